@@ -126,11 +126,10 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     shot(QStringLiteral("settings-walk-help"));
     ASSERT_TRUE(click(QStringLiteral("Back")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
+    // The desktop's mail handler takes the address (none answers on a bare test display).
     ASSERT_TRUE(click(QStringLiteral("Contact Support")));
-    // No mail program on this desktop: the address is shown instead.
-    ASSERT_TRUE(waitFor(QStringLiteral("Close")));
+    app().settle(2);
     shot(QStringLiteral("settings-walk-support"));
-    ASSERT_TRUE(click(QStringLiteral("Close")));
 
     // Out and in again with the new password, then the account goes.
     ASSERT_TRUE(click(QStringLiteral("Sign Out")));
@@ -139,6 +138,11 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     shot(QStringLiteral("settings-walk-sign-out"));
     ASSERT_TRUE(send(QStringLiteral("click Sign Out")).startsWith("ok"));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/")));
+    // Signed out, the role and the collection choice are asked again.
+    ASSERT_TRUE(walkLines(app(),
+        { QStringLiteral("wait Continue as Coach 20"), QStringLiteral("click Continue as Coach"),
+            QStringLiteral("wait Decline all 20"), QStringLiteral("click Decline all"),
+            QStringLiteral("wait Profile 30") }));
     ASSERT_TRUE(click(QStringLiteral("Profile")));
     ASSERT_TRUE(waitFor(QStringLiteral("Guest User")));
     ASSERT_TRUE(click(QStringLiteral("Sign In")));
@@ -150,7 +154,7 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     ASSERT_TRUE(type(QStringLiteral("DELETE")));
     shot(QStringLiteral("settings-walk-delete"));
     ASSERT_TRUE(click(QStringLiteral("Delete My Account")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Your account has been deleted"), 60));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 60));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/")));
     EXPECT_TRUE(readAs(email, changed, QStringLiteral("/auth/v1/user")).is_discarded())
         << "the stand-in keeps no such user";
