@@ -29,8 +29,10 @@
 #include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/update/app_update_controller.h"
 #include "data/providers/update/update_providers.h"
+#include "data/services/auth/session_manager.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/supabase_client.h"
+#include "data/services/device_id_service.h"
 #include "data/services/platform/serialized_secure_storage.h"
 #include "i18n/error_texts.h"
 #include "i18n/locale_settings.h"
@@ -168,6 +170,23 @@ void restoreSessionFromLink(const QUrl& uri)
             [](const Task<AuthSession>& done) { (void)done.error(); });
     } catch (...) {
     }
+}
+
+// This device's row among the account's devices, touched after start-up and each sign-in.
+Task<void> touchThisDevice(state::ProviderContainer& container)
+{
+    Task<std::shared_ptr<SessionManager>> reading = container.readFuture(sessionManagerProvider);
+    const std::shared_ptr<SessionManager> manager = co_await reading;
+    const std::shared_ptr<DeviceIdService> ids = container.read(deviceIdServiceProvider);
+    if (!manager || !ids)
+        co_return;
+    Task<DeviceInfo> describing = ids->getDeviceInfo();
+    const DeviceInfo info = co_await describing;
+    const QString build = AppVersion::buildNumber();
+    Task<void> touching = manager->touchDeviceSession(
+        build.isEmpty() ? AppVersion::version() : AppVersion::version() + QLatin1Char('+') + build,
+        info.deviceModel, info.deviceName, info.osVersion);
+    co_await touching;
 }
 
 void handleGuarded(std::exception_ptr error)
@@ -490,6 +509,9 @@ int runApplication(int argc, char** argv)
             container.notifier(appUpdateControllerProvider)
                 ->checkSilently()
                 .then([](const Task<void>& done) { (void)done.error(); });
+        };
+        hooks.touchDeviceSession = [&container] {
+            touchThisDevice(container).then([](const Task<void>& done) { (void)done.error(); });
         };
         hooks.dispatchPendingLinks
             = [&container] { container.read(deepLinkDispatcherProvider)->dispatchPending(); };

@@ -35,15 +35,31 @@ protected:
 
     void SetUp() override
     {
+        m_app = newApp();
+        ASSERT_TRUE(m_app);
+    }
+    // A profile that chose soccer and the coach role, started on the coach's home.
+    static std::unique_ptr<velmora::testing::WalkedApp> newApp()
+    {
         velmora::testing::WalkedApp::Options options;
         options.backendUrl = s_standin->baseUrl();
         options.anonKey = s_standin->anonKey();
         options.environment = QStringList { QStringLiteral("VELMORA_BREACH_RANGE_URL=")
             + s_standin->baseUrl() + QStringLiteral("/breach") };
-        m_app = std::make_unique<velmora::testing::WalkedApp>(std::move(options));
-        velmora::testing::prepareAnsweredLibrary(m_app->profile());
+        auto app = std::make_unique<velmora::testing::WalkedApp>(std::move(options));
+        velmora::testing::prepareAnsweredLibrary(app->profile());
         QString error;
-        ASSERT_TRUE(m_app->start(QStringLiteral("Profile"), &error, 60)) << error.toStdString();
+        if (!app->start(QStringLiteral("Profile"), &error, 60)) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        return app;
+    }
+    static QString uniqueEmail(const char* name)
+    {
+        return QStringLiteral("%1%2@club.org")
+            .arg(QString::fromLatin1(name))
+            .arg(QCoreApplication::applicationPid());
     }
     void TearDown() override { m_app.reset(); }
 
@@ -55,6 +71,10 @@ protected:
             << line.toStdString() << " -> " << answer.toStdString();
     }
 
+    static QString followNewestLink(const QString& email, const QString& kind)
+    {
+        return velmora::testing::followMailLink(*s_standin, email, kind);
+    }
     // The stand-in's newest mail to `email`, its link requested as a browser would.
     bool openNewestLink(const QString& email)
     {
@@ -71,6 +91,18 @@ protected:
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         fetch(http, open);
         return true;
+    }
+    // A new account from the settings page, confirmed through its mailed link; ends on the
+    // sign-in tab.
+    static ::testing::AssertionResult signedUpAndConfirmed(velmora::testing::WalkedApp& app,
+        const QString& name, const QString& email, const QString& password)
+    {
+        if (auto done = velmora::testing::signUpFromSettings(app, name, email, password); !done)
+            return done;
+        if (followNewestLink(email, QStringLiteral("signup")).isEmpty())
+            return ::testing::AssertionFailure()
+                << "no confirmation mail for " << email.toStdString();
+        return velmora::testing::walkLines(app, { QStringLiteral("wait Welcome Back 30") });
     }
     static QByteArray fetch(QNetworkAccessManager& http, const QNetworkRequest& request)
     {
@@ -141,6 +173,101 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     while (timer.elapsed() < 20000 && (at = send(QStringLiteral("location"))) != "ok /settings")
         m_app->settle(0.2);
     EXPECT_EQ(at, QStringLiteral("ok /settings"));
+}
+
+// A handle chosen at sign-up is claimed at the first sign-in: a second account that chose the
+// same one before that meets the username page at its own sign-in and picks another.
+TEST_F(AccountWalk, AHandleTakenMeanwhileIsChosenAgainAtSignIn)
+{
+    const QString name = QStringLiteral("Hana Taken %1").arg(QCoreApplication::applicationPid());
+    const QString first = uniqueEmail("hana.first");
+    const QString second = uniqueEmail("hana.second");
+    const QString password = QStringLiteral("lantern harbor quietly 42");
+    ASSERT_TRUE(signedUpAndConfirmed(*m_app, name, first, password));
+    auto other = newApp();
+    ASSERT_TRUE(other);
+    // The same name suggests the same handle, still free.
+    ASSERT_TRUE(signedUpAndConfirmed(*other, name, second, password));
+
+    ASSERT_TRUE(velmora::testing::signInOnTab(*m_app, first, password, true));
+    ASSERT_TRUE(velmora::testing::signInOnTab(
+        *other, second, password, true, QStringLiteral("/auth/handle-setup")));
+    ASSERT_TRUE(velmora::testing::walkLines(*other,
+        { QStringLiteral("wait Choose Username 30"),
+            QStringLiteral("wait This username is unavailable 20") }));
+    other->shot(QStringLiteral("account-walk-handle-taken"));
+    ASSERT_TRUE(velmora::testing::walkLines(*other,
+        { QStringLiteral("click Username"), QStringLiteral("key Ctrl+A"),
+            QStringLiteral("type hana_second_%1").arg(QCoreApplication::applicationPid()),
+            QStringLiteral("wait Available! 20") }));
+    other->shot(QStringLiteral("account-walk-handle-available"));
+    ASSERT_TRUE(velmora::testing::walkLines(*other, { QStringLiteral("click Set Username") }));
+    EXPECT_TRUE(velmora::testing::walkToLocation(*other, QStringLiteral("/settings"), 30));
+}
+
+// A fresh device of an existing account resets the password through the mailed link and a
+// recovery code, gets a replacement for the used code, and lands on the coach's home; the key
+// row is wrapped anew.
+TEST_F(AccountWalk, DISABLED_AFreshDeviceResetsThePasswordWithARecoveryCode)
+{
+    const QString email = uniqueEmail("rita.reset");
+    const QString password = QStringLiteral("lantern harbor quietly 42");
+    ASSERT_TRUE(signedUpAndConfirmed(*m_app, QStringLiteral("Rita Reset"), email, password));
+    ASSERT_TRUE(velmora::testing::walkLines(*m_app,
+        { QStringLiteral("click Email"), QStringLiteral("type ") + email,
+            QStringLiteral("click Password"), QStringLiteral("type ") + password,
+            QStringLiteral("key Return"), QStringLiteral("wait Save Your Recovery Codes 90"),
+            QStringLiteral("click Copy All Codes") }));
+    const QString copied = send(QStringLiteral("clipboard"));
+    ASSERT_TRUE(copied.startsWith(QStringLiteral("ok "))) << copied.toStdString();
+    const auto codes = nlohmann::json::parse(copied.mid(3).toStdString(), nullptr, false);
+    ASSERT_TRUE(codes.is_string());
+    // "1. word word ..." on the first line.
+    QString code
+        = QString::fromStdString(codes.get<std::string>()).section(QLatin1Char('\n'), 0, 0);
+    code = code.mid(code.indexOf(QLatin1Char(' ')) + 1).trimmed();
+    ASSERT_EQ(code.split(QLatin1Char(' ')).size(), 8) << code.toStdString();
+    ASSERT_TRUE(
+        velmora::testing::walkLines(*m_app, { QStringLiteral("click I've Saved My Codes") }));
+    const QString keyRow = QStringLiteral("/rest/v1/user_encryption?select=kdf_salt");
+    const auto before = velmora::testing::readAsUser(
+        s_standin->baseUrl(), s_standin->anonKey(), email, password, keyRow);
+    ASSERT_TRUE(before.is_array() && before.size() == 1) << before.dump();
+
+    auto fresh = newApp();
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(velmora::testing::walkLines(*fresh,
+        { QStringLiteral("click Profile"), QStringLiteral("wait Sign In 20"),
+            QStringLiteral("click Sign In"), QStringLiteral("wait Welcome Back 20"),
+            QStringLiteral("click Email"), QStringLiteral("type ") + email,
+            QStringLiteral("click Forgot Password?"), QStringLiteral("wait Send Reset Link 20"),
+            QStringLiteral("click Send Reset Link"), QStringLiteral("wait Check Your Email 30") }));
+    fresh->shot(QStringLiteral("account-walk-reset-sent"));
+    const QString target = followNewestLink(email, QStringLiteral("recovery"));
+    ASSERT_TRUE(target.startsWith(QStringLiteral("velmora://"))) << target.toStdString();
+    QString error;
+    ASSERT_TRUE(fresh->openLink(target, &error)) << error.toStdString();
+    ASSERT_TRUE(velmora::testing::walkToLocation(*fresh, QStringLiteral("/auth/new-password"), 30))
+        << target.toStdString() << "\n"
+        << fresh->errors().toStdString();
+    ASSERT_TRUE(velmora::testing::walkLines(*fresh,
+        { QStringLiteral("wait Recovery Code (8 words) 30"),
+            QStringLiteral("click Enter your 8-word recovery phrase"),
+            QStringLiteral("type ") + code }));
+    const QString renewed = QStringLiteral("copper meadow slowly 77");
+    ASSERT_TRUE(velmora::testing::walkLines(*fresh,
+        { QStringLiteral("click New Password"), QStringLiteral("type ") + renewed,
+            QStringLiteral("click Confirm Password"), QStringLiteral("type ") + renewed }));
+    fresh->shot(QStringLiteral("account-walk-new-password-code"));
+    ASSERT_TRUE(velmora::testing::walkLines(*fresh,
+        { QStringLiteral("click Set New Password"), QStringLiteral("wait New Recovery Code 90") }));
+    fresh->shot(QStringLiteral("account-walk-replacement-code"));
+    ASSERT_TRUE(velmora::testing::walkLines(*fresh, { QStringLiteral("click I've Saved It") }));
+    EXPECT_TRUE(velmora::testing::walkToLocation(*fresh, QStringLiteral("/coach"), 30));
+    const auto after = velmora::testing::readAsUser(
+        s_standin->baseUrl(), s_standin->anonKey(), email, renewed, keyRow);
+    ASSERT_TRUE(after.is_array() && after.size() == 1) << after.dump();
+    EXPECT_NE(after[0].value("kdf_salt", ""), before[0].value("kdf_salt", ""));
 }
 
 } // namespace

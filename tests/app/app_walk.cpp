@@ -31,13 +31,9 @@ WalkedApp::~WalkedApp()
     stop();
 }
 
-bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
+QProcessEnvironment WalkedApp::environment() const
 {
     const QString root = m_profile.path();
-    for (const char* sub : { "home", "data", "config", "cache", "runtime" })
-        QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(sub));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
@@ -57,6 +53,43 @@ bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
         if (at > 0)
             env.insert(pair.left(at), pair.mid(at + 1));
     }
+    return env;
+}
+
+bool WalkedApp::openLink(const QString& link, QString* error)
+{
+    QProcessEnvironment env = environment();
+    // The second start only hands the link to the running window.
+    env.remove(QStringLiteral("VELMORA_WALK"));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(VELMORA_EXE), { link });
+    QElapsedTimer clock;
+    clock.start();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+        second.waitForFinished(50);
+        QCoreApplication::processEvents();
+    }
+    if (second.state() == QProcess::NotRunning && second.exitStatus() == QProcess::NormalExit
+        && second.exitCode() == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("second start: %1 %2")
+                     .arg(second.exitCode())
+                     .arg(QString::fromUtf8(second.readAllStandardError().right(2000)));
+    second.kill();
+    second.waitForFinished(2000);
+    return false;
+}
+
+bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
+{
+    const QString root = m_profile.path();
+    for (const char* sub : { "home", "data", "config", "cache", "runtime" })
+        QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QProcessEnvironment env = environment();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
     m_process->start(QStringLiteral(VELMORA_EXE), m_options.arguments);
@@ -90,6 +123,8 @@ QString WalkedApp::send(const QString& command, int timeoutMs)
             if (line == QStringLiteral("ok") || line.startsWith(QStringLiteral("ok "))
                 || line.startsWith(QStringLiteral("fail ")))
                 return line;
+            // Kept for failure messages beside what the process wrote on standard error.
+            m_errors += "stdout: " + line.toUtf8() + '\n';
         }
         if (m_process->state() == QProcess::NotRunning)
             return QStringLiteral("fail exited");
@@ -121,6 +156,15 @@ QString WalkedApp::shot(const QString& name)
     const QString file = QDir(shotFolder()).filePath(name + QStringLiteral(".png"));
     const QString answer = send(QStringLiteral("shot ") + file);
     return answer == QStringLiteral("ok") ? file : QString();
+}
+
+QString WalkedApp::failureShot()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return shot(test ? QStringLiteral("failed-%1.%2")
+                           .arg(QString::fromLatin1(test->test_suite_name()),
+                               QString::fromLatin1(test->name()))
+                     : QStringLiteral("failed"));
 }
 
 QString WalkedApp::errors()
@@ -156,11 +200,101 @@ QString WalkedApp::shotFolder()
     return set.isEmpty() ? test::buildPath(QStringLiteral("walk-shots")) : set;
 }
 
+::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        int limitMs = 30000;
+        if (line.startsWith(QStringLiteral("wait "))) {
+            bool ok = false;
+            const double seconds = line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).toDouble(&ok);
+            if (ok)
+                limitMs = int(seconds * 1000) + 10000;
+        }
+        const QString answer = app.send(line, limitMs);
+        if (answer != QStringLiteral("ok")) {
+            app.failureShot();
+            return ::testing::AssertionFailure()
+                << line.toStdString() << ": " << answer.toStdString() << "\n--- velmora said:\n"
+                << app.errors().toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult walkToLocation(WalkedApp& app, const QString& prefix, int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QString now;
+    while (clock.elapsed() < seconds * 1000) {
+        now = app.location();
+        if (now.startsWith(prefix))
+            return ::testing::AssertionSuccess();
+        app.settle(0.2);
+    }
+    return ::testing::AssertionFailure()
+        << "location " << now.toStdString() << ", not " << prefix.toStdString();
+}
+
+::testing::AssertionResult walkAsNewCoach(WalkedApp& app, const QString& activity)
+{
+    // The consent question comes once, after the first role is chosen; nothing is collected.
+    return walkLines(app,
+        { QStringLiteral("click ") + activity, QStringLiteral("wait Continue as Coach 10"),
+            QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline all 10"),
+            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30") });
+}
+
+::testing::AssertionResult saveRugbyDrillToPlaybook(WalkedApp& app)
+{
+    return walkLines(app,
+        { QStringLiteral("push /help?tab=library&activity=rugby&from=playbook"),
+            QStringLiteral("wait 2 v 1 Passing Drill 30"),
+            QStringLiteral("click 2 v 1 Passing Drill"),
+            QStringLiteral("wait Save to my Playbook 10"),
+            QStringLiteral("click Save to my Playbook"), QStringLiteral("wait More options 30") });
+}
+
+::testing::AssertionResult signUpFromSettings(
+    WalkedApp& app, const QString& name, const QString& email, const QString& password)
+{
+    ::testing::AssertionResult done = walkLines(app,
+        { QStringLiteral("click Profile"), QStringLiteral("wait Sign In 20"),
+            QStringLiteral("click Sign In"), QStringLiteral("wait Sign Up 20"),
+            QStringLiteral("click Sign Up"), QStringLiteral("wait Display Name (optional) 10"),
+            QStringLiteral("click Display Name (optional)"), QStringLiteral("type ") + name,
+            QStringLiteral("wait Available! 20"), QStringLiteral("click Email"),
+            QStringLiteral("type ") + email, QStringLiteral("click Password"),
+            QStringLiteral("type ") + password, QStringLiteral("click Confirm Password"),
+            QStringLiteral("type ") + password, QStringLiteral("click I agree to the"),
+            QStringLiteral("click Create Account"), QStringLiteral("wait Check Your Email 40") });
+    if (!done)
+        return done;
+    return walkToLocation(app, QStringLiteral("/auth/verify-email"));
+}
+
+::testing::AssertionResult signInOnTab(WalkedApp& app, const QString& email,
+    const QString& password, bool savesCodes, const QString& landing)
+{
+    QStringList lines { QStringLiteral("wait Welcome Back 40"), QStringLiteral("click Email"),
+        QStringLiteral("type ") + email, QStringLiteral("click Password"),
+        QStringLiteral("type ") + password,
+        // The password's Return signs in (the tab bar reads "Sign In" too).
+        QStringLiteral("key Return") };
+    if (savesCodes)
+        lines += { QStringLiteral("wait Save Your Recovery Codes 90"),
+            QStringLiteral("click I've Saved My Codes") };
+    ::testing::AssertionResult done = walkLines(app, lines);
+    if (!done)
+        return done;
+    return walkToLocation(app, landing, 30);
+}
+
 Json AppWalk::control(const QByteArray& method, const QString& path, const Json& body)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(s_standin->controlUrl() + path));
-    request.setRawHeader("Authorization", "Bearer " + s_standin->controlToken().toUtf8());
+    QNetworkRequest request(QUrl(s_current->controlUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + s_current->controlToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray payload
         = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
@@ -189,11 +323,12 @@ QByteArray awaitBody(QNetworkReply* reply)
 
 } // namespace
 
-Json AppWalk::readAs(const QString& email, const QString& password, const QString& path)
+Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
+    const QString& password, const QString& path)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest signIn(QUrl(s_standin->baseUrl() + "/auth/v1/token?grant_type=password"));
-    signIn.setRawHeader("apikey", s_standin->anonKey().toUtf8());
+    QNetworkRequest signIn(QUrl(baseUrl + "/auth/v1/token?grant_type=password"));
+    signIn.setRawHeader("apikey", anonKey.toUtf8());
     signIn.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const Json session = Json::parse(
         awaitBody(manager.post(signIn,
@@ -203,12 +338,42 @@ Json AppWalk::readAs(const QString& email, const QString& password, const QStrin
             .toStdString(),
         nullptr, false);
     if (!session.is_object() || !session.contains("access_token"))
-        return Json();
-    QNetworkRequest read(QUrl(s_standin->baseUrl() + path));
-    read.setRawHeader("apikey", s_standin->anonKey().toUtf8());
+        return Json(Json::value_t::discarded);
+    QNetworkRequest read(QUrl(baseUrl + path));
+    read.setRawHeader("apikey", anonKey.toUtf8());
     read.setRawHeader("Authorization",
         "Bearer " + QByteArray::fromStdString(session["access_token"].get<std::string>()));
     return Json::parse(awaitBody(manager.get(read)).toStdString(), nullptr, false);
+}
+
+QString followMailLink(
+    const test::StandinProcess& standin, const QString& email, const QString& kind)
+{
+    QNetworkAccessManager http;
+    QNetworkRequest ask(QUrl(standin.controlUrl() + QStringLiteral("/outbox?email=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(email))));
+    ask.setRawHeader("Authorization", "Bearer " + standin.controlToken().toUtf8());
+    const Json parsed = Json::parse(awaitBody(http.get(ask)).toStdString(), nullptr, false);
+    if (!parsed.is_array())
+        return QString();
+    std::string link;
+    for (const Json& mail : parsed) {
+        if (mail.is_object() && mail.value("kind", "") == kind.toStdString())
+            link = mail.value("link", "");
+    }
+    if (link.empty())
+        return QString();
+    QNetworkRequest open(QUrl(QString::fromStdString(link)));
+    open.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = http.get(open);
+    awaitBody(reply);
+    return QString::fromUtf8(reply->rawHeader("Location"));
+}
+
+Json AppWalk::readAs(const QString& email, const QString& password, const QString& path)
+{
+    return readAsUser(s_current->baseUrl(), s_current->anonKey(), email, password, path);
 }
 
 int AppWalk::requestsTo(const QString& prefix)
@@ -227,28 +392,61 @@ int AppWalk::requestsTo(const QString& prefix)
 WalkedApp::Options AppWalk::walkOptions()
 {
     WalkedApp::Options options;
-    options.backendUrl = s_standin->baseUrl();
-    options.anonKey = s_standin->anonKey();
+    options.backendUrl = s_current->baseUrl();
+    options.anonKey = s_current->anonKey();
     return options;
 }
 
+namespace {
+
+void startOnce(std::unique_ptr<test::StandinProcess>& standin, bool autoconfirm)
+{
+    if (standin)
+        return;
+    test::StandinProcess::Options options;
+    options.autoconfirm = autoconfirm;
+    standin = std::make_unique<test::StandinProcess>(options);
+    QString error;
+    if (!standin->start(&error)) {
+        standin.reset();
+        ADD_FAILURE() << "stand-in: " << error.toStdString();
+    }
+}
+
+} // namespace
+
 void AppWalk::SetUpTestSuite()
 {
-    if (s_standin)
-        return;
-    s_standin = std::make_unique<test::StandinProcess>();
-    QString error;
-    if (!s_standin->start(&error)) {
-        s_standin.reset();
-        FAIL() << "stand-in: " << error.toStdString();
-    }
+    startOnce(s_standin, true);
+    s_current = s_standin.get();
+}
+
+void AppWalk::SetUpMailingSuite()
+{
+    startOnce(s_mailing, false);
+    s_current = s_mailing.get();
+}
+
+QString AppWalk::followMail(const QString& email, const QString& kind)
+{
+    return followMailLink(*s_current, email, kind);
+}
+
+::testing::AssertionResult AppWalk::signUpAndConfirm(
+    WalkedApp& app, const QString& name, const QString& email, const QString& password)
+{
+    if (auto done = signUpFromSettings(app, name, email, password); !done)
+        return done;
+    if (followMail(email, QStringLiteral("signup")).isEmpty())
+        return ::testing::AssertionFailure() << "no confirmation mail for " << email.toStdString();
+    return walkLines(app, { QStringLiteral("wait Welcome Back 30") });
 }
 
 void AppWalk::TearDownTestSuite() { }
 
 void AppWalk::SetUp()
 {
-    ASSERT_TRUE(s_standin) << "no stand-in";
+    ASSERT_TRUE(s_current) << "no stand-in";
     m_app = std::make_unique<WalkedApp>(walkOptions());
     QString error;
     ASSERT_TRUE(m_app->start(firstScreenText(), &error)) << error.toStdString();
@@ -274,16 +472,7 @@ QString AppWalk::firstScreenText()
 
 ::testing::AssertionResult AppWalk::startAsNewCoach(const QString& activity)
 {
-    // The consent question comes once, after the first role is chosen; nothing is collected.
-    for (const QString& step :
-        { QStringLiteral("click ") + activity, QStringLiteral("wait Continue as Coach 10"),
-            QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline all 10"),
-            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30") }) {
-        ::testing::AssertionResult done = expectOk(step, 40000);
-        if (!done)
-            return done;
-    }
-    return ::testing::AssertionSuccess();
+    return walkAsNewCoach(*m_app, activity);
 }
 
 ::testing::AssertionResult AppWalk::expectOk(const QString& command, int timeoutMs)
@@ -291,6 +480,7 @@ QString AppWalk::firstScreenText()
     const QString answer = m_app->send(command, timeoutMs);
     if (answer == QStringLiteral("ok"))
         return ::testing::AssertionSuccess();
+    m_app->failureShot();
     return ::testing::AssertionFailure()
         << command.toStdString() << ": " << answer.toStdString() << "\n--- velmora said:\n"
         << m_app->errors().toStdString();

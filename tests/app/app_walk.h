@@ -4,6 +4,7 @@
 #include "support/standin_process.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,6 +47,11 @@ public:
     // Writes the window to `name`.png in the walk's shot folder (WalkedApp::shotFolder()), once
     // transitions have run out.
     QString shot(const QString& name);
+    // A second start of velmora on this profile with `link` as its argument, as a browser or the
+    // desktop hands over a velmora:// link; waits until that start has ended.
+    bool openLink(const QString& link, QString* error = nullptr);
+    // A shot named after the running test ("failed-SUITE.NAME"), taken where a step failed.
+    QString failureShot();
     // What the process wrote on standard error so far (for failure messages).
     QString errors();
     // The profile folder (home, data, config, runtime below it).
@@ -58,6 +64,8 @@ public:
     static QString shotFolder();
 
 private:
+    QProcessEnvironment environment() const;
+
     Options m_options;
     QTemporaryDir m_profile;
     std::unique_ptr<QProcess> m_process;
@@ -65,17 +73,49 @@ private:
     QByteArray m_errors;
 };
 
+// Runs driver lines in order ("wait TEXT N" may take its N seconds); the first that does not
+// answer "ok", with what velmora said.
+::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines);
+// Asks for the location until it starts with `prefix`.
+::testing::AssertionResult walkToLocation(WalkedApp& app, const QString& prefix, int seconds = 20);
+// Signs in to the backend at `baseUrl` as `email` and reads `path` (a REST table query) as that
+// user; a discarded value when the sign-in is refused.
+Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
+    const QString& password, const QString& path);
+// The newest mail of `kind` ("signup", "recovery") that `standin` sent to `email`, its link
+// requested as a browser would (no redirect followed); the velmora:// target it sends the
+// browser on, empty when there is none.
+QString followMailLink(
+    const test::StandinProcess& standin, const QString& email, const QString& kind);
+// The first screens a new coach passes on `app` (see AppWalk::startAsNewCoach).
+::testing::AssertionResult walkAsNewCoach(WalkedApp& app, const QString& activity);
+// A drill of the built-in rugby library saved as a play of the user's own ("Save to my
+// Playbook"); ends in the editor of the copy.
+::testing::AssertionResult saveRugbyDrillToPlaybook(WalkedApp& app);
+// A new account from the settings page (bottom navigation "Profile"): the sign-up tab's name,
+// address, password twice and the terms, "Create Account"; ends on the e-mail verification page.
+::testing::AssertionResult signUpFromSettings(
+    WalkedApp& app, const QString& name, const QString& email, const QString& password);
+// The sign-in tab's address and password and its Return; when `savesCodes`, the new recovery
+// codes are saved ("I've Saved My Codes"). Ends once the location starts with `landing`.
+::testing::AssertionResult signInOnTab(WalkedApp& app, const QString& email,
+    const QString& password, bool savesCodes, const QString& landing = QStringLiteral("/settings"));
+
 // A one-window walk: a stand-in per test executable, a new profile and a new `velmora` per
 // test, started at what a new user sees first.
 class AppWalk : public ::testing::Test {
 protected:
+    // The suite's stand-in confirms new addresses by itself.
     static void SetUpTestSuite();
+    // For suites whose users confirm their address through the mailed link, as users of the
+    // local stand-in do: a suite calls it from its own SetUpTestSuite.
+    static void SetUpMailingSuite();
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
     WalkedApp& app() { return *m_app; }
-    static test::StandinProcess& standin() { return *s_standin; }
+    static test::StandinProcess& standin() { return *s_current; }
 
     // The steps a user takes; each answers whether it worked and, when not, what velmora said.
     ::testing::AssertionResult click(const QString& text);
@@ -102,6 +142,12 @@ protected:
     static Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
     // Signs in to the stand-in as `email` and reads `path` (a REST table query) as that user.
     static Json readAs(const QString& email, const QString& password, const QString& path);
+    // See followMailLink (the suite's stand-in).
+    static QString followMail(const QString& email, const QString& kind);
+    // A new account from the settings page on `app`, confirmed through its mailed link (a
+    // mailing suite); ends on the sign-in tab.
+    static ::testing::AssertionResult signUpAndConfirm(
+        WalkedApp& app, const QString& name, const QString& email, const QString& password);
     // How many requests the stand-in received whose target starts with `prefix`.
     static int requestsTo(const QString& prefix);
     // A profile against this executable's stand-in.
@@ -114,6 +160,8 @@ protected:
 
 private:
     static inline std::unique_ptr<test::StandinProcess> s_standin;
+    static inline std::unique_ptr<test::StandinProcess> s_mailing;
+    static inline test::StandinProcess* s_current = nullptr;
     std::unique_ptr<WalkedApp> m_app;
 };
 

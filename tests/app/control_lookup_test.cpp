@@ -1,14 +1,19 @@
 #include "app/walk/control_lookup.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -230,6 +235,105 @@ TEST_F(ControlLookup, AModalDialogKeepsItsOwnersControlsOutOfReach)
     QApplication::processEvents();
     EXPECT_EQ(findControl(root.get(), QStringLiteral("Sign In"))->widget, button);
     delete dialog;
+}
+
+// A menu's entries are actions drawn by the menu, not widgets; a walk presses them by their text,
+// whether the menu belongs to the window or was opened without an owner.
+TEST_F(ControlLookup, ReachesTheEntriesOfAnOpenMenu)
+{
+    struct Case {
+        const char* name;
+        bool owned;
+    };
+    for (const Case& c : { Case { "owned", true }, Case { "ownerless", false } }) {
+        SCOPED_TRACE(c.name);
+        auto menu = std::make_unique<QMenu>(c.owned ? root.get() : nullptr);
+        QAction* rename = menu->addAction(QStringLiteral("&Rename"));
+        menu->addSeparator();
+        QAction* exportVideo = menu->addAction(QStringLiteral("Export as video"));
+        QAction* later = menu->addAction(QStringLiteral("Archive"));
+        later->setEnabled(false);
+        int exported = 0;
+        int renamed = 0;
+        QObject::connect(exportVideo, &QAction::triggered, [&exported] { ++exported; });
+        QObject::connect(rename, &QAction::triggered, [&renamed] { ++renamed; });
+        EXPECT_FALSE(findControl(root.get(), QStringLiteral("Export as video")));
+        menu->popup(root->mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        const auto hit = findControl(root.get(), QStringLiteral("Export as video"));
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->widget, menu.get());
+        EXPECT_EQ(hit->rect, menu->actionGeometry(exportVideo));
+        EXPECT_FALSE(findControl(root.get(), QStringLiteral("Archive")));
+        // While the menu is open it takes the press, not the window's own "Sign In".
+        EXPECT_TRUE(clickControl(root.get(), QStringLiteral("Export as video")));
+        QApplication::processEvents();
+        EXPECT_EQ(exported, 1);
+        EXPECT_EQ(renamed, 0);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_FALSE(findControl(root.get(), QStringLiteral("Export as video")));
+    }
+}
+
+// A combo box's choices are rows of a list in a popup: a walk opens the box by its shown text and
+// presses a choice by its text, as a user picks one.
+TEST_F(ControlLookup, PicksAChoiceOfAnOpenComboBox)
+{
+    auto* modes = new QComboBox(root.get());
+    modes->addItems({ QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("System") });
+    root->layout()->addWidget(modes);
+    QApplication::processEvents();
+    int activated = -1;
+    QObject::connect(modes, &QComboBox::activated, [&activated](int index) { activated = index; });
+    EXPECT_FALSE(findControl(root.get(), QStringLiteral("Dark")))
+        << "closed, its rows are not shown";
+    ASSERT_TRUE(clickControl(root.get(), QStringLiteral("Light")));
+    QApplication::processEvents();
+    ASSERT_TRUE(modes->view()->isVisible());
+    const auto hit = findControl(root.get(), QStringLiteral("Dark"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->widget, modes->view()->viewport());
+    // A release right after the opening press is the same click; a user's pick comes later.
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < QApplication::doubleClickInterval() + 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(clickControl(root.get(), QStringLiteral("Dark")));
+    QApplication::processEvents();
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(modes->currentText(), QStringLiteral("Dark"));
+    EXPECT_FALSE(modes->view()->isVisible());
+}
+
+// A snack bar paints its text; a walk waits for the message a user reads on it.
+TEST_F(ControlLookup, ReadsASnackBarsMessage)
+{
+    EXPECT_FALSE(findControl(root.get(), QStringLiteral("Display name updated")));
+    SnackBar* bar
+        = AppSnack::of(button).show(AppSnackKind::success, QStringLiteral("Display name updated"));
+    ASSERT_TRUE(bar);
+    QApplication::processEvents();
+    const auto hit = findControl(root.get(), QStringLiteral("Display name updated"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->widget, bar);
+}
+
+// A dialog opened without an owner is a window of its own that a walk still reaches.
+TEST_F(ControlLookup, ReachesADialogWithoutAnOwner)
+{
+    auto dialog = std::make_unique<QDialog>();
+    auto* column = new QVBoxLayout(dialog.get());
+    auto* field = new QLineEdit(dialog.get());
+    field->setPlaceholderText(QStringLiteral("Backup password"));
+    column->addWidget(field);
+    dialog->open();
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Backup password"))->widget, field);
+    EXPECT_TRUE(clickControl(root.get(), QStringLiteral("Backup password")));
+    EXPECT_EQ(dialog->focusWidget(), field);
+    dialog->reject();
+    QApplication::processEvents();
+    EXPECT_FALSE(findControl(root.get(), QStringLiteral("Backup password")));
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -66,6 +69,44 @@ TEST_F(WalkDriverTest, AnswersEachLineInOrder)
             "fail unknown command dance" }));
     EXPECT_EQ(name->text(), "Ann Coac");
     EXPECT_EQ(saved, 1);
+}
+
+// Dialogs are windows of their own: a shot shows them over the window where they stand, and the
+// typed text reaches the dialog's field the walk pressed, not the window's.
+TEST_F(WalkDriverTest, ShotsShowDialogsAndTypingReachesTheirFields)
+{
+    auto* dialog = new QDialog(window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAutoFillBackground(true);
+    QPalette red = dialog->palette();
+    red.setColor(QPalette::Window, QColor(200, 0, 0));
+    dialog->setPalette(red);
+    auto* column = new QVBoxLayout(dialog);
+    auto* first = new QLineEdit(dialog);
+    first->setPlaceholderText(QStringLiteral("Enter Password"));
+    column->addWidget(first);
+    auto* second = new QLineEdit(dialog);
+    second->setPlaceholderText(QStringLiteral("Confirm Password"));
+    column->addWidget(second);
+    column->addSpacing(80);
+    dialog->resize(200, 160);
+    dialog->open();
+    QApplication::processEvents();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("shot.png"));
+    EXPECT_EQ(run({ "click Enter Password", "type one two", "click Confirm Password",
+                  "type one two", "shot " + file }),
+        (QStringList { "ok", "ok", "ok", "ok", "ok" }));
+    EXPECT_EQ(first->text(), QStringLiteral("one two"));
+    EXPECT_EQ(second->text(), QStringLiteral("one two"));
+    EXPECT_TRUE(name->text().isEmpty());
+    const QImage shot(file);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), window->size());
+    const QPoint below = dialog->mapToGlobal(QPoint(100, 150)) - window->mapToGlobal(QPoint(0, 0));
+    ASSERT_TRUE(shot.rect().contains(below));
+    EXPECT_EQ(shot.pixelColor(below), QColor(200, 0, 0));
+    dialog->reject();
 }
 
 TEST_F(WalkDriverTest, IsOffUnlessAskedFor)

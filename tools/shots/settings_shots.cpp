@@ -1,7 +1,8 @@
-// The "settings" group: the settings page for a guest and for a signed-in account, its choice
+// The "settings" group: the settings page for a guest, a signed-in account, an account whose
+// address is not confirmed yet, its cloud sync card unlocked and locked, its choice
 // dialogs (role, activity, language, theme style), the display-name, sign-out, deletion, cache
 // and reset dialogs, the about dialog and the licence page, the page in the dark theme and
-// scrolled to its data cards, the notification, blocked-accounts and profile pages, and the
+// scrolled to its data cards, the notification, blocked-accounts and own profile pages, and the
 // help centre at rest, searching and finding nothing.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -95,6 +96,16 @@ AuthState accountState()
     return state;
 }
 
+// Signed in with a confirmed address, the account's data keys open or still locked.
+AuthState signedInState(bool keys)
+{
+    AuthState state = accountState();
+    state.status = AuthStatus::authenticated;
+    state.user->emailConfirmed = true;
+    state.hasEncryptionKeys = keys;
+    return state;
+}
+
 int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     if (!ActivityRegistry::instance().isNotEmpty())
@@ -106,22 +117,28 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
     const QString safe = folder + QStringLiteral("/settings-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
-    const char* names[] = { "settings-guest", "settings-account", "display-name",
-        "sign-out-confirm", "role-dialog", "activity-dialog", "language-dialog",
-        "theme-style-dialog", "settings-dark", "settings-data", "delete-account", "delete-progress",
-        "clear-cache", "reset-app", "policy", "about", "licences", "notifications",
-        "notifications-no-team", "blocked-accounts", "blocked-empty", "profile-own", "help-centre",
-        "help-search", "help-empty" };
+    const char* names[] = { "settings-guest", "settings-account", "settings-unverified",
+        "settings-sync", "settings-locked", "display-name", "sign-out-confirm", "role-dialog",
+        "activity-dialog", "language-dialog", "theme-style-dialog", "settings-dark",
+        "settings-data", "delete-account", "delete-progress", "clear-cache", "reset-app", "policy",
+        "about", "licences", "notifications", "notifications-no-team", "blocked-accounts",
+        "blocked-empty", "profile-own", "help-centre", "help-search", "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        const bool account = scene == QStringLiteral("settings-account")
+        const bool account = scene == QStringLiteral("settings-unverified")
             || scene == QStringLiteral("display-name")
             || scene == QStringLiteral("sign-out-confirm")
             || scene == QStringLiteral("delete-account")
-            || scene == QStringLiteral("delete-progress") || scene == QStringLiteral("profile-own");
-        const AuthState auth = account ? accountState() : AuthState::signedOut();
+            || scene == QStringLiteral("delete-progress")
+            || scene.startsWith(QStringLiteral("profile-"));
+        const bool signedIn = scene == QStringLiteral("settings-account")
+            || scene == QStringLiteral("settings-sync")
+            || scene == QStringLiteral("settings-locked");
+        const AuthState auth = signedIn ? signedInState(scene != QStringLiteral("settings-locked"))
+            : account                   ? accountState()
+                                        : AuthState::signedOut();
         std::vector<state::Override> overrides;
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
@@ -178,6 +195,11 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             open = findWidget<SettingsGeneralSection>(page)->chooseLanguage();
         } else if (scene == QStringLiteral("theme-style-dialog")) {
             open = findWidget<SettingsAppearanceSection>(page)->chooseThemeVariant();
+        } else if (scene == QStringLiteral("settings-sync")
+            || scene == QStringLiteral("settings-locked")) {
+            shots::settleScene(scheduler);
+            if (auto* sync = findWidget<SettingsCloudSyncSection>(page))
+                page->scrollArea()->ensureWidgetVisible(sync, 0, 0);
         } else if (scene == QStringLiteral("settings-data")) {
             QScrollBar* bar = page->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());

@@ -1,6 +1,7 @@
 #include "app/walk/control_lookup.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocumentFragment>
@@ -80,14 +83,22 @@ bool usable(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled() && !widget->window()->isHidden();
 }
 
+// A popup (a menu, a combo box's list) takes every press while it is open, whoever owns it.
+bool isPopup(const QWidget* widget)
+{
+    return widget->window()->windowType() == Qt::Popup;
+}
+
 // True when a press at `centre` (widget coordinates) reaches `widget` or one of its children
 // (a label inside a row counts: its press travels on to the row).
 bool uncovered(QWidget* widget, QPoint centre)
 {
     QWidget* window = widget->window();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return window == popup;
     // Behind a modal dialog nothing but the dialog takes a press.
     if (QWidget* modal = QApplication::activeModalWidget();
-        modal && window != modal && !modal->isAncestorOf(widget))
+        modal && window != modal && !modal->isAncestorOf(widget) && !isPopup(widget))
         return false;
     const QPoint at = widget->mapTo(window, centre);
     QWidget* top = window->childAt(at);
@@ -127,6 +138,45 @@ void collectAccessible(QWidget* widget, const QString& text, std::vector<Candida
     }
 }
 
+// A shown menu's entries: actions, not widgets, each read by its text or tooltip.
+void collectMenuActions(QMenu* menu, const QString& text, std::vector<Candidate>& found)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+            continue;
+        if (!reads(withoutMnemonic(action->text()), text) && !reads(action->toolTip(), text))
+            continue;
+        const QRect rect = menu->actionGeometry(action);
+        if (rect.isEmpty())
+            continue;
+        found.push_back({ { menu, rect }, (uncovered(menu, rect.center()) ? 4 : 0) + 2 });
+    }
+}
+
+// The rows of a list shown in a popup (a combo box's choices): model rows, not widgets, pressed
+// on the list's viewport.
+void collectPopupRows(QAbstractItemView* view, const QString& text, std::vector<Candidate>& found)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model || !isPopup(view))
+        return;
+    const auto* list = qobject_cast<const QListView*>(view);
+    const int column = list ? list->modelColumn() : 0;
+    const QModelIndex parent = view->rootIndex();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, column, parent);
+        if (!(index.flags() & Qt::ItemIsEnabled) || (list && list->isRowHidden(row)))
+            continue;
+        if (!reads(index.data(Qt::DisplayRole).toString(), text))
+            continue;
+        const QRect rect = view->visualRect(index);
+        if (rect.isEmpty())
+            continue;
+        found.push_back({ { view->viewport(), rect },
+            (uncovered(view->viewport(), rect.center()) ? 4 : 0) + 2 });
+    }
+}
+
 std::vector<Candidate> candidates(QWidget* root, const QString& text)
 {
     std::vector<Candidate> found;
@@ -134,10 +184,27 @@ std::vector<Candidate> candidates(QWidget* root, const QString& text)
         return found;
     QList<QWidget*> widgets { root };
     widgets += root->findChildren<QWidget*>();
+    // Dialogs and popups opened without an owner are windows of their own, shown over the root.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == root || !top->isVisible() || widgets.contains(top))
+            continue;
+        const Qt::WindowType type = top->windowType();
+        if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Popup)
+            continue;
+        widgets += top;
+        widgets += top->findChildren<QWidget*>();
+    }
     for (QWidget* widget : widgets) {
         if (!usable(widget))
             continue;
-        collectAccessible(widget, text, found);
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        // A popup list's rows are read from its model, once, on the viewport they are drawn on.
+        if (view && isPopup(view))
+            collectPopupRows(view, text, found);
+        else
+            collectAccessible(widget, text, found);
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            collectMenuActions(menu, text, found);
         if (!widgetReads(widget, text))
             continue;
         const QRect rect = widget->rect();

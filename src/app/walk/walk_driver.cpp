@@ -10,13 +10,17 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace velmora::walk {
 
@@ -44,6 +48,38 @@ void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QS
         return;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(receiver, &release);
+}
+
+// How many windows lie below `top`: a dialog opened from a dialog is drawn over it, popups last.
+int stackDepth(const QWidget* top)
+{
+    int depth = top->windowType() == Qt::Popup ? 1000 : 0;
+    for (const QWidget* at = top->parentWidget(); at; at = at->parentWidget()) {
+        if (at->isWindow())
+            ++depth;
+    }
+    return depth;
+}
+
+// The window as a user sees it: a grab of the window alone leaves out its dialogs and popups,
+// which are windows of their own; they are drawn over it where they stand.
+QPixmap windowShot(QWidget* window)
+{
+    QPixmap shot = window->grab();
+    std::vector<QWidget*> over;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != window && top->isVisible()
+            && (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup))
+            over.push_back(top);
+    }
+    std::stable_sort(over.begin(), over.end(),
+        [](const QWidget* a, const QWidget* b) { return stackDepth(a) < stackDepth(b); });
+    QPainter painter(&shot);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QWidget* top : over)
+        painter.drawPixmap(top->mapToGlobal(QPoint(0, 0)) - origin, top->grab());
+    return shot;
 }
 
 } // namespace
@@ -207,8 +243,8 @@ void WalkDriver::run(const QString& command, const QString& rest)
         finish(router ? QStringLiteral("ok ") + router->currentLocation()
                       : QStringLiteral("fail no router"));
     } else if (command == QStringLiteral("shot")) {
-        finish(m_window->grab().save(rest) ? QStringLiteral("ok")
-                                           : QStringLiteral("fail cannot write ") + rest);
+        finish(windowShot(m_window).save(rest) ? QStringLiteral("ok")
+                                               : QStringLiteral("fail cannot write ") + rest);
     } else if (command == QStringLiteral("clipboard")) {
         finish(QStringLiteral("ok ") + quoted(QGuiApplication::clipboard()->text()));
     } else if (command == QStringLiteral("push")) {

@@ -32,7 +32,6 @@ namespace {
 
 constexpr char32_t errorOutline = 0xE001;
 constexpr char32_t sportsBall = 0xEA2F;
-constexpr char32_t addIcon = 0xE145;
 constexpr char32_t blockIcon = 0xE14B;
 
 QWidget* spinnerArea(QWidget* parent)

@@ -5,6 +5,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/notification_providers.h"
 #include "data/services/auth/auth_service.h"
+#include "data/services/auth/session_manager.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/supabase_client.h"
@@ -215,6 +216,38 @@ TEST_F(AuthNotifierTest, SignUpSignOutAndSignInFollowTheAccount)
     EXPECT_TRUE(current().biometricAvailable);
     done(auth()->disableBiometric());
     EXPECT_FALSE(current().biometricAvailable);
+}
+
+// One session manager for the process: signing out ends its timers and its session channel,
+// signing in again (as another account too) starts them anew, and the holder hands out the same
+// manager throughout.
+TEST_F(AuthNotifierTest, SigningOutAndInAgainRestartsTheOneSessionManager)
+{
+    built();
+    done(auth()->signUpWithEmail(QStringLiteral("Ann"), address, std::nullopt, kPassword));
+    settle();
+    const std::shared_ptr<SessionManager> first
+        = done(container().readFuture(sessionManagerProvider));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isWatching());
+
+    done(auth()->signOut());
+    settle();
+    EXPECT_FALSE(first->isWatching());
+    EXPECT_EQ(done(container().readFuture(sessionManagerProvider)), first);
+
+    const QString other = address + QStringLiteral(".second");
+    done(auth()->signUpWithEmail(QStringLiteral("Bo"), other, std::nullopt, kPassword));
+    settle();
+    EXPECT_EQ(done(container().readFuture(sessionManagerProvider)), first) << "no second manager";
+    EXPECT_TRUE(first->isWatching());
+    done(auth()->signOut());
+    settle();
+    EXPECT_FALSE(first->isWatching());
+
+    done(auth()->signInWithEmail(address, kPassword));
+    settle();
+    EXPECT_TRUE(first->isWatching());
 }
 
 TEST_F(AuthNotifierTest, SignOutRemovesThisDevicesPushTokenWhileTheKeysStillStand)

@@ -321,6 +321,44 @@ TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
     EXPECT_TRUE(saved.empty());
 }
 
+// The backup service is made on demand and nothing else listens to it: while it is still being
+// made (storage opening), the backup and the restore still get it.
+TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    for (const bool restoring : { false, true }) {
+        SCOPED_TRACE(restoring ? "restore" : "backup");
+        Completer<void> opened;
+        const auto made = service;
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override> {
+            backupServiceProvider.overrideWith(
+                [opened, made](state::Ref&) -> Task<std::shared_ptr<BackupService>> {
+                    co_await opened.task();
+                    co_return made;
+                }),
+            personalPlansProvider.overrideWith([](state::Ref&) -> Task<std::vector<PersonalPlan>> {
+                co_return std::vector<PersonalPlan> {};
+            }),
+            activeSyncEngineProvider.overrideWithValue(engine) });
+        if (!restoring) {
+            const auto dialog = backupDialog();
+            dialog->startBackup();
+            settle();
+            opened.complete();
+            settle();
+            EXPECT_EQ(dialog->phase(), BackupDialog::Phase::done);
+            continue;
+        }
+        const auto dialog = restoreDialog(
+            PickedBackupFile { archive(QStringLiteral("password1")), QStringLiteral("b.zip") });
+        dialog->pickFile();
+        settle();
+        opened.complete();
+        settle();
+        EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
+    }
+}
+
 TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 {
     library->contents.strategies = { play("strategy_a", "A") };

@@ -76,6 +76,13 @@ public:
     void subscribeToSessionChanges();
     Task<void> unsubscribeFromSessionChanges();
 
+    // Whether the token refresh and the status check are scheduled and this device's session
+    // channel is open (between a sign-in and the next sign-out).
+    bool isWatching() const
+    {
+        return m_tokenTimer.isActive() && m_statusTimer.isActive() && m_channel != nullptr;
+    }
+
     const std::optional<AuthSession>& currentSession() const;
     const std::optional<CachedSessionStatus>& cachedStatus() const { return m_cached; }
     const QString& deviceId() const { return m_deviceId; }

@@ -277,6 +277,10 @@ Task<void> BackupDialog::run(BackupSelection selection, std::optional<QString> p
     bool nothing = false;
     // Outcomes are kept and acted on after the try block: nothing returns from inside it.
     try {
+        // An auto-disposed holder with nobody listening goes after the current step and takes
+        // its pending result with it: listened to while the service is awaited.
+        const auto keepService
+            = m_container->listen(backupServiceProvider, [](const auto&, const auto&) {});
         std::shared_ptr<BackupService> service
             = co_await m_container->readFuture(backupServiceProvider);
         // A named callback: a temporary in an awaited expression is mishandled by GCC 12.

@@ -291,6 +291,10 @@ Task<void> RestoreDialog::runPick()
         co_return;
     std::optional<QString> openFailure;
     try {
+        // An auto-disposed holder with nobody listening goes after the current step and takes
+        // its pending result with it: listened to while the service is awaited.
+        const auto keepService
+            = m_container->listen(backupServiceProvider, [](const auto&, const auto&) {});
         co_await m_container->readFuture(backupServiceProvider);
         const auto reader = BackupReader::open(picked->bytes);
         m_preview = Preview { picked->bytes, picked->name, reader->manifest() };
@@ -375,6 +379,10 @@ Task<void> RestoreDialog::runRestore(QByteArray bytes, std::optional<QString> pa
     bool wrongPassword = false;
     // Outcomes are kept and acted on after the try block: nothing returns from inside it.
     try {
+        // An auto-disposed holder with nobody listening goes after the current step and takes
+        // its pending result with it: listened to while the service is awaited.
+        const auto keepService
+            = container->listen(backupServiceProvider, [](const auto&, const auto&) {});
         std::shared_ptr<BackupService> service
             = co_await container->readFuture(backupServiceProvider);
         // A named callback: a temporary in an awaited expression is mishandled by GCC 12.

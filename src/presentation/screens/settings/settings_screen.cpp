@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -226,6 +227,24 @@ SettingsScreen::SettingsScreen(
     m_stack = new QStackedLayout(this);
     rebuildNow();
     loadPackageInfo();
+    m_themeWatch = ThemeHost::instance().addListener([this] { followTheme(); });
+}
+
+void SettingsScreen::followTheme()
+{
+    const ThemeHost& host = ThemeHost::instance();
+    // Once a change of theme has ended (it animates), the page is made anew in its colours;
+    // the scroll position stays.
+    const QRgb surface = host.current().scheme.surfaceContainer.rgba();
+    if (m_body != Body::page || surface == m_builtSurface
+        || surface != host.target().scheme.surfaceContainer.rgba())
+        return;
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    showBody(Body::page, true);
+    if (m_scroll) {
+        m_scroll->widget()->adjustSize();
+        m_scroll->verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 SettingsScreen::~SettingsScreen() = default;
@@ -254,9 +273,9 @@ void SettingsScreen::rebuild()
         showBody(Body::failed);
 }
 
-void SettingsScreen::showBody(Body body)
+void SettingsScreen::showBody(Body body, bool anew)
 {
-    if (body == m_body && m_stack->count() > 0)
+    if (body == m_body && m_stack->count() > 0 && !anew)
         return;
     m_body = body;
     while (m_stack->count() > 0) {
@@ -287,6 +306,7 @@ void SettingsScreen::showBody(Body body)
         centre->setContentsMargins(0, 0, 0, 0);
         centre->setSpacing(0);
         m_page = holder;
+        m_builtSurface = currentTheme().scheme.surfaceContainer.rgba();
         buildPage();
         break;
     }

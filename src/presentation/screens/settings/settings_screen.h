@@ -2,6 +2,9 @@
 
 #include "presentation/widgets/holder_widget.h"
 
+#include "core/subscription.h"
+
+#include <QColor>
 #include <QString>
 
 class QLabel;
@@ -45,7 +48,8 @@ protected:
     void rebuild() override;
 
 private:
-    void showBody(Body body);
+    void showBody(Body body, bool anew = false);
+    void followTheme();
     void buildPage();
     void loadPackageInfo();
 
@@ -56,6 +60,9 @@ private:
     QWidget* m_page = nullptr;
     QWidget* m_column = nullptr;
     QScrollArea* m_scroll = nullptr;
+    // The rows take the theme's colours when they are made: the surface the page was built on.
+    QRgb m_builtSurface = 0;
+    Subscription m_themeWatch;
     QLabel* m_versionLabel = nullptr;
     QString m_version;
     QString m_buildNumber;

@@ -43,6 +43,8 @@ SnackBar::SnackBar(const QString& text, QColor background, QColor foreground,
 {
     setObjectName(QStringLiteral("SnackBar"));
     setProperty("actionColor", actionColor);
+    // The text is painted: named for assistive technology and walks alike.
+    setAccessibleName(text);
 }
 
 SnackBar::~SnackBar()

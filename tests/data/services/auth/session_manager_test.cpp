@@ -197,6 +197,30 @@ TEST_F(SessionManagerTest, TouchesAtMostHourlyAndAgainAfterAFailure)
     EXPECT_EQ(ownRow(*device, QStringLiteral("device_touch"))["app_version"], "1.2.0+7");
 }
 
+// A device signed in with its password joins the account's devices at its first touch; a
+// revoked one is never brought back by touching.
+TEST_F(SessionManagerTest, AFirstTouchAddsTheDeviceAndARevokedOneStaysRevoked)
+{
+    auto m = manager(*device, QStringLiteral("device_password"));
+    done(m->touchDeviceSession(QStringLiteral("1.2.0+7"), QStringLiteral("M"),
+        QStringLiteral("Desk"), QStringLiteral("6.1")));
+    const Json added = ownRow(*device, QStringLiteral("device_password"));
+    ASSERT_TRUE(added.is_object());
+    EXPECT_EQ(added["status"], "active");
+    EXPECT_EQ(added["is_trusted"], false);
+    EXPECT_EQ(added["device_name"], "Desk");
+    EXPECT_EQ(added["app_version"], "1.2.0+7");
+
+    auto other = manager(*device, QStringLiteral("device_other"));
+    done(other->revokeDevice(QStringLiteral("device_password")));
+    clock.advance(3601s);
+    done(m->touchDeviceSession(QStringLiteral("1.2.1+8"), QStringLiteral("M"),
+        QStringLiteral("Desk 2"), QStringLiteral("6.1")));
+    const Json after = ownRow(*device, QStringLiteral("device_password"));
+    EXPECT_EQ(after["status"], "revoked");
+    EXPECT_EQ(after["device_name"], "Desk");
+}
+
 TEST_F(SessionManagerTest, TokenIsRefreshedFiveMinutesBeforeExpiry)
 {
     // Expiries are counted on the wall clock; the timer runs on the virtual one. A test time

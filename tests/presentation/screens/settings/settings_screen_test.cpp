@@ -23,6 +23,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/settings/settings_sections.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
@@ -363,6 +364,23 @@ TEST_F(SettingsPage, AppearanceRowsShowAndStoreTheThemeChoices)
         EXPECT_EQ(toggle->isChecked(), !on);
         click(toggle);
         EXPECT_EQ(container().read(themeManagerProvider).value()->preferences.reduceMotion, on);
+    }
+}
+
+// The cards and rows take the theme's colours when made: a new theme remakes them in its own,
+// once, where the page was scrolled to.
+TEST_F(SettingsPage, ANewThemeRemakesTheCardsInItsColours)
+{
+    open();
+    const AppTheme light = currentTheme();
+    for (const AppTheme& theme : { AppTheme::getDarkTheme(), light }) {
+        ThemeHost::instance().setTheme(theme, false);
+        settle();
+        const QList<SettingsSectionCard*> cards = screen()->sections();
+        ASSERT_FALSE(cards.isEmpty());
+        for (SettingsSectionCard* card : cards)
+            EXPECT_TRUE(card->styleSheet().contains(theme.scheme.surfaceContainer.name()))
+                << card->styleSheet().toStdString();
     }
 }
 
