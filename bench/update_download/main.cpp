@@ -64,7 +64,8 @@ private:
             *sent = 0;
             pump(socket, sent);
         });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, sent] { pump(socket, sent); });
+        connect(socket, &QTcpSocket::bytesWritten, socket,
+            [this, socket, sent] { pump(socket, sent); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
     void pump(QTcpSocket* socket, const std::shared_ptr<qint64>& sent)
@@ -100,7 +101,8 @@ QString bareGet(QNetworkAccessManager& network, const QUrl& url, const QString& 
     EVP_MD_CTX* digest = EVP_MD_CTX_new();
     EVP_DigestInit_ex(digest, EVP_sha256(), nullptr);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &file, digest] {
@@ -138,7 +140,8 @@ int main(int argc, char** argv)
     server->moveToThread(&serverThread);
     serverThread.start();
     quint16 port = 0;
-    QMetaObject::invokeMethod(server, [server, &port] { port = server->start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server, &port] { port = server->start(); }, Qt::BlockingQueuedConnection);
     const QUrl channel(QStringLiteral("http://127.0.0.1:%1/linux/").arg(port));
 
     UpdateAsset asset;
@@ -157,8 +160,10 @@ int main(int argc, char** argv)
     for (int round = 0; round < 5; ++round) {
         QDir(packages).removeRecursively();
         QDir().mkpath(packages);
-        measured.push_back(bench::milliseconds(
-            [&] { wait(downloader.download(asset, channel, [](double) {}, packages)); }));
+        measured.push_back(bench::milliseconds([&] {
+            wait(downloader.download(
+                asset, channel, [](double) {}, packages));
+        }));
         QDir(packages).removeRecursively();
         QDir().mkpath(packages);
         floor.push_back(bench::milliseconds(
@@ -166,9 +171,11 @@ int main(int argc, char** argv)
     }
     const double m = bench::median(measured);
     const double f = bench::median(floor);
-    std::printf("ms update_download %.2f\nms bare_get %.2f\nratio update_download_vs_bare_get %.3f\n", m, f,
+    std::printf(
+        "ms update_download %.2f\nms bare_get %.2f\nratio update_download_vs_bare_get %.3f\n", m, f,
         m / f);
-    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;
