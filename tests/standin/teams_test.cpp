@@ -436,14 +436,14 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     ASSERT_EQ(client()
                   .rest("POST", "/team_player_achievements", &player,
                       { { "team_id", t }, { "player_id", player.userId.toStdString() },
-                          { "achievement_id", "firstSteps" }, { "points_awarded", 50 } },
+                          { "achievement_id", "firstSteps" }, { "points_awarded", 10 } },
                       { { "Prefer", "resolution=merge-duplicates" } })
                   .status,
         201);
     EXPECT_EQ(client()
                   .rest("POST", "/team_player_achievements", &player,
                       { { "team_id", t }, { "player_id", coach.userId.toStdString() },
-                          { "achievement_id", "firstSteps" }, { "points_awarded", 5000 } })
+                          { "achievement_id", "firstSteps" }, { "points_awarded", 10 } })
                   .status,
         403);
     const Json planArgs = { { "p_plan_id", plan } };
@@ -477,7 +477,7 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     EXPECT_TRUE(r.json()["week_start"].is_string());
     const Json top = r.json()["rankings"][0];
     EXPECT_EQ(top["user_id"], player.userId.toStdString());
-    EXPECT_EQ(top["points"], 50);
+    EXPECT_EQ(top["points"], 10);
     EXPECT_EQ(top["completed_count"], 1);
     EXPECT_EQ(top["rank"], 1);
     EXPECT_EQ(r.json()["rankings"].size(), 3u);
@@ -714,15 +714,15 @@ TEST_F(TeamsTest, ViewingFiguresAndAPlayersCounters)
     ASSERT_EQ(client()
                   .rest("POST", "/team_player_achievements", &player,
                       { { "team_id", t }, { "player_id", player.userId.toStdString() },
-                          { "achievement_id", "firstSteps" }, { "points_awarded", 40 } })
+                          { "achievement_id", "firstSteps" }, { "points_awarded", 10 } })
                   .status,
         201);
     r = call("get_player_gamification_stats", Json::object(), &player);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["total_views"], 3);
     EXPECT_EQ(r.json()["unlocked_achievement_ids"], Json::array({ "firstSteps" }));
-    EXPECT_EQ(r.json()["total_points"], 40);
-    EXPECT_EQ(r.json()["weekly_points"], 40);
+    EXPECT_EQ(r.json()["total_points"], 10);
+    EXPECT_EQ(r.json()["weekly_points"], 10);
     EXPECT_EQ(r.json()["plans_completed"], 0);
     r = call("get_player_gamification_stats", Json::object(), &coach);
     EXPECT_EQ(r.json()["total_points"], 0) << "the caller's own counters";
