@@ -372,20 +372,6 @@ void Auth::checkHandleSetup()
     detach(whenAlive(m_members->alive, std::move(fetching), change));
 }
 
-void Auth::checkRecoveryCodeSetup()
-{
-    if (!dekInMemory()) {
-        return;
-    }
-    Task<bool> checking = ref().read(recoveryCodeServiceProvider)->hasRecoveryCodes();
-    const auto change = [this](bool hasCodes) {
-        if (!hasCodes) {
-            publishCopy({ .needsRecoverySetup = true });
-        }
-    };
-    detach(whenAlive(m_members->alive, std::move(checking), change));
-}
-
 void Auth::setupDeviceRecoveryIfNeeded()
 {
     if (!dekInMemory()) {
@@ -414,17 +400,34 @@ void Auth::tryAutoBiometricUnlock()
             co_return;
         }
         self->publishCopy({ .hasEncryptionKeys = true, .biometricAvailable = true });
-        self->afterUnlock(true);
+        self->afterUnlock();
     }(this, m_members->alive));
 }
 
-void Auth::afterUnlock(bool withHandleCheck)
+void Auth::afterUnlock()
 {
     setupDeviceRecoveryIfNeeded();
-    checkRecoveryCodeSetup();
-    if (withHandleCheck) {
-        checkHandleSetup();
-    }
+    // Both are set-up pages and the one shown first holds the other back, so the username is asked
+    // only once the codes' answer is in: a new account always meets its recovery codes first.
+    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
+        if (self->dekInMemory()) {
+            const auto codes = self->ref().read(recoveryCodeServiceProvider);
+            Task<bool> checking = codes->hasRecoveryCodes();
+            std::optional<bool> hasCodes;
+            try {
+                hasCodes = co_await checking;
+            } catch (...) {
+                // Unanswered: the next unlock asks again; the username check still runs.
+            }
+            if (!*alive) {
+                co_return;
+            }
+            if (hasCodes && !*hasCodes) {
+                self->publishCopy({ .needsRecoverySetup = true });
+            }
+        }
+        self->checkHandleSetup();
+    }(this, m_members->alive));
 }
 
 void Auth::clearOfflineQueue()
@@ -506,7 +509,7 @@ Task<void> Auth::signInWithEmail(QString email, QString password)
                 publish(signedInState(backendUserOf(result.user).value(), convenienceKey));
                 ensureInitialized();
                 if (dekInMemory()) {
-                    afterUnlock(true);
+                    afterUnlock();
                 }
                 co_return;
             }
@@ -596,8 +599,7 @@ Task<void> Auth::signInWithBiometric()
     }
     publish(signedInState(backendUserOf(result.user).value(), true));
     ensureInitialized();
-    afterUnlock(false);
-    checkHandleSetup();
+    afterUnlock();
 }
 
 Task<void> Auth::enableBiometricWithPassword(QString password)

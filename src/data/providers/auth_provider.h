@@ -120,11 +120,10 @@ private:
     void handlePasswordRecovery(std::optional<BackendUser> user);
     void handleUserUpdated(std::optional<BackendUser> user);
     void checkHandleSetup();
-    void checkRecoveryCodeSetup();
     void setupDeviceRecoveryIfNeeded();
     void tryAutoBiometricUnlock();
     void clearOfflineQueue();
-    void afterUnlock(bool withHandleCheck);
+    void afterUnlock();
     // Shows loading while `action` runs (it publishes its own result); a failure puts back
     // `before` and travels on. `signingIn` marks the session events that arrive meanwhile ours.
     Task<void> runAccountAction(

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -278,9 +279,10 @@ TEST_F(AuthNotifierTest, ASessionThisHolderDidNotAskForIsSignedOut)
     EXPECT_EQ(current(), AuthState::signedOut());
 }
 
-// Kept off for now: within a whole run of this executable the first state after the restart now
-// and then already carries the keys (passes alone); the order of the unlock needs its fix first.
-TEST_F(AuthNotifierTest, DISABLED_AStoredSessionUnlocksByItselfThroughQuickUnlock)
+// The restored session is published locked first (the screen can offer quick unlock), then the
+// unlock opens it with the same key without a password. How many event-loop turns the unlock
+// takes varies, so the states are recorded as published rather than sampled once.
+TEST_F(AuthNotifierTest, AStoredSessionUnlocksByItselfThroughQuickUnlock)
 {
     built();
     done(auth()->signUpWithEmail(std::nullopt, address, std::nullopt, kPassword));
@@ -292,12 +294,22 @@ TEST_F(AuthNotifierTest, DISABLED_AStoredSessionUnlocksByItselfThroughQuickUnloc
     SupabaseClientService::shutdown();
     startBackend();
     ASSERT_TRUE(client().auth().currentSession()) << "the session was restored";
+    std::vector<AuthState> seen;
+    const auto watch = container().listen(authProvider, [&seen](const auto&, const auto& next) {
+        if (next.hasValue())
+            seen.push_back(*next.value());
+    });
     built();
-    const AuthState first = current();
-    EXPECT_EQ(first.status, AuthStatus::authenticated);
-    EXPECT_FALSE(first.hasEncryptionKeys);
-    EXPECT_TRUE(first.biometricAvailable);
     settle();
+    ASSERT_FALSE(seen.empty());
+    const auto locked = std::find_if(seen.begin(), seen.end(), [](const AuthState& state) {
+        return state.status == AuthStatus::authenticated && !state.hasEncryptionKeys;
+    });
+    ASSERT_NE(locked, seen.end()) << "never published locked";
+    EXPECT_TRUE(locked->biometricAvailable);
+    EXPECT_TRUE(std::none_of(seen.begin(), locked, [](const AuthState& state) {
+        return state.hasEncryptionKeys;
+    })) << "unlocked before it was published locked";
     EXPECT_EQ(prompt->prompts, 1);
     EXPECT_TRUE(current().hasEncryptionKeys);
     EXPECT_EQ(auth()->authService()->keyManager()->getActiveDek(), dek);
