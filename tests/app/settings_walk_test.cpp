@@ -162,7 +162,7 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
 
 // A backup sealed with a password from the settings page ("Backup Data"), restored from the
 // settings page of a second, empty profile ("Restore Backup").
-TEST_F(SettingsWalk, DISABLED_ABackupSealedWithAPasswordIsRestoredElsewhere)
+TEST_F(SettingsWalk, ABackupSealedWithAPasswordIsRestoredElsewhere)
 {
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
@@ -195,11 +195,12 @@ TEST_F(SettingsWalk, DISABLED_ABackupSealedWithAPasswordIsRestoredElsewhere)
     other->shot(QStringLiteral("backup-walk-pick"));
     // The file dialog's name field has the keys.
     ASSERT_TRUE(walkLines(*other,
-        { QStringLiteral("type ") + file, QStringLiteral("key Return"),
+        { QStringLiteral("click Select Backup File"), QStringLiteral("wait Files of type: 20"),
+            QStringLiteral("type ") + file, QStringLiteral("key Return"),
             QStringLiteral("wait This backup is protected. Enter the password chosen when it was "
                            "made. 30") }));
     ASSERT_TRUE(walkLines(*other,
-        { QStringLiteral("click Enter password"), QStringLiteral("type ") + secret,
+        { QStringLiteral("click Password"), QStringLiteral("type ") + secret,
             QStringLiteral("click Restore Now"), QStringLiteral("wait Restore Complete 60") }));
     other->shot(QStringLiteral("backup-walk-restored"));
     ASSERT_TRUE(walkLines(*other,
