@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSysInfo>
 
@@ -46,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(DeviceWalk, DISABLED_TheTrustedDeviceHandsTheKeysToANewOne)
+TEST_F(DeviceWalk, TheTrustedDeviceHandsTheKeysToANewOne)
 {
     if (QProcess::execute(QStringLiteral("zbarimg"), { QStringLiteral("--version") }) != 0)
         GTEST_SKIP() << "zbarimg (zbar-tools) reads the QR code";
@@ -59,6 +60,23 @@ TEST_F(DeviceWalk, DISABLED_TheTrustedDeviceHandsTheKeysToANewOne)
     ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Dee Devices"), email, password));
     ASSERT_TRUE(signInOnTab(app(), email, password, true));
     ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    // The copy goes up with the next sync; the settings page's "Sync" runs it now.
+    ASSERT_TRUE(walkLines(app(),
+        { QStringLiteral("push /settings"), QStringLiteral("wait Sync Now 30"),
+            QStringLiteral("click Sync") }));
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Json rows;
+        while (clock.elapsed() < 60000) {
+            rows = readAs(email, password, QStringLiteral("/rest/v1/strategies?select=id"));
+            if (rows.is_array() && !rows.empty())
+                break;
+            app().settle(1);
+        }
+        ASSERT_TRUE(rows.is_array() && rows.size() == 1)
+            << "A's play is on the server: " << rows.dump();
+    }
 
     // B: the same account signed in from its settings page, restarted with its keys locked.
     std::unique_ptr<WalkedApp> other = secondApp(firstScreenText());
