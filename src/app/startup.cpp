@@ -19,6 +19,7 @@
 #include "core/platform/pipe_message.h"
 #include "core/platform/secure_storage.h"
 #include "core/state/provider_container.h"
+#include "core/utils/retry.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/notification_providers.h"
@@ -159,17 +160,18 @@ void installSharingPorts(state::ProviderContainer& container)
 }
 
 // A forwarded sign-in link: the backend client reads the session from its code; a failure
-// leaves the user signed out.
+// leaves the user signed out. The window is raised as the link arrives, and coming back to the
+// front renews the connection pool, which fails a request still open on the old one: such a
+// transport failure is tried again (the code is spent only by an exchange the server answered).
 void restoreSessionFromLink(const QUrl& uri)
 {
     const QString code = QUrlQuery(uri).queryItemValue(QStringLiteral("code"));
     if (code.isEmpty() || !SupabaseClientService::isInitialized())
         return;
-    try {
-        SupabaseClientService::instance().auth().exchangeCodeForSession(code).then(
-            [](const Task<AuthSession>& done) { (void)done.error(); });
-    } catch (...) {
-    }
+    const std::function<Task<AuthSession>()> exchange
+        = [code] { return SupabaseClientService::instance().auth().exchangeCodeForSession(code); };
+    withRetry<AuthSession>(exchange).then(
+        [](const Task<AuthSession>& done) { (void)done.error(); });
 }
 
 // This device's row among the account's devices, touched after start-up and each sign-in.

@@ -208,7 +208,7 @@ TEST_F(AccountWalk, AHandleTakenMeanwhileIsChosenAgainAtSignIn)
 // A fresh device of an existing account resets the password through the mailed link and a
 // recovery code, gets a replacement for the used code, and lands on the coach's home; the key
 // row is wrapped anew.
-TEST_F(AccountWalk, DISABLED_AFreshDeviceResetsThePasswordWithARecoveryCode)
+TEST_F(AccountWalk, AFreshDeviceResetsThePasswordWithARecoveryCode)
 {
     const QString email = uniqueEmail("rita.reset");
     const QString password = QStringLiteral("lantern harbor quietly 42");
