@@ -92,7 +92,9 @@ bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
     const QProcessEnvironment env = environment();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
-    m_process->start(QStringLiteral(VELMORA_EXE), m_options.arguments);
+    m_process->start(
+        m_options.executable.isEmpty() ? QStringLiteral(VELMORA_EXE) : m_options.executable,
+        m_options.arguments);
     if (!m_process->waitForStarted(10000)) {
         if (error)
             *error = QStringLiteral("velmora did not start: ") + m_process->errorString();

@@ -28,6 +28,8 @@ public:
         QStringList arguments;
         // Extra environment (name=value), e.g. a build setting a walk needs.
         QStringList environment;
+        // The program to start; velmora of this build when empty.
+        QString executable;
     };
 
     explicit WalkedApp(Options options);
