@@ -68,8 +68,8 @@ protected:
         QProcess process;
         process.start(QStringLiteral(VELMORA_UPDATE_FEED_TOOL), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0)
-            << arguments.join(' ').toStdString() << ": " << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
         return QString::fromUtf8(process.readAllStandardOutput());
     }
     // The feed folder `name` announcing 2.0.0, signed with the walk's key.
@@ -90,8 +90,8 @@ protected:
         m_server.setWorkingDirectory(m_work.path());
         m_server.start(QStringLiteral("python3"),
             { QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(m_port),
-                QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                m_work.path() });
+                QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("--directory"), m_work.path() });
         ASSERT_TRUE(m_server.waitForStarted(10000));
         QElapsedTimer clock;
         clock.start();
@@ -113,17 +113,26 @@ protected:
         QDir().mkpath(root + QStringLiteral("/packages"));
         const QString exe = root + QStringLiteral("/current/velmora");
         // A hard link keeps the executable's resolved path inside the layout without a copy.
-        if (!QFile::link(QStringLiteral(VELMORA_UPDATE_WALK_EXE), exe) || QFileInfo(exe).isSymLink()) {
+        if (!QFile::link(QStringLiteral(VELMORA_UPDATE_WALK_EXE), exe)
+            || QFileInfo(exe).isSymLink()) {
             QFile::remove(exe);
-            if (QProcess::execute(QStringLiteral("ln"),
-                    { QStringLiteral(VELMORA_UPDATE_WALK_EXE), exe })
+            if (QProcess::execute(
+                    QStringLiteral("ln"), { QStringLiteral(VELMORA_UPDATE_WALK_EXE), exe })
                 != 0)
                 QFile::copy(QStringLiteral(VELMORA_UPDATE_WALK_EXE), exe);
         }
         writeFile(root + QStringLiteral("/current/sq.version"),
             "<package><metadata><id>Velmora</id><version>0.1.0</version></metadata></package>\n");
+        // The updater's stand-in notes its call and, for an apply, puts this build's 2.0.0 in
+        // place as the real one would after the window has closed.
         writeFile(root + QStringLiteral("/Update"),
-            "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/updater-calls\"\n");
+            QByteArray("#!/bin/sh\nroot=$(dirname \"$0\")\nprintf '%s\\n' \"$*\" >> "
+                       "\"$root/updater-calls\"\n"
+                       "case \"$1\" in apply) ln -f '")
+                + QByteArray(VELMORA_UPDATE_WALK_2_EXE)
+                + "' \"$root/current/velmora\" && printf '%s' '<package><metadata><id>Velmora</id>"
+                  "<version>2.0.0</version></metadata></package>' > \"$root/current/sq.version\";; "
+                  "esac\n");
         QFile::setPermissions(root + QStringLiteral("/Update"),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return exe;
@@ -184,13 +193,23 @@ TEST_F(UpdateWalk, UserUpdatesFromSettings)
     EXPECT_TRUE(line.contains(QStringLiteral("Velmora-2.0.0-full.nupkg"))) << line.toStdString();
     EXPECT_TRUE(QFile::exists(path("root/packages/Velmora-2.0.0-full.nupkg")))
         << "the package is staged beside the installed ones";
+
+    // Started again, now at 2.0.0: the coach's home says so once.
+    EXPECT_EQ(QFileInfo(path("root/current/velmora")).size(),
+        QFileInfo(QStringLiteral(VELMORA_UPDATE_WALK_2_EXE)).size());
+    QString error;
+    ASSERT_TRUE(m_app->start(QStringLiteral("Profile"), &error, 60)) << error.toStdString();
+    ASSERT_TRUE(walkLines(*m_app, { QStringLiteral("wait Updated to 2.0.0 30") }));
+    m_app->shot(QStringLiteral("update-walk-updated"));
+    EXPECT_TRUE(walkToLocation(*m_app, QStringLiteral("/coach"), 10));
 }
 
 TEST_F(UpdateWalk, AFeedThatNoLongerSupportsThisVersionRequiresTheUpdate)
 {
     publish(QStringLiteral("required"), QStringLiteral("1.0.0"));
     const QString exe = install(QStringLiteral("root"));
-    ASSERT_TRUE(startInstalled(exe, QStringLiteral("required"), QStringLiteral("An update is required")));
+    ASSERT_TRUE(
+        startInstalled(exe, QStringLiteral("required"), QStringLiteral("An update is required")));
     m_app->shot(QStringLiteral("update-walk-required"));
 }
 

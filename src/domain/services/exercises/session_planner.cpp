@@ -213,8 +213,10 @@ std::vector<PlannedExercise> planSession(int64_t limit, const MemoryMap& memorie
             continue;
         const std::vector<ExerciseKind> kinds = kindsInOrder(itemSeeds);
         if (!options.onlyItem && options.studiedItems && !options.studiedItems->contains(item)) {
+            // A structured binding is not captured by clang 14: name the item.
+            const auto& studied = item;
             const bool remembered = std::any_of(kinds.begin(), kinds.end(),
-                [&](ExerciseKind kind) { return memoryOf(memories, item, kind) != nullptr; });
+                [&](ExerciseKind kind) { return memoryOf(memories, studied, kind) != nullptr; });
             if (!remembered)
                 continue;
         }

@@ -41,6 +41,7 @@
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/update/update_widgets.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -140,6 +141,8 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
         std::initializer_list<const char*> { "greeting", "syncLocked", "notice", "claim",
             "tutorial", "hero", "agenda", "plays", "messageCard" });
     column->addStretch(1);
+    // "Ready to restart" and "Updated to" stand over the home, above what scrolls.
+    outer->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), this));
     outer->addWidget(m_scroll, 1);
     if (m_router) {
         m_nav = new AppBottomNav(container, *m_router, 0, this);

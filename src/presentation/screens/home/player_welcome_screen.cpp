@@ -24,6 +24,7 @@
 #include "presentation/widgets/sync/sync_locked_banner.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/update/update_widgets.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -87,6 +88,8 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
         std::initializer_list<const char*> { "top", "greeting", "syncLocked", "notice", "setup",
             "now", "recent", "invitation", "messageCard" });
     column->addStretch(1);
+    // "Ready to restart" and "Updated to" stand over the home, above what scrolls.
+    outer->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), this));
     outer->addWidget(scroll, 1);
     if (m_router) {
         m_nav = new AppBottomNav(container, *m_router, 0, this);

@@ -27,7 +27,6 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
-#include "presentation/widgets/update/update_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -653,8 +652,6 @@ QWidget* makeNavHostPage(state::ProviderContainer& container, routing::AppRouter
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (title == QStringLiteral("coach-welcome") || title == QStringLiteral("player-welcome"))
-        column->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), page));
     auto* heading = new QLabel(title, page);
     heading->setObjectName(QStringLiteral("title"));
     heading->setAlignment(Qt::AlignCenter);
