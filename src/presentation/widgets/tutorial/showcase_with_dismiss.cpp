@@ -145,6 +145,10 @@ ShowcaseWithDismiss::ShowcaseWithDismiss(QWidget* screen, Config config)
 ShowcaseWithDismiss::~ShowcaseWithDismiss()
 {
     *m_alive = false;
+    if (m_cancelScroll) {
+        const std::function<void()> cancel = std::move(m_cancelScroll);
+        cancel();
+    }
 }
 
 ShowcaseWithDismiss* ShowcaseWithDismiss::of(const QWidget* context)
@@ -331,11 +335,16 @@ Task<void> ShowcaseWithDismiss::scrollInto(const QString& key, int step)
                     if ((t >= 1.0 || !guarded) && !done.isCompleted())
                         done.complete();
                 });
+            m_cancelScroll = [done] {
+                if (!done.isCompleted())
+                    done.complete();
+            };
             Task<void> finished = done.task();
             co_await finished;
             ticker.cancel();
             if (!*alive)
                 co_return;
+            m_cancelScroll = {};
         }
         m_scrolling = false;
     }
@@ -464,9 +473,8 @@ std::vector<ShowcaseWithDismiss::Measured> ShowcaseWithDismiss::laidOut(const QS
             continue;
         const QRect visible = rect & placed->visible & m_screen->rect();
         const double area = double(rect.width()) * double(rect.height());
-        const double fraction = visible.isEmpty()
-            ? 0.0
-            : double(visible.width()) * double(visible.height()) / area;
+        const double fraction
+            = visible.isEmpty() ? 0.0 : double(visible.width()) * double(visible.height()) / area;
         found.push_back({ stop, std::isfinite(fraction) ? fraction : 0.0 });
     }
     return found;
@@ -517,8 +525,8 @@ QWidget* ShowcaseWithDismiss::buildPill(QWidget* parent)
         return nullptr;
     const AppTheme& theme = currentTheme();
     const bool last = isLastStop();
-    auto* pill = new QPushButton(browserText(last ? "onboarding.finish" : "onboarding.dismiss"),
-        parent);
+    auto* pill
+        = new QPushButton(browserText(last ? "onboarding.finish" : "onboarding.dismiss"), parent);
     pill->setObjectName(QStringLiteral("tourDismiss"));
     pill->setIcon(pillIcon(last, theme.scheme.onSurface));
     pill->setIconSize(QSize(16, 16));

@@ -183,6 +183,8 @@ private:
     std::optional<QString> m_scrollTargetKey;
     bool m_scrollCheckScheduled = false;
     QSet<QScrollBar*> m_watchedBars;
+    // Ends a running automatic scroll early (the host going away).
+    std::function<void()> m_cancelScroll;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -25,8 +25,8 @@ QPainterPath TourHighlightShape::pathFor(const QRectF& box) const
         path.addRoundedRect(box, radius, radius);
         break;
     case Kind::stadium:
-        path.addRoundedRect(box, std::min(box.width(), box.height()) / 2,
-            std::min(box.width(), box.height()) / 2);
+        path.addRoundedRect(
+            box, std::min(box.width(), box.height()) / 2, std::min(box.width(), box.height()) / 2);
         break;
     case Kind::circle: {
         const double r = std::max(box.width(), box.height()) / 2;

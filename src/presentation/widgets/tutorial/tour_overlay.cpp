@@ -125,9 +125,10 @@ void TourOverlay::showStep(int step)
     buildBubble(*m_stop);
     if (m_floating) {
         m_floating->hide();
+        m_floating->setParent(nullptr);
         m_floating->deleteLater();
+        m_floating = nullptr;
     }
-    m_floating = m_hooks.floating ? m_hooks.floating(this) : nullptr;
     if (m_screen)
         setGeometry(m_screen->rect());
     QWidget::show();
@@ -135,6 +136,11 @@ void TourOverlay::showStep(int step)
     place();
     if (m_hooks.onStepStart)
         m_hooks.onStepStart(step, key);
+    // The floating widget follows the step its owner has just taken in.
+    if (m_step == step && m_hooks.floating) {
+        m_floating = m_hooks.floating(this);
+        place();
+    }
 }
 
 void TourOverlay::buildBubble(const ResolvedStop& stop)
@@ -157,6 +163,7 @@ void TourOverlay::buildBubble(const ResolvedStop& stop)
     while (QLayoutItem* item = m_buttonRow->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater(); // it may be the button whose click got us here
         }
         delete item;
@@ -164,8 +171,7 @@ void TourOverlay::buildBubble(const ResolvedStop& stop)
     m_buttonRow->addStretch(1);
     if (stop.showPrevious) {
         const bool stepsBack = stop.previousStepsBack;
-        m_buttonRow->addWidget(ThemedShowcase::action(theme,
-            browserText("onboarding.previous"),
+        m_buttonRow->addWidget(ThemedShowcase::action(theme, browserText("onboarding.previous"),
             ThemedShowcase::ActionKind::previous, false, [this, stepsBack] {
                 if (stepsBack) {
                     if (m_hooks.onStepBack)
@@ -178,6 +184,8 @@ void TourOverlay::buildBubble(const ResolvedStop& stop)
     if (stop.showNext)
         m_buttonRow->addWidget(ThemedShowcase::action(
             theme, stop.nextLabel, ThemedShowcase::ActionKind::next, true, [this] { next(); }));
+    for (QPushButton* button : m_buttons->findChildren<QPushButton*>())
+        button->show();
     m_buttons->setVisible(stop.showPrevious || stop.showNext);
 }
 
@@ -236,12 +244,13 @@ void TourOverlay::place()
     int top = target.bottom() + 1 + bubbleGap;
     if (top + height > this->height() - 16)
         top = target.top() - bubbleGap - height;
-    const int left = std::clamp(target.center().x() - width / 2, 16, std::max(16, this->width() - 16 - width));
-    m_bubble->setGeometry(left, std::clamp(top, 16, std::max(16, this->height() - 16 - height)),
-        width, height);
+    const int left
+        = std::clamp(target.center().x() - width / 2, 16, std::max(16, this->width() - 16 - width));
+    m_bubble->setGeometry(
+        left, std::clamp(top, 16, std::max(16, this->height() - 16 - height)), width, height);
     if (m_floating) {
-        const PillPlacement at = m_hooks.floatingPlacement ? m_hooks.floatingPlacement()
-                                                           : PillPlacement {};
+        const PillPlacement at
+            = m_hooks.floatingPlacement ? m_hooks.floatingPlacement() : PillPlacement {};
         const QSize size = m_floating->sizeHint();
         const int x = this->width() - at.right.value_or(16) - size.width();
         const int y = at.top ? *at.top
