@@ -24,8 +24,8 @@ namespace {
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-        buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+        Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -61,8 +61,8 @@ public:
         ShowcaseWithDismiss::Config config;
         config.keys = keys.mid(0, int(tops.size()));
         config.onTourEnd = [this] { ++ends; };
-        config.analytics = std::make_shared<TourAnalytics>(analytics::TourId::welcome,
-            [this](const AnalyticsEvent& e) {
+        config.analytics = std::make_shared<TourAnalytics>(
+            analytics::TourId::welcome, [this](const AnalyticsEvent& e) {
                 QString line = e.name;
                 if (e.props().contains("index"))
                     line += u' ' + QString::number(e.props()["index"].get<int>());
