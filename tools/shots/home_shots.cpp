@@ -194,6 +194,11 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
             : tourScene   ? QStringLiteral("/coach?tour=welcome")
                           : QStringLiteral("/coach"));
     settle(40);
+    // The tip waits for the markers and the library to be read.
+    if (auto* home = findWidget<CoachWelcomeScreenV2>(&window);
+        home && scene == QStringLiteral("coach-discover-tip"))
+        for (int round = 0; round < 20 && !(home->tour() && home->tour()->isRunning()); ++round)
+            settle();
     // The welcome tour on its second stop (the bar) in the dark, or on its last.
     if (auto* home = findWidget<CoachWelcomeScreenV2>(&window); home && home->tour()) {
         ShowcaseWithDismiss* tour = home->tour();
@@ -228,10 +233,12 @@ int runHomeGroup(const QString& out, box_store::BoxStore& engine, const QString&
     routing::AppRouter::clearScreenFactoriesForTesting();
     CoachWelcomeScreenV2::registerRoute();
     PlayerWelcomeScreenV2::registerRoute();
+    // The tip comes first among the scenes with plays: the stored marker that it was shown
+    // outlives a scene.
     const char* scenes[]
-        = { "coach-first-run", "coach-plan-next", "coach-session-soon", "coach-drafts",
-              "coach-day-selected", "coach-tour", "coach-tour-last-stop", "coach-tour-dark",
-              "coach-discover-tip", "player-first-run", "player-rail", "player-resume" };
+        = { "coach-first-run", "coach-discover-tip", "coach-plan-next", "coach-session-soon",
+              "coach-drafts", "coach-day-selected", "coach-tour", "coach-tour-last-stop",
+              "coach-tour-dark", "player-first-run", "player-rail", "player-resume" };
     int index = 0;
     for (const char* name : scenes) {
         if (runScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)
