@@ -320,9 +320,9 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
 {
     auto s = step(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
     s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
-        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {} } };
+        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {}, {} } };
     s.actionText = QStringLiteral("Tap 3D");
-    s.gestureType = QStringLiteral("doubleTap");
+    s.gestureType = tutorial::GestureType::doubleTap;
     s.flipGesture = true;
     guidance()->startGuidance(QStringLiteral("t"), { s });
     settle();
