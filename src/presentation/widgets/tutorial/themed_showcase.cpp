@@ -113,6 +113,7 @@ ResolvedStop ThemedShowcase::resolve(const AppTheme& theme, const TourScope* sco
     stop.padding = m_settings.targetPadding.isNull() && theme.isDark() ? QMargins(4, 4, 4, 4)
                                                                        : m_settings.targetPadding;
     stop.blockTarget = blocksTarget();
+    stop.disposeOnTap = m_settings.onTargetClick && m_settings.disposeOnTap;
     stop.showPrevious = m_settings.showPrevious && (!first || stepBack);
     stop.previousStepsBack = first && stepBack;
     stop.showNext = m_settings.showNext;

@@ -41,6 +41,7 @@ struct ResolvedStop {
     QColor veil; // the dimming, with its own opacity
     QMargins padding;
     bool blockTarget = true;
+    bool disposeOnTap = false; // a tap on the bubble also ends the sequence
     bool showPrevious = false;
     bool showNext = false;
     bool previousStepsBack = false; // Previous runs the scope's step back

@@ -239,7 +239,10 @@ void TourOverlay::place()
     setGeometry(m_screen->rect());
     const QRect target = paddedHighlight().toAlignedRect();
     const int width = std::min(bubbleWidth, this->width() - 32);
-    const int height = m_bubble->layout()->heightForWidth(width);
+    m_bubble->layout()->activate();
+    int height = m_bubble->layout()->heightForWidth(width);
+    if (height <= 0)
+        height = m_bubble->sizeHint().height();
     // Below the control when it fits, else above it; kept inside the screen.
     int top = target.bottom() + 1 + bubbleGap;
     if (top + height > this->height() - 16)
@@ -347,6 +350,12 @@ void TourOverlay::mouseReleaseEvent(QMouseEvent* event)
     if (m_step < 0)
         return;
     const QString key = m_keys[m_step];
+    if (m_bubble->geometry().contains(at)) {
+        // The bubble's own buttons take their taps; its body moves nothing on.
+        if (m_stop && m_stop->disposeOnTap)
+            dismiss();
+        return;
+    }
     if (paddedHighlight().contains(at)) {
         if (m_stop && m_stop->blockTarget)
             return; // the control beneath is not operated during its stop

@@ -307,6 +307,25 @@ TEST_F(TourHostTest, TapsOnTheHighlightFollowTheStopsSettings)
         host->leaveTour();
         settle();
     }
+
+    // With dispose on tap, a tap on the bubble's body ends the sequence too; without, it does
+    // nothing.
+    for (const bool dispose : { false, true }) {
+        for (ThemedShowcase* stop : ThemedShowcase::stopsBelow(column))
+            delete stop;
+        ThemedShowcase::Settings settings = base;
+        settings.showcaseKey = QStringLiteral("a");
+        settings.disposeOnTap = dispose;
+        new ThemedShowcase(cards[0], settings);
+        host->start({ "a" });
+        settle();
+        ASSERT_TRUE(host->isRunning());
+        ASSERT_GT(overlay()->bubble()->height(), 0);
+        tap(overlay()->bubble()->geometry().topLeft() + QPoint(8, 8));
+        EXPECT_EQ(host->isRunning(), !dispose) << dispose;
+        host->leaveTour();
+        settle();
+    }
 }
 
 TEST(ThemedShowcaseLook, ShapeOutlinePaddingAndLabels)
