@@ -1,5 +1,6 @@
 // The coach and player homes for the shot group "home": a coach's first run, the home with a
-// week of sessions, a session soon, drafts to publish, a selected day, the recent plays, and a
+// week of sessions, a session soon, drafts to publish, a selected day, the welcome tour (first,
+// last and dark) and the discover tip, the recent plays, and a
 // player's first run, rail and resumed play, each in the real window on a fixed clock.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -23,6 +24,7 @@
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
+#include "presentation/widgets/tutorial/showcase_with_dismiss.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
@@ -184,8 +186,29 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         scheduler.advance(std::chrono::milliseconds(700));
         settleScene(scheduler, rounds);
     };
-    router.go(playerScene ? QStringLiteral("/player") : QStringLiteral("/coach"));
+    const bool tourScene = scene.startsWith(QStringLiteral("coach-tour"));
+    const bool darkScene = scene.endsWith(QStringLiteral("-dark"));
+    if (darkScene)
+        ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
+    router.go(playerScene ? QStringLiteral("/player")
+            : tourScene   ? QStringLiteral("/coach?tour=welcome")
+                          : QStringLiteral("/coach"));
     settle(40);
+    // The tip waits for the markers and the library to be read.
+    if (auto* home = findWidget<CoachWelcomeScreenV2>(&window);
+        home && scene == QStringLiteral("coach-discover-tip"))
+        for (int round = 0; round < 20 && !(home->tour() && home->tour()->isRunning()); ++round)
+            settle();
+    // The welcome tour on its second stop (the bar) in the dark, or on its last.
+    if (auto* home = findWidget<CoachWelcomeScreenV2>(&window); home && home->tour()) {
+        ShowcaseWithDismiss* tour = home->tour();
+        if (darkScene)
+            tour->next();
+        if (scene == QStringLiteral("coach-tour-last-stop"))
+            while (tour->isRunning() && !tour->isLastStop())
+                tour->next();
+        settle();
+    }
     if (scene == QStringLiteral("coach-day-selected")) {
         if (auto* home = findWidget<CoachWelcomeScreenV2>(&window))
             home->selectDay(at(6, 0));
@@ -197,6 +220,8 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
     delete window.takeCentralWidget();
     settleFrames(scheduler, 6, true);
     uninstallBrowserThumbnails();
+    if (darkScene)
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     return written ? 0 : 1;
 }
 
@@ -208,8 +233,12 @@ int runHomeGroup(const QString& out, box_store::BoxStore& engine, const QString&
     routing::AppRouter::clearScreenFactoriesForTesting();
     CoachWelcomeScreenV2::registerRoute();
     PlayerWelcomeScreenV2::registerRoute();
-    const char* scenes[] = { "coach-first-run", "coach-plan-next", "coach-session-soon",
-        "coach-drafts", "coach-day-selected", "player-first-run", "player-rail", "player-resume" };
+    // The tip comes first among the scenes with plays: the stored marker that it was shown
+    // outlives a scene.
+    const char* scenes[]
+        = { "coach-first-run", "coach-discover-tip", "coach-plan-next", "coach-session-soon",
+              "coach-drafts", "coach-day-selected", "coach-tour", "coach-tour-last-stop",
+              "coach-tour-dark", "player-first-run", "player-rail", "player-resume" };
     int index = 0;
     for (const char* name : scenes) {
         if (runScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)

@@ -61,14 +61,14 @@ bool save(const QImage& image, const QString& out, const char* name)
 }
 
 TutorialStepDefinition lessonStep(const char* id, const char* target, const char* title,
-    const char* text, std::optional<QString> gesture = std::nullopt)
+    const char* text, std::optional<tutorial::GestureType> gesture = std::nullopt)
 {
     TutorialStepDefinition step;
     step.id = QString::fromLatin1(id);
     step.targetWidgetKey = QString::fromLatin1(target);
     step.title = QString::fromUtf8(title);
     step.text = QString::fromUtf8(text);
-    step.gestureType = std::move(gesture);
+    step.gestureType = gesture;
     return step;
 }
 
@@ -108,14 +108,15 @@ int editorScene(
     window.show();
     shots::settleScene(scheduler, 30);
     auto undo = lessonStep("undo", "undo_button", "Change your mind?",
-        "Tap Undo to take back your last move. Every change can be undone.", QStringLiteral("tap"));
+        "Tap Undo to take back your last move. Every change can be undone.",
+        tutorial::GestureType::tap);
     undo.autoAdvance = AutoAdvanceCondition::undoPerformed;
     auto view = lessonStep("view_3d", "perspective_button", "Switch to the 3D view",
         "The 3D view shows the field from a player's point of view.");
     view.autoAdvance = AutoAdvanceCondition::perspectiveToggled;
     view.subSteps = { { QStringLiteral("select_player"),
         QStringLiteral("Select a player on the field"), TutorialPrecondition::singlePlayerSelected,
-        QStringLiteral("field_canvas"), QStringLiteral("tap"), std::nullopt } };
+        QStringLiteral("field_canvas"), tutorial::GestureType::tap, std::nullopt, {} } };
     view.actionText = QStringLiteral("Click the 3D icon in the toolbar");
     auto guidance = container.notifier(tutorialGuidanceProvider);
     // The field guide: a spot to tap on, and a drag between two spots, from the real lessons.

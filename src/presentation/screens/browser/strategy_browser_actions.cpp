@@ -568,39 +568,33 @@ Task<void> StrategyBrowserScreen::startBrowserOnboardingIfNeeded()
 
 void StrategyBrowserScreen::startTour(UserRole role)
 {
-    GuidedTour::Hooks hooks;
-    auto reporting = std::make_shared<TourAnalytics>(analytics::TourId::browser);
-    hooks.onStep = [this, reporting](int index, const QString& key) {
+    const std::vector<TourStop> stops = browser_tour::stops(role);
+    ShowcaseWithDismiss::Config config;
+    for (const TourStop& stop : stops) {
+        config.keys.append(stop.key);
+        config.dismissPositions[stop.key] = stop.pill;
+    }
+    config.onStep = [this](int, const QString& key) {
         container()
             .notifier(centerFabShowcaseActiveProvider)
             ->set(key == browser_tour::centerButtonKey);
-        reporting->step(index);
     };
-    hooks.onEnded = [reporting](bool finished, int index) { reporting->ended(finished, index); };
-    hooks.onFinish = [this] { finishTour(); };
-    hooks.targetRect = [this](const QString& key) -> std::optional<QRect> {
-        if (key != browser_tour::centerButtonKey)
-            return std::nullopt;
-        auto* nav = findWidget<AppBottomNav>(this);
-        if (!nav || !nav->isVisible())
-            return std::nullopt;
-        return QRect(
-            nav->mapTo(this, nav->centerButtonRect().topLeft()), nav->centerButtonRect().size());
-    };
-    hooks.onTargetTap = [this, role](int, QPoint) {
-        auto* nav = findWidget<AppBottomNav>(this);
-        if (!nav || !m_tour)
-            return false;
-        // A coach's button waits while the tour shows it; a player's ends the tour and opens
-        // the import at once.
-        if (role == UserRole::coach)
-            return true;
-        m_tour->dismiss();
-        nav->pressCenter();
-        return true;
-    };
-    m_tour = new GuidedTour(this, browser_tour::stops(role), std::move(hooks));
-    m_tour->start();
+    config.onTourEnd = [this] { finishTour(); };
+    config.analytics = std::make_shared<TourAnalytics>(analytics::TourId::browser);
+    m_tour = new ShowcaseWithDismiss(this, std::move(config));
+    // A coach's centre button waits while the tour shows it; a player's ends the tour and opens
+    // the import at once.
+    std::function<void()> onCenterTap;
+    if (role != UserRole::coach)
+        onCenterTap = [this] {
+            auto* nav = findWidget<AppBottomNav>(this);
+            if (!nav || !m_tour)
+                return;
+            m_tour->leaveTour();
+            nav->pressCenter();
+        };
+    browser_tour::markStops(this, stops, std::move(onCenterTap));
+    m_tour->start(m_tour->config().keys);
 }
 
 void StrategyBrowserScreen::finishTour()

@@ -32,7 +32,7 @@ class AppRouter;
 class BrowserGridView;
 class BrowserListView;
 class BrowserScopePanel;
-class GuidedTour;
+class ShowcaseWithDismiss;
 class StorageRepository;
 class TemplateGalleryContent;
 struct BrowserFolderFormResult;
@@ -71,7 +71,7 @@ public:
     BrowserScopePanel* scopePanel() const { return m_panel; }
     QWidget* contentWidget() const { return m_content; }
     // The library's guided tour once it has started, else none.
-    GuidedTour* tour() const { return m_tour; }
+    ShowcaseWithDismiss* tour() const { return m_tour; }
     // The callbacks the plays tab hands its views.
     const BrowserCallbacks& callbacks() const { return m_callbacks; }
     const BrowserSelection& selection() const { return m_selection; }
@@ -188,7 +188,7 @@ private:
     QPointer<GetStartedSection> m_getStarted;
     QPointer<DefaultFolderScope> m_defaultScope;
     bool m_tourRequested = false;
-    GuidedTour* m_tour = nullptr;
+    ShowcaseWithDismiss* m_tour = nullptr;
     int m_tabIndex = 0;
     BrowserCallbacks m_callbacks;
     BrowserDragAutoScroll m_autoScroll;

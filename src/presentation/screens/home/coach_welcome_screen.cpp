@@ -21,7 +21,6 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_location.h"
-#include "presentation/screens/browser/browser_tour.h"
 #include "presentation/screens/home/home_sections.h"
 #include "presentation/services/create_strategy_flow.h"
 #include "presentation/services/tutorial_completion.h"
@@ -39,6 +38,8 @@
 #include "presentation/widgets/sync/sync_locked_banner.h"
 #include "presentation/widgets/tutorial/card_style.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
+#include "presentation/widgets/tutorial/showcase_with_dismiss.h"
+#include "presentation/widgets/tutorial/themed_showcase.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/update/update_widgets.h"
@@ -57,6 +58,23 @@ namespace velmora {
 using namespace card_style;
 
 namespace {
+
+// A card of the home as a stop of the welcome tour: rounded, 4 px of room, and either the first
+// stop's Next or the last one's Previous.
+void markTourStop(QWidget* card, const QString& key, const char* title, const char* text,
+    double radius, bool first)
+{
+    ThemedShowcase::Settings stop;
+    stop.showcaseKey = key;
+    stop.title = homeText(title);
+    stop.description = homeText(text);
+    stop.shape = TourHighlightShape { TourHighlightShape::Kind::roundedRectangle, radius };
+    stop.targetPadding = QMargins(4, 4, 4, 4);
+    stop.showNext = first;
+    stop.showPrevious = !first;
+    stop.blockTarget = true;
+    new ThemedShowcase(card, std::move(stop));
+}
 
 constexpr std::size_t kRecentLimit = 10;
 constexpr int kCarouselHeight = 180;
@@ -144,8 +162,19 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
     // "Ready to restart" and "Updated to" stand over the home, above what scrolls.
     outer->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), this));
     outer->addWidget(m_scroll, 1);
+    ShowcaseWithDismiss::Config tour;
+    tour.keys = { heroKey, navigationKey, discoverKey, tutorialKey };
+    for (const QString& key : tour.keys)
+        tour.dismissPositions[key]
+            = { DismissButtonPosition::Alignment::topRight, QMargins(0, 16, 16, 0) };
+    tour.analytics = std::make_shared<TourAnalytics>(analytics::TourId::welcome);
+    m_showcase = new ShowcaseWithDismiss(this, std::move(tour));
     if (m_router) {
         m_nav = new AppBottomNav(container, *m_router, 0, this);
+        m_nav->setTourTargets({ navigationKey, homeText("navigation.navOverview"),
+                                  homeText("navigation.navOverviewDesc") },
+            { discoverKey, homeText("navigation.discoverHighlight"),
+                homeText("navigation.discoverTipDesc") });
         outer->addWidget(m_nav);
     }
 
@@ -164,9 +193,9 @@ const QString CoachWelcomeScreenV2::navigationKey = QStringLiteral("home-navigat
 const QString CoachWelcomeScreenV2::discoverKey = QStringLiteral("home-navigation-discover");
 const QString CoachWelcomeScreenV2::tutorialKey = QStringLiteral("coach-tutorial-card");
 
-GuidedTour* CoachWelcomeScreenV2::tour() const
+ShowcaseWithDismiss* CoachWelcomeScreenV2::tour() const
 {
-    return m_tour;
+    return m_tourStarted ? m_showcase : nullptr;
 }
 
 void CoachWelcomeScreenV2::showEvent(QShowEvent* event)
@@ -226,43 +255,18 @@ Task<void> CoachWelcomeScreenV2::offerDiscoverTip()
 
 void CoachWelcomeScreenV2::startTour(bool welcome)
 {
-    if (m_tour)
+    if (m_tourStarted)
         return;
-    const QMargins pillMargins(0, 16, 16, 0);
-    const auto stop = [&](const QString& key, const char* title, const char* text) {
-        return TourStop { key, homeText(title), homeText(text), TourHighlightShape::rectangle,
-            Qt::AlignTop | Qt::AlignRight, pillMargins };
-    };
-    std::vector<TourStop> stops;
-    if (welcome) {
-        stops.push_back(stop(heroKey, "welcome.coach.heroTourTitle", "welcome.coach.heroTourDesc"));
-        stops.push_back(
-            stop(navigationKey, "navigation.navOverview", "navigation.navOverviewDesc"));
+    m_tourStarted = true;
+    if (!welcome) {
+        m_showcase->start(
+            { discoverKey }, std::make_shared<TourAnalytics>(analytics::TourId::discoverTip));
+        return;
     }
-    stops.push_back(
-        stop(discoverKey, "navigation.discoverHighlight", "navigation.discoverTipDesc"));
-    if (welcome && lessonCardShows()) {
-        stops.push_back(
-            stop(tutorialKey, "welcome.coach.getStartedTitle", "welcome.coach.getStartedDesc"));
-    }
-    auto reporting = std::make_shared<TourAnalytics>(
-        welcome ? analytics::TourId::welcome : analytics::TourId::discoverTip);
-    GuidedTour::Hooks hooks;
-    hooks.onStep = [reporting](int index, const QString&) { reporting->step(index); };
-    hooks.onEnded = [reporting](bool finished, int index) { reporting->ended(finished, index); };
-    hooks.targetRect = [this](const QString& key) -> std::optional<QRect> {
-        if (!m_nav || !m_nav->isVisible())
-            return std::nullopt;
-        if (key == navigationKey)
-            return QRect(m_nav->mapTo(this, QPoint(0, 0)), m_nav->size());
-        if (key == discoverKey) {
-            const QRect slot = m_nav->destinationRect(3);
-            return QRect(m_nav->mapTo(this, slot.topLeft()), slot.size());
-        }
-        return std::nullopt;
-    };
-    m_tour = new GuidedTour(this, std::move(stops), std::move(hooks));
-    m_tour->start();
+    QStringList keys { heroKey, navigationKey, discoverKey };
+    if (lessonCardShows())
+        keys.append(tutorialKey);
+    m_showcase->start(keys);
 }
 
 void CoachWelcomeScreenV2::registerRoute()
@@ -430,6 +434,8 @@ void CoachWelcomeScreenV2::buildTutorialCard(const Inputs& in)
                 })
                 .then([](const Task<void>& done) { (void)done.error(); });
         });
+    markTourStop(card, tutorialKey, "welcome.coach.getStartedTitle", "welcome.coach.getStartedDesc",
+        12.0, false);
     m_sections->fill("tutorial",
         new TrackOnShow(
             analytics::TutorialCardShown(id, in.progress.completed, in.progress.total), card, id));
@@ -484,6 +490,8 @@ void CoachWelcomeScreenV2::buildHero(const Inputs& in)
     }
     m_hero = nullptr;
     auto* card = new CoachHomeCard(shown, strip, in.now, std::move(actions), drafts);
+    markTourStop(
+        card, heroKey, "welcome.coach.heroTourTitle", "welcome.coach.heroTourDesc", 20.0, true);
     m_sections->fill("hero", card);
     m_hero = card;
 }

@@ -23,7 +23,7 @@ class AppRouter;
 
 class AppBottomNav;
 class CoachHomeCard;
-class GuidedTour;
+class ShowcaseWithDismiss;
 class HomeSections;
 
 // The coach's landing screen at "/coach": the greeting with the team chip and help, the banners,
@@ -52,8 +52,8 @@ public:
     void onResumed();
     // The last plan flow started (tests await it).
     Task<void> planOn(std::optional<DateTime> day);
-    // The welcome tour or the discover tip running now, else none.
-    GuidedTour* tour() const;
+    // The tour host once this screen started the welcome tour or the discover tip, else none.
+    ShowcaseWithDismiss* tour() const;
     // The tour's stop keys: the hero, the bar, the discover destination, the lesson card.
     static const QString heroKey, navigationKey, discoverKey, tutorialKey;
 
@@ -91,7 +91,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     AppBottomNav* m_nav = nullptr;
     CoachHomeCard* m_hero = nullptr;
-    QPointer<GuidedTour> m_tour;
+    ShowcaseWithDismiss* m_showcase = nullptr;
+    bool m_tourStarted = false;
     bool m_arrived = false;
     std::unique_ptr<HomeSections> m_sections;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

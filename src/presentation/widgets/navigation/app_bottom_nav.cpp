@@ -27,6 +27,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/tutorial/themed_showcase.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -342,6 +343,36 @@ bool AppBottomNav::onTemplatesTab() const
 bool AppBottomNav::onCommunityTab() const
 {
     return m_currentIndex == 3 && container().read(discoverTabProvider) == HelpTab::community;
+}
+
+void AppBottomNav::setTourTargets(const TourTarget& bar, const TourTarget& discover)
+{
+    const auto complete = [](const TourTarget& target) {
+        return !target.key.isEmpty() && !target.title.isEmpty() && !target.text.isEmpty();
+    };
+    const auto settingsOf = [](const TourTarget& target) {
+        ThemedShowcase::Settings settings;
+        settings.showcaseKey = target.key;
+        settings.title = target.title;
+        settings.description = target.text;
+        settings.showNext = true;
+        settings.showPrevious = true;
+        return settings;
+    };
+    for (ThemedShowcase* old : ThemedShowcase::stopsBelow(this, true))
+        delete old;
+    if (complete(bar))
+        new ThemedShowcase(this, settingsOf(bar));
+    if (complete(discover)) {
+        ThemedShowcase::Settings settings = settingsOf(discover);
+        QPointer<AppBottomNav> self(this);
+        settings.area = [self]() -> std::optional<QRect> {
+            if (!self)
+                return std::nullopt;
+            return self->destinationRect(3);
+        };
+        new ThemedShowcase(this, std::move(settings));
+    }
 }
 
 QRect AppBottomNav::destinationRect(int index) const

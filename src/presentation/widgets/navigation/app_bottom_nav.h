@@ -79,6 +79,16 @@ public:
         QWidget* parent = nullptr);
     ~AppBottomNav() override;
 
+    // A tour stop on the bar: its key, the bubble's title and text.
+    struct TourTarget {
+        QString key;
+        QString title;
+        QString text;
+    };
+    // Marks the bar as a whole and its discover destination as tour stops; a target is marked
+    // only when its key, title and text are all given.
+    void setTourTargets(const TourTarget& bar, const TourTarget& discover);
+
     static std::vector<NavDestination> coachDestinations();
     static std::vector<NavDestination> playerDestinations();
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "presentation/widgets/tutorial/gesture_type.h"
+
 class QPainter;
 
 namespace velmora {
@@ -22,7 +24,7 @@ namespace velmora {
 struct TutorialFieldCue {
     QPointF start;
     std::optional<QPointF> end;
-    std::optional<QString> gestureType;
+    std::optional<tutorial::GestureType> gestureType;
     friend bool operator==(const TutorialFieldCue&, const TutorialFieldCue&) = default;
 };
 

@@ -124,6 +124,21 @@ TutorialPointer TutorialStepDefinition::pointerFor(const TutorialPreconditions& 
     return pointer;
 }
 
+QString TutorialStepDefinition::descriptionFor(int windowWidth) const
+{
+    if (!desktopDescriptionKey || desktopText.isEmpty())
+        return plainText.isEmpty() ? text : plainText;
+    if (desktopDescriptionMode == DesktopDescriptionMode::layout && windowWidth < 600)
+        return plainText;
+    return desktopText;
+}
+
+QString toString(DesktopDescriptionMode mode)
+{
+    return mode == DesktopDescriptionMode::layout ? QStringLiteral("DesktopDescriptionMode.layout")
+                                                  : QStringLiteral("DesktopDescriptionMode.input");
+}
+
 const TutorialStepDefinition* TutorialGuidanceState::current() const
 {
     if (!steps || index < 0 || index >= stepCount())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/provider.h"
+#include "presentation/widgets/tutorial/gesture_type.h"
 
 #include <QMap>
 #include <QString>
@@ -107,7 +108,7 @@ QString tutorialAnchorText(const TutorialAnchor& anchor);
 struct TutorialPointer {
     QString targetWidgetKey;
     std::optional<QString> narrowTargetWidgetKey;
-    std::optional<QString> gestureType;
+    std::optional<tutorial::GestureType> gestureType;
     bool flipGesture = false;
     std::optional<TutorialAnchor> anchor;
     std::optional<TutorialAnchor> destination;
@@ -129,15 +130,36 @@ struct TutorialSubStep {
     QString label;
     TutorialPrecondition precondition = TutorialPrecondition::singlePlayerSelected;
     QString targetWidgetKey;
-    std::optional<QString> gestureType;
+    std::optional<tutorial::GestureType> gestureType;
     std::optional<TutorialObjectAnchor> anchor;
-    friend bool operator==(const TutorialSubStep&, const TutorialSubStep&) = default;
+    QString labelKey;
+    // A sub-step is known by its id.
+    friend bool operator==(const TutorialSubStep& a, const TutorialSubStep& b)
+    {
+        return a.id == b.id;
+    }
 };
+
+// When a step's desktop description replaces its plain one: always (`input`), or only on a
+// window at least 600 pixels wide (`layout`).
+enum class DesktopDescriptionMode { input, layout };
+// "DesktopDescriptionMode.input", "DesktopDescriptionMode.layout".
+QString toString(DesktopDescriptionMode mode);
 
 struct TutorialStepDefinition : TutorialPointer {
     QString id;
+    // The texts' key paths and, below, their English or current-language texts.
+    QString titleKey;
+    QString descriptionKey;
+    std::optional<QString> actionKey;
+    std::optional<QString> desktopDescriptionKey;
+    DesktopDescriptionMode desktopDescriptionMode = DesktopDescriptionMode::input;
     QString title;
+    // What a wide desktop window shows: the desktop description where it applies, else the
+    // plain one.
     QString text;
+    QString plainText;
+    QString desktopText;
     // The checklist's closing line (the step's own action); set on every step with sub-steps.
     QString actionText;
     std::vector<TutorialSubStep> subSteps;
@@ -155,8 +177,22 @@ struct TutorialStepDefinition : TutorialPointer {
     const TutorialSubStep* pendingSubStep(const TutorialPreconditions& met) const;
     // Where the spotlight goes: the pending sub-step's target, else the step's own.
     TutorialPointer pointerFor(const TutorialPreconditions& met) const;
-    friend bool operator==(const TutorialStepDefinition&, const TutorialStepDefinition&) = default;
+    // The description for a window this wide.
+    QString descriptionFor(int windowWidth) const;
+    // A step is known by its id.
+    friend bool operator==(const TutorialStepDefinition& a, const TutorialStepDefinition& b)
+    {
+        return a.id == b.id;
+    }
 };
+inline size_t qHash(const TutorialStepDefinition& step, size_t seed = 0)
+{
+    return qHash(step.id, seed);
+}
+inline size_t qHash(const TutorialSubStep& step, size_t seed = 0)
+{
+    return qHash(step.id, seed);
+}
 
 // One running tutorial: its steps, the current position, the card's face and the highlight
 // flag. A completed tutorial stays on its last step.

@@ -488,10 +488,10 @@ void TutorialGuidancePanel::fillCard(
     m_title->setText(step.title);
     m_title->setMaximumHeight(
         m_compact ? m_title->fontMetrics().lineSpacing() * 4 : QWIDGETSIZE_MAX);
-    m_text->setText(step.text);
-    m_text->setVisible(!m_compact && !step.text.isEmpty());
-    const std::optional<tutorial::GestureType> gesture
-        = step.gestureType ? tutorial::gestureTypeNamed(*step.gestureType) : std::nullopt;
+    const QString description = step.descriptionFor(window() ? window()->width() : width());
+    m_text->setText(description);
+    m_text->setVisible(!m_compact && !description.isEmpty());
+    const std::optional<tutorial::GestureType> gesture = step.gestureType;
     if (gesture) {
         m_gesture->setGesture(*gesture);
         m_gesture->setFlip(step.flipGesture);

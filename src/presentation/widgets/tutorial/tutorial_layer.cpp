@@ -406,8 +406,7 @@ void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialPointer
     const double left
         = step.flipGesture ? target.x() + target.width() - size / 4.0 : centre.x() - size / 2.0;
     m_gesture->setFlip(step.flipGesture);
-    m_gesture->setGesture(
-        tutorial::gestureTypeNamed(*step.gestureType).value_or(tutorial::GestureType::tap));
+    m_gesture->setGesture(*step.gestureType);
     const QRect square = QRectF(left, centre.y() - size / 2.0, size, size).toRect();
     m_gesture->setIndicatorSize(square.width());
     m_gesture->move(square.topLeft());

@@ -342,15 +342,16 @@ std::vector<TutorialSubStep> subStepsOf(const Lesson& lesson, const Row& row, co
 {
     using P = TutorialPrecondition;
     const QString id = QString::fromLatin1(row.id);
-    const auto sub = [](const char* subId, const QString& labelKey, P precondition,
-                         const char* target, std::optional<QString> gesture = std::nullopt,
-                         std::optional<TutorialObjectAnchor> anchor = std::nullopt) {
-        return TutorialSubStep { QString::fromLatin1(subId), text(labelKey), precondition,
-            QString::fromLatin1(target), std::move(gesture), anchor };
-    };
+    const auto sub
+        = [](const char* subId, const QString& labelKey, P precondition, const char* target,
+              std::optional<tutorial::GestureType> gesture = std::nullopt,
+              std::optional<TutorialObjectAnchor> anchor = std::nullopt) {
+              return TutorialSubStep { QString::fromLatin1(subId), text(labelKey), precondition,
+                  QString::fromLatin1(target), gesture, anchor, labelKey };
+          };
     if (id == QStringLiteral("toggle_3d"))
         return { sub("select_player", base + QStringLiteral("selectPlayer"),
-            P::singlePlayerSelected, "field_canvas", QStringLiteral("tap"),
+            P::singlePlayerSelected, "field_canvas", tutorial::GestureType::tap,
             TutorialObjectAnchor { Role::anyPlayer }) };
     if (QLatin1String(lesson.id) != QLatin1String("pace_animation"))
         return {};
@@ -375,17 +376,24 @@ TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
         + QLatin1Char('.');
     TutorialStepDefinition step;
     step.id = QString::fromLatin1(row.id);
-    step.title = text(base + QStringLiteral("title"));
-    // The desktop's pointer is a mouse: its own text replaces the touch one. The one text
-    // written for the wide layout only is left to the plain text on narrow windows, which
-    // this table cannot see, so the plain text stays.
-    const bool layoutOnly = step.id == QStringLiteral("attach_video");
-    const QString desktop
-        = row.desktopText && !layoutOnly ? text(base + QStringLiteral("descDesktop")) : QString();
-    step.text = desktop.isEmpty() ? text(base + QStringLiteral("desc")) : desktop;
+    step.titleKey = base + QStringLiteral("title");
+    step.descriptionKey = base + QStringLiteral("desc");
+    step.title = text(step.titleKey);
+    step.plainText = text(step.descriptionKey);
+    if (row.desktopText) {
+        step.desktopDescriptionKey = base + QStringLiteral("descDesktop");
+        step.desktopText = text(*step.desktopDescriptionKey);
+    }
+    // The one text written for the wide layout rather than for the mouse.
+    if (step.id == QStringLiteral("attach_video"))
+        step.desktopDescriptionMode = DesktopDescriptionMode::layout;
+    step.text = step.desktopText.isEmpty()
+            || step.desktopDescriptionMode == DesktopDescriptionMode::layout
+        ? step.plainText
+        : step.desktopText;
     step.targetWidgetKey = QString::fromLatin1(row.target);
     step.narrowTargetWidgetKey = optionalText(row.narrowTarget);
-    step.gestureType = optionalText(row.gesture);
+    step.gestureType = tutorial::gestureTypeNamed(QString::fromLatin1(row.gesture));
     step.flipGesture = row.flipGesture;
     step.anchor = row.anchor;
     step.destination = row.destination;
@@ -395,8 +403,10 @@ TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
     for (const char* value : row.values)
         step.expectedValues.push_back(QString::fromLatin1(value));
     step.subSteps = subStepsOf(lesson, row, base);
-    if (!step.subSteps.empty())
-        step.actionText = text(base + QStringLiteral("action"));
+    if (!step.subSteps.empty()) {
+        step.actionKey = base + QStringLiteral("action");
+        step.actionText = text(*step.actionKey);
+    }
     return step;
 }
 

@@ -219,7 +219,7 @@ TEST_F(HomeScreensTest, TheDiscoverTipNeedsAPlayAndShowsOnce)
     ASSERT_TRUE(home->tour());
     EXPECT_TRUE(home->tour()->isRunning());
     EXPECT_TRUE(valueOf(coachHomeMarkersManagerProvider).discoverTipShown);
-    home->tour()->dismiss();
+    home->tour()->leaveTour();
     router->go(QStringLiteral("/player"));
     settle();
     router->go(QStringLiteral("/coach"));

@@ -7,6 +7,9 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/tutorial/onboarding_state.h"
+#include "presentation/widgets/tutorial/tour_overlay.h"
+
+#include <QPushButton>
 
 #include <QLabel>
 
@@ -34,7 +37,7 @@ public:
         return screen;
     }
     // Opens the screen and waits out the tour's delay.
-    GuidedTour* openAndWait()
+    ShowcaseWithDismiss* openAndWait()
     {
         open();
         advance(1000ms);
@@ -46,11 +49,15 @@ public:
     }
     QString bubbleTitle() const
     {
-        return screen->tour()->bubble()->findChild<QLabel*>(QStringLiteral("tourTitle"))->text();
+        return screen->tour()
+            ->overlay()
+            ->bubble()
+            ->findChild<QLabel*>(QStringLiteral("tourTitle"))
+            ->text();
     }
     void tapTour(QPoint at)
     {
-        click(screen->tour(), at);
+        click(screen->tour()->overlay(), at);
         settle();
     }
     bool centreBlocked() { return container().read(centerFabShowcaseActiveProvider); }
@@ -86,7 +93,7 @@ TEST_F(BrowserTourTest, ACoachWalksTheFiveStopsAfter800MsAndTheTourNeverReturns)
     drainMicrotasks();
     EXPECT_FALSE(screen->tour()) << "before 800 ms";
     advance(150ms);
-    GuidedTour* tour = screen->tour();
+    ShowcaseWithDismiss* tour = screen->tour();
     ASSERT_TRUE(tour);
     ASSERT_TRUE(tour->isRunning());
 
@@ -100,7 +107,7 @@ TEST_F(BrowserTourTest, ACoachWalksTheFiveStopsAfter800MsAndTheTourNeverReturns)
         tapTour(QPoint(5, 300));
     }
     EXPECT_EQ(bubbleTitle(), titles[4]);
-    EXPECT_EQ(tour->bubble()->findChild<QLabel*>(QStringLiteral("tourText"))->text(),
+    EXPECT_EQ(tour->overlay()->bubble()->findChild<QLabel*>(QStringLiteral("tourText"))->text(),
         QStringLiteral("Tap the center button to access quick actions: create a new strategy or "
                        "import from files"));
     EXPECT_TRUE(centreBlocked());
@@ -108,7 +115,7 @@ TEST_F(BrowserTourTest, ACoachWalksTheFiveStopsAfter800MsAndTheTourNeverReturns)
     ASSERT_TRUE(nav);
     const QRect centre(
         nav->mapTo(screen, nav->centerButtonRect().topLeft()), nav->centerButtonRect().size());
-    EXPECT_EQ(tour->highlight(), centre);
+    EXPECT_EQ(tour->overlay()->highlight(), centre);
     tapTour(centre.center());
     EXPECT_TRUE(tour->isRunning()) << "a coach's central button waits while the tour shows it";
     nav->pressCenter();
@@ -138,13 +145,13 @@ TEST_F(BrowserTourTest, APlayersCentralButtonEndsTheTourAndOpensTheImport)
     actions.importStrategy = [&](UserRole role) { imports.push_back(role); };
     AppBottomNav::setActions(actions);
     setRole(UserRole::player);
-    GuidedTour* tour = openAndWait();
+    ShowcaseWithDismiss* tour = openAndWait();
     ASSERT_TRUE(tour);
     while (tour->isRunning() && tour->currentStop() < 4)
         tapTour(QPoint(5, 300));
     ASSERT_TRUE(tour->isRunning());
     EXPECT_EQ(bubbleTitle(), QStringLiteral("Let's get started"));
-    tapTour(tour->highlight()->center());
+    tapTour(tour->overlay()->highlight()->center());
     EXPECT_FALSE(tour->isRunning());
     EXPECT_EQ(imports, std::vector<UserRole> { UserRole::player });
     settle();
@@ -154,12 +161,12 @@ TEST_F(BrowserTourTest, APlayersCentralButtonEndsTheTourAndOpensTheImport)
 TEST_F(BrowserTourTest, TheDismissPillEndsTheTourAndStopsSkipTargetsNotLaidOut)
 {
     setRole(UserRole::coach);
-    GuidedTour* tour = openAndWait();
+    ShowcaseWithDismiss* tour = openAndWait();
     ASSERT_TRUE(tour);
-    const QRect pill = tour->pill()->geometry();
-    EXPECT_EQ(pill.right() + 1, tour->width() - 16);
-    EXPECT_EQ(pill.bottom() + 1, tour->height() - 96);
-    static_cast<QPushButton*>(tour->pill())->click();
+    const QRect pill = tour->overlay()->floatingWidget()->geometry();
+    EXPECT_EQ(pill.right() + 1, tour->overlay()->width() - 16);
+    EXPECT_EQ(pill.bottom() + 1, tour->overlay()->height() - 96);
+    static_cast<QPushButton*>(tour->overlay()->floatingWidget())->click();
     settle();
     EXPECT_FALSE(tour->isRunning());
     EXPECT_EQ(flag("onboarding_coach_browser"), true);
@@ -169,11 +176,10 @@ TEST_F(BrowserTourTest, TheDismissPillEndsTheTourAndStopsSkipTargetsNotLaidOut)
     ASSERT_TRUE(filter);
     filter->hide();
     std::vector<int> seen;
-    GuidedTour::Hooks hooks;
-    hooks.onStep = [&](int index, const QString&) { seen.push_back(index); };
-    GuidedTour again(screen, browser_tour::stops(UserRole::coach), hooks);
-    again.start();
-    again.next();
+    tour->config().onStep = [&](int index, const QString&) { seen.push_back(index); };
+    tour->start(tour->config().keys);
+    settle();
+    tour->next();
     EXPECT_EQ(seen, (std::vector<int> { 0, 2 }));
 }
 

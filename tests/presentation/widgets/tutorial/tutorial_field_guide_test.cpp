@@ -191,8 +191,8 @@ TEST_F(FieldGuidePaint, ATargetRingADragPathOrAGestureOnly)
             c + QPointF(150, 21), true },
         { "a long drag: a dash of its path", { c, c + QPointF(150, 0), std::nullopt },
             c + QPointF(26, 0), true },
-        { "a gesture draws no ring", { c, std::nullopt, QStringLiteral("tap") }, c + QPointF(26, 0),
-            false },
+        { "a gesture draws no ring", { c, std::nullopt, tutorial::GestureType::tap },
+            c + QPointF(26, 0), false },
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -369,7 +369,7 @@ protected:
 TEST_F(FieldGuideLayerTest, ASpotStepRingsItsPlaceOverTheCanvas)
 {
     TutorialStepDefinition step;
-    step.gestureType = QStringLiteral("tap");
+    step.gestureType = tutorial::GestureType::tap;
     step.autoAdvance = AutoAdvanceCondition::objectCreated;
     step.anchor = TutorialSpotAnchor { 0.45, 0.2 };
     start(step);
@@ -393,7 +393,7 @@ TEST_F(FieldGuideLayerTest, ASpotStepRingsItsPlaceOverTheCanvas)
 TEST_F(FieldGuideLayerTest, AnObjectStepFollowsTheObjectTheUserCreated)
 {
     TutorialStepDefinition step;
-    step.gestureType = QStringLiteral("drag");
+    step.gestureType = tutorial::GestureType::drag;
     step.autoAdvance = AutoAdvanceCondition::objectMoved;
     step.anchor = TutorialObjectAnchor { Role::lastCreated };
     step.destination = TutorialSpotAnchor { 0.62, 0.2 };
@@ -421,20 +421,20 @@ TEST_F(FieldGuideLayerTest, AnObjectStepFollowsTheObjectTheUserCreated)
 TEST_F(FieldGuideLayerTest, AViewGestureGoesToTheStageCentreAndOtherStepsWithoutAnchorShowNothing)
 {
     TutorialStepDefinition zoom;
-    zoom.gestureType = QStringLiteral("pinchZoom");
+    zoom.gestureType = tutorial::GestureType::pinchZoom;
     zoom.autoAdvance = AutoAdvanceCondition::viewportZoomed;
     start(zoom);
     ASSERT_TRUE(guideShown());
     const auto cue = layer->resolveFieldCue();
     ASSERT_TRUE(cue);
-    EXPECT_EQ(cue->gestureType, QStringLiteral("pinchZoom"));
+    EXPECT_EQ(cue->gestureType, tutorial::GestureType::pinchZoom);
     const TutorialGuidancePanel* panel = layer->guidancePanel();
     ASSERT_TRUE(panel->isVisible());
     const double panelTop = canvas->mapFromGlobal(panel->mapToGlobal(QPoint(0, 0))).y();
     EXPECT_EQ(cue->start, QPointF((170 + 800) / 2.0, panelTop / 2.0));
 
     TutorialStepDefinition move;
-    move.gestureType = QStringLiteral("drag");
+    move.gestureType = tutorial::GestureType::drag;
     move.autoAdvance = AutoAdvanceCondition::objectMoved;
     start(move);
     EXPECT_FALSE(guideShown());

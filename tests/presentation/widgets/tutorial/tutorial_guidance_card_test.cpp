@@ -77,6 +77,83 @@ TEST(TutorialGuidanceSteps, SteppingBackHoldsTheStepUntilTheUserDoesSomethingNew
     EXPECT_TRUE(container.read(tutorialGuidanceProvider)->expanded);
 }
 
+TEST(TutorialGuidanceSteps, EventValuesMatchTheirStepsRule)
+{
+    using C = AutoAdvanceCondition;
+    const auto withValue = [](const char* id, C condition, const char* value) {
+        TutorialStepDefinition s = step(QString::fromLatin1(id), condition);
+        s.expectedValue = QString::fromLatin1(value);
+        return s;
+    };
+    struct Event {
+        C condition;
+        const char* value;
+        int indexAfter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TutorialStepDefinition> steps;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        { "frames: at least six",
+            { withValue("frames", C::frameAdded, "6"), step(QStringLiteral("end")) },
+            { { C::frameAdded, "5", 0 }, { C::frameAdded, "x", 0 }, { C::frameAdded, "6", 1 } } },
+        { "frames: seven is past six",
+            { withValue("frames", C::frameAdded, "6"), step(QStringLiteral("end")) },
+            { { C::frameAdded, "7", 1 } } },
+        { "a pass to a different player",
+            { step(QStringLiteral("to_player"), C::magnetLinkCreated),
+                withValue("pass", C::magnetLinkCreated, "different_player"),
+                step(QStringLiteral("end")) },
+            { { C::magnetLinkCreated, "p1", 1 }, { C::magnetLinkCreated, "p1", 1 },
+                { C::magnetLinkCreated, "p2", 2 } } },
+        { "a pass with no holder yet: the first link is only remembered",
+            { withValue("pass", C::magnetLinkCreated, "different_player"),
+                step(QStringLiteral("end")) },
+            { { C::magnetLinkCreated, "p1", 0 }, { C::magnetLinkCreated, "p1", 0 },
+                { C::magnetLinkCreated, "p3", 1 } } },
+        { "an exact value",
+            { withValue("tool", C::toolSelected, "player"), step(QStringLiteral("end")) },
+            { { C::toolSelected, "select", 0 }, { C::frameAdded, "9", 0 },
+                { C::toolSelected, "player", 1 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state::ProviderContainer container;
+        auto guidance = container.notifier(tutorialGuidanceProvider);
+        guidance->startGuidance(QStringLiteral("t"), c.steps);
+        for (const Event& e : c.events) {
+            guidance->checkAutoAdvance(e.condition, QString::fromLatin1(e.value));
+            EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, e.indexAfter) << e.value;
+        }
+    }
+}
+
+TEST(TutorialGuidanceSteps, ASelectionIsRememberedOnAnyStepAndTheBallHolderAcrossRuns)
+{
+    using C = AutoAdvanceCondition;
+    state::ProviderContainer container;
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("t"),
+        { step(QStringLiteral("create"), C::objectCreated), step(QStringLiteral("end")) });
+    guidance->checkAutoAdvance(C::objectSelected, std::nullopt, QStringLiteral("p7"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0);
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->lastSelectedObjectId, QStringLiteral("p7"));
+
+    // The holder of the first pass outlives a new start of the same guidance.
+    guidance->startGuidance(QStringLiteral("t"),
+        { step(QStringLiteral("to_player"), C::magnetLinkCreated), step(QStringLiteral("end")) });
+    guidance->checkAutoAdvance(C::magnetLinkCreated, QStringLiteral("p1"));
+    TutorialStepDefinition pass = step(QStringLiteral("pass"), C::magnetLinkCreated);
+    pass.expectedValue = QStringLiteral("different_player");
+    guidance->startGuidance(QStringLiteral("u"), { pass, step(QStringLiteral("end")) });
+    guidance->checkAutoAdvance(C::magnetLinkCreated, QStringLiteral("p1"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0) << "the same holder again";
+    guidance->checkAutoAdvance(C::magnetLinkCreated, QStringLiteral("p2"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 1);
+}
+
 TEST(TutorialGuidanceSteps, TheLastStepRecordsTheCompletionOnceAndStaysShown)
 {
     EndedEvents events;
@@ -320,9 +397,9 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
 {
     auto s = step(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
     s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
-        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {} } };
+        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {}, {} } };
     s.actionText = QStringLiteral("Tap 3D");
-    s.gestureType = QStringLiteral("doubleTap");
+    s.gestureType = tutorial::GestureType::doubleTap;
     s.flipGesture = true;
     guidance()->startGuidance(QStringLiteral("t"), { s });
     settle();

@@ -1,5 +1,8 @@
 #include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
+#include "i18n/app_locale.h"
+#include "i18n/language_table.h"
+#include "i18n/languages.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
@@ -85,7 +88,7 @@ TEST(TutorialSequences, StepsCarryTheirTargetsConditionsAndScopes)
     ASSERT_TRUE(pass);
     EXPECT_EQ(pass->autoAdvance, AutoAdvanceCondition::magnetLinkCreated);
     EXPECT_EQ(pass->expectedValue, QStringLiteral("different_player"));
-    EXPECT_EQ(pass->gestureType, QStringLiteral("drag"));
+    EXPECT_EQ(pass->gestureType, tutorial::GestureType::drag);
 
     const auto workspace = TutorialSequences::forTutorial(QStringLiteral("editor_workspace"));
     const auto* expand = stepNamed(workspace, QStringLiteral("expand_menu"));
@@ -232,6 +235,79 @@ TEST(AutoAdvanceConditionNames, EveryConditionIsReportedByItsOwnName)
     EXPECT_EQ(conditions.size(), 44) << "one condition per name";
     EXPECT_FALSE(autoAdvanceConditionNamed(QStringLiteral("toolPicked")));
     EXPECT_FALSE(autoAdvanceConditionNamed(QStringLiteral("objectcreated")));
+}
+
+} // namespace
+
+namespace {
+
+// A key path's plain text in `locale`; empty when the table lacks it.
+QString textIn(i18n::AppLocale locale, const QString& keyPath)
+{
+    const i18n::LanguageTable* table = i18n::builtInTable(locale);
+    if (!table)
+        return {};
+    const auto* slot = table->find(keyPath);
+    return slot ? QString::fromUtf16(slot->plainText.data(), qsizetype(slot->plainText.size()))
+                : QString();
+}
+
+TEST(TutorialSequences, EveryKeyPathHasATextInTheFiveLanguages)
+{
+    i18n::registerBuiltInLanguages();
+    for (const QString& lesson : TutorialSequences::tutorialIds()) {
+        for (const TutorialStepDefinition& step : TutorialSequences::forTutorial(lesson)) {
+            QStringList paths { step.titleKey, step.descriptionKey };
+            if (step.actionKey)
+                paths.append(*step.actionKey);
+            if (step.desktopDescriptionKey)
+                paths.append(*step.desktopDescriptionKey);
+            for (const TutorialSubStep& sub : step.subSteps)
+                paths.append(sub.labelKey);
+            EXPECT_EQ(step.actionKey.has_value(), !step.subSteps.empty()) << qPrintable(step.id);
+            for (const QString& path : paths) {
+                ASSERT_TRUE(path.startsWith(QStringLiteral("tutorial.steps."))) << qPrintable(path);
+                for (const i18n::AppLocale locale : i18n::kAppLocales) {
+                    const QString text = textIn(locale, path);
+                    EXPECT_FALSE(text.isEmpty() || text == path)
+                        << qPrintable(path) << " in " << int(locale);
+                }
+            }
+        }
+    }
+}
+
+TEST(TutorialSequences, StepsAreKnownByIdAndTheWideTextFollowsItsMode)
+{
+    const auto create = TutorialSequences::forTutorial(QStringLiteral("create_first"));
+    TutorialStepDefinition renamed = create.front();
+    renamed.title = QStringLiteral("Another title");
+    renamed.gestureType = tutorial::GestureType::swipe;
+    EXPECT_EQ(renamed, create.front()) << "equal by id";
+    EXPECT_EQ(qHash(renamed), qHash(create.front()));
+    EXPECT_FALSE(create[0] == create[1]);
+    EXPECT_EQ(
+        create.front().titleKey, QStringLiteral("tutorial.steps.createFirst.tapPlayerTool.title"));
+    EXPECT_EQ(create.front().gestureType, tutorial::GestureType::tap);
+
+    // `layout`: the desktop text only from 600 pixels; `input`: always.
+    const auto customize = TutorialSequences::forTutorial(QStringLiteral("customize_objects"));
+    const auto* attach = stepNamed(customize, QStringLiteral("attach_video"));
+    ASSERT_TRUE(attach);
+    ASSERT_TRUE(attach->desktopDescriptionKey);
+    EXPECT_EQ(attach->desktopDescriptionMode, DesktopDescriptionMode::layout);
+    EXPECT_EQ(attach->descriptionFor(599), attach->plainText);
+    EXPECT_EQ(attach->descriptionFor(600), attach->desktopText);
+    EXPECT_NE(attach->plainText, attach->desktopText);
+    for (const auto& lesson : TutorialSequences::tutorialIds())
+        for (const TutorialStepDefinition& step : TutorialSequences::forTutorial(lesson))
+            if (step.desktopDescriptionKey
+                && step.desktopDescriptionMode == DesktopDescriptionMode::input) {
+                EXPECT_EQ(step.descriptionFor(320), step.desktopText) << qPrintable(step.id);
+                EXPECT_EQ(step.descriptionFor(1280), step.desktopText) << qPrintable(step.id);
+            }
+    EXPECT_EQ(
+        toString(DesktopDescriptionMode::layout), QStringLiteral("DesktopDescriptionMode.layout"));
 }
 
 } // namespace
