@@ -67,6 +67,7 @@
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
@@ -477,6 +478,7 @@ int runApplication(int argc, char** argv)
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
+            ReceivedShareScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
             installSharingPorts(container);
             routing::AppRouter* shown = router.get();
