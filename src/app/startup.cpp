@@ -46,6 +46,7 @@
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/export/export_video_dialog.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
@@ -156,6 +157,7 @@ void installSharingPorts(state::ProviderContainer& container)
     container.notifier(ownedShareServiceProvider)->setState(makeOwnedShareService(container));
     EditorNeighbours neighbours = container.read(editorNeighboursProvider);
     neighbours.receivedShares = container.notifier(receivedSharesCacheProvider);
+    neighbours.sharing = makeSharingDialogs(container);
     container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
 }
 

@@ -23,8 +23,8 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/scheduler.h"
-#include "core/network/error_text.h"
 #include "core/links/link_secret_vault.h"
+#include "core/network/error_text.h"
 #include "core/state/provider_container.h"
 #include "domain/analytics/analytics_events.h"
 
@@ -60,7 +60,7 @@ ReceivedShareOffer receivedShareOffer(const ReceivedShareFacts& f)
             offer.signInForLiveUpdates };
     else if (canImport && !f.existingIsLive)
         offer = { Action::import,
-            editable         ? "sharing.importEditableCopy"
+            editable          ? "sharing.importEditableCopy"
                 : liveCapable ? "sharing.importWithLiveUpdates"
                               : "sharing.importToMyStrategies",
             "", offer.liveBanner, offer.signInForLiveUpdates };
@@ -125,8 +125,8 @@ namespace {
 
 std::optional<QByteArray> decodeShareKey(const QString& keyB64)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(keyB64.toLatin1(),
-        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        keyB64.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;
@@ -198,7 +198,9 @@ ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
     close->setAccessibleName(text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, this, [this] { navigateAway(); });
     row->addWidget(close);
-    row->addWidget(SharingParts::label(text("sharing.sharedStrategy"), theme.scheme.onSurface, 20, 600, m_bar), 1);
+    row->addWidget(
+        SharingParts::label(text("sharing.sharedStrategy"), theme.scheme.onSurface, 20, 600, m_bar),
+        1);
     watch(retrieveShareProvider);
     watch(authProvider);
     watch(requireUserRoleProvider);
@@ -259,7 +261,8 @@ void ReceivedShareScreen::rebuild()
     // The body is made anew only when what it shows changes: a new body restarts the preview.
     QString key = QString::number(static_cast<int>(shows));
     if (shows == Shows::error)
-        key += QLatin1Char('e') + QString::number(static_cast<int>(share.errorType.value_or(ShareError::unknown)));
+        key += QLatin1Char('e')
+            + QString::number(static_cast<int>(share.errorType.value_or(ShareError::unknown)));
     if (shows == Shows::success) {
         key += QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8")
                    .arg(share.strategy->id(), QString::number(share.strategy->version()))
@@ -306,10 +309,12 @@ QWidget* ReceivedShareScreen::buildLoading()
     spinner->setRunning(true);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    QLabel* opening = SharingParts::label(text("sharing.openingSharedStrategy"), scheme.onSurface, 16, 500, body);
+    QLabel* opening = SharingParts::label(
+        text("sharing.openingSharedStrategy"), scheme.onSurface, 16, 500, body);
     opening->setAlignment(Qt::AlignCenter);
     column->addWidget(opening);
-    QLabel* decrypting = SharingParts::label(text("sharing.decryptingContent"), scheme.onSurfaceVariant, 13, 400, body);
+    QLabel* decrypting = SharingParts::label(
+        text("sharing.decryptingContent"), scheme.onSurfaceVariant, 13, 400, body);
     decrypting->setAlignment(Qt::AlignCenter);
     column->addWidget(decrypting);
     column->addStretch(1);
@@ -350,7 +355,8 @@ QWidget* ReceivedShareScreen::buildError()
     column->addWidget(message, 0, Qt::AlignHCenter);
     column->addSpacing(24);
     if (kind == ShareError::networkError) {
-        QPushButton* retry = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, view);
+        QPushButton* retry
+            = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, view);
         retry->setMinimumWidth(200);
         QObject::connect(retry, &QPushButton::clicked, this, [this] { detach(retrieveShare()); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
@@ -399,8 +405,8 @@ QWidget* ReceivedShareScreen::buildSuccess()
     column->setSpacing(16);
 
     if (offer.liveBanner)
-        column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::sync,
-            text("sharing.liveUpdatesBanner"), {}, nullptr, content));
+        column->addWidget(SharingParts::tintedBox(
+            scheme.primary, Icons::sync, text("sharing.liveUpdatesBanner"), {}, nullptr, content));
     if (existing)
         column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::info,
             text(existing->isLiveUpdating() ? "sharing.alreadyHaveLiveUpdates"
@@ -439,9 +445,9 @@ QWidget* ReceivedShareScreen::buildSuccess()
     head->addWidget(mark);
     auto* names = new QVBoxLayout;
     names->addWidget(SharingParts::label(strategy.name(), scheme.onSurface, 17, 700, card));
-    names->addWidget(SharingParts::label(
-        share.shareName && !share.shareName->isEmpty() ? *share.shareName
-                                                       : text("sharing.sharedWithYou"),
+    names->addWidget(SharingParts::label(share.shareName && !share.shareName->isEmpty()
+            ? *share.shareName
+            : text("sharing.sharedWithYou"),
         scheme.onSurfaceVariant, 13, 400, card));
     head->addLayout(names, 1);
     cardColumn->addLayout(head);
@@ -451,21 +457,23 @@ QWidget* ReceivedShareScreen::buildSuccess()
     cardColumn->addWidget(divider);
     cardColumn->addWidget(detailRow(
         Icons::layers, text("sharing.frames"), QString::number(strategy.frames().size()), card));
-    cardColumn->addWidget(detailRow(Icons::category, text("sharing.objects"),
-        receivedShareObjectSummary(strategy), card));
+    cardColumn->addWidget(detailRow(
+        Icons::category, text("sharing.objects"), receivedShareObjectSummary(strategy), card));
     if (!strategy.description().isEmpty())
         cardColumn->addWidget(detailRow(
             Icons::description, text("sharing.description"), strategy.description(), card));
     column->addWidget(card);
 
     using Action = ReceivedShareOffer::Action;
-    const std::optional<QString> email
-        = auth.value() && auth.value()->user ? std::optional(auth.value()->user->email) : std::nullopt;
+    const std::optional<QString> email = auth.value() && auth.value()->user
+        ? std::optional(auth.value()->user->email)
+        : std::nullopt;
     QPushButton* button = nullptr;
     switch (offer.action) {
     case Action::switchToPlayer: {
         button = SharingParts::filledButton(text(offer.buttonKey), Icons::swap, nullptr);
-        QObject::connect(button, &QPushButton::clicked, this, [this] { detach(switchToPlayerAndImport()); });
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this] { detach(switchToPlayerAndImport()); });
         column->addWidget(SharingParts::tintedBox(QColor(0xF5, 0x7C, 0x00), Icons::swap,
             text("sharing.coachImportNotAvailable"), text("sharing.coachImportNotAvailableDesc"),
             button, content));
@@ -489,15 +497,18 @@ QWidget* ReceivedShareScreen::buildSuccess()
     case Action::openExisting: {
         button = SharingParts::filledButton(text(offer.buttonKey), Icons::openInNew, content);
         const QString id = existing->cachedStrategyId();
-        QObject::connect(button, &QPushButton::clicked, this, [this, id] { openExistingStrategy(id); });
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this, id] { openExistingStrategy(id); });
         column->addWidget(button);
         break;
     }
     case Action::enableLiveUpdates: {
-        button = SharingParts::filledButton(text(offer.buttonKey), m_importing ? 0 : Icons::sync, content);
+        button = SharingParts::filledButton(
+            text(offer.buttonKey), m_importing ? 0 : Icons::sync, content);
         button->setEnabled(!m_importing);
         const ReceivedShare copy = *existing;
-        QObject::connect(button, &QPushButton::clicked, this, [this, copy] { detach(upgradeToLiveUpdating(copy)); });
+        QObject::connect(button, &QPushButton::clicked, this,
+            [this, copy] { detach(upgradeToLiveUpdating(copy)); });
         column->addWidget(button);
         break;
     }
@@ -509,11 +520,13 @@ QWidget* ReceivedShareScreen::buildSuccess()
         break;
     }
     }
-    QLabel* info = SharingParts::label(text(offer.infoKey), scheme.onSurfaceVariant, 13, 400, content);
+    QLabel* info
+        = SharingParts::label(text(offer.infoKey), scheme.onSurfaceVariant, 13, 400, content);
     info->setAlignment(Qt::AlignCenter);
     column->addWidget(info);
     if (offer.signInForLiveUpdates) {
-        QPushButton* signIn = SharingParts::textButton(text("sharing.signInForLiveUpdates"), Icons::login, content);
+        QPushButton* signIn
+            = SharingParts::textButton(text("sharing.signInForLiveUpdates"), Icons::login, content);
         QObject::connect(signIn, &QPushButton::clicked, this, [this] { goToSignIn(); });
         column->addWidget(signIn, 0, Qt::AlignHCenter);
     }
@@ -551,7 +564,8 @@ Task<void> ReceivedShareScreen::importStrategy()
     bool failed = false;
     try {
         if (coach) {
-            Task<bool> storing = held.notifier(retrieveShareProvider)->importStrategy(strategy, shareId);
+            Task<bool> storing
+                = held.notifier(retrieveShareProvider)->importStrategy(strategy, shareId);
             const bool stored = co_await storing;
             if (!shown)
                 co_return;
@@ -565,8 +579,9 @@ Task<void> ReceivedShareScreen::importStrategy()
         } else {
             const bool live = signedIn && hasKeys;
             std::optional<QByteArray> key = live ? m_linkKey : std::nullopt;
-            Task<ReceivedShare> keeping = held.notifier(receivedSharesCacheProvider)
-                                              ->importShare(live, shareId, key, share.shareName, strategy);
+            Task<ReceivedShare> keeping
+                = held.notifier(receivedSharesCacheProvider)
+                      ->importShare(live, shareId, key, share.shareName, strategy);
             co_await keeping;
             if (key)
                 key->fill('\0');
@@ -586,7 +601,8 @@ Task<void> ReceivedShareScreen::importStrategy()
         co_return;
     if (failed)
         snack.show(AppSnackKind::error,
-            text("sharing.failedToImport", { { QStringLiteral("error"), i18n::TextArg(failure) } }));
+            text(
+                "sharing.failedToImport", { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     setImporting(false);
 }
 
@@ -628,8 +644,8 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
     QString failure;
     bool failed = false;
     try {
-        Task<ReceivedShare> upgrading
-            = held.notifier(receivedSharesCacheProvider)->upgradeToLiveUpdating(existing, *m_linkKey);
+        Task<ReceivedShare> upgrading = held.notifier(receivedSharesCacheProvider)
+                                            ->upgradeToLiveUpdating(existing, *m_linkKey);
         co_await upgrading;
         if (!shown)
             co_return;
@@ -644,7 +660,8 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_return;
     if (failed)
         snack.show(AppSnackKind::error,
-            text("sharing.failedToUpgrade", { { QStringLiteral("error"), i18n::TextArg(failure) } }));
+            text("sharing.failedToUpgrade",
+                { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     setImporting(false);
 }
 
@@ -654,7 +671,8 @@ void ReceivedShareScreen::goToSignIn(std::optional<QString> email)
     LinkSecretVault::instance().depositKey(path, m_keyB64);
     QString location = QStringLiteral("/auth?tab=sign-in");
     if (email)
-        location += QStringLiteral("&email=") + QString::fromLatin1(QUrl::toPercentEncoding(*email));
+        location
+            += QStringLiteral("&email=") + QString::fromLatin1(QUrl::toPercentEncoding(*email));
     location += QStringLiteral("&return=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
     m_router->go(location);
 }

@@ -5,7 +5,6 @@
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
-
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>

@@ -94,7 +94,8 @@ void QrCard::paintCard(QPainter& painter, const QRectF& card) const
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
     if (!m_code) {
         painter.setPen(currentTheme().scheme.onSurfaceVariant);
-        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, text("sharing.qrTooDenseTitle"));
+        painter.drawText(
+            inner, Qt::AlignCenter | Qt::TextWordWrap, text("sharing.qrTooDenseTitle"));
         return;
     }
     // The module image carries its own quiet zone: the card's padding stands in for it.
@@ -188,8 +189,9 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
     column->setSpacing(12);
     m_card = new QrCard(m_inputs.result.shareUrl, 200, this);
     column->addWidget(m_card, 0, Qt::AlignHCenter);
-    column->addWidget(new ShareLinkField(text("sharing.shareLink"), m_inputs.result.shareUrl,
-        Icons::link, [this] { copyLink(); }, this));
+    column->addWidget(new ShareLinkField(
+        text("sharing.shareLink"), m_inputs.result.shareUrl, Icons::link, [this] { copyLink(); },
+        this));
     QPushButton* share = SharingParts::filledButton(text("general.share"), Icons::share, this);
     QObject::connect(share, &QPushButton::clicked, this, [this] { shareLink(); });
     column->addWidget(share);
@@ -199,18 +201,19 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
     if (m_inputs.result.expiresAt || m_inputs.result.maxViews) {
         auto* limits = new QHBoxLayout;
         if (m_inputs.result.expiresAt)
-            limits->addWidget(SharingParts::label(text("sharing.expiresFormatted",
-                                                      { { QStringLiteral("time"),
-                                                          i18n::TextArg(linkExpiryLabel(
-                                                              *m_inputs.result.expiresAt,
-                                                              m_inputs.now)) } }),
-                                  scheme.onSurfaceVariant, 12, 500, this),
+            limits->addWidget(
+                SharingParts::label(text("sharing.expiresFormatted",
+                                        { { QStringLiteral("time"),
+                                            i18n::TextArg(linkExpiryLabel(
+                                                *m_inputs.result.expiresAt, m_inputs.now)) } }),
+                    scheme.onSurfaceVariant, 12, 500, this),
                 0, Qt::AlignCenter);
         if (m_inputs.result.maxViews)
-            limits->addWidget(SharingParts::label(text("sharing.viewsMax",
-                                                      { { QStringLiteral("count"),
-                                                          number(*m_inputs.result.maxViews) } }),
-                                  scheme.onSurfaceVariant, 12, 500, this),
+            limits->addWidget(
+                SharingParts::label(
+                    text("sharing.viewsMax",
+                        { { QStringLiteral("count"), number(*m_inputs.result.maxViews) } }),
+                    scheme.onSurfaceVariant, 12, 500, this),
                 0, Qt::AlignCenter);
         column->addLayout(limits);
     }
@@ -220,21 +223,23 @@ void LiveLinkCard::copyLink()
 {
     AppSnack snack = AppSnack::of(this);
     track(analytics::ShareLinkAction(analytics::ShareLinkAct::copy,
-        m_inputs.shownAgain ? analytics::ShareLinkOrigin::again : analytics::ShareLinkOrigin::fresh));
+        m_inputs.shownAgain ? analytics::ShareLinkOrigin::again
+                            : analytics::ShareLinkOrigin::fresh));
     QApplication::clipboard()->setText(m_inputs.result.shareUrl);
-    snack.show(AppSnackKind::success, text("sharing.shareLinkCopied"), {},
-        Scheduler::Milliseconds(2000));
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
 }
 
 void LiveLinkCard::shareLink()
 {
     AppSnack snack = AppSnack::of(this);
     track(analytics::ShareLinkAction(analytics::ShareLinkAct::share,
-        m_inputs.shownAgain ? analytics::ShareLinkOrigin::again : analytics::ShareLinkOrigin::fresh));
+        m_inputs.shownAgain ? analytics::ShareLinkOrigin::again
+                            : analytics::ShareLinkOrigin::fresh));
     // No share sheet runs on this desktop: the share text goes to the clipboard.
     QApplication::clipboard()->setText(linkShareText(m_inputs.name, m_inputs.result.shareUrl));
-    snack.show(AppSnackKind::success, text("sharing.shareLinkCopied"), {},
-        Scheduler::Milliseconds(2000));
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
 }
 
 } // namespace velmora

@@ -1,0 +1,829 @@
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/is_online_provider.h"
+#include "data/providers/sync/sync_provider.h"
+#include "data/services/sharing/strategy_encoder_service.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sharing/qr_export.h"
+#include "presentation/widgets/sharing/qr_widgets.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/errors/app_exception.h"
+#include "core/network/error_text.h"
+#include "core/state/provider_container.h"
+#include "domain/analytics/analytics_events.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using SharingParts::text;
+namespace Icons = SharingParts::Icons;
+
+namespace {
+
+struct Choice {
+    const char* key;
+    std::optional<int64_t> value;
+};
+
+const std::array<Choice, 5> kLifetimes { { { "sharing.never", std::nullopt },
+    { "sharing.oneHour", 3600 }, { "sharing.twentyFourHours", 86400 },
+    { "sharing.sevenDays", 604800 }, { "sharing.thirtyDays", 2592000 } } };
+const std::array<Choice, 5> kViewLimits { { { "sharing.unlimited", std::nullopt },
+    { "sharing.oneView", 1 }, { "sharing.fiveViews", 5 }, { "sharing.tenViews", 10 },
+    { "sharing.fiftyViews", 50 } } };
+
+analytics::ShareModeKind kindOf(ShareMode mode)
+{
+    return mode == ShareMode::cloudLink ? analytics::ShareModeKind::cloudLink
+                                        : analytics::ShareModeKind::qrLocal;
+}
+
+analytics::ExpiresBucket expiresBucket(const ShareResult& result)
+{
+    if (!result.expiresAt)
+        return analytics::ExpiresBucket::none;
+    const int64_t days
+        = (result.expiresAt->microsecondsSinceEpoch - result.createdAt.microsecondsSinceEpoch)
+        / (86400LL * 1000000LL);
+    if (days <= 1)
+        return analytics::ExpiresBucket::d1;
+    if (days <= 7)
+        return analytics::ExpiresBucket::d7;
+    if (days > 30)
+        return analytics::ExpiresBucket::gt30;
+    return analytics::ExpiresBucket::d30;
+}
+
+analytics::MaxViewsBucket maxViewsBucket(const std::optional<int64_t>& maxViews)
+{
+    if (!maxViews)
+        return analytics::MaxViewsBucket::none;
+    if (*maxViews <= 10)
+        return analytics::MaxViewsBucket::le10;
+    if (*maxViews <= 100)
+        return analytics::MaxViewsBucket::le100;
+    return analytics::MaxViewsBucket::gt100;
+}
+
+QLabel* muted(const QString& value, QWidget* parent, int size = 13)
+{
+    return SharingParts::label(value, currentTheme().scheme.onSurfaceVariant, size, 400, parent);
+}
+
+} // namespace
+
+ShareStrategyDialog::ShareStrategyDialog(
+    state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent)
+    : QDialog(parent)
+    , m_container(&container)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("share_dialog_content"));
+    setWindowTitle(text("sharing.shareStrategy"));
+    setModal(true);
+    const int screenWidth = parent ? parent->width() : 1280;
+    const int screenHeight = parent ? parent->height() : 800;
+    const int width = screenWidth >= 600 ? std::clamp(screenWidth / 2, 380, 480)
+                                         : static_cast<int>(screenWidth * 0.9);
+    setFixedWidth(width);
+    setMaximumHeight(static_cast<int>(screenHeight * 0.88));
+    const AppTheme& theme = currentTheme();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.baseSurface);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (m_inputs.draft) {
+        m_openCounted = true;
+        const JsonMap& form = m_inputs.draft->form;
+        const Json& json = form.json();
+        if (json.is_object()) {
+            m_mode = json.value("mode", std::string("qrLocal")) == "cloudLink" ? ShareMode::cloudLink
+                                                                               : ShareMode::qrLocal;
+            m_qrAllowEditing = json.value("qrAllowEditing", false);
+            m_allowCopying = json.value("allowCopying", true);
+            m_allowEditing = json.value("allowEditing", false);
+            if (json.contains("shareName") && json["shareName"].is_string())
+                m_shareName = QString::fromStdString(json["shareName"].get<std::string>());
+            if (json.contains("maxViews") && json["maxViews"].is_number_integer())
+                m_maxViews = json["maxViews"].get<int64_t>();
+            if (json.contains("expiresIn") && json["expiresIn"].is_number_integer())
+                m_expiresInSeconds = json["expiresIn"].get<int64_t>();
+        }
+    } else {
+        m_mode = openingMode(container, m_inputs.isSandbox);
+    }
+    m_openedOn = m_mode;
+    // The account may settle or change while the dialog is open.
+    auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
+        container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
+    m_authWatchClose = [subscription] { subscription->close(); };
+    rebuild();
+    Task<void> generating = generateDeepLink();
+    generating.then([](const Task<void>& done) { (void)done.error(); });
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (!alive.expired())
+            countOpen();
+    });
+}
+
+ShareStrategyDialog::~ShareStrategyDialog()
+{
+    *m_alive = false;
+    m_expirationTimer.cancel();
+    if (m_authWatchClose)
+        m_authWatchClose();
+}
+
+Task<ShareDialogExit> ShareStrategyDialog::show(
+    state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent)
+{
+    auto* dialog = new ShareStrategyDialog(container, std::move(inputs), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openDialog(*dialog);
+    co_return ShareDialogExit {};
+}
+
+ShareMode ShareStrategyDialog::openingMode(state::ProviderContainer& container, bool isSandbox)
+{
+    try {
+        if (isSandbox || !container.read(isOnlineProvider))
+            return ShareMode::qrLocal;
+        const auto auth = container.read(authProvider);
+        if (auth.isLoading() || !auth.value())
+            return ShareMode::qrLocal;
+        const AuthStatus status = auth.value()->status;
+        if (status != AuthStatus::authenticated && status != AuthStatus::unverified)
+            return ShareMode::qrLocal;
+        if (status == AuthStatus::authenticated && !auth.value()->hasEncryptionKeys)
+            return ShareMode::qrLocal;
+        return ShareMode::cloudLink;
+    } catch (...) {
+        return ShareMode::qrLocal;
+    }
+}
+
+QString ShareStrategyDialog::createErrorMessage(const QString& failure)
+{
+    if (failure.contains(QStringLiteral("offline")) || failure.contains(QStringLiteral("OFFLINE")))
+        return text("sharing.errorNoConnection");
+    if (failure.contains(QStringLiteral("authenticated")))
+        return text("sharing.errorSignInRequired");
+    if (failure.contains(QStringLiteral("STRATEGY_NOT_SYNCED")))
+        return text("sharing.errorNotSynced");
+    return text("sharing.errorCreateFailed");
+}
+
+bool ShareStrategyDialog::authLoading() const
+{
+    const auto auth = m_container->read(authProvider);
+    return auth.isLoading() || !auth.value();
+}
+
+bool ShareStrategyDialog::isGuest() const
+{
+    const auto auth = m_container->read(authProvider);
+    if (!auth.value())
+        return true;
+    const AuthStatus status = auth.value()->status;
+    return status != AuthStatus::authenticated && status != AuthStatus::unverified;
+}
+
+bool ShareStrategyDialog::isLocked() const
+{
+    const auto auth = m_container->read(authProvider);
+    return auth.value() && auth.value()->status == AuthStatus::authenticated
+        && !auth.value()->hasEncryptionKeys;
+}
+
+DateTime ShareStrategyDialog::serverNow() const
+{
+    return DateTime::now().addMicroseconds(m_serverOffsetUs);
+}
+
+void ShareStrategyDialog::countOpen()
+{
+    if (m_openCounted)
+        return;
+    m_openCounted = true;
+    track(analytics::ShareDialogOpen(kindOf(m_openedOn)));
+}
+
+void ShareStrategyDialog::selectShareMode(ShareMode mode)
+{
+    if (mode == ShareMode::cloudLink && !m_inputs.isSandbox && isGuest()) {
+        m_mode = ShareMode::qrLocal;
+        rebuild();
+        const QPointer<ShareStrategyDialog> self(this);
+        AppSnack::of(this).show(AppSnackKind::info, text("sharing.createAccountForLiveLink"),
+            SnackAction { text("sharing.createFreeAccount"), [self] {
+                             if (self)
+                                 self->reject();
+                         } });
+        return;
+    }
+    track(analytics::ShareModeSelected(kindOf(mode)));
+    m_mode = mode;
+    if (mode == ShareMode::qrLocal) {
+        m_shareResult.reset();
+        m_createError.reset();
+    }
+    rebuild();
+}
+
+ShareOptions ShareStrategyDialog::options() const
+{
+    ShareOptions out;
+    out.name = m_shareName;
+    out.permissions = { m_allowCopying, m_allowEditing };
+    if (m_expiresInSeconds)
+        out.expiresAt = serverNow().addMicroseconds(*m_expiresInSeconds * 1000000);
+    out.maxViews = m_maxViews;
+    return out;
+}
+
+Task<void> ShareStrategyDialog::createCloudShare()
+{
+    if (m_isCreating)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer& container = *m_container;
+    m_isCreating = true;
+    m_createError.reset();
+    rebuild();
+    try {
+        Task<int64_t> offsetting = container.readFuture(serverTimeOffsetProvider);
+        const int64_t offset = co_await offsetting;
+        if (alive.expired())
+            co_return;
+        m_serverOffsetUs = offset;
+    } catch (...) {
+        if (alive.expired())
+            co_return;
+        m_serverOffsetUs = 0;
+    }
+    try {
+        Task<std::shared_ptr<SyncEngineService>> reading
+            = container.readFuture(activeSyncEngineProvider);
+        const std::shared_ptr<SyncEngineService> engine = co_await reading;
+        if (engine) {
+            Task<void> uploading = engine->uploadStrategy(m_inputs.strategy);
+            co_await uploading;
+        }
+    } catch (...) {
+        // The backend's answer to the creation decides.
+    }
+    if (alive.expired())
+        co_return;
+    const ShareOptions chosen = options();
+    std::optional<ShareResult> made;
+    QString failure;
+    try {
+        Task<ShareResult> creating
+            = container.notifier(createShareProvider)->create(m_inputs.strategy, chosen);
+        made = co_await creating;
+    } catch (...) {
+        failure = errorText(std::current_exception());
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const AppException& e) {
+            failure = e.code().value_or(QString()) + QLatin1Char(' ') + e.message();
+        } catch (...) {
+        }
+    }
+    if (alive.expired())
+        co_return;
+    m_isCreating = false;
+    if (made) {
+        m_shareResult = made;
+        track(analytics::ShareCreated(expiresBucket(*made), maxViewsBucket(made->maxViews),
+            chosen.permissions.allowCopying, chosen.permissions.allowEditing));
+        if (made->expiresAt)
+            startExpirationTimer();
+    } else {
+        m_createError = createErrorMessage(failure);
+    }
+    rebuild();
+}
+
+void ShareStrategyDialog::startExpirationTimer()
+{
+    m_expirationTimer.cancel();
+    const std::weak_ptr<bool> alive = m_alive;
+    m_expirationTimer = Scheduler::current().periodic(Scheduler::Milliseconds(60000), [this, alive] {
+        if (!alive.expired())
+            rebuild();
+    });
+}
+
+Task<void> ShareStrategyDialog::generateDeepLink()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const int64_t generation = ++m_generation;
+    m_isGeneratingLink = true;
+    m_linkError.reset();
+    m_isTooLarge = false;
+    rebuild();
+    std::optional<StrategyEncoderService::ShareableLinks> links;
+    std::optional<QString> error;
+    bool tooLarge = false;
+    try {
+        const auto encoder = sync_provider::strategyEncoderService();
+        Task<StrategyEncoderService::ShareableLinks> encoding
+            = encoder->encodeToShareableLinks(m_inputs.strategy, m_qrAllowEditing);
+        links = co_await encoding;
+    } catch (const AppException& e) {
+        tooLarge = e.code() == QStringLiteral("STRATEGY_TOO_LARGE");
+        if (!tooLarge)
+            error = text("sharing.errorGenerateLink");
+    } catch (...) {
+        error = text("sharing.errorGenerateLink");
+    }
+    // Only the newest generation is shown: its flag is the one the box shows.
+    if (alive.expired() || generation != m_generation)
+        co_return;
+    if (links) {
+        m_deepLink = links->deepLink;
+        m_webLink = links->httpsLink;
+    }
+    m_isTooLarge = tooLarge;
+    m_linkError = error;
+    m_isGeneratingLink = false;
+    rebuild();
+}
+
+void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
+{
+    QDialog::keyPressEvent(event);
+}
+
+// ---- layout
+
+void ShareStrategyDialog::rebuild()
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_qrCard = nullptr;
+    m_liveQrCard = nullptr;
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(buildModeSelector());
+    const bool live = m_mode == ShareMode::cloudLink;
+    auto* content = live ? buildLiveContent() : buildQrContent();
+    column->addWidget(content, 1);
+    column->addWidget(live ? buildLiveFooter() : buildQrFooter());
+    m_column->addWidget(m_body);
+    m_body->show();
+    adjustSize();
+    if (live && !m_inputs.isSandbox && isGuest() && !authLoading()) {
+        // A guest never stays on live access.
+        const QPointer<ShareStrategyDialog> self(this);
+        Scheduler::current().addPostFrameCallback([self] {
+            if (self && self->m_mode == ShareMode::cloudLink)
+                self->selectShareMode(ShareMode::cloudLink);
+        });
+    }
+}
+
+QWidget* ShareStrategyDialog::buildHeader()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* header = new QWidget(m_body);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 16, 12, 8);
+    auto* glyph = new IconLabel(Icons::share, 24, header);
+    glyph->setColor(scheme.primary);
+    row->addWidget(glyph);
+    row->addWidget(SharingParts::label(text("sharing.shareStrategy"), scheme.onSurface, 22, 600, header), 1);
+    auto* close = new QToolButton(header);
+    close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
+    close->setAutoRaise(true);
+    close->setToolTip(text("sharing.close"));
+    close->setAccessibleName(text("sharing.close"));
+    QObject::connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* ShareStrategyDialog::buildModeSelector()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 4, 20, 8);
+    auto* segments = new QWidget(box);
+    segments->setObjectName(QStringLiteral("live_access_tab"));
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto segment = [&](ShareMode mode, const char* key, char32_t icon) {
+        const bool on = m_mode == mode;
+        auto* button = new QPushButton(text(key), segments);
+        button->setIcon(SharingParts::glyphIcon(icon, on ? scheme.onPrimary : scheme.onSurface));
+        button->setCheckable(true);
+        button->setChecked(on);
+        button->setMinimumHeight(38);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                           " padding: 6px 12px; font-weight: 600; }")
+                .arg(on ? scheme.primary.name() : QStringLiteral("transparent"),
+                    on ? scheme.onPrimary.name() : scheme.onSurface.name(), scheme.outline.name()));
+        QObject::connect(button, &QPushButton::clicked, this, [this, mode] {
+            if (m_mode != mode)
+                selectShareMode(mode);
+            else
+                rebuild();
+        });
+        row->addWidget(button, 1);
+    };
+    segment(ShareMode::qrLocal, "sharing.qrSnapshot", Icons::qrCode);
+    segment(ShareMode::cloudLink, "sharing.liveAccess", Icons::cloudUpload);
+    column->addWidget(segments);
+    column->addWidget(muted(text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
+                                                                : "sharing.modeCaptionSnapshot"),
+        box, 12));
+    QPushButton* compare = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
+    compare->setObjectName(QStringLiteral("share_mode_info"));
+    column->addWidget(compare, 0, Qt::AlignRight);
+    return box;
+}
+
+QWidget* ShareStrategyDialog::progress(const QString& value)
+{
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto* spinner = new ProgressMark(32, box);
+    spinner->setRunning(true);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    QLabel* label = muted(value, box, 14);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    column->addStretch(1);
+    box->setMinimumHeight(200);
+    return box;
+}
+
+QWidget* ShareStrategyDialog::errorBox(const QString& message, std::function<void()> retry)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* glyph = new IconLabel(Icons::errorOutline, 40, box);
+    glyph->setColor(scheme.error);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    QLabel* label = SharingParts::label(message, scheme.onSurface, 14, 500, box);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    QPushButton* button = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, box);
+    QObject::connect(button, &QPushButton::clicked, this, [retry] { retry(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget* ShareStrategyDialog::buildLiveContent()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    if (m_inputs.isSandbox) {
+        auto* box = new QWidget(m_body);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(24, 16, 24, 16);
+        auto* glyph = new IconLabel(Icons::cloudUpload, 56, box);
+        glyph->setColor(scheme.primary);
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title = SharingParts::label(text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.sandboxCloudPreview"), box, 13);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+        return box;
+    }
+    if (authLoading())
+        return progress(text("sharing.loading"));
+    if (isGuest())
+        return new QWidget(m_body);
+    if (isLocked()) {
+        auto* box = new QWidget(m_body);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(24, 16, 24, 16);
+        auto* glyph = new IconLabel(Icons::lock, 56, box);
+        glyph->setColor(QColor(0xF5, 0x7C, 0x00));
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title = SharingParts::label(text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.cloudSharingRequiresUnlock"), box, 13);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+        QPushButton* unlock = SharingParts::filledButton(text("sharing.unlockAccount"), Icons::lockOpen, box);
+        QObject::connect(unlock, &QPushButton::clicked, this, &QDialog::reject);
+        column->addWidget(unlock, 0, Qt::AlignHCenter);
+        return box;
+    }
+    if (m_shareResult) {
+        auto* box = new QWidget(m_body);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(20, 8, 20, 8);
+        LiveLinkCard::Inputs inputs;
+        inputs.result = *m_shareResult;
+        inputs.name = m_shareName && !m_shareName->trimmed().isEmpty() ? *m_shareName
+                                                                        : m_inputs.strategy.name();
+        inputs.now = serverNow();
+        auto* card = new LiveLinkCard(inputs, box);
+        m_liveQrCard = card->qrCard();
+        column->addWidget(card);
+        return box;
+    }
+    if (m_isCreating)
+        return progress(text("sharing.creatingSecureLink"));
+    if (m_createError)
+        return errorBox(*m_createError, [this] {
+            Task<void> again = createCloudShare();
+            again.then([](const Task<void>& done) { (void)done.error(); });
+        });
+    return buildForm();
+}
+
+QWidget* ShareStrategyDialog::buildForm()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* form = new QWidget(m_body);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(10);
+    column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
+        text("sharing.strategyEncrypted"), {}, nullptr, form));
+    auto* name = new QLineEdit(form);
+    name->setPlaceholderText(text("sharing.shareNameOptional"));
+    name->setAccessibleName(text("sharing.shareNameOptional"));
+    name->setText(m_shareName.value_or(QString()));
+    QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        const QString trimmed = typed.trimmed();
+        m_shareName = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    });
+    column->addWidget(name);
+    const auto menu = [&](const char* labelKey, const auto& choices, std::optional<int64_t>* slot) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(SharingParts::label(text(labelKey), scheme.onSurface, 13, 500, form), 1);
+        auto* box = new QComboBox(form);
+        box->setAccessibleName(text(labelKey));
+        int current = 0;
+        for (size_t i = 0; i < choices.size(); ++i) {
+            box->addItem(text(choices[i].key));
+            if (choices[i].value == *slot)
+                current = static_cast<int>(i);
+        }
+        box->setCurrentIndex(current);
+        QObject::connect(box, &QComboBox::currentIndexChanged, this, [slot, choices](int index) {
+            if (index >= 0 && index < static_cast<int>(choices.size()))
+                *slot = choices[static_cast<size_t>(index)].value;
+        });
+        row->addWidget(box);
+        column->addLayout(row);
+    };
+    menu("sharing.expiresAfter", kLifetimes, &m_expiresInSeconds);
+    menu("sharing.viewLimit", kViewLimits, &m_maxViews);
+    auto* copying = new QCheckBox(text("sharing.allowLocalCopying"), form);
+    copying->setChecked(m_allowCopying);
+    column->addWidget(copying);
+    column->addWidget(muted(text(m_allowCopying ? "sharing.anyoneCanSaveCopy" : "sharing.onlyAccountUsers"), form, 12));
+    auto* editing = new QCheckBox(text("sharing.allowEditingCoachOnly"), form);
+    editing->setChecked(m_allowEditing);
+    editing->setEnabled(m_allowCopying);
+    column->addWidget(editing);
+    column->addWidget(muted(text(m_allowCopying ? "sharing.coachesCanImportEditable" : "sharing.requiresCopyingEnabled"), form, 12));
+    QObject::connect(copying, &QCheckBox::toggled, this, [this](bool on) {
+        m_allowCopying = on;
+        if (!on)
+            m_allowEditing = false;
+        const QPointer<ShareStrategyDialog> self(this);
+        Scheduler::current().addPostFrameCallback([self] {
+            if (self)
+                self->rebuild();
+        });
+    });
+    QObject::connect(editing, &QCheckBox::toggled, this, [this](bool on) { m_allowEditing = on && m_allowCopying; });
+    return form;
+}
+
+QWidget* ShareStrategyDialog::buildLiveFooter()
+{
+    auto* footer = new QWidget(m_body);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(20, 8, 20, 16);
+    if (isLocked()) {
+        row->addStretch(1);
+        QPushButton* close = SharingParts::textButton(text("sharing.close"), 0, footer);
+        QObject::connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        row->addWidget(close);
+        return footer;
+    }
+    if (m_shareResult) {
+        QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
+        QObject::connect(copy, &QPushButton::clicked, this, [this] {
+            copyQrImage(this, m_liveQrCard,
+                analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::fresh),
+                m_inputs.strategy.name());
+        });
+        row->addWidget(copy);
+        row->addStretch(1);
+        QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+        QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
+        row->addWidget(done);
+        return footer;
+    }
+    row->addStretch(1);
+    QPushButton* cancel = SharingParts::textButton(text("general.cancel"), 0, footer);
+    QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(cancel);
+    QPushButton* create = SharingParts::filledButton(
+        text("sharing.createLink"), m_isCreating ? 0 : Icons::cloudUpload, footer);
+    // The sandbox never calls the backend.
+    create->setEnabled(!m_isCreating && !m_inputs.isSandbox && !authLoading() && !isGuest());
+    QObject::connect(create, &QPushButton::clicked, this, [this] {
+        Task<void> creating = createCloudShare();
+        creating.then([](const Task<void>& done) { (void)done.error(); });
+    });
+    row->addWidget(create);
+    return footer;
+}
+
+QWidget* ShareStrategyDialog::buildQrContent()
+{
+    if (m_isGeneratingLink)
+        return progress(QString());
+    if (m_linkError)
+        return errorBox(*m_linkError, [this] {
+            Task<void> again = generateDeepLink();
+            again.then([](const Task<void>& done) { (void)done.error(); });
+        });
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(12);
+    if (m_isTooLarge) {
+        auto* glyph = new IconLabel(Icons::qrCode, 48, box);
+        glyph->setColor(QColor(0xF5, 0x7C, 0x00));
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title = SharingParts::label(text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.offlineTooLargeBody"), box);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+        return box;
+    }
+    const QString preferred = m_webLink.value_or(m_deepLink.value_or(QString()));
+    const bool fits = !preferred.isEmpty() && preferred.size() <= 2953;
+    if (fits) {
+        m_qrCard = new QrCard(preferred, 220, box);
+        column->addWidget(m_qrCard, 0, Qt::AlignHCenter);
+    } else {
+        auto* glyph = new IconLabel(Icons::qrCode, 40, box);
+        glyph->setColor(scheme.onSurfaceVariant);
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title = SharingParts::label(text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.qrTooDenseBody"), box);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+    }
+    if (!preferred.isEmpty()) {
+        const bool web = m_webLink.has_value();
+        column->addWidget(new ShareLinkField(text(web ? "sharing.shareableLink" : "sharing.deepLink"),
+            preferred, web ? Icons::globe : Icons::link,
+            [this, preferred] {
+                AppSnack snack = AppSnack::of(this);
+                track(analytics::ShareLinkAction(analytics::ShareLinkAct::copy, analytics::ShareLinkOrigin::snapshot));
+                QApplication::clipboard()->setText(preferred);
+                snack.show(AppSnackKind::success, text("sharing.linkCopied"), {}, Scheduler::Milliseconds(2000));
+            },
+            box));
+    }
+    return box;
+}
+
+QWidget* ShareStrategyDialog::buildQrFooter()
+{
+    auto* footer = new QWidget(m_body);
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(20, 4, 20, 16);
+    if (!m_isTooLarge) {
+        auto* editing = new QCheckBox(text("sharing.allowEditing"), footer);
+        editing->setChecked(m_qrAllowEditing);
+        column->addWidget(editing);
+        column->addWidget(muted(text("sharing.recipientsCanModify"), footer, 12));
+        QObject::connect(editing, &QCheckBox::toggled, this, [this](bool on) {
+            m_qrAllowEditing = on;
+            const QPointer<ShareStrategyDialog> self(this);
+            Scheduler::current().addPostFrameCallback([self] {
+                if (!self)
+                    return;
+                Task<void> again = self->generateDeepLink();
+                again.then([](const Task<void>& done) { (void)done.error(); });
+            });
+        });
+    }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    if (m_qrCard && !m_isGeneratingLink && !m_linkError) {
+        QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
+        QObject::connect(copy, &QPushButton::clicked, this, [this] {
+            copyQrImage(this, m_qrCard,
+                analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::snapshot),
+                m_inputs.strategy.name());
+        });
+        row->addWidget(copy);
+    }
+    QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+    QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(done);
+    column->addLayout(row);
+    return footer;
+}
+
+// ---- the editor's port
+
+namespace {
+
+class DesktopSharingDialogs final : public SharingDialogs {
+public:
+    explicit DesktopSharingDialogs(state::ProviderContainer& container)
+        : m_container(&container)
+    {
+    }
+
+    Task<ShareDialogExit> showShareDialog(const Strategy& strategy, bool sandbox,
+        bool canSetViewerFrame, std::optional<ShareDialogDraft> draft, bool openPreview) override
+    {
+        QWidget* parent = QApplication::activeWindow();
+        if (!parent) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+                    parent = top;
+        }
+        ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft), openPreview };
+        return ShareStrategyDialog::show(*m_container, std::move(inputs), parent);
+    }
+
+    Task<std::optional<ShareToTeamResult>> showShareToTeamDialog(
+        const Strategy&, bool, bool) override
+    {
+        return Task<std::optional<ShareToTeamResult>>::ready(std::nullopt);
+    }
+
+    Task<std::optional<FrameGate>> checkFrameBeforeSending(
+        bool, PreviewDestination, const QString&, const Strategy&, bool) override
+    {
+        return Task<std::optional<FrameGate>>::ready(FrameGate::proceed);
+    }
+
+private:
+    state::ProviderContainer* m_container;
+};
+
+} // namespace
+
+std::shared_ptr<SharingDialogs> makeSharingDialogs(state::ProviderContainer& container)
+{
+    return std::make_shared<DesktopSharingDialogs>(container);
+}
+
+} // namespace velmora
