@@ -124,8 +124,9 @@ ShareStrategyDialog::ShareStrategyDialog(
         const JsonMap& form = m_inputs.draft->form;
         const Json& json = form.json();
         if (json.is_object()) {
-            m_mode = json.value("mode", std::string("qrLocal")) == "cloudLink" ? ShareMode::cloudLink
-                                                                               : ShareMode::qrLocal;
+            m_mode = json.value("mode", std::string("qrLocal")) == "cloudLink"
+                ? ShareMode::cloudLink
+                : ShareMode::qrLocal;
             m_qrAllowEditing = json.value("qrAllowEditing", false);
             m_allowCopying = json.value("allowCopying", true);
             m_allowEditing = json.value("allowEditing", false);
@@ -337,10 +338,11 @@ void ShareStrategyDialog::startExpirationTimer()
 {
     m_expirationTimer.cancel();
     const std::weak_ptr<bool> alive = m_alive;
-    m_expirationTimer = Scheduler::current().periodic(Scheduler::Milliseconds(60000), [this, alive] {
-        if (!alive.expired())
-            rebuild();
-    });
+    m_expirationTimer
+        = Scheduler::current().periodic(Scheduler::Milliseconds(60000), [this, alive] {
+              if (!alive.expired())
+                  rebuild();
+          });
 }
 
 Task<void> ShareStrategyDialog::generateDeepLink()
@@ -406,7 +408,10 @@ void ShareStrategyDialog::rebuild()
     column->addWidget(live ? buildLiveFooter() : buildQrFooter());
     m_column->addWidget(m_body);
     m_body->show();
-    adjustSize();
+    // Wrapped texts need their height at the dialog's fixed width.
+    const int wanted = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width())
+                                                     : m_column->totalSizeHint().height();
+    resize(width(), std::min(wanted, maximumHeight()));
     if (live && !m_inputs.isSandbox && isGuest() && !authLoading()) {
         // A guest never stays on live access.
         const QPointer<ShareStrategyDialog> self(this);
@@ -426,7 +431,8 @@ QWidget* ShareStrategyDialog::buildHeader()
     auto* glyph = new IconLabel(Icons::share, 24, header);
     glyph->setColor(scheme.primary);
     row->addWidget(glyph);
-    row->addWidget(SharingParts::label(text("sharing.shareStrategy"), scheme.onSurface, 22, 600, header), 1);
+    row->addWidget(
+        SharingParts::label(text("sharing.shareStrategy"), scheme.onSurface, 22, 600, header), 1);
     auto* close = new QToolButton(header);
     close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
     close->setAutoRaise(true);
@@ -474,7 +480,8 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     column->addWidget(muted(text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
                                                                 : "sharing.modeCaptionSnapshot"),
         box, 12));
-    QPushButton* compare = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
+    QPushButton* compare
+        = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
     compare->setObjectName(QStringLiteral("share_mode_info"));
     column->addWidget(compare, 0, Qt::AlignRight);
     return box;
@@ -525,7 +532,8 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         auto* glyph = new IconLabel(Icons::cloudUpload, 56, box);
         glyph->setColor(scheme.primary);
         column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title = SharingParts::label(text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
+        QLabel* title
+            = SharingParts::label(text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         QLabel* body = muted(text("sharing.sandboxCloudPreview"), box, 13);
@@ -544,13 +552,15 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         auto* glyph = new IconLabel(Icons::lock, 56, box);
         glyph->setColor(QColor(0xF5, 0x7C, 0x00));
         column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title = SharingParts::label(text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
+        QLabel* title
+            = SharingParts::label(text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         QLabel* body = muted(text("sharing.cloudSharingRequiresUnlock"), box, 13);
         body->setAlignment(Qt::AlignCenter);
         column->addWidget(body);
-        QPushButton* unlock = SharingParts::filledButton(text("sharing.unlockAccount"), Icons::lockOpen, box);
+        QPushButton* unlock
+            = SharingParts::filledButton(text("sharing.unlockAccount"), Icons::lockOpen, box);
         QObject::connect(unlock, &QPushButton::clicked, this, &QDialog::reject);
         column->addWidget(unlock, 0, Qt::AlignHCenter);
         return box;
@@ -562,7 +572,7 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         LiveLinkCard::Inputs inputs;
         inputs.result = *m_shareResult;
         inputs.name = m_shareName && !m_shareName->trimmed().isEmpty() ? *m_shareName
-                                                                        : m_inputs.strategy.name();
+                                                                       : m_inputs.strategy.name();
         inputs.now = serverNow();
         auto* card = new LiveLinkCard(inputs, box);
         m_liveQrCard = card->qrCard();
@@ -586,8 +596,8 @@ QWidget* ShareStrategyDialog::buildForm()
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 8, 20, 8);
     column->setSpacing(10);
-    column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
-        text("sharing.strategyEncrypted"), {}, nullptr, form));
+    column->addWidget(SharingParts::tintedBox(
+        scheme.primary, Icons::security, text("sharing.strategyEncrypted"), {}, nullptr, form));
     auto* name = new QLineEdit(form);
     name->setPlaceholderText(text("sharing.shareNameOptional"));
     name->setAccessibleName(text("sharing.shareNameOptional"));
@@ -621,12 +631,15 @@ QWidget* ShareStrategyDialog::buildForm()
     auto* copying = new QCheckBox(text("sharing.allowLocalCopying"), form);
     copying->setChecked(m_allowCopying);
     column->addWidget(copying);
-    column->addWidget(muted(text(m_allowCopying ? "sharing.anyoneCanSaveCopy" : "sharing.onlyAccountUsers"), form, 12));
+    column->addWidget(muted(
+        text(m_allowCopying ? "sharing.anyoneCanSaveCopy" : "sharing.onlyAccountUsers"), form, 12));
     auto* editing = new QCheckBox(text("sharing.allowEditingCoachOnly"), form);
     editing->setChecked(m_allowEditing);
     editing->setEnabled(m_allowCopying);
     column->addWidget(editing);
-    column->addWidget(muted(text(m_allowCopying ? "sharing.coachesCanImportEditable" : "sharing.requiresCopyingEnabled"), form, 12));
+    column->addWidget(muted(text(m_allowCopying ? "sharing.coachesCanImportEditable"
+                                                : "sharing.requiresCopyingEnabled"),
+        form, 12));
     QObject::connect(copying, &QCheckBox::toggled, this, [this](bool on) {
         m_allowCopying = on;
         if (!on)
@@ -637,7 +650,8 @@ QWidget* ShareStrategyDialog::buildForm()
                 self->rebuild();
         });
     });
-    QObject::connect(editing, &QCheckBox::toggled, this, [this](bool on) { m_allowEditing = on && m_allowCopying; });
+    QObject::connect(editing, &QCheckBox::toggled, this,
+        [this](bool on) { m_allowEditing = on && m_allowCopying; });
     return form;
 }
 
@@ -657,7 +671,8 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
         QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
         QObject::connect(copy, &QPushButton::clicked, this, [this] {
             copyQrImage(this, m_liveQrCard,
-                analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::fresh),
+                analytics::ShareLinkAction(
+                    analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::fresh),
                 m_inputs.strategy.name());
         });
         row->addWidget(copy);
@@ -701,7 +716,8 @@ QWidget* ShareStrategyDialog::buildQrContent()
         auto* glyph = new IconLabel(Icons::qrCode, 48, box);
         glyph->setColor(QColor(0xF5, 0x7C, 0x00));
         column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title = SharingParts::label(text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
+        QLabel* title = SharingParts::label(
+            text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         QLabel* body = muted(text("sharing.offlineTooLargeBody"), box);
@@ -718,7 +734,8 @@ QWidget* ShareStrategyDialog::buildQrContent()
         auto* glyph = new IconLabel(Icons::qrCode, 40, box);
         glyph->setColor(scheme.onSurfaceVariant);
         column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title = SharingParts::label(text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, box);
+        QLabel* title
+            = SharingParts::label(text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
         QLabel* body = muted(text("sharing.qrTooDenseBody"), box);
@@ -727,13 +744,16 @@ QWidget* ShareStrategyDialog::buildQrContent()
     }
     if (!preferred.isEmpty()) {
         const bool web = m_webLink.has_value();
-        column->addWidget(new ShareLinkField(text(web ? "sharing.shareableLink" : "sharing.deepLink"),
-            preferred, web ? Icons::globe : Icons::link,
+        column->addWidget(new ShareLinkField(
+            text(web ? "sharing.shareableLink" : "sharing.deepLink"), preferred,
+            web ? Icons::globe : Icons::link,
             [this, preferred] {
                 AppSnack snack = AppSnack::of(this);
-                track(analytics::ShareLinkAction(analytics::ShareLinkAct::copy, analytics::ShareLinkOrigin::snapshot));
+                track(analytics::ShareLinkAction(
+                    analytics::ShareLinkAct::copy, analytics::ShareLinkOrigin::snapshot));
                 QApplication::clipboard()->setText(preferred);
-                snack.show(AppSnackKind::success, text("sharing.linkCopied"), {}, Scheduler::Milliseconds(2000));
+                snack.show(AppSnackKind::success, text("sharing.linkCopied"), {},
+                    Scheduler::Milliseconds(2000));
             },
             box));
     }
@@ -767,7 +787,8 @@ QWidget* ShareStrategyDialog::buildQrFooter()
         QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
         QObject::connect(copy, &QPushButton::clicked, this, [this] {
             copyQrImage(this, m_qrCard,
-                analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::snapshot),
+                analytics::ShareLinkAction(
+                    analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::snapshot),
                 m_inputs.strategy.name());
         });
         row->addWidget(copy);
@@ -799,7 +820,8 @@ public:
                 if (top->isVisible() && qobject_cast<QMainWindow*>(top))
                     parent = top;
         }
-        ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft), openPreview };
+        ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft),
+            openPreview };
         return ShareStrategyDialog::show(*m_container, std::move(inputs), parent);
     }
 

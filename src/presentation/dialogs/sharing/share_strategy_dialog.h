@@ -39,8 +39,8 @@ struct ShareDialogInputs {
 // permissions). Opened with open(), never exec(). UI thread.
 class ShareStrategyDialog : public QDialog {
 public:
-    ShareStrategyDialog(state::ProviderContainer& container, ShareDialogInputs inputs,
-        QWidget* parent = nullptr);
+    ShareStrategyDialog(
+        state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent = nullptr);
     ~ShareStrategyDialog() override;
 
     // Opens the dialog over `parent` and answers how it closed.
