@@ -46,7 +46,8 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     const auto parsed = nlohmann::json::parse(copied.mid(3).toStdString(), nullptr, false);
     ASSERT_TRUE(parsed.is_string()) << copied.toStdString();
     const QUrl link(QString::fromStdString(parsed.get<std::string>()));
-    ASSERT_TRUE(link.path().startsWith(QStringLiteral("/s/")) || link.path() == QStringLiteral("/open"))
+    ASSERT_TRUE(
+        link.path().startsWith(QStringLiteral("/s/")) || link.path() == QStringLiteral("/open"))
         << link.toString().toStdString();
     ASSERT_FALSE(link.fragment().isEmpty());
     ASSERT_TRUE(click(QStringLiteral("Done")));

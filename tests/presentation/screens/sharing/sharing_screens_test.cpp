@@ -1,0 +1,308 @@
+#include "../settings/settings_fixture.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/new_plays.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
+#include "presentation/painters/sample_plays.h"
+#include "presentation/screens/sharing/received_share_screen.h"
+#include "presentation/screens/sharing/share_error_info.h"
+#include "presentation/widgets/sharing/qr_export.h"
+#include "presentation/widgets/sharing/qr_widgets.h"
+
+#include "core/links/link_secret_vault.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace velmora::testing {
+namespace {
+
+using Action = ReceivedShareOffer::Action;
+
+struct OfferCase {
+    const char* name;
+    ReceivedShareFacts facts;
+    Action action;
+    const char* button;
+    const char* info;
+    bool signInForLive;
+};
+
+TEST(ReceivedShareOffer, FollowsTheAccountTheRoleThePermissionsAndTheCopyKept)
+{
+    // facts: signedIn, keys, coach, allowCopying, allowEditing, existing copy live?
+    const OfferCase cases[] = {
+        { "no role, copying without editing", { false, false, true, true, false, {} },
+            Action::switchToPlayer, "sharing.switchToPlayerRole",
+            "sharing.coachNeedEditingPermission", true },
+        { "signed out, copying refused", { false, false, false, false, false, {} },
+            Action::signIn, "sharing.signIn", "sharing.shareRequiresAccount", false },
+        { "signed-out player, copying allowed", { false, false, false, true, false, {} },
+            Action::import, "sharing.importToMyStrategies", "sharing.importStaticCopyInfo",
+            true },
+        { "signed-in player, keys locked", { true, false, false, true, false, {} },
+            Action::unlock, "sharing.unlockAccount", "sharing.unlockingInfo", false },
+        { "coach without editing, keys locked", { true, false, true, true, false, {} },
+            Action::switchToPlayer, "sharing.switchToPlayerRole", "sharing.unlockingInfo",
+            false },
+        { "live-capable player", { true, true, false, true, false, {} }, Action::import,
+            "sharing.importWithLiveUpdates", "sharing.importLiveUpdatesInfo", false },
+        { "coach allowed to edit", { true, true, true, true, true, {} }, Action::import,
+            "sharing.importEditableCopy", "sharing.importEditableCopyInfo", false },
+        { "live-capable player with a static copy", { true, true, false, true, false, false },
+            Action::enableLiveUpdates, "sharing.enableLiveUpdates",
+            "sharing.importLiveUpdatesInfo", false },
+        { "live-capable player with a live copy", { true, true, false, true, false, true },
+            Action::openExisting, "sharing.openExistingStrategy",
+            "sharing.importLiveUpdatesInfo", false },
+        { "signed-out player with a static copy", { false, false, false, true, false, false },
+            Action::openExisting, "sharing.openExistingStrategy",
+            "sharing.importStaticCopyInfo", true },
+        { "signed-in player, copying refused", { true, true, false, false, false, {} },
+            Action::import, "sharing.importWithLiveUpdates", "sharing.importLiveUpdatesInfo",
+            false },
+    };
+    for (const OfferCase& c : cases) {
+        const ReceivedShareOffer offer = receivedShareOffer(c.facts);
+        EXPECT_EQ(offer.action, c.action) << c.name;
+        EXPECT_STREQ(offer.buttonKey, c.button) << c.name;
+        EXPECT_STREQ(offer.infoKey, c.info) << c.name;
+        EXPECT_EQ(offer.signInForLiveUpdates, c.signInForLive) << c.name;
+        EXPECT_EQ(offer.liveBanner, c.facts.signedIn && c.facts.hasEncryptionKeys) << c.name;
+    }
+}
+
+TEST(ReceivedShareOffer, SummarisesTheFirstFramesObjectsByKind)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    test::SamplePlayCounts counts;
+    counts.players = 2;
+    counts.balls = 0;
+    counts.airborneBalls = 0;
+    counts.equipment = 1;
+    counts.zones = 0;
+    counts.drawings = 0;
+    counts.annotations = 0;
+    counts.linesAndMeasures = 0;
+    counts.keyframes = 2;
+    const Strategy play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
+    EXPECT_EQ(receivedShareObjectSummary(play), QStringLiteral("2 players, 1 other"));
+    EXPECT_EQ(receivedShareObjectSummary(play.copyWith({ .frames = std::vector<TimelineFrame> {} })),
+        QStringLiteral("Empty"));
+}
+
+TEST(ShareErrorInfo, NamesEachRefusal)
+{
+    const std::pair<ShareError, const char*> cases[] = {
+        { ShareError::notFound, "Share Not Found" },
+        { ShareError::expired, "This link has ended" },
+        { ShareError::revoked, "Access Revoked" },
+        { ShareError::viewLimitReached, "View Limit Reached" },
+        { ShareError::paused, "Link paused" },
+        { ShareError::decryptionFailed, "Decryption Failed" },
+        { ShareError::networkError, "Connection Error" },
+        { ShareError::unknown, "Something Went Wrong" },
+    };
+    for (const auto& [error, title] : cases) {
+        const ShareErrorInfo info = ShareErrorInfo::of(error);
+        EXPECT_EQ(info.title, QString::fromUtf8(title));
+        EXPECT_FALSE(info.message.isEmpty());
+        EXPECT_NE(info.icon, 0u);
+    }
+}
+
+TEST(LinkTexts, ExpiryLabelsAndShareTexts)
+{
+    const DateTime now { 1'700'000'000'000'000, true };
+    const int64_t second = 1'000'000;
+    const std::pair<int64_t, const char*> cases[] = {
+        { (2 * 86400 + 3600 + 1800) * second, "in 2 d 1 h" },
+        { (59 * 60 + 59) * second, "in 59 min" },
+        { 0, "in <1 min" },
+        { -1000, "expired" },
+        { -1, "expired" },
+        { 3 * 3600 * second, "in 3 h 0 m" },
+    };
+    for (const auto& [left, label] : cases)
+        EXPECT_EQ(linkExpiryLabel(now.addMicroseconds(left), now), QString::fromUtf8(label)) << left;
+    const QString link = QStringLiteral("https://velmora.app/s/abc#key");
+    EXPECT_EQ(linkShareText(QStringLiteral("   "), link),
+        QStringLiteral("A play was shared with you — watch it animated on Velmora: ") + link);
+    EXPECT_EQ(linkShareText(QStringLiteral(" Drift "), link),
+        QStringLiteral("\"Drift\" — watch the play animated on Velmora: ") + link);
+}
+
+TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
+{
+    EXPECT_EQ(qrFileNameFor(QStringLiteral("Line-out #3 (left)"), 1700000000123),
+        QStringLiteral("QR_Line-out 3 left_1700000000123.png"));
+    EXPECT_EQ(qrFileNameFor(QString(), 5), QStringLiteral("QR__5.png"));
+    EXPECT_EQ(qrFileNameFor(QStringLiteral("Été_1"), 5), QStringLiteral("QR_t_1_5.png"));
+
+    QTemporaryDir downloads;
+    const QByteArray png("\x89PNG-bytes", 10);
+    const QrExport copied = exportQrPng(
+        png, QStringLiteral("Drift"), [](const QByteArray&) { return true; }, downloads.path());
+    EXPECT_TRUE(copied.onClipboard);
+    EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::Files).isEmpty());
+
+    const QrExport saved = exportQrPng(
+        png, QStringLiteral("Drift"), [](const QByteArray&) { return false; }, downloads.path());
+    EXPECT_FALSE(saved.onClipboard);
+    EXPECT_TRUE(saved.fileName.startsWith(QStringLiteral("QR_Drift_")));
+    QFile file(QDir(downloads.path()).filePath(saved.fileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png);
+    EXPECT_EQ(file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+
+    try {
+        exportQrPng(png, QStringLiteral("Drift"), [](const QByteArray&) { return false; }, std::nullopt);
+        ADD_FAILURE() << "no folder, no file";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Downloads folder not reachable");
+    }
+}
+
+TEST(ShareDialogTexts, CreationFailuresReadAsTheUserNeeds)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "OFFLINE Device is offline", "No internet connection. Please try again when online." },
+        { "OFFLINE STRATEGY_NOT_SYNCED", "No internet connection. Please try again when online." },
+        { "User not authenticated", "Please sign in to create cloud shares." },
+        { "STRATEGY_NOT_SYNCED missing row",
+            "This play has not reached the cloud yet. Sync it, then share." },
+        { "HTTP 500", "Failed to create share. Please try again." },
+    };
+    for (const auto& [failure, message] : cases)
+        EXPECT_EQ(ShareStrategyDialog::createErrorMessage(QString::fromUtf8(failure)),
+            QString::fromUtf8(message))
+            << failure;
+}
+
+// The received-link page in the routed window over a real library, its retrieval state set
+// as the holder publishes it.
+class ReceivedSharePage : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        ReceivedShareScreen::registerRoute();
+        LinkSecretVault::instance().clearForTesting();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+    }
+    void open(std::optional<AuthState> auth = {})
+    {
+        openAsCoach(auth, QStringLiteral("/s/share1#a2V5"));
+        settle();
+    }
+    void publish(RetrieveShareState state)
+    {
+        container().notifier(retrieveShareProvider)->setState(std::move(state));
+        settle();
+    }
+    static Strategy play()
+    {
+        test::SamplePlayCounts counts;
+        counts.players = 2;
+        counts.balls = 1;
+        counts.airborneBalls = 0;
+        counts.equipment = 0;
+        counts.zones = 0;
+        counts.drawings = 0;
+        counts.annotations = 0;
+        counts.linesAndMeasures = 0;
+        counts.keyframes = 2;
+        return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
+            .copyWith({ .name = QStringLiteral("Scrum Left") });
+    }
+    int64_t count(const QString& event) const { return std::count(events.begin(), events.end(), event); }
+    ReceivedShareScreen* page() const
+    {
+        if (auto* direct = dynamic_cast<ReceivedShareScreen*>(topPage()))
+            return direct;
+        return topPage()->findChild<ReceivedShareScreen*>();
+    }
+};
+
+TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
+{
+    open();
+    // No backend here: the retrieval itself fails as a connection error.
+    EXPECT_EQ(page()->shows(), ReceivedShareScreen::Shows::error);
+    const QStringList texts = shownTexts(topPage());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Connection Error"))) << texts.join('|').toStdString();
+    ASSERT_TRUE(shown(topPage(), QStringLiteral("Retry")));
+    ASSERT_TRUE(shown(topPage(), QStringLiteral("Go Back")));
+    EXPECT_EQ(count(QStringLiteral("share_retrieve_failed {\"error\":\"networkError\"}")), 1);
+
+    // Every other refusal offers only the way back.
+    publish({ .error = QStringLiteral("gone"), .errorType = ShareError::revoked,
+        .shareId = QStringLiteral("share1") });
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("Access Revoked")));
+    EXPECT_FALSE(shown(topPage(), QStringLiteral("Retry")));
+    publish({ .error = QStringLiteral("boom"), .shareId = QStringLiteral("share1") });
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("Something Went Wrong")));
+    EXPECT_FALSE(shown(topPage(), QStringLiteral("Retry")));
+}
+
+TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)
+{
+    open();
+    events.clear();
+    publish({ .error = QStringLiteral("ended"), .errorType = ShareError::expired,
+        .shareId = QStringLiteral("share1") });
+    advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("This link has ended")));
+    EXPECT_EQ(count(QStringLiteral("share_expired_view {\"surface\":\"app\"}")), 1);
+}
+
+TEST_F(ReceivedSharePage, ACoachWithoutEditingSwitchesToPlayerAndThenImportsAStaticCopy)
+{
+    open();
+    publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = true,
+        .allowEditing = false, .shareName = QStringLiteral("For Tuesday") });
+    ASSERT_EQ(page()->shows(), ReceivedShareScreen::Shows::success);
+    QStringList texts = shownTexts(topPage());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Scrum Left")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("For Tuesday")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2 players, 1 balls")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Coach import not available")));
+    EXPECT_TRUE(shown(topPage(), QStringLiteral("Sign in for live updates")));
+
+    click(QStringLiteral("Switch to Player Role"));
+    settle();
+    click(QStringLiteral("Switch to Player"));
+    settle();
+    EXPECT_EQ(container().read(requireUserRoleProvider), UserRole::player);
+    ASSERT_TRUE(shown(topPage(), QStringLiteral("Import to My Strategies")));
+
+    click(QStringLiteral("Import to My Strategies"));
+    advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(snackText(), QStringLiteral("Strategy imported as static copy"));
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/strategy-browser"))) << location().toStdString();
+}
+
+TEST_F(ReceivedSharePage, SignInKeepsTheKeyOutOfTheLocationAndHandsItBack)
+{
+    open();
+    publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = false });
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("This share requires an account to import.")));
+    EXPECT_FALSE(shown(topPage(), QStringLiteral("Sign in for live updates")));
+    click(QStringLiteral("Sign In"));
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-in&return=%2Fs%2Fshare1"));
+    EXPECT_EQ(LinkSecretVault::instance().takeKey(QStringLiteral("/s/share1")),
+        std::optional(QStringLiteral("a2V5")));
+}
+
+} // namespace
+} // namespace velmora::testing
