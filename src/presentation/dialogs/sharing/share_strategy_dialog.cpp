@@ -334,6 +334,17 @@ Task<void> ShareStrategyDialog::createCloudShare()
     rebuild();
 }
 
+void ShareStrategyDialog::showLink(ShareResult result)
+{
+    m_mode = ShareMode::cloudLink;
+    m_createError.reset();
+    m_isCreating = false;
+    m_shareResult = std::move(result);
+    if (m_shareResult->expiresAt)
+        startExpirationTimer();
+    rebuild();
+}
+
 void ShareStrategyDialog::startExpirationTimer()
 {
     m_expirationTimer.cancel();
@@ -628,13 +639,13 @@ QWidget* ShareStrategyDialog::buildForm()
     };
     menu("sharing.expiresAfter", kLifetimes, &m_expiresInSeconds);
     menu("sharing.viewLimit", kViewLimits, &m_maxViews);
-    auto* copying = new QCheckBox(text("sharing.allowLocalCopying"), form);
-    copying->setChecked(m_allowCopying);
+    QCheckBox* copying
+        = SharingParts::checkBox(text("sharing.allowLocalCopying"), m_allowCopying, form);
     column->addWidget(copying);
     column->addWidget(muted(
         text(m_allowCopying ? "sharing.anyoneCanSaveCopy" : "sharing.onlyAccountUsers"), form, 12));
-    auto* editing = new QCheckBox(text("sharing.allowEditingCoachOnly"), form);
-    editing->setChecked(m_allowEditing);
+    QCheckBox* editing
+        = SharingParts::checkBox(text("sharing.allowEditingCoachOnly"), m_allowEditing, form);
     editing->setEnabled(m_allowCopying);
     column->addWidget(editing);
     column->addWidget(muted(text(m_allowCopying ? "sharing.coachesCanImportEditable"
@@ -766,8 +777,8 @@ QWidget* ShareStrategyDialog::buildQrFooter()
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(20, 4, 20, 16);
     if (!m_isTooLarge) {
-        auto* editing = new QCheckBox(text("sharing.allowEditing"), footer);
-        editing->setChecked(m_qrAllowEditing);
+        QCheckBox* editing
+            = SharingParts::checkBox(text("sharing.allowEditing"), m_qrAllowEditing, footer);
         column->addWidget(editing);
         column->addWidget(muted(text("sharing.recipientsCanModify"), footer, 12));
         QObject::connect(editing, &QCheckBox::toggled, this, [this](bool on) {

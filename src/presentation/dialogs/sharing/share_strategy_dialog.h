@@ -57,6 +57,8 @@ public:
     void selectShareMode(ShareMode mode);
     Task<void> createCloudShare();
     ShareOptions options() const;
+    // Puts a link on screen in live access, as a creation does.
+    void showLink(ShareResult result);
     const std::optional<ShareResult>& shareResult() const { return m_shareResult; }
     const std::optional<QString>& createError() const { return m_createError; }
 

@@ -351,19 +351,18 @@ QWidget* ReceivedShareScreen::buildError()
     column->addSpacing(8);
     QLabel* message = SharingParts::label(info.message, scheme.onSurfaceVariant, 14, 400, view);
     message->setAlignment(Qt::AlignCenter);
-    message->setMaximumWidth(480);
-    column->addWidget(message, 0, Qt::AlignHCenter);
+    column->addWidget(message);
     column->addSpacing(24);
     if (kind == ShareError::networkError) {
         QPushButton* retry
             = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, view);
-        retry->setMinimumWidth(200);
+        retry->setFixedWidth(200);
         QObject::connect(retry, &QPushButton::clicked, this, [this] { detach(retrieveShare()); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         column->addSpacing(8);
     }
     QPushButton* back = SharingParts::outlinedButton(text("sharing.goBack"), 0, view);
-    back->setMinimumWidth(200);
+    back->setFixedWidth(200);
     QObject::connect(back, &QPushButton::clicked, this, [this] { navigateAway(); });
     column->addWidget(back, 0, Qt::AlignHCenter);
     column->addStretch(1);

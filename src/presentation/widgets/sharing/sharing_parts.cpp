@@ -4,6 +4,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -96,6 +97,22 @@ QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
                        "QPushButton:disabled { color: %2; }")
             .arg(scheme.primary.name(), scheme.onSurfaceVariant.name()),
         parent);
+}
+
+QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QCheckBox(text, parent);
+    box->setChecked(checked);
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; spacing: 8px; }"
+                       "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %2;"
+                       " border-radius: 3px; background: transparent; }"
+                       "QCheckBox::indicator:checked { background: %3; border-color: %3; }"
+                       "QCheckBox::indicator:disabled { border-color: %4; }")
+            .arg(scheme.onSurface.name(), scheme.onSurfaceVariant.name(), scheme.primary.name(),
+                scheme.outlineVariant.name()));
+    return box;
 }
 
 QWidget* tintedBox(const QColor& tint, char32_t icon, const QString& title,

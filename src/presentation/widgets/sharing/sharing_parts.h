@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -68,6 +69,8 @@ QLabel* label(const QString& text, const QColor& color, int pixelSize, int weigh
 QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent);
 QPushButton* outlinedButton(const QString& text, char32_t icon, QWidget* parent);
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent);
+// A checkbox whose box shows in both states, in the theme's primary colour.
+QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent);
 // A rounded box tinted with `tint`: the icon and the title on one row, the description under it
 // and `action` (may be null) below.
 QWidget* tintedBox(const QColor& tint, char32_t icon, const QString& title,
