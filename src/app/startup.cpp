@@ -152,12 +152,13 @@ namespace {
 
 // The sharing services behind the library's and the editor's ports, once the backend client and
 // the storage exist (the routed application shows only after both).
-void installSharingPorts(state::ProviderContainer& container)
+void installSharingPorts(state::ProviderContainer& container, routing::AppRouter& router)
 {
     container.notifier(ownedShareServiceProvider)->setState(makeOwnedShareService(container));
     EditorNeighbours neighbours = container.read(editorNeighboursProvider);
     neighbours.receivedShares = container.notifier(receivedSharesCacheProvider);
-    neighbours.sharing = makeSharingDialogs(container);
+    neighbours.sharing
+        = makeSharingDialogs(container, [&router](const QString& at) { router.push(at); });
     container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
 }
 
@@ -482,7 +483,7 @@ int runApplication(int argc, char** argv)
             RecentlyDeletedScreen::registerRoute();
             ReceivedShareScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
-            installSharingPorts(container);
+            installSharingPorts(container, *router);
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));

@@ -39,6 +39,8 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     ASSERT_TRUE(click(QStringLiteral("Create Link")));
     ASSERT_TRUE(waitFor(QStringLiteral("Share Link"), 60));
     shot(QStringLiteral("share-walk-link"));
+    ASSERT_TRUE(click(QStringLiteral("Copy QR")));
+    ASSERT_TRUE(waitFor(QStringLiteral("QR code copied! Paste it with Ctrl+V"), 10));
     ASSERT_TRUE(click(QStringLiteral("Copy Link")));
     ASSERT_TRUE(waitFor(QStringLiteral("Share link copied to clipboard!"), 10));
     const QString copied = send(QStringLiteral("clipboard"));

@@ -30,8 +30,11 @@
 #include "shot_settle.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -79,6 +82,21 @@ Strategy shotPlay()
             .description = QStringLiteral("Quick ball off the top to the first receiver") });
 }
 
+// The shown top-level window holding the widget named `name` (itself or a child).
+QWidget* findTopLevel(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->objectName() == name)
+            return top;
+        for (QWidget* found : top->findChildren<QWidget*>(name))
+            if (found->window() == top)
+                return top;
+    }
+    return nullptr;
+}
+
 void embed(QMainWindow& window, QWidget* dialog)
 {
     auto* page = new QWidget;
@@ -102,8 +120,9 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
     const char* names[] = { "share-qr", "share-form", "share-create-error", "share-link",
-        "share-locked", "share-sandbox", "received-loading", "received-import",
-        "received-coach-blocked", "received-unlock", "received-expired", "received-offline" };
+        "share-locked", "share-sandbox", "share-compare", "qr-lightbox", "received-loading",
+        "received-import", "received-coach-blocked", "received-unlock", "received-expired",
+        "received-offline" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -123,8 +142,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
         const auto storage = wait(container.readFuture(storageRepositoryProvider));
         const bool player = scene == QStringLiteral("received-import")
             || scene == QStringLiteral("received-unlock");
-        wait(storage->metadata().setValue(
-            QStringLiteral("user_role"), player ? QStringLiteral("player") : QStringLiteral("coach")));
+        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+            player ? QStringLiteral("player") : QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
         container.notifier(isOnlineProvider)->setState(true);
         wait(container.readFuture(authProvider));
@@ -135,7 +154,7 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
         window.resize(1280, 800);
         routing::AppRouter router(container);
         const Strategy play = shotPlay();
-        if (scene.startsWith(QStringLiteral("share"))) {
+        if (!scene.startsWith(QStringLiteral("received"))) {
             window.show();
             shots::settleScene(scheduler);
             ShareDialogInputs inputs;
@@ -146,7 +165,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             shots::settleScene(scheduler, 20);
             // Without a network monitor here the device counts as offline: the scenes pick the
             // mode themselves.
-            if (scene != QStringLiteral("share-qr"))
+            if (scene != QStringLiteral("share-qr") && scene != QStringLiteral("share-compare")
+                && scene != QStringLiteral("qr-lightbox"))
                 dialog->selectShareMode(ShareMode::cloudLink);
             if (scene == QStringLiteral("share-create-error")) {
                 Task<void> creating = dialog->createCloudShare();
@@ -156,7 +176,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
                 ShareResult result;
                 result.shareId = QStringLiteral("BCooF8JHTP9j");
                 result.shareUrl = QStringLiteral(
-                    "https://velmora.app/open?s=BCooF8JHTP9j#OfJi22mYVFsugFfexGqGkt9aSf2KLM99Fzjyle71jvk");
+                    "https://velmora.app/"
+                    "open?s=BCooF8JHTP9j#OfJi22mYVFsugFfexGqGkt9aSf2KLM99Fzjyle71jvk");
                 result.createdAt = DateTime::now();
                 result.expiresAt = result.createdAt.addMicroseconds(7LL * 86'400'000'000);
                 result.maxViews = 50;
@@ -183,8 +204,49 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
                     .shareName = QStringLiteral("For Tuesday's session") });
         }
         shots::settleScene(scheduler, 30);
-        if (!shots::writeShot(window, out, scene))
+        // The comparison and the lightbox are windows of their own over the dialog.
+        QWidget* shown = &window;
+        if (scene == QStringLiteral("share-compare")) {
+            for (QPushButton* info :
+                window.findChildren<QPushButton*>(QStringLiteral("share_mode_info")))
+                if (info->isVisible()) {
+                    info->click();
+                    break;
+                }
+            shots::settleScene(scheduler, 20);
+            if (auto* sheet = findTopLevel(QStringLiteral("share_mode_comparison")))
+                shown = sheet;
+        } else if (scene == QStringLiteral("qr-lightbox")) {
+            // The data links are made off the UI thread: wait for the code on screen.
+            QWidget* card = nullptr;
+            for (int round = 0; round < 500 && !card; ++round) {
+                for (QWidget* found : window.findChildren<QWidget*>(QStringLiteral("qrCard")))
+                    if (found->isVisible())
+                        card = found;
+                if (!card)
+                    shots::settleFrames(scheduler, 1);
+            }
+            if (card) {
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(card, &press);
+            }
+            shots::settleScene(scheduler, 20);
+            if (auto* box = findTopLevel(QStringLiteral("qrLightbox")))
+                shown = box;
+        }
+        if (shown == &window
+            && (scene == QStringLiteral("share-compare")
+                || scene == QStringLiteral("qr-lightbox"))) {
+            std::fprintf(stderr, "%s did not open\n", name);
+            shots::writeShot(window, out, scene + QStringLiteral("-failed"));
             return 1;
+        }
+        if (!shots::writeShot(*shown, out, scene))
+            return 1;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &window && qobject_cast<QDialog*>(top))
+                top->close();
         for (int i = 0; i < 3 && router.navigator()->pop(); ++i)
             shots::settleFrames(scheduler, 6, true);
         delete window.takeCentralWidget();

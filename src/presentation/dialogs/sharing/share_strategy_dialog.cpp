@@ -26,15 +26,20 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -246,7 +251,7 @@ void ShareStrategyDialog::selectShareMode(ShareMode mode)
         AppSnack::of(this).show(AppSnackKind::info, text("sharing.createAccountForLiveLink"),
             SnackAction { text("sharing.createFreeAccount"), [self] {
                              if (self)
-                                 self->reject();
+                                 self->leaveFor(QStringLiteral("/auth?tab=sign-up"));
                          } });
         return;
     }
@@ -392,6 +397,153 @@ Task<void> ShareStrategyDialog::generateDeepLink()
     rebuild();
 }
 
+void ShareStrategyDialog::leaveFor(const QString& location)
+{
+    const auto navigate = m_inputs.navigate;
+    reject();
+    if (navigate)
+        navigate(location);
+}
+
+Task<void> ShareStrategyDialog::showComparison()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QPointer<QDialog> sheet = new QDialog(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(text("sharing.compare.title"));
+    auto* content = new QWidget(sheet);
+    content->setObjectName(QStringLiteral("share_mode_comparison"));
+    auto* outer = new QVBoxLayout(sheet);
+    outer->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->addWidget(
+        SharingParts::label(text("sharing.compare.title"), scheme.onSurface, 18, 700, content));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    const auto header = [&](int col, char32_t icon, const char* key, const QColor& color) {
+        auto* cell = new QVBoxLayout;
+        auto* glyph = new IconLabel(icon, 22, content);
+        glyph->setColor(color);
+        cell->addWidget(glyph);
+        cell->addWidget(SharingParts::label(text(key), color, 13, 700, content));
+        grid->addLayout(cell, 0, col, Qt::AlignTop);
+    };
+    header(1, Icons::qrCode, "sharing.qrSnapshot", scheme.onSurface);
+    header(2, Icons::cloudUpload, "sharing.liveAccess", scheme.tertiary);
+    const char* rows[][3] = {
+        { "sharing.compare.browser", "sharing.compare.browserSnapshot",
+            "sharing.compare.browserLive" },
+        { "sharing.compare.account", "sharing.compare.accountSnapshot",
+            "sharing.compare.accountLive" },
+        { "sharing.compare.recipient", "sharing.compare.recipientSnapshot",
+            "sharing.compare.recipientLive" },
+        { "sharing.compare.control", "sharing.compare.controlSnapshot",
+            "sharing.compare.controlLive" },
+        { "sharing.compare.size", "sharing.compare.sizeSnapshot", "sharing.compare.sizeLive" },
+    };
+    int row = 1;
+    for (const auto& line : rows) {
+        auto* rule = new QFrame(content);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
+        grid->addWidget(rule, row++, 0, 1, 3);
+        grid->addWidget(SharingParts::label(text(line[0]), scheme.onSurface, 13, 600, content), row,
+            0, Qt::AlignTop);
+        grid->addWidget(muted(text(line[1]), content), row, 1, Qt::AlignTop);
+        grid->addWidget(muted(text(line[2]), content), row, 2, Qt::AlignTop);
+        ++row;
+    }
+    grid->setColumnStretch(0, 11);
+    grid->setColumnStretch(1, 10);
+    grid->setColumnStretch(2, 10);
+    column->addLayout(grid);
+    sheet->resize(520, sheet->sizeHint().height());
+    co_await openDialog(*sheet);
+}
+
+namespace {
+
+// The QR code grown over the whole window, on white: a tap anywhere or Escape closes it.
+class QrLightbox final : public QDialog {
+public:
+    QrLightbox(const QString& data, const QString& title, QWidget* parent)
+        : QDialog(parent, Qt::FramelessWindowHint)
+        , m_title(title)
+    {
+        setObjectName(QStringLiteral("qrLightbox"));
+        setAccessibleName(text("sharing.qrLightboxHint"));
+        QWidget* window = parent ? parent->window() : nullptr;
+        const QSize page = window ? window->size() : QSize(1280, 800);
+        setFixedSize(page);
+        if (window)
+            move(window->mapToGlobal(QPoint(0, 0)));
+        const QRect target = targetRect(page);
+        m_card = new QrCard(data, target.width(), this);
+        m_card->move(target.topLeft());
+        // Taps reach the page, not the card under them.
+        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // The square the enlarged card takes on a page of `size`.
+    static QRect targetRect(QSize size)
+    {
+        const int side = std::max(0, std::min(size.width() - 64, size.height() - 64 - 72));
+        const QPoint centre(size.width() / 2, (size.height() - 136) / 2 + 32);
+        return { centre.x() - side / 2, centre.y() - side / 2, side, side };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        const QRect target = targetRect(size());
+        const ColorScheme& scheme = currentTheme().scheme;
+        QFont font = painter.font();
+        font.setPixelSize(18);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(scheme.onSurface);
+        const QRect titleRect(32, target.bottom() + 12, width() - 64, 26);
+        painter.drawText(titleRect, Qt::AlignCenter,
+            painter.fontMetrics().elidedText(m_title, Qt::ElideRight, titleRect.width()));
+        font.setPixelSize(12);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.setPen(scheme.onSurfaceVariant);
+        painter.drawText(QRect(32, titleRect.bottom() + 4, width() - 64, 18), Qt::AlignCenter,
+            text("sharing.qrLightboxHint"));
+    }
+    void mousePressEvent(QMouseEvent*) override { accept(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            accept();
+            return;
+        }
+        event->ignore();
+    }
+
+private:
+    QString m_title;
+    QrCard* m_card = nullptr;
+};
+
+} // namespace
+
+Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
+{
+    if (!card || !card->isVisible())
+        co_return;
+    auto* lightbox = new QrLightbox(
+        data, m_inputs.strategy.name(), window()->parentWidget() ? window()->parentWidget() : this);
+    lightbox->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openDialog(*lightbox);
+}
+
 void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
 {
     QDialog::keyPressEvent(event);
@@ -494,6 +646,10 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     QPushButton* compare
         = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
     compare->setObjectName(QStringLiteral("share_mode_info"));
+    QObject::connect(compare, &QPushButton::clicked, this, [this] {
+        Task<void> showing = showComparison();
+        showing.then([](const Task<void>& done) { (void)done.error(); });
+    });
     column->addWidget(compare, 0, Qt::AlignRight);
     return box;
 }
@@ -572,7 +728,14 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         column->addWidget(body);
         QPushButton* unlock
             = SharingParts::filledButton(text("sharing.unlockAccount"), Icons::lockOpen, box);
-        QObject::connect(unlock, &QPushButton::clicked, this, &QDialog::reject);
+        QObject::connect(unlock, &QPushButton::clicked, this, [this] {
+            const auto auth = m_container->read(authProvider);
+            QString location = QStringLiteral("/auth?tab=sign-in");
+            if (auth.value() && auth.value()->user && !auth.value()->user->email.isEmpty())
+                location += QStringLiteral("&email=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(auth.value()->user->email));
+            leaveFor(location);
+        });
         column->addWidget(unlock, 0, Qt::AlignHCenter);
         return box;
     }
@@ -587,6 +750,12 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         inputs.now = serverNow();
         auto* card = new LiveLinkCard(inputs, box);
         m_liveQrCard = card->qrCard();
+        QrCard* qr = m_liveQrCard;
+        const QString url = m_shareResult->shareUrl;
+        qr->setOnExpand([this, qr, url] {
+            Task<void> showing = expandQr(qr, url);
+            showing.then([](const Task<void>& done) { (void)done.error(); });
+        });
         column->addWidget(card);
         return box;
     }
@@ -740,6 +909,11 @@ QWidget* ShareStrategyDialog::buildQrContent()
     const bool fits = !preferred.isEmpty() && preferred.size() <= 2953;
     if (fits) {
         m_qrCard = new QrCard(preferred, 220, box);
+        QrCard* card = m_qrCard;
+        m_qrCard->setOnExpand([this, card, preferred] {
+            Task<void> showing = expandQr(card, preferred);
+            showing.then([](const Task<void>& done) { (void)done.error(); });
+        });
         column->addWidget(m_qrCard, 0, Qt::AlignHCenter);
     } else {
         auto* glyph = new IconLabel(Icons::qrCode, 40, box);
@@ -817,8 +991,10 @@ namespace {
 
 class DesktopSharingDialogs final : public SharingDialogs {
 public:
-    explicit DesktopSharingDialogs(state::ProviderContainer& container)
+    DesktopSharingDialogs(
+        state::ProviderContainer& container, std::function<void(const QString&)> navigate)
         : m_container(&container)
+        , m_navigate(std::move(navigate))
     {
     }
 
@@ -850,13 +1026,15 @@ public:
 
 private:
     state::ProviderContainer* m_container;
+    std::function<void(const QString&)> m_navigate;
 };
 
 } // namespace
 
-std::shared_ptr<SharingDialogs> makeSharingDialogs(state::ProviderContainer& container)
+std::shared_ptr<SharingDialogs> makeSharingDialogs(
+    state::ProviderContainer& container, std::function<void(const QString&)> navigate)
 {
-    return std::make_shared<DesktopSharingDialogs>(container);
+    return std::make_shared<DesktopSharingDialogs>(container, std::move(navigate));
 }
 
 } // namespace velmora

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,8 @@ struct ShareDialogInputs {
     bool canSetViewerFrame = false;
     std::optional<ShareDialogDraft> draft {};
     bool openPreview = false;
+    // Opens a location of the application (the sign-in and sign-up pages); may be empty.
+    std::function<void(const QString&)> navigate {};
 };
 
 // The one window through which the owner shares a play: a QR snapshot that carries the whole
@@ -83,6 +87,9 @@ private:
     bool authLoading() const;
     DateTime serverNow() const;
     void startExpirationTimer();
+    void leaveFor(const QString& location);
+    Task<void> showComparison();
+    Task<void> expandQr(QrCard* card, QString data);
 
     state::ProviderContainer* m_container;
     ShareDialogInputs m_inputs;
@@ -117,7 +124,9 @@ private:
     std::function<void()> m_authWatchClose;
 };
 
-// The sharing dialogs of the editor over the container; what start-up installs.
-std::shared_ptr<SharingDialogs> makeSharingDialogs(state::ProviderContainer& container);
+// The sharing dialogs of the editor over the container; what start-up installs. `navigate`
+// opens a location of the running window.
+std::shared_ptr<SharingDialogs> makeSharingDialogs(
+    state::ProviderContainer& container, std::function<void(const QString&)> navigate = {});
 
 } // namespace velmora

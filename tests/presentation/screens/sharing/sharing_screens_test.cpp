@@ -42,29 +42,27 @@ TEST(ReceivedShareOffer, FollowsTheAccountTheRoleThePermissionsAndTheCopyKept)
         { "no role, copying without editing", { false, false, true, true, false, {} },
             Action::switchToPlayer, "sharing.switchToPlayerRole",
             "sharing.coachNeedEditingPermission", true },
-        { "signed out, copying refused", { false, false, false, false, false, {} },
-            Action::signIn, "sharing.signIn", "sharing.shareRequiresAccount", false },
+        { "signed out, copying refused", { false, false, false, false, false, {} }, Action::signIn,
+            "sharing.signIn", "sharing.shareRequiresAccount", false },
         { "signed-out player, copying allowed", { false, false, false, true, false, {} },
-            Action::import, "sharing.importToMyStrategies", "sharing.importStaticCopyInfo",
-            true },
-        { "signed-in player, keys locked", { true, false, false, true, false, {} },
-            Action::unlock, "sharing.unlockAccount", "sharing.unlockingInfo", false },
+            Action::import, "sharing.importToMyStrategies", "sharing.importStaticCopyInfo", true },
+        { "signed-in player, keys locked", { true, false, false, true, false, {} }, Action::unlock,
+            "sharing.unlockAccount", "sharing.unlockingInfo", false },
         { "coach without editing, keys locked", { true, false, true, true, false, {} },
-            Action::switchToPlayer, "sharing.switchToPlayerRole", "sharing.unlockingInfo",
-            false },
+            Action::switchToPlayer, "sharing.switchToPlayerRole", "sharing.unlockingInfo", false },
         { "live-capable player", { true, true, false, true, false, {} }, Action::import,
             "sharing.importWithLiveUpdates", "sharing.importLiveUpdatesInfo", false },
         { "coach allowed to edit", { true, true, true, true, true, {} }, Action::import,
             "sharing.importEditableCopy", "sharing.importEditableCopyInfo", false },
         { "live-capable player with a static copy", { true, true, false, true, false, false },
-            Action::enableLiveUpdates, "sharing.enableLiveUpdates",
-            "sharing.importLiveUpdatesInfo", false },
+            Action::enableLiveUpdates, "sharing.enableLiveUpdates", "sharing.importLiveUpdatesInfo",
+            false },
         { "live-capable player with a live copy", { true, true, false, true, false, true },
-            Action::openExisting, "sharing.openExistingStrategy",
-            "sharing.importLiveUpdatesInfo", false },
+            Action::openExisting, "sharing.openExistingStrategy", "sharing.importLiveUpdatesInfo",
+            false },
         { "signed-out player with a static copy", { false, false, false, true, false, false },
-            Action::openExisting, "sharing.openExistingStrategy",
-            "sharing.importStaticCopyInfo", true },
+            Action::openExisting, "sharing.openExistingStrategy", "sharing.importStaticCopyInfo",
+            true },
         { "signed-in player, copying refused", { true, true, false, false, false, {} },
             Action::import, "sharing.importWithLiveUpdates", "sharing.importLiveUpdatesInfo",
             false },
@@ -95,7 +93,8 @@ TEST(ReceivedShareOffer, SummarisesTheFirstFramesObjectsByKind)
     counts.keyframes = 2;
     const Strategy play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
     EXPECT_EQ(receivedShareObjectSummary(play), QStringLiteral("2 players, 1 other"));
-    EXPECT_EQ(receivedShareObjectSummary(play.copyWith({ .frames = std::vector<TimelineFrame> {} })),
+    EXPECT_EQ(
+        receivedShareObjectSummary(play.copyWith({ .frames = std::vector<TimelineFrame> {} })),
         QStringLiteral("Empty"));
 }
 
@@ -132,7 +131,8 @@ TEST(LinkTexts, ExpiryLabelsAndShareTexts)
         { 3 * 3600 * second, "in 3 h 0 m" },
     };
     for (const auto& [left, label] : cases)
-        EXPECT_EQ(linkExpiryLabel(now.addMicroseconds(left), now), QString::fromUtf8(label)) << left;
+        EXPECT_EQ(linkExpiryLabel(now.addMicroseconds(left), now), QString::fromUtf8(label))
+            << left;
     const QString link = QStringLiteral("https://velmora.app/s/abc#key");
     EXPECT_EQ(linkShareText(QStringLiteral("   "), link),
         QStringLiteral("A play was shared with you — watch it animated on Velmora: ") + link);
@@ -164,7 +164,8 @@ TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
     EXPECT_EQ(file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
 
     try {
-        exportQrPng(png, QStringLiteral("Drift"), [](const QByteArray&) { return false; }, std::nullopt);
+        exportQrPng(
+            png, QStringLiteral("Drift"), [](const QByteArray&) { return false; }, std::nullopt);
         ADD_FAILURE() << "no folder, no file";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Downloads folder not reachable");
@@ -224,12 +225,16 @@ protected:
         return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
             .copyWith({ .name = QStringLiteral("Scrum Left") });
     }
-    int64_t count(const QString& event) const { return std::count(events.begin(), events.end(), event); }
+    int64_t count(const QString& event) const
+    {
+        return std::count(events.begin(), events.end(), event);
+    }
     ReceivedShareScreen* page() const
     {
         if (auto* direct = dynamic_cast<ReceivedShareScreen*>(topPage()))
             return direct;
-        return topPage()->findChild<ReceivedShareScreen*>();
+        return dynamic_cast<ReceivedShareScreen*>(
+            topPage()->findChild<QWidget*>(QStringLiteral("ReceivedShareScreen")));
     }
 };
 
@@ -239,13 +244,15 @@ TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
     // No backend here: the retrieval itself fails as a connection error.
     EXPECT_EQ(page()->shows(), ReceivedShareScreen::Shows::error);
     const QStringList texts = shownTexts(topPage());
-    EXPECT_TRUE(texts.contains(QStringLiteral("Connection Error"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Connection Error")))
+        << texts.join('|').toStdString();
     ASSERT_TRUE(shown(topPage(), QStringLiteral("Retry")));
     ASSERT_TRUE(shown(topPage(), QStringLiteral("Go Back")));
     EXPECT_EQ(count(QStringLiteral("share_retrieve_failed {\"error\":\"networkError\"}")), 1);
 
     // Every other refusal offers only the way back.
-    publish({ .error = QStringLiteral("gone"), .errorType = ShareError::revoked,
+    publish({ .error = QStringLiteral("gone"),
+        .errorType = ShareError::revoked,
         .shareId = QStringLiteral("share1") });
     EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("Access Revoked")));
     EXPECT_FALSE(shown(topPage(), QStringLiteral("Retry")));
@@ -258,7 +265,8 @@ TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)
 {
     open();
     events.clear();
-    publish({ .error = QStringLiteral("ended"), .errorType = ShareError::expired,
+    publish({ .error = QStringLiteral("ended"),
+        .errorType = ShareError::expired,
         .shareId = QStringLiteral("share1") });
     advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("This link has ended")));
@@ -268,8 +276,11 @@ TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)
 TEST_F(ReceivedSharePage, ACoachWithoutEditingSwitchesToPlayerAndThenImportsAStaticCopy)
 {
     open();
-    publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = true,
-        .allowEditing = false, .shareName = QStringLiteral("For Tuesday") });
+    publish({ .strategy = play(),
+        .shareId = QStringLiteral("share1"),
+        .allowCopying = true,
+        .allowEditing = false,
+        .shareName = QStringLiteral("For Tuesday") });
     ASSERT_EQ(page()->shows(), ReceivedShareScreen::Shows::success);
     QStringList texts = shownTexts(topPage());
     EXPECT_TRUE(texts.contains(QStringLiteral("Scrum Left")));
@@ -288,14 +299,16 @@ TEST_F(ReceivedSharePage, ACoachWithoutEditingSwitchesToPlayerAndThenImportsASta
     click(QStringLiteral("Import to My Strategies"));
     advance(std::chrono::milliseconds(500));
     EXPECT_EQ(snackText(), QStringLiteral("Strategy imported as static copy"));
-    EXPECT_TRUE(location().startsWith(QStringLiteral("/strategy-browser"))) << location().toStdString();
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/strategy-browser")))
+        << location().toStdString();
 }
 
 TEST_F(ReceivedSharePage, SignInKeepsTheKeyOutOfTheLocationAndHandsItBack)
 {
     open();
     publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = false });
-    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("This share requires an account to import.")));
+    EXPECT_TRUE(shownTexts(topPage()).contains(
+        QStringLiteral("This share requires an account to import.")));
     EXPECT_FALSE(shown(topPage(), QStringLiteral("Sign in for live updates")));
     click(QStringLiteral("Sign In"));
     settle();
