@@ -168,7 +168,7 @@ ShareStrategyDialog::~ShareStrategyDialog()
         m_authWatchClose();
 }
 
-Task<ShareDialogExit> ShareStrategyDialog::show(
+Task<ShareDialogExit> ShareStrategyDialog::openOver(
     state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent)
 {
     auto* dialog = new ShareStrategyDialog(container, std::move(inputs), parent);
@@ -1009,7 +1009,7 @@ public:
         }
         ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft),
             openPreview };
-        return ShareStrategyDialog::show(*m_container, std::move(inputs), parent);
+        return ShareStrategyDialog::openOver(*m_container, std::move(inputs), parent);
     }
 
     Task<std::optional<ShareToTeamResult>> showShareToTeamDialog(

@@ -48,7 +48,7 @@ public:
     ~ShareStrategyDialog() override;
 
     // Opens the dialog over `parent` and answers how it closed.
-    static Task<ShareDialogExit> show(
+    static Task<ShareDialogExit> openOver(
         state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent);
 
     // The mode a fresh opening starts in: live access only off the sandbox, online, with a

@@ -13,11 +13,15 @@
 #include "presentation/widgets/sharing/qr_widgets.h"
 
 #include "core/links/link_secret_vault.h"
+#include "data/providers/sync/is_online_provider.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -315,6 +319,160 @@ TEST_F(ReceivedSharePage, SignInKeepsTheKeyOutOfTheLocationAndHandsItBack)
     EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-in&return=%2Fs%2Fshare1"));
     EXPECT_EQ(LinkSecretVault::instance().takeKey(QStringLiteral("/s/share1")),
         std::optional(QStringLiteral("a2V5")));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// The share dialog over a real library, with a scripted account.
+class ShareDialogTest : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+    }
+    void start(std::optional<AuthState> auth, bool online = true)
+    {
+        openAsCoach(auth, QStringLiteral("/settings"));
+        container().notifier(isOnlineProvider)->setState(online);
+        settle();
+    }
+    std::unique_ptr<ShareStrategyDialog> dialog(bool sandbox = false)
+    {
+        ShareDialogInputs inputs;
+        inputs.strategy = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {});
+        inputs.isSandbox = sandbox;
+        auto made = std::make_unique<ShareStrategyDialog>(container(), inputs, host.get());
+        made->show();
+        settle();
+        return made;
+    }
+    static AuthState account(bool keys)
+    {
+        AuthState state;
+        state.status = AuthStatus::authenticated;
+        BackendUser user;
+        user.id = QStringLiteral("user-1");
+        user.email = QStringLiteral("ann@club.org");
+        user.emailConfirmed = true;
+        state.user = user;
+        state.hasEncryptionKeys = keys;
+        return state;
+    }
+    static QCheckBox* box(QWidget* root, const QString& label)
+    {
+        for (QCheckBox* found : root->findChildren<QCheckBox*>())
+            if (found->isVisible() && found->text() == label)
+                return found;
+        return nullptr;
+    }
+};
+
+TEST_F(ShareDialogTest, OpensOnLiveAccessOnlyForASettledUnlockedAccountOnline)
+{
+    struct Case {
+        const char* name;
+        std::optional<AuthState> auth;
+        bool online;
+        bool sandbox;
+        ShareMode mode;
+    };
+    const Case cases[] = {
+        { "signed in, unlocked, online", account(true), true, false, ShareMode::cloudLink },
+        { "offline", account(true), false, false, ShareMode::qrLocal },
+        { "guest", AuthState::signedOut(), true, false, ShareMode::qrLocal },
+        { "locked", account(false), true, false, ShareMode::qrLocal },
+        { "sandbox", account(true), true, true, ShareMode::qrLocal },
+    };
+    start(account(true));
+    for (const Case& c : cases) {
+        publishAuth(*c.auth);
+        container().notifier(isOnlineProvider)->setState(c.online);
+        settle();
+        EXPECT_EQ(ShareStrategyDialog::openingMode(container(), c.sandbox), c.mode) << c.name;
+        EXPECT_EQ(dialog(c.sandbox)->mode(), c.mode) << c.name;
+    }
+}
+
+TEST_F(ShareDialogTest, AGuestAskingForLiveAccessStaysOnTheSnapshotAndIsInvitedToSignUp)
+{
+    start(AuthState::signedOut());
+    auto shown = dialog();
+    events.clear();
+    shown->selectShareMode(ShareMode::cloudLink);
+    settle();
+    EXPECT_EQ(shown->mode(), ShareMode::qrLocal);
+    EXPECT_TRUE(events.empty()) << "no mode event for a refused switch";
+    SnackBar* bar = AppSnack::current(shown.get());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(),
+        QStringLiteral("Create a free account to unlock live share links and share this play."));
+}
+
+TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEditing)
+{
+    start(account(true));
+    auto shown = dialog();
+    ASSERT_EQ(shown->mode(), ShareMode::cloudLink);
+    EXPECT_EQ(shown->options(), ShareOptions {});
+
+    QCheckBox* editing = box(shown.get(), QStringLiteral("Allow editing (coach only)"));
+    ASSERT_TRUE(editing);
+    editing->click();
+    settle();
+    EXPECT_TRUE(shown->options().permissions.allowEditing);
+    box(shown.get(), QStringLiteral("Allow local copying"))->click();
+    settle();
+    EXPECT_EQ(shown->options().permissions, (SharePermissions { false, false }));
+    editing = box(shown.get(), QStringLiteral("Allow editing (coach only)"));
+    ASSERT_TRUE(editing);
+    EXPECT_FALSE(editing->isEnabled());
+    box(shown.get(), QStringLiteral("Allow local copying"))->click();
+    settle();
+    EXPECT_EQ(shown->options().permissions, (SharePermissions { true, false }));
+
+    // A name of spaces is no name.
+    auto* name = shown->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("   "));
+    EXPECT_EQ(shown->options().name, std::nullopt);
+    name->setText(QStringLiteral(" Tuesday "));
+    EXPECT_EQ(shown->options().name, std::optional(QStringLiteral("Tuesday")));
+
+    // One hour from now; the view limit as chosen.
+    auto menus = shown->findChildren<QComboBox*>();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->currentText(), QStringLiteral("Never"));
+    EXPECT_EQ(menus[1]->currentText(), QStringLiteral("Unlimited"));
+    menus[0]->setCurrentIndex(1);
+    menus[1]->setCurrentIndex(4);
+    const DateTime before = DateTime::now();
+    const ShareOptions chosen = shown->options();
+    ASSERT_TRUE(chosen.expiresAt);
+    const int64_t hour = 3600LL * 1000000;
+    EXPECT_GE(chosen.expiresAt->microsecondsSinceEpoch, before.microsecondsSinceEpoch + hour);
+    EXPECT_LT(chosen.expiresAt->microsecondsSinceEpoch,
+        before.microsecondsSinceEpoch + hour + 60'000'000);
+    EXPECT_EQ(chosen.maxViews, std::optional<int64_t>(50));
+}
+
+TEST_F(ShareDialogTest, CreatingWithoutABackendSaysTheDeviceIsOfflineAndKeepsTheForm)
+{
+    start(account(true));
+    auto open = dialog();
+    ASSERT_EQ(open->mode(), ShareMode::cloudLink);
+    Task<void> creating = open->createCloudShare();
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(open->createError());
+    EXPECT_EQ(*open->createError(),
+        QStringLiteral("No internet connection. Please try again when online."));
+    EXPECT_FALSE(open->shareResult());
+    EXPECT_TRUE(shown(open.get(), QStringLiteral("Retry")));
 }
 
 } // namespace
