@@ -54,6 +54,17 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     ASSERT_FALSE(link.fragment().isEmpty());
     ASSERT_TRUE(click(QStringLiteral("Done")));
 
+    // Opened again, the dialog lists the play's link and shows it again from the key kept here.
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Active"), 5));
+    shot(QStringLiteral("share-walk-links"));
+    ASSERT_TRUE(click(QStringLiteral("Show link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Back to links"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+
     // The link handed to the running window opens the received-link page.
     QString error;
     ASSERT_TRUE(app().openLink(link.toString(), &error)) << error.toStdString();

@@ -2,14 +2,17 @@
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/sharing/share_provider.h"
+#include "data/providers/strategy/document_services.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/is_online_provider.h"
 #include "data/providers/sync/sync_provider.h"
+#include "data/services/sharing/owned_share_service.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "data/services/sync/sync_engine_service.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
@@ -155,8 +158,17 @@ ShareStrategyDialog::ShareStrategyDialog(
     generating.then([](const Task<void>& done) { (void)done.error(); });
     const std::weak_ptr<bool> alive = m_alive;
     Scheduler::current().addPostFrameCallback([this, alive] {
-        if (!alive.expired())
+        if (alive.expired())
+            return;
+        // A dialog back from a framing detour keeps its form: its links are not loaded again.
+        const bool composing = m_inputs.draft && m_inputs.draft->form.json().is_object()
+            && m_inputs.draft->form.json().value("composing", false);
+        if (m_mode == ShareMode::cloudLink && !m_inputs.isSandbox && !composing) {
+            Task<void> loading = loadExistingShare();
+            loading.then([](const Task<void>& done) { (void)done.error(); });
+        } else {
             countOpen();
+        }
     });
 }
 
@@ -236,10 +248,18 @@ DateTime ShareStrategyDialog::serverNow() const
 
 void ShareStrategyDialog::countOpen()
 {
+    countOpen(std::nullopt);
+}
+
+void ShareStrategyDialog::countOpen(std::optional<int> links)
+{
     if (m_openCounted)
         return;
     m_openCounted = true;
-    track(analytics::ShareDialogOpen(kindOf(m_openedOn)));
+    std::optional<analytics::ShareLinksFound> found;
+    if (links)
+        found = static_cast<analytics::ShareLinksFound>(*links);
+    track(analytics::ShareDialogOpen(kindOf(m_openedOn), found));
 }
 
 void ShareStrategyDialog::selectShareMode(ShareMode mode)
@@ -260,8 +280,13 @@ void ShareStrategyDialog::selectShareMode(ShareMode mode)
     if (mode == ShareMode::qrLocal) {
         m_shareResult.reset();
         m_createError.reset();
+        m_shownAgain.reset();
     }
     rebuild();
+    if (mode == ShareMode::cloudLink && !m_inputs.isSandbox) {
+        Task<void> loading = loadExistingShare();
+        loading.then([](const Task<void>& done) { (void)done.error(); });
+    }
 }
 
 ShareOptions ShareStrategyDialog::options() const
@@ -328,7 +353,10 @@ Task<void> ShareStrategyDialog::createCloudShare()
         co_return;
     m_isCreating = false;
     if (made) {
+        if (chosen.name)
+            m_shareNames.insert(made->shareId, *chosen.name);
         m_shareResult = made;
+        m_shownAgain.reset();
         track(analytics::ShareCreated(expiresBucket(*made), maxViewsBucket(made->maxViews),
             chosen.permissions.allowCopying, chosen.permissions.allowEditing));
         if (made->expiresAt)
@@ -553,6 +581,20 @@ void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
 
 void ShareStrategyDialog::rebuild()
 {
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    do {
+        m_rebuildAgain = false;
+        rebuildOnce();
+    } while (m_rebuildAgain);
+    m_rebuilding = false;
+}
+
+void ShareStrategyDialog::rebuildOnce()
+{
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();
@@ -739,15 +781,29 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         column->addWidget(unlock, 0, Qt::AlignHCenter);
         return box;
     }
+    if (m_isCheckingExisting)
+        return progress(text("sharing.checkingExistingShare"));
+    if (m_loadFailed)
+        return errorBox(text("sharing.failedToLoadShares"), [this] {
+            Task<void> again = loadExistingShare();
+            again.then([](const Task<void>& done) { (void)done.error(); });
+        });
+    if (!m_existingShares.empty())
+        return buildLinkList();
     if (m_shareResult) {
         auto* box = new QWidget(m_body);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(20, 8, 20, 8);
         LiveLinkCard::Inputs inputs;
         inputs.result = *m_shareResult;
-        inputs.name = m_shareName && !m_shareName->trimmed().isEmpty() ? *m_shareName
-                                                                       : m_inputs.strategy.name();
+        inputs.shownAgain = m_shownAgain.has_value();
+        QString name = m_shareName.value_or(QString());
+        if (m_shownAgain)
+            name = m_shownAgain->shareName.value_or(m_shareNames.value(m_shownAgain->shareId));
+        inputs.name = name.trimmed().isEmpty() ? m_inputs.strategy.name() : name;
         inputs.now = serverNow();
+        if (m_regenerated)
+            inputs.notice = text("sharing.regeneratedNotice");
         auto* card = new LiveLinkCard(inputs, box);
         m_liveQrCard = card->qrCard();
         QrCard* qr = m_liveQrCard;
@@ -840,19 +896,49 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
     auto* footer = new QWidget(m_body);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(20, 8, 20, 16);
-    if (isLocked()) {
+    if (isLocked() || m_loadFailed) {
         row->addStretch(1);
         QPushButton* close = SharingParts::textButton(text("sharing.close"), 0, footer);
         QObject::connect(close, &QPushButton::clicked, this, &QDialog::reject);
         row->addWidget(close);
         return footer;
     }
+    if (m_isCheckingExisting)
+        return footer;
+    if (!m_existingShares.empty()) {
+        QPushButton* fresh
+            = SharingParts::textButton(text("sharing.createNew"), Icons::add, footer);
+        fresh->setEnabled(!m_isRevoking);
+        QObject::connect(fresh, &QPushButton::clicked, this, [this] {
+            m_existingShares.clear();
+            m_regenerated = false;
+            rebuild();
+        });
+        row->addWidget(fresh);
+        row->addStretch(1);
+        QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+        QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
+        row->addWidget(done);
+        return footer;
+    }
     if (m_shareResult) {
+        if (m_shownAgain) {
+            QPushButton* back
+                = SharingParts::textButton(text("sharing.backToLinks"), Icons::back, footer);
+            QObject::connect(back, &QPushButton::clicked, this, [this] {
+                m_shareResult.reset();
+                m_shownAgain.reset();
+                Task<void> loading = loadExistingShare();
+                loading.then([](const Task<void>& done) { (void)done.error(); });
+            });
+            row->addWidget(back);
+        }
         QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
         QObject::connect(copy, &QPushButton::clicked, this, [this] {
             copyQrImage(this, m_liveQrCard,
-                analytics::ShareLinkAction(
-                    analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::fresh),
+                analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved,
+                    m_shownAgain ? analytics::ShareLinkOrigin::again
+                                 : analytics::ShareLinkOrigin::fresh),
                 m_inputs.strategy.name());
         });
         row->addWidget(copy);
@@ -983,6 +1069,442 @@ QWidget* ShareStrategyDialog::buildQrFooter()
     row->addWidget(done);
     column->addLayout(row);
     return footer;
+}
+
+// ---- the play's links
+
+namespace {
+
+bool isLive(ShareLifecycle lifecycle)
+{
+    return lifecycle == ShareLifecycle::active || lifecycle == ShareLifecycle::viewLimit
+        || lifecycle == ShareLifecycle::paused;
+}
+
+bool ofPlay(const ShareInfo& share, const QString& playId)
+{
+    const QString prefix = QStringLiteral("strategy_");
+    return share.strategyId == playId
+        || (playId.startsWith(prefix) && share.strategyId == playId.mid(prefix.size()));
+}
+
+template<size_t N> int64_t nearest(const std::array<int64_t, N>& options, int64_t target)
+{
+    int64_t chosen = options[0];
+    for (const int64_t option : options) {
+        if (std::llabs(option - target) <= std::llabs(chosen - target))
+            chosen = option;
+    }
+    return chosen;
+}
+
+QString agoText(const DateTime& then, const DateTime& now)
+{
+    const int64_t minutes = (now.microsecondsSinceEpoch - then.microsecondsSinceEpoch) / 60'000'000;
+    if (minutes < 1)
+        return text("sharing.justNow");
+    if (minutes / 60 < 1)
+        return text(
+            "sharing.minutesAgo", { { QStringLiteral("minutes"), i18n::TextArg(minutes) } });
+    if (minutes / (60 * 24) >= 1)
+        return text(
+            "sharing.daysAgo", { { QStringLiteral("days"), i18n::TextArg(minutes / (60 * 24)) } });
+    return text("sharing.hoursAgo", { { QStringLiteral("hours"), i18n::TextArg(minutes / 60) } });
+}
+
+} // namespace
+
+int64_t ShareStrategyDialog::nearestViews(int64_t views)
+{
+    return nearest(std::array<int64_t, 4> { 1, 5, 10, 50 }, views);
+}
+
+int64_t ShareStrategyDialog::nearestExpirySeconds(int64_t seconds)
+{
+    return nearest(std::array<int64_t, 4> { 3600, 86400, 604800, 2592000 }, seconds);
+}
+
+Task<void> ShareStrategyDialog::loadExistingShare()
+{
+    if (authLoading() || isGuest() || isLocked()) {
+        countOpen();
+        co_return;
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer& container = *m_container;
+    m_isCheckingExisting = true;
+    m_loadFailed = false;
+    rebuild();
+    std::optional<std::vector<ShareInfo>> found;
+    try {
+        try {
+            Task<int64_t> offsetting = container.readFuture(serverTimeOffsetProvider);
+            const int64_t offset = co_await offsetting;
+            m_serverOffsetUs = alive.expired() ? 0 : offset;
+        } catch (...) {
+            if (!alive.expired())
+                m_serverOffsetUs = 0;
+        }
+        if (alive.expired())
+            co_return;
+        Task<void> refreshing = container.notifier(sharesProvider)->refresh();
+        co_await refreshing;
+        if (alive.expired())
+            co_return;
+        const auto listed = container.read(sharesProvider);
+        if (!listed.value() || listed.value()->error)
+            throw std::runtime_error("The share list did not load");
+        std::vector<ShareInfo> mine;
+        for (const ShareInfo& share : listed.value()->known)
+            if (ofPlay(share, m_inputs.strategy.id()))
+                mine.push_back(share);
+        found = std::move(mine);
+        try {
+            if (const auto owned = container.read(ownedShareServiceProvider)) {
+                Task<std::vector<OwnedShare>> reading
+                    = owned->getAllOwnedSharesByStrategyId(m_inputs.strategy.id());
+                const std::vector<OwnedShare> records = co_await reading;
+                if (alive.expired())
+                    co_return;
+                m_keyedShareIds.clear();
+                for (const OwnedShare& record : records) {
+                    if (record.shareName() && !record.shareName()->isEmpty())
+                        m_shareNames.insert(record.shareId(), *record.shareName());
+                    if (record.encryptedShareKey() && record.shareKeyNonce())
+                        m_keyedShareIds.insert(record.shareId());
+                }
+            }
+        } catch (...) {
+            // Names and held keys stay as they were.
+        }
+    } catch (...) {
+        found.reset();
+    }
+    if (alive.expired())
+        co_return;
+    m_isCheckingExisting = false;
+    if (!found) {
+        m_existingShares.clear();
+        m_loadFailed = true;
+        m_expirationTimer.cancel();
+        countOpen();
+        rebuild();
+        co_return;
+    }
+    m_existingShares = std::move(*found);
+    const DateTime now = serverNow();
+    bool anyLive = false;
+    bool anyExpiry = false;
+    for (const ShareInfo& share : m_existingShares) {
+        anyLive = anyLive || isLive(share.lifecycleAt(now));
+        anyExpiry = anyExpiry || share.expiresAt.has_value();
+    }
+    countOpen(anyLive ? 1 : (m_existingShares.empty() ? 0 : 2));
+    if (anyExpiry)
+        startExpirationTimer();
+    rebuild();
+}
+
+QWidget* ShareStrategyDialog::buildLinkList()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const DateTime now = serverNow();
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(10);
+    std::vector<const ShareInfo*> live;
+    std::vector<const ShareInfo*> ended;
+    int64_t active = 0;
+    for (const ShareInfo& share : m_existingShares) {
+        const ShareLifecycle lifecycle = share.lifecycleAt(now);
+        (isLive(lifecycle) ? live : ended).push_back(&share);
+        active += lifecycle == ShareLifecycle::active ? 1 : 0;
+    }
+    const int64_t count = static_cast<int64_t>(m_existingShares.size());
+    column->addWidget(
+        SharingParts::label(count == 1 ? text("sharing.shareLinkSingular")
+                                       : text("sharing.shareCountPlural",
+                                           { { QStringLiteral("count"), i18n::TextArg(count) } }),
+            scheme.onSurface, 16, 700, box));
+    column->addWidget(
+        muted(active == 0 ? text("sharing.allSharesInactive")
+                          : text("sharing.activeCountStatus",
+                              { { QStringLiteral("active"), i18n::TextArg(active) },
+                                  { QStringLiteral("inactive"), i18n::TextArg(count - active) } }),
+            box));
+    for (const ShareInfo* share : live)
+        column->addWidget(linkCard(*share, box));
+    if (!ended.empty()) {
+        column->addWidget(SharingParts::label(
+            text("sharing.endedLinks",
+                { { QStringLiteral("n"), i18n::TextArg(static_cast<int64_t>(ended.size())) } }),
+            scheme.onSurfaceVariant, 13, 700, box));
+        for (const ShareInfo* share : ended)
+            column->addWidget(linkCard(*share, box));
+    }
+    bool keyMissing = false;
+    for (const ShareInfo* share : live)
+        keyMissing = keyMissing || !m_keyedShareIds.contains(share->shareId);
+    column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
+        text(keyMissing ? "sharing.linkKeysOlderNotice" : "sharing.linkKeysNotice"), {}, nullptr,
+        box));
+    return box;
+}
+
+QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const DateTime now = serverNow();
+    const ShareLifecycle lifecycle = share.lifecycleAt(now);
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("shareLinkCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(
+        QStringLiteral("#shareLinkCard { border: 1px solid %1; border-radius: 10px; }")
+            .arg(lifecycle == ShareLifecycle::active ? QStringLiteral("transparent")
+                                                     : scheme.outlineVariant.name()));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    auto* top = new QHBoxLayout;
+    QString title = share.shareName.value_or(QString());
+    if (title.isEmpty())
+        title = m_shareNames.value(share.shareId);
+    const bool named = !title.isEmpty();
+    if (!named)
+        title = text("sharing.shareIdFallback",
+            { { QStringLiteral("shareId"), i18n::TextArg(share.shareId) } });
+    QLabel* heading = SharingParts::label(title, scheme.onSurface, 14, 700, card);
+    if (lifecycle != ShareLifecycle::active) {
+        QFont struck = heading->font();
+        struck.setStrikeOut(true);
+        heading->setFont(struck);
+    }
+    top->addWidget(heading, 1);
+    struct Badge {
+        const char* key;
+        QColor color;
+    };
+    const Badge badge = lifecycle == ShareLifecycle::active
+        ? Badge { "sharing.statusActive", QColor(0x2E, 0x7D, 0x32) }
+        : lifecycle == ShareLifecycle::viewLimit
+        ? Badge { "sharing.statusNoNewAccess", QColor(0xF5, 0x7C, 0x00) }
+        : lifecycle == ShareLifecycle::paused
+        ? Badge { "sharing.statusPaused", QColor(0x60, 0x7D, 0x8B) }
+        : lifecycle == ShareLifecycle::expired
+        ? Badge { "sharing.statusExpired", QColor(0xF5, 0x7C, 0x00) }
+        : Badge { "sharing.statusRevoked", scheme.error };
+    QLabel* status = SharingParts::label(text(badge.key), badge.color, 11, 700, card);
+    QColor tint = badge.color;
+    tint.setAlphaF(0.15);
+    status->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 2px 6px;")
+            .arg(tint.name(QColor::HexArgb), badge.color.name()));
+    status->setWordWrap(false);
+    top->addWidget(status);
+    const QString id = share.id;
+    if (isLive(lifecycle)) {
+        QPushButton* revoke
+            = SharingParts::textButton(text("sharing.revoke"), Icons::linkOff, card);
+        revoke->setStyleSheet(revoke->styleSheet()
+            + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
+        revoke->setEnabled(!m_isRevoking);
+        QObject::connect(revoke, &QPushButton::clicked, this, [this, id] {
+            Task<void> revoking = revokeShare(id);
+            revoking.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        top->addWidget(revoke);
+    } else {
+        QPushButton* again
+            = SharingParts::textButton(text("sharing.regenerate"), Icons::refresh, card);
+        again->setEnabled(!m_isRevoking);
+        const ShareInfo old = share;
+        QObject::connect(again, &QPushButton::clicked, this, [this, old] { regenerate(old); });
+        top->addWidget(again);
+    }
+    column->addLayout(top);
+    if (named)
+        column->addWidget(muted(share.shareId, card, 11));
+    auto* receipts = new QHBoxLayout;
+    QStringList items;
+    items << (share.maxViews
+            ? text("sharing.viewsOfMax",
+                { { QStringLiteral("views"), i18n::TextArg(share.currentViews) },
+                    { QStringLiteral("maxViews"), i18n::TextArg(*share.maxViews) } })
+            : text("sharing.viewsCount",
+                { { QStringLiteral("views"), i18n::TextArg(share.currentViews) } }));
+    if (share.importCount > 0)
+        items << text(
+            "sharing.importsCount", { { QStringLiteral("n"), i18n::TextArg(share.importCount) } });
+    items << (share.lastAccessedAt ? text("sharing.lastOpened",
+                  { { QStringLiteral("ago"), i18n::TextArg(agoText(*share.lastAccessedAt, now)) } })
+                                   : text("sharing.neverOpened"));
+    if (!isLive(lifecycle) && share.expiredHits > 0)
+        items << text(
+            "sharing.expiredHits", { { QStringLiteral("n"), i18n::TextArg(share.expiredHits) } });
+    if (share.expiresAt)
+        items << linkExpiryLabel(*share.expiresAt, now);
+    receipts->addWidget(muted(items.join(QStringLiteral("  ·  ")), card, 12), 1);
+    if (lifecycle == ShareLifecycle::revoked) {
+        QPushButton* remove = SharingParts::textButton(
+            text(m_isDeleting ? "sharing.deletingLabel" : "general.delete"), 0, card);
+        remove->setStyleSheet(remove->styleSheet()
+            + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
+        remove->setEnabled(!m_isDeleting);
+        QObject::connect(remove, &QPushButton::clicked, this, [this, id] {
+            Task<void> deleting = deleteShare(id);
+            deleting.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        receipts->addWidget(remove);
+    }
+    column->addLayout(receipts);
+    if ((lifecycle == ShareLifecycle::active || lifecycle == ShareLifecycle::viewLimit)
+        && m_keyedShareIds.contains(share.shareId)) {
+        QPushButton* show
+            = SharingParts::outlinedButton(text("sharing.showLink"), Icons::qrCode, card);
+        show->setEnabled(!m_isRevoking);
+        const ShareInfo kept = share;
+        QObject::connect(show, &QPushButton::clicked, this, [this, kept] {
+            Task<void> showing = showLinkAgain(kept);
+            showing.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        column->addWidget(show);
+    }
+    if (lifecycle == ShareLifecycle::viewLimit)
+        column->addWidget(SharingParts::tintedBox(QColor(0xF5, 0x7C, 0x00), Icons::info,
+            text("sharing.noNewAccessExistingUpdates"), {}, nullptr, card));
+    return card;
+}
+
+Task<void> ShareStrategyDialog::revokeShare(QString id)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& container = *m_container;
+    m_isRevoking = true;
+    rebuild();
+    QString failure;
+    bool failed = false;
+    try {
+        Task<void> revoking = container.notifier(sharesProvider)->revokeShare(id);
+        co_await revoking;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    m_isRevoking = false;
+    if (failed) {
+        rebuild();
+        snack.show(AppSnackKind::error,
+            text("sharing.shareRevokeFailed",
+                { { QStringLiteral("error"), i18n::TextArg(failure) } }),
+            {}, Scheduler::Milliseconds(3000));
+        co_return;
+    }
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkRevoked"), {}, Scheduler::Milliseconds(2000));
+    co_await loadExistingShare();
+}
+
+Task<void> ShareStrategyDialog::deleteShare(QString id)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& container = *m_container;
+    ConfirmRequest request;
+    request.title = text("sharing.deleteShareQuestion");
+    request.message = text("sharing.deleteSharePermanently");
+    request.confirmLabel = text("general.delete");
+    request.isDestructive = true;
+    Task<bool> asking = showConfirm(this, request);
+    const bool confirmed = co_await asking;
+    if (!confirmed || alive.expired())
+        co_return;
+    m_isDeleting = true;
+    rebuild();
+    QString failure;
+    bool failed = false;
+    try {
+        Task<void> deleting = container.notifier(sharesProvider)->deleteShare(id);
+        co_await deleting;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    m_isDeleting = false;
+    if (failed) {
+        rebuild();
+        snack.show(AppSnackKind::error,
+            text("sharing.shareDeleteFailed",
+                { { QStringLiteral("error"), i18n::TextArg(failure) } }),
+            {}, Scheduler::Milliseconds(3000));
+        co_return;
+    }
+    std::erase_if(m_existingShares, [&id](const ShareInfo& share) { return share.id == id; });
+    if (std::none_of(m_existingShares.begin(), m_existingShares.end(),
+            [](const ShareInfo& share) { return share.expiresAt.has_value(); }))
+        m_expirationTimer.cancel();
+    rebuild();
+    snack.show(
+        AppSnackKind::success, text("sharing.shareDeleted"), {}, Scheduler::Milliseconds(2000));
+}
+
+Task<void> ShareStrategyDialog::showLinkAgain(ShareInfo share)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    std::optional<QString> url;
+    try {
+        if (const auto owned = m_container->read(ownedShareServiceProvider)) {
+            Task<std::optional<QString>> building = owned->shareUrlFor(share.shareId);
+            url = co_await building;
+        }
+    } catch (...) {
+        url.reset();
+    }
+    if (alive.expired())
+        co_return;
+    if (!url) {
+        m_keyedShareIds.remove(share.shareId);
+        rebuild();
+        snack.show(AppSnackKind::error, text("sharing.linkUnavailable"));
+        co_return;
+    }
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::showAgain));
+    m_shareResult = ShareResult::ofExisting(share, *url);
+    m_shownAgain = share;
+    m_existingShares.clear();
+    m_regenerated = false;
+    if (share.expiresAt)
+        startExpirationTimer();
+    rebuild();
+}
+
+void ShareStrategyDialog::regenerate(const ShareInfo& share)
+{
+    QString name = share.shareName.value_or(QString());
+    if (name.isEmpty())
+        name = m_shareNames.value(share.shareId);
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::regenerate));
+    m_qrAllowEditing = false;
+    m_shareName = name.isEmpty() ? std::nullopt : std::optional(name);
+    m_allowCopying = share.permissions.allowCopying;
+    m_allowEditing = share.permissions.allowEditing;
+    m_maxViews = share.maxViews ? std::optional(nearestViews(*share.maxViews)) : std::nullopt;
+    m_expiresInSeconds = share.expiresAt
+        ? std::optional(nearestExpirySeconds(
+            (share.expiresAt->microsecondsSinceEpoch - share.createdAt.microsecondsSinceEpoch)
+            / 1000000))
+        : std::nullopt;
+    m_shareResult.reset();
+    m_shownAgain.reset();
+    m_existingShares.clear();
+    m_regenerated = true;
+    rebuild();
 }
 
 // ---- the editor's port

@@ -9,11 +9,14 @@
 #include "core/async/task.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 
 #include <functional>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 class QPushButton;
@@ -63,6 +66,12 @@ public:
     ShareOptions options() const;
     // Puts a link on screen in live access, as a creation does.
     void showLink(ShareResult result);
+    // The play's links as last loaded (newest first).
+    const std::vector<ShareInfo>& existingShares() const { return m_existingShares; }
+    Task<void> loadExistingShare();
+    // The form's option nearest to an old link's limit or lifetime; a tie goes to the larger.
+    static int64_t nearestViews(int64_t views);
+    static int64_t nearestExpirySeconds(int64_t seconds);
     const std::optional<ShareResult>& shareResult() const { return m_shareResult; }
     const std::optional<QString>& createError() const { return m_createError; }
 
@@ -71,6 +80,7 @@ protected:
 
 private:
     void rebuild();
+    void rebuildOnce();
     QWidget* buildHeader();
     QWidget* buildModeSelector();
     QWidget* buildLiveContent();
@@ -88,6 +98,13 @@ private:
     DateTime serverNow() const;
     void startExpirationTimer();
     void leaveFor(const QString& location);
+    QWidget* buildLinkList();
+    QWidget* linkCard(const ShareInfo& share, QWidget* parent);
+    Task<void> revokeShare(QString id);
+    Task<void> deleteShare(QString id);
+    Task<void> showLinkAgain(ShareInfo share);
+    void regenerate(const ShareInfo& share);
+    void countOpen(std::optional<int> links);
     Task<void> showComparison();
     Task<void> expandQr(QrCard* card, QString data);
 
@@ -115,7 +132,21 @@ private:
     std::optional<QString> m_webLink;
     std::optional<QString> m_linkError;
     bool m_isTooLarge = false;
+    // Building widgets delivers events, after which queued steps run: one that asks for a
+    // rebuild meanwhile waits for the running one to end.
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
     int64_t m_generation = 0;
+    // The play's links.
+    std::vector<ShareInfo> m_existingShares;
+    bool m_isCheckingExisting = false;
+    bool m_loadFailed = false;
+    bool m_isRevoking = false;
+    bool m_isDeleting = false;
+    bool m_regenerated = false;
+    std::optional<ShareInfo> m_shownAgain;
+    QSet<QString> m_keyedShareIds;
+    QHash<QString, QString> m_shareNames;
     QrCard* m_qrCard = nullptr;
     QrCard* m_liveQrCard = nullptr;
 

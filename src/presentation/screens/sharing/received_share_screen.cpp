@@ -6,6 +6,7 @@
 #include "data/providers/sharing/received_shares_provider.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/providers/user_role_provider.h"
+#include "data/services/crypto/key_manager.h"
 #include "data/services/sharing/cloud_share_service.h"
 #include "presentation/analytics/track_on_show.h"
 #include "presentation/routing/app_router.h"
@@ -123,13 +124,14 @@ QString receivedShareObjectSummary(const Strategy& strategy)
 
 namespace {
 
+// Either base64 alphabet, as the link service reads it; none when the text does not decode.
 std::optional<QByteArray> decodeShareKey(const QString& keyB64)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        keyB64.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    try {
+        return KeyManager::decodeShareKeyFromUrl(keyB64);
+    } catch (...) {
         return std::nullopt;
-    return *decoded;
+    }
 }
 
 bool signedInOf(const state::AsyncValue<AuthState>& auth)

@@ -176,6 +176,18 @@ TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
     }
 }
 
+TEST(ShareDialogTexts, MakingALinkAgainPicksTheNearestOptionsTiesGoingUp)
+{
+    const std::pair<int64_t, int64_t> views[]
+        = { { 3, 5 }, { 30, 50 }, { 1, 1 }, { 7, 5 }, { 8, 10 }, { 500, 50 } };
+    for (const auto& [old, offered] : views)
+        EXPECT_EQ(ShareStrategyDialog::nearestViews(old), offered) << old;
+    const std::pair<int64_t, int64_t> lifetimes[]
+        = { { 2 * 86400, 86400 }, { 1800, 3600 }, { 40 * 86400, 2592000 }, { 345600, 604800 } };
+    for (const auto& [old, offered] : lifetimes)
+        EXPECT_EQ(ShareStrategyDialog::nearestExpirySeconds(old), offered) << old;
+}
+
 TEST(ShareDialogTexts, CreationFailuresReadAsTheUserNeeds)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -342,11 +354,13 @@ protected:
         container().notifier(isOnlineProvider)->setState(online);
         settle();
     }
-    std::unique_ptr<ShareStrategyDialog> dialog(bool sandbox = false)
+    std::unique_ptr<ShareStrategyDialog> dialog(
+        bool sandbox = false, std::optional<ShareDialogDraft> draft = {})
     {
         ShareDialogInputs inputs;
         inputs.strategy = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {});
         inputs.isSandbox = sandbox;
+        inputs.draft = std::move(draft);
         auto made = std::make_unique<ShareStrategyDialog>(container(), inputs, host.get());
         made->show();
         settle();
@@ -414,10 +428,24 @@ TEST_F(ShareDialogTest, AGuestAskingForLiveAccessStaysOnTheSnapshotAndIsInvitedT
         QStringLiteral("Create a free account to unlock live share links and share this play."));
 }
 
+TEST_F(ShareDialogTest, WithoutABackendTheLinksDoNotLoadAndOnlyCloseIsOffered)
+{
+    start(account(true));
+    auto open = dialog();
+    ASSERT_EQ(open->mode(), ShareMode::cloudLink);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(shownTexts(open.get()).contains(QStringLiteral("Failed to load shares")));
+    EXPECT_TRUE(shown(open.get(), QStringLiteral("Retry")));
+    EXPECT_TRUE(shown(open.get(), QStringLiteral("Close")));
+    EXPECT_FALSE(shown(open.get(), QStringLiteral("Create Link")));
+}
+
 TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEditing)
 {
     start(account(true));
-    auto shown = dialog();
+    // Back from a framing detour while composing: the form, not the links.
+    auto shown = dialog(false,
+        ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
     ASSERT_EQ(shown->mode(), ShareMode::cloudLink);
     EXPECT_EQ(shown->options(), ShareOptions {});
 
@@ -464,7 +492,8 @@ TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEd
 TEST_F(ShareDialogTest, CreatingWithoutABackendSaysTheDeviceIsOfflineAndKeepsTheForm)
 {
     start(account(true));
-    auto open = dialog();
+    auto open = dialog(false,
+        ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
     ASSERT_EQ(open->mode(), ShareMode::cloudLink);
     Task<void> creating = open->createCloudShare();
     advance(std::chrono::milliseconds(100));
