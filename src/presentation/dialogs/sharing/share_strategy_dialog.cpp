@@ -1,6 +1,7 @@
 #include "presentation/dialogs/sharing/share_strategy_dialog.h"
 
 #include "data/providers/auth_provider.h"
+#include "data/providers/home/coach_home_markers.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
@@ -423,6 +424,16 @@ Task<void> ShareStrategyDialog::generateDeepLink()
     m_linkError = error;
     m_isGeneratingLink = false;
     rebuild();
+}
+
+void ShareStrategyDialog::noteGuestShare()
+{
+    // A guest who shared a snapshot is offered to keep the work with an account on the home.
+    if (!isGuest())
+        return;
+    Task<void> marking
+        = m_container->notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true);
+    marking.then([](const Task<void>& done) { (void)done.error(); });
 }
 
 void ShareStrategyDialog::leaveFor(const QString& location)
@@ -1022,6 +1033,7 @@ QWidget* ShareStrategyDialog::buildQrContent()
                 AppSnack snack = AppSnack::of(this);
                 track(analytics::ShareLinkAction(
                     analytics::ShareLinkAct::copy, analytics::ShareLinkOrigin::snapshot));
+                noteGuestShare();
                 QApplication::clipboard()->setText(preferred);
                 snack.show(AppSnackKind::success, text("sharing.linkCopied"), {},
                     Scheduler::Milliseconds(2000));
@@ -1060,7 +1072,7 @@ QWidget* ShareStrategyDialog::buildQrFooter()
             copyQrImage(this, m_qrCard,
                 analytics::ShareLinkAction(
                     analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::snapshot),
-                m_inputs.strategy.name());
+                m_inputs.strategy.name(), [this] { noteGuestShare(); });
         });
         row->addWidget(copy);
     }

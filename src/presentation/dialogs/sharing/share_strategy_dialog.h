@@ -98,6 +98,7 @@ private:
     DateTime serverNow() const;
     void startExpirationTimer();
     void leaveFor(const QString& location);
+    void noteGuestShare();
     QWidget* buildLinkList();
     QWidget* linkCard(const ShareInfo& share, QWidget* parent);
     Task<void> revokeShare(QString id);
