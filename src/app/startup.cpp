@@ -47,6 +47,7 @@
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/export/export_video_dialog.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
@@ -68,6 +69,7 @@
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
@@ -151,11 +153,13 @@ namespace {
 
 // The sharing services behind the library's and the editor's ports, once the backend client and
 // the storage exist (the routed application shows only after both).
-void installSharingPorts(state::ProviderContainer& container)
+void installSharingPorts(state::ProviderContainer& container, routing::AppRouter& router)
 {
     container.notifier(ownedShareServiceProvider)->setState(makeOwnedShareService(container));
     EditorNeighbours neighbours = container.read(editorNeighboursProvider);
     neighbours.receivedShares = container.notifier(receivedSharesCacheProvider);
+    neighbours.sharing
+        = makeSharingDialogs(container, [&router](const QString& at) { router.push(at); });
     container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
 }
 
@@ -479,8 +483,9 @@ int runApplication(int argc, char** argv)
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
+            ReceivedShareScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
-            installSharingPorts(container);
+            installSharingPorts(container, *router);
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));

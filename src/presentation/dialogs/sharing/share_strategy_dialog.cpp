@@ -1,0 +1,1574 @@
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/strategy/document_services.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/is_online_provider.h"
+#include "data/providers/sync/sync_provider.h"
+#include "data/services/sharing/owned_share_service.h"
+#include "data/services/sharing/strategy_encoder_service.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sharing/qr_export.h"
+#include "presentation/widgets/sharing/qr_widgets.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/errors/app_exception.h"
+#include "core/network/error_text.h"
+#include "core/state/provider_container.h"
+#include "domain/analytics/analytics_events.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using SharingParts::text;
+namespace Icons = SharingParts::Icons;
+
+namespace {
+
+struct Choice {
+    const char* key;
+    std::optional<int64_t> value;
+};
+
+const std::array<Choice, 5> kLifetimes { { { "sharing.never", std::nullopt },
+    { "sharing.oneHour", 3600 }, { "sharing.twentyFourHours", 86400 },
+    { "sharing.sevenDays", 604800 }, { "sharing.thirtyDays", 2592000 } } };
+const std::array<Choice, 5> kViewLimits { { { "sharing.unlimited", std::nullopt },
+    { "sharing.oneView", 1 }, { "sharing.fiveViews", 5 }, { "sharing.tenViews", 10 },
+    { "sharing.fiftyViews", 50 } } };
+
+analytics::ShareModeKind kindOf(ShareMode mode)
+{
+    return mode == ShareMode::cloudLink ? analytics::ShareModeKind::cloudLink
+                                        : analytics::ShareModeKind::qrLocal;
+}
+
+analytics::ExpiresBucket expiresBucket(const ShareResult& result)
+{
+    if (!result.expiresAt)
+        return analytics::ExpiresBucket::none;
+    const int64_t days
+        = (result.expiresAt->microsecondsSinceEpoch - result.createdAt.microsecondsSinceEpoch)
+        / (86400LL * 1000000LL);
+    if (days <= 1)
+        return analytics::ExpiresBucket::d1;
+    if (days <= 7)
+        return analytics::ExpiresBucket::d7;
+    if (days > 30)
+        return analytics::ExpiresBucket::gt30;
+    return analytics::ExpiresBucket::d30;
+}
+
+analytics::MaxViewsBucket maxViewsBucket(const std::optional<int64_t>& maxViews)
+{
+    if (!maxViews)
+        return analytics::MaxViewsBucket::none;
+    if (*maxViews <= 10)
+        return analytics::MaxViewsBucket::le10;
+    if (*maxViews <= 100)
+        return analytics::MaxViewsBucket::le100;
+    return analytics::MaxViewsBucket::gt100;
+}
+
+QLabel* muted(const QString& value, QWidget* parent, int size = 13)
+{
+    return SharingParts::label(value, currentTheme().scheme.onSurfaceVariant, size, 400, parent);
+}
+
+} // namespace
+
+ShareStrategyDialog::ShareStrategyDialog(
+    state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent)
+    : QDialog(parent)
+    , m_container(&container)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("share_dialog_content"));
+    setWindowTitle(text("sharing.shareStrategy"));
+    setModal(true);
+    const int screenWidth = parent ? parent->width() : 1280;
+    const int screenHeight = parent ? parent->height() : 800;
+    const int width = screenWidth >= 600 ? std::clamp(screenWidth / 2, 380, 480)
+                                         : static_cast<int>(screenWidth * 0.9);
+    setFixedWidth(width);
+    setMaximumHeight(static_cast<int>(screenHeight * 0.88));
+    const AppTheme& theme = currentTheme();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.baseSurface);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (m_inputs.draft) {
+        m_openCounted = true;
+        const JsonMap& form = m_inputs.draft->form;
+        const Json& json = form.json();
+        if (json.is_object()) {
+            m_mode = json.value("mode", std::string("qrLocal")) == "cloudLink"
+                ? ShareMode::cloudLink
+                : ShareMode::qrLocal;
+            m_qrAllowEditing = json.value("qrAllowEditing", false);
+            m_allowCopying = json.value("allowCopying", true);
+            m_allowEditing = json.value("allowEditing", false);
+            if (json.contains("shareName") && json["shareName"].is_string())
+                m_shareName = QString::fromStdString(json["shareName"].get<std::string>());
+            if (json.contains("maxViews") && json["maxViews"].is_number_integer())
+                m_maxViews = json["maxViews"].get<int64_t>();
+            if (json.contains("expiresIn") && json["expiresIn"].is_number_integer())
+                m_expiresInSeconds = json["expiresIn"].get<int64_t>();
+        }
+    } else {
+        m_mode = openingMode(container, m_inputs.isSandbox);
+    }
+    m_openedOn = m_mode;
+    // The account may settle or change while the dialog is open.
+    auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
+        container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
+    m_authWatchClose = [subscription] { subscription->close(); };
+    rebuild();
+    Task<void> generating = generateDeepLink();
+    generating.then([](const Task<void>& done) { (void)done.error(); });
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (alive.expired())
+            return;
+        // A dialog back from a framing detour keeps its form: its links are not loaded again.
+        const bool composing = m_inputs.draft && m_inputs.draft->form.json().is_object()
+            && m_inputs.draft->form.json().value("composing", false);
+        if (m_mode == ShareMode::cloudLink && !m_inputs.isSandbox && !composing) {
+            Task<void> loading = loadExistingShare();
+            loading.then([](const Task<void>& done) { (void)done.error(); });
+        } else {
+            countOpen();
+        }
+    });
+}
+
+ShareStrategyDialog::~ShareStrategyDialog()
+{
+    *m_alive = false;
+    m_expirationTimer.cancel();
+    if (m_authWatchClose)
+        m_authWatchClose();
+}
+
+Task<ShareDialogExit> ShareStrategyDialog::openOver(
+    state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent)
+{
+    auto* dialog = new ShareStrategyDialog(container, std::move(inputs), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openDialog(*dialog);
+    co_return ShareDialogExit {};
+}
+
+ShareMode ShareStrategyDialog::openingMode(state::ProviderContainer& container, bool isSandbox)
+{
+    try {
+        if (isSandbox || !container.read(isOnlineProvider))
+            return ShareMode::qrLocal;
+        const auto auth = container.read(authProvider);
+        if (auth.isLoading() || !auth.value())
+            return ShareMode::qrLocal;
+        const AuthStatus status = auth.value()->status;
+        if (status != AuthStatus::authenticated && status != AuthStatus::unverified)
+            return ShareMode::qrLocal;
+        if (status == AuthStatus::authenticated && !auth.value()->hasEncryptionKeys)
+            return ShareMode::qrLocal;
+        return ShareMode::cloudLink;
+    } catch (...) {
+        return ShareMode::qrLocal;
+    }
+}
+
+QString ShareStrategyDialog::createErrorMessage(const QString& failure)
+{
+    if (failure.contains(QStringLiteral("offline")) || failure.contains(QStringLiteral("OFFLINE")))
+        return text("sharing.errorNoConnection");
+    if (failure.contains(QStringLiteral("authenticated")))
+        return text("sharing.errorSignInRequired");
+    if (failure.contains(QStringLiteral("STRATEGY_NOT_SYNCED")))
+        return text("sharing.errorNotSynced");
+    return text("sharing.errorCreateFailed");
+}
+
+bool ShareStrategyDialog::authLoading() const
+{
+    const auto auth = m_container->read(authProvider);
+    return auth.isLoading() || !auth.value();
+}
+
+bool ShareStrategyDialog::isGuest() const
+{
+    const auto auth = m_container->read(authProvider);
+    if (!auth.value())
+        return true;
+    const AuthStatus status = auth.value()->status;
+    return status != AuthStatus::authenticated && status != AuthStatus::unverified;
+}
+
+bool ShareStrategyDialog::isLocked() const
+{
+    const auto auth = m_container->read(authProvider);
+    return auth.value() && auth.value()->status == AuthStatus::authenticated
+        && !auth.value()->hasEncryptionKeys;
+}
+
+DateTime ShareStrategyDialog::serverNow() const
+{
+    return DateTime::now().addMicroseconds(m_serverOffsetUs);
+}
+
+void ShareStrategyDialog::countOpen()
+{
+    countOpen(std::nullopt);
+}
+
+void ShareStrategyDialog::countOpen(std::optional<int> links)
+{
+    if (m_openCounted)
+        return;
+    m_openCounted = true;
+    std::optional<analytics::ShareLinksFound> found;
+    if (links)
+        found = static_cast<analytics::ShareLinksFound>(*links);
+    track(analytics::ShareDialogOpen(kindOf(m_openedOn), found));
+}
+
+void ShareStrategyDialog::selectShareMode(ShareMode mode)
+{
+    if (mode == ShareMode::cloudLink && !m_inputs.isSandbox && isGuest()) {
+        m_mode = ShareMode::qrLocal;
+        rebuild();
+        const QPointer<ShareStrategyDialog> self(this);
+        AppSnack::of(this).show(AppSnackKind::info, text("sharing.createAccountForLiveLink"),
+            SnackAction { text("sharing.createFreeAccount"), [self] {
+                             if (self)
+                                 self->leaveFor(QStringLiteral("/auth?tab=sign-up"));
+                         } });
+        return;
+    }
+    track(analytics::ShareModeSelected(kindOf(mode)));
+    m_mode = mode;
+    if (mode == ShareMode::qrLocal) {
+        m_shareResult.reset();
+        m_createError.reset();
+        m_shownAgain.reset();
+    }
+    rebuild();
+    if (mode == ShareMode::cloudLink && !m_inputs.isSandbox) {
+        Task<void> loading = loadExistingShare();
+        loading.then([](const Task<void>& done) { (void)done.error(); });
+    }
+}
+
+ShareOptions ShareStrategyDialog::options() const
+{
+    ShareOptions out;
+    out.name = m_shareName;
+    out.permissions = { m_allowCopying, m_allowEditing };
+    if (m_expiresInSeconds)
+        out.expiresAt = serverNow().addMicroseconds(*m_expiresInSeconds * 1000000);
+    out.maxViews = m_maxViews;
+    return out;
+}
+
+Task<void> ShareStrategyDialog::createCloudShare()
+{
+    if (m_isCreating)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer& container = *m_container;
+    m_isCreating = true;
+    m_createError.reset();
+    rebuild();
+    try {
+        Task<int64_t> offsetting = container.readFuture(serverTimeOffsetProvider);
+        const int64_t offset = co_await offsetting;
+        if (alive.expired())
+            co_return;
+        m_serverOffsetUs = offset;
+    } catch (...) {
+        if (alive.expired())
+            co_return;
+        m_serverOffsetUs = 0;
+    }
+    try {
+        Task<std::shared_ptr<SyncEngineService>> reading
+            = container.readFuture(activeSyncEngineProvider);
+        const std::shared_ptr<SyncEngineService> engine = co_await reading;
+        if (engine) {
+            Task<void> uploading = engine->uploadStrategy(m_inputs.strategy);
+            co_await uploading;
+        }
+    } catch (...) {
+        // The backend's answer to the creation decides.
+    }
+    if (alive.expired())
+        co_return;
+    const ShareOptions chosen = options();
+    std::optional<ShareResult> made;
+    QString failure;
+    try {
+        Task<ShareResult> creating
+            = container.notifier(createShareProvider)->create(m_inputs.strategy, chosen);
+        made = co_await creating;
+    } catch (...) {
+        failure = errorText(std::current_exception());
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const AppException& e) {
+            failure = e.code().value_or(QString()) + QLatin1Char(' ') + e.message();
+        } catch (...) {
+        }
+    }
+    if (alive.expired())
+        co_return;
+    m_isCreating = false;
+    if (made) {
+        if (chosen.name)
+            m_shareNames.insert(made->shareId, *chosen.name);
+        m_shareResult = made;
+        m_shownAgain.reset();
+        track(analytics::ShareCreated(expiresBucket(*made), maxViewsBucket(made->maxViews),
+            chosen.permissions.allowCopying, chosen.permissions.allowEditing));
+        if (made->expiresAt)
+            startExpirationTimer();
+    } else {
+        m_createError = createErrorMessage(failure);
+    }
+    rebuild();
+}
+
+void ShareStrategyDialog::showLink(ShareResult result)
+{
+    m_mode = ShareMode::cloudLink;
+    m_createError.reset();
+    m_isCreating = false;
+    m_shareResult = std::move(result);
+    if (m_shareResult->expiresAt)
+        startExpirationTimer();
+    rebuild();
+}
+
+void ShareStrategyDialog::startExpirationTimer()
+{
+    m_expirationTimer.cancel();
+    const std::weak_ptr<bool> alive = m_alive;
+    m_expirationTimer
+        = Scheduler::current().periodic(Scheduler::Milliseconds(60000), [this, alive] {
+              if (!alive.expired())
+                  rebuild();
+          });
+}
+
+Task<void> ShareStrategyDialog::generateDeepLink()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const int64_t generation = ++m_generation;
+    m_isGeneratingLink = true;
+    m_linkError.reset();
+    m_isTooLarge = false;
+    rebuild();
+    std::optional<StrategyEncoderService::ShareableLinks> links;
+    std::optional<QString> error;
+    bool tooLarge = false;
+    try {
+        const auto encoder = sync_provider::strategyEncoderService();
+        Task<StrategyEncoderService::ShareableLinks> encoding
+            = encoder->encodeToShareableLinks(m_inputs.strategy, m_qrAllowEditing);
+        links = co_await encoding;
+    } catch (const AppException& e) {
+        tooLarge = e.code() == QStringLiteral("STRATEGY_TOO_LARGE");
+        if (!tooLarge)
+            error = text("sharing.errorGenerateLink");
+    } catch (...) {
+        error = text("sharing.errorGenerateLink");
+    }
+    // Only the newest generation is shown: its flag is the one the box shows.
+    if (alive.expired() || generation != m_generation)
+        co_return;
+    if (links) {
+        m_deepLink = links->deepLink;
+        m_webLink = links->httpsLink;
+    }
+    m_isTooLarge = tooLarge;
+    m_linkError = error;
+    m_isGeneratingLink = false;
+    rebuild();
+}
+
+void ShareStrategyDialog::noteGuestShare()
+{
+    // A guest who shared a snapshot is offered to keep the work with an account on the home.
+    if (!isGuest())
+        return;
+    Task<void> marking
+        = m_container->notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true);
+    marking.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+void ShareStrategyDialog::leaveFor(const QString& location)
+{
+    const auto navigate = m_inputs.navigate;
+    reject();
+    if (navigate)
+        navigate(location);
+}
+
+Task<void> ShareStrategyDialog::showComparison()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QPointer<QDialog> sheet = new QDialog(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(text("sharing.compare.title"));
+    auto* content = new QWidget(sheet);
+    content->setObjectName(QStringLiteral("share_mode_comparison"));
+    auto* outer = new QVBoxLayout(sheet);
+    outer->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->addWidget(
+        SharingParts::label(text("sharing.compare.title"), scheme.onSurface, 18, 700, content));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    const auto header = [&](int col, char32_t icon, const char* key, const QColor& color) {
+        auto* cell = new QVBoxLayout;
+        auto* glyph = new IconLabel(icon, 22, content);
+        glyph->setColor(color);
+        cell->addWidget(glyph);
+        cell->addWidget(SharingParts::label(text(key), color, 13, 700, content));
+        grid->addLayout(cell, 0, col, Qt::AlignTop);
+    };
+    header(1, Icons::qrCode, "sharing.qrSnapshot", scheme.onSurface);
+    header(2, Icons::cloudUpload, "sharing.liveAccess", scheme.tertiary);
+    const char* rows[][3] = {
+        { "sharing.compare.browser", "sharing.compare.browserSnapshot",
+            "sharing.compare.browserLive" },
+        { "sharing.compare.account", "sharing.compare.accountSnapshot",
+            "sharing.compare.accountLive" },
+        { "sharing.compare.recipient", "sharing.compare.recipientSnapshot",
+            "sharing.compare.recipientLive" },
+        { "sharing.compare.control", "sharing.compare.controlSnapshot",
+            "sharing.compare.controlLive" },
+        { "sharing.compare.size", "sharing.compare.sizeSnapshot", "sharing.compare.sizeLive" },
+    };
+    int row = 1;
+    for (const auto& line : rows) {
+        auto* rule = new QFrame(content);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
+        grid->addWidget(rule, row++, 0, 1, 3);
+        grid->addWidget(SharingParts::label(text(line[0]), scheme.onSurface, 13, 600, content), row,
+            0, Qt::AlignTop);
+        grid->addWidget(muted(text(line[1]), content), row, 1, Qt::AlignTop);
+        grid->addWidget(muted(text(line[2]), content), row, 2, Qt::AlignTop);
+        ++row;
+    }
+    grid->setColumnStretch(0, 11);
+    grid->setColumnStretch(1, 10);
+    grid->setColumnStretch(2, 10);
+    column->addLayout(grid);
+    sheet->resize(520, sheet->sizeHint().height());
+    co_await openDialog(*sheet);
+}
+
+namespace {
+
+// The QR code grown over the whole window, on white: a tap anywhere or Escape closes it.
+class QrLightbox final : public QDialog {
+public:
+    QrLightbox(const QString& data, const QString& title, QWidget* parent)
+        : QDialog(parent, Qt::FramelessWindowHint)
+        , m_title(title)
+    {
+        setObjectName(QStringLiteral("qrLightbox"));
+        setAccessibleName(text("sharing.qrLightboxHint"));
+        QWidget* window = parent ? parent->window() : nullptr;
+        const QSize page = window ? window->size() : QSize(1280, 800);
+        setFixedSize(page);
+        if (window)
+            move(window->mapToGlobal(QPoint(0, 0)));
+        const QRect target = targetRect(page);
+        m_card = new QrCard(data, target.width(), this);
+        m_card->move(target.topLeft());
+        // Taps reach the page, not the card under them.
+        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // The square the enlarged card takes on a page of `size`.
+    static QRect targetRect(QSize size)
+    {
+        const int side = std::max(0, std::min(size.width() - 64, size.height() - 64 - 72));
+        const QPoint centre(size.width() / 2, (size.height() - 136) / 2 + 32);
+        return { centre.x() - side / 2, centre.y() - side / 2, side, side };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        const QRect target = targetRect(size());
+        const ColorScheme& scheme = currentTheme().scheme;
+        QFont font = painter.font();
+        font.setPixelSize(18);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(scheme.onSurface);
+        const QRect titleRect(32, target.bottom() + 12, width() - 64, 26);
+        painter.drawText(titleRect, Qt::AlignCenter,
+            painter.fontMetrics().elidedText(m_title, Qt::ElideRight, titleRect.width()));
+        font.setPixelSize(12);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.setPen(scheme.onSurfaceVariant);
+        painter.drawText(QRect(32, titleRect.bottom() + 4, width() - 64, 18), Qt::AlignCenter,
+            text("sharing.qrLightboxHint"));
+    }
+    void mousePressEvent(QMouseEvent*) override { accept(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            accept();
+            return;
+        }
+        event->ignore();
+    }
+
+private:
+    QString m_title;
+    QrCard* m_card = nullptr;
+};
+
+} // namespace
+
+Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
+{
+    if (!card || !card->isVisible())
+        co_return;
+    auto* lightbox = new QrLightbox(
+        data, m_inputs.strategy.name(), window()->parentWidget() ? window()->parentWidget() : this);
+    lightbox->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openDialog(*lightbox);
+}
+
+void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
+{
+    QDialog::keyPressEvent(event);
+}
+
+// ---- layout
+
+void ShareStrategyDialog::rebuild()
+{
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    do {
+        m_rebuildAgain = false;
+        rebuildOnce();
+    } while (m_rebuildAgain);
+    m_rebuilding = false;
+}
+
+void ShareStrategyDialog::rebuildOnce()
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_qrCard = nullptr;
+    m_liveQrCard = nullptr;
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(buildModeSelector());
+    const bool live = m_mode == ShareMode::cloudLink;
+    auto* content = live ? buildLiveContent() : buildQrContent();
+    column->addWidget(content, 1);
+    column->addWidget(live ? buildLiveFooter() : buildQrFooter());
+    m_column->addWidget(m_body);
+    m_body->show();
+    // Wrapped texts need their height at the dialog's fixed width.
+    const int wanted = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width())
+                                                     : m_column->totalSizeHint().height();
+    resize(width(), std::min(wanted, maximumHeight()));
+    if (live && !m_inputs.isSandbox && isGuest() && !authLoading()) {
+        // A guest never stays on live access.
+        const QPointer<ShareStrategyDialog> self(this);
+        Scheduler::current().addPostFrameCallback([self] {
+            if (self && self->m_mode == ShareMode::cloudLink)
+                self->selectShareMode(ShareMode::cloudLink);
+        });
+    }
+}
+
+QWidget* ShareStrategyDialog::buildHeader()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* header = new QWidget(m_body);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 16, 12, 8);
+    auto* glyph = new IconLabel(Icons::share, 24, header);
+    glyph->setColor(scheme.primary);
+    row->addWidget(glyph);
+    row->addWidget(
+        SharingParts::label(text("sharing.shareStrategy"), scheme.onSurface, 22, 600, header), 1);
+    auto* close = new QToolButton(header);
+    close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
+    close->setAutoRaise(true);
+    close->setToolTip(text("sharing.close"));
+    close->setAccessibleName(text("sharing.close"));
+    QObject::connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget* ShareStrategyDialog::buildModeSelector()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 4, 20, 8);
+    auto* segments = new QWidget(box);
+    segments->setObjectName(QStringLiteral("live_access_tab"));
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto segment = [&](ShareMode mode, const char* key, char32_t icon) {
+        const bool on = m_mode == mode;
+        auto* button = new QPushButton(text(key), segments);
+        button->setIcon(SharingParts::glyphIcon(icon, on ? scheme.onPrimary : scheme.onSurface));
+        button->setCheckable(true);
+        button->setChecked(on);
+        button->setMinimumHeight(38);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                           " padding: 6px 12px; font-weight: 600; }")
+                .arg(on ? scheme.primary.name() : QStringLiteral("transparent"),
+                    on ? scheme.onPrimary.name() : scheme.onSurface.name(), scheme.outline.name()));
+        QObject::connect(button, &QPushButton::clicked, this, [this, mode] {
+            if (m_mode != mode)
+                selectShareMode(mode);
+            else
+                rebuild();
+        });
+        row->addWidget(button, 1);
+    };
+    segment(ShareMode::qrLocal, "sharing.qrSnapshot", Icons::qrCode);
+    segment(ShareMode::cloudLink, "sharing.liveAccess", Icons::cloudUpload);
+    column->addWidget(segments);
+    column->addWidget(muted(text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
+                                                                : "sharing.modeCaptionSnapshot"),
+        box, 12));
+    QPushButton* compare
+        = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
+    compare->setObjectName(QStringLiteral("share_mode_info"));
+    QObject::connect(compare, &QPushButton::clicked, this, [this] {
+        Task<void> showing = showComparison();
+        showing.then([](const Task<void>& done) { (void)done.error(); });
+    });
+    column->addWidget(compare, 0, Qt::AlignRight);
+    return box;
+}
+
+QWidget* ShareStrategyDialog::progress(const QString& value)
+{
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto* spinner = new ProgressMark(32, box);
+    spinner->setRunning(true);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    QLabel* label = muted(value, box, 14);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    column->addStretch(1);
+    box->setMinimumHeight(200);
+    return box;
+}
+
+QWidget* ShareStrategyDialog::errorBox(const QString& message, std::function<void()> retry)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* glyph = new IconLabel(Icons::errorOutline, 40, box);
+    glyph->setColor(scheme.error);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    QLabel* label = SharingParts::label(message, scheme.onSurface, 14, 500, box);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    QPushButton* button = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, box);
+    QObject::connect(button, &QPushButton::clicked, this, [retry] { retry(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget* ShareStrategyDialog::buildLiveContent()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    if (m_inputs.isSandbox) {
+        auto* box = new QWidget(m_body);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(24, 16, 24, 16);
+        auto* glyph = new IconLabel(Icons::cloudUpload, 56, box);
+        glyph->setColor(scheme.primary);
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title
+            = SharingParts::label(text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.sandboxCloudPreview"), box, 13);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+        return box;
+    }
+    if (authLoading())
+        return progress(text("sharing.loading"));
+    if (isGuest())
+        return new QWidget(m_body);
+    if (isLocked()) {
+        auto* box = new QWidget(m_body);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(24, 16, 24, 16);
+        auto* glyph = new IconLabel(Icons::lock, 56, box);
+        glyph->setColor(QColor(0xF5, 0x7C, 0x00));
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title
+            = SharingParts::label(text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.cloudSharingRequiresUnlock"), box, 13);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+        QPushButton* unlock
+            = SharingParts::filledButton(text("sharing.unlockAccount"), Icons::lockOpen, box);
+        QObject::connect(unlock, &QPushButton::clicked, this, [this] {
+            const auto auth = m_container->read(authProvider);
+            QString location = QStringLiteral("/auth?tab=sign-in");
+            if (auth.value() && auth.value()->user && !auth.value()->user->email.isEmpty())
+                location += QStringLiteral("&email=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(auth.value()->user->email));
+            leaveFor(location);
+        });
+        column->addWidget(unlock, 0, Qt::AlignHCenter);
+        return box;
+    }
+    if (m_isCheckingExisting)
+        return progress(text("sharing.checkingExistingShare"));
+    if (m_loadFailed)
+        return errorBox(text("sharing.failedToLoadShares"), [this] {
+            Task<void> again = loadExistingShare();
+            again.then([](const Task<void>& done) { (void)done.error(); });
+        });
+    if (!m_existingShares.empty())
+        return buildLinkList();
+    if (m_shareResult) {
+        auto* box = new QWidget(m_body);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(20, 8, 20, 8);
+        LiveLinkCard::Inputs inputs;
+        inputs.result = *m_shareResult;
+        inputs.shownAgain = m_shownAgain.has_value();
+        QString name = m_shareName.value_or(QString());
+        if (m_shownAgain)
+            name = m_shownAgain->shareName.value_or(m_shareNames.value(m_shownAgain->shareId));
+        inputs.name = name.trimmed().isEmpty() ? m_inputs.strategy.name() : name;
+        inputs.now = serverNow();
+        if (m_regenerated)
+            inputs.notice = text("sharing.regeneratedNotice");
+        auto* card = new LiveLinkCard(inputs, box);
+        m_liveQrCard = card->qrCard();
+        QrCard* qr = m_liveQrCard;
+        const QString url = m_shareResult->shareUrl;
+        qr->setOnExpand([this, qr, url] {
+            Task<void> showing = expandQr(qr, url);
+            showing.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        column->addWidget(card);
+        return box;
+    }
+    if (m_isCreating)
+        return progress(text("sharing.creatingSecureLink"));
+    if (m_createError)
+        return errorBox(*m_createError, [this] {
+            Task<void> again = createCloudShare();
+            again.then([](const Task<void>& done) { (void)done.error(); });
+        });
+    return buildForm();
+}
+
+QWidget* ShareStrategyDialog::buildForm()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* form = new QWidget(m_body);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(10);
+    column->addWidget(SharingParts::tintedBox(
+        scheme.primary, Icons::security, text("sharing.strategyEncrypted"), {}, nullptr, form));
+    auto* name = new QLineEdit(form);
+    name->setPlaceholderText(text("sharing.shareNameOptional"));
+    name->setAccessibleName(text("sharing.shareNameOptional"));
+    name->setText(m_shareName.value_or(QString()));
+    QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        const QString trimmed = typed.trimmed();
+        m_shareName = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    });
+    column->addWidget(name);
+    const auto menu = [&](const char* labelKey, const auto& choices, std::optional<int64_t>* slot) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(SharingParts::label(text(labelKey), scheme.onSurface, 13, 500, form), 1);
+        auto* box = new QComboBox(form);
+        box->setAccessibleName(text(labelKey));
+        int current = 0;
+        for (size_t i = 0; i < choices.size(); ++i) {
+            box->addItem(text(choices[i].key));
+            if (choices[i].value == *slot)
+                current = static_cast<int>(i);
+        }
+        box->setCurrentIndex(current);
+        QObject::connect(box, &QComboBox::currentIndexChanged, this, [slot, choices](int index) {
+            if (index >= 0 && index < static_cast<int>(choices.size()))
+                *slot = choices[static_cast<size_t>(index)].value;
+        });
+        row->addWidget(box);
+        column->addLayout(row);
+    };
+    menu("sharing.expiresAfter", kLifetimes, &m_expiresInSeconds);
+    menu("sharing.viewLimit", kViewLimits, &m_maxViews);
+    QCheckBox* copying
+        = SharingParts::checkBox(text("sharing.allowLocalCopying"), m_allowCopying, form);
+    column->addWidget(copying);
+    column->addWidget(muted(
+        text(m_allowCopying ? "sharing.anyoneCanSaveCopy" : "sharing.onlyAccountUsers"), form, 12));
+    QCheckBox* editing
+        = SharingParts::checkBox(text("sharing.allowEditingCoachOnly"), m_allowEditing, form);
+    editing->setEnabled(m_allowCopying);
+    column->addWidget(editing);
+    column->addWidget(muted(text(m_allowCopying ? "sharing.coachesCanImportEditable"
+                                                : "sharing.requiresCopyingEnabled"),
+        form, 12));
+    QObject::connect(copying, &QCheckBox::toggled, this, [this](bool on) {
+        m_allowCopying = on;
+        if (!on)
+            m_allowEditing = false;
+        const QPointer<ShareStrategyDialog> self(this);
+        Scheduler::current().addPostFrameCallback([self] {
+            if (self)
+                self->rebuild();
+        });
+    });
+    QObject::connect(editing, &QCheckBox::toggled, this,
+        [this](bool on) { m_allowEditing = on && m_allowCopying; });
+    return form;
+}
+
+QWidget* ShareStrategyDialog::buildLiveFooter()
+{
+    auto* footer = new QWidget(m_body);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(20, 8, 20, 16);
+    if (isLocked() || m_loadFailed) {
+        row->addStretch(1);
+        QPushButton* close = SharingParts::textButton(text("sharing.close"), 0, footer);
+        QObject::connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        row->addWidget(close);
+        return footer;
+    }
+    if (m_isCheckingExisting)
+        return footer;
+    if (!m_existingShares.empty()) {
+        QPushButton* fresh
+            = SharingParts::textButton(text("sharing.createNew"), Icons::add, footer);
+        fresh->setEnabled(!m_isRevoking);
+        QObject::connect(fresh, &QPushButton::clicked, this, [this] {
+            m_existingShares.clear();
+            m_regenerated = false;
+            rebuild();
+        });
+        row->addWidget(fresh);
+        row->addStretch(1);
+        QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+        QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
+        row->addWidget(done);
+        return footer;
+    }
+    if (m_shareResult) {
+        if (m_shownAgain) {
+            QPushButton* back
+                = SharingParts::textButton(text("sharing.backToLinks"), Icons::back, footer);
+            QObject::connect(back, &QPushButton::clicked, this, [this] {
+                m_shareResult.reset();
+                m_shownAgain.reset();
+                Task<void> loading = loadExistingShare();
+                loading.then([](const Task<void>& done) { (void)done.error(); });
+            });
+            row->addWidget(back);
+        }
+        QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
+        QObject::connect(copy, &QPushButton::clicked, this, [this] {
+            copyQrImage(this, m_liveQrCard,
+                analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved,
+                    m_shownAgain ? analytics::ShareLinkOrigin::again
+                                 : analytics::ShareLinkOrigin::fresh),
+                m_inputs.strategy.name());
+        });
+        row->addWidget(copy);
+        row->addStretch(1);
+        QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+        QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
+        row->addWidget(done);
+        return footer;
+    }
+    row->addStretch(1);
+    QPushButton* cancel = SharingParts::textButton(text("general.cancel"), 0, footer);
+    QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(cancel);
+    QPushButton* create = SharingParts::filledButton(
+        text("sharing.createLink"), m_isCreating ? 0 : Icons::cloudUpload, footer);
+    // The sandbox never calls the backend.
+    create->setEnabled(!m_isCreating && !m_inputs.isSandbox && !authLoading() && !isGuest());
+    QObject::connect(create, &QPushButton::clicked, this, [this] {
+        Task<void> creating = createCloudShare();
+        creating.then([](const Task<void>& done) { (void)done.error(); });
+    });
+    row->addWidget(create);
+    return footer;
+}
+
+QWidget* ShareStrategyDialog::buildQrContent()
+{
+    if (m_isGeneratingLink)
+        return progress(QString());
+    if (m_linkError)
+        return errorBox(*m_linkError, [this] {
+            Task<void> again = generateDeepLink();
+            again.then([](const Task<void>& done) { (void)done.error(); });
+        });
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(12);
+    if (m_isTooLarge) {
+        auto* glyph = new IconLabel(Icons::qrCode, 48, box);
+        glyph->setColor(QColor(0xF5, 0x7C, 0x00));
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title = SharingParts::label(
+            text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.offlineTooLargeBody"), box);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+        return box;
+    }
+    const QString preferred = m_webLink.value_or(m_deepLink.value_or(QString()));
+    const bool fits = !preferred.isEmpty() && preferred.size() <= 2953;
+    if (fits) {
+        m_qrCard = new QrCard(preferred, 220, box);
+        QrCard* card = m_qrCard;
+        m_qrCard->setOnExpand([this, card, preferred] {
+            Task<void> showing = expandQr(card, preferred);
+            showing.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        column->addWidget(m_qrCard, 0, Qt::AlignHCenter);
+    } else {
+        auto* glyph = new IconLabel(Icons::qrCode, 40, box);
+        glyph->setColor(scheme.onSurfaceVariant);
+        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title
+            = SharingParts::label(text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, box);
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        QLabel* body = muted(text("sharing.qrTooDenseBody"), box);
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body);
+    }
+    if (!preferred.isEmpty()) {
+        const bool web = m_webLink.has_value();
+        column->addWidget(new ShareLinkField(
+            text(web ? "sharing.shareableLink" : "sharing.deepLink"), preferred,
+            web ? Icons::globe : Icons::link,
+            [this, preferred] {
+                AppSnack snack = AppSnack::of(this);
+                track(analytics::ShareLinkAction(
+                    analytics::ShareLinkAct::copy, analytics::ShareLinkOrigin::snapshot));
+                noteGuestShare();
+                QApplication::clipboard()->setText(preferred);
+                snack.show(AppSnackKind::success, text("sharing.linkCopied"), {},
+                    Scheduler::Milliseconds(2000));
+            },
+            box));
+    }
+    return box;
+}
+
+QWidget* ShareStrategyDialog::buildQrFooter()
+{
+    auto* footer = new QWidget(m_body);
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(20, 4, 20, 16);
+    if (!m_isTooLarge) {
+        QCheckBox* editing
+            = SharingParts::checkBox(text("sharing.allowEditing"), m_qrAllowEditing, footer);
+        column->addWidget(editing);
+        column->addWidget(muted(text("sharing.recipientsCanModify"), footer, 12));
+        QObject::connect(editing, &QCheckBox::toggled, this, [this](bool on) {
+            m_qrAllowEditing = on;
+            const QPointer<ShareStrategyDialog> self(this);
+            Scheduler::current().addPostFrameCallback([self] {
+                if (!self)
+                    return;
+                Task<void> again = self->generateDeepLink();
+                again.then([](const Task<void>& done) { (void)done.error(); });
+            });
+        });
+    }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    if (m_qrCard && !m_isGeneratingLink && !m_linkError) {
+        QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
+        QObject::connect(copy, &QPushButton::clicked, this, [this] {
+            copyQrImage(this, m_qrCard,
+                analytics::ShareLinkAction(
+                    analytics::ShareLinkAct::qrSaved, analytics::ShareLinkOrigin::snapshot),
+                m_inputs.strategy.name(), [this] { noteGuestShare(); });
+        });
+        row->addWidget(copy);
+    }
+    QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+    QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(done);
+    column->addLayout(row);
+    return footer;
+}
+
+// ---- the play's links
+
+namespace {
+
+bool isLive(ShareLifecycle lifecycle)
+{
+    return lifecycle == ShareLifecycle::active || lifecycle == ShareLifecycle::viewLimit
+        || lifecycle == ShareLifecycle::paused;
+}
+
+bool ofPlay(const ShareInfo& share, const QString& playId)
+{
+    const QString prefix = QStringLiteral("strategy_");
+    return share.strategyId == playId
+        || (playId.startsWith(prefix) && share.strategyId == playId.mid(prefix.size()));
+}
+
+template<size_t N> int64_t nearest(const std::array<int64_t, N>& options, int64_t target)
+{
+    int64_t chosen = options[0];
+    for (const int64_t option : options) {
+        if (std::llabs(option - target) <= std::llabs(chosen - target))
+            chosen = option;
+    }
+    return chosen;
+}
+
+QString agoText(const DateTime& then, const DateTime& now)
+{
+    const int64_t minutes = (now.microsecondsSinceEpoch - then.microsecondsSinceEpoch) / 60'000'000;
+    if (minutes < 1)
+        return text("sharing.justNow");
+    if (minutes / 60 < 1)
+        return text(
+            "sharing.minutesAgo", { { QStringLiteral("minutes"), i18n::TextArg(minutes) } });
+    if (minutes / (60 * 24) >= 1)
+        return text(
+            "sharing.daysAgo", { { QStringLiteral("days"), i18n::TextArg(minutes / (60 * 24)) } });
+    return text("sharing.hoursAgo", { { QStringLiteral("hours"), i18n::TextArg(minutes / 60) } });
+}
+
+} // namespace
+
+int64_t ShareStrategyDialog::nearestViews(int64_t views)
+{
+    return nearest(std::array<int64_t, 4> { 1, 5, 10, 50 }, views);
+}
+
+int64_t ShareStrategyDialog::nearestExpirySeconds(int64_t seconds)
+{
+    return nearest(std::array<int64_t, 4> { 3600, 86400, 604800, 2592000 }, seconds);
+}
+
+Task<void> ShareStrategyDialog::loadExistingShare()
+{
+    if (authLoading() || isGuest() || isLocked()) {
+        countOpen();
+        co_return;
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer& container = *m_container;
+    m_isCheckingExisting = true;
+    m_loadFailed = false;
+    rebuild();
+    std::optional<std::vector<ShareInfo>> found;
+    try {
+        try {
+            Task<int64_t> offsetting = container.readFuture(serverTimeOffsetProvider);
+            const int64_t offset = co_await offsetting;
+            m_serverOffsetUs = alive.expired() ? 0 : offset;
+        } catch (...) {
+            if (!alive.expired())
+                m_serverOffsetUs = 0;
+        }
+        if (alive.expired())
+            co_return;
+        Task<void> refreshing = container.notifier(sharesProvider)->refresh();
+        co_await refreshing;
+        if (alive.expired())
+            co_return;
+        const auto listed = container.read(sharesProvider);
+        if (!listed.value() || listed.value()->error)
+            throw std::runtime_error("The share list did not load");
+        std::vector<ShareInfo> mine;
+        for (const ShareInfo& share : listed.value()->known)
+            if (ofPlay(share, m_inputs.strategy.id()))
+                mine.push_back(share);
+        found = std::move(mine);
+        try {
+            if (const auto owned = container.read(ownedShareServiceProvider)) {
+                Task<std::vector<OwnedShare>> reading
+                    = owned->getAllOwnedSharesByStrategyId(m_inputs.strategy.id());
+                const std::vector<OwnedShare> records = co_await reading;
+                if (alive.expired())
+                    co_return;
+                m_keyedShareIds.clear();
+                for (const OwnedShare& record : records) {
+                    if (record.shareName() && !record.shareName()->isEmpty())
+                        m_shareNames.insert(record.shareId(), *record.shareName());
+                    if (record.encryptedShareKey() && record.shareKeyNonce())
+                        m_keyedShareIds.insert(record.shareId());
+                }
+            }
+        } catch (...) {
+            // Names and held keys stay as they were.
+        }
+    } catch (...) {
+        found.reset();
+    }
+    if (alive.expired())
+        co_return;
+    m_isCheckingExisting = false;
+    if (!found) {
+        m_existingShares.clear();
+        m_loadFailed = true;
+        m_expirationTimer.cancel();
+        countOpen();
+        rebuild();
+        co_return;
+    }
+    m_existingShares = std::move(*found);
+    const DateTime now = serverNow();
+    bool anyLive = false;
+    bool anyExpiry = false;
+    for (const ShareInfo& share : m_existingShares) {
+        anyLive = anyLive || isLive(share.lifecycleAt(now));
+        anyExpiry = anyExpiry || share.expiresAt.has_value();
+    }
+    countOpen(anyLive ? 1 : (m_existingShares.empty() ? 0 : 2));
+    if (anyExpiry)
+        startExpirationTimer();
+    rebuild();
+}
+
+QWidget* ShareStrategyDialog::buildLinkList()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const DateTime now = serverNow();
+    auto* box = new QWidget(m_body);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 8, 20, 8);
+    column->setSpacing(10);
+    std::vector<const ShareInfo*> live;
+    std::vector<const ShareInfo*> ended;
+    int64_t active = 0;
+    for (const ShareInfo& share : m_existingShares) {
+        const ShareLifecycle lifecycle = share.lifecycleAt(now);
+        (isLive(lifecycle) ? live : ended).push_back(&share);
+        active += lifecycle == ShareLifecycle::active ? 1 : 0;
+    }
+    const int64_t count = static_cast<int64_t>(m_existingShares.size());
+    column->addWidget(
+        SharingParts::label(count == 1 ? text("sharing.shareLinkSingular")
+                                       : text("sharing.shareCountPlural",
+                                           { { QStringLiteral("count"), i18n::TextArg(count) } }),
+            scheme.onSurface, 16, 700, box));
+    column->addWidget(
+        muted(active == 0 ? text("sharing.allSharesInactive")
+                          : text("sharing.activeCountStatus",
+                              { { QStringLiteral("active"), i18n::TextArg(active) },
+                                  { QStringLiteral("inactive"), i18n::TextArg(count - active) } }),
+            box));
+    for (const ShareInfo* share : live)
+        column->addWidget(linkCard(*share, box));
+    if (!ended.empty()) {
+        column->addWidget(SharingParts::label(
+            text("sharing.endedLinks",
+                { { QStringLiteral("n"), i18n::TextArg(static_cast<int64_t>(ended.size())) } }),
+            scheme.onSurfaceVariant, 13, 700, box));
+        for (const ShareInfo* share : ended)
+            column->addWidget(linkCard(*share, box));
+    }
+    bool keyMissing = false;
+    for (const ShareInfo* share : live)
+        keyMissing = keyMissing || !m_keyedShareIds.contains(share->shareId);
+    column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
+        text(keyMissing ? "sharing.linkKeysOlderNotice" : "sharing.linkKeysNotice"), {}, nullptr,
+        box));
+    return box;
+}
+
+QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const DateTime now = serverNow();
+    const ShareLifecycle lifecycle = share.lifecycleAt(now);
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("shareLinkCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(
+        QStringLiteral("#shareLinkCard { border: 1px solid %1; border-radius: 10px; }")
+            .arg(lifecycle == ShareLifecycle::active ? QStringLiteral("transparent")
+                                                     : scheme.outlineVariant.name()));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    auto* top = new QHBoxLayout;
+    QString title = share.shareName.value_or(QString());
+    if (title.isEmpty())
+        title = m_shareNames.value(share.shareId);
+    const bool named = !title.isEmpty();
+    if (!named)
+        title = text("sharing.shareIdFallback",
+            { { QStringLiteral("shareId"), i18n::TextArg(share.shareId) } });
+    QLabel* heading = SharingParts::label(title, scheme.onSurface, 14, 700, card);
+    if (lifecycle != ShareLifecycle::active) {
+        QFont struck = heading->font();
+        struck.setStrikeOut(true);
+        heading->setFont(struck);
+    }
+    top->addWidget(heading, 1);
+    struct Badge {
+        const char* key;
+        QColor color;
+    };
+    const Badge badge = lifecycle == ShareLifecycle::active
+        ? Badge { "sharing.statusActive", QColor(0x2E, 0x7D, 0x32) }
+        : lifecycle == ShareLifecycle::viewLimit
+        ? Badge { "sharing.statusNoNewAccess", QColor(0xF5, 0x7C, 0x00) }
+        : lifecycle == ShareLifecycle::paused
+        ? Badge { "sharing.statusPaused", QColor(0x60, 0x7D, 0x8B) }
+        : lifecycle == ShareLifecycle::expired
+        ? Badge { "sharing.statusExpired", QColor(0xF5, 0x7C, 0x00) }
+        : Badge { "sharing.statusRevoked", scheme.error };
+    QLabel* status = SharingParts::label(text(badge.key), badge.color, 11, 700, card);
+    QColor tint = badge.color;
+    tint.setAlphaF(0.15);
+    status->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 2px 6px;")
+            .arg(tint.name(QColor::HexArgb), badge.color.name()));
+    status->setWordWrap(false);
+    top->addWidget(status);
+    const QString id = share.id;
+    if (isLive(lifecycle)) {
+        QPushButton* revoke
+            = SharingParts::textButton(text("sharing.revoke"), Icons::linkOff, card);
+        revoke->setStyleSheet(revoke->styleSheet()
+            + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
+        revoke->setEnabled(!m_isRevoking);
+        QObject::connect(revoke, &QPushButton::clicked, this, [this, id] {
+            Task<void> revoking = revokeShare(id);
+            revoking.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        top->addWidget(revoke);
+    } else {
+        QPushButton* again
+            = SharingParts::textButton(text("sharing.regenerate"), Icons::refresh, card);
+        again->setEnabled(!m_isRevoking);
+        const ShareInfo old = share;
+        QObject::connect(again, &QPushButton::clicked, this, [this, old] { regenerate(old); });
+        top->addWidget(again);
+    }
+    column->addLayout(top);
+    if (named)
+        column->addWidget(muted(share.shareId, card, 11));
+    auto* receipts = new QHBoxLayout;
+    QStringList items;
+    items << (share.maxViews
+            ? text("sharing.viewsOfMax",
+                { { QStringLiteral("views"), i18n::TextArg(share.currentViews) },
+                    { QStringLiteral("maxViews"), i18n::TextArg(*share.maxViews) } })
+            : text("sharing.viewsCount",
+                { { QStringLiteral("views"), i18n::TextArg(share.currentViews) } }));
+    if (share.importCount > 0)
+        items << text(
+            "sharing.importsCount", { { QStringLiteral("n"), i18n::TextArg(share.importCount) } });
+    items << (share.lastAccessedAt ? text("sharing.lastOpened",
+                  { { QStringLiteral("ago"), i18n::TextArg(agoText(*share.lastAccessedAt, now)) } })
+                                   : text("sharing.neverOpened"));
+    if (!isLive(lifecycle) && share.expiredHits > 0)
+        items << text(
+            "sharing.expiredHits", { { QStringLiteral("n"), i18n::TextArg(share.expiredHits) } });
+    if (share.expiresAt)
+        items << linkExpiryLabel(*share.expiresAt, now);
+    receipts->addWidget(muted(items.join(QStringLiteral("  ·  ")), card, 12), 1);
+    if (lifecycle == ShareLifecycle::revoked) {
+        QPushButton* remove = SharingParts::textButton(
+            text(m_isDeleting ? "sharing.deletingLabel" : "general.delete"), 0, card);
+        remove->setStyleSheet(remove->styleSheet()
+            + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
+        remove->setEnabled(!m_isDeleting);
+        QObject::connect(remove, &QPushButton::clicked, this, [this, id] {
+            Task<void> deleting = deleteShare(id);
+            deleting.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        receipts->addWidget(remove);
+    }
+    column->addLayout(receipts);
+    if ((lifecycle == ShareLifecycle::active || lifecycle == ShareLifecycle::viewLimit)
+        && m_keyedShareIds.contains(share.shareId)) {
+        QPushButton* show
+            = SharingParts::outlinedButton(text("sharing.showLink"), Icons::qrCode, card);
+        show->setEnabled(!m_isRevoking);
+        const ShareInfo kept = share;
+        QObject::connect(show, &QPushButton::clicked, this, [this, kept] {
+            Task<void> showing = showLinkAgain(kept);
+            showing.then([](const Task<void>& done) { (void)done.error(); });
+        });
+        column->addWidget(show);
+    }
+    if (lifecycle == ShareLifecycle::viewLimit)
+        column->addWidget(SharingParts::tintedBox(QColor(0xF5, 0x7C, 0x00), Icons::info,
+            text("sharing.noNewAccessExistingUpdates"), {}, nullptr, card));
+    return card;
+}
+
+Task<void> ShareStrategyDialog::revokeShare(QString id)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& container = *m_container;
+    m_isRevoking = true;
+    rebuild();
+    QString failure;
+    bool failed = false;
+    try {
+        Task<void> revoking = container.notifier(sharesProvider)->revokeShare(id);
+        co_await revoking;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    m_isRevoking = false;
+    if (failed) {
+        rebuild();
+        snack.show(AppSnackKind::error,
+            text("sharing.shareRevokeFailed",
+                { { QStringLiteral("error"), i18n::TextArg(failure) } }),
+            {}, Scheduler::Milliseconds(3000));
+        co_return;
+    }
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkRevoked"), {}, Scheduler::Milliseconds(2000));
+    co_await loadExistingShare();
+}
+
+Task<void> ShareStrategyDialog::deleteShare(QString id)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& container = *m_container;
+    ConfirmRequest request;
+    request.title = text("sharing.deleteShareQuestion");
+    request.message = text("sharing.deleteSharePermanently");
+    request.confirmLabel = text("general.delete");
+    request.isDestructive = true;
+    Task<bool> asking = showConfirm(this, request);
+    const bool confirmed = co_await asking;
+    if (!confirmed || alive.expired())
+        co_return;
+    m_isDeleting = true;
+    rebuild();
+    QString failure;
+    bool failed = false;
+    try {
+        Task<void> deleting = container.notifier(sharesProvider)->deleteShare(id);
+        co_await deleting;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    m_isDeleting = false;
+    if (failed) {
+        rebuild();
+        snack.show(AppSnackKind::error,
+            text("sharing.shareDeleteFailed",
+                { { QStringLiteral("error"), i18n::TextArg(failure) } }),
+            {}, Scheduler::Milliseconds(3000));
+        co_return;
+    }
+    std::erase_if(m_existingShares, [&id](const ShareInfo& share) { return share.id == id; });
+    if (std::none_of(m_existingShares.begin(), m_existingShares.end(),
+            [](const ShareInfo& share) { return share.expiresAt.has_value(); }))
+        m_expirationTimer.cancel();
+    rebuild();
+    snack.show(
+        AppSnackKind::success, text("sharing.shareDeleted"), {}, Scheduler::Milliseconds(2000));
+}
+
+Task<void> ShareStrategyDialog::showLinkAgain(ShareInfo share)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    std::optional<QString> url;
+    try {
+        if (const auto owned = m_container->read(ownedShareServiceProvider)) {
+            Task<std::optional<QString>> building = owned->shareUrlFor(share.shareId);
+            url = co_await building;
+        }
+    } catch (...) {
+        url.reset();
+    }
+    if (alive.expired())
+        co_return;
+    if (!url) {
+        m_keyedShareIds.remove(share.shareId);
+        rebuild();
+        snack.show(AppSnackKind::error, text("sharing.linkUnavailable"));
+        co_return;
+    }
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::showAgain));
+    m_shareResult = ShareResult::ofExisting(share, *url);
+    m_shownAgain = share;
+    m_existingShares.clear();
+    m_regenerated = false;
+    if (share.expiresAt)
+        startExpirationTimer();
+    rebuild();
+}
+
+void ShareStrategyDialog::regenerate(const ShareInfo& share)
+{
+    QString name = share.shareName.value_or(QString());
+    if (name.isEmpty())
+        name = m_shareNames.value(share.shareId);
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::regenerate));
+    m_qrAllowEditing = false;
+    m_shareName = name.isEmpty() ? std::nullopt : std::optional(name);
+    m_allowCopying = share.permissions.allowCopying;
+    m_allowEditing = share.permissions.allowEditing;
+    m_maxViews = share.maxViews ? std::optional(nearestViews(*share.maxViews)) : std::nullopt;
+    m_expiresInSeconds = share.expiresAt
+        ? std::optional(nearestExpirySeconds(
+            (share.expiresAt->microsecondsSinceEpoch - share.createdAt.microsecondsSinceEpoch)
+            / 1000000))
+        : std::nullopt;
+    m_shareResult.reset();
+    m_shownAgain.reset();
+    m_existingShares.clear();
+    m_regenerated = true;
+    rebuild();
+}
+
+// ---- the editor's port
+
+namespace {
+
+class DesktopSharingDialogs final : public SharingDialogs {
+public:
+    DesktopSharingDialogs(
+        state::ProviderContainer& container, std::function<void(const QString&)> navigate)
+        : m_container(&container)
+        , m_navigate(std::move(navigate))
+    {
+    }
+
+    Task<ShareDialogExit> showShareDialog(const Strategy& strategy, bool sandbox,
+        bool canSetViewerFrame, std::optional<ShareDialogDraft> draft, bool openPreview) override
+    {
+        QWidget* parent = QApplication::activeWindow();
+        if (!parent) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+                    parent = top;
+        }
+        ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft),
+            openPreview };
+        return ShareStrategyDialog::openOver(*m_container, std::move(inputs), parent);
+    }
+
+    Task<std::optional<ShareToTeamResult>> showShareToTeamDialog(
+        const Strategy&, bool, bool) override
+    {
+        return Task<std::optional<ShareToTeamResult>>::ready(std::nullopt);
+    }
+
+    Task<std::optional<FrameGate>> checkFrameBeforeSending(
+        bool, PreviewDestination, const QString&, const Strategy&, bool) override
+    {
+        return Task<std::optional<FrameGate>>::ready(FrameGate::proceed);
+    }
+
+private:
+    state::ProviderContainer* m_container;
+    std::function<void(const QString&)> m_navigate;
+};
+
+} // namespace
+
+std::shared_ptr<SharingDialogs> makeSharingDialogs(
+    state::ProviderContainer& container, std::function<void(const QString&)> navigate)
+{
+    return std::make_shared<DesktopSharingDialogs>(container, std::move(navigate));
+}
+
+} // namespace velmora

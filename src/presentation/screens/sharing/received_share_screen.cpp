@@ -1,0 +1,707 @@
+#include "presentation/screens/sharing/received_share_screen.h"
+
+#include "data/models/sharing/received_share_models.h"
+#include "data/models/strategy.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/sharing/received_shares_provider.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/sharing/cloud_share_service.h"
+#include "presentation/analytics/track_on_show.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/screens/sharing/share_error_info.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/brand/startup_veil.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/frameless_scroll_area.h"
+#include "presentation/widgets/player/strategy_player.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/async/scheduler.h"
+#include "core/links/link_secret_vault.h"
+#include "core/network/error_text.h"
+#include "core/state/provider_container.h"
+#include "domain/analytics/analytics_events.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using SharingParts::text;
+namespace Icons = SharingParts::Icons;
+
+ReceivedShareOffer receivedShareOffer(const ReceivedShareFacts& f)
+{
+    using Action = ReceivedShareOffer::Action;
+    const bool liveCapable = f.signedIn && f.hasEncryptionKeys;
+    const bool needsUnlock = f.signedIn && !f.hasEncryptionKeys;
+    const bool canImport = f.allowCopying || f.signedIn;
+    const bool editable = f.coach && f.allowCopying && f.allowEditing;
+    const bool coachBlocked = f.coach && !editable;
+    ReceivedShareOffer offer;
+    offer.liveBanner = liveCapable;
+    offer.signInForLiveUpdates = canImport && !liveCapable && !needsUnlock;
+    if (canImport && coachBlocked)
+        offer = { Action::switchToPlayer, "sharing.switchToPlayerRole", "", offer.liveBanner,
+            offer.signInForLiveUpdates };
+    else if (needsUnlock)
+        offer = { Action::unlock, "sharing.unlockAccount", "", offer.liveBanner,
+            offer.signInForLiveUpdates };
+    else if (canImport && !f.existingIsLive)
+        offer = { Action::import,
+            editable          ? "sharing.importEditableCopy"
+                : liveCapable ? "sharing.importWithLiveUpdates"
+                              : "sharing.importToMyStrategies",
+            "", offer.liveBanner, offer.signInForLiveUpdates };
+    else if (canImport && (*f.existingIsLive || !liveCapable))
+        offer = { Action::openExisting, "sharing.openExistingStrategy", "", offer.liveBanner,
+            offer.signInForLiveUpdates };
+    else if (canImport)
+        offer = { Action::enableLiveUpdates, "sharing.enableLiveUpdates", "", offer.liveBanner,
+            offer.signInForLiveUpdates };
+    else
+        offer = { Action::signIn, "sharing.signIn", "", offer.liveBanner,
+            offer.signInForLiveUpdates };
+    if (needsUnlock)
+        offer.infoKey = "sharing.unlockingInfo";
+    else if (coachBlocked && canImport)
+        offer.infoKey = "sharing.coachNeedEditingPermission";
+    else if (canImport && editable)
+        offer.infoKey = "sharing.importEditableCopyInfo";
+    else if (canImport && liveCapable)
+        offer.infoKey = "sharing.importLiveUpdatesInfo";
+    else if (canImport)
+        offer.infoKey = "sharing.importStaticCopyInfo";
+    else
+        offer.infoKey = "sharing.shareRequiresAccount";
+    return offer;
+}
+
+QString receivedShareObjectSummary(const Strategy& strategy)
+{
+    try {
+        if (strategy.frames().empty())
+            return text("sharing.empty");
+        const ObjectStateMap& states = strategy.frames().front().objectStates();
+        int64_t players = 0;
+        int64_t balls = 0;
+        int64_t other = 0;
+        for (const auto& [id, object] : strategy.objects()) {
+            if (!states.contains(id))
+                continue;
+            if (object.type() == StrategyObjectType::player)
+                ++players;
+            else if (object.type() == StrategyObjectType::ball)
+                ++balls;
+            else
+                ++other;
+        }
+        QStringList parts;
+        const auto count = [](int64_t n) { return i18n::TextArg(QString::number(n)); };
+        if (players > 0)
+            parts << text("sharing.playersCount", { { QStringLiteral("count"), count(players) } });
+        if (balls > 0)
+            parts << text("sharing.ballsCount", { { QStringLiteral("count"), count(balls) } });
+        if (other > 0)
+            parts << text("sharing.otherCount", { { QStringLiteral("count"), count(other) } });
+        return parts.isEmpty() ? text("sharing.empty") : parts.join(QStringLiteral(", "));
+    } catch (...) {
+        return text("sharing.unknown");
+    }
+}
+
+namespace {
+
+// Either base64 alphabet, as the link service reads it; none when the text does not decode.
+std::optional<QByteArray> decodeShareKey(const QString& keyB64)
+{
+    try {
+        return KeyManager::decodeShareKeyFromUrl(keyB64);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool signedInOf(const state::AsyncValue<AuthState>& auth)
+{
+    return auth.value() && auth.value()->status == AuthStatus::authenticated;
+}
+
+std::optional<ReceivedShare> existingCopy(
+    const state::AsyncValue<ReceivedSharesState>& cache, const QString& shareId)
+{
+    if (!cache.value())
+        return std::nullopt;
+    for (const ReceivedShare& share : cache.value()->shares) {
+        if (share.shareId() == shareId)
+            return share;
+    }
+    return std::nullopt;
+}
+
+QWidget* detailRow(char32_t icon, const QString& name, const QString& value, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(10);
+    auto* glyph = new IconLabel(icon, 18, row);
+    glyph->setColor(scheme.onSurfaceVariant);
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    QLabel* key = SharingParts::label(name, scheme.onSurfaceVariant, 13, 500, row);
+    key->setFixedWidth(96);
+    layout->addWidget(key, 0, Qt::AlignTop);
+    layout->addWidget(SharingParts::label(value, scheme.onSurface, 13, 400, row), 1);
+    return row;
+}
+
+void detach(Task<void> task)
+{
+    task.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+} // namespace
+
+ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
+    routing::AppRouter& router, QString shareId, QString keyB64, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_shareId(std::move(shareId))
+    , m_keyB64(std::move(keyB64))
+    , m_linkKey(decodeShareKey(m_keyB64))
+{
+    setObjectName(QStringLiteral("ReceivedShareScreen"));
+    setAutoFillBackground(true);
+    const AppTheme& theme = currentTheme();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.scaffoldBackground);
+    setPalette(palette);
+    m_bar = new QWidget(this);
+    auto* row = new QHBoxLayout(m_bar);
+    row->setContentsMargins(8, 4, 16, 4);
+    auto* close = new QToolButton(m_bar);
+    close->setIcon(SharingParts::glyphIcon(Icons::close, theme.scheme.onSurface, 24));
+    close->setIconSize(QSize(24, 24));
+    close->setAutoRaise(true);
+    close->setToolTip(text("sharing.close"));
+    close->setAccessibleName(text("sharing.close"));
+    QObject::connect(close, &QToolButton::clicked, this, [this] { navigateAway(); });
+    row->addWidget(close);
+    row->addWidget(
+        SharingParts::label(text("sharing.sharedStrategy"), theme.scheme.onSurface, 20, 600, m_bar),
+        1);
+    watch(retrieveShareProvider);
+    watch(authProvider);
+    watch(requireUserRoleProvider);
+    watch(receivedSharesCacheProvider);
+    rebuildNow();
+    const QPointer<ReceivedShareScreen> self(this);
+    Scheduler::current().addPostFrameCallback([self] {
+        if (self)
+            self->start();
+    });
+}
+
+ReceivedShareScreen::~ReceivedShareScreen()
+{
+    if (m_linkKey)
+        m_linkKey->fill('\0');
+}
+
+void ReceivedShareScreen::start()
+{
+    const RetrieveShareState held = container().read(retrieveShareProvider);
+    if (held.shareId == m_shareId && held.strategy && !held.isLoading) {
+        detach(retrieveShare());
+        return;
+    }
+    if (held.isLoading)
+        return;
+    if (held.shareId && *held.shareId != m_shareId)
+        container().notifier(retrieveShareProvider)->reset();
+    detach(retrieveShare());
+}
+
+Task<void> ReceivedShareScreen::retrieveShare()
+{
+    state::ProviderContainer& held = container();
+    const std::shared_ptr<RetrieveShare> retrieving = held.notifier(retrieveShareProvider);
+    Task<std::optional<Strategy>> asking = retrieving->retrieve(m_shareId, m_keyB64);
+    co_await asking;
+    const RetrieveShareState after = held.read(retrieveShareProvider);
+    if (after.errorType)
+        track(analytics::ShareRetrieveFailed(enumName(*after.errorType)));
+}
+
+void ReceivedShareScreen::rebuild()
+{
+    const RetrieveShareState share = container().read(retrieveShareProvider);
+    const auto auth = container().read(authProvider);
+    const UserRole role = container().read(requireUserRoleProvider);
+    const auto cache = container().read(receivedSharesCacheProvider);
+    Shows shows = Shows::loading;
+    if (share.isLoading)
+        shows = Shows::loading;
+    else if (share.error || share.errorType)
+        shows = Shows::error;
+    else if (share.strategy)
+        shows = Shows::success;
+    const std::optional<ReceivedShare> existing = existingCopy(cache, m_shareId);
+    // The body is made anew only when what it shows changes: a new body restarts the preview.
+    QString key = QString::number(static_cast<int>(shows));
+    if (shows == Shows::error)
+        key += QLatin1Char('e')
+            + QString::number(static_cast<int>(share.errorType.value_or(ShareError::unknown)));
+    if (shows == Shows::success) {
+        key += QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8")
+                   .arg(share.strategy->id(), QString::number(share.strategy->version()))
+                   .arg(signedInOf(auth))
+                   .arg(auth.value() && auth.value()->hasEncryptionKeys)
+                   .arg(role == UserRole::coach)
+                   .arg(existing ? (existing->isLiveUpdating() ? 2 : 1) : 0)
+                   .arg(m_importing)
+                   .arg(share.allowCopying * 2 + share.allowEditing);
+    }
+    if (m_body && key == m_shownKey)
+        return;
+    m_shownKey = key;
+    m_shows = shows;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = shows == Shows::loading ? buildLoading()
+        : shows == Shows::error      ? buildError()
+                                     : buildSuccess();
+    m_body->setParent(this);
+    m_body->setGeometry(0, 56, width(), qMax(0, height() - 56));
+    m_body->show();
+    m_bar->setGeometry(0, 0, width(), 56);
+    m_bar->raise();
+}
+
+void ReceivedShareScreen::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    m_bar->setGeometry(0, 0, width(), 56);
+    if (m_body)
+        m_body->setGeometry(0, 56, width(), qMax(0, height() - 56));
+}
+
+QWidget* ReceivedShareScreen::buildLoading()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addStretch(1);
+    auto* spinner = new ProgressMark(36, body);
+    spinner->setRunning(true);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    QLabel* opening = SharingParts::label(
+        text("sharing.openingSharedStrategy"), scheme.onSurface, 16, 500, body);
+    opening->setAlignment(Qt::AlignCenter);
+    column->addWidget(opening);
+    QLabel* decrypting = SharingParts::label(
+        text("sharing.decryptingContent"), scheme.onSurfaceVariant, 13, 400, body);
+    decrypting->setAlignment(Qt::AlignCenter);
+    column->addWidget(decrypting);
+    column->addStretch(1);
+    return body;
+}
+
+QWidget* ReceivedShareScreen::buildError()
+{
+    const RetrieveShareState share = container().read(retrieveShareProvider);
+    const ShareError kind = share.errorType.value_or(ShareError::unknown);
+    const ShareErrorInfo info = ShareErrorInfo::of(kind);
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->addStretch(1);
+    auto* badge = new QWidget(view);
+    badge->setObjectName(QStringLiteral("errorBadge"));
+    badge->setFixedSize(88, 88);
+    badge->setAttribute(Qt::WA_StyledBackground, true);
+    QColor tint = scheme.error;
+    tint.setAlphaF(0.12);
+    badge->setStyleSheet(QStringLiteral("#errorBadge { background: %1; border-radius: 44px; }")
+                             .arg(tint.name(QColor::HexArgb)));
+    auto* badgeLayout = new QVBoxLayout(badge);
+    auto* glyph = new IconLabel(info.icon, 44, badge);
+    glyph->setColor(scheme.error);
+    badgeLayout->addWidget(glyph, 0, Qt::AlignCenter);
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    QLabel* title = SharingParts::label(info.title, scheme.onSurface, 22, 700, view);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addSpacing(8);
+    QLabel* message = SharingParts::label(info.message, scheme.onSurfaceVariant, 14, 400, view);
+    message->setAlignment(Qt::AlignCenter);
+    column->addWidget(message);
+    column->addSpacing(24);
+    if (kind == ShareError::networkError) {
+        QPushButton* retry
+            = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, view);
+        retry->setFixedWidth(200);
+        QObject::connect(retry, &QPushButton::clicked, this, [this] { detach(retrieveShare()); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addSpacing(8);
+    }
+    QPushButton* back = SharingParts::outlinedButton(text("sharing.goBack"), 0, view);
+    back->setFixedWidth(200);
+    QObject::connect(back, &QPushButton::clicked, this, [this] { navigateAway(); });
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    if (kind != ShareError::expired)
+        return view;
+    // Each showing of the ended-link view counts once.
+    return new TrackOnShow(analytics::ShareExpiredView(), view);
+}
+
+QWidget* ReceivedShareScreen::buildSuccess()
+{
+    const RetrieveShareState share = container().read(retrieveShareProvider);
+    const auto auth = container().read(authProvider);
+    const std::optional<ReceivedShare> existing
+        = existingCopy(container().read(receivedSharesCacheProvider), m_shareId);
+    const Strategy& strategy = *share.strategy;
+    ReceivedShareFacts facts;
+    facts.signedIn = signedInOf(auth);
+    facts.hasEncryptionKeys = auth.value() && auth.value()->hasEncryptionKeys;
+    facts.coach = container().read(requireUserRoleProvider) == UserRole::coach;
+    facts.allowCopying = share.allowCopying;
+    facts.allowEditing = share.allowEditing;
+    if (existing)
+        facts.existingIsLive = existing->isLiveUpdating();
+    const ReceivedShareOffer offer = receivedShareOffer(facts);
+    const AppTheme& theme = currentTheme();
+    const ColorScheme& scheme = theme.scheme;
+
+    auto* scroll = new FramelessScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(16, 8, 16, 24);
+    auto* content = new QWidget(page);
+    content->setMaximumWidth(640);
+    outer->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    if (offer.liveBanner)
+        column->addWidget(SharingParts::tintedBox(
+            scheme.primary, Icons::sync, text("sharing.liveUpdatesBanner"), {}, nullptr, content));
+    if (existing)
+        column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::info,
+            text(existing->isLiveUpdating() ? "sharing.alreadyHaveLiveUpdates"
+                                            : "sharing.alreadyHaveStaticCopy"),
+            {}, nullptr, content));
+
+    StrategyPlayerConfig config;
+    config.autoplay = true;
+    config.loop = true;
+    config.showControls = true;
+    config.showOverlay = false;
+    config.showPaths = false;
+    config.initialKeyframe = 0;
+    config.speed = 1.0;
+    config.branchId = QStringLiteral("main");
+    config.framing = PlayerFraming::authorViewport;
+    config.insets = QMarginsF(0, 0, 0, 48);
+    config.scrimHeight = 48;
+    config.scrimColor = 0x99000000;
+    auto* player = new StrategyPlayer(strategy, strategy.activityId(), config, content);
+    player->setObjectName(QStringLiteral("sharePreview"));
+    player->setFixedHeight(280);
+    player->setActive(StartupVeil::revealedOf(this));
+    column->addWidget(player);
+
+    auto* card = new QWidget(content);
+    card->setObjectName(QStringLiteral("detailsCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#detailsCard { background: %1; border-radius: 12px; }")
+                            .arg(scheme.surfaceContainer.name()));
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 16, 16, 12);
+    auto* head = new QHBoxLayout;
+    auto* mark = new IconLabel(Icons::rugby, 28, card);
+    mark->setColor(scheme.primary);
+    head->addWidget(mark);
+    auto* names = new QVBoxLayout;
+    names->addWidget(SharingParts::label(strategy.name(), scheme.onSurface, 17, 700, card));
+    names->addWidget(SharingParts::label(share.shareName && !share.shareName->isEmpty()
+            ? *share.shareName
+            : text("sharing.sharedWithYou"),
+        scheme.onSurfaceVariant, 13, 400, card));
+    head->addLayout(names, 1);
+    cardColumn->addLayout(head);
+    auto* divider = new QFrame(card);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
+    cardColumn->addWidget(divider);
+    cardColumn->addWidget(detailRow(
+        Icons::layers, text("sharing.frames"), QString::number(strategy.frames().size()), card));
+    cardColumn->addWidget(detailRow(
+        Icons::category, text("sharing.objects"), receivedShareObjectSummary(strategy), card));
+    if (!strategy.description().isEmpty())
+        cardColumn->addWidget(detailRow(
+            Icons::description, text("sharing.description"), strategy.description(), card));
+    column->addWidget(card);
+
+    using Action = ReceivedShareOffer::Action;
+    const std::optional<QString> email = auth.value() && auth.value()->user
+        ? std::optional(auth.value()->user->email)
+        : std::nullopt;
+    QPushButton* button = nullptr;
+    switch (offer.action) {
+    case Action::switchToPlayer: {
+        button = SharingParts::filledButton(text(offer.buttonKey), Icons::swap, nullptr);
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this] { detach(switchToPlayerAndImport()); });
+        column->addWidget(SharingParts::tintedBox(QColor(0xF5, 0x7C, 0x00), Icons::swap,
+            text("sharing.coachImportNotAvailable"), text("sharing.coachImportNotAvailableDesc"),
+            button, content));
+        break;
+    }
+    case Action::unlock: {
+        button = SharingParts::filledButton(text(offer.buttonKey), Icons::lockOpen, nullptr);
+        QObject::connect(button, &QPushButton::clicked, this, [this, email] { goToSignIn(email); });
+        column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::lockOpen,
+            text("sharing.unlockToImport"), text("sharing.unlockToImportDesc"), button, content));
+        break;
+    }
+    case Action::import: {
+        button = SharingParts::filledButton(
+            text(m_importing ? "sharing.importing" : offer.buttonKey), Icons::download, content);
+        button->setEnabled(!m_importing);
+        QObject::connect(button, &QPushButton::clicked, this, [this] { detach(importStrategy()); });
+        column->addWidget(button);
+        break;
+    }
+    case Action::openExisting: {
+        button = SharingParts::filledButton(text(offer.buttonKey), Icons::openInNew, content);
+        const QString id = existing->cachedStrategyId();
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this, id] { openExistingStrategy(id); });
+        column->addWidget(button);
+        break;
+    }
+    case Action::enableLiveUpdates: {
+        button = SharingParts::filledButton(
+            text(offer.buttonKey), m_importing ? 0 : Icons::sync, content);
+        button->setEnabled(!m_importing);
+        const ReceivedShare copy = *existing;
+        QObject::connect(button, &QPushButton::clicked, this,
+            [this, copy] { detach(upgradeToLiveUpdating(copy)); });
+        column->addWidget(button);
+        break;
+    }
+    case Action::signIn: {
+        button = SharingParts::filledButton(text(offer.buttonKey), Icons::login, nullptr);
+        QObject::connect(button, &QPushButton::clicked, this, [this] { goToSignIn(); });
+        column->addWidget(SharingParts::tintedBox(scheme.error, Icons::lock,
+            text("sharing.signInToImport"), text("sharing.signInToImportDesc"), button, content));
+        break;
+    }
+    }
+    QLabel* info
+        = SharingParts::label(text(offer.infoKey), scheme.onSurfaceVariant, 13, 400, content);
+    info->setAlignment(Qt::AlignCenter);
+    column->addWidget(info);
+    if (offer.signInForLiveUpdates) {
+        QPushButton* signIn
+            = SharingParts::textButton(text("sharing.signInForLiveUpdates"), Icons::login, content);
+        QObject::connect(signIn, &QPushButton::clicked, this, [this] { goToSignIn(); });
+        column->addWidget(signIn, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+void ReceivedShareScreen::setImporting(bool importing)
+{
+    m_importing = importing;
+    rebuildNow();
+}
+
+Task<void> ReceivedShareScreen::importStrategy()
+{
+    state::ProviderContainer& held = container();
+    const RetrieveShareState share = held.read(retrieveShareProvider);
+    if (!share.strategy || m_importing)
+        co_return;
+    const auto auth = held.read(authProvider);
+    const bool signedIn = signedInOf(auth);
+    const bool hasKeys = auth.value() && auth.value()->hasEncryptionKeys;
+    const bool coach = held.read(requireUserRoleProvider) == UserRole::coach;
+    if (coach && !(share.allowCopying && share.allowEditing)) {
+        co_await switchToPlayerAndImport();
+        co_return;
+    }
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    const Strategy strategy = *share.strategy;
+    const QString shareId = m_shareId;
+    setImporting(true);
+    QString failure;
+    bool failed = false;
+    try {
+        if (coach) {
+            Task<bool> storing
+                = held.notifier(retrieveShareProvider)->importStrategy(strategy, shareId);
+            const bool stored = co_await storing;
+            if (!shown)
+                co_return;
+            if (stored) {
+                recordImport(strategy);
+                snack.show(AppSnackKind::success, text("sharing.editableCopyImported"));
+                m_router->go(QStringLiteral("/strategy-browser"));
+            } else {
+                snack.show(AppSnackKind::error, text("sharing.failedToImportStrategy"));
+            }
+        } else {
+            const bool live = signedIn && hasKeys;
+            std::optional<QByteArray> key = live ? m_linkKey : std::nullopt;
+            Task<ReceivedShare> keeping
+                = held.notifier(receivedSharesCacheProvider)
+                      ->importShare(live, shareId, key, share.shareName, strategy);
+            co_await keeping;
+            if (key)
+                key->fill('\0');
+            recordImport(strategy);
+            if (!shown)
+                co_return;
+            snack.show(AppSnackKind::success,
+                text(live ? "sharing.strategyImportedLiveUpdates"
+                          : "sharing.strategyImportedStaticCopy"));
+            m_router->go(QStringLiteral("/strategy-browser"));
+        }
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (!shown)
+        co_return;
+    if (failed)
+        snack.show(AppSnackKind::error,
+            text(
+                "sharing.failedToImport", { { QStringLiteral("error"), i18n::TextArg(failure) } }));
+    setImporting(false);
+}
+
+void ReceivedShareScreen::recordImport(const Strategy& strategy)
+{
+    if (const auto service = container().read(cloudShareServiceProvider))
+        detach(service->logAccess(m_shareId, QStringLiteral("import")));
+    track(analytics::StrategyCreated(strategy.activityId(), analytics::StrategySource::import));
+}
+
+Task<void> ReceivedShareScreen::switchToPlayerAndImport()
+{
+    const auto shown = stillShown();
+    state::ProviderContainer& held = container();
+    ConfirmRequest request;
+    request.title = text("sharing.switchToPlayerQuestion");
+    request.message = text("sharing.switchToPlayerDescription");
+    request.confirmLabel = text("sharing.switchToPlayer");
+    Task<bool> asking = showConfirm(this, request);
+    const bool switching = co_await asking;
+    if (!switching || !shown)
+        co_return;
+    Task<void> changing = held.notifier(userRoleManagerProvider)->switchRole();
+    co_await changing;
+}
+
+Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
+{
+    AppSnack snack = AppSnack::of(this);
+    if (!m_linkKey) {
+        snack.show(AppSnackKind::error, text("sharing.cannotUpgradeNoKey"));
+        co_return;
+    }
+    if (m_importing)
+        co_return;
+    const auto shown = stillShown();
+    state::ProviderContainer& held = container();
+    setImporting(true);
+    QString failure;
+    bool failed = false;
+    try {
+        Task<ReceivedShare> upgrading = held.notifier(receivedSharesCacheProvider)
+                                            ->upgradeToLiveUpdating(existing, *m_linkKey);
+        co_await upgrading;
+        if (!shown)
+            co_return;
+        snack.show(AppSnackKind::success, text("sharing.upgradedToLiveUpdates"));
+        m_router->go(QStringLiteral("/strategy-editor/") + existing.cachedStrategyId());
+        co_return;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (!shown)
+        co_return;
+    if (failed)
+        snack.show(AppSnackKind::error,
+            text("sharing.failedToUpgrade",
+                { { QStringLiteral("error"), i18n::TextArg(failure) } }));
+    setImporting(false);
+}
+
+void ReceivedShareScreen::goToSignIn(std::optional<QString> email)
+{
+    const QString path = QStringLiteral("/s/") + m_shareId;
+    LinkSecretVault::instance().depositKey(path, m_keyB64);
+    QString location = QStringLiteral("/auth?tab=sign-in");
+    if (email)
+        location
+            += QStringLiteral("&email=") + QString::fromLatin1(QUrl::toPercentEncoding(*email));
+    location += QStringLiteral("&return=") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    m_router->go(location);
+}
+
+void ReceivedShareScreen::navigateAway()
+{
+    container().notifier(retrieveShareProvider)->reset();
+    leaveScreen(*m_router);
+}
+
+void ReceivedShareScreen::openExistingStrategy(const QString& strategyId)
+{
+    container().notifier(retrieveShareProvider)->reset();
+    m_router->go(QStringLiteral("/strategy-editor/") + strategyId);
+}
+
+void ReceivedShareScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("received-share"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router,
+            QWidget* parent) -> QWidget* {
+            const auto textOf = [&arguments](const char* name) {
+                const QVariant value = arguments.value(QString::fromLatin1(name));
+                return value.isValid() && !value.isNull() ? value.toString() : QString();
+            };
+            return new ReceivedShareScreen(
+                router.container(), router, textOf("shareId"), textOf("linkKey"), parent);
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,245 @@
+#include "presentation/widgets/sharing/qr_widgets.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+
+#include "core/analytics/analytics_service.h"
+#include "domain/analytics/analytics_events.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using SharingParts::text;
+namespace Icons = SharingParts::Icons;
+
+namespace {
+
+i18n::TextArg number(int64_t n)
+{
+    return i18n::TextArg(QString::number(n));
+}
+
+constexpr int64_t kMinute = 60'000'000;
+constexpr int64_t kHour = 60 * kMinute;
+constexpr int64_t kDay = 24 * kHour;
+
+} // namespace
+
+QString linkExpiryLabel(const DateTime& expiry, const DateTime& now)
+{
+    const int64_t left = expiry.microsecondsSinceEpoch - now.microsecondsSinceEpoch;
+    if (left < 0)
+        return text("sharing.expired");
+    if (left / kDay >= 1)
+        return text("sharing.inDaysHours",
+            { { QStringLiteral("days"), number(left / kDay) },
+                { QStringLiteral("hours"), number((left / kHour) % 24) } });
+    if (left / kHour >= 1)
+        return text("sharing.inHoursMinutes",
+            { { QStringLiteral("hours"), number(left / kHour) },
+                { QStringLiteral("minutes"), number((left / kMinute) % 60) } });
+    if (left / kMinute >= 1)
+        return text("sharing.inMinutes", { { QStringLiteral("minutes"), number(left / kMinute) } });
+    return text("sharing.inLessThanMinute");
+}
+
+QString linkShareText(const QString& name, const QString& link)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return text("sharing.shareTextUnnamed", { { QStringLiteral("url"), i18n::TextArg(link) } });
+    return text("sharing.shareText",
+        { { QStringLiteral("name"), i18n::TextArg(trimmed) },
+            { QStringLiteral("url"), i18n::TextArg(link) } });
+}
+
+// ---- QrCard
+
+QrCard::QrCard(const QString& data, int side, QWidget* parent)
+    : QWidget(parent)
+    , m_code(QrCode::encode(data))
+    , m_side(side)
+{
+    setObjectName(QStringLiteral("qrCard"));
+    setAccessibleName(QStringLiteral("qr code"));
+    setFixedSize(side, side);
+}
+
+void QrCard::setOnExpand(std::function<void()> onExpand)
+{
+    m_onExpand = std::move(onExpand);
+    setCursor(m_onExpand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setToolTip(m_onExpand ? text("sharing.qrExpand") : QString());
+}
+
+void QrCard::paintCard(QPainter& painter, const QRectF& card) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath rounded;
+    rounded.addRoundedRect(card, 12, 12);
+    painter.fillPath(rounded, Qt::white);
+    const double padding = std::max(0.05 * card.width(), 10.0);
+    const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
+    if (!m_code) {
+        painter.setPen(currentTheme().scheme.onSurfaceVariant);
+        painter.drawText(
+            inner, Qt::AlignCenter | Qt::TextWordWrap, text("sharing.qrTooDenseTitle"));
+        return;
+    }
+    // The module image carries its own quiet zone: the card's padding stands in for it.
+    const QImage& modules = m_code->image();
+    const int zone = QrCode::kQuietZone;
+    const QRect symbol(zone, zone, modules.width() - 2 * zone, modules.height() - 2 * zone);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(inner, modules, symbol);
+}
+
+void QrCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintCard(painter, QRectF(rect()));
+}
+
+QImage QrCard::capture(double scale) const
+{
+    const int pixels = static_cast<int>(std::ceil(scale * m_side));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    paintCard(painter, QRectF(0, 0, m_side, m_side));
+    painter.end();
+    return image;
+}
+
+void QrCard::mousePressEvent(QMouseEvent* event)
+{
+    if (m_onExpand && event->button() == Qt::LeftButton) {
+        m_onExpand();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+// ---- ShareLinkField
+
+ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32_t icon,
+    std::function<void()> onCopy, QWidget* parent)
+    : QWidget(parent)
+    , m_link(link)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    setObjectName(QStringLiteral("shareLinkField"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#shareLinkField { border: 1px solid %1; border-radius: 8px; }")
+                      .arg(scheme.outline.name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 6, 6, 6);
+    column->setSpacing(2);
+    column->addWidget(SharingParts::label(label, scheme.onSurfaceVariant, 11, 500, this));
+    auto* row = new QHBoxLayout;
+    auto* glyph = new IconLabel(icon, 18, this);
+    glyph->setColor(scheme.onSurfaceVariant);
+    row->addWidget(glyph);
+    auto* shown = new QLabel(this);
+    shown->setTextFormat(Qt::PlainText);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    shown->setFont(mono);
+    shown->setMinimumWidth(80);
+    shown->setText(shown->fontMetrics().elidedText(link, Qt::ElideRight, 300));
+    shown->setToolTip(QString());
+    row->addWidget(shown, 1);
+    auto* copy = new QToolButton(this);
+    copy->setIcon(SharingParts::glyphIcon(Icons::copy, scheme.primary, 20));
+    copy->setAutoRaise(true);
+    copy->setToolTip(text("team.copyLink"));
+    copy->setAccessibleName(text("team.copyLink"));
+    QObject::connect(copy, &QToolButton::clicked, this, [onCopy] {
+        if (onCopy)
+            onCopy();
+    });
+    row->addWidget(copy);
+    column->addLayout(row);
+}
+
+// ---- LiveLinkCard
+
+LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("liveLinkCard"));
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_card = new QrCard(m_inputs.result.shareUrl, 200, this);
+    column->addWidget(m_card, 0, Qt::AlignHCenter);
+    column->addWidget(new ShareLinkField(
+        text("sharing.shareLink"), m_inputs.result.shareUrl, Icons::link, [this] { copyLink(); },
+        this));
+    QPushButton* share = SharingParts::filledButton(text("general.share"), Icons::share, this);
+    QObject::connect(share, &QPushButton::clicked, this, [this] { shareLink(); });
+    column->addWidget(share);
+    if (m_inputs.notice)
+        column->addWidget(SharingParts::tintedBox(
+            scheme.primary, Icons::info, *m_inputs.notice, {}, nullptr, this));
+    if (m_inputs.result.expiresAt || m_inputs.result.maxViews) {
+        auto* limits = new QHBoxLayout;
+        if (m_inputs.result.expiresAt)
+            limits->addWidget(
+                SharingParts::label(text("sharing.expiresFormatted",
+                                        { { QStringLiteral("time"),
+                                            i18n::TextArg(linkExpiryLabel(
+                                                *m_inputs.result.expiresAt, m_inputs.now)) } }),
+                    scheme.onSurfaceVariant, 12, 500, this),
+                0, Qt::AlignCenter);
+        if (m_inputs.result.maxViews)
+            limits->addWidget(
+                SharingParts::label(
+                    text("sharing.viewsMax",
+                        { { QStringLiteral("count"), number(*m_inputs.result.maxViews) } }),
+                    scheme.onSurfaceVariant, 12, 500, this),
+                0, Qt::AlignCenter);
+        column->addLayout(limits);
+    }
+}
+
+void LiveLinkCard::copyLink()
+{
+    AppSnack snack = AppSnack::of(this);
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::copy,
+        m_inputs.shownAgain ? analytics::ShareLinkOrigin::again
+                            : analytics::ShareLinkOrigin::fresh));
+    QApplication::clipboard()->setText(m_inputs.result.shareUrl);
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
+}
+
+void LiveLinkCard::shareLink()
+{
+    AppSnack snack = AppSnack::of(this);
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::share,
+        m_inputs.shownAgain ? analytics::ShareLinkOrigin::again
+                            : analytics::ShareLinkOrigin::fresh));
+    // No share sheet runs on this desktop: the share text goes to the clipboard.
+    QApplication::clipboard()->setText(linkShareText(m_inputs.name, m_inputs.result.shareUrl));
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
+}
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/models/sharing/share_models.h"
+#include "presentation/painting/qr_code.h"
+
+#include "core/date_time.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+namespace velmora {
+
+// "in 2 d 1 h", "in 3 h 0 m", "in 59 min", "in <1 min", or "expired" once `expiry` has passed.
+QString linkExpiryLabel(const DateTime& expiry, const DateTime& now);
+// The text handed to the share sheet with a link, naming the play when a name is given.
+QString linkShareText(const QString& name, const QString& link);
+
+// A QR code of `data` on a white rounded card of `side` pixels, its padding the code's quiet
+// zone; "Too detailed for a QR code" when the text does not fit a QR symbol. With an expand
+// action the card is a button ("Show larger"). UI thread.
+class QrCard : public QWidget {
+public:
+    QrCard(const QString& data, int side, QWidget* parent = nullptr);
+
+    bool encoded() const { return m_code.has_value(); }
+    void setOnExpand(std::function<void()> onExpand);
+    // The card alone (no chip), `scale` device pixels per logical pixel, transparent outside
+    // its rounded corners.
+    QImage capture(double scale) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void paintCard(QPainter& painter, const QRectF& card) const;
+
+    std::optional<QrCode> m_code;
+    int m_side;
+    std::function<void()> m_onExpand;
+};
+
+// A read-only link in one line with its copy button. UI thread.
+class ShareLinkField : public QWidget {
+public:
+    ShareLinkField(const QString& label, const QString& link, char32_t icon,
+        std::function<void()> onCopy, QWidget* parent = nullptr);
+    QString link() const { return m_link; }
+
+private:
+    QString m_link;
+};
+
+// A live link just created or shown again: its QR code, the link with its copy button, Share,
+// an optional notice and the link's expiry and view limit. UI thread.
+class LiveLinkCard : public QWidget {
+public:
+    struct Inputs {
+        ShareResult result;
+        bool shownAgain = false;
+        QString name; // the share text's and the lightbox's title
+        DateTime now; // the server-corrected present
+        std::optional<QString> notice {};
+    };
+    LiveLinkCard(Inputs inputs, QWidget* parent = nullptr);
+
+    QrCard* qrCard() const { return m_card; }
+    void copyLink();
+    void shareLink();
+
+private:
+    Inputs m_inputs;
+    QrCard* m_card = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,151 @@
+#include "presentation/widgets/sharing/sharing_parts.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora::SharingParts {
+
+QString text(const char* keyPath)
+{
+    return browserText(keyPath);
+}
+
+QString text(const char* keyPath, const i18n::TextArgs& args)
+{
+    return browserText(keyPath, args);
+}
+
+QIcon glyphIcon(char32_t codePoint, const QColor& color, int pixelSize)
+{
+    QPixmap pixmap(pixelSize * 2, pixelSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintIcon(painter, QRectF(0, 0, pixelSize, pixelSize), codePoint, color, pixelSize);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QLabel* label(const QString& text, const QColor& color, int pixelSize, int weight, QWidget* parent)
+{
+    auto* out = new QLabel(text, parent);
+    out->setTextFormat(Qt::PlainText);
+    out->setWordWrap(true);
+    QFont font = out->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    out->setFont(font);
+    QPalette palette = out->palette();
+    palette.setColor(QPalette::WindowText, color);
+    out->setPalette(palette);
+    return out;
+}
+
+namespace {
+
+QPushButton* styled(const QString& text, char32_t icon, const QColor& foreground,
+    const QString& sheet, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    if (icon)
+        button->setIcon(glyphIcon(icon, foreground));
+    button->setMinimumHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(sheet);
+    return button;
+}
+
+} // namespace
+
+QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    return styled(text, icon, scheme.onPrimary,
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; font-weight: 600; }"
+                       "QPushButton:disabled { background: %3; color: %4; }")
+            .arg(scheme.primary.name(), scheme.onPrimary.name(),
+                scheme.surfaceContainerHighest.name(), scheme.onSurfaceVariant.name()),
+        parent);
+}
+
+QPushButton* outlinedButton(const QString& text, char32_t icon, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    return styled(text, icon, scheme.primary,
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                       " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
+            .arg(scheme.primary.name(), scheme.outline.name()),
+        parent);
+}
+
+QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    return styled(text, icon, scheme.primary,
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                       " padding: 8px 12px; font-weight: 600; }"
+                       "QPushButton:disabled { color: %2; }")
+            .arg(scheme.primary.name(), scheme.onSurfaceVariant.name()),
+        parent);
+}
+
+QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QCheckBox(text, parent);
+    box->setChecked(checked);
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; spacing: 8px; }"
+                       "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %2;"
+                       " border-radius: 3px; background: transparent; }"
+                       "QCheckBox::indicator:checked { background: %3; border-color: %3; }"
+                       "QCheckBox::indicator:disabled { border-color: %4; }")
+            .arg(scheme.onSurface.name(), scheme.onSurfaceVariant.name(), scheme.primary.name(),
+                scheme.outlineVariant.name()));
+    return box;
+}
+
+QWidget* tintedBox(const QColor& tint, char32_t icon, const QString& title,
+    const QString& description, QWidget* action, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("tintedBox"));
+    QColor ground = tint;
+    ground.setAlphaF(0.1);
+    QColor edge = tint;
+    edge.setAlphaF(0.35);
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("#tintedBox { background: %1; border: 1px solid %2;"
+                                      " border-radius: 12px; }")
+                           .arg(ground.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* glyph = new IconLabel(icon, 22, box);
+    glyph->setColor(tint);
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    row->addWidget(label(title, scheme.onSurface, 15, 700, box), 1);
+    column->addLayout(row);
+    if (!description.isEmpty())
+        column->addWidget(label(description, scheme.onSurfaceVariant, 13, 400, box));
+    if (action) {
+        action->setParent(box);
+        column->addWidget(action);
+    }
+    return box;
+}
+
+} // namespace velmora::SharingParts

@@ -1,0 +1,89 @@
+// A coach with an account shares a play from the editor as a live link, then opens that link
+// in the running window as a recipient would and keeps the play after switching to the player
+// role.
+#include "app_walk.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace velmora::testing {
+namespace {
+
+// Its users confirm their address through the mailed link.
+class ShareWalk : public AppWalk {
+protected:
+    static void SetUpTestSuite() { SetUpMailingSuite(); }
+};
+
+TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString email = QStringLiteral("sara.share") + suffix + QStringLiteral("@club.org");
+    const QString password = QStringLiteral("lantern harbor quietly 42");
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Sara Share") + suffix, email, password));
+    ASSERT_TRUE(signInOnTab(app(), email, password, true));
+
+    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
+    // Signed in with the keys unlocked, the dialog opens on live access with its form.
+    ASSERT_TRUE(waitFor(QStringLiteral("Share name (optional)"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Link"), 5));
+    shot(QStringLiteral("share-walk-form"));
+    ASSERT_TRUE(click(QStringLiteral("Share name (optional)")));
+    ASSERT_TRUE(type(QStringLiteral("Tuesday squad")));
+    ASSERT_TRUE(click(QStringLiteral("Create Link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Link"), 60));
+    shot(QStringLiteral("share-walk-link"));
+    ASSERT_TRUE(click(QStringLiteral("Copy QR")));
+    ASSERT_TRUE(waitFor(QStringLiteral("QR code copied! Paste it with Ctrl+V"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Copy Link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share link copied to clipboard!"), 10));
+    const QString copied = send(QStringLiteral("clipboard"));
+    ASSERT_TRUE(copied.startsWith(QStringLiteral("ok "))) << copied.toStdString();
+    const auto parsed = nlohmann::json::parse(copied.mid(3).toStdString(), nullptr, false);
+    ASSERT_TRUE(parsed.is_string()) << copied.toStdString();
+    const QUrl link(QString::fromStdString(parsed.get<std::string>()));
+    ASSERT_TRUE(
+        link.path().startsWith(QStringLiteral("/s/")) || link.path() == QStringLiteral("/open"))
+        << link.toString().toStdString();
+    ASSERT_FALSE(link.fragment().isEmpty());
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+
+    // Opened again, the dialog lists the play's link and shows it again from the key kept here.
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Active"), 5));
+    shot(QStringLiteral("share-walk-links"));
+    ASSERT_TRUE(click(QStringLiteral("Show link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Back to links"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+
+    // The link handed to the running window opens the received-link page.
+    QString error;
+    ASSERT_TRUE(app().openLink(link.toString(), &error)) << error.toStdString();
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/s/"), 30));
+    EXPECT_FALSE(location().contains(link.fragment())) << "the key never enters a location";
+    ASSERT_TRUE(waitFor(QStringLiteral("Shared Strategy"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Tuesday squad"), 40));
+    // A coach may not import a share that does not allow editing.
+    ASSERT_TRUE(waitFor(QStringLiteral("Switch to Player Role"), 10));
+    shot(QStringLiteral("share-walk-received"));
+    ASSERT_TRUE(click(QStringLiteral("Switch to Player Role")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Switch to Player"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Switch to Player")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Import with Live Updates"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Import with Live Updates")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Strategy imported with live updates!"), 40));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser"), 20));
+    shot(QStringLiteral("share-walk-imported"));
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -1,0 +1,508 @@
+#include "../settings/settings_fixture.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/new_plays.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
+#include "presentation/painters/sample_plays.h"
+#include "presentation/screens/sharing/received_share_screen.h"
+#include "presentation/screens/sharing/share_error_info.h"
+#include "presentation/widgets/sharing/qr_export.h"
+#include "presentation/widgets/sharing/qr_widgets.h"
+
+#include "core/links/link_secret_vault.h"
+#include "data/providers/sync/is_online_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace velmora::testing {
+namespace {
+
+using Action = ReceivedShareOffer::Action;
+
+struct OfferCase {
+    const char* name;
+    ReceivedShareFacts facts;
+    Action action;
+    const char* button;
+    const char* info;
+    bool signInForLive;
+};
+
+TEST(ReceivedShareOffer, FollowsTheAccountTheRoleThePermissionsAndTheCopyKept)
+{
+    // facts: signedIn, keys, coach, allowCopying, allowEditing, existing copy live?
+    const OfferCase cases[] = {
+        { "no role, copying without editing", { false, false, true, true, false, {} },
+            Action::switchToPlayer, "sharing.switchToPlayerRole",
+            "sharing.coachNeedEditingPermission", true },
+        { "signed out, copying refused", { false, false, false, false, false, {} }, Action::signIn,
+            "sharing.signIn", "sharing.shareRequiresAccount", false },
+        { "signed-out player, copying allowed", { false, false, false, true, false, {} },
+            Action::import, "sharing.importToMyStrategies", "sharing.importStaticCopyInfo", true },
+        { "signed-in player, keys locked", { true, false, false, true, false, {} }, Action::unlock,
+            "sharing.unlockAccount", "sharing.unlockingInfo", false },
+        { "coach without editing, keys locked", { true, false, true, true, false, {} },
+            Action::switchToPlayer, "sharing.switchToPlayerRole", "sharing.unlockingInfo", false },
+        { "live-capable player", { true, true, false, true, false, {} }, Action::import,
+            "sharing.importWithLiveUpdates", "sharing.importLiveUpdatesInfo", false },
+        { "coach allowed to edit", { true, true, true, true, true, {} }, Action::import,
+            "sharing.importEditableCopy", "sharing.importEditableCopyInfo", false },
+        { "live-capable player with a static copy", { true, true, false, true, false, false },
+            Action::enableLiveUpdates, "sharing.enableLiveUpdates", "sharing.importLiveUpdatesInfo",
+            false },
+        { "live-capable player with a live copy", { true, true, false, true, false, true },
+            Action::openExisting, "sharing.openExistingStrategy", "sharing.importLiveUpdatesInfo",
+            false },
+        { "signed-out player with a static copy", { false, false, false, true, false, false },
+            Action::openExisting, "sharing.openExistingStrategy", "sharing.importStaticCopyInfo",
+            true },
+        { "signed-in player, copying refused", { true, true, false, false, false, {} },
+            Action::import, "sharing.importWithLiveUpdates", "sharing.importLiveUpdatesInfo",
+            false },
+    };
+    for (const OfferCase& c : cases) {
+        const ReceivedShareOffer offer = receivedShareOffer(c.facts);
+        EXPECT_EQ(offer.action, c.action) << c.name;
+        EXPECT_STREQ(offer.buttonKey, c.button) << c.name;
+        EXPECT_STREQ(offer.infoKey, c.info) << c.name;
+        EXPECT_EQ(offer.signInForLiveUpdates, c.signInForLive) << c.name;
+        EXPECT_EQ(offer.liveBanner, c.facts.signedIn && c.facts.hasEncryptionKeys) << c.name;
+    }
+}
+
+TEST(ReceivedShareOffer, SummarisesTheFirstFramesObjectsByKind)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    test::SamplePlayCounts counts;
+    counts.players = 2;
+    counts.balls = 0;
+    counts.airborneBalls = 0;
+    counts.equipment = 1;
+    counts.zones = 0;
+    counts.drawings = 0;
+    counts.annotations = 0;
+    counts.linesAndMeasures = 0;
+    counts.keyframes = 2;
+    const Strategy play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
+    EXPECT_EQ(receivedShareObjectSummary(play), QStringLiteral("2 players, 1 other"));
+    EXPECT_EQ(
+        receivedShareObjectSummary(play.copyWith({ .frames = std::vector<TimelineFrame> {} })),
+        QStringLiteral("Empty"));
+}
+
+TEST(ShareErrorInfo, NamesEachRefusal)
+{
+    const std::pair<ShareError, const char*> cases[] = {
+        { ShareError::notFound, "Share Not Found" },
+        { ShareError::expired, "This link has ended" },
+        { ShareError::revoked, "Access Revoked" },
+        { ShareError::viewLimitReached, "View Limit Reached" },
+        { ShareError::paused, "Link paused" },
+        { ShareError::decryptionFailed, "Decryption Failed" },
+        { ShareError::networkError, "Connection Error" },
+        { ShareError::unknown, "Something Went Wrong" },
+    };
+    for (const auto& [error, title] : cases) {
+        const ShareErrorInfo info = ShareErrorInfo::of(error);
+        EXPECT_EQ(info.title, QString::fromUtf8(title));
+        EXPECT_FALSE(info.message.isEmpty());
+        EXPECT_NE(info.icon, 0u);
+    }
+}
+
+TEST(LinkTexts, ExpiryLabelsAndShareTexts)
+{
+    const DateTime now { 1'700'000'000'000'000, true };
+    const int64_t second = 1'000'000;
+    const std::pair<int64_t, const char*> cases[] = {
+        { (2 * 86400 + 3600 + 1800) * second, "in 2 d 1 h" },
+        { (59 * 60 + 59) * second, "in 59 min" },
+        { 0, "in <1 min" },
+        { -1000, "expired" },
+        { -1, "expired" },
+        { 3 * 3600 * second, "in 3 h 0 m" },
+    };
+    for (const auto& [left, label] : cases)
+        EXPECT_EQ(linkExpiryLabel(now.addMicroseconds(left), now), QString::fromUtf8(label))
+            << left;
+    const QString link = QStringLiteral("https://velmora.app/s/abc#key");
+    EXPECT_EQ(linkShareText(QStringLiteral("   "), link),
+        QStringLiteral("A play was shared with you — watch it animated on Velmora: ") + link);
+    EXPECT_EQ(linkShareText(QStringLiteral(" Drift "), link),
+        QStringLiteral("\"Drift\" — watch the play animated on Velmora: ") + link);
+}
+
+TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
+{
+    EXPECT_EQ(qrFileNameFor(QStringLiteral("Line-out #3 (left)"), 1700000000123),
+        QStringLiteral("QR_Line-out 3 left_1700000000123.png"));
+    EXPECT_EQ(qrFileNameFor(QString(), 5), QStringLiteral("QR__5.png"));
+    EXPECT_EQ(qrFileNameFor(QStringLiteral("Été_1"), 5), QStringLiteral("QR_t_1_5.png"));
+
+    QTemporaryDir downloads;
+    const QByteArray png("\x89PNG-bytes", 10);
+    const QrExport copied = exportQrPng(
+        png, QStringLiteral("Drift"), [](const QByteArray&) { return true; }, downloads.path());
+    EXPECT_TRUE(copied.onClipboard);
+    EXPECT_TRUE(QDir(downloads.path()).entryList(QDir::Files).isEmpty());
+
+    const QrExport saved = exportQrPng(
+        png, QStringLiteral("Drift"), [](const QByteArray&) { return false; }, downloads.path());
+    EXPECT_FALSE(saved.onClipboard);
+    EXPECT_TRUE(saved.fileName.startsWith(QStringLiteral("QR_Drift_")));
+    QFile file(QDir(downloads.path()).filePath(saved.fileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png);
+    EXPECT_EQ(file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+
+    try {
+        exportQrPng(
+            png, QStringLiteral("Drift"), [](const QByteArray&) { return false; }, std::nullopt);
+        ADD_FAILURE() << "no folder, no file";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Downloads folder not reachable");
+    }
+}
+
+TEST(ShareDialogTexts, MakingALinkAgainPicksTheNearestOptionsTiesGoingUp)
+{
+    const std::pair<int64_t, int64_t> views[]
+        = { { 3, 5 }, { 30, 50 }, { 1, 1 }, { 7, 5 }, { 8, 10 }, { 500, 50 } };
+    for (const auto& [old, offered] : views)
+        EXPECT_EQ(ShareStrategyDialog::nearestViews(old), offered) << old;
+    const std::pair<int64_t, int64_t> lifetimes[]
+        = { { 2 * 86400, 86400 }, { 1800, 3600 }, { 40 * 86400, 2592000 }, { 345600, 604800 } };
+    for (const auto& [old, offered] : lifetimes)
+        EXPECT_EQ(ShareStrategyDialog::nearestExpirySeconds(old), offered) << old;
+}
+
+TEST(ShareDialogTexts, CreationFailuresReadAsTheUserNeeds)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "OFFLINE Device is offline", "No internet connection. Please try again when online." },
+        { "OFFLINE STRATEGY_NOT_SYNCED", "No internet connection. Please try again when online." },
+        { "User not authenticated", "Please sign in to create cloud shares." },
+        { "STRATEGY_NOT_SYNCED missing row",
+            "This play has not reached the cloud yet. Sync it, then share." },
+        { "HTTP 500", "Failed to create share. Please try again." },
+    };
+    for (const auto& [failure, message] : cases)
+        EXPECT_EQ(ShareStrategyDialog::createErrorMessage(QString::fromUtf8(failure)),
+            QString::fromUtf8(message))
+            << failure;
+}
+
+// The received-link page in the routed window over a real library, its retrieval state set
+// as the holder publishes it.
+class ReceivedSharePage : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        ReceivedShareScreen::registerRoute();
+        LinkSecretVault::instance().clearForTesting();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+    }
+    void open(std::optional<AuthState> auth = {})
+    {
+        openAsCoach(auth, QStringLiteral("/s/share1#a2V5"));
+        settle();
+    }
+    void publish(RetrieveShareState state)
+    {
+        container().notifier(retrieveShareProvider)->setState(std::move(state));
+        settle();
+    }
+    static Strategy play()
+    {
+        test::SamplePlayCounts counts;
+        counts.players = 2;
+        counts.balls = 1;
+        counts.airborneBalls = 0;
+        counts.equipment = 0;
+        counts.zones = 0;
+        counts.drawings = 0;
+        counts.annotations = 0;
+        counts.linesAndMeasures = 0;
+        counts.keyframes = 2;
+        return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
+            .copyWith({ .name = QStringLiteral("Scrum Left") });
+    }
+    int64_t count(const QString& event) const
+    {
+        return std::count(events.begin(), events.end(), event);
+    }
+    ReceivedShareScreen* page() const
+    {
+        if (auto* direct = dynamic_cast<ReceivedShareScreen*>(topPage()))
+            return direct;
+        return dynamic_cast<ReceivedShareScreen*>(
+            topPage()->findChild<QWidget*>(QStringLiteral("ReceivedShareScreen")));
+    }
+};
+
+TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
+{
+    open();
+    // No backend here: the retrieval itself fails as a connection error.
+    EXPECT_EQ(page()->shows(), ReceivedShareScreen::Shows::error);
+    const QStringList texts = shownTexts(topPage());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Connection Error")))
+        << texts.join('|').toStdString();
+    ASSERT_TRUE(shown(topPage(), QStringLiteral("Retry")));
+    ASSERT_TRUE(shown(topPage(), QStringLiteral("Go Back")));
+    EXPECT_EQ(count(QStringLiteral("share_retrieve_failed {\"error\":\"networkError\"}")), 1);
+
+    // Every other refusal offers only the way back.
+    publish({ .error = QStringLiteral("gone"),
+        .errorType = ShareError::revoked,
+        .shareId = QStringLiteral("share1") });
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("Access Revoked")));
+    EXPECT_FALSE(shown(topPage(), QStringLiteral("Retry")));
+    publish({ .error = QStringLiteral("boom"), .shareId = QStringLiteral("share1") });
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("Something Went Wrong")));
+    EXPECT_FALSE(shown(topPage(), QStringLiteral("Retry")));
+}
+
+TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)
+{
+    open();
+    events.clear();
+    publish({ .error = QStringLiteral("ended"),
+        .errorType = ShareError::expired,
+        .shareId = QStringLiteral("share1") });
+    advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("This link has ended")));
+    EXPECT_EQ(count(QStringLiteral("share_expired_view {\"surface\":\"app\"}")), 1);
+}
+
+TEST_F(ReceivedSharePage, ACoachWithoutEditingSwitchesToPlayerAndThenImportsAStaticCopy)
+{
+    open();
+    publish({ .strategy = play(),
+        .shareId = QStringLiteral("share1"),
+        .allowCopying = true,
+        .allowEditing = false,
+        .shareName = QStringLiteral("For Tuesday") });
+    ASSERT_EQ(page()->shows(), ReceivedShareScreen::Shows::success);
+    QStringList texts = shownTexts(topPage());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Scrum Left")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("For Tuesday")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2 players, 1 balls")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Coach import not available")));
+    EXPECT_TRUE(shown(topPage(), QStringLiteral("Sign in for live updates")));
+
+    click(QStringLiteral("Switch to Player Role"));
+    settle();
+    click(QStringLiteral("Switch to Player"));
+    settle();
+    EXPECT_EQ(container().read(requireUserRoleProvider), UserRole::player);
+    ASSERT_TRUE(shown(topPage(), QStringLiteral("Import to My Strategies")));
+
+    click(QStringLiteral("Import to My Strategies"));
+    advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(snackText(), QStringLiteral("Strategy imported as static copy"));
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/strategy-browser")))
+        << location().toStdString();
+}
+
+TEST_F(ReceivedSharePage, SignInKeepsTheKeyOutOfTheLocationAndHandsItBack)
+{
+    open();
+    publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = false });
+    EXPECT_TRUE(shownTexts(topPage()).contains(
+        QStringLiteral("This share requires an account to import.")));
+    EXPECT_FALSE(shown(topPage(), QStringLiteral("Sign in for live updates")));
+    click(QStringLiteral("Sign In"));
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-in&return=%2Fs%2Fshare1"));
+    EXPECT_EQ(LinkSecretVault::instance().takeKey(QStringLiteral("/s/share1")),
+        std::optional(QStringLiteral("a2V5")));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// The share dialog over a real library, with a scripted account.
+class ShareDialogTest : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+    }
+    void start(std::optional<AuthState> auth, bool online = true)
+    {
+        openAsCoach(auth, QStringLiteral("/settings"));
+        container().notifier(isOnlineProvider)->setState(online);
+        settle();
+    }
+    std::unique_ptr<ShareStrategyDialog> dialog(
+        bool sandbox = false, std::optional<ShareDialogDraft> draft = {})
+    {
+        ShareDialogInputs inputs;
+        inputs.strategy = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {});
+        inputs.isSandbox = sandbox;
+        inputs.draft = std::move(draft);
+        auto made = std::make_unique<ShareStrategyDialog>(container(), inputs, host.get());
+        made->show();
+        settle();
+        return made;
+    }
+    static AuthState account(bool keys)
+    {
+        AuthState state;
+        state.status = AuthStatus::authenticated;
+        BackendUser user;
+        user.id = QStringLiteral("user-1");
+        user.email = QStringLiteral("ann@club.org");
+        user.emailConfirmed = true;
+        state.user = user;
+        state.hasEncryptionKeys = keys;
+        return state;
+    }
+    static QCheckBox* box(QWidget* root, const QString& label)
+    {
+        for (QCheckBox* found : root->findChildren<QCheckBox*>())
+            if (found->isVisible() && found->text() == label)
+                return found;
+        return nullptr;
+    }
+};
+
+TEST_F(ShareDialogTest, OpensOnLiveAccessOnlyForASettledUnlockedAccountOnline)
+{
+    struct Case {
+        const char* name;
+        std::optional<AuthState> auth;
+        bool online;
+        bool sandbox;
+        ShareMode mode;
+    };
+    const Case cases[] = {
+        { "signed in, unlocked, online", account(true), true, false, ShareMode::cloudLink },
+        { "offline", account(true), false, false, ShareMode::qrLocal },
+        { "guest", AuthState::signedOut(), true, false, ShareMode::qrLocal },
+        { "locked", account(false), true, false, ShareMode::qrLocal },
+        { "sandbox", account(true), true, true, ShareMode::qrLocal },
+    };
+    start(account(true));
+    for (const Case& c : cases) {
+        publishAuth(*c.auth);
+        container().notifier(isOnlineProvider)->setState(c.online);
+        settle();
+        EXPECT_EQ(ShareStrategyDialog::openingMode(container(), c.sandbox), c.mode) << c.name;
+        EXPECT_EQ(dialog(c.sandbox)->mode(), c.mode) << c.name;
+    }
+}
+
+TEST_F(ShareDialogTest, AGuestAskingForLiveAccessStaysOnTheSnapshotAndIsInvitedToSignUp)
+{
+    start(AuthState::signedOut());
+    auto shown = dialog();
+    events.clear();
+    shown->selectShareMode(ShareMode::cloudLink);
+    settle();
+    EXPECT_EQ(shown->mode(), ShareMode::qrLocal);
+    EXPECT_TRUE(events.empty()) << "no mode event for a refused switch";
+    SnackBar* bar = AppSnack::current(shown.get());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->text(),
+        QStringLiteral("Create a free account to unlock live share links and share this play."));
+}
+
+TEST_F(ShareDialogTest, WithoutABackendTheLinksDoNotLoadAndOnlyCloseIsOffered)
+{
+    start(account(true));
+    auto open = dialog();
+    ASSERT_EQ(open->mode(), ShareMode::cloudLink);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(shownTexts(open.get()).contains(QStringLiteral("Failed to load shares")));
+    EXPECT_TRUE(shown(open.get(), QStringLiteral("Retry")));
+    EXPECT_TRUE(shown(open.get(), QStringLiteral("Close")));
+    EXPECT_FALSE(shown(open.get(), QStringLiteral("Create Link")));
+}
+
+TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEditing)
+{
+    start(account(true));
+    // Back from a framing detour while composing: the form, not the links.
+    auto shown = dialog(false,
+        ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
+    ASSERT_EQ(shown->mode(), ShareMode::cloudLink);
+    EXPECT_EQ(shown->options(), ShareOptions {});
+
+    QCheckBox* editing = box(shown.get(), QStringLiteral("Allow editing (coach only)"));
+    ASSERT_TRUE(editing);
+    editing->click();
+    settle();
+    EXPECT_TRUE(shown->options().permissions.allowEditing);
+    box(shown.get(), QStringLiteral("Allow local copying"))->click();
+    settle();
+    EXPECT_EQ(shown->options().permissions, (SharePermissions { false, false }));
+    editing = box(shown.get(), QStringLiteral("Allow editing (coach only)"));
+    ASSERT_TRUE(editing);
+    EXPECT_FALSE(editing->isEnabled());
+    box(shown.get(), QStringLiteral("Allow local copying"))->click();
+    settle();
+    EXPECT_EQ(shown->options().permissions, (SharePermissions { true, false }));
+
+    // A name of spaces is no name.
+    auto* name = shown->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("   "));
+    EXPECT_EQ(shown->options().name, std::nullopt);
+    name->setText(QStringLiteral(" Tuesday "));
+    EXPECT_EQ(shown->options().name, std::optional(QStringLiteral("Tuesday")));
+
+    // One hour from now; the view limit as chosen.
+    auto menus = shown->findChildren<QComboBox*>();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->currentText(), QStringLiteral("Never"));
+    EXPECT_EQ(menus[1]->currentText(), QStringLiteral("Unlimited"));
+    menus[0]->setCurrentIndex(1);
+    menus[1]->setCurrentIndex(4);
+    const DateTime before = DateTime::now();
+    const ShareOptions chosen = shown->options();
+    ASSERT_TRUE(chosen.expiresAt);
+    const int64_t hour = 3600LL * 1000000;
+    EXPECT_GE(chosen.expiresAt->microsecondsSinceEpoch, before.microsecondsSinceEpoch + hour);
+    EXPECT_LT(chosen.expiresAt->microsecondsSinceEpoch,
+        before.microsecondsSinceEpoch + hour + 60'000'000);
+    EXPECT_EQ(chosen.maxViews, std::optional<int64_t>(50));
+}
+
+TEST_F(ShareDialogTest, CreatingWithoutABackendSaysTheDeviceIsOfflineAndKeepsTheForm)
+{
+    start(account(true));
+    auto open = dialog(false,
+        ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
+    ASSERT_EQ(open->mode(), ShareMode::cloudLink);
+    Task<void> creating = open->createCloudShare();
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(open->createError());
+    EXPECT_EQ(*open->createError(),
+        QStringLiteral("No internet connection. Please try again when online."));
+    EXPECT_FALSE(open->shareResult());
+    EXPECT_TRUE(shown(open.get(), QStringLiteral("Retry")));
+}
+
+} // namespace
+} // namespace velmora::testing

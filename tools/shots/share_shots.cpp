@@ -1,0 +1,260 @@
+// The "share" group: the share dialog (QR snapshot, the live link form, a failed creation, the
+// link on screen, the locked account, the sandbox) and the received-link page (loading, the
+// import offers of a player and a coach, the locked account, an ended link, offline).
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/new_plays.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/sync/is_online_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
+#include "presentation/painters/sample_plays.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/sharing/received_share_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+
+#include "scene_auth.h"
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+template<typename T> T wait(Task<T> task)
+{
+    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
+
+AuthState account(bool keys)
+{
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.user = BackendUser { .id = QStringLiteral("user-1"),
+        .email = QStringLiteral("ann.coach@example.com"),
+        .displayName = QStringLiteral("Ann Fischer"),
+        .isAnonymous = false,
+        .emailConfirmed = true };
+    state.hasEncryptionKeys = keys;
+    return state;
+}
+
+Strategy shotPlay()
+{
+    test::SamplePlayCounts counts;
+    counts.players = 6;
+    counts.balls = 1;
+    counts.airborneBalls = 0;
+    counts.equipment = 3;
+    counts.zones = 0;
+    counts.drawings = 0;
+    counts.annotations = 0;
+    counts.linesAndMeasures = 0;
+    counts.keyframes = 4;
+    return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
+        .copyWith({ .name = QStringLiteral("Line-out 3 left"),
+            .description = QStringLiteral("Quick ball off the top to the first receiver") });
+}
+
+// The shown top-level window holding the widget named `name` (itself or a child).
+QWidget* findTopLevel(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (top->objectName() == name)
+            return top;
+        for (QWidget* found : top->findChildren<QWidget*>(name))
+            if (found->window() == top)
+                return top;
+    }
+    return nullptr;
+}
+
+void embed(QMainWindow& window, QWidget* dialog)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("shotBackdrop"));
+    page->setStyleSheet(QStringLiteral("#shotBackdrop { background: #80000000; }"));
+    auto* column = new QVBoxLayout(page);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setAutoFillBackground(true);
+    column->addWidget(dialog, 0, Qt::AlignCenter);
+    window.setCentralWidget(page);
+}
+
+int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    registerNavHostRoutes();
+    ReceivedShareScreen::registerRoute();
+    const QString safe = folder + QStringLiteral("/share-safe");
+    QDir().mkpath(safe);
+    const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
+    const char* names[] = { "share-qr", "share-form", "share-create-error", "share-link",
+        "share-locked", "share-sandbox", "share-compare", "qr-lightbox", "received-loading",
+        "received-import", "received-coach-blocked", "received-unlock", "received-expired",
+        "received-offline" };
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        AuthState auth = scene == QStringLiteral("share-qr") ? AuthState::signedOut()
+            : scene == QStringLiteral("share-locked") || scene == QStringLiteral("received-unlock")
+            ? account(false)
+            : scene == QStringLiteral("received-coach-blocked") || scene.startsWith("share")
+            ? account(true)
+            : AuthState::signedOut();
+        std::vector<state::Override> overrides;
+        overrides.push_back(
+            authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+        state::ProviderContainer container(std::move(overrides));
+        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
+        drainMicrotasks();
+        const auto storage = wait(container.readFuture(storageRepositoryProvider));
+        const bool player = scene == QStringLiteral("received-import")
+            || scene == QStringLiteral("received-unlock");
+        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+            player ? QStringLiteral("player") : QStringLiteral("coach")));
+        container.invalidate(userRoleManagerProvider);
+        container.notifier(isOnlineProvider)->setState(true);
+        wait(container.readFuture(authProvider));
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        routing::AppRouter router(container);
+        const Strategy play = shotPlay();
+        if (!scene.startsWith(QStringLiteral("received"))) {
+            window.show();
+            shots::settleScene(scheduler);
+            ShareDialogInputs inputs;
+            inputs.strategy = play;
+            inputs.isSandbox = scene == QStringLiteral("share-sandbox");
+            auto* dialog = new ShareStrategyDialog(container, inputs, nullptr);
+            embed(window, dialog);
+            shots::settleScene(scheduler, 20);
+            // Without a network monitor here the device counts as offline: the scenes pick the
+            // mode themselves.
+            if (scene != QStringLiteral("share-qr") && scene != QStringLiteral("share-compare")
+                && scene != QStringLiteral("qr-lightbox"))
+                dialog->selectShareMode(ShareMode::cloudLink);
+            if (scene == QStringLiteral("share-create-error")) {
+                Task<void> creating = dialog->createCloudShare();
+                shots::settleScene(scheduler, 40);
+            }
+            if (scene == QStringLiteral("share-link")) {
+                ShareResult result;
+                result.shareId = QStringLiteral("BCooF8JHTP9j");
+                result.shareUrl = QStringLiteral(
+                    "https://velmora.app/"
+                    "open?s=BCooF8JHTP9j#OfJi22mYVFsugFfexGqGkt9aSf2KLM99Fzjyle71jvk");
+                result.createdAt = DateTime::now();
+                result.expiresAt = result.createdAt.addMicroseconds(7LL * 86'400'000'000);
+                result.maxViews = 50;
+                dialog->showLink(result);
+            }
+        } else {
+            window.setCentralWidget(router.navigator(&window));
+            window.show();
+            router.go(QStringLiteral("/s/BCooF8JHTP9j#a2V5"));
+            // No backend runs here: the retrieval fails as a connection error.
+            shots::settleScene(scheduler, 20);
+            const auto retrieve = container.notifier(retrieveShareProvider);
+            if (scene == QStringLiteral("received-loading"))
+                retrieve->setState({ .isLoading = true });
+            else if (scene == QStringLiteral("received-expired"))
+                retrieve->setState({ .error = QStringLiteral("ended"),
+                    .errorType = ShareError::expired,
+                    .shareId = QStringLiteral("BCooF8JHTP9j") });
+            else if (scene != QStringLiteral("received-offline"))
+                retrieve->setState({ .strategy = play,
+                    .shareId = QStringLiteral("BCooF8JHTP9j"),
+                    .allowCopying = true,
+                    .allowEditing = false,
+                    .shareName = QStringLiteral("For Tuesday's session") });
+        }
+        shots::settleScene(scheduler, 30);
+        // The comparison and the lightbox are windows of their own over the dialog.
+        QWidget* shown = &window;
+        if (scene == QStringLiteral("share-compare")) {
+            for (QPushButton* info :
+                window.findChildren<QPushButton*>(QStringLiteral("share_mode_info")))
+                if (info->isVisible()) {
+                    info->click();
+                    break;
+                }
+            shots::settleScene(scheduler, 20);
+            if (auto* sheet = findTopLevel(QStringLiteral("share_mode_comparison")))
+                shown = sheet;
+        } else if (scene == QStringLiteral("qr-lightbox")) {
+            // The data links are made off the UI thread: wait for the code on screen.
+            QWidget* card = nullptr;
+            for (int round = 0; round < 500 && !card; ++round) {
+                for (QWidget* found : window.findChildren<QWidget*>(QStringLiteral("qrCard")))
+                    if (found->isVisible())
+                        card = found;
+                if (!card)
+                    shots::settleFrames(scheduler, 1);
+            }
+            if (card) {
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(card, &press);
+            }
+            shots::settleScene(scheduler, 20);
+            if (auto* box = findTopLevel(QStringLiteral("qrLightbox")))
+                shown = box;
+        }
+        if (shown == &window
+            && (scene == QStringLiteral("share-compare")
+                || scene == QStringLiteral("qr-lightbox"))) {
+            std::fprintf(stderr, "%s did not open\n", name);
+            shots::writeShot(window, out, scene + QStringLiteral("-failed"));
+            return 1;
+        }
+        if (!shots::writeShot(*shown, out, scene))
+            return 1;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &window && qobject_cast<QDialog*>(top))
+                top->close();
+        for (int i = 0; i < 3 && router.navigator()->pop(); ++i)
+            shots::settleFrames(scheduler, 6, true);
+        delete window.takeCentralWidget();
+        shots::settleFrames(scheduler, 6, true);
+    }
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("share", runShareGroup);
