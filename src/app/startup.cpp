@@ -65,6 +65,7 @@
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/screens/initialization_screen.h"
+#include "presentation/screens/planner/session_sheet_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
@@ -477,6 +478,7 @@ int runApplication(int argc, char** argv)
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
+            SessionSheetScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
             installSharingPorts(container);
             routing::AppRouter* shown = router.get();

@@ -25,15 +25,17 @@
 namespace velmora {
 namespace {
 
+constexpr int kLinksDialogWidth = 440;
+
 // The outermost navigator above `context`: dialogs over the whole window, not one tab.
 routing::Navigator* rootNavigatorOf(QWidget* context)
 {
     routing::Navigator* found = navigatorOf(context);
-    while (found) {
-        routing::Navigator* outer = navigatorOf(found->parentWidget());
-        if (!outer)
-            break;
-        found = outer;
+    if (!found)
+        return nullptr;
+    for (QWidget* at = found->parentWidget(); at; at = at->parentWidget()) {
+        if (auto* outer = dynamic_cast<routing::Navigator*>(at))
+            found = outer;
     }
     return found;
 }
@@ -120,8 +122,7 @@ ExportProgressDialog::ExportProgressDialog(const QString& message, QWidget* pare
     row->setContentsMargins(24, 24, 24, 24);
     row->addWidget(new ProgressCircle(this), 0, Qt::AlignVCenter);
     row->addSpacing(16);
-    row->addWidget(
-        plainLabel(message, theme.texts.bodyMedium, theme.scheme.onSurface, this), 1);
+    row->addWidget(plainLabel(message, theme.texts.bodyMedium, theme.scheme.onSurface, this), 1);
     setMinimumWidth(320);
     setMaximumWidth(480);
 }
@@ -145,8 +146,8 @@ Task<void> ExportProgressDialog::runVoid(
         throw StateError(QStringLiteral("No window to show the progress in"));
     QPointer<ExportProgressDialog> dialog = new ExportProgressDialog(message);
     dialog->adjustSize();
-    Task<std::any> shown = navigator->showModal(routing::Navigator::ModalKind::dialog,
-        QStringLiteral("export-progress"), dialog, false);
+    Task<std::any> shown = navigator->showModal(
+        routing::Navigator::ModalKind::dialog, QStringLiteral("export-progress"), dialog, false);
     dialog->setFocus(Qt::OtherFocusReason);
     std::exception_ptr failure;
     try {
@@ -192,8 +193,8 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     texts->setSpacing(2);
     const QString title = planText(u"planner.sheet.links.add");
     texts->addWidget(plainLabel(title, theme.texts.bodyLarge, theme.scheme.onSurface, body));
-    texts->addWidget(plainLabel(editorText("planner.sheet.links.count",
-                                    { { "n", QString::number(links.links.size()) } }),
+    texts->addWidget(plainLabel(
+        editorText("planner.sheet.links.count", { { "n", QString::number(links.links.size()) } }),
         theme.texts.bodyMedium, theme.scheme.onSurfaceVariant, body));
     row->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(body);
@@ -215,9 +216,15 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
                                          { { "n", QString::number(links.withheld) } }),
             theme.texts.bodySmall, theme.scheme.onSurfaceVariant, body));
     }
+    column->addStretch(1);
     scroll->setWidget(body);
-    body->adjustSize();
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 360));
+    // The card's colour shows through; the list is as tall as its texts at the card's width.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+    const int bodyWidth = kLinksDialogWidth - 48;
+    const int needed = column->hasHeightForWidth() ? column->totalHeightForWidth(bodyWidth)
+                                                   : body->sizeHint().height();
+    scroll->setMinimumHeight(std::min(needed, 360));
     outer->addWidget(scroll);
 
     outer->addSpacing(24);
@@ -233,7 +240,7 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
         [this] { popModalOf(this, std::any(m_withCodes)); });
     actions->addWidget(exportButton);
     outer->addLayout(actions);
-    setFixedWidth(440);
+    setFixedWidth(kLinksDialogWidth);
 }
 
 void SessionSheetLinksDialog::paintEvent(QPaintEvent*)

@@ -27,9 +27,8 @@ public:
     static Task<T> run(QWidget* context, QString message, std::function<Task<T>()> task)
     {
         std::optional<T> result;
-        std::function<Task<void>()> keep = [&result, task]() -> Task<void> {
-            result.emplace(co_await task());
-        };
+        std::function<Task<void>()> keep
+            = [&result, task]() -> Task<void> { result.emplace(co_await task()); };
         co_await runVoid(context, std::move(message), std::move(keep));
         co_return std::move(*result);
     }

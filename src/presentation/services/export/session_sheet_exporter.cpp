@@ -106,7 +106,9 @@ SessionSheetLabels SessionSheetExporter::labels()
     labels.objectives = planText(u"training.objectives");
     labels.programme = planText(u"training.outline.programme");
     labels.atTheSameTime = planText(u"training.outline.atTheSameTime");
-    labels.minutes = [](int64_t n) { return editorText("training.nMin", { { "n", QString::number(n) } }); };
+    labels.minutes = [](int64_t n) {
+        return editorText("training.nMin", { { "n", QString::number(n) } });
+    };
     labels.total = planText(u"planner.sheet.total");
     labels.view = planText(u"planner.sheet.view");
     labels.difficulty = [](int64_t value) { return difficultyLabel(value); };

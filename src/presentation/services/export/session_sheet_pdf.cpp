@@ -243,8 +243,8 @@ private:
 
     void objective(int number, const QString& value)
     {
-        addText(text(QString::number(number) + QStringLiteral(".  ") + value, m_styles.paragraph),
-            3);
+        addText(
+            text(QString::number(number) + QStringLiteral(".  ") + value, m_styles.paragraph), 3);
     }
 
     static bool hasHeading(const SessionSheetBlock& block)
@@ -286,8 +286,8 @@ private:
             rest -= minutes->width();
         }
         const Text title = text(block.title, m_styles.blockTitle, std::max(rest, 40.0));
-        const double rowHeight = std::max({ title.height(), same ? same->height() : 0.0,
-            minutes ? minutes->height() : 0.0 });
+        const double rowHeight = std::max(
+            { title.height(), same ? same->height() : 0.0, minutes ? minutes->height() : 0.0 });
         add(rowHeight, [title, same, minutes, rowHeight](QPainter& p, double y) {
             double x = SessionSheetPage::marginLeft;
             title.paint(p, QPointF(x, y + rowHeight - title.height()));
@@ -441,32 +441,31 @@ private:
         }
         const Style anchorStyle = m_styles.small;
         QPaintDevice* device = m_device;
-        add(height,
-            [=](QPainter& p, double y) {
-                const double left = SessionSheetPage::marginLeft;
-                const double top = y + 8;
-                number.paint(p, QPointF(left, top));
-                paintThumbnail(p, QRectF(left + kNumberCell, top, kThumbWidth, kThumbHeight),
-                    thumbnail);
-                double ty = top;
-                title.paint(p, QPointF(left + kTextIndent, ty));
-                ty += title.height();
-                if (view) {
-                    view->paint(p, QPointF(left + kTextIndent, ty));
-                    ty += view->height();
-                }
-                meta.paint(p, QPointF(left + kTextIndent, ty + 3));
-                if (link) {
-                    const double lx = left + kTextIndent + columnWidth + kThumbGap;
-                    const QRectF square(lx + (kLinkWidth - kQrSide) / 2, top, kQrSide, kQrSide);
-                    if (code)
-                        paintQr(p, square, *code);
-                    linkOver(p, square, link->url, anchorStyle.font, device);
-                    caption->paint(p, QPointF(lx, top + kQrSide + 3));
-                }
-                if (line)
-                    hline(p, left, y + height - 0.5, kColumn, 0.5, kRule);
-            });
+        add(height, [=](QPainter& p, double y) {
+            const double left = SessionSheetPage::marginLeft;
+            const double top = y + 8;
+            number.paint(p, QPointF(left, top));
+            paintThumbnail(
+                p, QRectF(left + kNumberCell, top, kThumbWidth, kThumbHeight), thumbnail);
+            double ty = top;
+            title.paint(p, QPointF(left + kTextIndent, ty));
+            ty += title.height();
+            if (view) {
+                view->paint(p, QPointF(left + kTextIndent, ty));
+                ty += view->height();
+            }
+            meta.paint(p, QPointF(left + kTextIndent, ty + 3));
+            if (link) {
+                const double lx = left + kTextIndent + columnWidth + kThumbGap;
+                const QRectF square(lx + (kLinkWidth - kQrSide) / 2, top, kQrSide, kQrSide);
+                if (code)
+                    paintQr(p, square, *code);
+                linkOver(p, square, link->url, anchorStyle.font, device);
+                caption->paint(p, QPointF(lx, top + kQrSide + 3));
+            }
+            if (line)
+                hline(p, left, y + height - 0.5, kColumn, 0.5, kRule);
+        });
     }
 
     void freeStepRow(const SessionSheetItem& item, bool line)
@@ -475,8 +474,7 @@ private:
         const double columnWidth = kColumn - kTextIndent;
         const Text title = text(item.title, m_styles.strong, columnWidth);
         const Text minutes = text(m_labels.minutes(item.minutes), m_styles.small, columnWidth);
-        const double content
-            = std::max(number.height(), title.height() + 3 + minutes.height());
+        const double content = std::max(number.height(), title.height() + 3 + minutes.height());
         const double height = 8 + content + 8;
         add(height, [=](QPainter& p, double y) {
             const double left = SessionSheetPage::marginLeft;
@@ -550,8 +548,8 @@ private:
 
     // The PDF engine makes a URI annotation of an anchored text's box: an anchored no-break
     // space stretched over the square makes the code itself clickable and adds no text.
-    static void linkOver(QPainter& p, const QRectF& square, const QString& url, QFont font,
-        QPaintDevice* device)
+    static void linkOver(
+        QPainter& p, const QRectF& square, const QString& url, QFont font, QPaintDevice* device)
     {
         font.setPointSizeF(10);
         const QString blank(QChar(0x00A0));
@@ -659,7 +657,8 @@ QByteArray renderSessionSheetPdf(const SessionSheet& sheet, const SessionSheetFo
             for (const auto& [top, element] : pages[size_t(index)])
                 element->paint(painter, top);
             // The footer: the mark and the made-with line at the left, the page at the right.
-            const double top = SessionSheetPage::height - SessionSheetPage::marginBottom - footerRow;
+            const double top
+                = SessionSheetPage::height - SessionSheetPage::marginBottom - footerRow;
             double x = SessionSheetPage::marginLeft;
             if (!markImage.isNull()) {
                 const double w = kMarkHeight * markImage.width() / std::max(1, markImage.height());

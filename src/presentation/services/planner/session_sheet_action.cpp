@@ -8,9 +8,9 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/repositories/box/box_sharing_repositories.h"
-#include "data/services/sharing/owned_share_service.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/owned_share_service.h"
 #include "domain/planning/plan_labels.h"
 
 #include "core/errors/storage_exceptions.h"
@@ -76,8 +76,8 @@ QString failureText(std::exception_ptr failure)
 
 QString sessionSheetStem(const QString& title)
 {
-    static const QRegularExpression dropped(QStringLiteral("[^\\p{L}\\p{N}\\s-]"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression dropped(
+        QStringLiteral("[^\\p{L}\\p{N}\\s-]"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression blanks(
         QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString kept = trimText(QString(title).remove(dropped));
@@ -144,7 +144,8 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
         std::function<Task<QByteArray>()> write = [exporter, sheet, loader]() -> Task<QByteArray> {
             co_return co_await exporter->exportSheet(sheet, loader);
         };
-        const QByteArray bytes = co_await ExportProgressDialog::run(screen, preparing, std::move(write));
+        const QByteArray bytes
+            = co_await ExportProgressDialog::run(screen, preparing, std::move(write));
         if (!screen)
             co_return false;
 
@@ -157,7 +158,8 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
         co_return true;
     } catch (...) {
         snack.show(AppSnackKind::error,
-            editorText("planner.sheet.failed", { { "error", failureText(std::current_exception()) } }));
+            editorText(
+                "planner.sheet.failed", { { "error", failureText(std::current_exception()) } }));
         co_return false;
     }
 }

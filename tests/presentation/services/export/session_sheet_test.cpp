@@ -1,6 +1,6 @@
-#include "presentation/services/export/export_test_support.h"
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/services/export/export_test_support.h"
 #include "presentation/services/export/session_sheet_exporter.h"
 #include "presentation/services/export/session_sheet_pdf.h"
 #include "presentation/services/planner/session_sheet_action.h"
@@ -17,10 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
-#include <QPushButton>
 #include <QPainter>
 #include <QPicture>
+#include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -154,8 +154,8 @@ protected:
         SessionSheetBlock warm;
         warm.title = QStringLiteral("Warm-up");
         warm.simultaneous = true;
-        warm.sides = { { QStringLiteral("Orange"), 0xFFFF9800, { QStringLiteral("Ana"),
-                             QStringLiteral("Ben") } },
+        warm.sides = { { QStringLiteral("Orange"), 0xFFFF9800,
+                           { QStringLiteral("Ana"), QStringLiteral("Ben") } },
             { QStringLiteral("Yellow"), 0xFFFFEB3B, {} } };
         warm.items = { step(1, QStringLiteral("Rondo"), 10), step(2, QStringLiteral("Tag"), 20),
             step(3, QStringLiteral("Sprint"), 15) };
@@ -178,7 +178,8 @@ protected:
 
     QByteArray write(const SessionSheet& value, QHash<QString, QByteArray> thumbs = {})
     {
-        const Task<QByteArray> done = writeSessionSheetPdf(value, fonts, labels, QByteArray(), thumbs);
+        const Task<QByteArray> done
+            = writeSessionSheetPdf(value, fonts, labels, QByteArray(), thumbs);
         waitFor(done);
         return done.result();
     }
@@ -189,12 +190,14 @@ TEST_F(SessionSheetPdfTest, PrintsTheSheetInOrderWithFootersOnEveryPage)
     const QByteArray pdf = write(sheet());
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     // The text extractor gives runs of blanks as one.
-    const QString text = pdfText(pdf).replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" "));
+    const QString text
+        = pdfText(pdf).replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" "));
     ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) is needed";
-    const QStringList order = { "TRAINING PLAN", "U12 Week 3", "No date set", "OBJECTIVES",
-        "1. Width in attack", "2. Quick rucks", "PROGRAMME", "Warm-up", "At the same time",
-        "20 min", "Orange", "Yellow", "Ana, Ben", "Rondo", "10 min · Medium", "Tag", "Scan to watch",
-        "Overload", "Keep it wide", "Water break", "Match", "Game 29", "Total", "35 min" };
+    const QStringList order
+        = { "TRAINING PLAN", "U12 Week 3", "No date set", "OBJECTIVES", "1. Width in attack",
+              "2. Quick rucks", "PROGRAMME", "Warm-up", "At the same time", "20 min", "Orange",
+              "Yellow", "Ana, Ben", "Rondo", "10 min · Medium", "Tag", "Scan to watch", "Overload",
+              "Keep it wide", "Water break", "Match", "Game 29", "Total", "35 min" };
     qsizetype at = 0;
     for (const QString& piece : order) {
         const qsizetype found = text.indexOf(piece, at);
@@ -204,10 +207,8 @@ TEST_F(SessionSheetPdfTest, PrintsTheSheetInOrderWithFootersOnEveryPage)
     const QString info = poppler(QStringLiteral("pdfinfo"), pdf);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+U12 Week 3"))))
         << info.toStdString();
-    const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                          .match(info)
-                          .captured(1)
-                          .toInt();
+    const int pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     ASSERT_GE(pages, 2);
     for (int page = 1; page <= pages; ++page)
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page;
@@ -428,11 +429,13 @@ TEST_F(SessionSheetFlowTest, TheLinksDialogAnswersWithTheSwitch)
         std::optional<bool> answer;
     } cases[] = {
         { 0, nullptr, false, "Export PDF", false },
-        { 1, "1 more play has a link that cannot go on paper: limited in views, paused, or not "
-             "available on this device.",
+        { 1,
+            "1 more play has a link that cannot go on paper: limited in views, paused, or not "
+            "available on this device.",
             true, "Export PDF", true },
-        { 2, "2 more plays have a link that cannot go on paper: limited in views, paused, or not "
-             "available on this device.",
+        { 2,
+            "2 more plays have a link that cannot go on paper: limited in views, paused, or not "
+            "available on this device.",
             true, "Cancel", std::nullopt },
     };
     for (const auto& c : cases) {
@@ -473,9 +476,8 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
     block.items = { step(1, QStringLiteral("Rondo"), 10) };
     block.items[0].sourceId = QStringLiteral("strategy_1");
     value.blocks = { block };
-    const SessionSheetReader reader = [value]() -> Task<std::optional<SessionSheet>> {
-        co_return value;
-    };
+    const SessionSheetReader reader
+        = [value]() -> Task<std::optional<SessionSheet>> { co_return value; };
     const SessionSheetExporter::PlayLoader loader
         = [](QString) -> Task<std::optional<Strategy>> { co_return std::nullopt; };
     for (const char* expected :
@@ -483,8 +485,8 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
         const Task<bool> done = exportSessionSheet(page, container, loader, reader);
         waitFor(done);
         ASSERT_TRUE(done.result());
-        EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Downloads/")
-            + QString::fromUtf8(expected))))
+        EXPECT_TRUE(QFile::exists(
+            home.filePath(QStringLiteral("Downloads/") + QString::fromUtf8(expected))))
             << expected;
         EXPECT_EQ(shown<ExportProgressDialog>("export_progress_dialog"), nullptr);
         SnackBar* snack = AppSnack::current(navigator.window());
@@ -495,9 +497,8 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
     }
 
     // No plan: nothing written, nothing said.
-    const SessionSheetReader none = []() -> Task<std::optional<SessionSheet>> {
-        co_return std::nullopt;
-    };
+    const SessionSheetReader none
+        = []() -> Task<std::optional<SessionSheet>> { co_return std::nullopt; };
     const Task<bool> nothing = exportSessionSheet(page, container, loader, none);
     waitFor(nothing);
     EXPECT_FALSE(nothing.result());
