@@ -21,6 +21,18 @@ namespace {
 
 constexpr char32_t kPrintGlyph = 0xE8AD;
 
+// The plan's sheet once settled; the holder is disposed when unwatched, so it is listened to
+// until its value is in.
+SessionSheetReader sheetReader(state::ProviderContainer& container, const QString& planId)
+{
+    return [&container, planId]() -> Task<std::optional<SessionSheet>> {
+        const auto member = personalSessionSheetProvider(planId);
+        const auto keep = container.listen(member, [](const auto&, const auto&) {});
+        std::optional<SessionSheet> sheet = co_await container.readFuture(member);
+        co_return sheet;
+    };
+}
+
 } // namespace
 
 SessionSheetScreen::SessionSheetScreen(state::ProviderContainer& container,
@@ -52,7 +64,8 @@ Task<void> SessionSheetScreen::load()
     const auto shown = stillShown();
     std::optional<SessionSheet> sheet;
     try {
-        sheet = co_await container().readFuture(personalSessionSheetProvider(m_planId));
+        const SessionSheetReader read = sheetReader(container(), m_planId);
+        sheet = co_await read();
     } catch (...) {
         sheet.reset();
     }
@@ -70,11 +83,8 @@ Task<void> SessionSheetScreen::load()
 Task<void> SessionSheetScreen::print()
 {
     state::ProviderContainer& held = container();
-    const QString planId = m_planId;
-    SessionSheetReader reader = [&held, planId]() {
-        return held.readFuture(personalSessionSheetProvider(planId));
-    };
-    (void)co_await exportSessionSheet(this, held, playbookLoader(held), std::move(reader));
+    (void)co_await exportSessionSheet(
+        this, held, playbookLoader(held), sheetReader(held, m_planId));
 }
 
 void SessionSheetScreen::registerRoute()
