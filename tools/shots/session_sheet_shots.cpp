@@ -1,11 +1,15 @@
 // The session sheet scenes of the "export" group: the progress dialog, the links dialog, and
 // the first two pages of a printed sheet (written by the real writer, painted by poppler's
-// pdftoppm).
+// pdftoppm); then the still pictures: a play's thumbnail on the dark ground, a community post's
+// share image and a frame of its share clip.
 #include "shot_settle.h"
 
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
 #include "presentation/painters/sample_plays.h"
+#include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/services/export/export_frame_painter.h"
+#include "presentation/services/export/export_stamp.h"
 #include "presentation/services/export/session_sheet_exporter.h"
 
 #include "activities/core/new_plays.h"
@@ -15,6 +19,7 @@
 
 #include <QFile>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,8 +41,8 @@ Strategy sheetPlay(int players)
     return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
 }
 
-SessionSheetItem sheetStep(int64_t number, const char* title, int64_t minutes, int64_t difficulty,
-    const char* notes = "")
+SessionSheetItem sheetStep(
+    int64_t number, const char* title, int64_t minutes, int64_t difficulty, const char* notes = "")
 {
     SessionSheetItem item;
     item.number = number;
@@ -147,6 +152,53 @@ bool pages(const QString& out, VirtualScheduler& scheduler)
     return true;
 }
 
+bool copyShot(const QString& from, const QString& out, const QString& scene)
+{
+    const QString target = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+    QFile::remove(target);
+    if (from.isEmpty() || !QFile::copy(from, target)) {
+        std::fprintf(stderr, "no picture for %s\n", qPrintable(scene));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(target));
+    return true;
+}
+
+bool pictures(const QString& out)
+{
+    QTemporaryDir dir;
+    ThumbnailService service(dir.path());
+    const Strategy play
+        = sheetPlay(11).copyWith(Strategy::Changes { .id = QStringLiteral("strategy_sweep") });
+    const std::optional<QString> thumbnail = service.generateStrategyThumbnail(1, play);
+    if (!copyShot(thumbnail.value_or(QString()), out, QStringLiteral("thumbnail-dark")))
+        return false;
+    if (!copyShot(service.generateCommunityThumbnail(QStringLiteral("post-1"), play), out,
+            QStringLiteral("community-image")))
+        return false;
+    // One frame of the share clip, at the MP4 clip's size, with the author's pill.
+    const QSizeF size(480, 848);
+    const ExportFramePainter::Overlay pill = [](QPainter& canvas, QSizeF at) {
+        paintTitlePill(
+            canvas, at, QStringLiteral("Coach Ana · Velmora"), QStringLiteral("Sweep left"));
+    };
+    const auto painter = ExportFramePainter::community(size, { pill }, play);
+    QImage frame(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor::fromRgba(ThumbnailService::background));
+    {
+        QPainter canvas(&frame);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        const std::vector<TimelineFrame>& frames = play.frames();
+        painter->paint(
+            canvas, size, frames.empty() ? ObjectStateMap {} : frames.front().objectStates());
+    }
+    const QString path = out + QStringLiteral("/share-preview-frame.png");
+    if (!frame.save(path))
+        return false;
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 } // namespace
 
 int runSessionSheetScenes(const QString& out)
@@ -170,10 +222,10 @@ int runSessionSheetScenes(const QString& out)
         const ScopedCurrentScheduler scope(scheduler);
         NavigatorWindow shown;
         SheetLinks links;
-        links.links.insert(
-            QStringLiteral("a"), SessionSheetLink { QStringLiteral("https://velmora.app/s/a"), {} });
-        links.links.insert(
-            QStringLiteral("b"), SessionSheetLink { QStringLiteral("https://velmora.app/s/b"), {} });
+        links.links.insert(QStringLiteral("a"),
+            SessionSheetLink { QStringLiteral("https://velmora.app/s/a"), {} });
+        links.links.insert(QStringLiteral("b"),
+            SessionSheetLink { QStringLiteral("https://velmora.app/s/b"), {} });
         links.withheld = 1;
         const Task<std::optional<bool>> answer = SessionSheetLinksDialog::show(shown.page, links);
         settleFrames(scheduler);
@@ -183,7 +235,7 @@ int runSessionSheetScenes(const QString& out)
     }
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
-    return pages(out, scheduler) ? 0 : 1;
+    return pages(out, scheduler) && pictures(out) ? 0 : 1;
 }
 
 } // namespace velmora::shots
