@@ -122,7 +122,8 @@ Task<void> SharePreviewGenerator::deleteAllPreviews(FolderSource tempFolder)
     try {
         const QDir dir(tempFolder ? tempFolder() : exportTempFolder());
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            const QString last = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))
+            const QString last = QString(name)
+                                     .replace(QLatin1Char('\\'), QLatin1Char('/'))
                                      .split(QLatin1Char('/'))
                                      .last();
             if (last.startsWith(QStringLiteral("share_preview_"))
@@ -156,7 +157,8 @@ Task<void> SharePreviewCache::generateIfNeeded(
         std::shared_ptr<const SharePreviewGenerator> generator
             = ref().read(sharePreviewGeneratorProvider);
         if (!generator) {
-            const std::optional<QString> name = co_await ref().readFuture(desktopH264EncoderProvider);
+            const std::optional<QString> name
+                = co_await ref().readFuture(desktopH264EncoderProvider);
             generator = std::make_shared<const SharePreviewGenerator>(
                 [name] { return ShareVideoEncoder::create(name); });
         }
@@ -169,7 +171,9 @@ Task<void> SharePreviewCache::generateIfNeeded(
     }
 }
 
-const state::NotifierProvider<SharePreviewCache> sharePreviewCacheProvider { state::Lifetime::kept };
+const state::NotifierProvider<SharePreviewCache> sharePreviewCacheProvider {
+    state::Lifetime::kept
+};
 
 const state::Provider<std::shared_ptr<const SharePreviewGenerator>> sharePreviewGeneratorProvider {
     state::Lifetime::autoDispose,

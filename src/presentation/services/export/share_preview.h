@@ -28,7 +28,8 @@ public:
     explicit SharePreviewGenerator(EncoderFactory encoders, FolderSource tempFolder = {});
 
     // Folder + "/share_preview_" + the file-safe post id + "." + extension.
-    static QString clipPathFor(const QString& folder, const QString& postId, const QString& extension);
+    static QString clipPathFor(
+        const QString& folder, const QString& postId, const QString& extension);
 
     // The clip's path: the kept clip when there is one, else a new one, encoded after every other
     // encode of the process has ended, under a temporary name until it is finished. Fails when

@@ -62,8 +62,8 @@ TEST(SharePreviewGenerator, FitsThePlayIntoTheEncodersLongestClip)
     for (const auto& c : cases) {
         ClipRun run;
         const QString id = QStringLiteral("p%1").arg(++post);
-        const Task<QString> done
-            = generator(run, c.gif, temp.path())->generate(postBy("Ana"), id, exportPlay(c.keyframes));
+        const Task<QString> done = generator(run, c.gif, temp.path())
+                                       ->generate(postBy("Ana"), id, exportPlay(c.keyframes));
         waitFor(done);
         ASSERT_TRUE(done.hasValue()) << c.name;
         EXPECT_EQ(done.result(), temp.path() + QLatin1Char('/') + QString::fromLatin1(c.name));
@@ -94,8 +94,8 @@ TEST(SharePreviewGenerator, AKeptClipIsReusedAndAFailedOneLeavesNothing)
 
     ClipRun failing;
     failing.log->failAtFrame = 3;
-    const Task<QString> cut = generator(failing, true, temp.path())->generate(
-        postBy("Ana"), "q", exportPlay(3));
+    const Task<QString> cut
+        = generator(failing, true, temp.path())->generate(postBy("Ana"), "q", exportPlay(3));
     waitFor(cut);
     EXPECT_TRUE(cut.hasError());
     EXPECT_FALSE(QFile::exists(SharePreviewGenerator::clipPathFor(temp.path(), "q", "gif")));
@@ -142,14 +142,14 @@ TEST(SharePreviewCache, MakesEachClipOnceAndRetriesAFailure)
     run.log->failAtFrame = 0;
     const Task<void> failed = cache->generateIfNeeded(postBy(""), "q", exportPlay(3));
     waitFor(failed);
-    EXPECT_EQ(container.read(sharePreviewCacheProvider).value("q").status,
-        SharePreviewStatus::failed);
+    EXPECT_EQ(
+        container.read(sharePreviewCacheProvider).value("q").status, SharePreviewStatus::failed);
     run.log->failAtFrame = -1;
     run.log->frames.clear();
     const Task<void> retried = cache->generateIfNeeded(postBy(""), "q", exportPlay(3));
     waitFor(retried);
-    EXPECT_EQ(container.read(sharePreviewCacheProvider).value("q").status,
-        SharePreviewStatus::ready);
+    EXPECT_EQ(
+        container.read(sharePreviewCacheProvider).value("q").status, SharePreviewStatus::ready);
 }
 
 } // namespace
