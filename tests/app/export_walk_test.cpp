@@ -25,17 +25,7 @@ QJsonObject probe(const QString& path)
 TEST_F(AppWalk, CoachExportsAPlayAsVideo)
 {
     ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(click(QStringLiteral("Playbook")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Skip")));
-    ASSERT_TRUE(click(QStringLiteral("Skip")));
-    ASSERT_TRUE(click(QStringLiteral("Create")));
-    app().settle(0.6);
-    ASSERT_TRUE(click(QStringLiteral("New Strategy")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Cancel")));
-    ASSERT_TRUE(key(QStringLiteral("Ctrl+A")));
-    ASSERT_TRUE(type(QStringLiteral("Sweep left")));
-    ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitGone(QStringLiteral("Cancel")));
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Sweep left")));
     ASSERT_TRUE(waitFor(QStringLiteral("More options"), 30));
 
     ASSERT_TRUE(click(QStringLiteral("More options")));
