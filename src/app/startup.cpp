@@ -476,9 +476,9 @@ int runApplication(int argc, char** argv)
             HelpCentreScreen::registerRoute();
             registerDeviceRoutes();
             StrategyEditorScreen::registerRoutes();
+            SessionSheetScreen::registerRoute();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
-            SessionSheetScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
             installSharingPorts(container);
             routing::AppRouter* shown = router.get();
