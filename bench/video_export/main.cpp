@@ -74,7 +74,8 @@ Strategy benchPlay()
     for (TimelineFrame& frame : frames)
         frame = frame.copyWith({ .duration = 1000 });
     return play.copyWith({ .id = QStringLiteral("strategy_bench"),
-        .name = QStringLiteral("Bench"), .frames = frames });
+        .name = QStringLiteral("Bench"),
+        .frames = frames });
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -161,15 +162,15 @@ int main(int argc, char** argv)
                 canvas.scale(2, 2);
                 painter->paint(canvas, size, states);
             }
-            const QImage small = large.scaled(720, 1280, Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation)
-                                     .convertToFormat(QImage::Format_RGBA8888);
+            const QImage small
+                = large.scaled(720, 1280, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGBA8888);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             small.save(&buffer, "PNG");
-            writeFile(frames + QStringLiteral("/frame_%1.png").arg(++n, 5, 10, QLatin1Char('0')),
-                png);
+            writeFile(
+                frames + QStringLiteral("/frame_%1.png").arg(++n, 5, 10, QLatin1Char('0')), png);
         }
         bareFfmpeg(arguments, frames, folder + QStringLiteral("/floor.mp4"));
         QDir(frames).removeRecursively();
@@ -187,8 +188,9 @@ int main(int argc, char** argv)
     std::printf("frames %d\nms export_mp4_encode %.1f\nms bare_ffmpeg %.1f\n"
                 "ratio export_mp4_encode_vs_bare_ffmpeg %.3f\n",
         sequence.frameCount(), e, b, e / b);
-    std::printf("ms export_mp4 %.1f\nms paint_and_ffmpeg %.1f\nratio export_mp4_vs_paint_and_ffmpeg "
-                "%.3f\n",
+    std::printf(
+        "ms export_mp4 %.1f\nms paint_and_ffmpeg %.1f\nratio export_mp4_vs_paint_and_ffmpeg "
+        "%.3f\n",
         x, f, x / f);
     return 0;
 }
