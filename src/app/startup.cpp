@@ -67,6 +67,7 @@
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/screens/initialization_screen.h"
+#include "presentation/screens/planner/session_sheet_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/sharing/received_share_screen.h"
@@ -481,6 +482,7 @@ int runApplication(int argc, char** argv)
             HelpCentreScreen::registerRoute();
             registerDeviceRoutes();
             StrategyEditorScreen::registerRoutes();
+            SessionSheetScreen::registerRoute();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
             ReceivedShareScreen::registerRoute();

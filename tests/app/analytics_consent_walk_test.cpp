@@ -13,17 +13,7 @@ namespace {
 TEST_F(AppWalk, DeclinedConsentSendsNothing)
 {
     ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(click(QStringLiteral("Playbook")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Skip")));
-    ASSERT_TRUE(click(QStringLiteral("Skip")));
-    ASSERT_TRUE(click(QStringLiteral("Create")));
-    app().settle(0.6);
-    ASSERT_TRUE(click(QStringLiteral("New Strategy")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Cancel")));
-    ASSERT_TRUE(key(QStringLiteral("Ctrl+A")));
-    ASSERT_TRUE(type(QStringLiteral("Declined Consent Play")));
-    ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitGone(QStringLiteral("Cancel")));
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Declined Consent Play")));
     shot(QStringLiteral("analytics-declined-editor"));
     // Long enough for a flush that would run after the first events.
     app().settle(4);
@@ -40,15 +30,7 @@ TEST_F(AppWalk, EventsReachTheStandInAfterConsent)
     ASSERT_TRUE(waitFor(QStringLiteral("Accept all")));
     ASSERT_TRUE(click(QStringLiteral("Accept all")));
     ASSERT_TRUE(waitFor(QStringLiteral("Profile"), 30));
-    ASSERT_TRUE(click(QStringLiteral("Playbook")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Skip")));
-    ASSERT_TRUE(click(QStringLiteral("Skip")));
-    ASSERT_TRUE(click(QStringLiteral("Create")));
-    app().settle(0.6);
-    ASSERT_TRUE(click(QStringLiteral("New Strategy")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Cancel")));
-    ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitGone(QStringLiteral("Cancel")));
+    ASSERT_TRUE(newPlayFromPlaybook());
     ASSERT_TRUE(click(QStringLiteral("Back")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser")));
 

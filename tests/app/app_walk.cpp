@@ -477,6 +477,33 @@ QString AppWalk::firstScreenText()
     return walkAsNewCoach(*m_app, activity);
 }
 
+::testing::AssertionResult AppWalk::newPlayFromPlaybook(const QString& name)
+{
+    if (auto step = click(QStringLiteral("Playbook")); !step)
+        return step;
+    if (auto step = waitFor(QStringLiteral("Skip")); !step)
+        return step;
+    if (auto step = click(QStringLiteral("Skip")); !step)
+        return step;
+    if (auto step = click(QStringLiteral("Create")); !step)
+        return step;
+    // The create button's fan opens before its entries take a click.
+    m_app->settle(0.6);
+    if (auto step = click(QStringLiteral("New Strategy")); !step)
+        return step;
+    if (auto step = waitFor(QStringLiteral("Cancel")); !step)
+        return step;
+    if (!name.isEmpty()) {
+        if (auto step = key(QStringLiteral("Ctrl+A")); !step)
+            return step;
+        if (auto step = type(name); !step)
+            return step;
+    }
+    if (auto step = key(QStringLiteral("Return")); !step)
+        return step;
+    return waitGone(QStringLiteral("Cancel"));
+}
+
 ::testing::AssertionResult AppWalk::expectOk(const QString& command, int timeoutMs)
 {
     const QString answer = m_app->send(command, timeoutMs);

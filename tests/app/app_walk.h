@@ -138,6 +138,9 @@ protected:
     // The first screens a new coach passes: the activity, the role, the consent question
     // (declined); ends on the coach's home with the bottom navigation shown.
     ::testing::AssertionResult startAsNewCoach(const QString& activity = QStringLiteral("Soccer"));
+    // From the bottom navigation's "Playbook" (its tour skipped), the create button's "New
+    // Strategy" named `name` (the offered name when empty); ends in the editor of the new play.
+    ::testing::AssertionResult newPlayFromPlaybook(const QString& name = {});
     // A new app on a further profile, for walks with two devices.
     std::unique_ptr<WalkedApp> secondApp(const QString& readyText);
     // A call on the stand-in's control port (journal, faults, SQL); its parsed answer.

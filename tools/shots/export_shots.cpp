@@ -1,7 +1,7 @@
 // Shot group "export": the video export dialog for a guest and a signed-in coach, in landscape,
 // for a long play, with a composed frame, rendering, encoding, failed, with a failed link, the
 // preview sheet playing and paused, the saved message, and the editor composing the export's
-// frame with its stamp.
+// frame with its stamp; then the session sheet's dialogs and pages.
 #include "shot_groups.h"
 #include "shot_settle.h"
 
@@ -30,6 +30,10 @@
 #include <cstdio>
 
 using namespace velmora;
+
+namespace velmora::shots {
+int runSessionSheetScenes(const QString& out);
+}
 
 namespace {
 
@@ -184,7 +188,7 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     if (!QFile::copy(frames.path() + QStringLiteral("/frame-mode-export.png"), target))
         return 1;
     std::printf("%s\n", qPrintable(target));
-    return 0;
+    return shots::runSessionSheetScenes(out);
 }
 
 } // namespace

@@ -10,12 +10,13 @@
 
 namespace velmora {
 
-std::optional<QrCode> QrCode::encode(const QString& text)
+std::optional<QrCode> QrCode::encode(const QString& text, Level level)
 {
     const QByteArray bytes = text.toUtf8();
     std::unique_ptr<QRcode, decltype(&QRcode_free)> symbol(
         QRcode_encodeData(int(bytes.size()),
-            reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_L),
+            reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+            level == Level::medium ? QR_ECLEVEL_M : QR_ECLEVEL_L),
         &QRcode_free);
     if (!symbol) {
         return std::nullopt;

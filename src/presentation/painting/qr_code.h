@@ -10,16 +10,17 @@ class QPainter;
 
 namespace velmora {
 
-// One QR symbol of a text: the UTF-8 bytes in 8-bit mode at error-correction level L, the
-// smallest version that holds them. The module image (one pixel per module, dark modules on
-// white, with the four-module quiet zone) is made once; painting scales it without smoothing,
-// so every module stays a crisp square. A value; any thread.
+// One QR symbol of a text: the UTF-8 bytes in 8-bit mode at an error-correction level (L unless
+// asked), the smallest version that holds them. The module image (one pixel per module, dark
+// modules on white, with the four-module quiet zone) is made once; painting scales it without
+// smoothing, so every module stays a crisp square. A value; any thread.
 class QrCode {
 public:
     static constexpr int kQuietZone = 4;
+    enum class Level { low, medium };
 
     // Nothing when the text is too long for any version (or the encoder fails).
-    static std::optional<QrCode> encode(const QString& text);
+    static std::optional<QrCode> encode(const QString& text, Level level = Level::low);
 
     // Modules per side, without the quiet zone.
     int moduleCount() const { return m_modules; }

@@ -4,7 +4,10 @@
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/viewer_frame.h"
 
+#include "activities/core/activity_registry.h"
+
 #include "core/errors/system_exceptions.h"
+#include "core/platform_errors.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -151,6 +154,10 @@ std::optional<int> ThumbnailService::cachedThumbDecodeWidth(
 void ThumbnailService::renderStrategyToCanvas(
     QPainter& painter, const QSizeF& size, const Strategy& strategy)
 {
+    // Every picture starts on the dark ground; a sport this build does not know stays that way.
+    painter.fillRect(QRectF(QPointF(0, 0), size), background);
+    if (!ActivityRegistry::instance().tryGet(strategy.activityId()))
+        return;
     StrategyPlaybackPainter::Config config;
     config.strategy = strategy;
     config.activityId = strategy.activityId();
@@ -176,11 +183,7 @@ std::optional<QString> ThumbnailService::generateStrategyThumbnail(
     QDir dir(m_folder);
     if (!dir.mkpath(QStringLiteral(".")))
         return std::nullopt;
-    for (const QString& existing : dir.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
-        const auto parsed = parseFileName(existing);
-        if (parsed && parsed->first == strategy.id())
-            QFile::remove(dir.filePath(existing));
-    }
+    cleanupStrategyThumbnails(strategy.id());
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -197,28 +200,49 @@ std::optional<QString> ThumbnailService::generateStrategyThumbnail(
 QString ThumbnailService::generateCommunityThumbnail(
     const QString& postId, const Strategy& strategy)
 {
-    // Post ids come from rows: only plain name characters may reach the file name.
-    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9-]{1,64}\\z"));
-    if (!plain.match(postId).hasMatch())
-        throw ThumbnailException(QStringLiteral("Invalid post id for a thumbnail"),
-            { .code = QStringLiteral("GENERATION_FAILED") });
-    QDir dir(m_folder);
-    if (!dir.mkpath(QStringLiteral(".")))
-        throw ThumbnailException(QStringLiteral("Cannot create the thumbnails folder"),
-            { .code = QStringLiteral("GENERATION_FAILED") });
-    QImage image(communityWidth, communityHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor::fromRgba(0xFF1A1A2E));
-    {
-        QPainter painter(&image);
-        renderStrategyToCanvas(painter, QSizeF(communityWidth, communityHeight), strategy);
+    try {
+        // Post ids come from rows: only plain name characters may reach the file name.
+        static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9-]{1,64}\\z"));
+        if (!plain.match(postId).hasMatch())
+            throw StateError(QStringLiteral("Invalid post id for a thumbnail"));
+        if (!ActivityRegistry::instance().tryGet(strategy.activityId()))
+            throw ThumbnailException(QStringLiteral("Unknown activity: ") + strategy.activityId(),
+                { .code = QStringLiteral("UNKNOWN_ACTIVITY") });
+        QDir dir(m_folder);
+        if (!dir.mkpath(QStringLiteral(".")))
+            throw StateError(QStringLiteral("Cannot create the thumbnails folder"));
+        QImage image(communityWidth, communityHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        {
+            QPainter painter(&image);
+            renderStrategyToCanvas(painter, QSizeF(communityWidth, communityHeight), strategy);
+        }
+        const QString path
+            = dir.filePath(QStringLiteral("community_") + postId + QStringLiteral("_og.png"));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+            throw ThumbnailException(QStringLiteral("Failed to encode community thumbnail"),
+                { .code = QStringLiteral("ENCODE_FAILED") });
+        return path;
+    } catch (const ThumbnailException&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw ThumbnailException(QStringLiteral("Failed to generate community thumbnail: ")
+                + QString::fromUtf8(error.what()),
+            { .code = QStringLiteral("GENERATION_FAILED"),
+                .cause = ErrorCause::of(std::current_exception()) });
     }
-    const QString path
-        = dir.filePath(QStringLiteral("community_") + postId + QStringLiteral("_og.png"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw ThumbnailException(QStringLiteral("Cannot write the community thumbnail"),
-            { .code = QStringLiteral("ENCODE_FAILED") });
-    return path;
+}
+
+void ThumbnailService::cleanupStrategyThumbnails(const QString& strategyId) const
+{
+    // By the id each name stands for: "x" never takes the pictures of "x_2".
+    const QDir dir(m_folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const auto parsed = parseFileName(name);
+        if (parsed && parsed->first == strategyId)
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 void ThumbnailService::deleteThumbnail(const QString& path)

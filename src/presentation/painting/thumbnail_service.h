@@ -2,6 +2,7 @@
 
 #include "data/models/strategy.h"
 
+#include <QColor>
 #include <QSizeF>
 #include <QString>
 
@@ -19,6 +20,7 @@ class ThumbnailService {
 public:
     static constexpr int width = 600;
     static constexpr int height = 400;
+    static constexpr QRgb background = 0xFF1A1A2E;
 
     // `folder`: the thumbnails folder, created on first use.
     explicit ThumbnailService(QString folder);
@@ -30,15 +32,19 @@ public:
     std::optional<QString> generateStrategyThumbnail(int64_t stamp, const Strategy& strategy);
     // The community thumbnail of a post: a 600 x 315 PNG of the play's first frame on the dark
     // ground, written to "community_<post id>_og.png" in the folder. ThumbnailException
-    // "GENERATION_FAILED" for a post id that is not one plain file-name part, "ENCODE_FAILED"
-    // when the file cannot be written.
+    // "UNKNOWN_ACTIVITY" for a sport this build does not know, "ENCODE_FAILED" when the file
+    // cannot be written, "GENERATION_FAILED" (with the error as its cause) for anything else, a
+    // post id that is not one plain file-name part among them.
     QString generateCommunityThumbnail(const QString& postId, const Strategy& strategy);
     // Deletes the file when it exists; every error is ignored.
     static void deleteThumbnail(const QString& path);
+    // Deletes every kept thumbnail of the play, of any stamp; every error is ignored.
+    void cleanupStrategyThumbnails(const QString& strategyId) const;
     static constexpr int communityWidth = 600;
     static constexpr int communityHeight = 315;
 
-    // Paints the play's first frame, framed on its saved viewport, over `size`.
+    // Paints the play's first frame, framed on its saved viewport, over `size` on the dark
+    // ground; a play of an unknown sport paints the ground alone.
     static void renderStrategyToCanvas(
         QPainter& painter, const QSizeF& size, const Strategy& strategy);
     // The newest thumbnail of the play, or nothing.

@@ -4,6 +4,8 @@
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/thumbnail_service.h"
 
+#include "core/errors/system_exceptions.h"
+
 #include "domain/animation/animation_pipeline.h"
 #include "domain/timeline/frame_data.h"
 
@@ -270,6 +272,58 @@ TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)
     EXPECT_EQ(ThumbnailService::parseFileName(QStringLiteral("%61bc_1.png")), std::nullopt);
     EXPECT_EQ(ThumbnailService::parseFileName(ThumbnailService::fileNameFor("é/_x", 9)),
         std::make_pair(QStringLiteral("é/_x"), int64_t { 9 }));
+}
+
+TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)
+{
+    registeredActivities();
+    QTemporaryDir dir;
+    ThumbnailService service(dir.path() + QStringLiteral("/thumbnails"));
+    const auto rugby = registeredActivities().tryGet(u"rugby");
+    ASSERT_TRUE(rugby);
+    const Strategy play = playOf(*rugby).copyWith(Strategy::Changes { .id = QStringLiteral("p") });
+    const Strategy unknown
+        = play.copyWith(Strategy::Changes { .activityId = QStringLiteral("curling") });
+
+    // The picture of an unknown sport is the plain dark ground.
+    const auto dark = service.generateStrategyThumbnail(1, unknown);
+    ASSERT_TRUE(dark);
+    const QImage image(*dark);
+    ASSERT_EQ(image.size(), QSize(600, 400));
+    for (const QPoint at : { QPoint(0, 0), QPoint(300, 200), QPoint(599, 399) })
+        EXPECT_EQ(image.pixel(at), ThumbnailService::background) << at.x() << "," << at.y();
+
+    const struct {
+        QString postId;
+        Strategy play;
+        const char* code;
+        const char* messageStart;
+    } cases[] = {
+        { QStringLiteral("post-1"), unknown, "UNKNOWN_ACTIVITY", "Unknown activity: curling" },
+        { QStringLiteral("../post"), play, "GENERATION_FAILED",
+            "Failed to generate community thumbnail: " },
+    };
+    for (const auto& c : cases) {
+        try {
+            service.generateCommunityThumbnail(c.postId, c.play);
+            ADD_FAILURE() << c.code;
+        } catch (const ThumbnailException& error) {
+            EXPECT_EQ(error.code(), QString::fromLatin1(c.code));
+            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(c.messageStart)))
+                << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(QImage(service.generateCommunityThumbnail(QStringLiteral("post-1"), play)).size(),
+        QSize(600, 315));
+
+    // Cleaning up one play keeps its neighbour whose id starts the same.
+    const auto mine = service.generateStrategyThumbnail(4, play);
+    const auto neighbour = service.generateStrategyThumbnail(
+        4, play.copyWith(Strategy::Changes { .id = QStringLiteral("p_2") }));
+    ASSERT_TRUE(mine && neighbour);
+    service.cleanupStrategyThumbnails(QStringLiteral("p"));
+    EXPECT_FALSE(QFile::exists(*mine));
+    EXPECT_TRUE(QFile::exists(*neighbour));
 }
 
 TEST(RenderTool, PaintsTheGoldenPlay)

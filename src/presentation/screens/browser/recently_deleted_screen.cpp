@@ -297,12 +297,7 @@ void RecentlyDeletedScreen::cleanupStrategyThumbnails(const QString& strategyId)
 {
     const QString folder
         = thumbnailFolder().isEmpty() ? ThumbnailService::defaultFolder() : thumbnailFolder();
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        const auto parsed = ThumbnailService::parseFileName(name);
-        if (parsed && parsed->first == strategyId)
-            QFile::remove(dir.filePath(name));
-    }
+    ThumbnailService(folder).cleanupStrategyThumbnails(strategyId);
 }
 
 int RecentlyDeletedScreen::daysSinceDeletion(const DateTime& deletedAt, const DateTime& now)

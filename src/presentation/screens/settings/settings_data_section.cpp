@@ -18,6 +18,7 @@
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/services/export/share_preview.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
@@ -50,14 +51,11 @@ constexpr char32_t documentIcon = 0xE873;
 constexpr char32_t folderIcon = 0xE2C7;
 constexpr char32_t policyIcon = 0xE8E8;
 
-// Share and export previews are written to the temporary folder and remade when needed.
+// Share clips and export leftovers live in the export's own temporary folder and are remade
+// when needed; the shared temporary folder is never listed.
 void deleteAllPreviews()
 {
-    QDir temp(QDir::tempPath());
-    const QStringList names = temp.entryList(
-        { QStringLiteral("share_preview_*"), QStringLiteral("export_*") }, QDir::Files);
-    for (const QString& name : names)
-        QFile::remove(temp.filePath(name));
+    (void)SharePreviewGenerator::deleteAllPreviews();
 }
 
 // The pictures of plays, drawn again the next time a list shows them.

@@ -45,6 +45,7 @@ SnackBar::SnackBar(const QString& text, QColor background, QColor foreground,
     setProperty("actionColor", actionColor);
     // The text is painted: named for assistive technology and walks alike.
     setAccessibleName(text);
+    installPaintedParts();
 }
 
 SnackBar::~SnackBar()

@@ -3,6 +3,7 @@
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/common/painted_parts.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,8 +23,8 @@ struct SnackAction {
 };
 
 // A floating snack bar at the bottom of a window. Never queued: a new one replaces the one
-// showing at once.
-class SnackBar : public QWidget {
+// showing at once. Its painted action names itself as a part.
+class SnackBar : public QWidget, public PaintedParts {
 public:
     enum class Closed { timeout, action, replaced, removed };
 
@@ -38,6 +39,10 @@ public:
     void onClosed(std::function<void(Closed)> callback) { m_onClosed = std::move(callback); }
     void close(Closed why);
     void pressAction();
+
+    int paintedPartCount() const override { return m_action ? 1 : 0; }
+    QString paintedPartName(int) const override { return m_action ? m_action->label : QString(); }
+    QRect paintedPartRect(int) const override { return actionRect(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,3 +1,4 @@
+#include "data/services/export/export_temp_folder.h"
 #include "settings_fixture.h"
 
 #include "core/platform_errors.h"
@@ -539,9 +540,12 @@ TEST_F(SettingsPage, PrivacyRowsFollowTheUserAndTheSwitchesStoreTheConsent)
 TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
 {
     open();
-    const QString preview = QDir::temp().filePath(QStringLiteral("share_preview_settings.png"));
-    const QString exported = QDir::temp().filePath(QStringLiteral("export_settings.mp4"));
-    for (const QString& path : { preview, exported }) {
+    // The export's own temporary folder is emptied; the shared one is never listed.
+    const QString preview = exportTempFolder() + QStringLiteral("/share_preview_settings.png");
+    const QString exported = exportTempFolder() + QStringLiteral("/export_settings.mp4");
+    const QString shared
+        = QDir::temp().filePath(QStringLiteral("share_preview_settings_shared.png"));
+    for (const QString& path : { preview, exported, shared }) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
@@ -557,6 +561,8 @@ TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
     EXPECT_EQ(snackText(), "Cache cleared successfully");
     EXPECT_FALSE(QFile::exists(preview));
     EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_TRUE(QFile::exists(shared));
+    QFile::remove(shared);
     EXPECT_EQ(stored("user_role"), "coach");
 }
 

@@ -1,0 +1,167 @@
+#include "presentation/services/planner/session_sheet_action.h"
+
+#include "presentation/dialogs/export/session_sheet_dialogs.h"
+#include "presentation/services/export/export_delivery.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/document_services.h"
+#include "data/repositories/box/box_sharing_repositories.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/owned_share_service.h"
+#include "domain/planning/plan_labels.h"
+
+#include "core/errors/storage_exceptions.h"
+#include "core/state/future_provider.h"
+#include "core/state/provider_container.h"
+#include "core/text.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace velmora {
+namespace {
+
+// The user's own share records and their links from this device; the backend's share list is
+// the sharing services' to read, and until they can, nothing is listed (the search is unchecked).
+class LibrarySheetLinkSource final : public SheetLinkSource {
+public:
+    explicit LibrarySheetLinkSource(state::ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+    Task<std::vector<OwnedShare>> owned() override
+    {
+        const std::shared_ptr<StorageRepository> storage
+            = co_await m_container.readFuture(roleAwareStorageRepositoryProvider);
+        if (!storage || !storage->isInitialized())
+            co_return std::vector<OwnedShare> {};
+        co_return co_await storage->ownedShares().getAllOwnedShares();
+    }
+    Task<std::optional<std::vector<ShareInfo>>> listed() override { co_return std::nullopt; }
+    Task<DateTime> now() override { co_return DateTime::now(); }
+    Task<std::optional<QString>> urlOf(OwnedShare share) override
+    {
+        const std::shared_ptr<OwnedShareService> service
+            = m_container.read(ownedShareServiceProvider);
+        if (!service)
+            co_return std::nullopt;
+        co_return co_await service->shareUrlOf(std::move(share));
+    }
+
+private:
+    state::ProviderContainer& m_container;
+};
+
+struct Prepared {
+    SheetLinks links;
+    SessionSheet sheet;
+};
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+QString sessionSheetStem(const QString& title)
+{
+    static const QRegularExpression dropped(
+        QStringLiteral("[^\\p{L}\\p{N}\\s-]"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression blanks(
+        QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    QString kept = trimText(QString(title).remove(dropped));
+    if (kept.isEmpty())
+        return QStringLiteral("session_sheet");
+    return QStringLiteral("session_") + kept.replace(blanks, QStringLiteral("_"));
+}
+
+SessionSheetExporter::PlayLoader playbookLoader(state::ProviderContainer& container)
+{
+    return [&container](QString id) -> Task<std::optional<Strategy>> {
+        const std::shared_ptr<StorageRepository> storage
+            = co_await container.readFuture(roleAwareStorageRepositoryProvider);
+        if (!storage || !storage->isInitialized())
+            throw StorageException(
+                QStringLiteral("Storage repository not initialized. Call initialize() first."),
+                { .code = QStringLiteral("NOT_INITIALIZED") });
+        co_return co_await storage->strategies().getStrategy(std::move(id));
+    };
+}
+
+const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider {
+    state::Lifetime::autoDispose,
+    [](state::Ref&) -> std::shared_ptr<SheetLinkSource> { return nullptr; }
+};
+
+Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& container,
+    SessionSheetExporter::PlayLoader loader, SessionSheetReader readSheet)
+{
+    // Taken now: the dialogs come and go, the messages still reach this window.
+    AppSnack snack = AppSnack::of(context);
+    const QPointer<QWidget> screen = context;
+    const QString preparing = planText(u"planner.sheet.preparing");
+    try {
+        std::shared_ptr<SheetLinkSource> source = container.read(sheetLinkSourceProvider);
+        if (!source)
+            source = std::make_shared<LibrarySheetLinkSource>(container);
+        std::function<Task<std::optional<Prepared>>()> prepare
+            = [readSheet, source]() -> Task<std::optional<Prepared>> {
+            const std::optional<SessionSheet> sheet = co_await readSheet();
+            if (!sheet)
+                co_return std::nullopt;
+            SheetLinks links = co_await resolveSheetLinks(sheet->sourceIds(), *source);
+            Prepared prepared { std::move(links), *sheet };
+            co_return prepared;
+        };
+        const std::optional<Prepared> prepared
+            = co_await ExportProgressDialog::run(context, preparing, std::move(prepare));
+        if (!prepared || !screen)
+            co_return false;
+
+        SessionSheet sheet = prepared->sheet;
+        if (!prepared->links.links.isEmpty()) {
+            const std::optional<bool> withCodes
+                = co_await SessionSheetLinksDialog::show(screen, prepared->links);
+            if (!withCodes || !screen)
+                co_return false;
+            if (*withCodes)
+                sheet = sheet.withLinks(prepared->links.links);
+        }
+
+        const std::shared_ptr<const SessionSheetExporter> exporter
+            = container.read(sessionSheetExporterProvider);
+        std::function<Task<QByteArray>()> write = [exporter, sheet, loader]() -> Task<QByteArray> {
+            co_return co_await exporter->exportSheet(sheet, loader);
+        };
+        const QByteArray bytes
+            = co_await ExportProgressDialog::run(screen, preparing, std::move(write));
+        if (!screen)
+            co_return false;
+
+        const std::shared_ptr<const ExportBytesDeliverer> deliver
+            = container.read(exportBytesDelivererProvider);
+        const QString filename = sessionSheetStem(sheet.title) + QStringLiteral(".pdf");
+        (void)co_await (*deliver)(screen, bytes, QStringLiteral("application/pdf"), filename);
+        if (prepared->links.unchecked)
+            snack.show(AppSnackKind::info, planText(u"planner.sheet.links.unchecked"));
+        co_return true;
+    } catch (...) {
+        snack.show(AppSnackKind::error,
+            editorText(
+                "planner.sheet.failed", { { "error", failureText(std::current_exception()) } }));
+        co_return false;
+    }
+}
+
+} // namespace velmora
