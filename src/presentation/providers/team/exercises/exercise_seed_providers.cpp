@@ -52,7 +52,8 @@ MemoryMap memoryMapOf(const std::vector<ExerciseMemory>& memories)
 }
 
 const state::FutureProviderFamily<MemoryMap, QString> exerciseMemoriesProvider {
-    Lifetime::autoDispose, [](Ref& ref, const QString& planId) -> Task<MemoryMap> {
+    Lifetime::autoDispose,
+    [](Ref& ref, const QString& planId) -> Task<MemoryMap> {
         const std::shared_ptr<LocalExerciseMemoryRepository> store
             = ref.watch(localExerciseMemoryRepositoryProvider);
         Task<void> opening = store->initialize();
@@ -63,8 +64,8 @@ const state::FutureProviderFamily<MemoryMap, QString> exerciseMemoriesProvider {
     }
 };
 
-const state::FutureProviderFamily<DueSummary, QString> exercisesDueProvider {
-    Lifetime::autoDispose, [](Ref& ref, const QString& planId) -> Task<DueSummary> {
+const state::FutureProviderFamily<DueSummary, QString> exercisesDueProvider { Lifetime::autoDispose,
+    [](Ref& ref, const QString& planId) -> Task<DueSummary> {
         Task<PlanStudy> studyLoad = ref.watchFuture(planStudyProvider(planId));
         const PlanStudy study = co_await studyLoad;
         const DateTime now = DateTime::now();
@@ -87,7 +88,6 @@ const state::FutureProviderFamily<DueSummary, QString> exercisesDueProvider {
             for (const QString& key : progress->completedStrategyIds())
                 studied.insert(key);
         co_return dueSummary(memories, now, seeds, studied);
-    }
-};
+    } };
 
 } // namespace velmora

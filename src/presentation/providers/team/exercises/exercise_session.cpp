@@ -1,5 +1,6 @@
 #include "presentation/providers/team/exercises/exercise_session.h"
 
+#include "presentation/providers/team/study/held_read.h"
 #include "presentation/providers/team/study/study_inputs.h"
 #include "presentation/providers/team/study/study_session.h"
 
@@ -152,8 +153,8 @@ Task<OrderedMap<QString, ExerciseSeedRecord>> ExerciseSession::seedsOf(
         if (!mounted())
             co_return out;
         try {
-            Task<ExerciseSeedRecord> loading
-                = ref().readFuture(exerciseSeedsProvider(std::pair(m_planId, static_cast<int64_t>(i))));
+            Task<ExerciseSeedRecord> loading = heldRead(
+                ref(), exerciseSeedsProvider(std::pair(m_planId, static_cast<int64_t>(i))));
             out.set(key, co_await loading);
         } catch (const std::exception&) {
             // A play whose seeds cannot be worked out is left out of the sitting.
@@ -167,17 +168,17 @@ Task<void> ExerciseSession::start(ExerciseSessionSource source)
     const auto alive = keepAlive();
     if (!mounted())
         co_return;
-    Task<PlanStudy> studyLoad = ref().readFuture(planStudyProvider(m_planId));
+    Task<PlanStudy> studyLoad = heldRead(ref(), planStudyProvider(m_planId));
     const PlanStudy study = co_await studyLoad;
     if (!mounted())
         co_return;
     m_plan = study.plan;
-    Task<MemoryMap> memoriesLoad = ref().readFuture(exerciseMemoriesProvider(m_planId));
+    Task<MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
     const MemoryMap memories = co_await memoriesLoad;
     if (!mounted())
         co_return;
     Task<std::optional<PlanStudyProgress>> progressLoad
-        = ref().readFuture(planStudyProgressProvider(m_planId));
+        = heldRead(ref(), planStudyProgressProvider(m_planId));
     const std::optional<PlanStudyProgress> progress = co_await progressLoad;
     if (!mounted())
         co_return;
@@ -206,19 +207,19 @@ Task<void> ExerciseSession::startCheck()
     const auto alive = keepAlive();
     if (!mounted())
         co_return;
-    Task<PlanStudy> studyLoad = ref().readFuture(planStudyProvider(m_planId));
+    Task<PlanStudy> studyLoad = heldRead(ref(), planStudyProvider(m_planId));
     const PlanStudy study = co_await studyLoad;
     if (!mounted())
         co_return;
     m_plan = study.plan;
-    Task<PlanStudyProgress> progressLoad = ref().readFuture(studySessionProvider(m_planId));
+    Task<PlanStudyProgress> progressLoad = heldRead(ref(), studySessionProvider(m_planId));
     const PlanStudyProgress progress = co_await progressLoad;
     if (!mounted())
         co_return;
     const QStringList keys = studyKeysOf(study);
     const QStringList open = progress.unsettled(keys);
     const QSet<QString> unsettled(open.begin(), open.end());
-    Task<MemoryMap> memoriesLoad = ref().readFuture(exerciseMemoriesProvider(m_planId));
+    Task<MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
     const MemoryMap memories = co_await memoriesLoad;
     if (!mounted())
         co_return;
@@ -270,8 +271,8 @@ void ExerciseSession::begin(ExerciseSessionSource source, const std::vector<Plan
             allowed = { ExerciseLevel::recall };
             break;
         }
-        const bool recognises = std::find(allowed.begin(), allowed.end(),
-                                    ExerciseLevel::recognition)
+        const bool recognises
+            = std::find(allowed.begin(), allowed.end(), ExerciseLevel::recognition)
             != allowed.end();
         if (planned.seed.reach.crowded && recognises)
             allowed = { ExerciseLevel::recognition };
@@ -313,8 +314,8 @@ Task<ExerciseResult> ExerciseSession::answer(ExerciseAnswer answer, int64_t resp
     ExerciseSessionState next = state();
     next.results.push_back(result);
     setState(next);
-    track(analytics::ExerciseAnswered(wireKey(seed.kind), static_cast<int64_t>(step.exercise.level),
-        wireKey(result.outcome)));
+    track(analytics::ExerciseAnswered(
+        wireKey(seed.kind), static_cast<int64_t>(step.exercise.level), wireKey(result.outcome)));
     try {
         const auto store = ref().read(localExerciseMemoryRepositoryProvider);
         Task<void> opening = store->initialize();
@@ -333,7 +334,8 @@ Task<ExerciseResult> ExerciseSession::answer(ExerciseAnswer answer, int64_t resp
     // Sent before the check is settled, so a failing settle cannot keep the coach from the row.
     mirror(step, result, responseMs);
     if (state().source == ExerciseSessionSource::studyCheck) {
-        Task<void> settling = ref().notifier(studySessionProvider(m_planId))
+        Task<void> settling = ref()
+                                  .notifier(studySessionProvider(m_planId))
                                   ->settleChecks(QStringList { seed.itemKey });
         co_await settling;
     }
@@ -391,7 +393,7 @@ Task<void> ExerciseSession::next()
     }
     std::optional<DateTime> earliest;
     try {
-        Task<MemoryMap> memoriesLoad = ref().readFuture(exerciseMemoriesProvider(m_planId));
+        Task<MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
         const MemoryMap memories = co_await memoriesLoad;
         const DateTime now = DateTime::now();
         for (const auto& [key, memory] : memories) {
@@ -399,7 +401,8 @@ Task<void> ExerciseSession::next()
                 continue;
             if (memory.dueAt()->microsecondsSinceEpoch <= now.microsecondsSinceEpoch)
                 continue;
-            if (!earliest || memory.dueAt()->microsecondsSinceEpoch < earliest->microsecondsSinceEpoch)
+            if (!earliest
+                || memory.dueAt()->microsecondsSinceEpoch < earliest->microsecondsSinceEpoch)
                 earliest = memory.dueAt();
         }
     } catch (const std::exception&) {

@@ -75,7 +75,8 @@ const state::FutureProviderFamily<StudyRoute, QString> studyRouteProvider { Life
     } };
 
 const state::FutureProviderFamily<StudyStanding, QString> planStudyStandingProvider {
-    Lifetime::autoDispose, [](Ref& ref, const QString& planId) -> Task<StudyStanding> {
+    Lifetime::autoDispose,
+    [](Ref& ref, const QString& planId) -> Task<StudyStanding> {
         Task<PlanStudy> studyLoad = ref.watchFuture(planStudyProvider(planId));
         const PlanStudy study = co_await studyLoad;
         Task<std::optional<PlanStudyProgress>> progressLoad
@@ -95,9 +96,8 @@ const state::FutureProviderFamily<StudyItem, std::pair<QString, int64_t>> studyI
         const PlanStudy study = co_await studyLoad;
         const int64_t count = static_cast<int64_t>(study.entries.size());
         if (key.second < 0 || key.second >= count)
-            throw RangeError(QStringLiteral("Index %1 is not within the %2 entries")
-                                 .arg(key.second)
-                                 .arg(count));
+            throw RangeError(
+                QStringLiteral("Index %1 is not within the %2 entries").arg(key.second).arg(count));
         const PlanStudyEntry entry = study.entries[static_cast<std::size_t>(key.second)];
         const std::shared_ptr<StudyBackend> backend = ref.read(studyBackendProvider);
         Task<Strategy> opening = backend->obtainPlay(entry.teamStrategy);

@@ -65,8 +65,7 @@ extern const state::FutureProviderFamily<StudyRoute, QString> studyRouteProvider
 // (0, toStudy, number of entries) without stored progress.
 extern const state::FutureProviderFamily<StudyStanding, QString> planStudyStandingProvider;
 // By (plan id, entry index); RangeError for an index outside the entries.
-extern const state::FutureProviderFamily<StudyItem, std::pair<QString, int64_t>>
-    studyItemProvider;
+extern const state::FutureProviderFamily<StudyItem, std::pair<QString, int64_t>> studyItemProvider;
 // How many active players finished the plan, for coaches; none on any failure or without a team.
 extern const state::FutureProviderFamily<std::optional<TeamPlanTally>, QString>
     teamPlanTallyProvider;

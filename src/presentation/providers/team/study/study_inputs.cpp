@@ -69,7 +69,8 @@ const state::Provider<std::shared_ptr<StudyBackend>> studyBackendProvider { Life
     } };
 
 const state::FutureProvider<std::vector<TeamStrategy>> studyTeamStrategiesProvider {
-    Lifetime::autoDispose, [](Ref& ref) -> Task<std::vector<TeamStrategy>> {
+    Lifetime::autoDispose,
+    [](Ref& ref) -> Task<std::vector<TeamStrategy>> {
         Task<std::optional<Team>> teamLoad = ref.watchFuture(currentTeamProvider);
         const std::optional<Team> team = co_await teamLoad;
         std::vector<TeamStrategy> out;

@@ -1,6 +1,7 @@
 #include "presentation/providers/team/study/study_session.h"
 
 #include "presentation/providers/team/exercises/exercise_seed_providers.h"
+#include "presentation/providers/team/study/held_read.h"
 #include "presentation/providers/team/study/study_inputs.h"
 #include "presentation/providers/team/study/study_views.h"
 
@@ -87,23 +88,22 @@ Task<PlanStudyProgress> StudySession::build()
     Task<std::optional<PlanStudyProgress>> reading = store->getProgress(m_planId);
     const std::optional<PlanStudyProgress> stored = co_await reading;
     if (!stored) {
-        co_return PlanStudyProgress(PlanStudyProgress::Fields { .planId = m_planId,
-            .teamId = study.plan.teamId(),
-            .totalItems = keys.size() });
+        co_return PlanStudyProgress(PlanStudyProgress::Fields {
+            .planId = m_planId, .teamId = study.plan.teamId(), .totalItems = keys.size() });
     }
     const PlanStudyProgress settled = settleProgress(*stored, keys, DateTime::nowUtc());
     if (!(settled == *stored)) {
         // After the build has published the settled record, so the write starts from it.
         std::weak_ptr<const void> self = keepAlive();
         const std::optional<PlanStudyProgress> previous = stored;
-        m_rewrite = Scheduler::current().singleShot(
-            Scheduler::Milliseconds(0), [this, self, previous] {
-                if (const auto alive = self.lock()) {
-                    Task<void> rewrite = write(
-                        [](const PlanStudyProgress& current) { return current; }, true, previous);
-                    (void)rewrite;
-                }
-            });
+        m_rewrite
+            = Scheduler::current().singleShot(Scheduler::Milliseconds(0), [this, self, previous] {
+                  if (const auto alive = self.lock()) {
+                      Task<void> rewrite = write(
+                          [](const PlanStudyProgress& current) { return current; }, true, previous);
+                      (void)rewrite;
+                  }
+              });
     }
     co_return settled;
 }
@@ -135,7 +135,8 @@ Task<void> StudySession::write(
     const QStringList keys = studyKeysOf(study);
     PlanStudyProgress::Changes stamp;
     stamp.updatedAt = DateTime::nowUtc();
-    const PlanStudyProgress progress = settleProgress(next->copyWith(stamp), keys, DateTime::nowUtc());
+    const PlanStudyProgress progress
+        = settleProgress(next->copyWith(stamp), keys, DateTime::nowUtc());
     setState(AsyncValue<PlanStudyProgress>::data(progress));
     const PlanStudyProgress& before = previous ? *previous : current;
     const bool justCompleted = progress.completedAt() && !before.completedAt();
@@ -151,7 +152,8 @@ Task<void> StudySession::write(
         this->ref().invalidate(planStudyProgressProvider(m_planId));
     if (mirroring && userId) {
         try {
-            Task<void> sending = backend->upsertPlanProgress(mirrorRow(m_planId, *userId, progress, keys));
+            Task<void> sending
+                = backend->upsertPlanProgress(mirrorRow(m_planId, *userId, progress, keys));
             co_await sending;
         } catch (const std::exception&) {
             // The next change sends the whole row again.
@@ -185,7 +187,8 @@ Task<void> StudySession::markSeen(QString stepId)
 
 void StudySession::onKeyframeChanged(int64_t entryIndex, int64_t keyframe, int64_t count)
 {
-    if (const auto tracker = m_trackers.find(entryIndex); tracker != m_trackers.end() && tracker->second)
+    if (const auto tracker = m_trackers.find(entryIndex);
+        tracker != m_trackers.end() && tracker->second)
         tracker->second->onFrameChanged(keyframe, count);
     int64_t& furthest = m_furthest[entryIndex];
     furthest = std::max(furthest, keyframe + 1);
@@ -203,7 +206,7 @@ Task<void> StudySession::markWatched(int64_t entryIndex)
     const auto alive = keepAlive();
     if (!mounted() || !hasState() || !state().hasValue())
         co_return;
-    Task<PlanStudy> studyLoad = ref().readFuture(planStudyProvider(m_planId));
+    Task<PlanStudy> studyLoad = heldRead(ref(), planStudyProvider(m_planId));
     const PlanStudy study = co_await studyLoad;
     if (!mounted() || entryIndex < 0 || entryIndex >= static_cast<int64_t>(study.entries.size()))
         co_return;
@@ -249,7 +252,7 @@ Task<bool> StudySession::asksAbout(PlanStudy study, int64_t entryIndex)
         co_return false;
     try {
         Task<ExerciseSeedRecord> seedsLoad
-            = ref().readFuture(exerciseSeedsProvider(std::pair(m_planId, entryIndex)));
+            = heldRead(ref(), exerciseSeedsProvider(std::pair(m_planId, entryIndex)));
         const ExerciseSeedRecord record = co_await seedsLoad;
         co_return !record.seeds.empty();
     } catch (const std::exception&) {
@@ -285,7 +288,7 @@ Task<void> StudySession::skipCheck()
     const auto alive = keepAlive();
     if (!mounted())
         co_return;
-    Task<PlanStudy> studyLoad = ref().readFuture(planStudyProvider(m_planId));
+    Task<PlanStudy> studyLoad = heldRead(ref(), planStudyProvider(m_planId));
     const PlanStudy study = co_await studyLoad;
     if (!mounted())
         co_return;
@@ -302,7 +305,7 @@ Task<std::shared_ptr<StudyViewTracker>> StudySession::trackerFor(int64_t entryIn
         co_return nullptr;
     const std::shared_ptr<StudyViews> views = ref().read(studyViewsProvider);
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
-    Task<PlanStudy> studyLoad = ref().readFuture(planStudyProvider(m_planId));
+    Task<PlanStudy> studyLoad = heldRead(ref(), planStudyProvider(m_planId));
     const PlanStudy study = co_await studyLoad;
     if (!mounted() || !userId || entryIndex < 0
         || entryIndex >= static_cast<int64_t>(study.entries.size()))
