@@ -38,9 +38,9 @@ protected:
         TrainingPlanType type = TrainingPlanType::training,
         std::optional<TeamRole> role = TeamRole::player)
     {
-        useWorld(teamPlan({ planItem("s1", 0, "u1"), planItem("s2", 1, "u2"),
-                              planItem("s3", 2, "u3") },
-                     status, type),
+        useWorld(
+            teamPlan({ planItem("s1", 0, "u1"), planItem("s2", 1, "u2"), planItem("s3", 2, "u3") },
+                status, type),
             { sharedPlay("s1"), sharedPlay("s2"), sharedPlay("s3") }, role);
     }
     std::shared_ptr<ExerciseSession> quiz()
@@ -192,8 +192,7 @@ TEST_F(ExerciseSessionTest, AnswersAreScoredStoredAndMirroredForPlayers)
     const std::vector<ExerciseMemory> kept = memories();
     ASSERT_EQ(kept.size(), asked.size());
     for (const ExerciseMemory& memory : kept) {
-        const QString key
-            = exerciseMemoryKey(memory.itemKey(), *kindFromWireKey(memory.kind()));
+        const QString key = exerciseMemoryKey(memory.itemKey(), *kindFromWireKey(memory.kind()));
         EXPECT_EQ(memory.answered(), asked[key]) << key.toStdString();
         EXPECT_EQ(memory.right(), asked[key]);
     }
@@ -203,8 +202,8 @@ TEST_F(ExerciseSessionTest, CoachesAnswersWriteNoRow)
 {
     withSeeds = { 0 };
     useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") }, TeamRole::coach);
-    store(PlanStudyProgress(PlanStudyProgress::Fields { .planId = planId,
-        .completedStrategyIds = { "u1" } }));
+    store(PlanStudyProgress(
+        PlanStudyProgress::Fields { .planId = planId, .completedStrategyIds = { "u1" } }));
     const auto session = quiz();
     finish(session->start(ExerciseSessionSource::planDetail));
     ASSERT_FALSE(state().steps.empty());
@@ -284,8 +283,8 @@ TEST_F(ExerciseSessionTest, TheNextDueTimeSkipsThePastAndTheRetiredBox)
     ASSERT_TRUE(state().steps.empty());
     finish(session->next());
     ASSERT_TRUE(state().nextDue.has_value());
-    const double hours = (state().nextDue->microsecondsSinceEpoch
-                             - DateTime::now().microsecondsSinceEpoch)
+    const double hours
+        = (state().nextDue->microsecondsSinceEpoch - DateTime::now().microsecondsSinceEpoch)
         / 3600e6;
     EXPECT_NEAR(hours, 72.0, 0.1);
 }
@@ -318,8 +317,8 @@ TEST(ExerciseSessionStateTest, SittingOutcomesAndLeadFrames)
     const Lead leads[] = { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 3 }, { 3, 2 }, { 4, 0 }, { 5, 0 } };
     for (const Lead& lead : leads)
         EXPECT_EQ(state.leadFrameFor(lead.index), lead.frame) << lead.index;
-    state.results = { resultOf(ExerciseOutcome::close),
-        resultOf(ExerciseOutcome::right), resultOf(ExerciseOutcome::off) };
+    state.results = { resultOf(ExerciseOutcome::close), resultOf(ExerciseOutcome::right),
+        resultOf(ExerciseOutcome::off) };
     EXPECT_EQ(state.outcomesLike(state.steps[1], resultOf(ExerciseOutcome::right)),
         (std::vector { ExerciseOutcome::close, ExerciseOutcome::right, ExerciseOutcome::right }));
     EXPECT_EQ(state.outcomesLike(state.steps[4], resultOf(ExerciseOutcome::off)),

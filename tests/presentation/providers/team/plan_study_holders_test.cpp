@@ -29,8 +29,7 @@ TEST(TeamPlanTallyTest, FinishedRowsOfActivePlayers)
                 rowOf("p3", "viewed", true), rowOf("p4", "viewed") }),
             five, { 3, 5 } },
         { "a former member is not counted",
-            Json::array({ rowOf("p1", "completed"), rowOf("gone", "completed") }), five,
-            { 1, 5 } },
+            Json::array({ rowOf("p1", "completed"), rowOf("gone", "completed") }), five, { 1, 5 } },
         { "members unknown: every row",
             Json::array({ rowOf("p1", "completed"), rowOf("x", "viewed", true),
                 rowOf("y", "viewed"), rowOf("z", "viewed") }),
@@ -64,8 +63,8 @@ TEST_F(PlanStudyHoldersTest, APlanWhosePlaysAreAllDeletedStandsAtNothing)
 
 TEST_F(PlanStudyHoldersTest, StudyItemsOutsideTheEntriesFail)
 {
-    useWorld(teamPlan({ planItem("s1", 0), planItem("s2", 1) }),
-        { sharedPlay("s1"), sharedPlay("s2") });
+    useWorld(
+        teamPlan({ planItem("s1", 0), planItem("s2", 1) }), { sharedPlay("s1"), sharedPlay("s2") });
     backend->plays[QStringLiteral("s1")] = movingPlay().play();
     for (int64_t index : { int64_t { -1 }, int64_t { 2 } }) {
         const auto subscription = container().listen(
@@ -95,8 +94,8 @@ TEST_F(PlanStudyHoldersTest, TheDueCountFollowsStudyMemoriesAndTheirTimes)
     storeMemory(memoryOf("u2", ExerciseKind::nextPosition, 1, hourAgo));
     storeMemory(memoryOf("u2", ExerciseKind::nextPath, 1, tomorrow));
     storeMemory(memoryOf("u1", ExerciseKind::nextPosition, 4, hourAgo));
-    const ExerciseMemory odd(ExerciseMemory::Fields { .planId = planId, .itemKey = "u1",
-        .kind = QStringLiteral("guess_the_score") });
+    const ExerciseMemory odd(ExerciseMemory::Fields {
+        .planId = planId, .itemKey = "u1", .kind = QStringLiteral("guess_the_score") });
     storeMemory(odd);
     dropContainer();
     useWorld(teamPlan({ planItem("s1", 0, "u1"), planItem("s2", 1, "u2") }),
@@ -106,8 +105,8 @@ TEST_F(PlanStudyHoldersTest, TheDueCountFollowsStudyMemoriesAndTheirTimes)
     EXPECT_EQ(due.count, 1);
     EXPECT_EQ(due.dueBy, std::optional(hourAgo));
     // Watching the first play opens its kinds without memories.
-    store(PlanStudyProgress(PlanStudyProgress::Fields { .planId = planId,
-        .completedStrategyIds = { "u1" } }));
+    store(PlanStudyProgress(
+        PlanStudyProgress::Fields { .planId = planId, .completedStrategyIds = { "u1" } }));
     container().invalidate(planStudyProgressProvider(planId));
     const DueSummary afterStudy = settledOf(exercisesDueProvider(planId));
     EXPECT_GT(afterStudy.count, 1);
@@ -116,11 +115,11 @@ TEST_F(PlanStudyHoldersTest, TheDueCountFollowsStudyMemoriesAndTheirTimes)
 TEST_F(PlanStudyHoldersTest, ARetiredOrReviewPlanHasNothingDue)
 {
     withSeeds = { 0 };
-    TrainingPlan plan = teamPlan({ planItem("s1", 0, "u1") }, TrainingPlanStatus::published,
-        TrainingPlanType::review);
+    TrainingPlan plan = teamPlan(
+        { planItem("s1", 0, "u1") }, TrainingPlanStatus::published, TrainingPlanType::review);
     useWorld(plan, { sharedPlay("s1") });
-    store(PlanStudyProgress(PlanStudyProgress::Fields { .planId = planId,
-        .completedStrategyIds = { "u1" } }));
+    store(PlanStudyProgress(
+        PlanStudyProgress::Fields { .planId = planId, .completedStrategyIds = { "u1" } }));
     EXPECT_EQ(settledOf(exercisesDueProvider(planId)), DueSummary {});
 }
 

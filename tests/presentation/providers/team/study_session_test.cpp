@@ -13,9 +13,9 @@ protected:
     // Three plays of which the first two share no uid, keyed by their play ids.
     void useThreePlays(TrainingPlanType type = TrainingPlanType::training)
     {
-        useWorld(teamPlan({ planItem("s1", 0, "u1"), planItem("s2", 1, "u2"),
-                              planItem("s3", 2, "u3") },
-                     TrainingPlanStatus::published, type),
+        useWorld(
+            teamPlan({ planItem("s1", 0, "u1"), planItem("s2", 1, "u2"), planItem("s3", 2, "u3") },
+                TrainingPlanStatus::published, type),
             { sharedPlay("s1"), sharedPlay("s2"), sharedPlay("s3") });
     }
 };

@@ -123,11 +123,11 @@ public:
 
 inline const QString planId = QStringLiteral("plan-1");
 
-inline TeamStrategy sharedPlay(const QString& id,
-    TeamStrategyStatus status = TeamStrategyStatus::active)
+inline TeamStrategy sharedPlay(
+    const QString& id, TeamStrategyStatus status = TeamStrategyStatus::active)
 {
-    return TeamStrategy(TeamStrategy::Fields { .id = id, .teamId = QStringLiteral("team-1"),
-        .status = status });
+    return TeamStrategy(
+        TeamStrategy::Fields { .id = id, .teamId = QStringLiteral("team-1"), .status = status });
 }
 
 inline TrainingPlanItem planItem(const QString& play, int64_t order, const QString& uid = {})
@@ -140,13 +140,16 @@ inline TrainingPlan teamPlan(std::vector<TrainingPlanItem> items,
     TrainingPlanStatus status = TrainingPlanStatus::published,
     TrainingPlanType type = TrainingPlanType::training)
 {
-    return TrainingPlan(TrainingPlan::Fields { .id = planId, .teamId = QStringLiteral("team-1"),
-        .name = QStringLiteral("Plan"), .items = std::move(items), .type = type,
+    return TrainingPlan(TrainingPlan::Fields { .id = planId,
+        .teamId = QStringLiteral("team-1"),
+        .name = QStringLiteral("Plan"),
+        .items = std::move(items),
+        .type = type,
         .status = status });
 }
 
-inline ExerciseMemory memoryOf(const QString& item, exercises::ExerciseKind kind, int64_t box,
-    std::optional<DateTime> due)
+inline ExerciseMemory memoryOf(
+    const QString& item, exercises::ExerciseKind kind, int64_t box, std::optional<DateTime> due)
 {
     return ExerciseMemory(ExerciseMemory::Fields { .planId = planId,
         .teamId = QStringLiteral("team-1"),
@@ -196,13 +199,14 @@ protected:
         auto seeded = withSeeds;
         auto failing = failingSeeds;
         overrideWith(exerciseSeedsProvider.overrideWith(
-            [seeded, failing](state::Ref& ref, const std::pair<QString, int64_t>& key)
-                -> Task<ExerciseSeedRecord> {
+            [seeded, failing](state::Ref& ref,
+                const std::pair<QString, int64_t>& key) -> Task<ExerciseSeedRecord> {
                 Task<PlanStudy> loading = ref.watchFuture(planStudyProvider(key.first));
                 const PlanStudy study = co_await loading;
                 if (failing.count(key.second))
                     throw std::runtime_error("no seeds");
-                const PlanStudyEntry& entry = study.entries.at(static_cast<std::size_t>(key.second));
+                const PlanStudyEntry& entry
+                    = study.entries.at(static_cast<std::size_t>(key.second));
                 const exercises::testing::PlayBuilder b = movingPlay();
                 const StudyItem item { QStringLiteral("main"), {}, entry.item, b.play(),
                     entry.teamStrategy };
@@ -244,15 +248,13 @@ protected:
     // The study session of the plan, watched by the test, once loaded.
     std::shared_ptr<StudySession> openStudy()
     {
-        m_studyWatch.emplace(container().listen(studySessionProvider(planId), [](auto&&, auto&&) {}));
+        m_studyWatch.emplace(
+            container().listen(studySessionProvider(planId), [](auto&&, auto&&) {}));
         (void)finish(container().readFuture(studySessionProvider(planId)));
         settle();
         return container().notifier(studySessionProvider(planId));
     }
-    PlanStudyProgress progress()
-    {
-        return *container().read(studySessionProvider(planId)).value();
-    }
+    PlanStudyProgress progress() { return *container().read(studySessionProvider(planId)).value(); }
     std::optional<PlanStudyProgress> stored()
     {
         auto store = container().read(localPlanStudyRepositoryProvider);
