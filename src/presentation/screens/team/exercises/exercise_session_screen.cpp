@@ -49,6 +49,7 @@ ExerciseSessionScreen::ExerciseSessionScreen(state::ProviderContainer& container
     close->setToolTip(ExerciseCopy::text("general.close"));
     close->setAccessibleName(ExerciseCopy::text("general.close"));
     close->setStyleSheet(QStringLiteral("color: white; font-size: 20px; border: none;"));
+    close->setFixedSize(36, 36);
     close->move(4, 4);
     connect(close, &QToolButton::clicked, this, [this] { exit(); });
     m_close = close;
@@ -135,8 +136,8 @@ void ExerciseSessionScreen::rebuild()
         std::function<void()> again;
         if (offerAgain)
             again = [this] { start(); };
-        show(new ExerciseSummaryPage(state.results, state.nextDue, [this] { exit(); },
-                 std::move(again), this),
+        show(new ExerciseSummaryPage(
+                 state.results, state.nextDue, [this] { exit(); }, std::move(again), this),
             Content::summary);
         m_shownStep.reset();
         return;

@@ -203,13 +203,14 @@ void ExerciseBoard::paintEvent(QPaintEvent*)
     const ExerciseSeed& seed = m_exercise.seed;
     const double radius = std::max(6.0, f.width() * 0.012);
     if (seed.frame >= 0 && seed.frame < static_cast<int64_t>(m_frames.size())) {
-        for (const auto& [id, state] : m_frames[static_cast<std::size_t>(seed.frame)].objectStates()) {
+        for (const auto& [id, state] :
+            m_frames[static_cast<std::size_t>(seed.frame)].objectStates()) {
             if (!state.isVisible())
                 continue;
             const StrategyObject* object = m_play.objects().find(id);
             const bool ball = object && object->type() == StrategyObjectType::ball;
-            const QColor colour = object ? QColor::fromRgba(static_cast<QRgb>(object->color()))
-                                         : QColor(Qt::white);
+            const QColor colour
+                = object ? QColor::fromRgba(static_cast<QRgb>(object->color())) : QColor(Qt::white);
             p.setPen(Qt::NoPen);
             p.setBrush(ball ? QColor(Qt::white) : colour);
             p.drawEllipse(toWidget(state.position()), ball ? radius * 0.6 : radius,

@@ -38,7 +38,8 @@ QString ExerciseCopy::text(const char* keyPath, const i18n::TextArgs& args)
 
 QString ExerciseCopy::positionLabel(const QString& activityId, const QString& code)
 {
-    const std::shared_ptr<const Activity> activity = ActivityRegistry::instance().tryGet(activityId);
+    const std::shared_ptr<const Activity> activity
+        = ActivityRegistry::instance().tryGet(activityId);
     if (activity) {
         for (const PlayerPosition& position : activity->positionCatalog())
             if (position.code == code && position.label)
@@ -76,7 +77,8 @@ QString ExerciseCopy::subjectLine(const ExerciseSubject& subject, const Strategy
         const QString label = positionLabel(play.activityId(), *subject.positionCode);
         const i18n::TextArgs args { { QStringLiteral("code"), *subject.positionCode },
             { QStringLiteral("label"), label } };
-        return ExerciseCopy::text(subject.isOwn ? "exercises.youAre" : "exercises.playerCode", args);
+        return ExerciseCopy::text(
+            subject.isOwn ? "exercises.youAre" : "exercises.playerCode", args);
     }
     if (subject.jerseyNumber && !subject.jerseyNumber->isEmpty())
         return ExerciseCopy::text(
@@ -110,7 +112,8 @@ QString ExerciseCopy::feedback(
         ? std::optional<int64_t>(static_cast<int64_t>(std::round(*result.errorM)))
         : std::nullopt;
     const auto withMetres = [&](const char* key) {
-        return ExerciseCopy::text(key, { { QStringLiteral("m"), QString::number(metres.value_or(0)) } });
+        return ExerciseCopy::text(
+            key, { { QStringLiteral("m"), QString::number(metres.value_or(0)) } });
     };
     const bool spotLike = kind == ExerciseKind::nextPosition || kind == ExerciseKind::nextPath;
     switch (result.outcome) {

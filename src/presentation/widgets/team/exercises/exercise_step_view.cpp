@@ -55,19 +55,20 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
 {
     const Strategy& play = step.item.item.strategy;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(56, 12, 16, 16);
+    column->setContentsMargins(16, 12, 16, 16);
     auto* top = new QHBoxLayout();
+    top->addSpacing(40); // clear of the screen's close button
     top->addWidget(plainLabel(
-        ExerciseCopy::text("exercises.ofN", { { QStringLiteral("current"), index + 1 },
-                                      { QStringLiteral("total"), total } }),
+        ExerciseCopy::text("exercises.ofN",
+            { { QStringLiteral("current"), index + 1 }, { QStringLiteral("total"), total } }),
         13, 600, QStringLiteral("white"), this));
     top->addSpacing(10);
     top->addWidget(plainLabel(ExerciseCopy::subjectLine(step.exercise.seed.subject, play).toUpper(),
                        13, 700, QStringLiteral("#FFB300"), this),
         1);
     column->addLayout(top);
-    column->addWidget(plainLabel(
-        ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), this));
+    column->addWidget(
+        plainLabel(ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), this));
     m_hint = plainLabel({}, 14, 400, QStringLiteral("#FFB300"), this);
     column->addWidget(m_hint);
     if (step.exercise.seed.kind == ExerciseKind::branchCall) {

@@ -23,9 +23,8 @@ QLabel* line(const QString& text, int px, int weight, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; font-size: %1px; font-weight: %2;")
-                             .arg(px)
-                             .arg(weight));
+    label->setStyleSheet(
+        QStringLiteral("color: white; font-size: %1px; font-weight: %2;").arg(px).arg(weight));
     return label;
 }
 
@@ -52,14 +51,14 @@ ExerciseSummaryPage::ExerciseSummaryPage(const std::vector<ExerciseResult>& resu
     column->addStretch(1);
     column->addWidget(line(ExerciseCopy::text("exercises.summaryTitle"), 24, 700, this));
     column->addSpacing(20);
-    column->addWidget(line(
-        ExerciseCopy::text("exercises.summaryRight", { { QStringLiteral("n"), count(ExerciseOutcome::right) } }),
+    column->addWidget(line(ExerciseCopy::text("exercises.summaryRight",
+                               { { QStringLiteral("n"), count(ExerciseOutcome::right) } }),
         16, 400, this));
-    column->addWidget(line(
-        ExerciseCopy::text("exercises.summaryClose", { { QStringLiteral("n"), count(ExerciseOutcome::close) } }),
+    column->addWidget(line(ExerciseCopy::text("exercises.summaryClose",
+                               { { QStringLiteral("n"), count(ExerciseOutcome::close) } }),
         16, 400, this));
-    column->addWidget(line(
-        ExerciseCopy::text("exercises.summaryOff", { { QStringLiteral("n"), count(ExerciseOutcome::off) } }),
+    column->addWidget(line(ExerciseCopy::text("exercises.summaryOff",
+                               { { QStringLiteral("n"), count(ExerciseOutcome::off) } }),
         16, 400, this));
     column->addSpacing(20);
     column->addWidget(line(nextDueLine(nextDue), 16, 400, this));

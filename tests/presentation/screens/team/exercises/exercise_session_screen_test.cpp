@@ -67,8 +67,8 @@ protected:
     }
     void press(QWidget* target, QPointF at, QEvent::Type type, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons,
-            Qt::NoModifier);
+        QMouseEvent event(
+            type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
     // Answers the step on screen the coach's way.
@@ -146,7 +146,8 @@ TEST_F(ExerciseSessionScreenTest, EachStepIsAnsweredOnTheBoardAndTheSittingEndsO
     for (std::size_t i = 0; i < total; ++i) {
         answerRight();
         EXPECT_EQ(find<ExerciseStepView>()->phase(), ExercisePhase::revealed);
-        QPushButton* next = button(i + 1 == total ? QStringLiteral("Finish") : QStringLiteral("Next"));
+        QPushButton* next
+            = button(i + 1 == total ? QStringLiteral("Finish") : QStringLiteral("Next"));
         ASSERT_NE(next, nullptr) << i;
         next->click();
         pump();
@@ -164,8 +165,8 @@ TEST_F(ExerciseSessionScreenTest, ClosingMidSessionKeepsTheAnswersGiven)
 {
     withSeeds = { 0 };
     useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") });
-    store(PlanStudyProgress(PlanStudyProgress::Fields { .planId = planId,
-        .completedStrategyIds = { "u1" } }));
+    store(PlanStudyProgress(
+        PlanStudyProgress::Fields { .planId = planId, .completedStrategyIds = { "u1" } }));
     open(QStringLiteral("/exercises/plan-1"));
     ASSERT_NE(screen(), nullptr);
     answerRight();

@@ -40,8 +40,8 @@ StrategyObject player(const QString& id, const QString& name, Json props = Json:
     return StrategyObject(fields);
 }
 
-Exercise exerciseOf(ExerciseKind kind, ExerciseTruth truth, ExerciseLevel level, bool own = true,
-    bool ball = false)
+Exercise exerciseOf(
+    ExerciseKind kind, ExerciseTruth truth, ExerciseLevel level, bool own = true, bool ball = false)
 {
     Exercise exercise;
     exercise.seed.kind = kind;
@@ -112,11 +112,9 @@ TEST_F(ExerciseCopyTest, SubjectLinesAndObjectLabels)
         "Player 7");
     EXPECT_EQ(ExerciseCopy::subjectLine({ "ball", true, std::nullopt, std::nullopt, false }, play),
         "The ball");
-    EXPECT_EQ(
-        ExerciseCopy::subjectLine({ "px", false, std::nullopt, std::nullopt, false }, play),
+    EXPECT_EQ(ExerciseCopy::subjectLine({ "px", false, std::nullopt, std::nullopt, false }, play),
         "Sweeper");
-    EXPECT_EQ(
-        ExerciseCopy::subjectLine({ "gone", false, std::nullopt, std::nullopt, false }, play),
+    EXPECT_EQ(ExerciseCopy::subjectLine({ "gone", false, std::nullopt, std::nullopt, false }, play),
         "gone");
     EXPECT_EQ(ExerciseCopy::objectLabel(play, "p7"), "#7");
     EXPECT_EQ(ExerciseCopy::objectLabel(play, "p9"), "9 · Scrum-half");
