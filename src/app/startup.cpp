@@ -71,6 +71,7 @@
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/sharing/received_share_screen.h"
+#include "presentation/screens/team/exercises/exercise_session_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
@@ -473,6 +474,7 @@ int runApplication(int argc, char** argv)
             TeamHubScreen::registerRoutes();
             CoachWelcomeScreenV2::registerRoute();
             PlayerWelcomeScreenV2::registerRoute();
+            ExerciseSessionScreen::registerRoute();
             DiscoverScreen::registerRoute();
             CommunityPostScreen::registerRoutes();
             MyReportsScreen::registerRoute();

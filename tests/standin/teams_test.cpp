@@ -417,6 +417,46 @@ TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
     EXPECT_EQ(r.json()[0]["teams"]["id"], t);
 }
 
+TEST_F(TeamsTest, PlanProgressKeepsWhenItFirstTurnedCompleted)
+{
+    const std::string t = teamId.toStdString();
+    const std::string plan = teamId.left(8).toStdString() + "-stamp";
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_training_plans", &coach,
+                      { { "id", plan }, { "team_id", t }, { "status", "published" } })
+                  .status,
+        201);
+    const auto write = [&](const char* status, int done, int total) {
+        return client()
+            .rest("POST", "/team_plan_progress", &player,
+                { { "plan_id", plan }, { "team_id", t }, { "user_id", player.userId.toStdString() },
+                    { "status", status }, { "items_completed", done }, { "total_items", total } },
+                { { "Prefer", "resolution=merge-duplicates" } })
+            .status;
+    };
+    const auto read = [&] {
+        return client()
+            .rest("POST", QStringLiteral("/rpc/get_team_plan_progress"), &coach,
+                { { "p_plan_id", plan } })
+            .json();
+    };
+    ASSERT_EQ(write("viewed", 1, 3), 201);
+    Json rows = read();
+    ASSERT_EQ(rows.size(), 1u) << rows.dump();
+    EXPECT_TRUE(rows[0]["completed_at"].is_null());
+    ASSERT_EQ(write("completed", 3, 3), 201);
+    rows = read();
+    ASSERT_FALSE(rows[0]["completed_at"].is_null()) << rows.dump();
+    const Json first = rows[0]["completed_at"];
+    // A play added to the plan brings the status back; the first finish stays.
+    ASSERT_EQ(write("viewed", 3, 4), 201);
+    rows = read();
+    EXPECT_EQ(rows[0]["status"], "viewed");
+    EXPECT_EQ(rows[0]["completed_at"], first);
+    ASSERT_EQ(write("completed", 4, 4), 201);
+    EXPECT_EQ(read()[0]["completed_at"], first);
+}
+
 TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
 {
     const std::string t = teamId.toStdString();

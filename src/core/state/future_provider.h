@@ -219,6 +219,34 @@ public:
     }
 };
 
+// AsyncNotifier-backed holders keyed by an argument; each member's notifier is made from the
+// argument (by N(argument) unless a factory is given).
+template<typename N, typename Arg, typename Hash = ArgumentHash<Arg>>
+class AsyncNotifierProviderFamily final
+    : public internal::RecipeFamily<internal::AsyncNotifierElement<N>, Arg, Hash,
+          std::function<std::shared_ptr<N>(const Arg&)>>,
+      public internal::NotifierOf<internal::AsyncNotifierElement<N>> {
+    using Base = internal::RecipeFamily<internal::AsyncNotifierElement<N>, Arg, Hash,
+        std::function<std::shared_ptr<N>(const Arg&)>>;
+
+public:
+    using ValueType = typename N::ValueType;
+    static_assert(
+        std::is_base_of_v<AsyncNotifier<ValueType>, N>, "N must derive from AsyncNotifier<T>");
+
+    using Base::Base;
+    explicit AsyncNotifierProviderFamily(
+        Lifetime lifetime) requires std::is_constructible_v<N, const Arg&>
+        : Base(lifetime, [](const Arg& argument) { return std::make_shared<N>(argument); })
+    {
+    }
+
+    FamilyMember<AsyncNotifierProviderFamily> operator()(Arg argument) const
+    {
+        return FamilyMember<AsyncNotifierProviderFamily>(*this, std::move(argument));
+    }
+};
+
 template<AsyncProviderLike P> Task<typename P::ValueType> Ref::watchFuture(const P& provider) const
 {
     internal::ElementBase& self = element();
