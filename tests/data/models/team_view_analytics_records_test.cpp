@@ -36,22 +36,22 @@ TEST(TeamViewRecordsTest, ColumnsAndJsonForms)
     EXPECT_EQ(update["completion_status"], "needs_clarification");
     EXPECT_TRUE(update["total_frames"].is_null()) << "a missing value is sent as null";
 
-    const TeamStrategyView asked(
-        [&] {
-            TeamStrategyView::Fields f = view.fields();
-            f.feedbackText = QStringLiteral("Who covers?");
-            f.feedbackAt = DateTime::parse(u"2026-03-02T12:05:00+02:00");
-            return f;
-        }());
+    const TeamStrategyView asked([&] {
+        TeamStrategyView::Fields f = view.fields();
+        f.feedbackText = QStringLiteral("Who covers?");
+        f.feedbackAt = DateTime::parse(u"2026-03-02T12:05:00+02:00");
+        return f;
+    }());
     EXPECT_EQ(asked.toUpdateMap()["feedback_text"], "Who covers?");
     EXPECT_EQ(asked.toUpdateMap()["feedback_at"], "2026-03-02T10:05:00.000Z");
     EXPECT_NE(asked, view);
     EXPECT_NE(asked.hash(), view.hash());
 
     const Json json = view.toJson();
-    expectKeys(json, { "id", "teamId", "teamStrategyId", "viewerId", "viewedAt",
-                         "viewDurationSeconds", "completionStatus", "framesViewed", "totalFrames",
-                         "feedbackText", "feedbackAt", "isSynced" });
+    expectKeys(json,
+        { "id", "teamId", "teamStrategyId", "viewerId", "viewedAt", "viewDurationSeconds",
+            "completionStatus", "framesViewed", "totalFrames", "feedbackText", "feedbackAt",
+            "isSynced" });
     EXPECT_TRUE(json["feedbackText"].is_null());
     EXPECT_EQ(json["isSynced"], false);
     EXPECT_EQ(enumText(ViewCompletionStatus::needsClarification),
@@ -59,7 +59,8 @@ TEST(TeamViewRecordsTest, ColumnsAndJsonForms)
     EXPECT_EQ(viewCompletionFromWireName(QStringLiteral("needs_clarification")),
         ViewCompletionStatus::needsClarification);
     EXPECT_EQ(viewCompletionFromWireName(QStringLiteral("needsClarification")), std::nullopt);
-    EXPECT_TRUE(view.toString().startsWith(QStringLiteral("TeamStrategyView(id: v-1, teamId: t-1")));
+    EXPECT_TRUE(
+        view.toString().startsWith(QStringLiteral("TeamStrategyView(id: v-1, teamId: t-1")));
 }
 
 TEST(TeamAnalyticsRecordsTest, OverviewReaderTakesIntegersAndAnyAverage)
@@ -107,8 +108,8 @@ TEST(TeamAnalyticsRecordsTest, StrategyReaderAndItsEntries)
     ASSERT_EQ(analytics.clarifications().size(), 1u);
     EXPECT_EQ(analytics.clarifications()[0].feedbackText(), QStringLiteral("Why?"));
     EXPECT_EQ(analytics.clarifications()[0].resolvedAt(), std::nullopt);
-    EXPECT_EQ(StrategyAnalytics::fromRpc(parse(R"({"avg_duration_seconds": 2.5})"))
-                  .avgDurationSeconds(),
+    EXPECT_EQ(
+        StrategyAnalytics::fromRpc(parse(R"({"avg_duration_seconds": 2.5})")).avgDurationSeconds(),
         2.5);
     for (const char* lists : { R"({})", R"({"viewer_breakdown": null, "clarifications": null})" }) {
         const StrategyAnalytics none = StrategyAnalytics::fromRpc(parse(lists));
@@ -145,7 +146,8 @@ TEST(TeamAnalyticsRecordsTest, TextAndJsonForms)
     EXPECT_TRUE(alert.toJson()["playerId"].is_null());
     EXPECT_EQ(enumText(AnalyticsAlertType::planIncomplete),
         QStringLiteral("AnalyticsAlertType.planIncomplete"));
-    EXPECT_EQ(alert.copyWith({ .playerId = QStringLiteral("p") }).copyWith({ .playerId = std::nullopt }),
+    EXPECT_EQ(
+        alert.copyWith({ .playerId = QStringLiteral("p") }).copyWith({ .playerId = std::nullopt }),
         alert);
     EXPECT_EQ(TeamOverviewStats::empty(QStringLiteral("t")).toString(),
         QStringLiteral("TeamOverviewStats(teamId: t, totalStrategies: 0, totalViews: 0, "
@@ -157,9 +159,9 @@ TEST(TeamAnalyticsRecordsTest, TextAndJsonForms)
         QStringLiteral("WeeklyViewData(weekStart: 2026-03-02T00:00:00.000, dailyCounts: [1, 0, "
                        "0, 0, 0, 0, 2])"));
     const StrategyAnalytics empty = StrategyAnalytics::empty(QStringLiteral("ts"));
-    expectKeys(empty.toJson(), { "strategyId", "totalViews", "uniqueViewers", "avgDurationSeconds",
-                                   "completedCount", "needsClarificationCount", "viewerBreakdown",
-                                   "clarifications" });
+    expectKeys(empty.toJson(),
+        { "strategyId", "totalViews", "uniqueViewers", "avgDurationSeconds", "completedCount",
+            "needsClarificationCount", "viewerBreakdown", "clarifications" });
     EXPECT_EQ(empty.toJson()["avgDurationSeconds"].dump(), "0.0");
 }
 

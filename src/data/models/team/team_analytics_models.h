@@ -243,8 +243,8 @@ public:
     const DateTime& weekStart() const { return m.weekStart; }
     const std::array<int64_t, 7>& dailyCounts() const { return m.dailyCounts; }
 
-    WeeklyViewData copyWith(std::optional<DateTime> weekStart,
-        std::optional<std::array<int64_t, 7>> dailyCounts) const;
+    WeeklyViewData copyWith(
+        std::optional<DateTime> weekStart, std::optional<std::array<int64_t, 7>> dailyCounts) const;
     Json toJson() const;
     friend bool operator==(const WeeklyViewData&, const WeeklyViewData&) = default;
     std::size_t hash() const;
@@ -254,7 +254,12 @@ private:
     Fields m;
 };
 
-enum class AnalyticsAlertType { lowViewership, clarificationNeeded, inactivePlayer, planIncomplete };
+enum class AnalyticsAlertType {
+    lowViewership,
+    clarificationNeeded,
+    inactivePlayer,
+    planIncomplete
+};
 
 template<> struct EnumInfo<AnalyticsAlertType> {
     static constexpr const char* typeName = "AnalyticsAlertType";

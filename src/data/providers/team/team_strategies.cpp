@@ -34,8 +34,8 @@ using state::Lifetime;
 
 namespace {
 
-constexpr const char* kCopyKeys[] = { "isReceivedShare", "isTeamCopy", "teamStrategyId",
-    "teamChecksum" };
+constexpr const char* kCopyKeys[]
+    = { "isReceivedShare", "isTeamCopy", "teamStrategyId", "teamChecksum" };
 
 TeamSharingException noTeam()
 {
@@ -50,7 +50,8 @@ TeamSharingException noGsk(const char* message, const QString& teamId)
 }
 
 // The key version the manager holds for the team, or `fallback` when it holds another team's.
-int64_t heldVersion(const std::shared_ptr<GskManager>& keys, const QString& teamId, int64_t fallback)
+int64_t heldVersion(
+    const std::shared_ptr<GskManager>& keys, const QString& teamId, int64_t fallback)
 {
     if (!keys->mounted() || keys->state().teamId != teamId || keys->state().gskVersion <= 0)
         return fallback;
@@ -296,8 +297,8 @@ Task<void> TeamStrategies::moveToFolder(QString rowId, std::optional<QString> fo
         found = true;
         if (record.folderId() == folderId)
             co_return;
-        record = record.copyWith({ .folderId = folderId ? CopyArg<QString>(*folderId)
-                                                        : CopyArg<QString>::clear() });
+        record = record.copyWith(
+            { .folderId = folderId ? CopyArg<QString>(*folderId) : CopyArg<QString>::clear() });
     }
     if (!found)
         co_return;

@@ -16,8 +16,8 @@ void listenToTeamTable(state::Ref& ref, const QString& prefix, const QString& ta
         SupabaseClientService* service = ref.read(supabaseServiceProvider);
         RealtimeClient* realtime = service ? service->realtime() : nullptr;
         const state::Ref held = ref;
-        std::shared_ptr<RealtimeChannel> channel = openTeamChannel(realtime, prefix + teamId,
-            teamId, { { table } }, [held, onChange](const Json&) {
+        std::shared_ptr<RealtimeChannel> channel = openTeamChannel(
+            realtime, prefix + teamId, teamId, { { table } }, [held, onChange](const Json&) {
                 if (held.mounted())
                     onChange(held);
             });

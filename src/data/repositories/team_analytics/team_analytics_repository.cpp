@@ -51,9 +51,7 @@ Task<Json> TeamAnalyticsRepository::stats(Json params, QString label)
 {
     const BackendClient* client = m_backend.client;
     Task<Json> calling = m_runner.run<Json>(
-        [client, params] {
-            return client->rpc(QStringLiteral("get_team_strategy_stats"), params);
-        },
+        [client, params] { return client->rpc(QStringLiteral("get_team_strategy_stats"), params); },
         std::move(label));
     Json result = co_await calling;
     if (!result.is_object())
@@ -89,8 +87,7 @@ Task<StrategyAnalytics> TeamAnalyticsRepository::getStrategyAnalytics(
 {
     const auto held = m_strategies.constFind(teamStrategyId);
     const auto readAt = m_strategyReadAt.constFind(teamStrategyId);
-    if (held != m_strategies.constEnd() && readAt != m_strategyReadAt.constEnd()
-        && fresh(*readAt))
+    if (held != m_strategies.constEnd() && readAt != m_strategyReadAt.constEnd() && fresh(*readAt))
         co_return *held;
     try {
         Json params = Json::object();
@@ -137,8 +134,8 @@ Task<WeeklyViewData> TeamAnalyticsRepository::getWeeklyViews(QString teamId)
             throw FormatError(QStringLiteral("team_strategy_views: a list is required"));
         std::array<int64_t, 7> counts {};
         for (const Json& row : rows) {
-            const Json* at = row.is_object() && row.contains("viewed_at") ? &row["viewed_at"]
-                                                                          : nullptr;
+            const Json* at
+                = row.is_object() && row.contains("viewed_at") ? &row["viewed_at"] : nullptr;
             if (!at || !at->is_string())
                 throw FormatError(QStringLiteral("A view without \"viewed_at\""));
             const DateTime viewed = DateTime::parse(toQString(at->get<std::string>()));

@@ -96,8 +96,8 @@ Task<bool> TeamViewService::recordViewStart(TeamStrategyView view)
         co_await flushing;
     }
     try {
-        Task<void> inserting = send(view.toInsertMap(), "insert", view.id(),
-            QStringLiteral("teamView.recordViewStart"));
+        Task<void> inserting = send(
+            view.toInsertMap(), "insert", view.id(), QStringLiteral("teamView.recordViewStart"));
         co_await inserting;
         co_return true;
     } catch (...) {
@@ -110,8 +110,8 @@ Task<bool> TeamViewService::recordViewFinish(TeamStrategyView view)
 {
     bool sent = false;
     try {
-        Task<void> updating = send(view.toUpdateMap(), "update", view.id(),
-            QStringLiteral("teamView.recordViewFinish"));
+        Task<void> updating = send(
+            view.toUpdateMap(), "update", view.id(), QStringLiteral("teamView.recordViewFinish"));
         co_await updating;
         sent = true;
     } catch (...) {
@@ -125,12 +125,11 @@ Task<bool> TeamViewService::recordViewFinish(TeamStrategyView view)
     co_return true;
 }
 
-Task<bool> TeamViewService::markNeedsClarification(
-    QString viewId, std::optional<QString> question)
+Task<bool> TeamViewService::markNeedsClarification(QString viewId, std::optional<QString> question)
 {
     Json changes = Json::object();
-    changes["completion_status"] = viewCompletionWireName(ViewCompletionStatus::needsClarification)
-                                       .toStdString();
+    changes["completion_status"]
+        = viewCompletionWireName(ViewCompletionStatus::needsClarification).toStdString();
     if (question)
         changes["feedback_text"] = toJson(*question);
     changes["feedback_at"] = toJson(DateTime::nowUtc().toIso8601());

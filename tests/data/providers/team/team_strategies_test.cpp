@@ -63,7 +63,8 @@ TEST_F(TeamStrategiesTest, SharedPlaysListNewestFirstAndOpenForMembers)
     shareAs(coaching, "strategy_b", "Press");
     const std::vector<TeamStrategy> shared = list(coaching);
     ASSERT_EQ(shared.size(), 2u);
-    EXPECT_EQ(shared[0].strategyId(), QStringLiteral("b")) << "the row keeps the id without its prefix";
+    EXPECT_EQ(shared[0].strategyId(), QStringLiteral("b"))
+        << "the row keeps the id without its prefix";
 
     TeamDevice playing(player, crypto, signedInAs(player.userId()));
     (void)await(playing.container().readFuture(currentTeamProvider));
@@ -138,8 +139,8 @@ TEST_F(TeamStrategiesTest, WritesAndTheirRefusals)
     (void)await(coaching.container().readFuture(currentTeamProvider));
     EXPECT_EQ(refusal(holder(coaching)->shareStrategy(testing::play(
                   QStringLiteral("strategy_c"), QStringLiteral("Late"), at("2025-02-01")))),
-        std::make_pair(QStringLiteral("Team is read-only: its owner left"),
-            QStringLiteral("TEAM_READ_ONLY")));
+        std::make_pair(
+            QStringLiteral("Team is read-only: its owner left"), QStringLiteral("TEAM_READ_ONLY")));
     // The list follows the reloaded team; its load ends before the device goes.
     EXPECT_TRUE(list(coaching).empty());
 }
@@ -163,7 +164,8 @@ TEST_F(TeamStrategiesTest, WithoutATeamOrAKeyNothingIsSharedOrOpened)
     coach.keys->clearKeys();
     coaching.container().notifier(gskManagerProvider)->clearGsk();
     EXPECT_EQ(refusal(holder(coaching)->decryptStrategy(record)),
-        std::make_pair(QStringLiteral("GSK not available for decryption"), QStringLiteral("NO_GSK")));
+        std::make_pair(
+            QStringLiteral("GSK not available for decryption"), QStringLiteral("NO_GSK")));
 }
 
 } // namespace

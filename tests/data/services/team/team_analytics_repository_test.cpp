@@ -46,15 +46,14 @@ protected:
     void view(const QString& strategy, const DateTime& at, const char* status = "viewed",
         const char* question = nullptr)
     {
-        ownerSql(QStringLiteral("INSERT INTO public.team_strategy_views (id, team_id, "
-                                "team_strategy_id, viewer_id, viewed_at, view_duration_seconds, "
-                                "completion_status, feedback_text) VALUES ('%1', '%2', '%3', "
-                                "'%4', '%5', 10, '%6', %7)")
-                     .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), team.id(),
-                         strategy, player.userId(), at.toUtc().toIso8601(),
-                         QLatin1String(status),
-                         question ? u'\'' + QLatin1String(question) + u'\''
-                                  : QStringLiteral("NULL")));
+        ownerSql(
+            QStringLiteral("INSERT INTO public.team_strategy_views (id, team_id, "
+                           "team_strategy_id, viewer_id, viewed_at, view_duration_seconds, "
+                           "completion_status, feedback_text) VALUES ('%1', '%2', '%3', "
+                           "'%4', '%5', 10, '%6', %7)")
+                .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), team.id(), strategy,
+                    player.userId(), at.toUtc().toIso8601(), QLatin1String(status),
+                    question ? u'\'' + QLatin1String(question) + u'\'' : QStringLiteral("NULL")));
     }
     size_t statsCalls() { return journal("/rest/v1/rpc/get_team_strategy_stats").size(); }
     void failStats(int count = 100)
@@ -137,8 +136,8 @@ TEST_F(TeamAnalyticsRepositoryTest, StrategyFiguresAndTheirFallback)
     // A failed read gives empty figures, not the held ones.
     clock.advance(300s);
     failStats();
-    EXPECT_EQ(await(repository->getStrategyAnalytics(team.id(), play)),
-        StrategyAnalytics::empty(play));
+    EXPECT_EQ(
+        await(repository->getStrategyAnalytics(team.id(), play)), StrategyAnalytics::empty(play));
     control("DELETE", "/faults");
     // The player may not resolve; a failure is false.
     TeamAnalyticsRepository players(player.device->backend(), nullptr);
@@ -162,8 +161,8 @@ TEST_F(TeamAnalyticsRepositoryTest, WeekCountsByLocalWeekday)
     // On a Sunday the week still starts on the Monday before.
     wallClock = local(2026, 3, 8, 23, 45);
     EXPECT_EQ(await(repository->getWeeklyViews(team.id())).weekStart(), local(2026, 3, 2, 0, 0));
-    EXPECT_EQ(TeamAnalyticsRepository::weekStartOf(local(2026, 4, 1, 8, 0)),
-        local(2026, 3, 30, 0, 0))
+    EXPECT_EQ(
+        TeamAnalyticsRepository::weekStartOf(local(2026, 4, 1, 8, 0)), local(2026, 3, 30, 0, 0))
         << "back into the previous month";
 
     failStats();

@@ -99,8 +99,8 @@ TEST_F(TeamRealtimeServiceTest, EachChannelReportsItsTeamsRows)
         u"threads:team_threads:INSERT"_qs, u"threads:team_thread_messages:INSERT"_qs,
         u"plays:team_strategies:DELETE"_qs };
     ASSERT_TRUE(until([&] {
-        return std::all_of(expected.begin(), expected.end(),
-            [&](const QString& e) { return heardEntry(e); });
+        return std::all_of(
+            expected.begin(), expected.end(), [&](const QString& e) { return heardEntry(e); });
     })) << heard.join(u"; ").toStdString();
     // The last change was heard; an earlier one of the other team would have arrived before it.
     EXPECT_EQ(heard.count(u"team:teams:UPDATE"_qs), 1) << heard.join(u"; ").toStdString();

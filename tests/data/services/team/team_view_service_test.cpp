@@ -127,7 +127,8 @@ TEST_F(TeamViewServiceTest, AViewIsInsertedThenUpdated)
     EXPECT_EQ(row["viewer_id"], player.userId().toStdString());
     EXPECT_EQ(row["view_duration_seconds"], 12);
     EXPECT_EQ(row["completion_status"], "completed");
-    EXPECT_EQ(QString::fromStdString(row["viewed_at"].get<std::string>()).left(19), QStringLiteral("2026-03-02T10:00:00"))
+    EXPECT_EQ(QString::fromStdString(row["viewed_at"].get<std::string>()).left(19),
+        QStringLiteral("2026-03-02T10:00:00"))
         << "the finish leaves the start time";
     EXPECT_TRUE(queued().isEmpty());
 }
@@ -157,7 +158,8 @@ TEST_F(TeamViewServiceTest, FailedViewsWaitInTheQueueAndGoOutInIdOrder)
     EXPECT_EQ(all[0]["id"], viewId(3).toStdString());
     EXPECT_EQ(all[2]["id"], viewId(7).toStdString());
     EXPECT_EQ(all[2]["view_duration_seconds"], 30);
-    EXPECT_EQ(QString::fromStdString(all[2]["viewed_at"].get<std::string>()).left(19), QStringLiteral("2026-03-02T10:30:00"))
+    EXPECT_EQ(QString::fromStdString(all[2]["viewed_at"].get<std::string>()).left(19),
+        QStringLiteral("2026-03-02T10:30:00"))
         << "a view queued when it finished carries the finish time";
 }
 
