@@ -2,6 +2,7 @@
 
 #include "data/providers/network_providers.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/services/backend/supabase_client.h"
@@ -73,8 +74,8 @@ void TeamRealtime::subscribe(const QString& teamId)
     m_service->subscribeToTeam(teamId, invalidating(&currentTeamProvider));
     m_service->subscribeToStrategies(teamId, invalidating(&teamStrategiesProvider));
     m_service->subscribeToPlans(teamId, invalidating(&trainingPlansProvider));
-    // Positions and threads are reloaded by their own holders once they follow the team.
-    m_service->subscribeToPositions(teamId, [](const Json&) {});
+    m_service->subscribeToPositions(teamId, invalidating(&memberPositionsProvider));
+    // The threads' holders reload on their own until they follow the team here.
     m_service->subscribeToThreads(teamId, [](const Json&) {});
 }
 
