@@ -59,7 +59,8 @@ Task<PositionMap> MemberPositions::load(QString teamId)
     const std::shared_ptr<LocalMemberPositionRepository> cache
         = ref().read(localMemberPositionRepositoryProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
-    const std::shared_ptr<MemberPositionService> service = ref().read(memberPositionServiceProvider);
+    const std::shared_ptr<MemberPositionService> service
+        = ref().read(memberPositionServiceProvider);
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     Task<void> opening = cache->initialize();
     co_await opening;
@@ -116,7 +117,8 @@ Task<void> MemberPositions::assignPositions(MemberPositionAssignment assignment)
     if (!userId)
         throw refused("Not signed in", "NO_USER");
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
-    const std::shared_ptr<MemberPositionService> service = ref().read(memberPositionServiceProvider);
+    const std::shared_ptr<MemberPositionService> service
+        = ref().read(memberPositionServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
     Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(team->id(), team->gskVersion());
     const std::optional<QByteArray> gsk = co_await ensuring;
@@ -141,7 +143,8 @@ Task<void> MemberPositions::clearPositions(QString userId)
         co_return;
     const std::shared_ptr<LocalMemberPositionRepository> cache
         = ref().read(localMemberPositionRepositoryProvider);
-    Task<void> deleting = ref().read(remoteTeamRepositoryProvider)->deleteMemberPosition(team->id(), userId);
+    Task<void> deleting
+        = ref().read(remoteTeamRepositoryProvider)->deleteMemberPosition(team->id(), userId);
     co_await deleting;
     Task<void> opening = cache->initialize();
     co_await opening;

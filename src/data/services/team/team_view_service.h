@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/team/team_view_models.h"
+#include "data/models/team/team_view_recorder.h"
 #include "data/network/executor/repository_runner.h"
 #include "data/repositories/remote/remote_row_parsing.h"
 
@@ -18,17 +18,6 @@ class Box;
 namespace velmora {
 
 class BoxOpener;
-
-// What view trackers and the study session use to record viewings; none of them fails.
-class TeamViewRecorder {
-public:
-    virtual ~TeamViewRecorder() = default;
-    // True when the row was written, false when the view waits in the queue instead.
-    virtual Task<bool> recordViewStart(TeamStrategyView view) = 0;
-    virtual Task<bool> recordViewFinish(TeamStrategyView view) = 0;
-    // True on success; a failure keeps nothing.
-    virtual Task<bool> markNeedsClarification(QString viewId, std::optional<QString> question) = 0;
-};
 
 // Writes the rows of "team_strategy_views"; a view whose sending fails waits in the device-safe
 // box "pending_view_logs" (by view id, a later entry replacing an earlier one) until a later

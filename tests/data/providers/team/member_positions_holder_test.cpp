@@ -70,9 +70,10 @@ TEST_F(MemberPositionsHolderTest, AssigningNeedsATeam)
     Member outsider = member(otherAccount());
     TeamDevice alone(outsider, crypto, signedInAs(outsider.userId()));
     EXPECT_TRUE(positions(alone).isEmpty());
-    const std::exception_ptr error = failureOf(alone.container()
-            .notifier(memberPositionsProvider)
-            ->assignPositions(assignment(outsider, { QStringLiteral("GK") })));
+    const std::exception_ptr error
+        = failureOf(alone.container()
+                        .notifier(memberPositionsProvider)
+                        ->assignPositions(assignment(outsider, { QStringLiteral("GK") })));
     try {
         std::rethrow_exception(error);
     } catch (const TeamSharingException& e) {
