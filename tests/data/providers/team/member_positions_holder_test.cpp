@@ -63,6 +63,7 @@ TEST_F(MemberPositionsHolderTest, AssignedPositionsReachEveryDeviceAndClearAgain
     EXPECT_EQ(positions(coaching).find(player.userId()), nullptr);
     playing.container().invalidate(memberPositionsProvider);
     EXPECT_EQ(positions(playing).size(), 1u);
+    settle();
 }
 
 TEST_F(MemberPositionsHolderTest, AssigningNeedsATeam)

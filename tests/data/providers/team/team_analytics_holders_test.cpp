@@ -36,6 +36,7 @@ TEST_F(TeamAnalyticsHoldersTest, WithoutATeamEverythingIsEmpty)
     EXPECT_EQ(watched(alone, strategyAnalyticsProvider(QStringLiteral("p"))),
         StrategyAnalytics::empty(QStringLiteral("p")));
     EXPECT_TRUE(watched(alone, analyticsAlertsProvider).empty());
+    settle();
 }
 
 TEST_F(TeamAnalyticsHoldersTest, FiguresAndAlertsOfTheTeamsPlays)
@@ -66,6 +67,7 @@ TEST_F(TeamAnalyticsHoldersTest, FiguresAndAlertsOfTheTeamsPlays)
     ASSERT_EQ(alerts.size(), 1u) << "the one player viewed it; one question is open";
     EXPECT_EQ(alerts[0].message(), QStringLiteral("1 player(s) flagged this strategy"));
     EXPECT_EQ(alerts[0].strategyId(), play);
+    settle();
 }
 
 } // namespace

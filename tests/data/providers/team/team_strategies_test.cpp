@@ -143,6 +143,7 @@ TEST_F(TeamStrategiesTest, WritesAndTheirRefusals)
             QStringLiteral("Team is read-only: its owner left"), QStringLiteral("TEAM_READ_ONLY")));
     // The list follows the reloaded team; its load ends before the device goes.
     EXPECT_TRUE(list(coaching).empty());
+    settle();
 }
 
 TEST_F(TeamStrategiesTest, WithoutATeamOrAKeyNothingIsSharedOrOpened)

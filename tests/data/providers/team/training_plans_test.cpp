@@ -110,6 +110,7 @@ TEST_F(TrainingPlansTest, PlansSaveListAndFallBackToTheCache)
         ADD_FAILURE() << "another failure";
     }
     (void)plans(coaching);
+    settle();
 }
 
 TEST_F(TrainingPlansTest, RemindersBeforeTheSessionOrAtATime)
@@ -133,6 +134,7 @@ TEST_F(TrainingPlansTest, RemindersBeforeTheSessionOrAtATime)
     listed = reminders(coaching, session.id());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].offsetMinutes, 60);
+    settle();
 }
 
 } // namespace

@@ -18,8 +18,8 @@ QStringList described(const std::vector<AnalyticsAlert>& alerts)
 {
     QStringList out;
     for (const AnalyticsAlert& alert : alerts)
-        out.push_back(alert.strategyId() + QStringLiteral(": ") + alert.title() + u'/'
-            + alert.message());
+        out.push_back(
+            alert.strategyId() + QStringLiteral(": ") + alert.title() + u'/' + alert.message());
     return out;
 }
 
