@@ -1,5 +1,8 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/team_hub_summary.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 
 #include "core/errors/business_exceptions.h"
@@ -134,6 +137,40 @@ TEST_F(TrainingPlansTest, RemindersBeforeTheSessionOrAtATime)
     listed = reminders(coaching, session.id());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].offsetMinutes, 60);
+    settle();
+}
+
+TEST_F(TrainingPlansTest, TheHubCountsWhatTheMemberMaySee)
+{
+    TeamDevice coaching(coach, crypto, signedInAs(coach.userId()));
+    (void)plans(coaching);
+    const auto actions = coaching.container().notifier(trainingPlanActionsProvider);
+    TrainingPlan draft = plan(QStringLiteral("D"), 10);
+    draft = draft.copyWith({ .status = TrainingPlanStatus::draft });
+    await(actions->savePlan(draft));
+    await(actions->savePlan(plan(QStringLiteral("P"), 11)));
+    await(actions->savePlan(plan(QStringLiteral("X"), 12)));
+    await(actions->archivePlan(plan(QStringLiteral("X"), 12).id()));
+
+    const auto summaryOf = [this](TeamDevice& d) {
+        auto watching
+            = d.container().listen(teamHubSummaryProvider, [](const auto&, const auto&) {});
+        (void)plans(d);
+        (void)await(d.container().readFuture(teamStrategiesProvider));
+        (void)await(d.container().readFuture(
+            teamMembersProvider((*await(d.container().readFuture(currentTeamProvider))).id())));
+        return d.container().read(teamHubSummaryProvider);
+    };
+    const std::optional<TeamHubSummary> coaches = summaryOf(coaching);
+    ASSERT_TRUE(coaches);
+    EXPECT_EQ(coaches->planCount, 3);
+    EXPECT_EQ(coaches->memberCount, 3);
+    EXPECT_EQ(coaches->strategyCount, 0);
+
+    TeamDevice playing(player, crypto, signedInAs(player.userId()));
+    const std::optional<TeamHubSummary> players = summaryOf(playing);
+    ASSERT_TRUE(players);
+    EXPECT_EQ(players->planCount, 2) << "published and archived, not the draft";
     settle();
 }
 
