@@ -28,6 +28,8 @@
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategy_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/team/pending_rekey_runner.h"
+#include "data/providers/team/team_realtime.h"
 #include "data/providers/update/app_update_controller.h"
 #include "data/providers/update/update_providers.h"
 #include "data/services/auth/session_manager.h"
@@ -465,8 +467,12 @@ int runApplication(int argc, char** argv)
         std::optional<state::ProviderSubscription<state::AsyncValue<AuthState>>> signIn;
         // Push starts for each signed-in user while the window lives.
         std::optional<state::ProviderSubscription<std::optional<QString>>> push;
+        // The current team's channels and its pending re-key live as long as the window.
+        std::optional<state::ProviderSubscription<bool>> teamRealtime;
+        std::optional<state::ProviderSubscription<bool>> pendingRekey;
         VelmoraApp::Hooks hooks;
-        hooks.routedContent = [&container, &router, &signIn, &push](QWidget* parent) -> QWidget* {
+        hooks.routedContent = [&container, &router, &signIn, &push, &teamRealtime, &pendingRekey](
+                                  QWidget* parent) -> QWidget* {
             InitializationScreen::registerRoute();
             ActivitySelectionScreen::registerRoute();
             RoleSelectionScreen::registerRoute();
@@ -495,6 +501,10 @@ int runApplication(int argc, char** argv)
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));
             push.emplace(
                 container.listen(pushRegistrationProvider, [](const auto&, const auto&) {}));
+            teamRealtime.emplace(
+                container.listen(teamRealtimeProvider, [](const auto&, const auto&) {}));
+            pendingRekey.emplace(
+                container.listen(pendingRekeyRunnerProvider, [](const auto&, const auto&) {}));
             // The start-up screen decides when links and notification taps may open their
             // locations; after the first frame they are pushed on this router.
             const auto notifications = container.read(notificationRouterProvider);

@@ -354,9 +354,6 @@ TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
         { "team_exercise_results",
             { { "team_id", t }, { "plan_id", planId }, { "user_id", p }, { "item_key", "q1" } },
             &player, true },
-        { "team_strategy_views",
-            { { "team_id", t }, { "team_strategy_id", shareId }, { "user_id", p } }, &player,
-            true },
         { "team_thread_reads", { { "team_id", t }, { "thread_id", threadId }, { "user_id", p } },
             &player, true },
         { "team_thread_messages",
@@ -718,36 +715,120 @@ TEST_F(TeamsTest, KeyRotationStagesEverythingAndSwitchesAtCompletion)
     EXPECT_EQ(call("claim_gsk_rotation", { { "p_from_version", 2 } }, &owner).status, 204);
 }
 
-TEST_F(TeamsTest, ViewingFiguresAndAPlayersCounters)
+// Views are rows of their own: the viewer writes them, the owner and coaches read the team's and
+// mark questions resolved; the figures are counted from the rows.
+TEST_F(TeamsTest, ViewRowsTheirRulesAndTheFiguresFromThem)
 {
     const std::string t = teamId.toStdString();
     const std::string play = teamId.left(8).toStdString() + "-stats";
-    ASSERT_EQ(client()
-                  .rest("POST", "/team_strategies", &coach, { { "id", play }, { "team_id", t } })
+    const std::string other = teamId.left(8).toStdString() + "-other";
+    for (const std::string& id : { play, other }) {
+        ASSERT_EQ(client()
+                      .rest("POST", "/team_strategies", &coach, { { "id", id }, { "team_id", t } })
+                      .status,
+            201);
+    }
+    const std::string p = player.userId.toStdString();
+    auto uuid = [](int n) {
+        return QStringLiteral("00000000-0000-4000-8000-%1")
+            .arg(n, 12, 10, QChar('0'))
+            .toStdString();
+    };
+    auto start = [&](int n, const std::string& strategy, const Account* as, const char* at) {
+        return client().rest("POST", "/team_strategy_views", as,
+            { { "id", uuid(n) }, { "team_id", t }, { "team_strategy_id", strategy },
+                { "viewer_id", as->userId.toStdString() }, { "viewed_at", at } });
+    };
+    auto finish = [&](int n, const Account* as, Json columns) {
+        return client().rest("PATCH",
+            QString::fromStdString("/team_strategy_views?id=eq." + uuid(n)), as, columns,
+            { { "Prefer", "return=representation" } });
+    };
+    ASSERT_EQ(start(1, play, &player, "2026-03-02T10:00:00Z").status, 201);
+    ASSERT_LT(finish(1, &player,
+                  { { "view_duration_seconds", 30 }, { "completion_status", "completed" },
+                      { "frames_viewed", 10 }, { "total_frames", 10 } })
                   .status,
-        201);
-    ASSERT_EQ(client()
+        300);
+    ASSERT_EQ(start(2, play, &player, "2026-03-03T10:00:00Z").status, 201);
+    ASSERT_LT(finish(2, &player,
+                  { { "view_duration_seconds", 10 }, { "completion_status", "needs_clarification" },
+                      { "feedback_text", "Who covers the wing?" },
+                      { "feedback_at", "2026-03-03T10:01:00Z" } })
+                  .status,
+        300);
+    // A view queued offline arrives whole, as an upsert on its id; sent twice it stays one row.
+    for (int i = 0; i < 2; ++i) {
+        const HttpResult r = client().rest("POST", "/team_strategy_views?on_conflict=id", &coach,
+            { { "id", uuid(3) }, { "team_id", t }, { "team_strategy_id", play },
+                { "viewer_id", coach.userId.toStdString() },
+                { "viewed_at", "2026-03-04T10:00:00Z" }, { "view_duration_seconds", 5 },
+                { "completion_status", "viewed" }, { "frames_viewed", 2 }, { "total_frames", 10 } },
+            { { "Prefer", "resolution=merge-duplicates" } });
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    }
+
+    // Nobody files a view for someone else, under another team's play, or from outside the team.
+    EXPECT_EQ(client()
                   .rest("POST", "/team_strategy_views", &player,
-                      { { "team_strategy_id", play }, { "team_id", t },
-                          { "user_id", player.userId.toStdString() }, { "view_count", 3 } })
+                      { { "id", uuid(4) }, { "team_id", t }, { "team_strategy_id", play },
+                          { "viewer_id", coach.userId.toStdString() } })
                   .status,
-        201);
-    HttpResult r = call("get_team_strategy_stats", Json::object(), &coach);
+        403);
+    EXPECT_EQ(start(5, play, &outsider, "2026-03-02T10:00:00Z").status, 403);
+    // The viewer cannot resolve their own question; a coach resolves it and changes nothing else.
+    HttpResult r = finish(2, &player,
+        { { "resolved_by", p }, { "resolved_at", "2026-03-05T00:00:00Z" },
+            { "view_duration_seconds", 11 } });
+    ASSERT_LT(r.status, 300) << r.body.toStdString();
+    EXPECT_TRUE(r.json()[0]["resolved_at"].is_null());
+    EXPECT_EQ(r.json()[0]["view_duration_seconds"], 11);
+    r = finish(2, &coach,
+        { { "resolved_by", coach.userId.toStdString() }, { "resolved_at", "2026-03-05T00:00:00Z" },
+            { "completion_status", "completed" }, { "viewer_id", coach.userId.toStdString() } });
+    ASSERT_LT(r.status, 300) << r.body.toStdString();
+    ASSERT_EQ(r.json().size(), 1u);
+    EXPECT_EQ(r.json()[0]["resolved_by"], coach.userId.toStdString());
+    EXPECT_EQ(r.json()[0]["completion_status"], "needs_clarification");
+    EXPECT_EQ(r.json()[0]["viewer_id"], p);
+    EXPECT_EQ(finish(1, &outsider, { { "resolved_by", p } }).json(), Json::array());
+    // A player reads their own views only; the owner and coaches read the team's.
+    const QString all = "/team_strategy_views?team_id=eq." + teamId;
+    EXPECT_EQ(client().rest("GET", all, &player).json().size(), 2u);
+    EXPECT_EQ(client().rest("GET", all, &owner).json().size(), 3u);
+    EXPECT_EQ(client().rest("GET", all, &outsider).json(), Json::array());
+
+    r = call("get_team_strategy_stats", Json::object(), &coach);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["team_id"], t);
-    EXPECT_EQ(r.json()["total_strategies"], 1);
+    EXPECT_EQ(r.json()["total_strategies"], 2);
     EXPECT_EQ(r.json()["total_views"], 3);
-    EXPECT_EQ(r.json()["unique_viewers"], 1);
+    EXPECT_EQ(r.json()["unique_viewers"], 2);
     EXPECT_EQ(r.json()["strategies_with_views"], 1);
-    EXPECT_EQ(r.json()["avg_completion_rate"], 1.0) << "the one player opened the one play";
+    EXPECT_TRUE(r.json()["total_views"].is_number_integer());
+    EXPECT_NEAR(r.json()["avg_completion_rate"].get<double>(), 100.0 / 3, 1e-9);
     r = call("get_team_strategy_stats", { { "p_team_strategy_id", play } }, &owner);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(r.json()["strategy_id"], play);
-    EXPECT_EQ(r.json()["total_views"], 3);
-    ASSERT_EQ(r.json()["viewer_breakdown"].size(), 1u);
-    EXPECT_EQ(r.json()["viewer_breakdown"][0]["viewer_id"], player.userId.toStdString());
-    EXPECT_EQ(r.json()["viewer_breakdown"][0]["view_count"], 3);
-    EXPECT_TRUE(r.json()["clarifications"].is_array());
+    const Json one = r.json();
+    EXPECT_EQ(one["strategy_id"], play);
+    EXPECT_EQ(one["total_views"], 3);
+    EXPECT_EQ(one["unique_viewers"], 2);
+    EXPECT_NEAR(one["avg_duration_seconds"].get<double>(), (30 + 11 + 5) / 3.0, 1e-9);
+    EXPECT_EQ(one["completed_count"], 1);
+    EXPECT_EQ(one["needs_clarification_count"], 1);
+    ASSERT_EQ(one["viewer_breakdown"].size(), 2u) << one.dump();
+    EXPECT_EQ(one["viewer_breakdown"][0]["viewer_id"], coach.userId.toStdString());
+    EXPECT_EQ(one["viewer_breakdown"][1]["viewer_id"], p);
+    EXPECT_EQ(one["viewer_breakdown"][1]["view_count"], 2);
+    EXPECT_EQ(one["viewer_breakdown"][1]["latest_status"], "needs_clarification");
+    ASSERT_EQ(one["clarifications"].size(), 1u);
+    EXPECT_EQ(one["clarifications"][0]["view_id"], uuid(2));
+    EXPECT_EQ(one["clarifications"][0]["feedback_text"], "Who covers the wing?");
+    EXPECT_EQ(one["clarifications"][0]["resolved_by"], coach.userId.toStdString());
+    r = call("get_team_strategy_stats", { { "p_team_strategy_id", other } }, &owner);
+    EXPECT_EQ(r.json()["total_views"], 0);
+    EXPECT_EQ(r.json()["avg_duration_seconds"], 0.0);
+    EXPECT_EQ(r.json()["viewer_breakdown"], Json::array());
     EXPECT_EQ(call("get_team_strategy_stats", Json::object(), &player).status, 403);
     EXPECT_EQ(call("get_team_strategy_stats", Json::object(), &outsider).status, 403);
 
@@ -759,7 +840,10 @@ TEST_F(TeamsTest, ViewingFiguresAndAPlayersCounters)
         201);
     r = call("get_player_gamification_stats", Json::object(), &player);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(r.json()["total_views"], 3);
+    EXPECT_EQ(r.json()["total_views"], 2);
+    EXPECT_EQ(r.json()["total_completions"], 1);
+    EXPECT_EQ(r.json()["total_watch_time_seconds"], 41);
+    EXPECT_EQ(r.json()["first_view_completions"], 1);
     EXPECT_EQ(r.json()["unlocked_achievement_ids"], Json::array({ "firstSteps" }));
     EXPECT_EQ(r.json()["total_points"], 10);
     EXPECT_EQ(r.json()["weekly_points"], 10);

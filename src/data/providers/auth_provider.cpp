@@ -15,6 +15,7 @@
 #include "data/providers/team/member_position_provider.h"
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_data_providers.h"
+#include "data/providers/team/team_view_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/planner/local_personal_plan_repository.h"
 #include "data/repositories/storage/storage_repository.h"
@@ -38,6 +39,7 @@
 #include "data/services/device_id_service.h"
 #include "data/services/notifications/fcm_service.h"
 #include "data/services/sync/offline_queue_service.h"
+#include "data/services/team/team_view_service.h"
 
 namespace velmora {
 
@@ -737,6 +739,11 @@ Task<void> Auth::signOut()
             co_await personalPlans;
         } catch (...) {
             // The caches are re-read after the next sign-in; a leftover one is not shown.
+        }
+        try {
+            // Views of this account still waiting to be sent must not go out under the next.
+            ref().read(teamViewServiceProvider)->clearPending();
+        } catch (...) {
         }
         Task<void> disposing = m_sessions->dispose();
         co_await disposing;

@@ -4,6 +4,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
 
 #include "core/async/scheduler.h"
 #include "core/async/unhandled_error.h"
@@ -56,8 +57,11 @@ void PendingRekeyRunner::run(Team team, QString key)
                 if (m_inFlightKey == key)
                     m_inFlightKey.reset();
                 if (!failure && keys->mounted()
-                    && ref().read(gskManagerProvider).gskVersion > before)
+                    && ref().read(gskManagerProvider).gskVersion > before) {
                     ref().invalidate(currentTeamProvider);
+                    // Their rows were re-wrapped under the new key.
+                    ref().invalidate(teamStrategiesProvider);
+                }
             }
             if (failure)
                 reportUnhandledError(failure);

@@ -1,10 +1,10 @@
 #include "data/providers/team/team_invitations.h"
+#include "data/providers/team/team_table_channel.h"
 
 #include "data/providers/network_providers.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_data_providers.h"
-#include "data/services/backend/realtime_client.h"
 #include "data/services/backend/supabase_client.h"
 
 #include "core/errors/business_exceptions.h"
@@ -21,24 +21,8 @@ namespace {
 // The channel on the team's invitation rows; every event reloads the list.
 void subscribeToChanges(Ref& ref, const QString& teamId)
 {
-    try {
-        SupabaseClientService* service = ref.read(supabaseServiceProvider);
-        RealtimeClient* realtime = service ? service->realtime() : nullptr;
-        if (!realtime)
-            return;
-        std::shared_ptr<RealtimeChannel> channel
-            = realtime->channel(QStringLiteral("team_invitations:") + teamId);
-        const Ref held = ref;
-        channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("team_invitations"),
-            QStringLiteral("team_id=eq.") + teamId, [held](const Json&) {
-                if (held.mounted())
-                    held.invalidateSelf();
-            });
-        channel->subscribe();
-        ref.onDispose([realtime, channel] { realtime->removeChannel(channel); });
-    } catch (...) {
-        // The list is given without live updates.
-    }
+    listenToTeamTable(ref, QStringLiteral("team_invitations:"), QStringLiteral("team_invitations"),
+        teamId, [](const Ref& held) { held.invalidateSelf(); });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_table_channel.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/network_providers.h"
@@ -7,7 +8,6 @@
 #include "data/providers/team/team_data_providers.h"
 #include "data/repositories/team/local_team_repository.h"
 #include "data/repositories/team/remote_team_repository.h"
-#include "data/services/backend/realtime_client.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/team/gsk_rotation_service.h"
 
@@ -38,26 +38,11 @@ Task<std::vector<TeamMember>> storedMembers(
 // The channel on the team's member rows; every event reloads the list and the current team.
 void subscribeToChanges(Ref& ref, const QString& teamId)
 {
-    try {
-        SupabaseClientService* service = ref.read(supabaseServiceProvider);
-        RealtimeClient* realtime = service ? service->realtime() : nullptr;
-        if (!realtime)
-            return;
-        std::shared_ptr<RealtimeChannel> channel
-            = realtime->channel(QStringLiteral("team_members:") + teamId);
-        const Ref held = ref;
-        channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("team_members"),
-            QStringLiteral("team_id=eq.") + teamId, [held](const Json&) {
-                if (!held.mounted())
-                    return;
-                held.invalidate(currentTeamProvider);
-                held.invalidateSelf();
-            });
-        channel->subscribe();
-        ref.onDispose([realtime, channel] { realtime->removeChannel(channel); });
-    } catch (...) {
-        // The list is given without live updates.
-    }
+    listenToTeamTable(ref, QStringLiteral("team_members:"), QStringLiteral("team_members"), teamId,
+        [](const Ref& held) {
+            held.invalidate(currentTeamProvider);
+            held.invalidateSelf();
+        });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/rest_query.h"
+#include "data/services/backend/rest_rows.h"
 
 #include "core/date_time.h"
 #include "core/errors/business_exceptions.h"
@@ -14,13 +15,6 @@
 namespace velmora {
 
 namespace {
-
-Task<Json> rowsOf(RestQuery query)
-{
-    Task<RestResult> step1 = query.execute();
-    RestResult result = co_await step1;
-    co_return std::move(result.rows);
-}
 
 Json text(const QString& value)
 {
@@ -163,7 +157,7 @@ Task<std::vector<Team>> RemoteTeamRepository::getUserTeamsChecked()
             query.select(QStringLiteral("team_id, teams(*)"))
                 .eq(QStringLiteral("user_id"), text(user))
                 .eq(QStringLiteral("status"), "active");
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("getUserTeams"));
     const Json rows = co_await step5;
@@ -219,7 +213,7 @@ Task<Team> RemoteTeamRepository::createTeam(
                 [client, member] {
                     RestQuery query = client->from(QStringLiteral("team_members"));
                     query.insert(member);
-                    return rowsOf(std::move(query));
+                    return restRows(std::move(query));
                 },
                 QStringLiteral("createTeam.insertOwnerMember"), true);
             co_await step8;
@@ -232,7 +226,7 @@ Task<Team> RemoteTeamRepository::createTeam(
                 [client, audit] {
                     RestQuery query = client->from(QStringLiteral("team_audit_log"));
                     query.insert(audit);
-                    return rowsOf(std::move(query));
+                    return restRows(std::move(query));
                 },
                 QStringLiteral("createTeam.audit"), true);
             co_await step9;
@@ -269,7 +263,7 @@ Task<void> RemoteTeamRepository::updateTeam(QString teamId, std::optional<bool> 
         [client, teamId, changes] {
             RestQuery query = client->from(QStringLiteral("teams"));
             query.update(changes).eq(QStringLiteral("id"), text(teamId));
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("updateTeam"));
     co_await step11;
@@ -287,7 +281,7 @@ Task<std::vector<TeamMember>> RemoteTeamRepository::readMembers(QString teamId)
                 .eq(QStringLiteral("team_id"), text(teamId))
                 .neq(QStringLiteral("status"), "removed")
                 .order(QStringLiteral("joined_at"), true);
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("getTeamMembers"));
     const Json rows = co_await step12;
@@ -493,7 +487,7 @@ Task<void> RemoteTeamRepository::deleteTeam(QString teamId)
         [client, teamId] {
             RestQuery query = client->from(QStringLiteral("teams"));
             query.remove().eq(QStringLiteral("id"), text(teamId));
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("createTeam.rollback"), true);
     co_await deleting;
@@ -563,7 +557,7 @@ Task<void> RemoteTeamRepository::upsertNotificationPrefs(Json row)
         [client, row] {
             RestQuery query = client->from(QStringLiteral("team_notification_prefs"));
             query.upsert(row);
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("team.upsertNotificationPrefs"), true);
     co_await step29;
@@ -606,7 +600,7 @@ Task<Json> RemoteTeamRepository::selectRows(QString table,
                 query.neq(QStringLiteral("status"), "deleted");
             if (orderBy)
                 query.order(orderBy->first, orderBy->second);
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         std::move(label));
     co_return co_await reading;
@@ -622,7 +616,7 @@ Task<void> RemoteTeamRepository::write(QString table, Json rows, bool upsert, QS
                 query.upsert(rows);
             else
                 query.insert(rows);
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         std::move(label), true);
     co_await writing;
@@ -636,7 +630,7 @@ Task<void> RemoteTeamRepository::updateWhere(
         [client, table, changes, idColumn, id] {
             RestQuery query = client->from(table);
             query.update(changes).eq(idColumn, text(id));
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         std::move(label), upload);
     co_await writing;
@@ -652,7 +646,7 @@ Task<void> RemoteTeamRepository::deleteWhere(
             query.remove();
             for (const auto& [column, value] : equal)
                 query.eq(column, value);
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         std::move(label), true);
     co_await deleting;
@@ -824,7 +818,7 @@ Task<Json> RemoteTeamRepository::fetchPlanReminders(QString planId)
                 .is(QStringLiteral("fired_at"), Json())
                 .is(QStringLiteral("canceled_at"), Json())
                 .order(QStringLiteral("remind_at"), true);
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("team.fetchPlanReminders"));
     co_return co_await reading;
@@ -907,7 +901,7 @@ Task<OrderedMap<QString, DateTime>> RemoteTeamRepository::fetchThreadReads(QStri
             RestQuery query = client->from(QStringLiteral("team_thread_reads"));
             query.select(QStringLiteral("thread_id, last_read_at"))
                 .eq(QStringLiteral("user_id"), text(userId));
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("team.fetchThreadReads"));
     const Json rows = co_await reading;
@@ -938,7 +932,7 @@ Task<Json> RemoteTeamRepository::fetchTeamThreadMessageRows(QString teamId)
             query.select()
                 .eq(QStringLiteral("team_id"), text(teamId))
                 .is(QStringLiteral("deleted_at"), Json());
-            return rowsOf(std::move(query));
+            return restRows(std::move(query));
         },
         QStringLiteral("team.fetchTeamThreadMessageRows"));
     co_return co_await reading;

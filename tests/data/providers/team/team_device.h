@@ -44,8 +44,9 @@ inline AuthState signedInAs(
 // One member's device: its own box folder and a dependency container over its account.
 class TeamDevice {
 public:
-    TeamDevice(
-        TeamStandinTest::Member& member, std::shared_ptr<CryptoService> crypto, AuthState auth)
+    // `extra` replaces further holders of this device.
+    TeamDevice(TeamStandinTest::Member& member, std::shared_ptr<CryptoService> crypto,
+        AuthState auth, std::vector<state::Override> extra = {})
         : m_member(&member)
     {
         m_engine.init(m_dir.path());
@@ -65,6 +66,8 @@ public:
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<SetAuth>(auth); }));
         overrides.push_back(boxOpenerProvider.overrideWithValue(m_opener));
+        for (state::Override& o : extra)
+            overrides.push_back(std::move(o));
         m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     }
     ~TeamDevice()

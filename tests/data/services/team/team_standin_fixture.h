@@ -10,6 +10,8 @@
 #include "../../repositories/remote/standin_backend.h"
 #include "core/async_test_support.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 
 namespace velmora::testing {
@@ -42,6 +44,31 @@ protected:
             name.packBase64(), name.nonceBase64(), QString::fromLatin1(pair.publicKey.toBase64())));
         await(owner.teamCrypto->storeTeamKeypair(team.id(), pair));
         await(owner.teamCrypto->cacheGskLocally(team.id(), gsk, 1));
+    }
+
+    // Loads that a newer build of their holder replaced still run: a test whose holders load
+    // in the background lets them end while its devices stand, so none resumes on a device
+    // that is gone.
+    void settle()
+    {
+        // The newest request the stand-in has seen; the journal keeps only the latest ones.
+        const auto newest = [this] {
+            const std::vector<Json> all = journal("");
+            return all.empty() ? Json() : all.back().value("id", Json());
+        };
+        Json seen = newest();
+        QElapsedTimer waited;
+        waited.start();
+        int quiet = 0;
+        while (quiet < 3 && waited.elapsed() < 4000) {
+            QElapsedTimer step;
+            step.start();
+            while (step.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const Json now = newest();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
     }
 
     // A device of the account signed in on `d`; a device of an account seen before takes that

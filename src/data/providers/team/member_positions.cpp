@@ -1,0 +1,159 @@
+#include "data/providers/team/member_positions.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/member_position_provider.h"
+#include "data/providers/team/team_data_providers.h"
+#include "data/repositories/team/local_member_position_repository.h"
+#include "data/repositories/team/remote_team_repository.h"
+#include "data/services/team/member_position_service.h"
+
+#include "core/errors/business_exceptions.h"
+#include "core/state/ref.h"
+
+namespace velmora {
+
+using state::AsyncValue;
+using state::Lifetime;
+
+namespace {
+
+using PositionMap = OrderedMap<QString, MemberPositionAssignment>;
+
+// By user id, a later assignment of the same member replacing an earlier one.
+PositionMap asMap(const std::vector<MemberPositionAssignment>& assignments)
+{
+    PositionMap map;
+    for (const MemberPositionAssignment& assignment : assignments)
+        map.set(assignment.userId(), assignment);
+    return map;
+}
+
+TeamSharingException refused(const char* message, const char* code)
+{
+    return TeamSharingException(QLatin1String(message), { .code = QLatin1String(code) });
+}
+
+std::optional<Team> currentTeamOf(const state::Ref& ref)
+{
+    const AsyncValue<std::optional<Team>> current = ref.read(currentTeamProvider);
+    return current.value() ? *current.value() : std::optional<Team>();
+}
+
+} // namespace
+
+Task<PositionMap> MemberPositions::build()
+{
+    const AsyncValue<std::optional<Team>> current = ref().watch(currentTeamProvider);
+    if (!current.value() || !*current.value())
+        co_return PositionMap {};
+    (void)ref().watch(hasEncryptionKeysProvider);
+    Task<PositionMap> loading = load((*current.value())->id());
+    co_return co_await loading;
+}
+
+Task<PositionMap> MemberPositions::load(QString teamId)
+{
+    const auto alive = keepAlive();
+    const std::shared_ptr<LocalMemberPositionRepository> cache
+        = ref().read(localMemberPositionRepositoryProvider);
+    const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
+    const std::shared_ptr<MemberPositionService> service
+        = ref().read(memberPositionServiceProvider);
+    const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
+    Task<void> opening = cache->initialize();
+    co_await opening;
+    bool loaded = false;
+    std::vector<MemberPositionAssignment> assignments;
+    try {
+        Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(teamId);
+        std::optional<QByteArray> previous = co_await ensuring;
+        if (previous) {
+            Task<Json> fetching = remote->fetchMemberPositionRows(teamId);
+            const Json rows = co_await fetching;
+            std::vector<EncryptedMemberPositions> sealed;
+            if (rows.is_array()) {
+                for (const Json& row : rows)
+                    sealed.push_back(EncryptedMemberPositions::fromSupabase(row));
+            }
+            for (const EncryptedMemberPositions& row : sealed) {
+                try {
+                    Task<std::optional<QByteArray>> versioned
+                        = keys->ensureGsk(teamId, row.gskVersion);
+                    const std::optional<QByteArray> key = co_await versioned;
+                    if (key)
+                        previous = key;
+                    Task<MemberPositionAssignment> decrypting = service->decrypt(row, *previous);
+                    assignments.push_back(co_await decrypting);
+                } catch (...) {
+                    // A row this device cannot open stays out.
+                }
+            }
+            Task<void> caching = cache->cacheAssignments(teamId, assignments);
+            co_await caching;
+            loaded = true;
+        }
+    } catch (...) {
+    }
+    if (loaded)
+        co_return asMap(assignments);
+    try {
+        Task<std::vector<MemberPositionAssignment>> reading = cache->getForTeam(teamId);
+        const std::vector<MemberPositionAssignment> cached = co_await reading;
+        co_return asMap(cached);
+    } catch (...) {
+        co_return PositionMap {};
+    }
+}
+
+Task<void> MemberPositions::assignPositions(MemberPositionAssignment assignment)
+{
+    const auto alive = keepAlive();
+    const std::optional<Team> team = currentTeamOf(ref());
+    if (!team)
+        throw refused("No active team", "NO_TEAM");
+    const std::optional<QString> userId = ref().read(currentUserIdProvider);
+    if (!userId)
+        throw refused("Not signed in", "NO_USER");
+    const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
+    const std::shared_ptr<MemberPositionService> service
+        = ref().read(memberPositionServiceProvider);
+    const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
+    Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(team->id(), team->gskVersion());
+    const std::optional<QByteArray> gsk = co_await ensuring;
+    if (!gsk)
+        throw refused("GSK not available", "NO_GSK");
+    const int64_t version = keys->mounted() && keys->state().teamId == team->id()
+        ? keys->state().gskVersion
+        : team->gskVersion();
+    Task<Json> building = service->buildRow(*userId, std::move(assignment), *gsk, version);
+    const Json row = co_await building;
+    Task<void> writing = remote->upsertMemberPosition(row);
+    co_await writing;
+    if (mounted())
+        ref().invalidateSelf();
+}
+
+Task<void> MemberPositions::clearPositions(QString userId)
+{
+    const auto alive = keepAlive();
+    const std::optional<Team> team = currentTeamOf(ref());
+    if (!team)
+        co_return;
+    const std::shared_ptr<LocalMemberPositionRepository> cache
+        = ref().read(localMemberPositionRepositoryProvider);
+    Task<void> deleting
+        = ref().read(remoteTeamRepositoryProvider)->deleteMemberPosition(team->id(), userId);
+    co_await deleting;
+    Task<void> opening = cache->initialize();
+    co_await opening;
+    Task<void> removing = cache->removeAssignment(team->id(), userId);
+    co_await removing;
+    if (mounted())
+        ref().invalidateSelf();
+}
+
+const state::AsyncNotifierProvider<MemberPositions> memberPositionsProvider { Lifetime::kept };
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+#include "data/providers/team/team_table_channel.h"
+
+#include "data/providers/network_providers.h"
+#include "data/services/backend/realtime_client.h"
+#include "data/services/backend/supabase_client.h"
+#include "data/services/team/team_realtime_service.h"
+
+#include "core/state/ref.h"
+
+namespace velmora {
+
+void listenToTeamTable(state::Ref& ref, const QString& prefix, const QString& table,
+    const QString& teamId, std::function<void(const state::Ref&)> onChange)
+{
+    try {
+        SupabaseClientService* service = ref.read(supabaseServiceProvider);
+        RealtimeClient* realtime = service ? service->realtime() : nullptr;
+        const state::Ref held = ref;
+        std::shared_ptr<RealtimeChannel> channel = openTeamChannel(
+            realtime, prefix + teamId, teamId, { { table } }, [held, onChange](const Json&) {
+                if (held.mounted())
+                    onChange(held);
+            });
+        if (channel)
+            ref.onDispose([realtime, channel] { realtime->removeChannel(channel); });
+    } catch (...) {
+        // The holder is given without live updates.
+    }
+}
+
+} // namespace velmora
