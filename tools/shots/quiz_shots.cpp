@@ -87,8 +87,7 @@ Strategy sceneStrategy()
 
 void click(QWidget* target, QPointF at, QEvent::Type type, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(
-        type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -118,17 +117,16 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         QDir().mkpath(safe);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        TrainingPlanItem item(TrainingPlanItem::Fields { .teamStrategyId = QStringLiteral("s1"),
-            .order = 0,
-            .uid = QStringLiteral("u1") });
+        TrainingPlanItem item(TrainingPlanItem::Fields {
+            .teamStrategyId = QStringLiteral("s1"), .order = 0, .uid = QStringLiteral("u1") });
         const bool draft = scene == QStringLiteral("quiz-empty");
         const TrainingPlan plan(TrainingPlan::Fields { .id = planId,
             .teamId = QStringLiteral("team-1"),
             .name = QStringLiteral("Saturday"),
             .items = { item },
             .status = draft ? TrainingPlanStatus::draft : TrainingPlanStatus::published });
-        const TeamStrategy shared(TeamStrategy::Fields { .id = QStringLiteral("s1"),
-            .teamId = QStringLiteral("team-1") });
+        const TeamStrategy shared(TeamStrategy::Fields {
+            .id = QStringLiteral("s1"), .teamId = QStringLiteral("team-1") });
         const bool loading = scene == QStringLiteral("quiz-loading");
         std::vector<state::Override> overrides;
         overrides.push_back(trainingPlansProvider.overrideWith([plan, loading](state::Ref&) {
@@ -145,8 +143,8 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         overrides.push_back(
             currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
         overrides.push_back(exerciseSeedsProvider.overrideWith(
-            [](state::Ref& ref, const std::pair<QString, int64_t>& key)
-                -> Task<ExerciseSeedRecord> {
+            [](state::Ref& ref,
+                const std::pair<QString, int64_t>& key) -> Task<ExerciseSeedRecord> {
                 Task<PlanStudy> loadingStudy = ref.watchFuture(planStudyProvider(key.first));
                 const PlanStudy study = co_await loadingStudy;
                 const PlanStudyEntry& entry = study.entries.at(0);
@@ -154,9 +152,9 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                 const Strategy play = sceneStrategy();
                 const StudyItem studied { QStringLiteral("main"), {}, entry.item, play,
                     entry.teamStrategy };
-                std::vector<ExerciseSeed> seeds = eligibleSeeds(testing::wholeBoard, {},
-                    QStringLiteral("u1"), b.frames(), QStringLiteral("main"), play,
-                    { QStringLiteral("a") });
+                std::vector<ExerciseSeed> seeds
+                    = eligibleSeeds(testing::wholeBoard, {}, QStringLiteral("u1"), b.frames(),
+                        QStringLiteral("main"), play, { QStringLiteral("a") });
                 co_return ExerciseSeedRecord { testing::wholeBoard, studied, b.frames(), seeds };
             }));
         const BoxOpener opener(engine, safe, cipher);
@@ -175,8 +173,9 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         const auto memories = container.read(localExerciseMemoryRepositoryProvider);
         waitFor(memories->initialize());
         waitFor(memories->clearAll());
-        Task<void> saving = progressStore->saveProgress(PlanStudyProgress(PlanStudyProgress::Fields {
-            .planId = planId, .completedStrategyIds = { QStringLiteral("u1") } }));
+        Task<void> saving
+            = progressStore->saveProgress(PlanStudyProgress(PlanStudyProgress::Fields {
+                .planId = planId, .completedStrategyIds = { QStringLiteral("u1") } }));
         waitFor(saving);
         const bool stroke = scene.startsWith(QStringLiteral("check-stroke"));
         if (scene == QStringLiteral("check-tap") || scene == QStringLiteral("quiz-summary-again")
@@ -186,15 +185,15 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
             const auto memoryStore = container.read(localExerciseMemoryRepositoryProvider);
             waitFor(memoryStore->initialize());
             const DateTime due = DateTime::now().addMicroseconds(-3600'000'000LL);
-            Task<void> keeping = memoryStore->save(ExerciseMemory(ExerciseMemory::Fields {
-                .planId = planId,
-                .teamId = QStringLiteral("team-1"),
-                .itemKey = QStringLiteral("u1"),
-                .kind = wireKey(scene == QStringLiteral("quiz-summary-again")
-                        ? ExerciseKind::nextPath
-                        : ExerciseKind::nextPosition),
-                .box = stroke ? 3 : 1,
-                .dueAt = due }));
+            Task<void> keeping
+                = memoryStore->save(ExerciseMemory(ExerciseMemory::Fields { .planId = planId,
+                    .teamId = QStringLiteral("team-1"),
+                    .itemKey = QStringLiteral("u1"),
+                    .kind = wireKey(scene == QStringLiteral("quiz-summary-again")
+                            ? ExerciseKind::nextPath
+                            : ExerciseKind::nextPosition),
+                    .box = stroke ? 3 : 1,
+                    .dueAt = due }));
             waitFor(keeping);
         }
         QMainWindow window;
@@ -239,7 +238,9 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         };
         const auto pressNext = [&] {
             for (QPushButton* b : window.findChildren<QPushButton*>())
-                if (b->isVisible() && (b->text() == QStringLiteral("Next") || b->text() == QStringLiteral("Finish"))) {
+                if (b->isVisible()
+                    && (b->text() == QStringLiteral("Next")
+                        || b->text() == QStringLiteral("Finish"))) {
                     b->click();
                     break;
                 }
