@@ -41,10 +41,11 @@ QFrame* card(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("planDetailCard"));
-    frame->setStyleSheet(QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
-                                        " background: %2; }")
-                             .arg(currentTheme().scheme.outlineVariant.name(),
-                                 currentTheme().scheme.surfaceContainer.name()));
+    frame->setStyleSheet(
+        QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
+                       " background: %2; }")
+            .arg(currentTheme().scheme.outlineVariant.name(),
+                currentTheme().scheme.surfaceContainer.name()));
     return frame;
 }
 
@@ -127,23 +128,24 @@ void PersonalPlanDetailScreen::rebuild()
     headerRows->addWidget(new PlanTypeBadge(plan->type(), tint, ground, header));
     if (!plan->description().isEmpty())
         headerRows->addWidget(text(plan->description(), 14, 400, theme.scheme.onSurface, header));
-    QString when = QStringLiteral("📅 ")
-        + (plan->scheduledAt() ? planScheduleText(*plan->scheduledAt())
-                               : plannerText("training.noDateSet"));
+    QString when = (plan->scheduledAt() ? planScheduleText(*plan->scheduledAt())
+                                        : plannerText("training.noDateSet"));
     const PersonalOutline outline = PersonalPlanOutline::outline(*plan);
     const int64_t total = PersonalPlanOutline::totalMinutes(*plan);
     if (total > 0)
-        when += QStringLiteral("    ⏱ ") + planMinutesText(total);
+        when += QStringLiteral("  ·  ") + planMinutesText(total);
     headerRows->addWidget(text(when, 13, 400, theme.scheme.onSurfaceVariant, header));
     column->addWidget(header);
 
     if (!plan->objectives().isEmpty()) {
-        column->addWidget(text(plannerText("training.objectives"), 15, 600, theme.scheme.onSurface, list));
+        column->addWidget(
+            text(plannerText("training.objectives"), 15, 600, theme.scheme.onSurface, list));
         for (int i = 0; i < plan->objectives().size(); ++i) {
             auto* objective = card(list);
             (new QHBoxLayout(objective))
-                ->addWidget(text(QString::number(i + 1) + QStringLiteral(".  ") + plan->objectives()[i],
-                    14, 400, theme.scheme.onSurface, objective));
+                ->addWidget(
+                    text(QString::number(i + 1) + QStringLiteral(".  ") + plan->objectives()[i], 14,
+                        400, theme.scheme.onSurface, objective));
             column->addWidget(objective);
         }
     }
@@ -152,7 +154,8 @@ void PersonalPlanDetailScreen::rebuild()
     if (hasSteps) {
         column->addWidget(
             text(plannerText("training.outline.programme"), 15, 600, theme.scheme.onSurface, list));
-        const auto views = planOutlineWidgets<PersonalPlanItem>(container(), outline,
+        const auto views = planOutlineWidgets<PersonalPlanItem>(
+            container(), outline,
             [](const PersonalPlanItem& item) { return item.estimatedMinutes(); }, {},
             [names, at](const PersonalPlanItem& item, int position) -> QWidget* {
                 const AppTheme& t = currentTheme();
@@ -162,19 +165,22 @@ void PersonalPlanDetailScreen::rebuild()
                 const auto name = names.constFind(item.strategyId());
                 const bool known = name != names.constEnd();
                 top->addWidget(text(QString::number(position) + QStringLiteral(".  ")
-                        + (known ? *name : plannerText("planner.missingStrategy")),
-                    14, 600, t.scheme.onSurface, step), 1);
+                                       + (known ? *name : plannerText("planner.missingStrategy")),
+                                   14, 600, t.scheme.onSurface, step),
+                    1);
                 top->addWidget(new DifficultyChip(item.difficulty(), step));
                 rows->addLayout(top);
-                rows->addWidget(text(QStringLiteral("⏱ ") + QString::number(item.estimatedMinutes())
-                        + QStringLiteral(" min"), 12, 400, t.scheme.onSurfaceVariant, step));
+                rows->addWidget(
+                    text(QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), 12, 400,
+                        t.scheme.onSurfaceVariant, step));
                 if (!item.notes().isEmpty())
                     rows->addWidget(text(item.notes(), 12, 400, t.scheme.onSurfaceVariant, step));
                 if (known) {
                     auto* view = new QPushButton(plannerText("training.viewStrategy"), step);
                     const QString strategyId = item.strategyId();
                     QObject::connect(view, &QPushButton::clicked, view, [at, strategyId] {
-                        (void)at->push(QStringLiteral("/strategy-editor?id=") + encoded(strategyId));
+                        (void)at->push(
+                            QStringLiteral("/strategy-editor?id=") + encoded(strategyId));
                     });
                     rows->addWidget(view, 0, Qt::AlignRight);
                 }

@@ -21,13 +21,13 @@
 #include "core/text.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -43,8 +43,8 @@ QLabel* muted(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(currentTheme().scheme.onSurfaceVariant.name()));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                             .arg(currentTheme().scheme.onSurfaceVariant.name()));
     return label;
 }
 
@@ -59,6 +59,20 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
+// A borderless text button in the accent colour (the small actions of rows and headings).
+QPushButton* textButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none;"
+                       " color: %1; padding: 4px 8px; font-weight: 600; }"
+                       " QPushButton:hover { background: %2; border-radius: 6px; }")
+            .arg(currentTheme().scheme.primary.name(),
+                currentTheme().scheme.surfaceContainerHigh.name()));
+    return button;
+}
+
 QString errorText(std::exception_ptr error)
 {
     return ErrorCause::of(std::move(error)).text();
@@ -71,17 +85,22 @@ Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offer
     dialog->setObjectName(QStringLiteral("strategyPicker"));
     dialog->setWindowTitle(plannerText("training.addStrategies"));
     auto* column = new QVBoxLayout(dialog);
-    auto* list = new QListWidget(dialog);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    std::vector<QCheckBox*> boxes;
     for (const StrategyMetadata& play : offered) {
-        auto* item = new QListWidgetItem(play.name(), list);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        // Names are the user's own text: never markup.
+        auto* box = new QCheckBox(play.name(), rows);
+        boxes.push_back(box);
+        // Sized to its text: a check box takes presses on its indicator and text only.
+        rowsLayout->addWidget(box, 0, Qt::AlignLeft);
     }
-    // A click anywhere on a row ticks it.
-    QObject::connect(list, &QListWidget::itemClicked, list, [](QListWidgetItem* item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
-    column->addWidget(list);
+    rowsLayout->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll);
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(plannerText("general.cancel"), QDialogButtonBox::RejectRole);
     buttons->addButton(plannerText("general.add"), QDialogButtonBox::AcceptRole);
@@ -89,10 +108,11 @@ Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offer
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     auto ticked = std::make_shared<std::vector<int>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [list, ticked] {
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->checkState() == Qt::Checked)
-                ticked->push_back(i);
+    // Read before the dialog's answer is handed on (finished comes before accepted).
+    QObject::connect(dialog, &QDialog::finished, dialog, [boxes, ticked](int) {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i]->isChecked())
+                ticked->push_back(int(i));
         }
     });
     dialog->resize(420, 480);
@@ -112,8 +132,9 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     const AppTheme& theme = currentTheme();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("planItemRow"));
-    card->setStyleSheet(QStringLiteral("#planItemRow { border: 1px solid %1; border-radius: 10px; }")
-                            .arg(theme.scheme.outlineVariant.name()));
+    card->setStyleSheet(
+        QStringLiteral("#planItemRow { border: 1px solid %1; border-radius: 10px; }")
+            .arg(theme.scheme.outlineVariant.name()));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 6, 6, 6);
     auto* number = new QLabel(QString::number(position), card);
@@ -130,12 +151,12 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     step.notes = item.notes();
     step.difficulty = item.difficulty();
     step.minutes = item.estimatedMinutes();
-    texts->addWidget(new PlanStepStaging(step, true, std::nullopt, [](PlanStepField) {}, card));
+    texts->addWidget(new PlanStepStaging(
+        step, true, std::nullopt, [](PlanStepField) {}, card));
     row->addLayout(texts, 1);
-    auto* remove = new QPushButton(QStringLiteral("✕"), card);
+    auto* remove = textButton(QStringLiteral("✕"), card);
     remove->setToolTip(plannerText("general.remove"));
     remove->setAccessibleName(plannerText("general.remove"));
-    remove->setFlat(true);
     QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] { onRemove(); });
     row->addWidget(remove);
     row->addWidget(new PlanDragHandle(list, dragIndex, card));
@@ -162,11 +183,11 @@ PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& con
 {
     const auto alive = m_alive;
     m_editing = std::make_unique<PlanOutlineEditing<PersonalPlanItem>>(
-        PlanOutlineEditing<PersonalPlanItem>::Hooks {
-            .openBlockSheet =
-                [this](std::optional<PlanBlock> block) {
-                    return PlanBlockSheet::show(this, {}, std::move(block));
-                },
+        PlanOutlineEditing<PersonalPlanItem>::Hooks { .openBlockSheet =
+                                                          [this](std::optional<PlanBlock> block) {
+                                                              return PlanBlockSheet::show(
+                                                                  this, {}, std::move(block));
+                                                          },
             .openStepSheet = [](QString, PlanStep, std::optional<PlanStepField>)
                 -> Task<std::optional<PlanStep>> { co_return std::nullopt; },
             .pickPlays =
@@ -241,9 +262,8 @@ void PersonalPlanEditorScreen::buildForm()
             : m_copy   ? plannerText("training.planCopyTitle")
                        : plannerText("planner.newPlanTitle"));
     if (editing()) {
-        m_delete = addAction(plannerText("planner.deletePlan"), 0xE872, [this] {
-            confirmDelete().then([](const Task<void>& done) { (void)done.error(); });
-        });
+        m_delete = addAction(plannerText("planner.deletePlan"), 0xE872,
+            [this] { confirmDelete().then([](const Task<void>& done) { (void)done.error(); }); });
     }
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("plannerEditor"));
@@ -277,11 +297,12 @@ void PersonalPlanEditorScreen::buildForm()
         segment->setCheckable(true);
         segment->setChecked(type == m_type);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid %1; padding: 6px 14px; }"
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 14px; }"
+                           " QPushButton:!checked { background: transparent; color: %4; }"
             " QPushButton:checked { background: %2; color: %3; }")
-                                   .arg(theme.scheme.outline.name(), theme.scheme.primary.name(),
-                                       theme.scheme.onPrimary.name()));
+                .arg(theme.scheme.outline.name(), theme.scheme.primary.name(),
+                    theme.scheme.onPrimary.name()));
         QObject::connect(segment, &QPushButton::clicked, segment, [this, type] {
             m_type = type;
             for (std::size_t i = 0; i < m_typeButtons.size(); ++i)
@@ -296,17 +317,17 @@ void PersonalPlanEditorScreen::buildForm()
     auto* scheduleRow = new QHBoxLayout;
     m_schedule = new QPushButton(form);
     m_schedule->setCursor(Qt::PointingHandCursor);
-    m_schedule->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px;"
-                                             " border: 1px solid %1; border-radius: 10px; }")
-                                  .arg(theme.scheme.outlineVariant.name()));
-    QObject::connect(m_schedule, &QPushButton::clicked, m_schedule, [this] {
-        pickScheduleDate().then([](const Task<void>& done) { (void)done.error(); });
-    });
+    m_schedule->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 10px;"
+                       " background: transparent; color: %2;"
+                       " border: 1px solid %1; border-radius: 10px; }")
+            .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name()));
+    QObject::connect(m_schedule, &QPushButton::clicked, m_schedule,
+        [this] { pickScheduleDate().then([](const Task<void>& done) { (void)done.error(); }); });
     scheduleRow->addWidget(m_schedule, 1);
-    m_clearSchedule = new QPushButton(QStringLiteral("✕"), form);
+    m_clearSchedule = textButton(QStringLiteral("✕"), form);
     m_clearSchedule->setToolTip(plannerText("general.remove"));
     m_clearSchedule->setAccessibleName(plannerText("general.remove"));
-    m_clearSchedule->setFlat(true);
     QObject::connect(m_clearSchedule, &QPushButton::clicked, m_clearSchedule, [this] {
         m_scheduled.reset();
         showSchedule();
@@ -317,12 +338,11 @@ void PersonalPlanEditorScreen::buildForm()
 
     auto* objectivesRow = new QHBoxLayout;
     objectivesRow->addWidget(heading(plannerText("training.objectives"), form), 1);
-    auto* addObjectiveButton = new QPushButton(QStringLiteral("+ ") + plannerText("general.add"), form);
+    auto* addObjectiveButton
+        = new QPushButton(QStringLiteral("+ ") + plannerText("general.add"), form);
     addObjectiveButton->setAccessibleName(plannerText("training.addObjective"));
-    addObjectiveButton->setFlat(true);
-    QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton, [this] {
-        addObjective().then([](const Task<void>& done) { (void)done.error(); });
-    });
+    QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton,
+        [this] { addObjective().then([](const Task<void>& done) { (void)done.error(); }); });
     objectivesRow->addWidget(addObjectiveButton);
     column->addLayout(objectivesRow);
     m_objectiveRows = new QVBoxLayout;
@@ -332,15 +352,12 @@ void PersonalPlanEditorScreen::buildForm()
     auto* programme = new QHBoxLayout;
     programme->addWidget(heading(plannerText("training.outline.programme"), form), 1);
     const auto programmeButton = [&](const QString& text, std::function<void()> run) {
-        auto* b = new QPushButton(text, form);
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
+        auto* b = textButton(text, form);
         QObject::connect(b, &QPushButton::clicked, b, [run] { run(); });
         programme->addWidget(b);
     };
-    programmeButton(plannerText("training.addStrategies"), [this] {
-        addStrategies().then([](const Task<void>& done) { (void)done.error(); });
-    });
+    programmeButton(plannerText("training.addStrategies"),
+        [this] { addStrategies().then([](const Task<void>& done) { (void)done.error(); }); });
     programmeButton(plannerText("training.outline.addFreeStep"), [this] {
         m_editing->addFreeStep().then([](const Task<void>& done) { (void)done.error(); });
     });
@@ -352,16 +369,17 @@ void PersonalPlanEditorScreen::buildForm()
         { .onReorder = [this](int from, int to) { m_editing->reorderRows(from, to); },
             .onEditBlock =
                 [this](const PlanBlock& block) {
-                    m_editing->editBlock(block).then([](const Task<void>& done) { (void)done.error(); });
+                    m_editing->editBlock(block).then(
+                        [](const Task<void>& done) { (void)done.error(); });
                 },
-            .onBlockAction =
-                [this](const PlanBlock& block, PlanHeaderAction action) {
-                    m_editing->onBlockAction(block, action);
-                },
+            .onBlockAction
+            = [this](const PlanBlock& block,
+                  PlanHeaderAction action) { m_editing->onBlockAction(block, action); },
             .onEditFreeStep =
                 [this](const PlanFreeStep& step, std::optional<PlanStepField> focus) {
-                    m_editing->editFreeStepRow(step, focus).then(
-                        [](const Task<void>& done) { (void)done.error(); });
+                    m_editing->editFreeStepRow(step, focus).then([](const Task<void>& done) {
+                        (void)done.error();
+                    });
                 },
             .onRemove = [this](int index) { m_editing->removeRow(index); } },
         form);
@@ -372,11 +390,12 @@ void PersonalPlanEditorScreen::buildForm()
 
     m_save = new QPushButton(plannerText("training.save"), form);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px;"
-                                         " padding: 10px; font-weight: 600; }"
-                                         " QPushButton:disabled { background: %3; }")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name(),
-                                  theme.scheme.outline.name()));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px;"
+                       " padding: 10px; font-weight: 600; }"
+                       " QPushButton:disabled { background: %3; }")
+            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name(),
+                theme.scheme.outline.name()));
     QObject::connect(m_save, &QPushButton::clicked, m_save,
         [this] { save().then([](const Task<void>& done) { (void)done.error(); }); });
     column->addSpacing(8);
@@ -388,8 +407,8 @@ void PersonalPlanEditorScreen::buildForm()
 
 void PersonalPlanEditorScreen::showSchedule()
 {
-    m_schedule->setText(QStringLiteral("📅  ")
-        + (m_scheduled ? planScheduleText(*m_scheduled) : plannerText("training.setScheduleDate")));
+    m_schedule->setText(
+        m_scheduled ? planScheduleText(*m_scheduled) : plannerText("training.setScheduleDate"));
     m_clearSchedule->setVisible(m_scheduled.has_value());
 }
 
@@ -410,13 +429,13 @@ void PersonalPlanEditorScreen::showObjectives()
         auto* row = new QWidget(this);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* text = new QLabel(QString::number(i + 1) + QStringLiteral(". ") + m_objectives[i], row);
+        auto* text
+            = new QLabel(QString::number(i + 1) + QStringLiteral(". ") + m_objectives[i], row);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         layout->addWidget(text, 1);
-        auto* edit = new QPushButton(QStringLiteral("✎"), row);
+        auto* edit = textButton(QStringLiteral("✎"), row);
         edit->setToolTip(plannerText("general.edit"));
-        edit->setFlat(true);
         QObject::connect(edit, &QPushButton::clicked, edit, [this, i] {
             const auto alive = m_alive;
             showObjectiveDialog(this, m_objectives.value(i))
@@ -428,9 +447,8 @@ void PersonalPlanEditorScreen::showObjectives()
                 });
         });
         layout->addWidget(edit);
-        auto* remove = new QPushButton(QStringLiteral("✕"), row);
+        auto* remove = textButton(QStringLiteral("✕"), row);
         remove->setToolTip(plannerText("general.remove"));
-        remove->setFlat(true);
         QObject::connect(remove, &QPushButton::clicked, remove, [this, i] {
             if (i < m_objectives.size())
                 m_objectives.removeAt(i);
@@ -446,7 +464,8 @@ void PersonalPlanEditorScreen::showRows()
     const QHash<QString, QString> names = strategyNames();
     PlanOutlineList* list = m_list;
     auto* editing = m_editing.get();
-    showPlanRows<PersonalPlanItem>(*list, editing->rows(),
+    showPlanRows<PersonalPlanItem>(
+        *list, editing->rows(),
         [](const PersonalPlanItem& item) { return item.estimatedMinutes(); },
         [names, list, editing](const PersonalPlanItem& item, int position, int dragIndex) {
             const auto name = names.constFind(item.strategyId());
@@ -533,14 +552,17 @@ Task<void> PersonalPlanEditorScreen::save()
     bool saved = false;
     try {
         const std::optional<QString> userId = container().read(currentUserIdProvider);
-        const PersonalPlan base = m_existing ? *m_existing
-                                             : container().read(personalPlanServiceProvider)
-                                                   ->createNewPlan(userId.value_or(PersonalPlans::localOwner));
+        const PersonalPlan base = m_existing
+            ? *m_existing
+            : container()
+                  .read(personalPlanServiceProvider)
+                  ->createNewPlan(userId.value_or(PersonalPlans::localOwner));
         PersonalPlan plan = base.copyWith({ .name = name,
             .description = trimText(m_description->toPlainText()),
             .objectives = m_objectives,
             .type = m_type,
-            .scheduledAt = m_scheduled ? CopyArg<DateTime>(*m_scheduled) : CopyArg<DateTime>::clear() });
+            .scheduledAt
+            = m_scheduled ? CopyArg<DateTime>(*m_scheduled) : CopyArg<DateTime>::clear() });
         plan = PersonalPlanOutline::withOutline(plan, m_editing->outline());
         Task<void> saving = container().notifier(personalPlansProvider)->savePlan(plan);
         co_await saving;
@@ -553,7 +575,8 @@ Task<void> PersonalPlanEditorScreen::save()
     setBusy(false);
     if (!saved) {
         showAppSnackBar(this, AppSnackKind::error,
-            plannerText("planner.failedToSave", { { QStringLiteral("error"), errorText(failure) } }));
+            plannerText(
+                "planner.failedToSave", { { QStringLiteral("error"), errorText(failure) } }));
         co_return;
     }
     showAppSnackBar(window(), AppSnackKind::success, plannerText("planner.planSaved"));
@@ -589,11 +612,13 @@ Task<void> PersonalPlanEditorScreen::confirmDelete()
     setBusy(false);
     if (!deleted) {
         showAppSnackBar(this, AppSnackKind::error,
-            plannerText("planner.failedToDelete", { { QStringLiteral("error"), errorText(failure) } }));
+            plannerText(
+                "planner.failedToDelete", { { QStringLiteral("error"), errorText(failure) } }));
         co_return;
     }
     showAppSnackBar(window(), AppSnackKind::success, plannerText("planner.planDeleted"));
-    leaveDeleted(router(), QStringLiteral("/planner/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+    leaveDeleted(router(),
+        QStringLiteral("/planner/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
         QStringLiteral("/planner"));
 }
 

@@ -48,10 +48,10 @@ QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent)
     layout->setContentsMargins(0, 8, 0, 4);
     layout->addWidget(label(title, 16, 600, theme.scheme.onSurface, row));
     auto* pill = label(QString::number(count), 11, 600, theme.scheme.onSurfaceVariant, row);
-    pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
-                                       " padding: 1px 7px;")
-                            .arg(theme.scheme.onSurfaceVariant.name(),
-                                theme.scheme.surfaceContainerHigh.name()));
+    pill->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px;"
+                       " padding: 1px 7px;")
+            .arg(theme.scheme.onSurfaceVariant.name(), theme.scheme.surfaceContainerHigh.name()));
     layout->addWidget(pill);
     layout->addStretch(1);
     return row;
@@ -70,9 +70,13 @@ QWidget* planCard(const PersonalPlan& plan, routing::AppRouter& router, QWidget*
     const QString name = plan.name().isEmpty() ? plannerText("planner.untitledPlan") : plan.name();
     const QString id = plan.id();
     routing::AppRouter* at = &router;
-    auto* card = new PlanTapCard(name, [at, id] {
-        (void)at->push(QStringLiteral("/planner/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
-    }, parent);
+    auto* card = new PlanTapCard(
+        name,
+        [at, id] {
+            (void)at->push(
+                QStringLiteral("/planner/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+        },
+        parent);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
     const QColor ground = plan.type() == TrainingPlanType::match ? theme.scheme.tertiary
@@ -106,13 +110,15 @@ PlannerShelves PlannerShelves::of(const std::vector<PersonalPlan>& plans, const 
             shelves.past.push_back(plan);
     }
     std::stable_sort(shelves.undated.begin(), shelves.undated.end(),
-        [](const PersonalPlan& a, const PersonalPlan& b) { return touched(b).isBefore(touched(a)); });
+        [](const PersonalPlan& a, const PersonalPlan& b) {
+            return touched(b).isBefore(touched(a));
+        });
     std::stable_sort(shelves.upcoming.begin(), shelves.upcoming.end(),
         [](const PersonalPlan& a, const PersonalPlan& b) {
             return a.scheduledAt()->isBefore(*b.scheduledAt());
         });
-    std::stable_sort(shelves.past.begin(), shelves.past.end(),
-        [](const PersonalPlan& a, const PersonalPlan& b) {
+    std::stable_sort(
+        shelves.past.begin(), shelves.past.end(), [](const PersonalPlan& a, const PersonalPlan& b) {
             return b.scheduledAt()->isBefore(*a.scheduledAt());
         });
     return shelves;
@@ -124,8 +130,8 @@ QString PersonalPlanListScreen::cardSubtitle(const PersonalPlan& plan)
     if (plan.scheduledAt())
         lines << planDayText(*plan.scheduledAt());
     if (!plan.items().empty())
-        lines << plannerText("training.nStrategies",
-            { { QStringLiteral("n"), int64_t(plan.items().size()) } });
+        lines << plannerText(
+            "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } });
     return lines.join(u'\n');
 }
 
@@ -152,8 +158,8 @@ void PersonalPlanListScreen::rebuild()
         stack->addWidget(spinner, 1, Qt::AlignCenter);
     } else if (!plans.hasValue()) {
         stack->addStretch(1);
-        stack->addWidget(label(plannerText("planner.failedToLoadPlans"), 15, 500,
-                             theme.scheme.onSurface, body),
+        stack->addWidget(
+            label(plannerText("planner.failedToLoadPlans"), 15, 500, theme.scheme.onSurface, body),
             0, Qt::AlignCenter);
         auto* retry = new QPushButton(plannerText("general.retry"), body);
         state::ProviderContainer* held = &container();
@@ -188,8 +194,8 @@ void PersonalPlanListScreen::rebuild()
         rows->addWidget(saved);
         rows->addSpacing(12);
         if (shelves.upcoming.empty() && shelves.past.empty()) {
-            rows->addWidget(label(plannerText("planner.noPlansYet"), 16, 600,
-                theme.scheme.onSurface, list));
+            rows->addWidget(
+                label(plannerText("planner.noPlansYet"), 16, 600, theme.scheme.onSurface, list));
             auto* description = label(plannerText("planner.createPlanDescription"), 13, 400,
                 theme.scheme.onSurfaceVariant, list);
             description->setWordWrap(true);
@@ -216,12 +222,13 @@ void PersonalPlanListScreen::rebuild()
     fab->setObjectName(QStringLiteral("plannerNewSession"));
     fab->setAccessibleName(plannerText("planner.newPlan"));
     fab->setCursor(Qt::PointingHandCursor);
-    fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px;"
-                                      " padding: 12px 20px; font-weight: 600; }")
-                           .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    fab->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px;"
+                       " padding: 12px 20px; font-weight: 600; }")
+            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     routing::AppRouter* at = &router();
-    QObject::connect(fab, &QPushButton::clicked, fab,
-        [at] { (void)at->push(QStringLiteral("/planner/edit")); });
+    QObject::connect(
+        fab, &QPushButton::clicked, fab, [at] { (void)at->push(QStringLiteral("/planner/edit")); });
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 0, 16, 16);
     fabRow->addStretch(1);

@@ -75,9 +75,10 @@ PlanTapCard::PlanTapCard(const QString& name, std::function<void()> onTap, QWidg
     setObjectName(QStringLiteral("planTapCard"));
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#planTapCard { border: 1px solid %1; border-radius: 12px;"
-                                 " background: %2; }")
-                      .arg(theme.scheme.outlineVariant.name(), theme.scheme.surfaceContainer.name()));
+    setStyleSheet(
+        QStringLiteral("#planTapCard { border: 1px solid %1; border-radius: 12px;"
+                       " background: %2; }")
+            .arg(theme.scheme.outlineVariant.name(), theme.scheme.surfaceContainer.name()));
 }
 
 void PlanTapCard::mousePressEvent(QMouseEvent* event)
@@ -105,7 +106,9 @@ PlannerPage::PlannerPage(state::ProviderContainer& container, routing::AppRouter
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 12, 0);
-    row->addWidget(makeTitleBar(bar, QString(), [this] { leaveScreen(*m_router); }, &m_title), 1);
+    row->addWidget(makeTitleBar(
+                       bar, QString(), [this] { leaveScreen(*m_router); }, &m_title),
+        1);
     m_title->setTextFormat(Qt::PlainText);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(4);
@@ -179,7 +182,16 @@ QWidget* PlannerPage::centredText(const QString& text)
 Task<bool> openPlannerDialog(QDialog* dialog)
 {
     Completer<bool> done;
+    const AppTheme& theme = currentTheme();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAutoFillBackground(true);
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                       " QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %3;"
+                       " border-radius: 3px; background: %1; }"
+                       " QCheckBox::indicator:checked { background: %3; }")
+            .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name(),
+                theme.scheme.primary.name()));
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog,
         [done](int result) { done.complete(result == QDialog::Accepted); });
@@ -257,7 +269,8 @@ Task<std::optional<DateTime>> pickPlanSchedule(
     column->addWidget(time);
     column->addWidget(okCancel(dialog, plannerText("general.ok")));
     auto picked = std::make_shared<QDateTime>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [picked, calendar, time] {
+    // Read before the dialog's answer is handed on (finished comes before accepted).
+    QObject::connect(dialog, &QDialog::finished, dialog, [picked, calendar, time](int) {
         const QTime t = time->time();
         *picked = QDateTime(calendar->selectedDate(), QTime(t.hour(), t.minute()));
     });

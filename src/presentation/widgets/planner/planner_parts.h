@@ -38,8 +38,8 @@ QString planScheduleText(const DateTime& at);
 // A small chip naming a plan type, on the colours its view gives.
 class PlanTypeBadge : public QLabel {
 public:
-    PlanTypeBadge(TrainingPlanType type, QColor background, QColor foreground,
-        QWidget* parent = nullptr);
+    PlanTypeBadge(
+        TrainingPlanType type, QColor background, QColor foreground, QWidget* parent = nullptr);
 };
 
 // A card that runs `onTap` when clicked anywhere in it; its accessible name is `name`.
