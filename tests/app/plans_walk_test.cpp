@@ -15,7 +15,8 @@ protected:
 // the home's week and opens again from there.
 TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
 {
-    const QString email = QStringLiteral("pia.plans%1@club.org").arg(QCoreApplication::applicationPid());
+    const QString email
+        = QStringLiteral("pia.plans%1@club.org").arg(QCoreApplication::applicationPid());
     const QString password = QStringLiteral("lantern harbor quietly 42");
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Pia Plans"), email, password));
@@ -77,6 +78,7 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/")));
     ASSERT_TRUE(waitFor(QStringLiteral("Win our own ball")));
     EXPECT_TRUE(waitFor(QStringLiteral("Programme")));
+    EXPECT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill")));
     shot(QStringLiteral("plans-walk-detail"));
 }
 

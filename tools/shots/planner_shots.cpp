@@ -46,7 +46,8 @@ std::vector<PersonalPlan> fixturePlans()
             .name = QStringLiteral("Tuesday lineouts"),
             .description = QStringLiteral("Own ball first, then the steal."),
             .items = { step("s-lineout", 0, 15, 2), step("s-gone", 1, 20, 4) },
-            .objectives = { QStringLiteral("Win our own ball"), QStringLiteral("Quick ball off the top") },
+            .objectives
+            = { QStringLiteral("Win our own ball"), QStringLiteral("Quick ball off the top") },
             .type = TrainingPlanType::training,
             .scheduledAt = inDays(2),
             .createdAt = inDays(-3) }),
@@ -90,9 +91,11 @@ class SceneLibrary final : public StrategiesMetadataCache {
 public:
     Task<MetadataList> build() override
     {
-        return Task<MetadataList>::ready(MetadataList {
-            StrategyMetadata({ .id = QStringLiteral("s-lineout"), .name = QStringLiteral("Lineout: front ball") }),
-            StrategyMetadata({ .id = QStringLiteral("s-maul"), .name = QStringLiteral("Driving maul") }) });
+        return Task<MetadataList>::ready(
+            MetadataList { StrategyMetadata({ .id = QStringLiteral("s-lineout"),
+                               .name = QStringLiteral("Lineout: front ball") }),
+                StrategyMetadata(
+                    { .id = QStringLiteral("s-maul"), .name = QStringLiteral("Driving maul") }) });
     }
 };
 
@@ -109,15 +112,16 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        const std::vector<PersonalPlan> plans
-            = scene == QStringLiteral("planner-list-empty") ? std::vector<PersonalPlan> {} : fixturePlans();
+        const std::vector<PersonalPlan> plans = scene == QStringLiteral("planner-list-empty")
+            ? std::vector<PersonalPlan> {}
+            : fixturePlans();
         std::vector<state::Override> overrides;
         overrides.push_back(authProvider.overrideWith(
             [] { return std::make_shared<shots::SceneAuth>(AuthState::signedOut()); }));
-        overrides.push_back(
-            personalPlansProvider.overrideWith([plans] { return std::make_shared<ScenePlans>(plans); }));
-        overrides.push_back(
-            strategiesMetadataCacheProvider.overrideWith([] { return std::make_shared<SceneLibrary>(); }));
+        overrides.push_back(personalPlansProvider.overrideWith(
+            [plans] { return std::make_shared<ScenePlans>(plans); }));
+        overrides.push_back(strategiesMetadataCacheProvider.overrideWith(
+            [] { return std::make_shared<SceneLibrary>(); }));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
@@ -131,11 +135,14 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         routing::AppRouter router(container);
         window.setCentralWidget(router.navigator(&window));
         window.show();
-        const QString location = scene == QStringLiteral("planner-editor-new") ? QStringLiteral("/planner/edit")
-            : scene == QStringLiteral("planner-editor-edit")                 ? QStringLiteral("/planner/edit?id=p-tue")
-            : scene == QStringLiteral("planner-detail")                      ? QStringLiteral("/planner/p-tue")
-            : scene == QStringLiteral("planner-detail-missing")              ? QStringLiteral("/planner/nothing-here")
-                                                                             : QStringLiteral("/planner");
+        const QString location = scene == QStringLiteral("planner-editor-new")
+            ? QStringLiteral("/planner/edit")
+            : scene == QStringLiteral("planner-editor-edit")
+            ? QStringLiteral("/planner/edit?id=p-tue")
+            : scene == QStringLiteral("planner-detail") ? QStringLiteral("/planner/p-tue")
+            : scene == QStringLiteral("planner-detail-missing")
+            ? QStringLiteral("/planner/nothing-here")
+            : QStringLiteral("/planner");
         router.go(location);
         shots::settleScene(scheduler);
         if (!shots::writeShot(window, out, scene))

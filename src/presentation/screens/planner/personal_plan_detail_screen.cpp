@@ -49,6 +49,18 @@ QFrame* card(QWidget* parent)
     return frame;
 }
 
+// A step's or objective's number in a small circle.
+QLabel* numberMark(int number, QWidget* parent)
+{
+    auto* mark = new QLabel(QString::number(number), parent);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setFixedSize(24, 24);
+    mark->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 12px;")
+            .arg(currentTheme().scheme.primary.name(), currentTheme().scheme.onPrimary.name()));
+    return mark;
+}
+
 QString encoded(const QString& id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
@@ -142,10 +154,10 @@ void PersonalPlanDetailScreen::rebuild()
             text(plannerText("training.objectives"), 15, 600, theme.scheme.onSurface, list));
         for (int i = 0; i < plan->objectives().size(); ++i) {
             auto* objective = card(list);
-            (new QHBoxLayout(objective))
-                ->addWidget(
-                    text(QString::number(i + 1) + QStringLiteral(".  ") + plan->objectives()[i], 14,
-                        400, theme.scheme.onSurface, objective));
+            auto* line = new QHBoxLayout(objective);
+            line->addWidget(numberMark(i + 1, objective));
+            line->addWidget(
+                text(plan->objectives()[i], 14, 400, theme.scheme.onSurface, objective), 1);
             column->addWidget(objective);
         }
     }
@@ -164,9 +176,9 @@ void PersonalPlanDetailScreen::rebuild()
                 auto* top = new QHBoxLayout;
                 const auto name = names.constFind(item.strategyId());
                 const bool known = name != names.constEnd();
-                top->addWidget(text(QString::number(position) + QStringLiteral(".  ")
-                                       + (known ? *name : plannerText("planner.missingStrategy")),
-                                   14, 600, t.scheme.onSurface, step),
+                top->addWidget(numberMark(position, step));
+                top->addWidget(text(known ? *name : plannerText("planner.missingStrategy"), 14, 600,
+                                   t.scheme.onSurface, step),
                     1);
                 top->addWidget(new DifficultyChip(item.difficulty(), step));
                 rows->addLayout(top);

@@ -300,9 +300,9 @@ void PersonalPlanEditorScreen::buildForm()
         segment->setStyleSheet(
             QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 14px; }"
                            " QPushButton:!checked { background: transparent; color: %4; }"
-            " QPushButton:checked { background: %2; color: %3; }")
+                           " QPushButton:checked { background: %2; color: %3; }")
                 .arg(theme.scheme.outline.name(), theme.scheme.primary.name(),
-                    theme.scheme.onPrimary.name()));
+                    theme.scheme.onPrimary.name(), theme.scheme.onSurface.name()));
         QObject::connect(segment, &QPushButton::clicked, segment, [this, type] {
             m_type = type;
             for (std::size_t i = 0; i < m_typeButtons.size(); ++i)
@@ -338,8 +338,7 @@ void PersonalPlanEditorScreen::buildForm()
 
     auto* objectivesRow = new QHBoxLayout;
     objectivesRow->addWidget(heading(plannerText("training.objectives"), form), 1);
-    auto* addObjectiveButton
-        = new QPushButton(QStringLiteral("+ ") + plannerText("general.add"), form);
+    auto* addObjectiveButton = textButton(QStringLiteral("+ ") + plannerText("general.add"), form);
     addObjectiveButton->setAccessibleName(plannerText("training.addObjective"));
     QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton,
         [this] { addObjective().then([](const Task<void>& done) { (void)done.error(); }); });

@@ -16,7 +16,8 @@ PersonalPlan plan(const char* id, std::optional<DateTime> scheduled, DateTime cr
 {
     std::vector<PersonalPlanItem> steps;
     for (std::size_t i = 0; i < items; ++i)
-        steps.push_back(PersonalPlanItem({ .strategyId = QStringLiteral("s"), .order = int64_t(i) }));
+        steps.push_back(
+            PersonalPlanItem({ .strategyId = QStringLiteral("s"), .order = int64_t(i) }));
     return PersonalPlan({ .id = QString::fromLatin1(id),
         .items = steps,
         .scheduledAt = scheduled,
@@ -60,8 +61,8 @@ TEST(PlannerShelves, CardSubtitleCountsPlaysOnlyWhenThereAreSome)
         QStringLiteral("1 strategy"));
     EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(plan("c", {}, created, {}, 3)),
         QStringLiteral("3 strategies"));
-    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(
-                  plan("d", at(u"2025-03-04T18:00:00"), created, {}, 2)),
+    EXPECT_EQ(
+        PersonalPlanListScreen::cardSubtitle(plan("d", at(u"2025-03-04T18:00:00"), created, {}, 2)),
         QStringLiteral("Tue, Mar 4, 2025\n2 strategies"));
 }
 
