@@ -175,7 +175,10 @@ QWidget* PlannerPage::centredText(const QString& text)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label, 0, Qt::AlignCenter);
+    // Centred across the page; a wrapped label would otherwise shrink to its narrowest.
+    column->addStretch(1);
+    column->addWidget(label);
+    column->addStretch(1);
     return holder;
 }
 
