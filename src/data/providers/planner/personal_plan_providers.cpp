@@ -22,8 +22,10 @@ const state::Provider<std::shared_ptr<PersonalPlanService>> personalPlanServiceP
 const state::Provider<std::shared_ptr<RemotePersonalPlanRepository>>
     remotePersonalPlanRepositoryProvider { Lifetime::kept,
         [](Ref& ref) {
+            // Without a backend client (storage-only set-ups) every call fails as offline.
+            SupabaseClientService* service = ref.watch(supabaseServiceProvider);
             return std::make_shared<RemotePersonalPlanRepository>(
-                RemoteBackend::of(*ref.watch(supabaseServiceProvider)),
+                service ? RemoteBackend::of(*service) : RemoteBackend {},
                 ref.watch(requestExecutorProvider));
         } };
 

@@ -49,11 +49,13 @@ Task<std::vector<PersonalPlan>> PersonalPlans::build()
 {
     const std::optional<QString> userId = ref().watch(currentUserIdProvider);
     (void)ref().watch(hasEncryptionKeysProvider);
-    Parts p = parts();
+    // A new store (storage opened, or replaced) loads again.
+    const auto local = ref().watch(localPersonalPlanRepository);
+    // Signed out, only the cache is used: no backend or key is needed.
     if (userId)
-        co_return co_await loadPlans(std::move(p), *userId);
-    co_await p.local->initialize();
-    co_return co_await p.local->getPlans(localOwner);
+        co_return co_await loadPlans(parts(), *userId);
+    co_await local->initialize();
+    co_return co_await local->getPlans(localOwner);
 }
 
 Task<std::vector<PersonalPlan>> PersonalPlans::loadPlans(Parts p, QString userId)

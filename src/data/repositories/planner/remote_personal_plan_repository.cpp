@@ -4,6 +4,7 @@
 #include "data/services/backend/rest_query.h"
 
 #include "core/json.h"
+#include "core/platform_errors.h"
 
 namespace velmora {
 
@@ -34,8 +35,17 @@ RemotePersonalPlanRepository::RemotePersonalPlanRepository(
 {
 }
 
+void RemotePersonalPlanRepository::ensureReachable() const
+{
+    if (!m_backend.client || (m_backend.isOnline && !m_backend.isOnline()))
+        m_backend.ensureOnline();
+    if (!m_backend.client)
+        throw StateError(QStringLiteral("No backend client"));
+}
+
 Task<Json> RemotePersonalPlanRepository::fetchPlanRows()
 {
+    ensureReachable();
     const BackendClient* client = m_backend.client;
     RunOptions options;
     options.direction = QStringLiteral("download");
@@ -50,6 +60,7 @@ Task<Json> RemotePersonalPlanRepository::fetchPlanRows()
 
 Task<void> RemotePersonalPlanRepository::upsertPlan(Json row)
 {
+    ensureReachable();
     const BackendClient* client = m_backend.client;
     Task<Json> sending = m_runner.run<Json>(
         [client, row] {
@@ -63,6 +74,7 @@ Task<void> RemotePersonalPlanRepository::upsertPlan(Json row)
 
 Task<void> RemotePersonalPlanRepository::deletePlan(QString planId)
 {
+    ensureReachable();
     const BackendClient* client = m_backend.client;
     Task<Json> sending = m_runner.run<Json>(
         [client, planId] {

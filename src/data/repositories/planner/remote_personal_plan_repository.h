@@ -13,7 +13,8 @@
 namespace velmora {
 
 // The backend table "personal_plans": each operation is one labelled call through the runner;
-// failures reach the caller as the runner reports them. UI thread.
+// failures reach the caller as the runner reports them. Nothing is sent while the device is
+// offline. UI thread.
 class RemotePersonalPlanRepository {
 public:
     RemotePersonalPlanRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
@@ -25,6 +26,9 @@ public:
     Task<void> deletePlan(QString planId);
 
 private:
+    // Fails with "Device is offline" while offline, and when there is no client.
+    void ensureReachable() const;
+
     RemoteBackend m_backend;
     RepositoryRunner m_runner;
 };
