@@ -69,6 +69,7 @@
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/screens/initialization_screen.h"
+#include "presentation/screens/planner/personal_plan_list_screen.h"
 #include "presentation/screens/planner/session_sheet_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
@@ -484,6 +485,7 @@ int runApplication(int argc, char** argv)
             DiscoverScreen::registerRoute();
             CommunityPostScreen::registerRoutes();
             MyReportsScreen::registerRoute();
+            PersonalPlanListScreen::registerRoutes();
             SettingsScreen::registerRoute();
             AchievementGalleryScreen::registerRoutes();
             AuthScreen::registerRoute();

@@ -35,8 +35,12 @@ struct PlannerWeek {
     DateTime end;
 
     friend bool operator==(const PlannerWeek&, const PlannerWeek&) = default;
-    // The local week (Monday 00:00 to the next Monday 00:00) that holds `at`.
+    // The week (Monday 00:00 to the next Monday 00:00, both local midnights) of the calendar
+    // day `at` names in its own zone kind: a UTC value counts by its UTC date.
     static PlannerWeek containing(const DateTime& at);
+    bool contains(const DateTime& at) const { return !at.isBefore(start) && at.isBefore(end); }
+    // The Sunday at local midnight.
+    DateTime lastDay() const;
 };
 
 } // namespace velmora

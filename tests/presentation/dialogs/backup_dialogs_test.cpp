@@ -32,6 +32,23 @@
 namespace velmora {
 namespace {
 
+// The planner as the restore sees it: an empty list, each build counted.
+class CountedPlans final : public PersonalPlans {
+public:
+    explicit CountedPlans(std::shared_ptr<int> builds)
+        : m_builds(std::move(builds))
+    {
+    }
+    Task<std::vector<PersonalPlan>> build() override
+    {
+        ++*m_builds;
+        return Task<std::vector<PersonalPlan>>::ready({});
+    }
+
+private:
+    std::shared_ptr<int> m_builds;
+};
+
 using testing::MemoryLibrary;
 
 Strategy play(const char* id, const char* name)
@@ -77,10 +94,7 @@ protected:
         container = std::make_unique<state::ProviderContainer>(
             std::vector<state::Override> { backupServiceProvider.overrideWithValue(service),
                 personalPlansProvider.overrideWith(
-                    [builds](state::Ref&) -> Task<std::vector<PersonalPlan>> {
-                        ++*builds;
-                        co_return std::vector<PersonalPlan> {};
-                    }),
+                    [builds] { return std::make_shared<CountedPlans>(builds); }),
                 activeSyncEngineProvider.overrideWithValue(engine) });
     }
     void TearDown() override
@@ -336,9 +350,8 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
                     co_await opened.task();
                     co_return made;
                 }),
-            personalPlansProvider.overrideWith([](state::Ref&) -> Task<std::vector<PersonalPlan>> {
-                co_return std::vector<PersonalPlan> {};
-            }),
+            personalPlansProvider.overrideWith(
+                [] { return std::make_shared<CountedPlans>(std::make_shared<int>(0)); }),
             activeSyncEngineProvider.overrideWithValue(engine) });
         if (!restoring) {
             const auto dialog = backupDialog();

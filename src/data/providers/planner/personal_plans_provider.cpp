@@ -2,28 +2,209 @@
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
+#include "data/providers/planner/personal_plan_providers.h"
 #include "data/repositories/planner/local_personal_plan_repository.h"
+#include "data/repositories/planner/remote_personal_plan_repository.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/planner/personal_plan_service.h"
 
+#include "core/date_time.h"
+#include "core/json.h"
 #include "core/state/ref.h"
 
 namespace velmora {
 
 using state::Lifetime;
-using state::Ref;
 
-const state::FutureProvider<std::vector<PersonalPlan>> personalPlansProvider {
-    Lifetime::autoDispose,
-    [](Ref ref) -> Task<std::vector<PersonalPlan>> {
-        const auto repository = ref.watch(localPersonalPlanRepository);
-        const std::optional<QString> userId = ref.watch(currentUserIdProvider);
-        co_await repository->initialize();
+const state::AsyncNotifierProvider<PersonalPlans> personalPlansProvider { Lifetime::kept };
+
+namespace {
+
+const QString kUpsert = QStringLiteral("upsert");
+const QString kDelete = QStringLiteral("delete");
+
+QSet<QString> pendingIds(const LocalPersonalPlanRepository& local)
+{
+    QSet<QString> ids;
+    for (const auto& [id, operation] : local.pendingOps())
+        ids.insert(id);
+    return ids;
+}
+
+bool unlocked(const std::shared_ptr<KeyManager>& keys)
+{
+    return keys && keys->hasActiveDek();
+}
+
+} // namespace
+
+PersonalPlans::Parts PersonalPlans::parts() const
+{
+    const state::Ref& r = ref();
+    return { r.read(localPersonalPlanRepository), r.read(personalPlanServiceProvider),
+        r.read(remotePersonalPlanRepositoryProvider), r.read(backendKeyManagerProvider) };
+}
+
+Task<std::vector<PersonalPlan>> PersonalPlans::build()
+{
+    const std::optional<QString> userId = ref().watch(currentUserIdProvider);
+    (void)ref().watch(hasEncryptionKeysProvider);
+    // A new store (storage opened, or replaced) loads again.
+    const auto local = ref().watch(localPersonalPlanRepository);
+    // Signed out, only the cache is used: no backend or key is needed.
+    if (userId)
+        co_return co_await loadPlans(parts(), *userId);
+    co_await local->initialize();
+    co_return co_await local->getPlans(localOwner);
+}
+
+Task<std::vector<PersonalPlan>> PersonalPlans::loadPlans(Parts p, QString userId)
+{
+    co_await p.local->initialize();
+    co_await migrateLocalPlans(p, userId);
+    if (!unlocked(p.keys))
+        co_return co_await p.local->getPlans(userId);
+    bool fellBack = false;
+    try {
+        const QSet<QString> pendingBefore = pendingIds(*p.local);
+        co_await flushPending(p);
+        Task<Json> fetching = p.remote->fetchPlanRows();
+        const Json rows = co_await fetching;
+        // Every fetched row counts as remote, opened or not: a row this device cannot open
+        // must not cost it the local copy.
+        QSet<QString> remoteIds;
         std::vector<PersonalPlan> plans;
-        if (userId)
-            plans = co_await repository->getPlans(*userId);
-        std::vector<PersonalPlan> local = co_await repository->getPlans(QStringLiteral("local"));
-        plans.insert(plans.end(), local.begin(), local.end());
-        co_return plans;
+        for (const Json& row : rows) {
+            if (const Json* id = row.is_object() && row.contains("id") ? &row["id"] : nullptr;
+                id && id->is_string())
+                remoteIds.insert(toQString(id->get<std::string>()));
+            try {
+                const EncryptedPersonalPlan parsed = EncryptedPersonalPlan::fromSupabase(row);
+                Task<PersonalPlan> opening = p.service->decryptPlan(parsed);
+                plans.push_back(co_await opening);
+            } catch (...) {
+            }
+        }
+        // A plan still waiting to be sent is newer than its remote copy: keep the cached one.
+        const QSet<QString> pendingNow = pendingIds(*p.local);
+        std::erase_if(
+            plans, [&](const PersonalPlan& plan) { return pendingNow.contains(plan.id()); });
+        co_await p.local->cachePlans(std::move(plans));
+        co_await removeStaleCache(p, userId, remoteIds, pendingBefore);
+        co_return co_await p.local->getPlans(userId);
+    } catch (...) {
+        fellBack = true;
     }
-};
+    if (fellBack) {
+        try {
+            co_return co_await p.local->getPlans(userId);
+        } catch (...) {
+        }
+    }
+    co_return std::vector<PersonalPlan> {};
+}
+
+Task<void> PersonalPlans::migrateLocalPlans(Parts p, QString userId)
+{
+    try {
+        const std::vector<PersonalPlan> local = co_await p.local->getPlans(localOwner);
+        for (const PersonalPlan& plan : local) {
+            PersonalPlan takenOver = plan.copyWith({ .ownerId = userId });
+            co_await p.local->cachePlan(std::move(takenOver));
+            co_await p.local->markPending(plan.id(), kUpsert);
+        }
+    } catch (...) {
+    }
+}
+
+Task<void> PersonalPlans::flushPending(Parts p)
+{
+    const OrderedMap<QString, QString> pending = p.local->pendingOps();
+    for (const auto& [id, operation] : pending) {
+        try {
+            if (operation == kDelete) {
+                co_await p.remote->deletePlan(id);
+            } else if (const std::optional<PersonalPlan> plan = co_await p.local->getPlan(id)) {
+                Task<Json> building = p.service->buildPlanRow(*plan);
+                Json row = co_await building;
+                co_await p.remote->upsertPlan(std::move(row));
+            }
+            co_await p.local->clearPending(id);
+        } catch (...) {
+        }
+    }
+}
+
+Task<void> PersonalPlans::removeStaleCache(
+    Parts p, QString userId, QSet<QString> remoteIds, QSet<QString> pendingBefore)
+{
+    try {
+        const std::vector<PersonalPlan> cached = co_await p.local->getPlans(userId);
+        QSet<QString> keep = remoteIds;
+        keep.unite(pendingIds(*p.local));
+        keep.unite(pendingBefore);
+        for (const PersonalPlan& plan : cached) {
+            if (!keep.contains(plan.id()))
+                co_await p.local->removePlan(plan.id());
+        }
+    } catch (...) {
+    }
+}
+
+Task<void> PersonalPlans::savePlan(PersonalPlan plan)
+{
+    const auto alive = keepAlive();
+    const std::optional<QString> userId = ref().read(currentUserIdProvider);
+    Parts p = parts();
+    co_await p.local->initialize();
+    const PersonalPlan stamped = plan.copyWith({ .updatedAt = DateTime::nowUtc() });
+    co_await p.local->cachePlan(stamped);
+    if (userId) {
+        if (!unlocked(p.keys)) {
+            co_await p.local->markPending(stamped.id(), kUpsert);
+        } else {
+            bool sent = false;
+            try {
+                Task<Json> building = p.service->buildPlanRow(stamped);
+                Json row = co_await building;
+                co_await p.remote->upsertPlan(std::move(row));
+                sent = true;
+            } catch (...) {
+            }
+            if (sent)
+                co_await p.local->clearPending(stamped.id());
+            else
+                co_await p.local->markPending(stamped.id(), kUpsert);
+        }
+    }
+    if (mounted())
+        ref().invalidateSelf();
+}
+
+Task<void> PersonalPlans::deletePlan(QString planId)
+{
+    const auto alive = keepAlive();
+    const std::optional<QString> userId = ref().read(currentUserIdProvider);
+    Parts p = parts();
+    co_await p.local->initialize();
+    const std::optional<PersonalPlan> removed = co_await p.local->getPlan(planId);
+    co_await p.local->removePlan(planId);
+    if (!userId || (removed && removed->ownerId() == localOwner)) {
+        co_await p.local->clearPending(planId);
+    } else {
+        bool sent = false;
+        try {
+            co_await p.remote->deletePlan(planId);
+            sent = true;
+        } catch (...) {
+        }
+        if (sent)
+            co_await p.local->clearPending(planId);
+        else
+            co_await p.local->markPending(planId, kDelete);
+    }
+    if (mounted())
+        ref().invalidateSelf();
+}
 
 } // namespace velmora

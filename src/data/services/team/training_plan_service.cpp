@@ -1,6 +1,7 @@
 #include "data/services/team/training_plan_service.h"
 
 #include "data/models/plan_layout_models.h"
+#include "data/models/plan_payload.h"
 #include "data/models/training_plan_models.h"
 #include "data/services/crypto/crypto_service.h"
 
@@ -33,12 +34,6 @@ std::optional<DateTime> localOf(const std::optional<QString>& iso)
     return DateTime::parse(*iso).toLocal();
 }
 
-const Json* present(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
 EncryptedData envelopeOf(const EncryptedTrainingPlan& row)
 {
     return EncryptedData::unpackBase64(row.encryptedData, row.dataNonce, 2);
@@ -53,20 +48,7 @@ TrainingPlanService::TrainingPlanService(std::shared_ptr<CryptoService> crypto)
 
 Json TrainingPlanService::payloadOf(const TrainingPlan& plan)
 {
-    Json payload = Json::object();
-    payload["name"] = text(plan.name());
-    payload["description"] = text(plan.description());
-    Json items = Json::array();
-    for (const TrainingPlanItem& item : plan.items())
-        items.push_back(item.toJson());
-    payload["items"] = std::move(items);
-    Json objectives = Json::array();
-    for (const QString& objective : plan.objectives())
-        objectives.push_back(text(objective));
-    payload["objectives"] = std::move(objectives);
-    if (plan.layout())
-        payload["layout"] = plan.layout()->toJson();
-    return payload;
+    return plan_payload::of(plan);
 }
 
 Task<Json> TrainingPlanService::savePlan(
@@ -103,31 +85,12 @@ TrainingPlan TrainingPlanService::decryptNow(
         const QByteArray plain = m_crypto->decryptNow(envelopeOf(row), gsk);
         const Json payload = parseJson(
             std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
-        if (!payload.is_object())
-            throw FormatError(QStringLiteral("The plan payload is not an object"));
         TrainingPlan::Fields f;
         f.id = row.id;
         f.teamId = row.teamId;
         f.createdBy = row.createdBy;
         f.gskVersion = row.gskVersion;
-        const Json* name = present(payload, "name");
-        f.name = name ? readString(*name, "name") : QStringLiteral("Untitled Plan");
-        const Json* description = present(payload, "description");
-        f.description = description ? readString(*description, "description") : QString();
-        if (const Json* items = present(payload, "items")) {
-            if (!items->is_array())
-                throw FormatError(QStringLiteral("\"items\" is not a list"));
-            for (const Json& item : *items)
-                f.items.push_back(TrainingPlanItem::fromJson(item));
-        }
-        if (const Json* objectives = present(payload, "objectives")) {
-            if (!objectives->is_array())
-                throw FormatError(QStringLiteral("\"objectives\" is not a list"));
-            for (const Json& objective : *objectives)
-                f.objectives.push_back(readString(objective, "objectives"));
-        }
-        if (const Json* layout = present(payload, "layout"))
-            f.layout = planLayoutFromPayload(*layout);
+        plan_payload::read<TrainingPlanItem>(payload, f, QStringLiteral("Untitled Plan"));
         f.type = enumFromName<TrainingPlanType>(row.planType).value_or(TrainingPlanType::training);
         f.status = enumFromName<TrainingPlanStatus>(row.status).value_or(TrainingPlanStatus::draft);
         f.scheduledAt = localOf(row.scheduledAt);

@@ -1,0 +1,213 @@
+#include "presentation/screens/planner/personal_plan_detail_screen.h"
+
+#include "data/providers/locale_preference_provider.h"
+#include "data/providers/planner/personal_plans_provider.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "domain/planning/plan_outlines.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/errors/error_cause.h"
+#include "core/state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QLabel* text(const QString& value, int pixelSize, int weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QFrame* card(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("planDetailCard"));
+    frame->setStyleSheet(
+        QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
+                       " background: %2; }")
+            .arg(currentTheme().scheme.outlineVariant.name(),
+                currentTheme().scheme.surfaceContainer.name()));
+    return frame;
+}
+
+// A step's or objective's number in a small circle.
+QLabel* numberMark(int number, QWidget* parent)
+{
+    auto* mark = new QLabel(QString::number(number), parent);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setFixedSize(24, 24);
+    mark->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 12px;")
+            .arg(currentTheme().scheme.primary.name(), currentTheme().scheme.onPrimary.name()));
+    return mark;
+}
+
+QString encoded(const QString& id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+} // namespace
+
+PersonalPlanDetailScreen::PersonalPlanDetailScreen(state::ProviderContainer& container,
+    routing::AppRouter& router, QString planId, QWidget* parent)
+    : PlannerPage(container, router, QStringLiteral("PersonalPlanDetailScreen"), parent)
+    , m_planId(std::move(planId))
+{
+    watch(localePreferenceProvider);
+    watch(personalPlansProvider);
+    watch(strategiesMetadataCacheProvider);
+    rebuildNow();
+}
+
+void PersonalPlanDetailScreen::rebuild()
+{
+    const AppTheme& theme = currentTheme();
+    clearActions();
+    const auto plans = container().read(personalPlansProvider);
+    if (plans.isLoading() && !plans.hasValue()) {
+        setTitle(plannerText("general.loading"));
+        auto* spinner = new ProgressMark(36);
+        spinner->setRunning(true);
+        auto* holder = new QWidget(this);
+        (new QVBoxLayout(holder))->addWidget(spinner, 0, Qt::AlignCenter);
+        setBody(holder);
+        return;
+    }
+    if (!plans.hasValue()) {
+        setTitle(plannerText("general.error"));
+        setBody(centredText(plannerText("general.error") + QStringLiteral(": ")
+            + ErrorCause::of(plans.error()).text()));
+        return;
+    }
+    const PersonalPlan* plan = nullptr;
+    for (const PersonalPlan& each : *plans.value()) {
+        if (!m_planId.isEmpty() && each.id() == m_planId) {
+            plan = &each;
+            break;
+        }
+    }
+    if (!plan) {
+        setTitle(plannerText("planner.planNotFound"));
+        setBody(centredText(plannerText("planner.planMayBeDeleted")));
+        return;
+    }
+    QHash<QString, QString> names;
+    if (const auto plays = container().read(strategiesMetadataCacheProvider); plays.hasValue()) {
+        for (const StrategyMetadata& play : *plays.value())
+            names.insert(play.id(), play.name());
+    }
+    setTitle(plan->name().isEmpty() ? plannerText("planner.untitledPlan") : plan->name());
+    routing::AppRouter* at = &router();
+    const QString id = plan->id();
+    addAction(plannerText("training.duplicatePlan"), 0xE14D,
+        [at, id] { (void)at->push(QStringLiteral("/planner/edit?copy=") + encoded(id)); });
+    addAction(plannerText("planner.editPlanTitle"), 0xE3C9,
+        [at, id] { (void)at->push(QStringLiteral("/planner/edit?id=") + encoded(id)); });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+
+    auto* header = card(list);
+    auto* headerRows = new QVBoxLayout(header);
+    QColor ground = theme.scheme.primary;
+    QColor tint = ground;
+    tint.setAlphaF(0.18);
+    headerRows->addWidget(new PlanTypeBadge(plan->type(), tint, ground, header));
+    if (!plan->description().isEmpty())
+        headerRows->addWidget(text(plan->description(), 14, 400, theme.scheme.onSurface, header));
+    QString when = (plan->scheduledAt() ? planScheduleText(*plan->scheduledAt())
+                                        : plannerText("training.noDateSet"));
+    const PersonalOutline outline = PersonalPlanOutline::outline(*plan);
+    const int64_t total = PersonalPlanOutline::totalMinutes(*plan);
+    if (total > 0)
+        when += QStringLiteral("  ·  ") + planMinutesText(total);
+    headerRows->addWidget(text(when, 13, 400, theme.scheme.onSurfaceVariant, header));
+    column->addWidget(header);
+
+    if (!plan->objectives().isEmpty()) {
+        column->addWidget(
+            text(plannerText("training.objectives"), 15, 600, theme.scheme.onSurface, list));
+        for (int i = 0; i < plan->objectives().size(); ++i) {
+            auto* objective = card(list);
+            auto* line = new QHBoxLayout(objective);
+            line->addWidget(numberMark(i + 1, objective));
+            line->addWidget(
+                text(plan->objectives()[i], 14, 400, theme.scheme.onSurface, objective), 1);
+            column->addWidget(objective);
+        }
+    }
+    const bool hasSteps = std::any_of(outline.blocks.begin(), outline.blocks.end(),
+        [](const auto& block) { return !block.steps.empty() || !block.isPlain(); });
+    if (hasSteps) {
+        column->addWidget(
+            text(plannerText("training.outline.programme"), 15, 600, theme.scheme.onSurface, list));
+        const auto views = planOutlineWidgets<PersonalPlanItem>(
+            container(), outline,
+            [](const PersonalPlanItem& item) { return item.estimatedMinutes(); }, {},
+            [names, at](const PersonalPlanItem& item, int position) -> QWidget* {
+                const AppTheme& t = currentTheme();
+                auto* step = card(nullptr);
+                auto* rows = new QVBoxLayout(step);
+                auto* top = new QHBoxLayout;
+                const auto name = names.constFind(item.strategyId());
+                const bool known = name != names.constEnd();
+                top->addWidget(numberMark(position, step));
+                top->addWidget(text(known ? *name : plannerText("planner.missingStrategy"), 14, 600,
+                                   t.scheme.onSurface, step),
+                    1);
+                top->addWidget(new DifficultyChip(item.difficulty(), step));
+                rows->addLayout(top);
+                rows->addWidget(
+                    text(QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), 12, 400,
+                        t.scheme.onSurfaceVariant, step));
+                if (!item.notes().isEmpty())
+                    rows->addWidget(text(item.notes(), 12, 400, t.scheme.onSurfaceVariant, step));
+                if (known) {
+                    auto* view = new QPushButton(plannerText("training.viewStrategy"), step);
+                    const QString strategyId = item.strategyId();
+                    QObject::connect(view, &QPushButton::clicked, view, [at, strategyId] {
+                        (void)at->push(
+                            QStringLiteral("/strategy-editor?id=") + encoded(strategyId));
+                    });
+                    rows->addWidget(view, 0, Qt::AlignRight);
+                }
+                return step;
+            });
+        for (QWidget* view : views)
+            column->addWidget(view);
+    } else if (plan->objectives().isEmpty()) {
+        column->addWidget(text(plannerText("training.planNoContentYet"), 15, 400,
+                              theme.scheme.onSurfaceVariant, list),
+            0, Qt::AlignCenter);
+    }
+    column->addStretch(1);
+    scroll->setWidget(list);
+    setBody(scroll);
+}
+
+} // namespace velmora

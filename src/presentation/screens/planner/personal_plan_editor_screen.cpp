@@ -1,0 +1,624 @@
+#include "presentation/screens/planner/personal_plan_editor_screen.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/planner/personal_plan_providers.h"
+#include "data/providers/planner/personal_plans_provider.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/services/planner/personal_plan_service.h"
+#include "domain/planning/plan_outlines.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/plans/plan_block_sheet.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
+
+#include "core/errors/error_cause.h"
+#include "core/ids.h"
+#include "core/state/provider_container.h"
+#include "core/text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QLabel* muted(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                             .arg(currentTheme().scheme.onSurfaceVariant.name()));
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+// A borderless text button in the accent colour (the small actions of rows and headings).
+QPushButton* textButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none;"
+                       " color: %1; padding: 4px 8px; font-weight: 600; }"
+                       " QPushButton:hover { background: %2; border-radius: 6px; }")
+            .arg(currentTheme().scheme.primary.name(),
+                currentTheme().scheme.surfaceContainerHigh.name()));
+    return button;
+}
+
+QString errorText(std::exception_ptr error)
+{
+    return ErrorCause::of(std::move(error)).text();
+}
+
+// The play picker: the ticked entries in the order offered, none when dismissed.
+Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offered)
+{
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("strategyPicker"));
+    dialog->setWindowTitle(plannerText("training.addStrategies"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    std::vector<QCheckBox*> boxes;
+    for (const StrategyMetadata& play : offered) {
+        // Names are the user's own text: never markup.
+        auto* box = new QCheckBox(play.name(), rows);
+        boxes.push_back(box);
+        // Sized to its text: a check box takes presses on its indicator and text only.
+        rowsLayout->addWidget(box, 0, Qt::AlignLeft);
+    }
+    rowsLayout->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(plannerText("general.cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(plannerText("general.add"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    auto ticked = std::make_shared<std::vector<int>>();
+    // Read before the dialog's answer is handed on (finished comes before accepted).
+    QObject::connect(dialog, &QDialog::finished, dialog, [boxes, ticked](int) {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i]->isChecked())
+                ticked->push_back(int(i));
+        }
+    });
+    dialog->resize(420, 480);
+    const bool accepted = co_await openPlannerDialog(dialog);
+    if (!accepted)
+        co_return std::nullopt;
+    MetadataList chosen;
+    for (int i : *ticked)
+        chosen.push_back(offered[std::size_t(i)]);
+    co_return chosen;
+}
+
+// One play of the programme: its number, name (or "Deleted strategy"), staging and remove.
+QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& name, int position,
+    int dragIndex, PlanOutlineList* list, std::function<void()> onRemove)
+{
+    const AppTheme& theme = currentTheme();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("planItemRow"));
+    card->setStyleSheet(
+        QStringLiteral("#planItemRow { border: 1px solid %1; border-radius: 10px; }")
+            .arg(theme.scheme.outlineVariant.name()));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 6, 6, 6);
+    auto* number = new QLabel(QString::number(position), card);
+    number->setAlignment(Qt::AlignCenter);
+    number->setFixedSize(24, 24);
+    number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px;")
+                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    row->addWidget(number);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(name ? *name : plannerText("planner.missingStrategy"), card);
+    title->setTextFormat(Qt::PlainText);
+    texts->addWidget(title);
+    PlanStep step;
+    step.notes = item.notes();
+    step.difficulty = item.difficulty();
+    step.minutes = item.estimatedMinutes();
+    texts->addWidget(new PlanStepStaging(
+        step, true, std::nullopt, [](PlanStepField) {}, card));
+    row->addLayout(texts, 1);
+    auto* remove = textButton(QStringLiteral("✕"), card);
+    remove->setToolTip(plannerText("general.remove"));
+    remove->setAccessibleName(plannerText("general.remove"));
+    QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] { onRemove(); });
+    row->addWidget(remove);
+    row->addWidget(new PlanDragHandle(list, dragIndex, card));
+    return card;
+}
+
+} // namespace
+
+std::pair<DateTime, DateTime> PersonalPlanEditorScreen::scheduleBounds(const DateTime& now)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch());
+    // Calendar days, not fixed steps of seconds: a change of daylight-saving time in between
+    // keeps the wall-clock time.
+    return { DateTime::fromMillisecondsSinceEpoch(at.addDays(-30).toMSecsSinceEpoch()),
+        DateTime::fromMillisecondsSinceEpoch(at.addDays(365).toMSecsSinceEpoch()) };
+}
+
+PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& container,
+    routing::AppRouter& router, std::optional<QString> id, std::optional<QString> copy,
+    std::optional<DateTime> date, QWidget* parent)
+    : PlannerPage(container, router, QStringLiteral("PersonalPlanEditorScreen"), parent)
+    , m_copy(std::move(copy))
+    , m_scheduled(std::move(date))
+{
+    const auto alive = m_alive;
+    m_editing = std::make_unique<PlanOutlineEditing<PersonalPlanItem>>(
+        PlanOutlineEditing<PersonalPlanItem>::Hooks { .openBlockSheet =
+                                                          [this](std::optional<PlanBlock> block) {
+                                                              return PlanBlockSheet::show(
+                                                                  this, {}, std::move(block));
+                                                          },
+            .openStepSheet = [](QString, PlanStep, std::optional<PlanStepField>)
+                -> Task<std::optional<PlanStep>> { co_return std::nullopt; },
+            .pickPlays =
+                [this](std::optional<QString> intoBlock) {
+                    addStrategies(std::move(intoBlock)).then([](const Task<void>& done) {
+                        (void)done.error();
+                    });
+                },
+            .stillOpen = [alive] { return *alive; },
+            .changed =
+                [this] {
+                    if (m_list)
+                        showRows();
+                } });
+    watch(strategiesMetadataCacheProvider);
+    if (id)
+        loadPlan(*id, true);
+    else if (m_copy)
+        loadPlan(*m_copy, false);
+    buildForm();
+}
+
+PersonalPlanEditorScreen::~PersonalPlanEditorScreen()
+{
+    *m_alive = false;
+}
+
+void PersonalPlanEditorScreen::loadPlan(const QString& planId, bool edit)
+{
+    const auto plans = container().read(personalPlansProvider);
+    if (!plans.hasValue())
+        return;
+    const PersonalPlan* found = nullptr;
+    for (const PersonalPlan& plan : *plans.value()) {
+        if (plan.id() == planId) {
+            found = &plan;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    if (edit) {
+        m_existing = *found;
+        m_scheduled = found->scheduledAt();
+    }
+    m_type = found->type();
+    std::vector<PersonalPlanItem> items;
+    for (const PersonalPlanItem& item : found->items())
+        items.push_back(item.withIdentity());
+    const PersonalPlan identified = found->copyWith({ .items = items });
+    m_editing->setRows(rowsOf(PersonalPlanOutline::outline(identified)));
+    m_objectives = found->objectives();
+    m_loadedName = found->name();
+    m_loadedDescription = found->description();
+}
+
+QHash<QString, QString> PersonalPlanEditorScreen::strategyNames() const
+{
+    QHash<QString, QString> names;
+    const auto plays = container().read(strategiesMetadataCacheProvider);
+    if (plays.hasValue()) {
+        for (const StrategyMetadata& play : *plays.value())
+            names.insert(play.id(), play.name());
+    }
+    return names;
+}
+
+void PersonalPlanEditorScreen::buildForm()
+{
+    const AppTheme& theme = currentTheme();
+    setTitle(editing() ? plannerText("planner.editPlanTitle")
+            : m_copy   ? plannerText("training.planCopyTitle")
+                       : plannerText("planner.newPlanTitle"));
+    if (editing()) {
+        m_delete = addAction(plannerText("planner.deletePlan"), 0xE872,
+            [this] { confirmDelete().then([](const Task<void>& done) { (void)done.error(); }); });
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("plannerEditor"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(10);
+
+    column->addWidget(new QLabel(plannerText("planner.planName"), form));
+    m_name = new QLineEdit(m_loadedName, form);
+    m_name->setPlaceholderText(plannerText("planner.planNameHint"));
+    m_name->setAccessibleName(plannerText("planner.planName"));
+    column->addWidget(m_name);
+    column->addWidget(new QLabel(plannerText("training.description"), form));
+    m_description = new QTextEdit(form);
+    m_description->setAcceptRichText(false);
+    m_description->setPlainText(m_loadedDescription);
+    m_description->setPlaceholderText(plannerText("training.descriptionHint"));
+    m_description->setAccessibleName(plannerText("training.description"));
+    m_description->setFixedHeight(72);
+    column->addWidget(m_description);
+
+    column->addWidget(new QLabel(plannerText("training.planType"), form));
+    auto* types = new QHBoxLayout;
+    types->setSpacing(0);
+    for (TrainingPlanType type :
+        { TrainingPlanType::training, TrainingPlanType::match, TrainingPlanType::review }) {
+        auto* segment = new QPushButton(planTypeName(type), form);
+        segment->setCheckable(true);
+        segment->setChecked(type == m_type);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 14px; }"
+                           " QPushButton:!checked { background: transparent; color: %4; }"
+                           " QPushButton:checked { background: %2; color: %3; }")
+                .arg(theme.scheme.outline.name(), theme.scheme.primary.name(),
+                    theme.scheme.onPrimary.name(), theme.scheme.onSurface.name()));
+        QObject::connect(segment, &QPushButton::clicked, segment, [this, type] {
+            m_type = type;
+            for (std::size_t i = 0; i < m_typeButtons.size(); ++i)
+                m_typeButtons[i]->setChecked(int(i) == int(type));
+        });
+        m_typeButtons.push_back(segment);
+        types->addWidget(segment);
+    }
+    types->addStretch(1);
+    column->addLayout(types);
+
+    auto* scheduleRow = new QHBoxLayout;
+    m_schedule = new QPushButton(form);
+    m_schedule->setCursor(Qt::PointingHandCursor);
+    m_schedule->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 10px;"
+                       " background: transparent; color: %2;"
+                       " border: 1px solid %1; border-radius: 10px; }")
+            .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name()));
+    QObject::connect(m_schedule, &QPushButton::clicked, m_schedule,
+        [this] { pickScheduleDate().then([](const Task<void>& done) { (void)done.error(); }); });
+    scheduleRow->addWidget(m_schedule, 1);
+    m_clearSchedule = textButton(QStringLiteral("✕"), form);
+    m_clearSchedule->setToolTip(plannerText("general.remove"));
+    m_clearSchedule->setAccessibleName(plannerText("general.remove"));
+    QObject::connect(m_clearSchedule, &QPushButton::clicked, m_clearSchedule, [this] {
+        m_scheduled.reset();
+        showSchedule();
+    });
+    scheduleRow->addWidget(m_clearSchedule);
+    column->addLayout(scheduleRow);
+    showSchedule();
+
+    auto* objectivesRow = new QHBoxLayout;
+    objectivesRow->addWidget(heading(plannerText("training.objectives"), form), 1);
+    auto* addObjectiveButton = textButton(QStringLiteral("+ ") + plannerText("general.add"), form);
+    addObjectiveButton->setAccessibleName(plannerText("training.addObjective"));
+    QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton,
+        [this] { addObjective().then([](const Task<void>& done) { (void)done.error(); }); });
+    objectivesRow->addWidget(addObjectiveButton);
+    column->addLayout(objectivesRow);
+    m_objectiveRows = new QVBoxLayout;
+    column->addLayout(m_objectiveRows);
+    showObjectives();
+
+    auto* programme = new QHBoxLayout;
+    programme->addWidget(heading(plannerText("training.outline.programme"), form), 1);
+    const auto programmeButton = [&](const QString& text, std::function<void()> run) {
+        auto* b = textButton(text, form);
+        QObject::connect(b, &QPushButton::clicked, b, [run] { run(); });
+        programme->addWidget(b);
+    };
+    programmeButton(plannerText("training.addStrategies"),
+        [this] { addStrategies().then([](const Task<void>& done) { (void)done.error(); }); });
+    programmeButton(plannerText("training.outline.addFreeStep"), [this] {
+        m_editing->addFreeStep().then([](const Task<void>& done) { (void)done.error(); });
+    });
+    programmeButton(plannerText("training.outline.addSection"), [this] {
+        m_editing->addSection().then([](const Task<void>& done) { (void)done.error(); });
+    });
+    column->addLayout(programme);
+    m_list = new PlanOutlineList(
+        { .onReorder = [this](int from, int to) { m_editing->reorderRows(from, to); },
+            .onEditBlock =
+                [this](const PlanBlock& block) {
+                    m_editing->editBlock(block).then(
+                        [](const Task<void>& done) { (void)done.error(); });
+                },
+            .onBlockAction
+            = [this](const PlanBlock& block,
+                  PlanHeaderAction action) { m_editing->onBlockAction(block, action); },
+            .onEditFreeStep =
+                [this](const PlanFreeStep& step, std::optional<PlanStepField> focus) {
+                    m_editing->editFreeStepRow(step, focus).then([](const Task<void>& done) {
+                        (void)done.error();
+                    });
+                },
+            .onRemove = [this](int index) { m_editing->removeRow(index); } },
+        form);
+    column->addWidget(m_list);
+    m_noSteps = muted(plannerText("planner.noStrategiesYet"), form);
+    column->addWidget(m_noSteps);
+    showRows();
+
+    m_save = new QPushButton(plannerText("training.save"), form);
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px;"
+                       " padding: 10px; font-weight: 600; }"
+                       " QPushButton:disabled { background: %3; }")
+            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name(),
+                theme.scheme.outline.name()));
+    QObject::connect(m_save, &QPushButton::clicked, m_save,
+        [this] { save().then([](const Task<void>& done) { (void)done.error(); }); });
+    column->addSpacing(8);
+    column->addWidget(m_save);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    setBody(scroll);
+}
+
+void PersonalPlanEditorScreen::showSchedule()
+{
+    m_schedule->setText(
+        m_scheduled ? planScheduleText(*m_scheduled) : plannerText("training.setScheduleDate"));
+    m_clearSchedule->setVisible(m_scheduled.has_value());
+}
+
+void PersonalPlanEditorScreen::showObjectives()
+{
+    while (QLayoutItem* item = m_objectiveRows->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (m_objectives.isEmpty()) {
+        m_objectiveRows->addWidget(muted(plannerText("training.noObjectivesYet"), this));
+        return;
+    }
+    for (int i = 0; i < m_objectives.size(); ++i) {
+        auto* row = new QWidget(this);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* text
+            = new QLabel(QString::number(i + 1) + QStringLiteral(". ") + m_objectives[i], row);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        layout->addWidget(text, 1);
+        auto* edit = textButton(QStringLiteral("✎"), row);
+        edit->setToolTip(plannerText("general.edit"));
+        QObject::connect(edit, &QPushButton::clicked, edit, [this, i] {
+            const auto alive = m_alive;
+            showObjectiveDialog(this, m_objectives.value(i))
+                .then([this, alive, i](const Task<std::optional<QString>>& done) {
+                    if (!*alive || done.error() || !done.result() || i >= m_objectives.size())
+                        return;
+                    m_objectives[i] = *done.result();
+                    showObjectives();
+                });
+        });
+        layout->addWidget(edit);
+        auto* remove = textButton(QStringLiteral("✕"), row);
+        remove->setToolTip(plannerText("general.remove"));
+        QObject::connect(remove, &QPushButton::clicked, remove, [this, i] {
+            if (i < m_objectives.size())
+                m_objectives.removeAt(i);
+            showObjectives();
+        });
+        layout->addWidget(remove);
+        m_objectiveRows->addWidget(row);
+    }
+}
+
+void PersonalPlanEditorScreen::showRows()
+{
+    const QHash<QString, QString> names = strategyNames();
+    PlanOutlineList* list = m_list;
+    auto* editing = m_editing.get();
+    showPlanRows<PersonalPlanItem>(
+        *list, editing->rows(),
+        [](const PersonalPlanItem& item) { return item.estimatedMinutes(); },
+        [names, list, editing](const PersonalPlanItem& item, int position, int dragIndex) {
+            const auto name = names.constFind(item.strategyId());
+            return itemRow(item,
+                name == names.constEnd() ? std::nullopt : std::optional<QString>(*name), position,
+                dragIndex, list, [editing, dragIndex] { editing->removeRow(dragIndex); });
+        });
+    m_noSteps->setVisible(editing->rows().empty());
+}
+
+void PersonalPlanEditorScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setEnabled(!busy);
+    if (m_delete)
+        m_delete->setEnabled(!busy);
+}
+
+Task<void> PersonalPlanEditorScreen::addStrategies(std::optional<QString> intoBlock)
+{
+    const auto alive = m_alive;
+    const auto plays = container().read(strategiesMetadataCacheProvider);
+    const MetadataList library = plays.hasValue() ? *plays.value() : MetadataList {};
+    if (library.empty()) {
+        showAppSnackBar(this, AppSnackKind::info, plannerText("planner.noStrategiesAvailable"));
+        co_return;
+    }
+    QSet<QString> inOutline;
+    for (const PersonalPlanItem& item : m_editing->strategyItems())
+        inOutline.insert(item.strategyId());
+    MetadataList available;
+    for (const StrategyMetadata& play : library) {
+        if (!inOutline.contains(play.id()))
+            available.push_back(play);
+    }
+    if (available.empty()) {
+        showAppSnackBar(this, AppSnackKind::info, plannerText("planner.allStrategiesAlreadyAdded"));
+        co_return;
+    }
+    const std::optional<MetadataList> chosen = co_await pickPlays(this, available);
+    if (!*alive || !chosen || chosen->empty())
+        co_return;
+    std::vector<PersonalPlanItem> items;
+    for (const StrategyMetadata& play : *chosen) {
+        items.emplace_back(PersonalPlanItem::Fields {
+            .strategyId = play.id(), .order = 0, .uid = randomUuidV4() });
+    }
+    m_editing->insertItems(items, intoBlock);
+}
+
+Task<void> PersonalPlanEditorScreen::pickScheduleDate()
+{
+    const auto alive = m_alive;
+    const DateTime now = DateTime::now();
+    const auto [first, last] = scheduleBounds(now);
+    const DateTime initial = m_scheduled ? *m_scheduled : now;
+    const std::optional<DateTime> picked = co_await pickPlanSchedule(this, initial, first, last);
+    if (!*alive || !picked)
+        co_return;
+    m_scheduled = picked;
+    showSchedule();
+}
+
+Task<void> PersonalPlanEditorScreen::addObjective()
+{
+    const auto alive = m_alive;
+    const std::optional<QString> text = co_await showObjectiveDialog(this);
+    if (!*alive || !text)
+        co_return;
+    m_objectives.push_back(*text);
+    showObjectives();
+}
+
+Task<void> PersonalPlanEditorScreen::save()
+{
+    const auto alive = m_alive;
+    const QString name = trimText(m_name->text());
+    if (name.isEmpty()) {
+        showAppSnackBar(this, AppSnackKind::warning, plannerText("planner.pleaseEnterPlanName"));
+        co_return;
+    }
+    setBusy(true);
+    std::exception_ptr failure;
+    bool saved = false;
+    try {
+        const std::optional<QString> userId = container().read(currentUserIdProvider);
+        const PersonalPlan base = m_existing
+            ? *m_existing
+            : container()
+                  .read(personalPlanServiceProvider)
+                  ->createNewPlan(userId.value_or(PersonalPlans::localOwner));
+        PersonalPlan plan = base.copyWith({ .name = name,
+            .description = trimText(m_description->toPlainText()),
+            .objectives = m_objectives,
+            .type = m_type,
+            .scheduledAt
+            = m_scheduled ? CopyArg<DateTime>(*m_scheduled) : CopyArg<DateTime>::clear() });
+        plan = PersonalPlanOutline::withOutline(plan, m_editing->outline());
+        Task<void> saving = container().notifier(personalPlansProvider)->savePlan(plan);
+        co_await saving;
+        saved = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    setBusy(false);
+    if (!saved) {
+        showAppSnackBar(this, AppSnackKind::error,
+            plannerText(
+                "planner.failedToSave", { { QStringLiteral("error"), errorText(failure) } }));
+        co_return;
+    }
+    showAppSnackBar(window(), AppSnackKind::success, plannerText("planner.planSaved"));
+    router().pop();
+}
+
+Task<void> PersonalPlanEditorScreen::confirmDelete()
+{
+    const auto alive = m_alive;
+    if (!m_existing)
+        co_return;
+    ConfirmRequest request;
+    request.title = plannerText("planner.deletePlan");
+    request.message = plannerText("planner.deletePlanWarning");
+    request.confirmLabel = plannerText("general.delete");
+    request.isDestructive = true;
+    const bool sure = co_await showConfirm(this, std::move(request));
+    if (!sure || !*alive)
+        co_return;
+    setBusy(true);
+    const QString id = m_existing->id();
+    std::exception_ptr failure;
+    bool deleted = false;
+    try {
+        Task<void> deleting = container().notifier(personalPlansProvider)->deletePlan(id);
+        co_await deleting;
+        deleted = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    setBusy(false);
+    if (!deleted) {
+        showAppSnackBar(this, AppSnackKind::error,
+            plannerText(
+                "planner.failedToDelete", { { QStringLiteral("error"), errorText(failure) } }));
+        co_return;
+    }
+    showAppSnackBar(window(), AppSnackKind::success, plannerText("planner.planDeleted"));
+    leaveDeleted(router(),
+        QStringLiteral("/planner/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+        QStringLiteral("/planner"));
+}
+
+} // namespace velmora
