@@ -481,9 +481,10 @@ QString AppWalk::firstScreenText()
 {
     if (auto step = click(QStringLiteral("Playbook")); !step)
         return step;
-    if (auto step = waitFor(QStringLiteral("Skip")); !step)
+    // The library's first-visit tour is dismissed by its pill.
+    if (auto step = waitFor(QStringLiteral("Dismiss")); !step)
         return step;
-    if (auto step = click(QStringLiteral("Skip")); !step)
+    if (auto step = click(QStringLiteral("Dismiss")); !step)
         return step;
     if (auto step = click(QStringLiteral("Create")); !step)
         return step;

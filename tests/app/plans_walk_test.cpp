@@ -74,6 +74,10 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
     ASSERT_TRUE(waitFor(QStringLiteral("Tuesday lineouts"), 30));
     shot(QStringLiteral("plans-walk-home"));
+    // A home with plays shows its one-time tip on the Discover tab first.
+    if (waitFor(QStringLiteral("Community, Library & Lessons"), 5)) {
+        ASSERT_TRUE(click(QStringLiteral("Finish")));
+    }
     ASSERT_TRUE(click(QStringLiteral("Tuesday lineouts")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/")));
     ASSERT_TRUE(waitFor(QStringLiteral("Win our own ball")));

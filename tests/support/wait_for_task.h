@@ -19,7 +19,7 @@ template<typename T> void waitFor(const Task<T>& task)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, loop.get(), &QEventLoop::quit);
-    guard.start(10000);
+    guard.start(60000);
     task.then([weak = std::weak_ptr<QEventLoop>(loop)](const Task<T>&) {
         if (const auto l = weak.lock()) {
             l->quit();

@@ -150,7 +150,7 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         settle();
         // The first-visit tour is another group's picture.
         for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-            if (button->text() == QStringLiteral("Skip") && button->isVisible())
+            if (button->objectName() == QStringLiteral("tourDismiss") && button->isVisible())
                 button->click();
         }
         if (scene == QStringLiteral("builtin-folder-scope"))

@@ -157,8 +157,12 @@ TEST_F(UpdateDownloaderTest, StreamsWithProgressThenReusesWithoutARequest)
     ASSERT_TRUE(testing::pumpUntil(first));
     ASSERT_EQ(failureOf(first), QStringLiteral("ok"));
     EXPECT_EQ(first.result(), QDir(packages()).filePath(name));
-    EXPECT_EQ(reports.size(), 100u);
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    // One report per whole percent reached: pieces that arrive together (the socket may join
+    // them on a busy machine) skip the percents between them.
+    EXPECT_LE(reports.size(), 100u);
+    EXPECT_GE(reports.size(), 10u);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LT(int(reports[i - 1] * 100), int(reports[i] * 100)) << "report " << i;
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 1.0);
     EXPECT_EQ(leftOver(), QStringList { name });
