@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -161,8 +163,10 @@ TEST_F(UpdateDownloaderTest, StreamsWithProgressThenReusesWithoutARequest)
     // them on a busy machine) skip the percents between them.
     EXPECT_LE(reports.size(), 100u);
     EXPECT_GE(reports.size(), 10u);
+    // The whole percent of a report, from its byte count (the file is 1000 bytes).
+    const auto percent = [](double share) { return std::lround(share * 1000) * 100 / 1000; };
     for (std::size_t i = 1; i < reports.size(); ++i)
-        EXPECT_LT(int(reports[i - 1] * 100), int(reports[i] * 100)) << "report " << i;
+        EXPECT_LT(percent(reports[i - 1]), percent(reports[i])) << "report " << i;
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), 1.0);
     EXPECT_EQ(leftOver(), QStringList { name });
