@@ -241,8 +241,9 @@ void FullPresetCreationDialog::rebuildLists()
             box->setAccessibleName(row.title);
             box->setChecked(!held || *held);
             list->addWidget(box);
-            connect(box, &QCheckBox::clicked, this, [this, &map, id](bool on) {
-                map.set(id, on);
+            // A structured binding is not captured by clang 14: name the id.
+            connect(box, &QCheckBox::clicked, this, [this, &map, key = id](bool on) {
+                map.set(key, on);
                 rebuildLists();
             });
         }

@@ -80,16 +80,20 @@ TEST_F(NotificationPreferencesTest, AFailedWriteRestoresOnlyWhileNoLaterSaveStar
     EXPECT_EQ(shown(), NotificationPreferences()) << "put back";
     EXPECT_EQ(stored(), std::nullopt);
 
-    // The first of two overlapping saves fails: the second's choice stays shown and stored.
+    // One of two overlapping saves fails (the one whose write reaches the server first: the
+    // two travel on connections of their own). The first failing leaves the second's choice
+    // shown and stored; the second failing puts back the first's, which the server kept.
     failNextWrite();
-    Task<void> first = controller()->save(NotificationPreferences({ .planEvents = false }));
-    Task<void> second = controller()->save(
-        NotificationPreferences({ .planEvents = false, .strategyEvents = false }));
-    EXPECT_TRUE(failureOf(std::move(first)));
-    await(second);
+    const NotificationPreferences earlier({ .planEvents = false });
     const NotificationPreferences latest({ .planEvents = false, .strategyEvents = false });
-    EXPECT_EQ(shown(), latest);
-    EXPECT_EQ(stored(), latest);
+    Task<void> first = controller()->save(earlier);
+    Task<void> second = controller()->save(latest);
+    ASSERT_TRUE(pumpUntilReady(first, 20000));
+    ASSERT_TRUE(pumpUntilReady(second, 20000));
+    ASSERT_NE(first.hasError(), second.hasError()) << "exactly one write met the fault";
+    const NotificationPreferences standing = first.hasError() ? latest : earlier;
+    EXPECT_EQ(shown(), standing);
+    EXPECT_EQ(stored(), standing);
 }
 
 TEST_F(NotificationPreferencesTest, ASaveAfterAFailedReadWritesTheChangedFlagAlone)
