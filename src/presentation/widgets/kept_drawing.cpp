@@ -48,7 +48,10 @@ template<typename Fits>
 QRect coreOf(const QImage& image, const QRect& bounds, QPoint seed, Fits fits)
 {
     const int cx = seed.x();
-    auto [left, right] = runThrough(image, bounds, seed.y(), cx, fits);
+    // Plain variables: the growth below assigns them, and clang 14 captures no bindings.
+    const auto first = runThrough(image, bounds, seed.y(), cx, fits);
+    int left = first.first;
+    int right = first.second;
     if (right < left)
         return {};
     const int least = (right - left + 1) * 9 / 10;

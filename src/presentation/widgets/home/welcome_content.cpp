@@ -38,7 +38,6 @@ constexpr char32_t peopleGlyph = 0xE7EF;
 constexpr char32_t playCircleGlyph = 0xE1C4;
 constexpr char32_t fitnessGlyph = 0xEB43;
 constexpr char32_t gavelGlyph = 0xE90E;
-constexpr char32_t forwardGlyph = 0xE5C8;
 constexpr int kExampleWidth = 200;
 constexpr int kExampleHeight = 210;
 

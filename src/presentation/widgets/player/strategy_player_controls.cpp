@@ -18,7 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t playGlyph = 0xE037;
 constexpr char32_t pauseGlyph = 0xE034;
 constexpr char32_t pathsGlyph = 0xE155;
 constexpr int buttonWidth = 40;

@@ -365,8 +365,9 @@ void GestureIndicator::startLoop()
 {
     if (m_ticker.isActive() || showsIcon())
         return;
-    const auto loop = std::chrono::duration_cast<Scheduler::Microseconds>(kLoopDuration).count();
-    m_ticker = Scheduler::current().startTicker([this, loop](Scheduler::Microseconds elapsed) {
+    constexpr auto loop
+        = std::chrono::duration_cast<Scheduler::Microseconds>(kLoopDuration).count();
+    m_ticker = Scheduler::current().startTicker([this](Scheduler::Microseconds elapsed) {
         m_phase = double(elapsed.count() % loop) / double(loop);
         update();
     });
