@@ -133,4 +133,18 @@ bool OnlineStatus::build()
 
 const state::NotifierProvider<OnlineStatus> onlineStatusProvider { Lifetime::autoDispose };
 
+void whenNotOffline(const state::Ref& ref, std::function<bool()> waiting, std::function<void()> run)
+{
+    ref.listen(networkHealthProvider,
+        [waiting = std::move(waiting), run = std::move(run)](
+            const std::optional<state::AsyncValue<NetworkHealth>>&,
+            const state::AsyncValue<NetworkHealth>& next) {
+            if (!waiting())
+                return;
+            const auto& health = next.value();
+            if (!health || health->state != NetworkHealthState::offline)
+                run();
+        });
+}
+
 } // namespace velmora

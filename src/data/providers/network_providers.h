@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/state/stream_provider.h"
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -29,6 +30,11 @@ class SupabaseClientService;
 extern const state::Provider<std::shared_ptr<NetworkHealthMonitor>> networkHealthMonitorProvider;
 // The monitor's changes; loading until the first one.
 extern const state::StreamProvider<NetworkHealth> networkHealthProvider;
+// Calls `run` on every network change that is not offline (a health not known yet counts) while
+// `waiting()` holds; the listening lasts as long as the holder of `ref`. For a first silent
+// request that waits until the device may reach the backend.
+void whenNotOffline(
+    const state::Ref& ref, std::function<bool()> waiting, std::function<void()> run);
 // Offline-aware, then a fresh connection, then backoff (3 attempts, 1 s to 8 s).
 extern const state::Provider<std::shared_ptr<RetryPolicy>> syncRetryPolicyProvider;
 // The backend client service's transport; null when the service was never initialised.

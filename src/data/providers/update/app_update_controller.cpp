@@ -166,15 +166,9 @@ void AppUpdateController::armForNetwork()
         return;
     m_flags->armed = true;
     const std::shared_ptr<Flags> flags = m_flags;
-    ref().listen(networkHealthProvider,
-        [this, flags](const std::optional<state::AsyncValue<NetworkHealth>>&,
-            const state::AsyncValue<NetworkHealth>& next) {
-            if (flags->started || !mounted())
-                return;
-            const auto& health = next.value();
-            if (!health || health->state != NetworkHealthState::offline)
-                ignore(checkSilently());
-        });
+    whenNotOffline(
+        ref(), [this, flags] { return !flags->started && mounted(); },
+        [this] { ignore(checkSilently()); });
 }
 
 Task<void> AppUpdateController::checkNow()

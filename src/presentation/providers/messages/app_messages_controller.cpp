@@ -248,15 +248,9 @@ void AppMessagesController::armForNetwork()
         return;
     m_working->armed = true;
     const std::shared_ptr<Working> working = m_working;
-    ref().listen(networkHealthProvider,
-        [this, working](const std::optional<state::AsyncValue<NetworkHealth>>&,
-            const state::AsyncValue<NetworkHealth>& next) {
-            if (working->attempted || !mounted())
-                return;
-            const auto& health = next.value();
-            if (!health || health->state != NetworkHealthState::offline)
-                ignore(fetchSilently());
-        });
+    whenNotOffline(
+        ref(), [this, working] { return !working->attempted && mounted(); },
+        [this] { ignore(fetchSilently()); });
 }
 
 Task<void> AppMessagesController::onResumed()
