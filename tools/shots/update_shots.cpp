@@ -60,9 +60,11 @@ QWidget* page(const QString& title, QVBoxLayout** column)
     auto* layout = new QVBoxLayout(ground);
     layout->setContentsMargins(32, 24, 32, 24);
     layout->setSpacing(16);
-    auto* heading = new QLabel(title, ground);
-    heading->setFont(currentTheme().texts.headlineSmall.font());
-    layout->addWidget(heading);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, ground);
+        heading->setFont(currentTheme().texts.headlineSmall.font());
+        layout->addWidget(heading);
+    }
     *column = layout;
     return ground;
 }
@@ -89,7 +91,8 @@ int runUpdateGroup(const QString& out, box_store::BoxStore&, const QString&)
         } else if (scene.startsWith(QStringLiteral("banner"))
             || scene.startsWith(QStringLiteral("whats-new"))) {
             QVBoxLayout* column = nullptr;
-            QWidget* ground = page(QStringLiteral("coach-welcome"), &column);
+            // The banner alone, as it stands at the top of either home.
+            QWidget* ground = page(QString(), &column);
             auto* banner = new UpdateNoticeBanner(container, QMargins(0, 0, 0, 0), ground);
             column->addWidget(banner);
             column->addStretch(1);
