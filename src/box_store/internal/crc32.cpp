@@ -1,22 +1,15 @@
 #include "box_store/internal/crc32.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-#include <climits>
+#include <libdeflate.h>
 
 namespace velmora::box_store {
 
+// libdeflate's CRC-32 is zlib's (same polynomial, same chaining) computed by folding with
+// carry-less multiplication: opening a box checks every byte of its file, so this is the larger
+// part of an open.
 uint32_t crc32Compute(const uint8_t* data, size_t length, uint32_t crc)
 {
-    uLong value = crc;
-    while (length > 0) {
-        const auto chunk = static_cast<uInt>(std::min<size_t>(length, UINT_MAX));
-        value = ::crc32(value, data, chunk);
-        data += chunk;
-        length -= chunk;
-    }
-    return static_cast<uint32_t>(value);
+    return libdeflate_crc32(crc, data, length);
 }
 
 } // namespace velmora::box_store
