@@ -3,6 +3,7 @@
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -92,6 +93,7 @@ bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
     const QProcessEnvironment env = environment();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
+    m_startedAtMs = QDateTime::currentMSecsSinceEpoch();
     m_process->start(
         m_options.executable.isEmpty() ? QStringLiteral(VELMORA_EXE) : m_options.executable,
         m_options.arguments);

@@ -59,6 +59,8 @@ public:
     // The profile folder (home, data, config, runtime below it).
     QString profile() const { return m_profile.path(); }
     bool isRunning() const;
+    // When the process was started (milliseconds since the epoch, this machine's clock).
+    qint64 startedAtMs() const { return m_startedAtMs; }
     // Ends the process: closes its input, waits, kills it when it does not end.
     void stop();
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QByteArray m_pending;
     QByteArray m_errors;
+    qint64 m_startedAtMs = 0;
 };
 
 // Runs driver lines in order ("wait TEXT N" may take its N seconds); the first that does not

@@ -42,6 +42,7 @@ TEST_F(HomeWalk, CoachLandsOnTheHomeAndStartsALesson)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
     EXPECT_TRUE(location().endsWith(QStringLiteral("&tutorialId=create_first")))
         << qPrintable(location());
+    EXPECT_TRUE(waitFor(QStringLiteral("Select the player tool"), 30));
     shot(QStringLiteral("home-lesson-started"));
 }
 
@@ -68,6 +69,7 @@ TEST_F(HomeWalk, PlayerLandsOnTheHomeAndStartsTheTutorial)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
     EXPECT_TRUE(location().endsWith(QStringLiteral("&tutorialId=explore_strategy")))
         << qPrintable(location());
+    EXPECT_TRUE(waitFor(QStringLiteral("Pan the field"), 30));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/walk/control_lookup.h"
 #include "core/json.h"
+#include "core/platform/app_lifecycle.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 
@@ -269,6 +270,22 @@ void WalkDriver::run(const QString& command, const QString& rest)
         }
         openTutorial(*router, m_window, rest, TutorialSurface::card);
         finish(QStringLiteral("ok"));
+    } else if (command == QStringLiteral("lifecycle")) {
+        // What the platform reports when the application leaves the foreground and returns.
+        static const std::pair<const char*, AppLifecycleState> states[] = {
+            { "resumed", AppLifecycleState::resumed },
+            { "inactive", AppLifecycleState::inactive },
+            { "hidden", AppLifecycleState::hidden },
+            { "paused", AppLifecycleState::paused },
+        };
+        for (const auto& [name, state] : states) {
+            if (rest == QLatin1String(name)) {
+                AppLifecycle::instance().notify(state);
+                finish(QStringLiteral("ok"));
+                return;
+            }
+        }
+        finish(QStringLiteral("fail unknown state ") + rest);
     } else {
         finish(QStringLiteral("fail unknown command ") + command);
     }

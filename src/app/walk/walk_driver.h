@@ -24,7 +24,8 @@ namespace velmora::walk {
 // each answered on standard output with "ok" (and a value for location and clipboard) or
 // "fail " and the reason, in the order given. Commands: click TEXT, wheel TEXT (one notch down over
 // it), type TEXT, key NAME, wait TEXT SECONDS, location, shot FILE, clipboard, push LOCATION
-// [JSON], tutorial ID (opens a lesson as its start control does). Started only when the environment
+// [JSON], tutorial ID (opens a lesson as its start control does), lifecycle STATE (resumed,
+// inactive, hidden, paused: as the platform reports it). Started only when the environment
 // variable VELMORA_WALK is "1". UI thread.
 class WalkDriver : public QObject {
 public:
