@@ -165,8 +165,8 @@ TEST_F(PlanCalendarTest, StartsOnTheDayGivenWithItsDetailOpen)
     EXPECT_FALSE(texts.contains(QStringLiteral("View All")));
     // Past days of the month are dimmed; days of other months more so.
     const auto& cells = calendar->grid()->cells();
-    EXPECT_TRUE(cells[1].selected); // Tuesday 4 March is the second cell of the first week
-    EXPECT_TRUE(cells[1].past);
+    EXPECT_TRUE(cells[8].selected); // the grid starts on Monday 24 February
+    EXPECT_TRUE(cells[8].past);
     EXPECT_FALSE(cells[0].inMonth); // Monday 24 February
     EXPECT_TRUE(cells[14].today); // Monday 10 March
 }
