@@ -1,6 +1,8 @@
 #include "app_walk.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 
 namespace velmora::testing {
 namespace {
@@ -84,6 +86,108 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     EXPECT_TRUE(waitFor(QStringLiteral("Programme")));
     EXPECT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill")));
     shot(QStringLiteral("plans-walk-detail"));
+}
+
+// The text poppler reads from a PDF, in reading order.
+QString pdfText(const QString& path)
+{
+    QProcess reader;
+    reader.start(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    reader.waitForFinished(60000);
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// A coach shapes a session in the planner: a section with a play in it and two sides, one with
+// a guest, then a free step; the detail frames the section, and its print button writes the
+// session sheet into Downloads.
+TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
+{
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("My Planner"), 30));
+    if (waitFor(QStringLiteral("Community, Library & Lessons"), 3)) {
+        ASSERT_TRUE(click(QStringLiteral("Finish")));
+    }
+    ASSERT_TRUE(click(QStringLiteral("My Planner")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner")));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Session")));
+    ASSERT_TRUE(click(QStringLiteral("New Session")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Set Schedule Date")));
+    ASSERT_TRUE(click(QStringLiteral("Session Name")));
+    ASSERT_TRUE(type(QStringLiteral("Thursday shape")));
+
+    // A section, split into two sides, a guest on the first.
+    ASSERT_TRUE(click(QStringLiteral("Section")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Section title"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Section title")));
+    ASSERT_TRUE(type(QStringLiteral("Attack shape")));
+    ASSERT_TRUE(click(QStringLiteral("Split into sides")));
+    ASSERT_TRUE(waitFor(QStringLiteral("A player not on the app"), 5));
+    ASSERT_TRUE(click(QStringLiteral("A player not on the app")));
+    ASSERT_TRUE(type(QStringLiteral("Sam Guest")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Sam Guest"), 5));
+    shot(QStringLiteral("shape-walk-section-sheet"));
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Attack shape"), 5));
+
+    // The play goes into the section through its menu.
+    ASSERT_TRUE(click(QStringLiteral("Edit section")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Add strategies here"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Add strategies here")));
+    ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 10));
+    ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Coach notes: Note"), 10));
+
+    // A free step after the section, named in the step sheet.
+    ASSERT_TRUE(click(QStringLiteral("Free step")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Warm-up, water break…"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Warm-up, water break…")));
+    ASSERT_TRUE(type(QStringLiteral("Water break")));
+    shot(QStringLiteral("shape-walk-step-sheet"));
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Water break"), 5));
+    shot(QStringLiteral("shape-walk-editor"));
+    ASSERT_TRUE(click(QStringLiteral("Save")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Session saved"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Thursday shape"), 10));
+
+    // The detail frames the section with its sides; the print button writes the PDF.
+    ASSERT_TRUE(click(QStringLiteral("Thursday shape")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Attack shape"), 10));
+    EXPECT_TRUE(waitFor(QStringLiteral("Water break"), 5));
+    EXPECT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 5));
+    shot(QStringLiteral("shape-walk-detail"));
+    ASSERT_TRUE(click(QStringLiteral("Print this session (PDF)")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Open Folder"), 120));
+    shot(QStringLiteral("shape-walk-printed"));
+
+    const QDir downloads(folder() + QStringLiteral("/home/Downloads"));
+    const QStringList sheets = downloads.entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    ASSERT_EQ(sheets.size(), 1) << downloads.entryList().join(", ").toStdString();
+    EXPECT_EQ(sheets.front(), QStringLiteral("session_Thursday_shape.pdf"));
+    const QString text = pdfText(downloads.filePath(sheets.front()));
+    const qsizetype title = text.indexOf(QStringLiteral("Thursday shape"));
+    const qsizetype section = text.indexOf(QStringLiteral("Attack shape"));
+    const qsizetype play = text.indexOf(QStringLiteral("2 v 1 Passing Drill"));
+    const qsizetype free = text.indexOf(QStringLiteral("Water break"));
+    EXPECT_TRUE(title >= 0 && section > title && play > section && free > play) << qPrintable(text);
+
+    // The home's week opens its month; a new session on the selected day starts from there.
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Calendar"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Calendar")));
+    ASSERT_TRUE(waitFor(QStringLiteral("CALENDAR"), 10));
+    ASSERT_TRUE(waitFor(QStringLiteral("No plans scheduled"), 10));
+    shot(QStringLiteral("shape-walk-month"));
+    ASSERT_TRUE(click(QStringLiteral("New Plan")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/edit")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The "planner" group: the personal session list (with sessions on every shelf, and empty), the
 // editor (new, and editing a session with objectives and plays) and the session's page (found,
-// and missing).
+// and missing), the team's plan list (a coach's, and a player's without plans), the month
+// calendar (a day selected, and no day), and the target sheet of a new session.
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -9,11 +10,15 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/planner/personal_plans_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/planner/plan_calendar.h"
+#include "presentation/widgets/planner/plan_target_sheet.h"
 
 #include "scene_auth.h"
 #include "shot_groups.h"
@@ -21,6 +26,7 @@
 
 #include <QDir>
 #include <QMainWindow>
+#include <QVBoxLayout>
 
 using namespace velmora;
 
@@ -99,6 +105,92 @@ public:
     }
 };
 
+std::vector<TrainingPlan> teamPlans()
+{
+    const DateTime now = DateTime::now();
+    const auto inDays = [&now](int days) { return now.addMilliseconds(int64_t(days) * 86400000); };
+    const auto plan
+        = [](const char* id, const char* name, TrainingPlanType type, TrainingPlanStatus status,
+              std::optional<DateTime> at, DateTime created, int items) {
+              std::vector<TrainingPlanItem> steps;
+              for (int i = 0; i < items; ++i)
+                  steps.push_back(TrainingPlanItem({ .teamStrategyId = "t", .order = i }));
+              return TrainingPlan({ .id = id,
+                  .teamId = "team",
+                  .name = name,
+                  .items = steps,
+                  .type = type,
+                  .status = status,
+                  .scheduledAt = at,
+                  .createdAt = created });
+          };
+    return {
+        plan("t1", "Tuesday Training", TrainingPlanType::training, TrainingPlanStatus::published,
+            inDays(2), inDays(-5), 3),
+        plan("t2", "Derby prep", TrainingPlanType::match, TrainingPlanStatus::draft, inDays(5),
+            inDays(-1), 1),
+        plan("t3", "Film session", TrainingPlanType::review, TrainingPlanStatus::published,
+            inDays(-3), inDays(-9), 0),
+        plan("t4", "", TrainingPlanType::training, TrainingPlanStatus::published, std::nullopt,
+            inDays(-2), 2),
+        plan("t5", "Pre-season", TrainingPlanType::training, TrainingPlanStatus::archived,
+            inDays(-60), inDays(-90), 6),
+    };
+}
+
+std::vector<PlanCalendarEntry> calendarEntries(const DateTime& today)
+{
+    const auto inDays = [&today](int days, int hour) {
+        return today.addMilliseconds(int64_t(days) * 86400000 + int64_t(hour) * 3600000);
+    };
+    return {
+        { "c1", inDays(0, 2), TrainingPlanType::training, "Tuesday Training", "3 strategies", false,
+            PlanSource::team },
+        { "c2", inDays(0, 4), TrainingPlanType::match, "Derby prep", "1 strategy", true,
+            PlanSource::team },
+        { "c3", inDays(0, 6), TrainingPlanType::training, "My own drills", "2 strategies", false,
+            PlanSource::personal },
+        { "c4", inDays(3, 0), TrainingPlanType::review, "Film session", "No strategies", false,
+            PlanSource::team },
+        { "c5", inDays(9, 0), TrainingPlanType::training, "Lineouts", "4 strategies", false,
+            PlanSource::personal },
+    };
+}
+
+int runCalendarScene(const QString& out, const QString& scene)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    const DateTime today = DateTime::now();
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Velmora"));
+    window.resize(1280, 800);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    PlanCalendar::Settings settings;
+    settings.title = QStringLiteral("Team schedule");
+    settings.entries = calendarEntries(today);
+    settings.onEntryTap = [](const QString&) {};
+    settings.onAddPlan = [](std::optional<DateTime>) {};
+    settings.onViewAll = [] {};
+    settings.today = today;
+    auto* calendar = new PlanCalendar(std::move(settings), page);
+    column->addWidget(calendar, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    window.setCentralWidget(page);
+    window.show();
+    if (scene == QStringLiteral("plan-calendar")) {
+        // The selected day tapped again: no detail.
+        const QDate day = *calendar->selectedDay();
+        calendar->tapDay(day);
+    }
+    shots::settleScene(scheduler);
+    return shots::writeShot(window, out, scene) ? 0 : 1;
+}
+
 int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     routing::AppRouter::clearScreenFactoriesForTesting();
@@ -107,7 +199,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
     const char* names[] = { "planner-list", "planner-list-empty", "planner-editor-new",
-        "planner-editor-edit", "planner-detail", "planner-detail-missing" };
+        "planner-editor-edit", "planner-detail", "planner-detail-missing", "training-list",
+        "training-list-player-empty", "plan-target-sheet" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -122,6 +215,12 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             [plans] { return std::make_shared<ScenePlans>(plans); }));
         overrides.push_back(strategiesMetadataCacheProvider.overrideWith(
             [] { return std::make_shared<SceneLibrary>(); }));
+        const bool player = scene == QStringLiteral("training-list-player-empty");
+        overrides.push_back(isTeamCoachProvider.overrideWithValue(!player));
+        overrides.push_back(trainingPlansProvider.overrideWith(
+            [player](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                co_return player ? std::vector<TrainingPlan> {} : teamPlans();
+            }));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
@@ -142,13 +241,22 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             : scene == QStringLiteral("planner-detail") ? QStringLiteral("/planner/p-tue")
             : scene == QStringLiteral("planner-detail-missing")
             ? QStringLiteral("/planner/nothing-here")
-            : QStringLiteral("/planner");
+            : scene.startsWith(QStringLiteral("training-list")) ? QStringLiteral("/training-plans")
+                                                                : QStringLiteral("/planner");
         router.go(location);
+        if (scene == QStringLiteral("plan-target-sheet")) {
+            shots::settleScene(scheduler);
+            (void)showPlanTargetSheet(window.centralWidget(), DateTime::now());
+        }
         shots::settleScene(scheduler);
         if (!shots::writeShot(window, out, scene))
             return 1;
         delete window.takeCentralWidget();
         shots::settleFrames(scheduler, 2, true);
+    }
+    for (const char* name : { "plan-calendar-day", "plan-calendar" }) {
+        if (runCalendarScene(out, QString::fromLatin1(name)) != 0)
+            return 1;
     }
     return 0;
 }

@@ -1,9 +1,14 @@
 #include "data/models/scheduled_session.h"
 
+#include "data/models/internal/hashing.h"
+#include "data/models/internal/text_form.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
 namespace velmora {
+
+using namespace models_internal;
 
 namespace {
 
@@ -20,6 +25,25 @@ QDate localDateOf(const DateTime& at)
 }
 
 } // namespace
+
+std::size_t ScheduledSession::hash() const
+{
+    return hashRecord("ScheduledSession", id, name, startsAt, source, type, items, minutes, draft);
+}
+
+QString ScheduledSession::toString() const
+{
+    return TextForm("ScheduledSession")
+        .field("id", id)
+        .field("name", name)
+        .field("startsAt", startsAt)
+        .field("source", source)
+        .field("type", type)
+        .field("items", items)
+        .field("minutes", minutes)
+        .field("draft", draft)
+        .text();
+}
 
 PlannerWeek PlannerWeek::containing(const DateTime& at)
 {

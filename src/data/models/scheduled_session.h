@@ -12,6 +12,10 @@ namespace velmora {
 
 // Whether a plan session belongs to a team or to the user alone.
 enum class PlanSource { team, personal };
+template<> struct EnumInfo<PlanSource> {
+    static constexpr const char* typeName = "PlanSource";
+    static constexpr std::array<const char*, 2> names { "team", "personal" };
+};
 
 // One dated plan of the merged calendar (team and personal plans together).
 struct ScheduledSession {
@@ -27,6 +31,10 @@ struct ScheduledSession {
     bool draft = false;
 
     friend bool operator==(const ScheduledSession&, const ScheduledSession&) = default;
+    // Agrees with ==.
+    std::size_t hash() const;
+    // "ScheduledSession(id: …, name: …, startsAt: …, source: PlanSource.team, …)".
+    QString toString() const;
 };
 
 // A calendar week: `start` inclusive, `end` exclusive.

@@ -32,7 +32,8 @@ constexpr qsizetype maxEncodedId = 200;
 
 bool isPlain(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+        || c == '_';
 }
 
 QString encodeId(const QString& id)
@@ -87,26 +88,46 @@ QString ThumbnailService::defaultFolder()
 
 QString ThumbnailService::fileNameFor(const QString& strategyId, int64_t stamp)
 {
-    return encodeId(strategyId) + u'_' + QString::number(stamp) + QStringLiteral(".png");
+    return QStringLiteral("strategy_") + encodeId(strategyId) + u'_' + QString::number(stamp)
+        + QStringLiteral("_r") + QString::number(revision) + QStringLiteral(".png");
+}
+
+std::optional<ThumbnailService::ThumbnailName> ThumbnailService::parseThumbnailName(
+    const QString& name)
+{
+    static const QString prefix = QStringLiteral("strategy_");
+    if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".png")))
+        return std::nullopt;
+    // From the right: the id itself may hold "_".
+    QString stem = name.mid(prefix.size()).chopped(4);
+    const qsizetype r = stem.lastIndexOf(QStringLiteral("_r"));
+    if (r < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int64_t drawn = stem.mid(r + 2).toLongLong(&ok);
+    if (!ok || stem.mid(r + 2).startsWith(u'+') || stem.mid(r + 2).startsWith(u'-'))
+        return std::nullopt;
+    stem.truncate(r);
+    const qsizetype separator = stem.lastIndexOf(u'_');
+    if (separator < 0)
+        return std::nullopt;
+    const int64_t stamp = stem.mid(separator + 1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QString encoded = stem.left(separator);
+    const std::optional<QString> id = decodeId(encoded);
+    // Only the one spelling this service writes counts: "%61bc" is not "abc"'s file.
+    if (!id || id->isEmpty() || encodeId(*id) != encoded)
+        return std::nullopt;
+    return ThumbnailName { *id, stamp, drawn };
 }
 
 std::optional<std::pair<QString, int64_t>> ThumbnailService::parseFileName(const QString& name)
 {
-    if (!name.endsWith(QLatin1String(".png")))
+    const auto parsed = parseThumbnailName(name);
+    if (!parsed || parsed->revision != revision)
         return std::nullopt;
-    const QString stem = name.chopped(4);
-    const qsizetype separator = stem.lastIndexOf(u'_');
-    if (separator < 0)
-        return std::nullopt;
-    bool ok = false;
-    const int64_t stamp = stem.mid(separator + 1).toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    const std::optional<QString> id = decodeId(stem.left(separator));
-    // Only the one spelling this service writes counts: "%61bc" is not "abc"'s file.
-    if (!id || encodeId(*id) != stem.left(separator))
-        return std::nullopt;
-    return std::make_pair(*id, stamp);
+    return std::make_pair(parsed->strategyId, parsed->stamp);
 }
 
 std::optional<QString> ThumbnailService::getStrategyThumbnailPath(const QString& strategyId) const
@@ -178,7 +199,7 @@ std::optional<QString> ThumbnailService::generateStrategyThumbnail(
     int64_t stamp, const Strategy& strategy)
 {
     const QString name = fileNameFor(strategy.id(), stamp);
-    if (strategy.id().isEmpty() || name.size() > maxEncodedId + 30)
+    if (strategy.id().isEmpty() || name.size() > maxEncodedId + 45)
         return std::nullopt;
     QDir dir(m_folder);
     if (!dir.mkpath(QStringLiteral(".")))
@@ -239,8 +260,9 @@ void ThumbnailService::cleanupStrategyThumbnails(const QString& strategyId) cons
     // By the id each name stands for: "x" never takes the pictures of "x_2".
     const QDir dir(m_folder);
     for (const QString& name : dir.entryList(QDir::Files)) {
-        const auto parsed = parseFileName(name);
-        if (parsed && parsed->first == strategyId)
+        // Pictures of every drawing revision go, not only the current one's.
+        const auto parsed = parseThumbnailName(name);
+        if (parsed && parsed->strategyId == strategyId)
             QFile::remove(dir.filePath(name));
     }
 }

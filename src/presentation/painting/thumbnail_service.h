@@ -57,10 +57,21 @@ public:
     // away from 3:2.
     static std::optional<int> cachedThumbDecodeWidth(const QSizeF& size, double devicePixelRatio);
 
-    // The file name of a play's thumbnail: the id with every character but ASCII letters,
-    // digits and '-' percent-encoded (UTF-8), '_', the stamp and ".png".
+    // The drawing revision of today's pictures: names of another revision are never looked up.
+    static constexpr int64_t revision = 4;
+    // The file name of a play's thumbnail: "strategy_", the id with every character but ASCII
+    // letters, digits, '_' and '-' percent-encoded (UTF-8), '_', the stamp, "_r4" and ".png".
     static QString fileNameFor(const QString& strategyId, int64_t stamp);
-    // The play id and stamp a file name stands for; nothing for a name this service did not make.
+    struct ThumbnailName {
+        QString strategyId;
+        int64_t stamp = 0;
+        int64_t revision = 0;
+        friend bool operator==(const ThumbnailName&, const ThumbnailName&) = default;
+    };
+    // What a thumbnail name of any revision stands for, read from the right; nothing for a name
+    // this service did not make.
+    static std::optional<ThumbnailName> parseThumbnailName(const QString& fileName);
+    // The play id and stamp of a current-revision name; nothing otherwise.
     static std::optional<std::pair<QString, int64_t>> parseFileName(const QString& fileName);
 
 private:

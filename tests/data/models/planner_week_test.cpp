@@ -47,5 +47,33 @@ TEST(PlannerWeek, UtcInputCountsByItsUtcDateButEndsAtLocalMidnights)
     EXPECT_FALSE(week.start.isUtc);
 }
 
+TEST(ScheduledSession, TextFormNamesEveryFieldAndTheHashFollowsEquality)
+{
+    const ScheduledSession session { .id = "p1",
+        .name = "Lineouts",
+        .startsAt = DateTime::parse(u"2025-03-11T18:00:00"),
+        .source = PlanSource::team,
+        .type = TrainingPlanType::match,
+        .items = 3,
+        .minutes = std::nullopt,
+        .draft = true };
+    EXPECT_EQ(session.toString(),
+        QStringLiteral(
+            "ScheduledSession(id: p1, name: Lineouts, startsAt: 2025-03-11T18:00:00.000, "
+            "source: PlanSource.team, type: TrainingPlanType.match, items: 3, "
+            "minutes: null, draft: true)"));
+    ScheduledSession same = session;
+    EXPECT_EQ(same.hash(), session.hash());
+    // Minutes none and 0 differ, as do the two sources.
+    ScheduledSession zero = session;
+    zero.minutes = 0;
+    ScheduledSession personal = session;
+    personal.source = PlanSource::personal;
+    for (const ScheduledSession& other : { zero, personal }) {
+        EXPECT_NE(other, session);
+        EXPECT_NE(other.hash(), session.hash());
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -269,9 +269,57 @@ TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)
     EXPECT_EQ(QFileInfo(*escaped).absolutePath(), QDir(dir.path() + "/thumbnails").absolutePath());
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/x_3.png")));
     EXPECT_EQ(service.getStrategyThumbnailPath("../x"), escaped);
-    EXPECT_EQ(ThumbnailService::parseFileName(QStringLiteral("%61bc_1.png")), std::nullopt);
+    EXPECT_EQ(
+        ThumbnailService::parseFileName(QStringLiteral("strategy_%61bc_1_r4.png")), std::nullopt);
     EXPECT_EQ(ThumbnailService::parseFileName(ThumbnailService::fileNameFor("é/_x", 9)),
         std::make_pair(QStringLiteral("é/_x"), int64_t { 9 }));
+}
+
+TEST(ThumbnailService, NamesCarryTheVersionAndRevisionAndParseFromTheRight)
+{
+    using Name = ThumbnailService::ThumbnailName;
+    EXPECT_EQ(ThumbnailService::fileNameFor("strategy_x", 5),
+        QStringLiteral("strategy_strategy_x_5_r4.png"));
+    EXPECT_EQ(
+        ThumbnailService::fileNameFor("a b/c", 0), QStringLiteral("strategy_a%20b%2Fc_0_r4.png"));
+    const struct {
+        const char* name;
+        std::optional<Name> parsed;
+    } cases[] = {
+        { "strategy_strategy_x_4_r4.png", Name { "strategy_x", 4, 4 } },
+        { "strategy_strategy_x_1_r3.png", Name { "strategy_x", 1, 3 } },
+        { "strategy_x_2_7_r4.png", Name { "x_2", 7, 4 } },
+        { "strategy_x_7.png", std::nullopt }, // no revision
+        { "x_7_r4.png", std::nullopt }, // no prefix
+        { "strategy__7_r4.png", std::nullopt }, // no id
+        { "strategy_x_7_r4.jpg", std::nullopt },
+        { "strategy_x%2f_7_r4.png", std::nullopt }, // not the spelling written
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ThumbnailService::parseThumbnailName(QString::fromUtf8(c.name)), c.parsed);
+    }
+    EXPECT_EQ(ThumbnailService::parseFileName("strategy_strategy_x_1_r3.png"), std::nullopt)
+        << "another revision is never looked up";
+
+    // A new version takes the play's pictures of every revision, and no other play's.
+    registeredActivities();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/thumbnails");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : { "strategy_strategy_x_4_r4.png", "strategy_strategy_x_1_r3.png",
+             "strategy_strategy_xy_1_r4.png" }) {
+        QFile file(folder + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ThumbnailService service(folder);
+    const auto rugby = registeredActivities().tryGet(u"rugby");
+    ASSERT_TRUE(rugby);
+    const auto written = service.generateStrategyThumbnail(
+        5, playOf(*rugby).copyWith(Strategy::Changes { .id = QStringLiteral("strategy_x") }));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+        QStringList({ "strategy_strategy_x_5_r4.png", "strategy_strategy_xy_1_r4.png" }));
 }
 
 TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)

@@ -1,7 +1,14 @@
 #include "data/providers/planner/session_sheet_providers.h"
 
+#include "data/models/team/team_models.h"
 #include "data/providers/planner/personal_plans_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/training_plans_provider.h"
+
+#include "core/state/ref.h"
 
 #include <QHash>
 
@@ -31,5 +38,67 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString>
                 names.insert(play.id(), play.name());
             co_return buildPersonalSessionSheet(*plan, names);
         } };
+
+const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSessionSheetProvider {
+    Lifetime::autoDispose,
+    [](Ref& ref, const QString& planId) -> Task<std::optional<SessionSheet>> {
+        Task<std::vector<TrainingPlan>> loading = ref.watchFuture(trainingPlansProvider);
+        const std::vector<TrainingPlan> plans = co_await loading;
+        std::optional<TrainingPlan> plan;
+        for (const TrainingPlan& each : plans) {
+            if (each.id() == planId) {
+                plan = each;
+                break;
+            }
+        }
+        if (!plan)
+            co_return std::nullopt;
+        Task<std::vector<TeamStrategy>> sharing = ref.watchFuture(teamStrategiesProvider);
+        const std::vector<TeamStrategy> shared = co_await sharing;
+        const std::shared_ptr<TeamStrategies> plays = ref.notifier(teamStrategiesProvider);
+        QHash<QString, SessionSheetView> views;
+        QHash<QString, QString> playNames;
+        QHash<QString, QString> sourceIds;
+        for (const TrainingPlanItem& item : plan->items()) {
+            const auto found = std::find_if(shared.begin(), shared.end(),
+                [&item](const TeamStrategy& s) { return s.id() == item.teamStrategyId(); });
+            if (found == shared.end())
+                continue;
+            if (found->strategyId())
+                sourceIds.insert(found->id(), *found->strategyId());
+            // A play that does not open keeps no name and no view: it prints as encrypted.
+            std::optional<Strategy> opened;
+            try {
+                Task<Strategy> decrypting = plays->decryptStrategy(*found);
+                opened = co_await decrypting;
+            } catch (...) {
+                opened.reset();
+            }
+            if (!opened)
+                continue;
+            playNames.insert(found->id(), opened->name());
+            SessionSheetView view;
+            view.localId = opened->id();
+            if (item.presetId()) {
+                if (const VisibilityPreset* preset
+                    = opened->visibilityPresets().find(*item.presetId()))
+                    view.presetName = preset->name();
+            }
+            views.insert(item.uid().isEmpty() ? item.teamStrategyId() : item.uid(), view);
+        }
+        QHash<QString, QString> memberNames;
+        const state::AsyncValue<std::optional<Team>> current = ref.watch(currentTeamProvider);
+        if (current.value() && *current.value()) {
+            const auto members = ref.watch(teamMembersProvider((*current.value())->id()));
+            if (members.value()) {
+                for (const TeamMember& member : *members.value()) {
+                    memberNames.insert(
+                        member.userId(), member.displayName().value_or(displayName(member.role())));
+                }
+            }
+        }
+        co_return buildTeamSessionSheet(*plan, views, memberNames, playNames, sourceIds);
+    }
+};
 
 } // namespace velmora

@@ -13,6 +13,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_members.h"
 #include "domain/analytics/analytics_events.h"
+#include "domain/home/coach_home_focus.h"
 #include "domain/home/home_texts.h"
 #include "presentation/analytics/tour_analytics.h"
 #include "presentation/analytics/track_on_show.h"
@@ -22,6 +23,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_location.h"
 #include "presentation/screens/home/home_sections.h"
+#include "presentation/screens/home/month_calendar_section.h"
 #include "presentation/services/create_strategy_flow.h"
 #include "presentation/services/tutorial_completion.h"
 #include "presentation/theme/theme_host.h"
@@ -35,6 +37,7 @@
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/planner/plan_target_sheet.h"
 #include "presentation/widgets/sync/sync_locked_banner.h"
 #include "presentation/widgets/tutorial/card_style.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
@@ -452,7 +455,13 @@ void CoachWelcomeScreenV2::buildHero(const Inputs& in)
     const std::vector<DateTime> drafts = futureDraftDays(in.allSessions, in.now);
     for (const DateTime& day : drafts)
         key += QString::number(day.microsecondsSinceEpoch) + u',';
-    if (withStrip) {
+    if (withStrip && m_monthOpen) {
+        // The month keeps its own shown month and selection: a day picked in it rebuilds
+        // nothing, so only the sessions and today count.
+        key += QStringLiteral("month|") + QString::number(WeekStrip::dayKey(in.now)) + u'|';
+        for (const ScheduledSession& s : in.allSessions)
+            key += sessionKey(s);
+    } else if (withStrip) {
         key += QString::number(in.week.start.microsecondsSinceEpoch) + u'|'
             + QString::number(WeekStrip::dayKey(in.now)) + u'|'
             + (m_selectedDay ? QString::number(WeekStrip::dayKey(*m_selectedDay)) : QString());
@@ -463,13 +472,25 @@ void CoachWelcomeScreenV2::buildHero(const Inputs& in)
         return;
     WeekStrip* strip = nullptr;
     if (withStrip) {
+        MonthCalendarSection* month = nullptr;
+        if (m_monthOpen) {
+            month = new MonthCalendarSection(in.allSessions, in.now, m_selectedDay,
+                { .openSession = [this](const ScheduledSession& s) { openSession(s); },
+                    .newSessionOn =
+                        [this](std::optional<DateTime> day) {
+                            planOn(day).then([](const Task<void>& done) { (void)done.error(); });
+                        },
+                    .selectDay = [this](std::optional<DateTime> day) { m_selectedDay = day; } });
+        }
         strip = new WeekStrip(in.week, in.weekSessions, in.now, m_selectedDay,
             { .selectDay = [this](const DateTime& day) { selectDay(day); },
                 .openPlanner = [this] { push(QStringLiteral("/planner")); },
                 .newSessionOn =
                     [this](const DateTime& day) {
                         planOn(day).then([](const Task<void>& done) { (void)done.error(); });
-                    } });
+                    },
+                .toggleMonth = [this] { toggleMonth(); } },
+            nullptr, month);
     }
     const bool emptySession = std::holds_alternative<coach::FocusEmptySession>(in.focus);
     CoachHomeCard::Actions actions;
@@ -498,7 +519,7 @@ void CoachWelcomeScreenV2::buildHero(const Inputs& in)
 
 void CoachWelcomeScreenV2::buildAgenda(const Inputs& in)
 {
-    const bool shows = !in.firstRun && !in.weekSessions.empty();
+    const bool shows = !in.firstRun && !m_monthOpen && !in.weekSessions.empty();
     QString key = shows
         ? (m_selectedDay ? QString::number(WeekStrip::dayKey(*m_selectedDay)) : QStringLiteral("-"))
         : QString();
@@ -607,10 +628,19 @@ void CoachWelcomeScreenV2::selectDay(const DateTime& day)
     rebuildNow();
 }
 
+void CoachWelcomeScreenV2::toggleMonth()
+{
+    m_monthOpen = !m_monthOpen;
+    if (!m_monthOpen)
+        m_selectedDay = selectionWithinWeek(m_selectedDay, container().read(focusedWeekProvider));
+    rebuildNow();
+}
+
 void CoachWelcomeScreenV2::onResumed()
 {
     container().notifier(focusedWeekProvider)->reset();
     m_selectedDay.reset();
+    m_monthOpen = false;
     rebuildNow();
 }
 
@@ -639,11 +669,14 @@ void CoachWelcomeScreenV2::editSession(const ScheduledSession& session)
 Task<void> CoachWelcomeScreenV2::planOn(std::optional<DateTime> day)
 {
     const auto alive = m_alive;
-    // The team target needs the plan target sheet of the team plans, which is not here yet:
-    // a coach of a team plans for the team, anyone else personally.
-    const bool team = container().read(isTeamCoachProvider);
-    if (!*alive)
-        co_return;
+    // A coach of a team chooses where the session goes; anyone else plans personally.
+    bool team = false;
+    if (container().read(isTeamCoachProvider)) {
+        const std::optional<PlanSource> target = co_await showPlanTargetSheet(this, day);
+        if (!*alive || !target)
+            co_return;
+        team = *target == PlanSource::team;
+    }
     push(planOnPath(team, day));
 }
 

@@ -45,6 +45,9 @@ public:
     bool tourRequested() const { return m_tourRequested; }
     const std::optional<DateTime>& selectedDay() const { return m_selectedDay; }
     void selectDay(const DateTime& day);
+    bool monthOpen() const { return m_monthOpen; }
+    // The strip's "Calendar" / "Week" link: closing keeps a selected day only within the week.
+    void toggleMonth();
     CoachHomeCard* heroCard() const { return m_hero; }
     AppBottomNav* bottomNav() const { return m_nav; }
     double fade() const { return m_fade.value(); }
@@ -86,6 +89,7 @@ private:
     routing::AppRouter* m_router;
     bool m_tourRequested;
     std::optional<DateTime> m_selectedDay;
+    bool m_monthOpen = false;
     AnimationController m_fade { kFadeDuration };
     Subscription m_fadeTick;
     QScrollArea* m_scroll = nullptr;

@@ -5,11 +5,15 @@
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "domain/planning/plan_outlines.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/plans/plan_sides_editor.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
+#include "core/async/task.h"
 #include "core/errors/error_cause.h"
 #include "core/state/provider_container.h"
 
@@ -119,6 +123,9 @@ void PersonalPlanDetailScreen::rebuild()
     setTitle(plan->name().isEmpty() ? plannerText("planner.untitledPlan") : plan->name());
     routing::AppRouter* at = &router();
     const QString id = plan->id();
+    QWidget* print
+        = addAction(plannerText("planner.sheet.tooltip"), 0xE415, [this] { (void)printSheet(); });
+    print->setObjectName(QStringLiteral("session_sheet_button"));
     addAction(plannerText("training.duplicatePlan"), 0xE14D,
         [at, id] { (void)at->push(QStringLiteral("/planner/edit?copy=") + encoded(id)); });
     addAction(plannerText("planner.editPlanTitle"), 0xE3C9,
@@ -168,7 +175,8 @@ void PersonalPlanDetailScreen::rebuild()
             text(plannerText("training.outline.programme"), 15, 600, theme.scheme.onSurface, list));
         const auto views = planOutlineWidgets<PersonalPlanItem>(
             container(), outline,
-            [](const PersonalPlanItem& item) { return item.estimatedMinutes(); }, {},
+            [](const PersonalPlanItem& item) { return item.estimatedMinutes(); },
+            [this](const PlanBlock& block) { (void)adjustSides(block); },
             [names, at](const PersonalPlanItem& item, int position) -> QWidget* {
                 const AppTheme& t = currentTheme();
                 auto* step = card(nullptr);
@@ -208,6 +216,48 @@ void PersonalPlanDetailScreen::rebuild()
     column->addStretch(1);
     scroll->setWidget(list);
     setBody(scroll);
+}
+
+Task<void> PersonalPlanDetailScreen::printSheet()
+{
+    state::ProviderContainer& held = container();
+    (void)co_await exportSessionSheet(
+        this, held, playbookLoader(held), personalSheetReader(held, m_planId));
+}
+
+Task<void> PersonalPlanDetailScreen::adjustSides(PlanBlock block)
+{
+    const auto shown = stillShown();
+    std::optional<std::vector<PlanSide>> sides = co_await showPlanSidesSheet(this, block.sides());
+    if (!shown || !sides)
+        co_return;
+    std::optional<PersonalPlan> plan;
+    if (const auto plans = container().read(personalPlansProvider); plans.hasValue()) {
+        for (const PersonalPlan& each : *plans.value()) {
+            if (each.id() == m_planId)
+                plan = each;
+        }
+    }
+    if (!plan || !plan->layout())
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const PersonalPlan changed = plan->copyWith(
+            { .layout = PlanLayoutSides::withSides(*plan->layout(), block.id(), *sides) });
+        Task<void> saving = container().notifier(personalPlansProvider)->savePlan(changed);
+        co_await saving;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    if (failure) {
+        showAppSnackBar(this, AppSnackKind::error,
+            plannerText("planner.failedToSave",
+                { { QStringLiteral("error"), ErrorCause::of(failure).text() } }));
+        co_return;
+    }
+    showAppSnackBar(this, AppSnackKind::success, plannerText("training.outline.sidesSaved"));
 }
 
 } // namespace velmora

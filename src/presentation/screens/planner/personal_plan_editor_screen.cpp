@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_step_sheet.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
 
 #include "core/errors/error_cause.h"
@@ -127,7 +128,8 @@ Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offer
 
 // One play of the programme: its number, name (or "Deleted strategy"), staging and remove.
 QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& name, int position,
-    int dragIndex, PlanOutlineList* list, std::function<void()> onRemove)
+    int dragIndex, PlanOutlineList* list, std::function<void()> onRemove,
+    std::function<void(PlanStepField)> onEdit)
 {
     const AppTheme& theme = currentTheme();
     auto* card = new QFrame;
@@ -151,8 +153,7 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     step.notes = item.notes();
     step.difficulty = item.difficulty();
     step.minutes = item.estimatedMinutes();
-    texts->addWidget(new PlanStepStaging(
-        step, true, std::nullopt, [](PlanStepField) {}, card));
+    texts->addWidget(new PlanStepStaging(step, true, std::nullopt, std::move(onEdit), card));
     row->addLayout(texts, 1);
     auto* remove = textButton(QStringLiteral("✕"), card);
     remove->setToolTip(plannerText("general.remove"));
@@ -188,8 +189,18 @@ PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& con
                                                               return PlanBlockSheet::show(
                                                                   this, {}, std::move(block));
                                                           },
-            .openStepSheet = [](QString, PlanStep, std::optional<PlanStepField>)
-                -> Task<std::optional<PlanStep>> { co_return std::nullopt; },
+            .openStepSheet
+            = [this](QString heading, PlanStep step,
+                  std::optional<PlanStepField> focus) -> Task<std::optional<PlanStep>> {
+                // Only free steps come through the shared editing.
+                PlanStepSheet::Options options { .heading = std::move(heading),
+                    .step = std::move(step),
+                    .forFreeStep = true,
+                    .focus = focus };
+                const std::optional<PlanStepSheet::Result> edited
+                    = co_await PlanStepSheet::open(this, std::move(options));
+                co_return edited ? std::optional<PlanStep>(edited->step) : std::nullopt;
+            },
             .pickPlays =
                 [this](std::optional<QString> intoBlock) {
                     addStrategies(std::move(intoBlock)).then([](const Task<void>& done) {
@@ -466,13 +477,45 @@ void PersonalPlanEditorScreen::showRows()
     showPlanRows<PersonalPlanItem>(
         *list, editing->rows(),
         [](const PersonalPlanItem& item) { return item.estimatedMinutes(); },
-        [names, list, editing](const PersonalPlanItem& item, int position, int dragIndex) {
+        [this, names, list, editing](const PersonalPlanItem& item, int position, int dragIndex) {
             const auto name = names.constFind(item.strategyId());
-            return itemRow(item,
-                name == names.constEnd() ? std::nullopt : std::optional<QString>(*name), position,
-                dragIndex, list, [editing, dragIndex] { editing->removeRow(dragIndex); });
+            const std::optional<QString> known
+                = name == names.constEnd() ? std::nullopt : std::optional<QString>(*name);
+            const QString uid = item.uid();
+            return itemRow(
+                item, known, position, dragIndex, list,
+                [editing, dragIndex] { editing->removeRow(dragIndex); },
+                [this, uid, known](PlanStepField field) {
+                    editItemStep(uid, known.value_or(plannerText("planner.missingStrategy")), field)
+                        .then([](const Task<void>& done) { (void)done.error(); });
+                });
         });
     m_noSteps->setVisible(editing->rows().empty());
+}
+
+Task<void> PersonalPlanEditorScreen::editItemStep(QString uid, QString heading, PlanStepField field)
+{
+    const auto alive = m_alive;
+    const std::optional<PersonalPlanItem> item = m_editing->itemOf(uid);
+    if (!item)
+        co_return;
+    PlanStep step;
+    step.notes = item->notes();
+    step.difficulty = item->difficulty();
+    step.minutes = item->estimatedMinutes();
+    PlanStepSheet::Options options { .heading = std::move(heading), .step = step, .focus = field };
+    const std::optional<PlanStepSheet::Result> edited
+        = co_await PlanStepSheet::open(this, std::move(options));
+    if (!edited || !*alive)
+        co_return;
+    // The row is found again by its uid: the outline may have changed meanwhile.
+    const std::optional<PersonalPlanItem> now = m_editing->itemOf(uid);
+    if (!now)
+        co_return;
+    m_editing->replaceItem(uid,
+        now->copyWith({ .notes = edited->step.notes,
+            .difficulty = edited->step.difficulty,
+            .estimatedMinutes = edited->step.minutes }));
 }
 
 void PersonalPlanEditorScreen::setBusy(bool busy)

@@ -40,6 +40,8 @@ public:
     Task<void> addObjective();
     Task<void> save();
     Task<void> confirmDelete();
+    // The step sheet of the play with `uid`, on `field`; applies its notes, difficulty, minutes.
+    Task<void> editItemStep(QString uid, QString heading, PlanStepField field);
 
     // The picker's bounds around `now`: 30 days back, 365 ahead.
     static std::pair<DateTime, DateTime> scheduleBounds(const DateTime& now);

@@ -5,6 +5,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/planner/personal_plan_detail_screen.h"
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
+#include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -239,6 +240,8 @@ void PersonalPlanListScreen::rebuild()
 
 void PersonalPlanListScreen::registerRoutes()
 {
+    // The team's plan list stands beside the planner's.
+    TrainingPlanListScreen::registerRoute();
     routing::AppRouter::setScreenFactory(QStringLiteral("planner"),
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new PersonalPlanListScreen(router.container(), router, parent);

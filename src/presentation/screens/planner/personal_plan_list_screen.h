@@ -26,7 +26,7 @@ public:
 
     // The card's second line: the day and the number of plays, each when there is one.
     static QString cardSubtitle(const PersonalPlan& plan);
-    // Registers the three planner routes' screens.
+    // Registers the three planner routes' screens and the team's plan list.
     static void registerRoutes();
 
 protected:

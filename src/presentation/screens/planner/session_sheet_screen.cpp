@@ -6,7 +6,6 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 
-#include "data/providers/planner/session_sheet_providers.h"
 #include "domain/planning/plan_labels.h"
 
 #include "core/async/task.h"
@@ -20,18 +19,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kPrintGlyph = 0xE8AD;
-
-// The plan's sheet once settled; the holder is disposed when unwatched, so it is listened to
-// until its value is in.
-SessionSheetReader sheetReader(state::ProviderContainer& container, const QString& planId)
-{
-    return [&container, planId]() -> Task<std::optional<SessionSheet>> {
-        const auto member = personalSessionSheetProvider(planId);
-        const auto keep = container.listen(member, [](const auto&, const auto&) {});
-        std::optional<SessionSheet> sheet = co_await container.readFuture(member);
-        co_return sheet;
-    };
-}
 
 } // namespace
 
@@ -64,7 +51,7 @@ Task<void> SessionSheetScreen::load()
     const auto shown = stillShown();
     std::optional<SessionSheet> sheet;
     try {
-        const SessionSheetReader read = sheetReader(container(), m_planId);
+        const SessionSheetReader read = personalSheetReader(container(), m_planId);
         sheet = co_await read();
     } catch (...) {
         sheet.reset();
@@ -84,7 +71,7 @@ Task<void> SessionSheetScreen::print()
 {
     state::ProviderContainer& held = container();
     (void)co_await exportSessionSheet(
-        this, held, playbookLoader(held), sheetReader(held, m_planId));
+        this, held, playbookLoader(held), personalSheetReader(held, m_planId));
 }
 
 void SessionSheetScreen::registerRoute()

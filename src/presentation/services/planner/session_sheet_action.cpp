@@ -5,6 +5,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
+#include "data/providers/planner/session_sheet_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/repositories/box/box_sharing_repositories.h"
@@ -103,6 +104,17 @@ const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider 
     state::Lifetime::autoDispose,
     [](state::Ref&) -> std::shared_ptr<SheetLinkSource> { return nullptr; }
 };
+
+SessionSheetReader personalSheetReader(state::ProviderContainer& container, const QString& planId)
+{
+    // The member is disposed when unwatched, so it is listened to until its value is in.
+    return [&container, planId]() -> Task<std::optional<SessionSheet>> {
+        const auto member = personalSessionSheetProvider(planId);
+        const auto keep = container.listen(member, [](const auto&, const auto&) {});
+        std::optional<SessionSheet> sheet = co_await container.readFuture(member);
+        co_return sheet;
+    };
+}
 
 Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& container,
     SessionSheetExporter::PlayLoader loader, SessionSheetReader readSheet)

@@ -25,6 +25,10 @@ class ProviderContainer;
 // The first settled value of a plan's session sheet holder; none when there is no such plan.
 using SessionSheetReader = std::function<Task<std::optional<SessionSheet>>()>;
 
+// The reader of a personal plan's sheet (`personalSessionSheetProvider`), by plan id. The
+// container must outlive the reader's runs.
+SessionSheetReader personalSheetReader(state::ProviderContainer& container, const QString& planId);
+
 // "session_" + the title without characters other than letters, digits, white space and
 // hyphens, trimmed, each run of white space one "_"; "session_sheet" when nothing is left.
 QString sessionSheetStem(const QString& title);

@@ -193,7 +193,7 @@ bool sameDay(const DateTime& a, const DateTime& b)
 } // namespace
 
 WeekStrip::WeekStrip(PlannerWeek week, std::vector<ScheduledSession> sessions, DateTime now,
-    std::optional<DateTime> selectedDay, Actions actions, QWidget* parent)
+    std::optional<DateTime> selectedDay, Actions actions, QWidget* parent, QWidget* monthSection)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("coach-week-strip"));
@@ -204,7 +204,8 @@ WeekStrip::WeekStrip(PlannerWeek week, std::vector<ScheduledSession> sessions, D
 
     auto* labels = new QHBoxLayout;
     QLabel* label = plainLabel(this, QStringLiteral("week-label"), false);
-    label->setText(homeText("home.coach.thisWeekLabel"));
+    label->setText(
+        homeText(monthSection ? "home.coach.calendarLabel" : "home.coach.thisWeekLabel"));
     QFont labelFont = theme.texts.labelSmall.font();
     labelFont.setWeight(QFont::Bold);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
@@ -219,7 +220,21 @@ WeekStrip::WeekStrip(PlannerWeek week, std::vector<ScheduledSession> sessions, D
             open();
     });
     labels->addWidget(planner);
+    if (actions.toggleMonth) {
+        QPushButton* month = smallLink(this, QStringLiteral("week-calendar"),
+            homeText(monthSection ? "home.coach.calendarLinkWeek" : "home.coach.calendarLink"));
+        QObject::connect(month, &QPushButton::clicked, this, [toggle = actions.toggleMonth] {
+            const auto run = toggle; // the toggle rebuilds the strip
+            run();
+        });
+        labels->addWidget(month);
+    }
     column->addLayout(labels);
+    if (monthSection) {
+        monthSection->setParent(this);
+        column->addWidget(monthSection);
+        return;
+    }
 
     auto* days = new QHBoxLayout;
     days->setSpacing(4);

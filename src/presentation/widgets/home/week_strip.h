@@ -24,10 +24,14 @@ public:
         std::function<void(const DateTime& day)> selectDay;
         std::function<void()> openPlanner;
         std::function<void(const DateTime& day)> newSessionOn;
+        // The "Calendar" / "Week" link; no link when empty.
+        std::function<void()> toggleMonth {};
     };
 
+    // A given `monthSection` (owned from then on) replaces the days and what is under them.
     WeekStrip(PlannerWeek week, std::vector<ScheduledSession> sessions, DateTime now,
-        std::optional<DateTime> selectedDay, Actions actions, QWidget* parent = nullptr);
+        std::optional<DateTime> selectedDay, Actions actions, QWidget* parent = nullptr,
+        QWidget* monthSection = nullptr);
 
     // "2 for the squad · 1 private, this week" or "Nothing on the board this week".
     static QString countLine(const std::vector<ScheduledSession>& sessions);

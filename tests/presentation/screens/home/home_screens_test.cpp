@@ -7,12 +7,14 @@
 #include "data/repositories/storage/user_role.h"
 #include "presentation/screens/browser/browser_tour.h"
 #include "presentation/screens/home/coach_welcome_screen.h"
+#include "presentation/screens/home/month_calendar_section.h"
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
 #include "presentation/widgets/home/player_cards.h"
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/home/welcome_content.h"
+#include "presentation/widgets/planner/plan_calendar.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "../routed_screen_fixture.h"
@@ -169,6 +171,60 @@ TEST_F(HomeScreensTest, ACoachWithPlaysAndAWeekPlansAndPicksDays)
     await(home->planOn(at(5, 9)));
     settle();
     EXPECT_EQ(location(), QStringLiteral("/planner/edit?date=2026-03-05T18%3A00%3A00.000"));
+}
+
+// The strip's "Calendar" link opens the month in place of the days; a day picked there is the
+// home's selected day, and closing the month keeps it only within the week.
+TEST_F(HomeScreensTest, TheMonthReplacesTheDaysAndKeepsItsOwnSelection)
+{
+    ScheduledSession later;
+    later.id = QStringLiteral("m1");
+    later.name = QStringLiteral("Match prep");
+    later.startsAt = at(24, 18);
+    later.source = PlanSource::personal;
+    later.items = 1;
+    ScheduledSession friday;
+    friday.id = QStringLiteral("f1");
+    friday.name = QStringLiteral("Set pieces");
+    friday.startsAt = at(6, 18);
+    friday.items = 2;
+    use(plays(3), { friday, later });
+    showCoachHome();
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    QPushButton* calendarLink = buttonNamed(QStringLiteral("week-calendar"));
+    ASSERT_TRUE(calendarLink);
+    EXPECT_EQ(calendarLink->text(), QStringLiteral("Calendar"));
+    calendarLink->click();
+    settle();
+    EXPECT_TRUE(home->monthOpen());
+    auto* month = find<MonthCalendarSection>();
+    ASSERT_TRUE(month);
+    EXPECT_FALSE(find<ComingUpRow>()) << "the agenda waits while the month is open";
+    ASSERT_TRUE(buttonNamed(QStringLiteral("week-calendar")));
+    EXPECT_EQ(buttonNamed(QStringLiteral("week-calendar"))->text(), QStringLiteral("Week"));
+    PlanCalendar* calendar = month->calendar();
+    EXPECT_EQ(calendar->focusedMonth(), QDate(2026, 3, 1));
+    // A day of the month, outside the week: the calendar stays the same widget.
+    calendar->tapDay(QDate(2026, 3, 24));
+    settle();
+    EXPECT_EQ(home->selectedDay(), at(24, 0));
+    ASSERT_EQ(find<MonthCalendarSection>(), month);
+    ASSERT_EQ(calendar->selectedEntries().size(), 1u);
+    EXPECT_EQ(calendar->selectedEntries().front().subtitle, QStringLiteral("1 strategy"));
+    calendar->changeMonth(1);
+    settle();
+    EXPECT_FALSE(home->selectedDay());
+    EXPECT_EQ(calendar->focusedMonth(), QDate(2026, 4, 1)) << "the month stays where it went";
+    calendar->changeMonth(-1);
+    calendar->tapDay(QDate(2026, 3, 24));
+    settle();
+
+    buttonNamed(QStringLiteral("week-calendar"))->click();
+    settle();
+    EXPECT_FALSE(home->monthOpen());
+    EXPECT_FALSE(home->selectedDay()) << "24 March lies outside the week of 4 March";
+    EXPECT_TRUE(find<ComingUpRow>());
 }
 
 TEST_F(HomeScreensTest, ResumingClearsTheSelection)

@@ -1,0 +1,468 @@
+#include "presentation/screens/planner/training_plan_list_screen.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/locale_preference_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/training_plans_provider.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/team/team_hub_rules.h"
+#include "i18n/date_skeleton.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_search_field.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char32_t kPencil = 0xE3C9;
+constexpr char32_t kChevron = 0xE5CC;
+
+QString encoded(const QString& id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+DateTime sortTime(const TrainingPlan& plan)
+{
+    return plan.scheduledAt() ? *plan.scheduledAt() : plan.createdAt();
+}
+
+QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont font = l->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return l;
+}
+
+QString dateText(const TrainingPlan& plan)
+{
+    return plan.scheduledAt() ? i18n::formatDateSkeleton(*plan.scheduledAt(), u"yMMMEd")
+                              : plannerText("training.noDateSet");
+}
+
+QString strategiesText(const TrainingPlan& plan)
+{
+    return plannerText(
+        "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } });
+}
+
+QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(40);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(label(title, 16, 600, theme.scheme.onSurface, row));
+    auto* pill = label(QString::number(count), 11, 600, theme.scheme.onSurfaceVariant, row);
+    pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;"
+                                       " padding: 1px 8px;")
+                            .arg(theme.scheme.onSurfaceVariant.name(),
+                                theme.scheme.surfaceContainerHighest.name()));
+    layout->addWidget(pill);
+    layout->addStretch(1);
+    return row;
+}
+
+// The type's colours: training primary, match tertiary, review secondary, each on its tint
+// (the scheme carries no container roles).
+std::pair<QColor, QColor> typeColours(TrainingPlanType type)
+{
+    const ColorScheme& s = currentTheme().scheme;
+    const QColor ink = type == TrainingPlanType::match ? s.tertiary
+        : type == TrainingPlanType::review             ? s.secondary
+                                                       : s.primary;
+    QColor ground = ink;
+    ground.setAlphaF(0.18);
+    return { ground, ink };
+}
+
+} // namespace
+
+TrainingPlanSections TrainingPlanSections::of(const std::vector<TrainingPlan>& plans, bool coach,
+    std::optional<TrainingPlanStatus> filter, const QString& query, const DateTime& now)
+{
+    TrainingPlanSections out;
+    const std::vector<TrainingPlan> visible = TrainingPlanFilters::visibleTo(plans, coach);
+    out.noneVisible = visible.empty();
+    const QString needle = query.toLower();
+    for (const TrainingPlan& plan : visible) {
+        if (filter && plan.status() != *filter)
+            continue;
+        if (!needle.isEmpty() && !plan.name().toLower().contains(needle))
+            continue;
+        if (plan.status() == TrainingPlanStatus::archived)
+            out.archived.push_back(plan);
+        else if (plan.scheduledAt() && plan.scheduledAt()->isAfter(now))
+            out.upcoming.push_back(plan);
+        else
+            out.past.push_back(plan);
+    }
+    const auto latestFirst = [](const TrainingPlan& a, const TrainingPlan& b) {
+        return sortTime(b).isBefore(sortTime(a));
+    };
+    std::stable_sort(out.archived.begin(), out.archived.end(), latestFirst);
+    std::stable_sort(out.past.begin(), out.past.end(), latestFirst);
+    std::stable_sort(
+        out.upcoming.begin(), out.upcoming.end(), [](const TrainingPlan& a, const TrainingPlan& b) {
+            return a.scheduledAt()->isBefore(*b.scheduledAt());
+        });
+    return out;
+}
+
+namespace {
+
+// Nothing opens on a team that no longer takes writes or while the keys are locked.
+bool teamDoorOpen(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router)
+{
+    const auto team = container.read(currentTeamProvider);
+    if (team.value() && *team.value() && !TeamSunset::canWrite(**team.value(), DateTime::now())) {
+        showAppSnackBar(context, AppSnackKind::warning, plannerText("team.ownerLeft.readOnly"));
+        return false;
+    }
+    const std::shared_ptr<KeyManager> keys = container.read(backendKeyManagerProvider);
+    if (!keys || !keys->hasActiveDek()) {
+        (void)router.push(QStringLiteral("/auth?return=%2Ftraining-plans"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void openNewTeamPlan(
+    QWidget* context, state::ProviderContainer& container, routing::AppRouter& router)
+{
+    if (teamDoorOpen(context, container, router))
+        (void)router.push(QStringLiteral("/training-plans/edit"));
+}
+
+void editTeamPlan(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router,
+    const QString& planId)
+{
+    if (teamDoorOpen(context, container, router))
+        (void)router.push(QStringLiteral("/training-plans/edit?id=") + encoded(planId));
+}
+
+QString TrainingPlanListScreen::cardLabel(const TrainingPlan& plan)
+{
+    QStringList parts { plan.name().isEmpty() ? plannerText("training.untitledPlan") : plan.name(),
+        planTypeName(plan.type()) };
+    if (plan.status() == TrainingPlanStatus::draft)
+        parts << plannerText("training.draft");
+    parts << dateText(plan);
+    if (!plan.items().empty())
+        parts << strategiesText(plan);
+    return parts.join(QStringLiteral(", "));
+}
+
+TrainingPlanListScreen::TrainingPlanListScreen(state::ProviderContainer& container,
+    routing::AppRouter& router, std::optional<TrainingPlanStatus> filter, QWidget* parent)
+    : PlannerPage(container, router, QStringLiteral("TrainingPlanListScreen"), parent)
+    , m_filter(filter)
+{
+    setTitle(plannerText("training.trainingPlans"));
+    const AppTheme& theme = currentTheme();
+    auto* body = new QWidget;
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_state = new QWidget(body);
+    new QVBoxLayout(m_state);
+    stack->addWidget(m_state, 1);
+
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("trainingPlanList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    list->setMaximumWidth(720);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 8, 16, 0);
+    column->setSpacing(8);
+    m_controls = new QWidget(list);
+    auto* controls = new QVBoxLayout(m_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(8);
+    controls->addWidget(new AppSearchField({ .hint = plannerText("general.search"),
+        .onChanged = [this](const QString& text) { setQuery(text); },
+        .field = nullptr,
+        .autofocus = false,
+        .debounce = 250ms,
+        .onDismiss = {} }));
+    m_chips = new QWidget(m_controls);
+    auto* chipRow = new QHBoxLayout(m_chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(8);
+    controls->addWidget(m_chips);
+    column->addWidget(m_controls);
+    auto* rowsHolder = new QWidget(list);
+    m_rows = new QVBoxLayout(rowsHolder);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(8);
+    column->addWidget(rowsHolder);
+    column->addSpacing(88);
+    column->addStretch(1);
+    auto* centred = new QWidget;
+    auto* centring = new QHBoxLayout(centred);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(list);
+    scroll->setWidget(centred);
+    m_scroll = scroll;
+    stack->addWidget(scroll, 1);
+
+    m_fab = new QPushButton(QStringLiteral("+  ") + plannerText("training.newPlan"), body);
+    m_fab->setObjectName(QStringLiteral("trainingNewPlan"));
+    m_fab->setAccessibleName(plannerText("training.newPlan"));
+    m_fab->setCursor(Qt::PointingHandCursor);
+    m_fab->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px;"
+                       " padding: 12px 20px; font-weight: 600; }")
+            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    QObject::connect(m_fab, &QPushButton::clicked, this,
+        [this] { openNewTeamPlan(this, this->container(), this->router()); });
+    auto* fabRow = new QHBoxLayout;
+    fabRow->setContentsMargins(16, 0, 16, 16);
+    fabRow->addStretch(1);
+    fabRow->addWidget(m_fab);
+    stack->addLayout(fabRow);
+    setBody(body);
+
+    watch(localePreferenceProvider);
+    watch(trainingPlansProvider);
+    watch(isTeamCoachProvider);
+    rebuildNow();
+}
+
+void TrainingPlanListScreen::setQuery(const QString& query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    showList();
+}
+
+void TrainingPlanListScreen::setStatusFilter(std::optional<TrainingPlanStatus> filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    rebuildNow();
+}
+
+void TrainingPlanListScreen::rebuild()
+{
+    const bool coach = container().read(isTeamCoachProvider);
+    m_fab->setVisible(coach);
+    // The chips: All, Draft (coaches), Published, Archived.
+    auto* chipRow = static_cast<QHBoxLayout*>(m_chips->layout());
+    while (QLayoutItem* item = chipRow->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const AppTheme& theme = currentTheme();
+    std::vector<std::pair<QString, std::optional<TrainingPlanStatus>>> chips {
+        { plannerText("general.all"), std::nullopt }
+    };
+    if (coach)
+        chips.push_back({ plannerText("training.draft"), TrainingPlanStatus::draft });
+    chips.push_back({ plannerText("training.published"), TrainingPlanStatus::published });
+    chips.push_back({ plannerText("training.archived"), TrainingPlanStatus::archived });
+    for (const auto& chip : chips) {
+        auto* button = new QPushButton(chip.first, m_chips);
+        const std::optional<TrainingPlanStatus> status = chip.second;
+        const bool selected = status == m_filter;
+        button->setCheckable(true);
+        button->setChecked(selected);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px;"
+                           " padding: 4px 12px; background: transparent; color: %2; }"
+                           " QPushButton:checked { background: %3; color: %4; }")
+                .arg(theme.scheme.outline.name(), theme.scheme.onSurface.name(),
+                    theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+        QObject::connect(button, &QPushButton::clicked, this, [this, status, button] {
+            // Choosing the chip already chosen keeps it chosen.
+            button->setChecked(true);
+            setStatusFilter(status);
+        });
+        chipRow->addWidget(button);
+    }
+    chipRow->addStretch(1);
+    showList();
+}
+
+void TrainingPlanListScreen::showList()
+{
+    const AppTheme& theme = currentTheme();
+    const auto plans = container().read(trainingPlansProvider);
+    const bool coach = container().read(isTeamCoachProvider);
+    auto* stateLayout = m_state->layout();
+    while (QLayoutItem* item = stateLayout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const auto showState = [&](QWidget* content) {
+        m_scroll->hide();
+        m_state->show();
+        static_cast<QVBoxLayout*>(stateLayout)->addStretch(1);
+        stateLayout->addWidget(content);
+        stateLayout->setAlignment(content, Qt::AlignCenter);
+        static_cast<QVBoxLayout*>(stateLayout)->addStretch(1);
+    };
+    if (plans.isLoading() && !plans.hasValue()) {
+        auto* spinner = new ProgressMark(36);
+        spinner->setRunning(true);
+        showState(spinner);
+        return;
+    }
+    if (!plans.hasValue()) {
+        auto* panel = new QWidget;
+        auto* rows = new QVBoxLayout(panel);
+        rows->addWidget(label(plannerText("training.failedToLoadPlans"), 15, 500,
+                            theme.scheme.onSurface, panel),
+            0, Qt::AlignCenter);
+        auto* retry = new QPushButton(plannerText("general.retry"), panel);
+        state::ProviderContainer* held = &container();
+        QObject::connect(retry, &QPushButton::clicked, retry,
+            [held] { held->invalidate(trainingPlansProvider); });
+        rows->addWidget(retry, 0, Qt::AlignCenter);
+        showState(panel);
+        return;
+    }
+    const TrainingPlanSections sections
+        = TrainingPlanSections::of(*plans.value(), coach, m_filter, m_query, DateTime::now());
+    if (sections.noneVisible) {
+        auto* panel = new QWidget;
+        auto* rows = new QVBoxLayout(panel);
+        rows->addWidget(label(plannerText("training.noTrainingPlansYet"), 17, 600,
+                            theme.scheme.onSurface, panel),
+            0, Qt::AlignCenter);
+        auto* message = label(
+            plannerText(coach ? "training.createPlanDescription" : "training.noPlansFromCoach"), 13,
+            400, theme.scheme.onSurfaceVariant, panel);
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        rows->addWidget(message);
+        showState(panel);
+        return;
+    }
+    m_state->hide();
+    m_scroll->show();
+    if (sections.empty()) {
+        m_rows->addWidget(label(plannerText("training.noTrainingPlansYet"), 15, 600,
+                              theme.scheme.onSurfaceVariant, nullptr),
+            0, Qt::AlignCenter);
+        return;
+    }
+    const auto addCards = [&](const std::vector<TrainingPlan>& shown) {
+        for (const TrainingPlan& plan : shown) {
+            const QString id = plan.id();
+            const bool editsDraft = coach && plan.status() == TrainingPlanStatus::draft;
+            auto* card = new PlanTapCard(cardLabel(plan), [this, id, editsDraft] {
+                if (editsDraft)
+                    editTeamPlan(this, container(), router(), id);
+                else
+                    (void)router().push(QStringLiteral("/training-plans/") + encoded(id));
+            });
+            auto* row = new QHBoxLayout(card);
+            row->setContentsMargins(14, 10, 14, 10);
+            const auto [ground, ink] = typeColours(plan.type());
+            row->addWidget(new PlanTypeBadge(plan.type(), ground, ink, card), 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* titleRow = new QHBoxLayout;
+            const QString name
+                = plan.name().isEmpty() ? plannerText("training.untitledPlan") : plan.name();
+            auto* title = label(name, 14, 600, theme.scheme.onSurface, card);
+            title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, 480));
+            titleRow->addWidget(title, 1);
+            if (plan.status() == TrainingPlanStatus::draft) {
+                auto* pill = label(
+                    plannerText("training.draft"), 11, 600, theme.scheme.onSurfaceVariant, card);
+                pill->setStyleSheet(QStringLiteral("color: %1; background: %2;"
+                                                   " border-radius: 8px; padding: 1px 7px;")
+                                        .arg(theme.scheme.onSurfaceVariant.name(),
+                                            theme.scheme.surfaceContainerHighest.name()));
+                titleRow->addWidget(pill);
+            }
+            texts->addLayout(titleRow);
+            QString subtitle = dateText(plan);
+            if (!plan.items().empty())
+                subtitle += QStringLiteral(" · ") + strategiesText(plan);
+            texts->addWidget(label(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
+            row->addLayout(texts, 1);
+            const char32_t glyph = editsDraft ? kPencil : kChevron;
+            auto* end
+                = label(QString::fromUcs4(&glyph, 1), 20, 400, theme.scheme.onSurfaceVariant, card);
+            end->setFont(iconFont(20));
+            row->addWidget(end);
+            for (QWidget* child : card->findChildren<QWidget*>())
+                child->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_rows->addWidget(card);
+        }
+    };
+    if (!sections.upcoming.empty()) {
+        m_rows->addWidget(
+            sectionHeader(plannerText("training.upcoming"), sections.upcoming.size(), nullptr));
+        addCards(sections.upcoming);
+    }
+    if (!sections.past.empty()) {
+        m_rows->addWidget(sectionHeader(
+            plannerText(sections.upcoming.empty() ? "training.trainingPlans" : "training.past"),
+            sections.past.size(), nullptr));
+        addCards(sections.past);
+    }
+    if (!sections.archived.empty()) {
+        m_rows->addWidget(
+            sectionHeader(plannerText("training.archived"), sections.archived.size(), nullptr));
+        addCards(sections.archived);
+    }
+}
+
+void TrainingPlanListScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("training-plans"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router,
+            QWidget* parent) -> QWidget* {
+            std::optional<TrainingPlanStatus> filter;
+            const QString name = arguments.value(QStringLiteral("statusFilter")).toString();
+            if (!name.isEmpty())
+                filter = enumFromName<TrainingPlanStatus>(name);
+            return new TrainingPlanListScreen(router.container(), router, filter, parent);
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,600 @@
+#include "presentation/widgets/planner/plan_calendar.h"
+
+#include "i18n/date_skeleton.h"
+#include "presentation/theme/theme_extensions.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/plan_source_mark.h"
+#include "presentation/widgets/planner/planner_parts.h"
+
+#include "core/animation/curves.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t kCalendarGlyph = 0xE935;
+constexpr char32_t kChevronLeft = 0xE5CB;
+constexpr char32_t kChevronRight = 0xE5CC;
+constexpr int kMaxWidth = 480;
+// A drag shorter than this is a tap.
+constexpr double kTapSlop = 10.0;
+
+QDate localDate(const DateTime& at)
+{
+    return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).date();
+}
+
+DateTime startOf(const QDate& date)
+{
+    return DateTime::fromMillisecondsSinceEpoch(date.startOfDay().toMSecsSinceEpoch());
+}
+
+QColor faded(QColor colour, double opacity)
+{
+    colour.setAlphaF(colour.alphaF() * opacity);
+    return colour;
+}
+
+QToolButton* glyphButton(char32_t glyph, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setFont(iconFont(20));
+    button->setText(QString::fromUcs4(&glyph, 1));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* plain(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A row of the selected day's list that runs `onTap` when clicked.
+class TapRow : public QFrame {
+public:
+    TapRow(const QString& name, std::function<void()> onTap, QWidget* parent)
+        : QFrame(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setAccessibleName(name);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool tapped = m_pressed && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        event->accept();
+        if (tapped && m_onTap) {
+            const auto run = m_onTap; // the tap may delete the row
+            run();
+        }
+    }
+
+private:
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+};
+
+} // namespace
+
+PlanChip::PlanChip(const QString& text, std::optional<QColor> background,
+    std::optional<QColor> foreground, QWidget* parent)
+    : QLabel(text, parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const QColor ground = background.value_or(
+        scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface);
+    const QColor ink = foreground.value_or(scheme.onSurface);
+    setTextFormat(Qt::PlainText);
+    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px;"
+                                 " padding: 2px 6px; font-size: 11px; font-weight: 600; }")
+                      .arg(ground.name(QColor::HexArgb), ink.name(QColor::HexArgb)));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+PlanChip* planCalendarTypeBadge(TrainingPlanType type, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    if (type == TrainingPlanType::match && theme.semantic) {
+        return new PlanChip(planTypeName(type), theme.semantic->warningContainer,
+            theme.semantic->onWarningContainer, parent);
+    }
+    return new PlanChip(planTypeName(type), std::nullopt, std::nullopt, parent);
+}
+
+PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(std::move(settings))
+{
+    setObjectName(QStringLiteral("plan-calendar"));
+    const AppTheme& theme = currentTheme();
+    const QDate start = localDate(m_settings.initialDay.value_or(m_settings.today));
+    m_month = QDate(start.year(), start.month(), 1);
+    m_selected = start;
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QFrame(this);
+    body->setObjectName(QStringLiteral("plan-calendar-body"));
+    body->setMaximumWidth(kMaxWidth);
+    if (m_settings.asCard) {
+        body->setStyleSheet(
+            QStringLiteral("#plan-calendar-body { background: %1; border: 1px solid %2;"
+                           " border-radius: 12px; }")
+                .arg(theme.scheme.surfaceContainer.name(), theme.scheme.outlineVariant.name()));
+    }
+    outer->addWidget(body);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    if (m_settings.showTitle) {
+        auto* icon = new IconLabel(kCalendarGlyph, 20, body);
+        header->addWidget(icon);
+        auto* title = plain(m_settings.title, body);
+        QFont font = theme.texts.titleMedium.font();
+        title->setFont(font);
+        title->setMinimumWidth(0);
+        header->addWidget(title, 1);
+    } else {
+        header->addStretch(1);
+    }
+    if (m_settings.onAddPlan) {
+        auto* add = glyphButton(ShellIcons::add, plannerText("training.newPlan"), body);
+        QObject::connect(add, &QToolButton::clicked, this, [this] {
+            const auto run = m_settings.onAddPlan;
+            run(std::nullopt);
+        });
+        header->addWidget(add);
+    }
+    auto* back = glyphButton(kChevronLeft, plannerText("general.previous"), body);
+    QObject::connect(back, &QToolButton::clicked, this, [this] { changeMonth(-1); });
+    header->addWidget(back);
+    m_monthLabel = plain({}, body);
+    QFont semi = theme.texts.titleSmall.font();
+    semi.setWeight(QFont::DemiBold);
+    m_monthLabel->setFont(semi);
+    header->addWidget(m_monthLabel);
+    auto* forward = glyphButton(kChevronRight, plannerText("general.next"), body);
+    QObject::connect(forward, &QToolButton::clicked, this, [this] { changeMonth(1); });
+    header->addWidget(forward);
+    column->addLayout(header);
+    column->addSpacing(8);
+
+    auto* weekdays = new QHBoxLayout;
+    weekdays->setSpacing(0);
+    QFont small = theme.texts.labelSmall.font();
+    small.setWeight(QFont::DemiBold);
+    for (const QString& name : weekdayTexts()) {
+        auto* label = plain(name, body);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(small);
+        label->setStyleSheet(
+            QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+        weekdays->addWidget(label, 1);
+    }
+    column->addLayout(weekdays);
+    column->addSpacing(4);
+
+    m_grid = new PlanCalendarGrid(this, body);
+    column->addWidget(m_grid);
+
+    // The selected day's detail opens and closes by its height.
+    m_detailClip = new QWidget(body);
+    m_detailClip->setObjectName(QStringLiteral("plan-calendar-detail"));
+    auto* clipLayout = new QVBoxLayout(m_detailClip);
+    clipLayout->setContentsMargins(0, 0, 0, 0);
+    clipLayout->setAlignment(Qt::AlignTop);
+    m_detail = new QWidget(m_detailClip);
+    m_detailRows = new QVBoxLayout(m_detail);
+    m_detailRows->setContentsMargins(0, 4, 0, 4);
+    m_detailRows->setSpacing(6);
+    clipLayout->addWidget(m_detail);
+    column->addWidget(m_detailClip);
+    m_revealTick = m_reveal.addListener([this] {
+        const double t = Curves::easeInOut.transform(m_reveal.value());
+        m_detailClip->setFixedHeight(int(std::round(t * m_detail->sizeHint().height())));
+    });
+    m_revealStatus = m_reveal.addStatusListener([this](AnimationStatus status) {
+        if (status == AnimationStatus::dismissed)
+            m_detail->hide();
+    });
+    m_reveal.setValue(1.0);
+    showMonth();
+    showDetail();
+}
+
+PlanCalendar::~PlanCalendar() = default;
+
+std::vector<QDate> PlanCalendar::gridDays(const QDate& month)
+{
+    const QDate first(month.year(), month.month(), 1);
+    std::vector<QDate> days;
+    days.reserve(42);
+    for (QDate day = first.addDays(-(first.dayOfWeek() - 1)); days.size() < 42;
+         day = day.addDays(1))
+        days.push_back(day);
+    return days;
+}
+
+std::vector<PlanSource> PlanCalendar::marksOf(const std::vector<PlanCalendarEntry>& day)
+{
+    std::vector<std::pair<PlanSource, TrainingPlanType>> pairs;
+    for (const PlanCalendarEntry& entry : day) {
+        const std::pair pair { entry.source, entry.type };
+        if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
+            pairs.push_back(pair);
+        if (pairs.size() == 3)
+            break;
+    }
+    std::vector<PlanSource> marks;
+    for (const auto& pair : pairs)
+        marks.push_back(pair.first);
+    return marks;
+}
+
+void PlanCalendar::setEntries(std::vector<PlanCalendarEntry> entries)
+{
+    m_settings.entries = std::move(entries);
+    showMonth();
+    showDetail();
+}
+
+QString PlanCalendar::monthText() const
+{
+    return i18n::formatDateSkeleton(startOf(m_month), u"yMMMM");
+}
+
+QStringList PlanCalendar::weekdayTexts() const
+{
+    // 1 to 7 January 2024 run from Monday to Sunday.
+    QStringList names;
+    for (int day = 1; day <= 7; ++day)
+        names << i18n::formatDateSkeleton(startOf(QDate(2024, 1, day)), u"EEEEE");
+    return names;
+}
+
+std::vector<PlanCalendarEntry> PlanCalendar::entriesOn(const QDate& day) const
+{
+    std::vector<PlanCalendarEntry> out;
+    for (const PlanCalendarEntry& entry : m_settings.entries) {
+        if (localDate(entry.date) == day)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+std::vector<PlanCalendarEntry> PlanCalendar::selectedEntries() const
+{
+    return m_selected ? entriesOn(*m_selected) : std::vector<PlanCalendarEntry> {};
+}
+
+void PlanCalendar::showMonth()
+{
+    m_monthLabel->setText(monthText());
+    m_grid->show(PlanCalendarGrid::cellsOf(m_month, localDate(m_settings.today), m_selected,
+                     [this](const QDate& day) { return marksOf(entriesOn(day)); }),
+        m_month, m_direction);
+}
+
+void PlanCalendar::showDetail()
+{
+    const AppTheme& theme = currentTheme();
+    if (!m_selected) {
+        if (m_detail->isVisible() && !m_reveal.isDismissed())
+            m_reveal.reverse();
+        return;
+    }
+    while (QLayoutItem* item = m_detailRows->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    auto* divider = new QFrame(m_detail);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
+    m_detailRows->addWidget(divider);
+    auto* dateRow = new QHBoxLayout;
+    auto* date = plain(i18n::formatDateSkeleton(startOf(*m_selected), u"yMMMEd"), m_detail);
+    date->setFont(theme.texts.titleSmall.font());
+    dateRow->addWidget(date, 1);
+    if (m_settings.onViewAll) {
+        auto* all = new QPushButton(plannerText("training.viewAll"), m_detail);
+        all->setFlat(true);
+        all->setCursor(Qt::PointingHandCursor);
+        QObject::connect(all, &QPushButton::clicked, this, [this] {
+            const auto run = m_settings.onViewAll;
+            run();
+        });
+        dateRow->addWidget(all);
+    }
+    m_detailRows->addLayout(dateRow);
+    const std::vector<PlanCalendarEntry> day = entriesOn(*m_selected);
+    for (const PlanCalendarEntry& entry : day) {
+        const QString id = entry.id;
+        auto* row = new TapRow(
+            entry.title,
+            [this, id] {
+                const auto run = m_settings.onEntryTap;
+                if (run)
+                    run(id);
+            },
+            m_detail);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 4, 0, 4);
+        line->addWidget(planCalendarTypeBadge(entry.type, row), 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* title = plain(entry.title, row);
+        title->setFont(theme.texts.bodyMedium.font());
+        texts->addWidget(title);
+        auto* subtitle = plain(entry.subtitle, row);
+        subtitle->setFont(theme.texts.bodySmall.font());
+        subtitle->setStyleSheet(
+            QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+        texts->addWidget(subtitle);
+        line->addLayout(texts, 1);
+        if (entry.isDraft)
+            line->addWidget(new PlanChip(plannerText("training.draft"), {}, {}, row));
+        else if (entry.source == PlanSource::personal)
+            line->addWidget(new PlanChip(plannerText("training.private"), {}, {}, row));
+        auto* chevron = new IconLabel(kChevronRight, 18, row);
+        chevron->setColor(theme.scheme.onSurfaceVariant);
+        line->addWidget(chevron);
+        m_detailRows->addWidget(row);
+    }
+    if (day.empty()) {
+        auto* none = plain(plannerText("training.noPlansOnDay"), m_detail);
+        none->setFont(theme.texts.bodySmall.font());
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+        m_detailRows->addWidget(none);
+    }
+    if (m_settings.onAddPlan) {
+        const QDate selected = *m_selected;
+        auto* add = new TapRow(
+            plannerText("training.newPlan"),
+            [this, selected] {
+                const auto run = m_settings.onAddPlan;
+                run(startOf(selected));
+            },
+            m_detail);
+        auto* line = new QHBoxLayout(add);
+        line->setContentsMargins(0, 4, 0, 4);
+        auto* icon = new IconLabel(ShellIcons::add, 18, add);
+        icon->setColor(theme.scheme.primary);
+        line->addWidget(icon);
+        auto* label = plain(plannerText("training.newPlan"), add);
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
+        line->addWidget(label, 1);
+        m_detailRows->addWidget(add);
+    }
+    m_detail->show();
+    if (m_reveal.isCompleted()) {
+        m_detailClip->setFixedHeight(m_detail->sizeHint().height());
+    } else {
+        m_reveal.forward();
+    }
+}
+
+void PlanCalendar::tellSelection()
+{
+    if (m_settings.onDaySelected) {
+        const auto run = m_settings.onDaySelected;
+        run(m_selected ? std::optional<DateTime>(startOf(*m_selected)) : std::nullopt);
+    }
+}
+
+void PlanCalendar::tapDay(const QDate& day)
+{
+    const bool inMonth = day.year() == m_month.year() && day.month() == m_month.month();
+    if (inMonth) {
+        if (m_selected == day)
+            m_selected.reset();
+        else
+            m_selected = day;
+    } else {
+        m_direction = day > m_month ? 1 : -1;
+        m_month = QDate(day.year(), day.month(), 1);
+        m_selected = day;
+    }
+    showMonth();
+    showDetail();
+    tellSelection();
+}
+
+void PlanCalendar::changeMonth(int step)
+{
+    m_direction = step > 0 ? 1 : -1;
+    m_month = m_month.addMonths(step);
+    m_selected.reset();
+    showMonth();
+    showDetail();
+    tellSelection();
+}
+
+void PlanCalendar::swipe(double velocity)
+{
+    if (velocity > kSwipeSpeed)
+        changeMonth(-1);
+    else if (velocity < -kSwipeSpeed)
+        changeMonth(1);
+}
+
+PlanCalendarGrid::PlanCalendarGrid(PlanCalendar* calendar, QWidget* parent)
+    : QWidget(parent)
+    , m_calendar(calendar)
+{
+    setObjectName(QStringLiteral("plan-calendar-grid"));
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_fade.setValue(1.0);
+    m_fadeTick = m_fade.addListener([this] { update(); });
+}
+
+std::vector<PlanCalendarGrid::Cell> PlanCalendarGrid::cellsOf(const QDate& month,
+    const QDate& today, const std::optional<QDate>& selected,
+    const std::function<std::vector<PlanSource>(const QDate&)>& marks)
+{
+    std::vector<Cell> cells;
+    for (const QDate& day : PlanCalendar::gridDays(month)) {
+        Cell cell;
+        cell.day = day;
+        cell.inMonth = day.year() == month.year() && day.month() == month.month();
+        cell.today = day == today;
+        cell.selected = selected && *selected == day;
+        cell.past = day < today;
+        cell.marks = marks(day);
+        cells.push_back(std::move(cell));
+    }
+    return cells;
+}
+
+void PlanCalendarGrid::show(std::vector<Cell> cells, const QDate& month, int direction)
+{
+    const bool newMonth = m_month.isValid() && month != m_month;
+    if (newMonth) {
+        m_previous = std::move(m_cells);
+        m_direction = direction;
+        m_fade.forward(0.0);
+    }
+    m_cells = std::move(cells);
+    m_month = month;
+    update();
+}
+
+int PlanCalendarGrid::heightForWidth(int width) const
+{
+    return int(std::round(6 * (width / 7.0) / 1.2));
+}
+
+QSize PlanCalendarGrid::sizeHint() const
+{
+    const int width = std::max(280, this->width());
+    return { width, heightForWidth(width) };
+}
+
+QRectF PlanCalendarGrid::cellRect(int index) const
+{
+    const double w = width() / 7.0;
+    const double h = height() / 6.0;
+    return { (index % 7) * w, (index / 7) * h, w, h };
+}
+
+void PlanCalendarGrid::paintCells(
+    QPainter& painter, const std::vector<Cell>& cells, double t, int direction)
+{
+    const AppTheme& theme = currentTheme();
+    painter.save();
+    painter.translate((1.0 - t) * width() * direction, 0);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        const QRectF box = cellRect(int(i));
+        const double opacity = (cell.inMonth ? (cell.past ? 0.55 : 1.0) : 0.3) * t;
+        const QRectF circle(box.center().x() - 14, box.top() + (box.height() - 34) / 2, 28, 28);
+        QFont font = theme.texts.bodySmall.font();
+        font.setBold(cell.today || cell.selected);
+        painter.setFont(font);
+        QColor number = faded(theme.scheme.onSurface, opacity);
+        if (cell.selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(faded(theme.accent(), t));
+            painter.drawEllipse(circle);
+            number = faded(theme.scheme.onPrimary, t);
+        }
+        if (cell.today) {
+            painter.setPen(QPen(faded(theme.scheme.onSurface, t), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+        }
+        painter.setPen(number);
+        painter.drawText(circle, Qt::AlignCenter, QString::number(cell.day.day()));
+        double total = 0;
+        for (const PlanSource source : cell.marks)
+            total += PlanSourceMark::shapeRect(source, 5).width() + (total > 0 ? 1 : 0);
+        double x = box.center().x() - total / 2;
+        for (const PlanSource source : cell.marks) {
+            const QRectF mark
+                = PlanSourceMark::shapeRect(source, 5).translated(x, circle.bottom() + 1);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(PlanSourceMark::colorFor(source, {}, opacity));
+            painter.drawRoundedRect(mark, 2.5, 2.5);
+            x += mark.width() + 1;
+        }
+    }
+    painter.restore();
+}
+
+void PlanCalendarGrid::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double t = Curves::easeInOut.transform(m_fade.value());
+    if (t < 1.0 && !m_previous.empty())
+        paintCells(painter, m_previous, 1.0 - t, -m_direction);
+    paintCells(painter, m_cells, t, m_direction);
+}
+
+void PlanCalendarGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressAt = event->position();
+    m_pressTime = event->timestamp();
+    event->accept();
+}
+
+void PlanCalendarGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressAt || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const QPointF from = *m_pressAt;
+    m_pressAt.reset();
+    event->accept();
+    const QPointF moved = event->position() - from;
+    if (std::abs(moved.x()) < kTapSlop && std::abs(moved.y()) < kTapSlop) {
+        for (std::size_t i = 0; i < m_cells.size(); ++i) {
+            if (cellRect(int(i)).contains(event->position())) {
+                m_calendar->tapDay(m_cells[i].day);
+                return;
+            }
+        }
+        return;
+    }
+    if (std::abs(moved.x()) < std::abs(moved.y()))
+        return;
+    // The drag's speed over its whole run, from the events' own clocks.
+    const double seconds = std::max<quint64>(1, event->timestamp() - m_pressTime) / 1000.0;
+    m_calendar->swipe(moved.x() / seconds);
+}
+
+} // namespace velmora

@@ -1,0 +1,139 @@
+#include "presentation/widgets/plans/plan_step_sheet.h"
+
+#include "core/async/microtask_queue.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using Field = PlanStepField;
+
+TEST(PlanStepSheet, TheDurationRangeGrowsOnlyWithALongerStep)
+{
+    struct Case {
+        int64_t minutes;
+        int maximum;
+        int thumb;
+        const char* value;
+    };
+    const Case cases[] = {
+        { 10, 30, 10, "10 min" },
+        { 3, 30, 5, "3 min" }, // the thumb clamps, the value text keeps the minutes
+        { 33, 35, 33, "33 min" },
+        { 45, 45, 45, "45 min" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        PlanStepSheet sheet({ .heading = "Drill", .step = { .minutes = c.minutes } });
+        EXPECT_EQ(sheet.durationSlider()->minimum(), 5);
+        EXPECT_EQ(sheet.durationSlider()->maximum(), c.maximum);
+        EXPECT_EQ(sheet.durationSlider()->value(), c.thumb);
+        EXPECT_EQ(sheet.durationValue()->text(), QString::fromLatin1(c.value));
+        EXPECT_EQ(sheet.result().minutes, c.minutes) << "untouched, the minutes stay";
+    }
+    // Dragging a 45-minute step down to 40 narrows the range with it.
+    PlanStepSheet sheet({ .heading = "Drill", .step = { .minutes = 45 } });
+    sheet.durationSlider()->setValue(40);
+    EXPECT_EQ(sheet.result().minutes, 40);
+    EXPECT_EQ(sheet.durationSlider()->maximum(), 40);
+    sheet.durationSlider()->setValue(20);
+    EXPECT_EQ(sheet.durationSlider()->maximum(), 30);
+}
+
+TEST(PlanStepSheet, FreeStepsHaveATitleAndNoDifficultyAndFieldsComeBackTrimmed)
+{
+    PlanStepSheet free({ .heading = "Free step",
+        .step = { .title = "", .notes = "", .difficulty = 3, .minutes = 10 },
+        .forFreeStep = true });
+    ASSERT_NE(free.titleField(), nullptr);
+    EXPECT_EQ(free.difficultySlider(), nullptr);
+    EXPECT_EQ(free.viewField(), nullptr);
+    free.titleField()->setText(QStringLiteral("   "));
+    free.notesField()->setPlainText(QStringLiteral("  Keep it short \n"));
+    EXPECT_EQ(free.result().title, QString());
+    EXPECT_EQ(free.result().notes, QStringLiteral("Keep it short"));
+
+    PlanStepSheet play({ .heading = "Drill", .step = { .title = " x ", .difficulty = 4 } });
+    EXPECT_EQ(play.titleField(), nullptr);
+    ASSERT_NE(play.difficultySlider(), nullptr);
+    EXPECT_EQ(play.difficultyValue()->text(), QStringLiteral("Hard"));
+    play.difficultySlider()->setValue(1);
+    EXPECT_EQ(play.result().difficulty, 1);
+    EXPECT_EQ(play.difficultyValue()->text(), QStringLiteral("Very easy"));
+    EXPECT_EQ(play.result().title, QStringLiteral("x"));
+}
+
+TEST(PlanStepSheet, FocusGoesToTheTitleOrNotesAndTheAskedFieldIsHighlighted)
+{
+    {
+        PlanStepSheet sheet({ .heading = "Free step", .step = {}, .forFreeStep = true });
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        EXPECT_TRUE(sheet.titleField()->hasFocus()) << "an empty title and no focus";
+        EXPECT_EQ(sheet.spotlight(), nullptr);
+    }
+    {
+        PlanStepSheet sheet(
+            { .heading = "Free step", .step = { .title = "Warm-up" }, .forFreeStep = true });
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        EXPECT_FALSE(sheet.titleField()->hasFocus());
+    }
+    {
+        PlanStepSheet sheet({ .heading = "Drill", .step = {}, .focus = Field::notes });
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        EXPECT_TRUE(sheet.notesField()->hasFocus());
+        ASSERT_NE(sheet.spotlight(), nullptr);
+        EXPECT_TRUE(sheet.spotlight()->isAncestorOf(sheet.notesField()));
+    }
+    {
+        PlanStepSheet sheet({ .heading = "Drill", .step = {}, .focus = Field::difficulty });
+        ASSERT_NE(sheet.spotlight(), nullptr);
+        EXPECT_TRUE(sheet.spotlight()->isAncestorOf(sheet.difficultySlider()));
+    }
+}
+
+TEST(PlanStepSheet, TheViewFieldTellsMissingUnreadAndAbsentViews)
+{
+    const std::vector<VisibilityPreset> presets { VisibilityPreset(
+        { .id = "p1", .name = "Attack" }) };
+    struct Case {
+        const char* name;
+        std::optional<QString> chosen;
+        PlanStepViews views;
+        QString shown;
+        bool enabled;
+        QString support;
+    };
+    const Case cases[] = {
+        { "found", QString("p1"), { presets, true }, "Attack", true, "" },
+        { "default", std::nullopt, { presets, true }, "Default view", true, "" },
+        { "removed", QString("gone"), { presets, true }, "Default view", true,
+            "That view no longer exists in the shared strategy — showing the default." },
+        { "decrypting", QString("p1"), { {}, false }, "", false, "Decrypting..." },
+        { "no presets", std::nullopt, { {}, true }, "Default view", false,
+            "This strategy has no visibility presets." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanStepSheet sheet(
+            { .heading = "Drill", .step = PlanStep {}.withPreset(c.chosen), .views = c.views });
+        ASSERT_NE(sheet.viewField(), nullptr);
+        EXPECT_EQ(sheet.viewField()->currentText(), c.shown);
+        EXPECT_EQ(sheet.viewField()->isEnabled(), c.enabled);
+        EXPECT_EQ(sheet.viewSupport()->text(), c.support);
+        EXPECT_EQ(sheet.result().presetId, c.chosen) << "untouched, a stale view stays";
+    }
+}
+
+} // namespace
+} // namespace velmora
