@@ -28,6 +28,7 @@
 #include "presentation/screens/community/community_post_screen.h"
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_filter_bar.h"
@@ -207,6 +208,7 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
     DiscoverScreen::registerRoute();
     CommunityPostScreen::registerRoutes();
     MyReportsScreen::registerRoute();
+    UserProfileScreen::registerRoute();
     const QString safe = folder + QStringLiteral("/discover-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
