@@ -2,6 +2,8 @@
 
 #include "data/models/sample_play.h"
 
+#include <QCoreApplication>
+
 namespace velmora::testing {
 namespace {
 
@@ -93,6 +95,66 @@ TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
     // A shared link opens the post.
     ASSERT_TRUE(send(QStringLiteral("push /c/") + postId(12)).startsWith("ok"));
     EXPECT_TRUE(waitFor(QStringLiteral("Walk play 12"), 20));
+}
+
+// Its users confirm their address through the mailed link.
+class SignedInDiscoverWalk : public AppWalk {
+protected:
+    static void SetUpTestSuite() { SetUpMailingSuite(); }
+};
+
+// A coach with an account shares a post through the share sheet, reports it and finds the report
+// under My reports, then opens the author's profile with its header and grid of posts.
+TEST_F(SignedInDiscoverWalk, ACoachSharesAPostReportsItAndSeesTheAuthorsProfile)
+{
+    const Json seeded
+        = control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
+    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString email = QStringLiteral("rhea.report") + suffix + QStringLiteral("@club.org");
+    const QString password = QStringLiteral("lantern harbor quietly 42");
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Rhea Report") + suffix, email, password));
+    ASSERT_TRUE(signInOnTab(app(), email, password, true));
+    ASSERT_TRUE(click(QStringLiteral("Discover")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    shot(QStringLiteral("app-discover-signed-in"));
+    // Share: the clip is made (or the thumbnail or text taken), then the sheet opens.
+    ASSERT_TRUE(click(QStringLiteral("Share")));
+    const bool sheetShown = waitFor(QStringLiteral("Copy"), 120);
+    shot(QStringLiteral("app-share-sheet"));
+    ASSERT_TRUE(sheetShown);
+    EXPECT_TRUE(waitFor(QStringLiteral("Show in folder"), 5)) << "the clip is attached";
+    ASSERT_TRUE(click(QStringLiteral("Copy")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Copied")));
+    ASSERT_TRUE(click(QStringLiteral("Close")));
+    ASSERT_TRUE(waitGone(QStringLiteral("Copied")));
+    // Signed in, a report goes through the sheet and lands under My reports.
+    ASSERT_TRUE(click(QStringLiteral("More")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Report post")));
+    ASSERT_TRUE(click(QStringLiteral("Report post")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Spam or misleading")));
+    shot(QStringLiteral("app-report-sheet"));
+    ASSERT_TRUE(click(QStringLiteral("Spam or misleading")));
+    ASSERT_TRUE(click(QStringLiteral("Send report")));
+    ASSERT_TRUE(
+        waitFor(QStringLiteral("Report sent. We'll review it within 7 business days."), 20));
+    ASSERT_TRUE(click(QStringLiteral("View")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/community/my-reports")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Spam or misleading"), 20));
+    shot(QStringLiteral("app-my-reports"));
+    // The author's profile: the header and the grid of their posts.
+    ASSERT_TRUE(send(QStringLiteral("push /help")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    ASSERT_TRUE(click(QStringLiteral("@coach_ann")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/community/profile/coach_ann")));
+    ASSERT_TRUE(waitFor(QStringLiteral("First post Dec 2026"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral("30")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30")));
+    shot(QStringLiteral("app-profile"));
+    ASSERT_TRUE(click(QStringLiteral("Walk play 30")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/community/post/") + postId(30)));
 }
 
 } // namespace

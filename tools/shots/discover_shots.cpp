@@ -1,6 +1,8 @@
 // The "discover" group: the discover screen's three tabs, the community feed with its cards,
 // while it loads, empty and failed, the search results and the search that finds nothing, a
-// missing post, the publish and quick-publish forms, the report sheet and the user's reports.
+// missing post, the publish and quick-publish forms, the report sheet and the user's reports, the
+// share sheet (text alone, with a clip) and the preview being made, another member's profile,
+// the own profile and its post actions.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -19,18 +21,23 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/community/community_share_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/community/community_post_screen.h"
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_filter_bar.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
 #include "presentation/widgets/community/community_report_sheet.h"
+#include "presentation/widgets/community/profile_widgets.h"
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
+#include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -144,6 +151,31 @@ private:
     bool m_none;
 };
 
+// The posts of a profile: the scene posts, the second one hidden by moderation.
+class SceneProfilePosts final : public UserPublishedPosts {
+public:
+    using UserPublishedPosts::UserPublishedPosts;
+    PublishedPostsState build() override
+    {
+        std::vector<CommunityPostMetadata> posts = scenePosts();
+        posts[1] = posts[1].copyWith({ .moderationState = ModerationState::hidden });
+        for (int n = 4; n <= 7; ++n)
+            posts.push_back(scenePost(n, "Lineout drive", "coach_ann", n));
+        return PublishedPostsState::data(std::move(posts));
+    }
+};
+
+UserProfileData sceneProfile(const QString& key)
+{
+    UserProfileData profile;
+    profile.userId = key;
+    profile.displayName = QStringLiteral("Ann Coach");
+    profile.handle = QStringLiteral("coach_ann");
+    profile.strategyCount = 7;
+    profile.createdAt = DateTime::parse(u"2025-09-14T10:00:00");
+    return profile;
+}
+
 std::vector<CommunityReport> sceneReports()
 {
     CommunityReport open;
@@ -176,12 +208,15 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
     DiscoverScreen::registerRoute();
     CommunityPostScreen::registerRoutes();
     MyReportsScreen::registerRoute();
+    UserProfileScreen::registerRoute();
     const QString safe = folder + QStringLiteral("/discover-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
     const char* names[] = { "discover-community", "feed-skeleton", "feed-empty", "feed-error",
         "search-results", "search-none", "discover-library", "discover-tutorial", "post-missing",
-        "publish-dialog", "publish-exercise", "quick-publish", "report-sheet", "my-reports" };
+        "publish-dialog", "publish-exercise", "quick-publish", "report-sheet", "my-reports",
+        "share-sheet-text", "share-sheet-file", "share-preparing", "profile-other", "profile-own",
+        "profile-actions" };
     Strategy play = velmora::testing::samplePlay();
     play = play.copyWith({ .activityId = QStringLiteral("rugby") });
     for (const char* name : names) {
@@ -205,6 +240,16 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
             overrides.push_back(communitySearchResultsProvider.overrideWith(
                 [none] { return std::make_shared<SceneSearchResults>(none); }));
         }
+        overrides.push_back(userProfileProvider.overrideWith([](state::Ref&, const QString& key) {
+            return Task<std::optional<UserProfileData>>::ready(sceneProfile(key));
+        }));
+        overrides.push_back(userPublishedPostsProvider.overrideWith(
+            [](const QString& key) { return std::make_shared<SceneProfilePosts>(key); }));
+        const bool own
+            = scene == QStringLiteral("profile-own") || scene == QStringLiteral("profile-actions");
+        if (own)
+            overrides.push_back(currentUserIdProvider.overrideWith(
+                [](state::Ref&) { return std::optional<QString>(QStringLiteral("user-1")); }));
         overrides.push_back(myReportsProvider.overrideWith(
             [](state::Ref&) { return Task<std::vector<CommunityReport>>::ready(sceneReports()); }));
         state::ProviderContainer container(std::move(overrides));
@@ -233,6 +278,10 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
             location = QStringLiteral("/c/no-such-post");
         else if (scene == QStringLiteral("my-reports"))
             location = QStringLiteral("/community/my-reports");
+        else if (scene == QStringLiteral("profile-other"))
+            location = QStringLiteral("/community/profile/coach_ann");
+        else if (own)
+            location = QStringLiteral("/community/profile/user-1");
         router.go(location);
         if (scene == QStringLiteral("feed-empty")) {
             // Before the first frame: afterwards the feed revalidates against a backend the
@@ -277,12 +326,31 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
             if (auto* sheet = findWidget<CommunityReportSheet>(&window))
                 sheet->choose(ReportCategory::spam);
         }
+        Task<void> sharing;
+        std::unique_ptr<QWidget> preparing;
+        if (scene.startsWith(QStringLiteral("share-sheet"))) {
+            InWindowShareSheet sheet([&window] { return static_cast<QWidget*>(&window); });
+            const CommunityPostMetadata post = scenePosts().front();
+            std::optional<SharedFile> file;
+            if (scene == QStringLiteral("share-sheet-file"))
+                file = SharedFile { folder + QStringLiteral("/share_preview_post-1.mp4"),
+                    QStringLiteral("video/mp4") };
+            const QString text = CommunityShareService::shareTextFromMetadata(post);
+            sharing = sheet.share(text, text, file);
+        } else if (scene == QStringLiteral("share-preparing")) {
+            preparing = std::make_unique<ShareLoadingOverlay>(&window);
+        } else if (scene == QStringLiteral("profile-actions")) {
+            shots::settleScene(scheduler, 20);
+            if (auto* grid = findWidget<ProfilePostGrid>(&window))
+                grid->longPress(0);
+        }
         if (scene != QStringLiteral("feed-empty"))
             shots::settleScene(scheduler, 40);
         if (!shots::writeShot(window, out, scene))
             return 1;
         if (!pending.isCompleted())
             pending.complete({});
+
         router.navigator()->pop();
         shots::settleFrames(scheduler, 6, true);
         delete window.takeCentralWidget();

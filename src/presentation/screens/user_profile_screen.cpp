@@ -14,6 +14,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/profile_widgets.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -48,63 +49,6 @@ QWidget* spinnerArea(QWidget* parent)
 QWidget* errorPanel(const QString& message, QWidget* parent)
 {
     return new EmptyState({ .icon = errorOutline, .title = message }, parent);
-}
-
-QWidget* header(const UserProfileData& profile, QWidget* parent)
-{
-    const AppTheme& theme = currentTheme();
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("profileHeader"));
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(24, 56, 24, 16);
-    line->setSpacing(20);
-    auto* avatar = new QLabel(profile.displayName.left(1).toUpper(), box);
-    avatar->setObjectName(QStringLiteral("avatar"));
-    avatar->setFixedSize(72, 72);
-    avatar->setAlignment(Qt::AlignCenter);
-    QFont big = theme.texts.headlineSmall.font();
-    big.setBold(true);
-    avatar->setFont(big);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 36px;")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-    line->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* name = new QLabel(profile.displayName, box);
-    name->setFont(theme.texts.headlineSmall.font());
-    texts->addWidget(name);
-    if (profile.handle && !profile.handle->isEmpty()) {
-        auto* handle = new QLabel(HandleUtils::formatForDisplay(*profile.handle), box);
-        handle->setStyleSheet(
-            QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
-        texts->addWidget(handle);
-    }
-    texts->addWidget(new QLabel(QString::number(profile.strategyCount) + QLatin1Char(' ')
-            + settingsText("community.profile.posts"),
-        box));
-    line->addLayout(texts, 1);
-    return box;
-}
-
-QWidget* postCard(const CommunityPostMetadata& post, QWidget* parent)
-{
-    const AppTheme& theme = currentTheme();
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("profilePost"));
-    card->setStyleSheet(QStringLiteral("#profilePost { background: %1; border-radius: 12px; }")
-                            .arg(theme.scheme.surfaceContainer.name()));
-    card->setFixedHeight(96);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 12, 16, 12);
-    auto* title = new QLabel(post.title(), card);
-    title->setFont(theme.texts.titleMedium.font());
-    title->setWordWrap(true);
-    column->addWidget(title);
-    auto* context = new QLabel(post.tacticalContext(), card);
-    context->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
-    column->addWidget(context);
-    column->addStretch(1);
-    return card;
 }
 
 } // namespace
@@ -158,7 +102,7 @@ void UserProfileScreen::rebuild()
     const auto profile = container().read(userProfileProvider(m_userId));
     const PublishedPostsState posts = container().read(userPublishedPostsProvider(m_userId));
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
+        if (QWidget* widget = item->widget(); widget && widget != m_grid) {
             widget->hide();
             widget->deleteLater();
         }
@@ -167,7 +111,7 @@ void UserProfileScreen::rebuild()
     QWidget* body = m_column->parentWidget();
     if (profile.hasValue() && *profile.value()) {
         m_profileArea = Area::shown;
-        m_column->addWidget(header(**profile.value(), body));
+        m_column->addWidget(new ProfileHeader(**profile.value(), m_isOwn, body));
     } else if (profile.hasValue()) {
         m_profileArea = Area::missing;
         m_column->addWidget(errorPanel(settingsText("community.profile.userNotFound"), body));
@@ -181,18 +125,15 @@ void UserProfileScreen::rebuild()
     }
     if (posts.hasValue() && !posts.value()->empty()) {
         m_postsArea = Area::shown;
-        auto* grid = new QWidget(body);
-        auto* cells = new QGridLayout(grid);
-        cells->setContentsMargins(24, 8, 24, 8);
-        cells->setSpacing(12);
-        int index = 0;
-        for (const CommunityPostMetadata& post : *posts.value()) {
-            cells->addWidget(postCard(post, grid), index / 3, index % 3);
-            ++index;
-        }
-        m_column->addWidget(grid);
+        // Kept across rebuilds: cells of posts already shown keep their stills.
+        if (!m_grid)
+            m_grid = new ProfilePostGrid(container(), m_router, {}, m_isOwn, m_userId, body);
+        m_grid->setPosts(*posts.value());
+        m_grid->show();
+        m_column->addWidget(m_grid);
     } else if (posts.hasValue()) {
         m_postsArea = Area::missing;
+        dropGrid();
         QPushButton* create = nullptr;
         if (m_isOwn) {
             create = new QPushButton(settingsText("community.profile.createFirstStrategy"));
@@ -211,9 +152,11 @@ void UserProfileScreen::rebuild()
             body));
     } else if (posts.isLoading()) {
         m_postsArea = Area::loading;
+        dropGrid();
         m_column->addWidget(spinnerArea(body));
     } else {
         m_postsArea = Area::failed;
+        dropGrid();
         m_column->addWidget(errorPanel(settingsText("community.profile.failedToLoadPosts"), body));
     }
     m_column->addStretch(1);
@@ -221,6 +164,15 @@ void UserProfileScreen::rebuild()
     m_menu->setToolTip(settingsText("community.moderation.blockAction"));
     m_menu->move(width() - m_menu->sizeHint().width() - 12, 8);
     m_menu->raise();
+}
+
+void UserProfileScreen::dropGrid()
+{
+    if (!m_grid)
+        return;
+    m_grid->hide();
+    m_grid->deleteLater();
+    m_grid = nullptr;
 }
 
 void UserProfileScreen::resizeEvent(QResizeEvent* event)

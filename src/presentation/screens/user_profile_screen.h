@@ -8,6 +8,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class ProfilePostGrid;
+
 namespace routing {
 class AppRouter;
 }
@@ -27,6 +29,7 @@ public:
     bool isOwn() const { return m_isOwn; }
     Area profileArea() const { return m_profileArea; }
     Area postsArea() const { return m_postsArea; }
+    ProfilePostGrid* grid() const { return m_grid; }
     // Loads both areas again; each keeps what it shows until its answer arrives.
     void refresh();
     // Asks, then blocks the member and leaves the profile.
@@ -46,6 +49,9 @@ private:
     Area m_postsArea = Area::loading;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_menu = nullptr;
+    ProfilePostGrid* m_grid = nullptr;
+
+    void dropGrid();
 };
 
 } // namespace velmora

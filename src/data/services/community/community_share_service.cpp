@@ -1,6 +1,8 @@
 #include "data/services/community/community_share_service.h"
 
+#include "data/network/transport/resilient_http_client.h"
 #include "data/repositories/community/remote_community_repository.h"
+#include "data/services/backend/backend_client.h"
 
 #include "core/links/app_link.h"
 #include "core/links/app_link_urls.h"
@@ -9,7 +11,10 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace velmora {
 
@@ -72,6 +77,72 @@ Task<void> CommunityShareService::sharePost(CommunityPostMetadata post,
     Task<void> counted = m_repository->incrementShares(post.id());
     counted.then([](const Task<void>& done) { (void)done.error(); });
 }
+
+namespace ShareThumbnail {
+
+bool isPublicStorageAddress(const QUrl& backendBase, const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != backendBase.scheme()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
+        || url.host().compare(backendBase.host(), Qt::CaseInsensitive) != 0
+        || url.port(-1) != backendBase.port(-1) || !url.userInfo().isEmpty())
+        return false;
+    QString base = backendBase.path();
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString prefix = base + QStringLiteral("/storage/v1/object/public/");
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(prefix) || path.size() == prefix.size())
+        return false;
+    for (const QString& segment : path.mid(prefix.size()).split(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+QString pathFor(const QString& folder, const QString& postId)
+{
+    QString safe;
+    for (const QChar c : postId) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+            || c == u'_' || c == u'-')
+            safe += c;
+        else
+            safe += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+    }
+    return QDir(folder).filePath(QStringLiteral("share_thumb_") + safe + QStringLiteral(".png"));
+}
+
+Task<std::optional<QString>> download(
+    const BackendClient& client, QString address, QString postId, QString folder)
+{
+    if (!isPublicStorageAddress(client.baseUrl(), address))
+        co_return std::nullopt;
+    HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl(address, QUrl::StrictMode);
+    HttpResponse response;
+    try {
+        Task<HttpResponse> sent = client.http().send(std::move(request));
+        response = co_await sent;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (response.statusCode != 200 || response.body.size() > kMaxBytes)
+        co_return std::nullopt;
+    const QString path = pathFor(folder, postId);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size()
+        || !file.commit())
+        co_return std::nullopt;
+    QFile::setPermissions(path,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther);
+    co_return path;
+}
+
+} // namespace ShareThumbnail
 
 void setCommunitySharePortFactory(CommunitySharePortFactory factory)
 {

@@ -7,6 +7,7 @@
 #include "core/state/provider.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 namespace velmora {
 
+class BackendClient;
 class RemoteCommunityRepository;
 
 // Shares a community post through the system share sheet.
@@ -49,6 +51,22 @@ private:
     std::shared_ptr<RemoteCommunityRepository> m_repository;
     std::shared_ptr<SystemShareSheet> m_sheet;
 };
+
+// The post thumbnail a share attaches when no clip is at hand, fetched once per share.
+namespace ShareThumbnail {
+inline constexpr qint64 kMaxBytes = 5 * 1024 * 1024;
+// Whether `address` is an https or http address of the backend's public storage (same scheme,
+// host and port as `backendBase`, path under its "/storage/v1/object/public/"), with no "."
+// or ".." segment.
+bool isPublicStorageAddress(const QUrl& backendBase, const QString& address);
+// `folder` + "/share_thumb_" + the post id with every character outside A-Z, a-z, 0-9, "_" and
+// "-" percent-encoded + ".png".
+QString pathFor(const QString& folder, const QString& postId);
+// One GET of `address` written to `pathFor(folder, postId)`; none for an address outside the
+// backend's public storage, a status other than 200, a body over 5 MB or any failure. UI thread.
+Task<std::optional<QString>> download(
+    const BackendClient& client, QString address, QString postId, QString folder);
+} // namespace ShareThumbnail
 
 using CommunitySharePortFactory
     = std::function<std::shared_ptr<CommunitySharePort>(state::Ref& ref)>;

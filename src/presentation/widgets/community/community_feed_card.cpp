@@ -11,17 +11,23 @@
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/backend/supabase_client.h"
 #include "data/services/community/community_share_service.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/services/export/share_preview.h"
+#include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/state/provider_container.h"
 
+#include <QDir>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -152,7 +158,47 @@ Json withEntries(
     return out;
 }
 
+// The post's finished share clip, when the preview cache holds one.
+std::optional<QString> readyClipOf(state::ProviderContainer& container, const QString& postId)
+{
+    const auto states = container.read(sharePreviewCacheProvider);
+    const auto found = states.constFind(postId);
+    if (found == states.constEnd() || found->status != SharePreviewStatus::ready)
+        return std::nullopt;
+    return found->path;
+}
+
 } // namespace
+
+ShareLoadingOverlay::ShareLoadingOverlay(QWidget* window)
+    : QWidget(window)
+{
+    setObjectName(QStringLiteral("shareLoadingOverlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(window->rect());
+    auto* outer = new QVBoxLayout(this);
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("shareLoadingBox"));
+    box->setStyleSheet(
+        QStringLiteral("#shareLoadingBox { background: #212121; border-radius: 12px; }"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(24, 16, 24, 16);
+    row->setSpacing(12);
+    auto* ring = new ProgressMark(24, box);
+    ring->setRunning(true);
+    row->addWidget(ring);
+    row->addWidget(CommunityParts::plainLabel(
+        text("community.preparingPreview"), QColor(255, 255, 255, 178), 14, 400, box));
+    outer->addWidget(box, 0, Qt::AlignCenter);
+    show();
+    raise();
+}
+
+void ShareLoadingOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+}
 
 QPainterPath communityOuterRegion(QSizeF size)
 {
@@ -166,6 +212,45 @@ QPainterPath communityOuterRegion(QSizeF size)
     return path;
 }
 
+// The veil over the bands outside the portrait frame: the player as it is now, scaled down, box
+// passes, scaled back (close to a blur of sigma 8), darkened. Repainted with every frame the player
+// paints beneath it.
+class AnimationPlayerWidget::Veil : public QWidget {
+public:
+    explicit Veil(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    void setSource(QWidget* source) { m_source = source; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPainterPath outside = communityOuterRegion(size());
+        if (outside.isEmpty() || !m_source)
+            return;
+        const QSize small((QSizeF(size()) / 8).toSize().expandedTo(QSize(1, 1)));
+        QImage reduced(small, QImage::Format_ARGB32_Premultiplied);
+        reduced.fill(QColor::fromRgba(CommunityParts::kFrameGround));
+        {
+            QPainter scaled(&reduced);
+            scaled.scale(double(small.width()) / width(), double(small.height()) / height());
+            m_source->render(&scaled, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const QImage blurred = boxBlurred(reduced, 2)
+                                   .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(this);
+        painter.setClipPath(outside);
+        painter.drawImage(QPointF(0, 0), blurred);
+        painter.fillPath(outside, QColor(0, 0, 0, 102));
+    }
+
+private:
+    QPointer<QWidget> m_source;
+};
+
 AnimationPlayerWidget::AnimationPlayerWidget(
     state::ProviderContainer& container, QString postId, QString activityId, QWidget* parent)
     : HolderWidget(container, parent)
@@ -173,15 +258,21 @@ AnimationPlayerWidget::AnimationPlayerWidget(
     , m_activityId(std::move(activityId))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_veil = new Veil(this);
+    m_veil->hide();
 }
 
-void AnimationPlayerWidget::setLive(bool live)
+AnimationPlayerWidget::~AnimationPlayerWidget() = default;
+
+void AnimationPlayerWidget::setFlags(bool isPlaying, bool isAdjacent)
 {
-    if (live == m_live)
+    if (isPlaying == m_playing && isAdjacent == m_adjacent)
         return;
-    m_live = live;
-    if (live && !m_watching) {
+    m_playing = isPlaying;
+    m_adjacent = isAdjacent;
+    if ((isPlaying || isAdjacent) && !m_watching) {
         m_watching = true;
+        // The gallery fetches the plays around the active card in one batch.
         watch(thumbnailStrategyProvider(m_postId));
     }
     rebuildNow();
@@ -192,82 +283,107 @@ void AnimationPlayerWidget::setShowPaths(bool showPaths)
     if (showPaths == m_showPaths)
         return;
     m_showPaths = showPaths;
-    m_frame = QImage();
-    update();
+    if (m_strategyPlayer)
+        m_strategyPlayer->setConfig(playerConfig());
+}
+
+StrategyPlayerConfig AnimationPlayerWidget::playerConfig() const
+{
+    return { .autoplay = true,
+        .loop = true,
+        .showControls = false,
+        .showOverlay = false,
+        .showPaths = m_showPaths,
+        .initialKeyframe = 0,
+        .speed = 1.0,
+        .branchId = QStringLiteral("main"),
+        .framing = PlayerFraming::community,
+        .insets = {},
+        .turned = false,
+        .scrimHeight = 48,
+        .scrimColor = 0x99000000 };
 }
 
 void AnimationPlayerWidget::rebuild()
 {
-    if (!m_live) {
+    if (!m_playing && !m_adjacent) {
         m_shows = Shows::fill;
+        syncPlayer();
         update();
         return;
     }
     const auto loaded = container().read(thumbnailStrategyProvider(m_postId));
-    std::optional<Strategy> play;
     if (loaded.isLoading() && !loaded.hasValue())
         m_shows = Shows::loading;
     else if (!loaded.hasValue() || !*loaded.value())
         m_shows = Shows::failed;
     else {
-        play = CommunityThumbnailWidget::playOf((*loaded.value())->json());
-        m_shows = play ? Shows::play : Shows::failed;
+        // Read once: a later load of the post never replaces a play already shown.
+        if (!m_play)
+            m_play = CommunityThumbnailWidget::playOf((*loaded.value())->json());
+        m_shows = m_play ? Shows::play : Shows::failed;
     }
-    if (play != m_play) {
-        m_play = std::move(play);
-        m_frame = QImage();
-    }
+    syncPlayer();
     update();
+}
+
+void AnimationPlayerWidget::syncPlayer()
+{
+    if (m_shows != Shows::play || !m_play) {
+        // The next flag starts a new player from the kept play, at its first keyframe.
+        delete std::exchange(m_strategyPlayer, nullptr);
+        m_veil->setSource(nullptr);
+        m_veil->hide();
+        return;
+    }
+    const bool revealed = StartupVeil::revealedOf(this);
+    if (!revealed && !m_revealed.isActive())
+        m_revealed = StartupVeil::whenRevealed(this, [this] { syncPlayer(); });
+    const bool play = m_playing && revealed;
+    const bool hold = play ? false : (m_playing || m_adjacent);
+    if (!m_strategyPlayer) {
+        m_strategyPlayer = new StrategyPlayer(*m_play, m_activityId, playerConfig(), this);
+        m_strategyPlayer->setObjectName(QStringLiteral("cardPlayer"));
+        m_strategyPlayer->setGeometry(rect());
+        m_strategyPlayer->show();
+    }
+    m_strategyPlayer->setShowStill(hold);
+    m_strategyPlayer->setActive(play);
+    m_veil->setSource(m_strategyPlayer);
+    m_veil->setGeometry(rect());
+    m_veil->show();
+    m_veil->raise();
 }
 
 void AnimationPlayerWidget::resizeEvent(QResizeEvent* event)
 {
     HolderWidget::resizeEvent(event);
-    m_frame = QImage();
-}
-
-void AnimationPlayerWidget::paintFrame()
-{
-    const QSizeF area = size();
-    const qreal ratio = devicePixelRatioF();
-    m_frame = QImage((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_frame.setDevicePixelRatio(ratio);
-    m_frame.fill(QColor::fromRgba(CommunityParts::kFrameGround));
-    QPainter painter(&m_frame);
-    paintCommunityStill(painter, area, *m_play);
-    const QPainterPath outside = communityOuterRegion(area);
-    if (outside.isEmpty())
-        return;
-    // The veil: the bands scaled down, box passes, scaled back (close to a blur of sigma 8).
-    const QSize small((area / 8).toSize().expandedTo(QSize(1, 1)));
-    const QImage reduced = m_frame.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage blurred = boxBlurred(reduced, 2)
-                         .scaled(m_frame.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    blurred.setDevicePixelRatio(ratio);
-    painter.setClipPath(outside);
-    painter.drawImage(QPointF(0, 0), blurred);
-    painter.fillPath(outside, QColor(0, 0, 0, 102));
+    if (m_strategyPlayer)
+        m_strategyPlayer->setGeometry(rect());
+    m_veil->setGeometry(rect());
 }
 
 void AnimationPlayerWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(CommunityParts::kFrameGround));
-    if (m_shows == Shows::play && m_play) {
-        if (m_frame.isNull())
-            paintFrame();
-        painter.drawImage(QPointF(0, 0), m_frame);
+    if (m_shows == Shows::loading) {
+        const QRectF frame = communityFrameRect(size());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 2));
+        painter.drawArc(
+            QRectF(frame.center() - QPointF(14, 14), QSizeF(28, 28)), 90 * 16, -270 * 16);
         return;
     }
     if (m_shows == Shows::failed) {
         const QRectF frame = communityFrameRect(size());
-        QRectF iconArea(frame.center() - QPointF(20, 36), QSizeF(40, 40));
-        paintIcon(painter, iconArea, Icons::error, QColor(255, 255, 255, 150), 36);
+        QRectF iconArea(frame.center() - QPointF(24, 40), QSizeF(48, 48));
+        paintIcon(painter, iconArea, Icons::brokenImage, QColor(255, 255, 255, 128), 48);
         QFont font = painter.font();
-        font.setPixelSize(13);
+        font.setPixelSize(14);
         painter.setFont(font);
-        painter.setPen(QColor(255, 255, 255, 180));
-        painter.drawText(QRectF(frame.left(), frame.center().y() + 12, frame.width(), 24),
+        painter.setPen(QColor(255, 255, 255, 178));
+        painter.drawText(QRectF(frame.left(), frame.center().y() + 16, frame.width(), 24),
             Qt::AlignCenter, text("community.couldNotLoadAnimation"));
     }
 }
@@ -288,7 +404,7 @@ CommunityFeedCard::CommunityFeedCard(state::ProviderContainer& container,
     palette.setColor(QPalette::Window, QColor::fromRgba(CommunityParts::kFrameGround));
     setPalette(palette);
     m_player = new AnimationPlayerWidget(container, m_post.id(), m_post.activityId(), this);
-    m_player->setLive(m_active || m_adjacent);
+    m_player->setFlags(m_active, m_adjacent);
     buildTop();
     buildBottom();
     buildColumn();
@@ -301,7 +417,7 @@ void CommunityFeedCard::setFlags(bool isActive, bool isAdjacent)
 {
     m_active = isActive;
     m_adjacent = isAdjacent;
-    m_player->setLive(isActive || isAdjacent);
+    m_player->setFlags(isActive, isAdjacent);
 }
 
 void CommunityFeedCard::buildTop()
@@ -417,6 +533,8 @@ void CommunityFeedCard::buildColumn()
         [this] { CommunityParts::detach(toggleFire()); });
     m_shareButton
         = actionButton(Icons::share, CommunityParts::formatCount(m_post.shareCount()), m_column);
+    m_shareButton->setToolTip(text("general.share"));
+    m_shareButton->setAccessibleName(text("general.share"));
     QObject::connect(
         m_shareButton, &QToolButton::clicked, this, [this] { CommunityParts::detach(share()); });
     m_saveButton = actionButton(Icons::bookmarkOutline, text("community.save"), m_column);
@@ -514,12 +632,42 @@ Task<void> CommunityFeedCard::share()
     const auto shown = stillShown();
     AppSnack snack = AppSnack::of(this);
     const CommunityPostMetadata post = m_post;
+    const QString postId = post.id();
     state::ProviderContainer& held = container();
-    // No rendered clip exists yet for community posts, and the thumbnail is not fetched here: the
-    // share falls back to the post's text and address.
+    std::optional<QString> clip = readyClipOf(held, postId);
+    if (!clip) {
+        if (!shown)
+            co_return;
+        QPointer<QWidget> overlay = new ShareLoadingOverlay(window());
+        try {
+            Task<std::optional<CommunityPost>> reading = fullPost(held, postId);
+            const std::optional<CommunityPost> full = co_await reading;
+            if (full) {
+                const Strategy play = playOf(*full);
+                Task<void> making = held.notifier(sharePreviewCacheProvider)
+                                        ->generateIfNeeded(post, postId, play);
+                co_await making;
+                clip = readyClipOf(held, postId);
+            }
+        } catch (...) {
+            // A clip that cannot be made falls back to the thumbnail, then to the text.
+            clip.reset();
+        }
+        delete overlay.data();
+    }
+    std::optional<QString> image;
+    if (!clip && post.thumbnailUrl() && !post.thumbnailUrl()->isEmpty()
+        && SupabaseClientService::isInitialized()) {
+        Task<std::optional<QString>> fetching
+            = ShareThumbnail::download(SupabaseClientService::instance().client(),
+                *post.thumbnailUrl(), postId, QDir::tempPath());
+        image = co_await fetching;
+    }
+    if (!shown)
+        co_return;
     try {
         const auto port = held.read(communitySharePortProvider);
-        co_await port->sharePost(post, std::nullopt, std::nullopt);
+        co_await port->sharePost(post, clip, image);
     } catch (...) {
         if (shown)
             snack.show(AppSnackKind::info,
@@ -530,8 +678,8 @@ Task<void> CommunityFeedCard::share()
     }
     // The feed and the detail holder count the share; the cached post catches up on its next
     // fetch.
-    held.notifier(communityFeedProvider)->incrementShareCount(post.id());
-    held.notifier(communityPostDetailProvider(post.id()))->incrementShareCount();
+    held.notifier(communityFeedProvider)->incrementShareCount(postId);
+    held.notifier(communityPostDetailProvider(postId))->incrementShareCount();
 }
 
 Task<void> CommunityFeedCard::importToPlaybook()

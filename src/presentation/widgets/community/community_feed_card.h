@@ -3,6 +3,9 @@
 #include "data/models/community/community_post_metadata.h"
 #include "data/models/strategy.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/player/strategy_player.h"
+
+#include "core/subscription.h"
 
 #include "core/async/task.h"
 
@@ -27,21 +30,24 @@ class CommunityModerationMenu;
 // for a card of 9:16 or narrower.
 QPainterPath communityOuterRegion(QSizeF size);
 
-// The play page of a card: the post's play on the dark ground, framed for the community, with
-// the region outside the frame blurred and darkened. It shows the play's first frame: the running
-// play takes this place once the read-only player exists. "Could not load animation" when the play
-// cannot be had; a plain fill for a card that is neither active nor adjacent. UI thread.
+// The play page of a card: the post's play running on the dark ground, framed for the community,
+// with the region outside the frame blurred and darkened. The active card plays its main line in a
+// loop once the start-up veil is gone; an adjacent card holds the first pose; others only fill and
+// never load their post. "Could not load animation" when the play cannot be had. The play is read
+// once and kept for the widget's life. UI thread.
 class AnimationPlayerWidget : public HolderWidget {
 public:
     enum class Shows { fill, loading, failed, play };
 
     AnimationPlayerWidget(state::ProviderContainer& container, QString postId, QString activityId,
         QWidget* parent = nullptr);
+    ~AnimationPlayerWidget() override;
 
-    // Active or adjacent cards prepare their play; others only fill.
-    void setLive(bool live);
+    void setFlags(bool isPlaying, bool isAdjacent);
     void setShowPaths(bool showPaths);
     Shows shows() const { return m_shows; }
+    // The running player while the play is shown; none otherwise.
+    StrategyPlayer* strategyPlayer() const { return m_strategyPlayer; }
 
 protected:
     void rebuild() override;
@@ -49,16 +55,31 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void paintFrame();
+    class Veil;
+    void syncPlayer();
+    StrategyPlayerConfig playerConfig() const;
 
     QString m_postId;
     QString m_activityId;
-    bool m_live = false;
+    bool m_playing = false;
+    bool m_adjacent = false;
     bool m_watching = false;
     bool m_showPaths = false;
     Shows m_shows = Shows::fill;
     std::optional<Strategy> m_play;
-    QImage m_frame;
+    StrategyPlayer* m_strategyPlayer = nullptr;
+    Veil* m_veil = nullptr;
+    Subscription m_revealed;
+};
+
+// Covers the window while a share clip is made: black at 54 %, a box with a ring and
+// "Preparing preview…". Takes no input of its own. UI thread.
+class ShareLoadingOverlay : public QWidget {
+public:
+    explicit ShareLoadingOverlay(QWidget* window);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // One post as a full-height card: the play page, the top overlay (author, sport, type, the

@@ -5,6 +5,7 @@
 #include "data/providers/community/community_filter_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/community/community_parts.h"
 
 #include "core/state/provider_container.h"
@@ -71,6 +72,17 @@ CommunityFilterBar::CommunityFilterBar(
     }
     m_typeButton->setMenu(menu);
     row->addWidget(m_typeButton);
+    m_activities = new ActivityMultiSelectDropdown(
+        container.read(communityActivityFilterProvider).elements(),
+        [this](const std::vector<QString>& chosen) {
+            OrderedSet<QString> set;
+            for (const QString& id : chosen)
+                set.insert(id);
+            this->container().notifier(communityActivityFilterProvider)->setFilter(std::move(set));
+        },
+        this);
+    m_activities->setObjectName(QStringLiteral("activityPill"));
+    row->addWidget(m_activities);
     row->addStretch(1);
 
     m_sortButton = CommunityParts::iconButton(
@@ -114,6 +126,7 @@ CommunityFilterBar::CommunityFilterBar(
     column->addWidget(m_field);
 
     watch(communityContentTypeFilterProvider);
+    watch(communityActivityFilterProvider);
     watch(communitySortModeProvider);
     watch(currentUserIdProvider);
     rebuildNow();
@@ -174,6 +187,8 @@ void CommunityFilterBar::rebuild()
                            .arg(accent.green())
                            .arg(accent.blue())
                      : QStringLiteral("transparent")));
+
+    m_activities->setSelected(container().read(communityActivityFilterProvider).elements());
 
     const bool trending
         = container().read(communitySortModeProvider) == CommunityFeedSort::trending;

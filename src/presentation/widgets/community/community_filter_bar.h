@@ -7,6 +7,8 @@ class QToolButton;
 
 namespace velmora {
 
+class ActivityMultiSelectDropdown;
+
 namespace routing {
 class AppRouter;
 }
@@ -23,6 +25,7 @@ public:
     bool isSearchOpen() const { return m_searchOpen; }
     void toggleSearch();
     QLineEdit* searchField() const { return m_field; }
+    ActivityMultiSelectDropdown* activityPill() const { return m_activities; }
 
 protected:
     void rebuild() override;
@@ -34,6 +37,7 @@ private:
     QToolButton* m_searchToggle = nullptr;
     QToolButton* m_typeButton = nullptr;
     QToolButton* m_sortButton = nullptr;
+    ActivityMultiSelectDropdown* m_activities = nullptr;
     QToolButton* m_myPosts = nullptr;
     QLineEdit* m_field = nullptr;
 };

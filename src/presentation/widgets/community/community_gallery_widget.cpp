@@ -391,9 +391,44 @@ void CommunityGalleryWidget::wheelEvent(QWheelEvent* event)
     if (std::abs(m_wheel) >= 60) {
         const int step = m_wheel > 0 ? 1 : -1;
         m_wheel = 0;
-        goToPage(m_currentPage + step);
+        // A turn up on the first card pulls the feed fresh.
+        if (step < 0 && m_currentPage == 0)
+            pullToRefresh();
+        else
+            goToPage(m_currentPage + step);
     }
     event->accept();
+}
+
+void CommunityGalleryWidget::pullToRefresh()
+{
+    if (m_pulling)
+        return;
+    m_pulling = true;
+    if (!m_pullMark) {
+        m_pullMark = new ProgressMark(28, this);
+        m_pullMark->setObjectName(QStringLiteral("pullToRefresh"));
+    }
+    m_pullMark->setRunning(true);
+    m_pullMark->show();
+    m_pullMark->raise();
+    placePullMark();
+    const std::shared_ptr<bool> alive = m_alive;
+    Task<void> refreshing = container().notifier(communityFeedProvider)->refresh();
+    refreshing.then([this, alive](const Task<void>& done) {
+        (void)done.error();
+        if (!*alive)
+            return;
+        m_pulling = false;
+        m_pullMark->setRunning(false);
+        m_pullMark->hide();
+    });
+}
+
+void CommunityGalleryWidget::placePullMark()
+{
+    if (m_pullMark)
+        m_pullMark->move((width() - m_pullMark->width()) / 2, m_content->geometry().top() + 16);
 }
 
 void CommunityGalleryWidget::keyPressEvent(QKeyEvent* event)
@@ -425,6 +460,7 @@ void CommunityGalleryWidget::resizeEvent(QResizeEvent* event)
 
 void CommunityGalleryWidget::layoutContent()
 {
+    placePullMark();
     m_search->setGeometry(m_content->rect());
     if (m_message)
         m_message->setGeometry(m_content->rect());

@@ -19,6 +19,7 @@ class AppRouter;
 class CommunityFeedCard;
 class CommunityFilterBar;
 class CommunitySearchResultsView;
+class ProgressMark;
 
 // The community tab's body: the filter bar over either the search results (while a search text
 // is entered) or the feed, one full-height card per page (the wheel and the arrow keys turn the
@@ -43,6 +44,9 @@ public:
     CommunityFeedCard* currentCard() const;
     CommunityFilterBar* filterBar() const { return m_bar; }
     bool endReached() const;
+    // Loads the feed's first page again (a wheel turn up on the first card); once at a time.
+    void pullToRefresh();
+    bool isPulling() const { return m_pulling; }
 
     // The windows of posts around page p whose reactions and plays are fetched, as [from, to).
     static std::pair<int, int> reactionsWindow(int page, int count);
@@ -63,6 +67,7 @@ private:
     void scheduleRefresh();
     void prefetch(int from, int to, bool plays, bool reactions);
     void placeCards();
+    void placePullMark();
 
     routing::AppRouter* m_router;
     CommunityFilterBar* m_bar = nullptr;
@@ -80,6 +85,8 @@ private:
     bool m_hadPosts = false;
     QString m_searchText;
     TimerHandle m_refresh;
+    bool m_pulling = false;
+    ProgressMark* m_pullMark = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

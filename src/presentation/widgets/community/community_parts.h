@@ -61,6 +61,12 @@ inline constexpr char32_t bolt = 0xEA0B;
 inline constexpr char32_t chevronUp = 0xE316;
 inline constexpr char32_t add = 0xE145;
 inline constexpr char32_t error = 0xE000;
+inline constexpr char32_t brokenImage = 0xE3AD;
+inline constexpr char32_t unpublished = 0xF236;
+inline constexpr char32_t sportsRugby = 0xEA2E;
+inline constexpr char32_t copy = 0xE14D;
+inline constexpr char32_t save = 0xE161;
+inline constexpr char32_t folderOpen = 0xE2C8;
 } // namespace Icons
 
 // The dark ground of every community frame.

@@ -1,6 +1,7 @@
 #include "data/services/community/community_share_service.h"
 
 #include "data/repositories/community/remote_community_repository.h"
+#include "data/services/backend/backend_client.h"
 
 #include "core/links/app_link.h"
 #include "data/repositories/remote/standin_backend.h"
@@ -70,6 +71,45 @@ TEST(CommunityShareText, EnglishTextAndAttachments)
             << c.animation.value_or("none").toStdString();
 }
 
+TEST(ShareThumbnail, OnlyThePublicStorageOfTheBackendIsFetched)
+{
+    const QUrl base(QStringLiteral("https://api.example.test"));
+    const QString prefix = QStringLiteral("https://api.example.test/storage/v1/object/public/");
+    const struct {
+        QString address;
+        bool fetched;
+    } cases[] = {
+        { prefix + QStringLiteral("community-thumbnails/u/p.png"), true },
+        { QStringLiteral("https://API.example.test/storage/v1/object/public/b/p.png"), true },
+        { QStringLiteral("http://api.example.test/storage/v1/object/public/b/p.png"), false },
+        { QStringLiteral("https://other.test/storage/v1/object/public/b/p.png"), false },
+        { QStringLiteral("https://api.example.test:8443/storage/v1/object/public/b/p.png"), false },
+        { QStringLiteral("https://me@api.example.test/storage/v1/object/public/b/p.png"), false },
+        { QStringLiteral("https://api.example.test/storage/v1/object/sign/b/p.png"), false },
+        { prefix, false },
+        { prefix + QStringLiteral("b/%2E%2E/%2E%2E/auth/v1/user"), false },
+        { QStringLiteral("file:///etc/passwd"), false },
+        { QStringLiteral("not a url"), false },
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(ShareThumbnail::isPublicStorageAddress(base, each.address), each.fetched)
+            << each.address.toStdString();
+    EXPECT_TRUE(
+        ShareThumbnail::isPublicStorageAddress(QUrl(QStringLiteral("http://127.0.0.1:5400/")),
+            QStringLiteral("http://127.0.0.1:5400/storage/v1/object/public/b/p.png")));
+    const struct {
+        const char* id;
+        const char* name;
+    } names[] = {
+        { "post_1-a", "share_thumb_post_1-a.png" },
+        { "../x", "share_thumb_%2E%2E%2Fx.png" },
+        { "a b/c", "share_thumb_a%20b%2Fc.png" },
+    };
+    for (const auto& each : names)
+        EXPECT_EQ(ShareThumbnail::pathFor(QStringLiteral("/tmp/t"), QString::fromLatin1(each.id)),
+            QStringLiteral("/tmp/t/") + QString::fromLatin1(each.name));
+}
+
 class CommunityShareTest : public StandinBackendTest { };
 
 TEST_F(CommunityShareTest, OneCounterCallAfterTheSheetCloses)
@@ -98,6 +138,38 @@ TEST_F(CommunityShareTest, OneCounterCallAfterTheSheetCloses)
     while (journal("/rest/v1/rpc/increment_post_shares").empty() && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(journal("/rest/v1/rpc/increment_post_shares").size(), 1u);
+}
+
+TEST_F(CommunityShareTest, TheThumbnailIsFetchedOnceWithinItsLimitsIntoAFileOfItsId)
+{
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, 'x');
+    const QString path = QStringLiteral("%1/thumb.png").arg(device->userId);
+    Task<void> uploaded = device->client->upload(
+        QStringLiteral("community-thumbnails"), path, picture, QStringLiteral("image/png"), true);
+    ASSERT_TRUE(pumpUntilReady(uploaded));
+    ASSERT_FALSE(uploaded.hasError());
+    const QString address = device->client->publicUrl(QStringLiteral("community-thumbnails"), path);
+    QTemporaryDir folder;
+    Task<std::optional<QString>> fetched
+        = ShareThumbnail::download(*device->client, address, QStringLiteral("p/1"), folder.path());
+    ASSERT_TRUE(pumpUntilReady(fetched));
+    ASSERT_TRUE(fetched.result());
+    EXPECT_EQ(*fetched.result(), folder.filePath(QStringLiteral("share_thumb_p%2F1.png")));
+    QFile file(*fetched.result());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), picture);
+    // A missing object and an address elsewhere give none.
+    Task<std::optional<QString>> missing = ShareThumbnail::download(
+        *device->client, address + QStringLiteral("-gone"), QStringLiteral("p2"), folder.path());
+    ASSERT_TRUE(pumpUntilReady(missing));
+    EXPECT_FALSE(missing.result());
+    control("DELETE", "/journal");
+    Task<std::optional<QString>> elsewhere = ShareThumbnail::download(*device->client,
+        QStringLiteral("http://127.0.0.2:9/storage/v1/object/public/b/p.png"), QStringLiteral("p3"),
+        folder.path());
+    ASSERT_TRUE(pumpUntilReady(elsewhere));
+    EXPECT_FALSE(elsewhere.result());
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("share_thumb_p3.png"))));
 }
 
 } // namespace

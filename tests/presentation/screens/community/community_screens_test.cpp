@@ -1,28 +1,38 @@
 #include "../settings/settings_fixture.h"
 
+#include "data/providers/community/community_filter_providers.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_reports_provider.h"
 #include "presentation/screens/community/community_post_screen.h"
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/discover/discover_tutorial_tab.h"
+#include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/community/community_feed_card.h"
+#include "presentation/widgets/community/community_filter_bar.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/community/profile_widgets.h"
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
+#include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace velmora::testing {
 
@@ -455,6 +465,190 @@ TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTo
         EXPECT_TRUE(texts.contains(QString::fromLatin1(shown))) << shown;
     EXPECT_FALSE(tab->allDone());
     EXPECT_EQ(tab->heroTutorial(), "create_first");
+}
+
+TEST(ProfileHeader, InitialsAndTheMemberLabel)
+{
+    const struct {
+        std::optional<QString> handle;
+        const char* name;
+        const char* initial;
+    } cases[] = {
+        { QStringLiteral("coach_ann"), "Ann", "C" },
+        // A present but empty handle gives "?" whatever the name.
+        { QString(), "Bob", "?" },
+        { std::nullopt, "", "?" },
+        { std::nullopt, "\xC3\xA9lodie", "\xC3\x89" },
+        { std::nullopt, "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 fan",
+            "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        UserProfileData profile;
+        profile.displayName = QString::fromUtf8(each.name);
+        profile.handle = each.handle;
+        EXPECT_EQ(ProfileHeader::initialOf(profile), QString::fromUtf8(each.initial));
+    }
+    UserProfileData profile;
+    profile.createdAt = DateTime::fromMillisecondsSinceEpoch(1772700000000, true); // 5 Mar 2026
+    EXPECT_EQ(ProfileHeader::memberLabel(profile, true), "Member since Mar 2026");
+    EXPECT_EQ(ProfileHeader::memberLabel(profile, false), "First post Mar 2026");
+}
+
+TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    std::vector<CommunityPostMetadata> posts;
+    for (int i = 0; i < 4; ++i) {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("p%1").arg(i);
+        fields.title = QStringLiteral("Post %1").arg(i);
+        fields.activityId = QStringLiteral("rugby");
+        fields.viewCount = i == 0 ? 999 : 1000;
+        fields.moderationState = i == 1 ? ModerationState::hidden : ModerationState::visible;
+        posts.emplace_back(fields);
+    }
+    ProfilePostGrid other(container(), router.get(), posts, false, QStringLiteral("ann"));
+    other.cellShown(0);
+    EXPECT_EQ(other.loadMoreRequests(), 0);
+    for (int index : { 1, 2, 3 })
+        other.cellShown(index);
+    EXPECT_EQ(other.loadMoreRequests(), 3);
+    other.resize(600, 400);
+    other.show();
+    settle();
+    // The cells: the view count (K only), the chip on the hidden post alone.
+    EXPECT_TRUE(shownTexts(other.cell(0)).contains("999"));
+    EXPECT_TRUE(shownTexts(other.cell(2)).contains("1.0K"));
+    EXPECT_TRUE(shownTexts(other.cell(1)).contains("Hidden by moderation"));
+    EXPECT_FALSE(shownTexts(other.cell(0)).contains("Hidden by moderation"));
+    EXPECT_EQ(other.heightForWidth(600), 2 * 2 + 2 * 197 + 2);
+
+    QWidget* before = topPage();
+    other.longPress(0);
+    settle();
+    EXPECT_EQ(topPage(), before) << "a long press on another's profile does nothing";
+    ProfilePostGrid own(
+        container(), router.get(), posts, true, QStringLiteral("user-1"), host.get());
+    own.longPress(2);
+    settle();
+    QWidget* sheet = topPage()->findChild<ProfilePostActionsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    const QStringList texts = shownTexts(sheet);
+    for (const char* shown : { "Post 2", "Edit Details", "Unpublish" })
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(shown))) << shown;
+    // Cancelling the confirmation unpublishes nothing.
+    click(QStringLiteral("Unpublish"));
+    settle();
+    EXPECT_TRUE(shownTexts(topPage()).contains("Unpublish Post?"));
+    click(QStringLiteral("Cancel"));
+    settle();
+    EXPECT_FALSE(shownTexts(topPage()).contains("Unpublish Post?"));
+}
+
+TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    QTemporaryDir folder;
+    const QString clip = folder.filePath(QStringLiteral("share_preview_p1.mp4"));
+    {
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("clip");
+    }
+    InWindowShareSheet sheet([this] { return host.get(); });
+    Task<void> shown = sheet.share(QStringLiteral("\"Press\" by Ana\nhttps://x/c/p1"),
+        QStringLiteral("\"Press\" by Ana"), SharedFile { clip, QStringLiteral("video/mp4") });
+    settle();
+    auto* panel = topPage()->findChild<ShareSheetPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const QStringList texts = shownTexts(panel);
+    for (const char* each : { "Share", "Copy", "Save a copy", "Show in folder", "Close" })
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(each))) << each;
+    click(QStringLiteral("Copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "\"Press\" by Ana\nhttps://x/c/p1");
+    EXPECT_TRUE(shownTexts(panel).contains("Copied"));
+    const QString target = folder.filePath(QStringLiteral("kept.mp4"));
+    EXPECT_TRUE(panel->saveCopyTo(target));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "clip");
+    EXPECT_EQ(kept.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+    EXPECT_FALSE(shown.isReady());
+    click(QStringLiteral("Close"));
+    settle();
+    EXPECT_TRUE(shown.isReady());
+    EXPECT_FALSE(shown.hasError());
+
+    // A text alone offers no file actions; without a window the share fails.
+    Task<void> textOnly = sheet.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
+    settle();
+    panel = topPage()->findChild<ShareSheetPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(shownTexts(panel).contains("Save a copy"));
+    click(QStringLiteral("Close"));
+    settle();
+    InWindowShareSheet nowhere([] { return static_cast<QWidget*>(nullptr); });
+    Task<void> failed = nowhere.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
+    EXPECT_TRUE(failed.hasError());
+}
+
+TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const Strategy play(
+        Strategy::Fields { .id = QStringLiteral("a"), .name = QStringLiteral("Moving") });
+    ThumbnailPlays plays;
+    plays.set(QStringLiteral("post-a"), JsonMap(play.toJson()));
+    container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+    using Shows = AnimationPlayerWidget::Shows;
+    AnimationPlayerWidget player(
+        container(), QStringLiteral("post-a"), QStringLiteral("rugby"), host.get());
+    player.resize(1600, 900);
+    player.show();
+    settle();
+    EXPECT_EQ(player.shows(), Shows::fill) << "neither active nor adjacent loads nothing";
+    EXPECT_EQ(player.strategyPlayer(), nullptr);
+    player.setFlags(false, true);
+    settle();
+    ASSERT_EQ(player.shows(), Shows::play);
+    ASSERT_NE(player.strategyPlayer(), nullptr);
+    EXPECT_FALSE(player.strategyPlayer()->isRunning()) << "an adjacent card holds its first pose";
+    player.setFlags(true, false);
+    settle();
+    ASSERT_NE(player.strategyPlayer(), nullptr);
+    EXPECT_TRUE(player.strategyPlayer()->isRunning());
+    EXPECT_EQ(player.strategyPlayer()->controls(), nullptr);
+    player.setFlags(false, false);
+    settle();
+    EXPECT_EQ(player.strategyPlayer(), nullptr);
+    // The kept play returns without another load.
+    player.setFlags(true, false);
+    settle();
+    EXPECT_EQ(player.shows(), Shows::play);
+
+    AnimationPlayerWidget broken(
+        container(), QStringLiteral("post-none"), QStringLiteral("rugby"), host.get());
+    broken.setFlags(true, false);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_NE(broken.shows(), Shows::play);
+    EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+TEST_F(CommunityScreens, TheActivityPillShowsAndWritesTheFeedsSports)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    CommunityFilterBar bar(container(), router.get(), host.get());
+    bar.show();
+    settle();
+    ASSERT_NE(bar.activityPill(), nullptr);
+    EXPECT_TRUE(bar.activityPill()->selected().empty());
+    container()
+        .notifier(communityActivityFilterProvider)
+        ->setFilter(OrderedSet<QString> { QStringLiteral("soccer"), QStringLiteral("rugby") });
+    settle();
+    EXPECT_EQ(bar.activityPill()->selected(),
+        (std::vector<QString> { QStringLiteral("soccer"), QStringLiteral("rugby") }));
 }
 
 } // namespace velmora::testing
