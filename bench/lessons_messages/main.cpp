@@ -289,12 +289,14 @@ int main(int argc, char** argv)
     ScopedCurrentScheduler scope(scheduler);
     LessonPage toured;
     LessonPage plain;
-    new ThemedShowcase(toured.cards[29],
-        ThemedShowcase::Settings { .showcaseKey = QStringLiteral("lesson"),
-            .title = QStringLiteral("Your next lesson"),
-            .description = QStringLiteral("Pick up where you left off.") });
-    auto* host = new ShowcaseWithDismiss(
-        &toured.screen, ShowcaseWithDismiss::Config { .keys = { QStringLiteral("lesson") } });
+    ThemedShowcase::Settings stop;
+    stop.showcaseKey = QStringLiteral("lesson");
+    stop.title = QStringLiteral("Your next lesson");
+    stop.description = QStringLiteral("Pick up where you left off.");
+    new ThemedShowcase(toured.cards[29], stop);
+    ShowcaseWithDismiss::Config tourConfig;
+    tourConfig.keys = QStringList { QStringLiteral("lesson") };
+    auto* host = new ShowcaseWithDismiss(&toured.screen, std::move(tourConfig));
     settle(scheduler);
     host->start({ QStringLiteral("lesson") });
     for (int i = 0; i < 40; ++i)

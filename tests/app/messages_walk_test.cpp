@@ -60,7 +60,7 @@ TEST_F(MessagesWalk, MessagesArriveAfterLaunchAndOnResume)
     for (int i = 0; i < 300 && feedRequests().empty(); ++i)
         app().settle(0.1);
     const std::vector<long long> first = feedRequests();
-    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first.size(), 1u) << app().errors().toStdString();
     EXPECT_GE(first[0] - app().startedAtMs(), 8000);
     EXPECT_LT(first[0] - app().startedAtMs(), 30000);
 
