@@ -14,6 +14,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_plan_study_repository.h"
@@ -57,6 +58,21 @@ public:
     {
         throw std::runtime_error("not in this scene");
     }
+};
+
+class ScenePlays final : public TeamStrategies {
+public:
+    explicit ScenePlays(TeamStrategy play)
+        : m_play(std::move(play))
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready({ m_play });
+    }
+
+private:
+    TeamStrategy m_play;
 };
 
 class NoTeam final : public CurrentTeam {
@@ -134,7 +150,8 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                 return Completer<std::vector<TrainingPlan>>().task(); // never answers
             return Task<std::vector<TrainingPlan>>::ready({ plan });
         }));
-        overrides.push_back(studyTeamStrategiesProvider.overrideWithValue({ shared }));
+        overrides.push_back(teamStrategiesProvider.overrideWith(
+            [shared] { return std::make_shared<ScenePlays>(shared); }));
         overrides.push_back(studyBackendProvider.overrideWithValue(
             std::shared_ptr<StudyBackend>(std::make_shared<SceneBackend>())));
         overrides.push_back(
