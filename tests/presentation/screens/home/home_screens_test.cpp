@@ -91,12 +91,17 @@ protected:
         RoutedScreenTest::TearDown();
         routing::AppRouter::clearScreenFactoriesForTesting();
     }
-    void use(MetadataList library, std::vector<ScheduledSession> sessions = {})
+    void use(MetadataList library, std::vector<ScheduledSession> sessions = {}, bool team = false)
     {
         overrideWith(homeFixedNowProvider.overrideWithValue(kNow));
         overrideWith(strategiesMetadataCacheProvider.overrideWith(
             [library] { return std::make_shared<FixedPlays>(library); }));
-        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
+        if (team)
+            overrideWith(
+                currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        else
+            overrideWith(
+                currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
         overrideWith(mergedSessionsProvider.overrideWithValue(std::move(sessions)));
     }
     // A user without a role is sent back to the role choice, so each home has its role set.
@@ -305,8 +310,7 @@ class LeadPlanHomeTest : public HomeScreensTest,
 TEST_P(LeadPlanHomeTest, TheNowCardFollowsTheLeadPlansStudyAndQuestionsDue)
 {
     const LeadPlanCase& c = GetParam();
-    use(plays(2));
-    overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+    use(plays(2), {}, true);
     const TrainingPlan plan(TrainingPlan::Fields { .id = QStringLiteral("plan-1"),
         .teamId = QStringLiteral("team-1"),
         .name = QStringLiteral("Saturday"),
