@@ -14,6 +14,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_plan_study_repository.h"
@@ -57,6 +58,21 @@ public:
     {
         throw std::runtime_error("not in this scene");
     }
+};
+
+class ScenePlays final : public TeamStrategies {
+public:
+    explicit ScenePlays(TeamStrategy play)
+        : m_play(std::move(play))
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready({ m_play });
+    }
+
+private:
+    TeamStrategy m_play;
 };
 
 class NoTeam final : public CurrentTeam {
@@ -108,8 +124,8 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
     ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
     const char* names[] = { "quiz-loading", "quiz-empty", "check-ghost", "check-tap",
-        "check-stroke", "check-stroke-hint", "check-right", "check-off", "quiz-summary",
-        "quiz-summary-again" };
+        "check-stroke", "check-stroke-hint", "check-peek", "check-right", "check-close",
+        "check-off", "quiz-summary", "quiz-summary-again" };
     int run = 0;
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
@@ -134,7 +150,8 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                 return Completer<std::vector<TrainingPlan>>().task(); // never answers
             return Task<std::vector<TrainingPlan>>::ready({ plan });
         }));
-        overrides.push_back(studyTeamStrategiesProvider.overrideWithValue({ shared }));
+        overrides.push_back(teamStrategiesProvider.overrideWith(
+            [shared] { return std::make_shared<ScenePlays>(shared); }));
         overrides.push_back(studyBackendProvider.overrideWithValue(
             std::shared_ptr<StudyBackend>(std::make_shared<SceneBackend>())));
         overrides.push_back(
@@ -204,11 +221,24 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         window.show();
         router.go(QStringLiteral("/exercises/") + planId + QStringLiteral("?from=home"));
         shots::settleScene(scheduler, 12);
-        const auto answerStep = [&](bool right) {
+        // The answer layer comes once the lead-in has played and the zoom has settled.
+        const auto answerLayer = [&](ExerciseStepView* view) -> QWidget* {
+            for (int i = 0; i < 600 && view && !view->board()->inputLayer(); ++i)
+                shots::settleScene(scheduler, 1);
+            return view ? view->board()->inputLayer() : nullptr;
+        };
+        const auto untilRevealed = [&](ExerciseStepView* view) {
+            for (int i = 0; i < 600 && view->phase() != ExercisePhase::revealed; ++i)
+                shots::settleScene(scheduler, 1);
+        };
+        const auto answerStep = [&](bool right, double offBy = 0.2) {
             auto* view = findIn<ExerciseStepView>(window);
             if (!view)
                 return false;
             ExerciseBoard* board = view->board();
+            QWidget* layer = answerLayer(view);
+            if (!layer)
+                return false;
             const ExerciseSessionState now = container.read(exerciseSessionProvider(planId));
             const ExerciseSeed& seed = now.current()->exercise.seed;
             if (const auto* spot = std::get_if<PositionTruth>(&seed.truth)) {
@@ -218,22 +248,23 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                         if (right == (choice == spot->position))
                             at = choice;
                     if (!right && now.current()->exercise.level == ExerciseLevel::recall)
-                        at = Position(at.x() + 0.2, at.y() + 0.2);
+                        at = Position(at.x() + offBy, at.y() + offBy);
                 }
-                click(board, board->toWidget(at), QEvent::MouseButtonPress, Qt::LeftButton);
-                click(board, board->toWidget(at), QEvent::MouseButtonRelease, Qt::NoButton);
+                click(layer, board->toWidget(at), QEvent::MouseButtonPress, Qt::LeftButton);
+                click(layer, board->toWidget(at), QEvent::MouseButtonRelease, Qt::NoButton);
             } else if (const auto* runTruth = std::get_if<PathTruth>(&seed.truth)) {
                 std::vector<Position> points = runTruth->points;
                 if (!right)
                     points.back() = Position(points.back().x() - 0.1, points.back().y() + 0.25);
-                click(board, board->toWidget(points.front()), QEvent::MouseButtonPress,
+                click(layer, board->toWidget(points.front()), QEvent::MouseButtonPress,
                     Qt::LeftButton);
                 for (const Position& p : points)
-                    click(board, board->toWidget(p), QEvent::MouseMove, Qt::LeftButton);
-                click(board, board->toWidget(points.back()), QEvent::MouseButtonRelease,
+                    click(layer, board->toWidget(p), QEvent::MouseMove, Qt::LeftButton);
+                click(layer, board->toWidget(points.back()), QEvent::MouseButtonRelease,
                     Qt::NoButton);
             }
             shots::settleScene(scheduler, 8);
+            untilRevealed(view);
             return true;
         };
         const auto pressNext = [&] {
@@ -259,21 +290,24 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                 pressNext();
             }
             auto* view = findIn<ExerciseStepView>(window);
-            if (view && stepKind() == ExerciseKind::nextPath) {
+            QWidget* layer = answerLayer(view);
+            if (view && layer && stepKind() == ExerciseKind::nextPath) {
                 ExerciseBoard* board = view->board();
                 const ExerciseSeed seed
                     = container.read(exerciseSessionProvider(planId)).current()->exercise.seed;
                 const auto& points = std::get<PathTruth>(seed.truth).points;
                 if (scene == QStringLiteral("check-stroke-hint")) {
+                    // A run drawn away from the lit player.
                     const QPointF away = board->toWidget(Position(0.8, 0.8));
-                    click(board, away, QEvent::MouseButtonPress, Qt::LeftButton);
-                    click(board, away, QEvent::MouseButtonRelease, Qt::NoButton);
+                    click(layer, away, QEvent::MouseButtonPress, Qt::LeftButton);
+                    click(layer, away + QPointF(30, -20), QEvent::MouseMove, Qt::LeftButton);
+                    click(layer, away + QPointF(60, -30), QEvent::MouseButtonRelease, Qt::NoButton);
                 } else {
-                    click(board, board->toWidget(points.front()), QEvent::MouseButtonPress,
+                    click(layer, board->toWidget(points.front()), QEvent::MouseButtonPress,
                         Qt::LeftButton);
                     const Position mid((points.front().x() + points.back().x()) / 2,
                         (points.front().y() + points.back().y()) / 2 + 0.03);
-                    click(board, board->toWidget(mid), QEvent::MouseMove, Qt::LeftButton);
+                    click(layer, board->toWidget(mid), QEvent::MouseMove, Qt::LeftButton);
                 }
                 shots::settleFrames(scheduler, 4);
             }
@@ -281,6 +315,16 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
             answerStep(true);
         } else if (scene == QStringLiteral("check-off")) {
             answerStep(false);
+        } else if (scene == QStringLiteral("check-close")) {
+            answerStep(false, 0.04);
+        } else if (scene == QStringLiteral("check-peek")) {
+            // The whole-field chip held down.
+            auto* view = findIn<ExerciseStepView>(window);
+            answerLayer(view);
+            if (view && view->peekChip()) {
+                click(view->peekChip(), QPointF(8, 8), QEvent::MouseButtonPress, Qt::LeftButton);
+                shots::settleScene(scheduler, 40);
+            }
         } else if (scene.startsWith(QStringLiteral("quiz-summary"))) {
             for (int i = 0; i < 8 && stepKind(); ++i) {
                 answerStep(i % 2 == 0);

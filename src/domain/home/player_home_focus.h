@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/strategy_metadata.h"
+#include "data/models/team/plan_study_models.h"
 #include "data/models/team/team_strategy_models.h"
 #include "data/models/training_plan_models.h"
 
@@ -12,16 +13,6 @@
 #include <vector>
 
 namespace velmora {
-
-// How far a player is with the study of one plan. The study figures' holders fill it once the
-// plan study is here.
-enum class StudyStage { notStarted, inProgress, finished };
-struct StudyStanding {
-    int64_t done = 0;
-    StudyStage stage = StudyStage::notStarted;
-    int64_t total = 0;
-    friend bool operator==(const StudyStanding&, const StudyStanding&) = default;
-};
 
 // The exercises of a plan still to answer, and by when.
 struct ExercisesDue {

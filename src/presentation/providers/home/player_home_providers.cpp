@@ -1,8 +1,12 @@
 #include "presentation/providers/home/player_home_providers.h"
 
+#include "data/providers/home/home_clock.h"
 #include "data/providers/home/player_home_markers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/training_plans_provider.h"
+#include "presentation/providers/team/exercises/exercise_seed_providers.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "core/state/ref.h"
@@ -22,6 +26,52 @@ const state::Provider<PlayerSetupProgress> playerSetupProgressProvider {
     }
 };
 
+namespace {
+
+// The team's lead plan with its standing and, once studied, the questions due; none without a
+// team or a plan to lead with. Loading while any of these loads.
+struct LeadPlanFocus {
+    bool loading = false;
+    std::optional<TrainingPlan> plan;
+    std::optional<StudyStanding> standing;
+    std::optional<ExercisesDue> due;
+};
+
+LeadPlanFocus leadPlanFocus(state::Ref& ref, bool hasTeam)
+{
+    LeadPlanFocus out;
+    if (!hasTeam)
+        return out;
+    const auto plans = ref.watch(trainingPlansProvider);
+    if (!plans.value()) {
+        out.loading = plans.isLoading();
+        return out;
+    }
+    const DateTime now = ref.watch(homeFixedNowProvider).value_or(DateTime::now());
+    out.plan = pickLeadPlan(*plans.value(), now);
+    if (!out.plan)
+        return out;
+    const auto standing = ref.watch(planStudyStandingProvider(out.plan->id()));
+    if (standing.isLoading() && !standing.hasValue()) {
+        out.loading = true;
+        return out;
+    }
+    // A plan whose plays cannot be read leads as one not studied yet.
+    out.standing = standing.value();
+    if (!out.standing || out.standing->stage != StudyStage::finished)
+        return out;
+    const auto due = ref.watch(exercisesDueProvider(out.plan->id()));
+    if (due.isLoading() && !due.hasValue()) {
+        out.loading = true;
+        return out;
+    }
+    if (due.value())
+        out.due = ExercisesDue { due.value()->count, due.value()->dueBy };
+    return out;
+}
+
+} // namespace
+
 const state::Provider<PlayerHomeFocus> playerHomeFocusProvider { state::Lifetime::autoDispose,
     [](state::Ref& ref) -> PlayerHomeFocus {
         const auto plays = ref.watch(strategiesMetadataCacheProvider);
@@ -29,11 +79,14 @@ const state::Provider<PlayerHomeFocus> playerHomeFocusProvider { state::Lifetime
         const auto team = ref.watch(currentTeamProvider);
         if (!plays.value() || !markers.value() || !team.value())
             return player::FocusLoading {};
+        const LeadPlanFocus lead = leadPlanFocus(ref, team.value()->has_value());
+        if (lead.loading)
+            return player::FocusLoading {};
         const PlayerSetupProgress setup = ref.watch(playerSetupProgressProvider);
         const TutorialProgress progress = ref.watch(tutorialProgressProvider);
         return resolvePlayerHomeFocus(progress.completed, markers.value()->lastOpenedStrategyId,
-            std::nullopt, std::nullopt, 0, progress.suggestionId, setup, *plays.value(), 0,
-            progress.total);
+            lead.plan, lead.standing, 0, progress.suggestionId, setup, *plays.value(), 0,
+            progress.total, lead.due);
     } };
 
 } // namespace velmora

@@ -10,9 +10,9 @@ namespace velmora {
 // while the markers or the library have no value. Disposed when unwatched.
 extern const state::Provider<PlayerSetupProgress> playerSetupProgressProvider;
 
-// What the player should do next; FocusLoading until the library, the markers and the current
-// team have a value. The team's plans and plays join once their holders are here: until then a
-// player with a team is told as one without. Disposed when unwatched.
+// What the player should do next; FocusLoading until the library, the markers, the current team
+// and, with a team, its lead plan's standing and questions due have a value. The team's new plays
+// join once their holder is here. Disposed when unwatched.
 extern const state::Provider<PlayerHomeFocus> playerHomeFocusProvider;
 
 } // namespace velmora

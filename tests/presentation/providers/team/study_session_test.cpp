@@ -191,23 +191,29 @@ TEST_F(StudySessionTest, ViewRecordsOnePerPlayPausedInTheBackground)
     EXPECT_TRUE(views->asked.isEmpty());
     finish(session->onPageVisible(0));
     finish(session->onPageVisible(0));
-    ASSERT_EQ(views->made["s1"].size(), 1u);
-    const auto tracker = views->made["s1"].front();
-    EXPECT_EQ(tracker->starts, 1);
+    ASSERT_EQ(views->startsOf("s1"), 1);
+    EXPECT_EQ(views->starts.front().viewerId(), "user-1");
+    EXPECT_EQ(views->starts.front().teamId(), "team-1");
+    scheduler().advance(std::chrono::seconds(3));
     session->onLifecycle(AppLifecycleState::paused);
-    EXPECT_TRUE(tracker->paused);
+    scheduler().advance(std::chrono::seconds(60)); // away: not watch time
     session->onLifecycle(AppLifecycleState::resumed);
-    EXPECT_FALSE(tracker->paused);
+    scheduler().advance(std::chrono::seconds(2));
     EXPECT_TRUE(finish(session->markNeedsClarification(0, QStringLiteral("why?"))));
-    EXPECT_EQ(tracker->note, "why?");
+    EXPECT_EQ(views->asked, QStringList { views->starts.front().id() });
     finish(session->onPageVisible(1));
-    EXPECT_EQ(tracker->finishes, 1);
+    ASSERT_EQ(views->finishesOf("s1").size(), 1u);
+    const TeamStrategyView ended = views->finishesOf("s1").front();
+    EXPECT_EQ(ended.completionStatus(), ViewCompletionStatus::needsClarification);
+    EXPECT_EQ(ended.feedbackText(), std::optional<QString>("why?"));
+    ASSERT_TRUE(ended.viewDurationSeconds().has_value());
+    EXPECT_GE(*ended.viewDurationSeconds(), 5);
+    EXPECT_LT(*ended.viewDurationSeconds(), 60);
     finish(session->onPageVisible(0)); // a play revisited keeps its first view
-    EXPECT_EQ(views->made["s1"].size(), 1u);
-    EXPECT_EQ(tracker->starts, 1);
+    EXPECT_EQ(views->startsOf("s1"), 1);
     session->finishCurrent();
-    EXPECT_EQ(tracker->finishes, 1);
-    EXPECT_EQ(views->made["s2"].front()->finishes, 1);
+    EXPECT_EQ(views->finishesOf("s1").size(), 1u);
+    EXPECT_EQ(views->finishesOf("s2").size(), 1u);
 }
 
 TEST_F(StudySessionTest, SignedOutStudyIsKeptButNeitherMirroredNorTracked)
@@ -217,7 +223,7 @@ TEST_F(StudySessionTest, SignedOutStudyIsKeptButNeitherMirroredNorTracked)
     finish(session->onPageVisible(0));
     session->onKeyframeChanged(0, 0, 1);
     settle();
-    EXPECT_TRUE(views->made.empty());
+    EXPECT_TRUE(views->starts.empty());
     EXPECT_TRUE(backend->progressRows.empty());
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(stored()->completedStrategyIds(), QStringList { "s1" });

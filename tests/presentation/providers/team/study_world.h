@@ -5,19 +5,20 @@
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/providers/team/study/study_inputs.h"
 #include "presentation/providers/team/study/study_session.h"
-#include "presentation/providers/team/study/study_views.h"
 
 #include "domain/services/exercises/exercise_fixtures.h"
 #include "domain/services/exercises/exercise_generator.h"
 #include "domain/services/exercises/review_schedule.h"
 
 #include "data/models/team/team_models.h"
+#include "data/models/team/team_view_recorder.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/provider_test_support.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_plan_study_repository.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -72,48 +74,56 @@ public:
     bool failFetch = false;
 };
 
-class CountingTracker final : public StudyViewTracker {
+// The team's view service as the study's trackers reach it: every start and finish kept.
+class RecordingViews final : public TeamViewRecorder {
 public:
-    bool hasStarted() const override { return starts > 0; }
-    bool hasFinished() const override { return finishes > 0; }
-    std::optional<QString> viewId() const override { return QStringLiteral("view-1"); }
-    Task<void> startView() override
+    Task<bool> recordViewStart(TeamStrategyView view) override
     {
-        ++starts;
-        return Task<void>::ready();
+        starts.push_back(view);
+        return Task<bool>::ready(true);
     }
-    Task<void> finishView() override
+    Task<bool> recordViewFinish(TeamStrategyView view) override
     {
-        ++finishes;
-        return Task<void>::ready();
-    }
-    void onFrameChanged(int64_t, int64_t) override { ++frames; }
-    void pauseView() override { paused = true; }
-    void resumeView() override { paused = false; }
-    void markNeedsClarification(std::optional<QString> n) override { note = n.value_or("-"); }
-
-    int starts = 0;
-    int finishes = 0;
-    int frames = 0;
-    bool paused = false;
-    QString note;
-};
-
-class CountingViews final : public StudyViews {
-public:
-    std::shared_ptr<StudyViewTracker> trackerFor(const TeamStrategy& play, const QString&) override
-    {
-        auto tracker = std::make_shared<CountingTracker>();
-        made[play.id()].push_back(tracker);
-        return tracker;
+        finishes.push_back(view);
+        return Task<bool>::ready(true);
     }
     Task<bool> markNeedsClarification(QString viewId, std::optional<QString>) override
     {
         asked.append(viewId);
         return Task<bool>::ready(true);
     }
-    std::map<QString, std::vector<std::shared_ptr<CountingTracker>>> made;
+    int64_t startsOf(const QString& play) const
+    {
+        return std::count_if(starts.begin(), starts.end(),
+            [&](const TeamStrategyView& v) { return v.teamStrategyId() == play; });
+    }
+    std::vector<TeamStrategyView> finishesOf(const QString& play) const
+    {
+        std::vector<TeamStrategyView> out;
+        for (const TeamStrategyView& v : finishes)
+            if (v.teamStrategyId() == play)
+                out.push_back(v);
+        return out;
+    }
+    std::vector<TeamStrategyView> starts;
+    std::vector<TeamStrategyView> finishes;
     QStringList asked;
+};
+
+// The team's shared plays as listed, without a backend.
+class ListedPlays final : public TeamStrategies {
+public:
+    explicit ListedPlays(std::vector<TeamStrategy> plays)
+        : m_plays(std::move(plays))
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready(m_plays);
+    }
+
+private:
+    std::vector<TeamStrategy> m_plays;
 };
 
 class NoTeam final : public CurrentTeam {
@@ -187,9 +197,10 @@ protected:
     {
         m_plan = plan;
         overrideWith(trainingPlansProvider.overrideWithValue({ plan }));
-        overrideWith(studyTeamStrategiesProvider.overrideWithValue(plays));
+        overrideWith(teamStrategiesProvider.overrideWith(
+            [plays] { return std::make_shared<ListedPlays>(plays); }));
         overrideWith(studyBackendProvider.overrideWithValue(backend));
-        overrideWith(studyViewsProvider.overrideWithValue(views));
+        overrideWith(studyViewRecorderProvider.overrideWithValue(views));
         overrideWith(currentUserIdProvider.overrideWithValue(
             signedIn ? std::optional<QString>(QStringLiteral("user-1")) : std::nullopt));
         overrideWith(myTeamRoleProvider.overrideWithValue(role));
@@ -290,7 +301,7 @@ protected:
     }
 
     std::shared_ptr<RecordingBackend> backend = std::make_shared<RecordingBackend>();
-    std::shared_ptr<CountingViews> views = std::make_shared<CountingViews>();
+    std::shared_ptr<RecordingViews> views = std::make_shared<RecordingViews>();
     std::set<int64_t> withSeeds;
     std::set<int64_t> failingSeeds;
 

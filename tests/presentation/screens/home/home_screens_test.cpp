@@ -3,8 +3,11 @@
 #include "data/providers/planner/merged_sessions_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
+#include "presentation/providers/team/exercises/exercise_seed_providers.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/screens/browser/browser_tour.h"
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/month_calendar_section.h"
@@ -54,6 +57,15 @@ public:
     }
 };
 
+class OneTeam : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        return Task<std::optional<Team>>::ready(
+            Team(Team::Fields { .id = QStringLiteral("team-1") }));
+    }
+};
+
 MetadataList plays(int count)
 {
     MetadataList list;
@@ -81,12 +93,17 @@ protected:
         RoutedScreenTest::TearDown();
         routing::AppRouter::clearScreenFactoriesForTesting();
     }
-    void use(MetadataList library, std::vector<ScheduledSession> sessions = {})
+    void use(MetadataList library, std::vector<ScheduledSession> sessions = {}, bool team = false)
     {
         overrideWith(homeFixedNowProvider.overrideWithValue(kNow));
         overrideWith(strategiesMetadataCacheProvider.overrideWith(
             [library] { return std::make_shared<FixedPlays>(library); }));
-        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
+        if (team)
+            overrideWith(
+                currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        else
+            overrideWith(
+                currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
         overrideWith(mergedSessionsProvider.overrideWithValue(std::move(sessions)));
     }
     // A user without a role is sent back to the role choice, so each home has its role set.
@@ -333,6 +350,62 @@ TEST_F(HomeScreensTest, APlayerWithPlaysResumesTheLatest)
     settle();
     EXPECT_EQ(location(), QStringLiteral("/strategy-editor?id=p0&autoPlay=true"));
 }
+
+// The lead plan's questions take the now card once its study is finished and any are due.
+struct LeadPlanCase {
+    StudyStage stage;
+    int64_t due;
+    const char* title;
+    const char* button;
+    const char* opens;
+};
+
+class LeadPlanHomeTest : public HomeScreensTest,
+                         public ::testing::WithParamInterface<LeadPlanCase> { };
+
+TEST_P(LeadPlanHomeTest, TheNowCardFollowsTheLeadPlansStudyAndQuestionsDue)
+{
+    const LeadPlanCase& c = GetParam();
+    use(plays(2), {}, true);
+    const TrainingPlan plan(TrainingPlan::Fields { .id = QStringLiteral("plan-1"),
+        .teamId = QStringLiteral("team-1"),
+        .name = QStringLiteral("Saturday"),
+        .items
+        = { TrainingPlanItem(TrainingPlanItem::Fields { .teamStrategyId = QStringLiteral("s1") }) },
+        .status = TrainingPlanStatus::published,
+        .scheduledAt = kNow.addMicroseconds(int64_t(26) * 3600 * 1000000) });
+    overrideWith(trainingPlansProvider.overrideWithValue({ plan }));
+    const StudyStanding standing { 1, c.stage, 1 };
+    overrideWith(planStudyStandingProvider.overrideWith(
+        [standing](state::Ref&, const QString&) -> Task<StudyStanding> {
+            return Task<StudyStanding>::ready(standing);
+        }));
+    const exercises::DueSummary due { c.due, c.due > 0 ? std::optional(kNow) : std::nullopt };
+    overrideWith(exercisesDueProvider.overrideWith(
+        [due](state::Ref&, const QString&) -> Task<exercises::DueSummary> {
+            return Task<exercises::DueSummary>::ready(due);
+        }));
+    showPlayerHome();
+    settle();
+    auto* card = find<PlayerNowCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleText(), QString::fromUtf8(c.title));
+    EXPECT_EQ(card->buttonText(), QString::fromUtf8(c.button));
+    buttonNamed(QStringLiteral("now-cta"))->click();
+    settle();
+    EXPECT_EQ(location(), QString::fromUtf8(c.opens));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeadPlanHomeTest,
+    ::testing::Values(LeadPlanCase { StudyStage::finished, 2, "2 exercises due",
+                          "Start · about 3 min", "/exercises/plan-1?from=home" },
+        LeadPlanCase { StudyStage::finished, 1, "1 exercise due", "Start · about 3 min",
+            "/exercises/plan-1?from=home" },
+        // Nothing due: the card goes on to the player's own plays.
+        LeadPlanCase {
+            StudyStage::finished, 0, "Play 0", "Resume", "/strategy-editor?id=p0&autoPlay=true" },
+        // Not studied through yet: the study comes first, whatever is due.
+        LeadPlanCase { StudyStage::toCheck, 3, "Saturday", "Resume", "/study/plan-1" }));
 
 } // namespace
 } // namespace velmora::testing

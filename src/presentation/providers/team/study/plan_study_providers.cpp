@@ -9,6 +9,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 
 #include "i18n/error_texts.h"
@@ -49,7 +50,7 @@ const state::FutureProviderFamily<PlanStudy, QString> planStudyProvider { Lifeti
             [&](const TrainingPlan& plan) { return plan.id() == planId; });
         if (found == plans.end())
             throw StateError(QStringLiteral("Plan ") + planId + QStringLiteral(" not found"));
-        Task<std::vector<TeamStrategy>> playsLoad = ref.watchFuture(studyTeamStrategiesProvider);
+        Task<std::vector<TeamStrategy>> playsLoad = ref.watchFuture(teamStrategiesProvider);
         const std::vector<TeamStrategy> plays = co_await playsLoad;
         QHash<QString, TeamStrategy> byId;
         for (const TeamStrategy& play : plays)

@@ -3,22 +3,22 @@
 #include "data/models/json_fwd.h"
 
 #include "core/async/task.h"
-#include "core/state/future_provider.h"
 #include "core/state/provider.h"
 
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 namespace velmora {
 
 class Strategy;
 class TeamStrategy;
+class TeamViewRecorder;
 
 // What study and the quiz need of the team's backend and keys, behind one small interface so the
-// sessions are exercised without a network. The default goes through the remote team repository,
-// the group key manager and the sharing service. UI thread.
+// sessions are exercised without a network. The default goes through the remote team repository
+// for the rows and through the team's shared plays (`TeamStrategies`) for opening a play. UI
+// thread.
 class StudyBackend {
 public:
     virtual ~StudyBackend() = default;
@@ -35,8 +35,8 @@ public:
 // Kept; rebuilt when the repositories it goes through are replaced.
 extern const state::Provider<std::shared_ptr<StudyBackend>> studyBackendProvider;
 
-// The current team's shared plays, every status, as the backend lists them; rows that cannot be
-// read are left out. Empty without a team. Disposed when unwatched.
-extern const state::FutureProvider<std::vector<TeamStrategy>> studyTeamStrategiesProvider;
+// Where the study's view trackers record their views: the team's view service. Disposed when
+// unwatched; a tracker keeps its own reference.
+extern const state::Provider<std::shared_ptr<TeamViewRecorder>> studyViewRecorderProvider;
 
 } // namespace velmora

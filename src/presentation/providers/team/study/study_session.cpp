@@ -3,11 +3,12 @@
 #include "presentation/providers/team/exercises/exercise_seed_providers.h"
 #include "presentation/providers/team/study/held_read.h"
 #include "presentation/providers/team/study/study_inputs.h"
-#include "presentation/providers/team/study/study_views.h"
 
 #include "domain/analytics/analytics_events.h"
 #include "domain/services/exercises/session_planner.h"
+#include "domain/services/team/team_view_tracker.h"
 
+#include "data/models/team/team_view_recorder.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/team/plan_study_providers.h"
@@ -296,14 +297,14 @@ Task<void> StudySession::skipCheck()
     co_await settling;
 }
 
-Task<std::shared_ptr<StudyViewTracker>> StudySession::trackerFor(int64_t entryIndex)
+Task<std::shared_ptr<TeamViewTracker>> StudySession::trackerFor(int64_t entryIndex)
 {
     if (const auto found = m_trackers.find(entryIndex); found != m_trackers.end())
         co_return found->second;
     const auto alive = keepAlive();
     if (!mounted())
         co_return nullptr;
-    const std::shared_ptr<StudyViews> views = ref().read(studyViewsProvider);
+    const std::shared_ptr<TeamViewRecorder> recorder = ref().read(studyViewRecorderProvider);
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     Task<PlanStudy> studyLoad = heldRead(ref(), planStudyProvider(m_planId));
     const PlanStudy study = co_await studyLoad;
@@ -312,14 +313,13 @@ Task<std::shared_ptr<StudyViewTracker>> StudySession::trackerFor(int64_t entryIn
         co_return nullptr;
     if (const auto found = m_trackers.find(entryIndex); found != m_trackers.end())
         co_return found->second;
-    std::shared_ptr<StudyViewTracker> tracker = views->trackerFor(
-        study.entries[static_cast<std::size_t>(entryIndex)].teamStrategy, *userId);
-    if (tracker)
-        m_trackers[entryIndex] = tracker;
+    const TeamStrategy& play = study.entries[static_cast<std::size_t>(entryIndex)].teamStrategy;
+    auto tracker = std::make_shared<TeamViewTracker>(recorder, play.teamId(), play.id(), *userId);
+    m_trackers[entryIndex] = tracker;
     co_return tracker;
 }
 
-std::shared_ptr<StudyViewTracker> StudySession::currentTracker() const
+std::shared_ptr<TeamViewTracker> StudySession::currentTracker() const
 {
     if (!m_current)
         return nullptr;
@@ -334,9 +334,9 @@ Task<void> StudySession::onPageVisible(int64_t entryIndex)
     const auto alive = keepAlive();
     finishCurrent();
     m_current = entryIndex;
-    Task<std::shared_ptr<StudyViewTracker>> finding = trackerFor(entryIndex);
-    const std::shared_ptr<StudyViewTracker> tracker = co_await finding;
-    if (tracker && !tracker->hasStarted()) {
+    Task<std::shared_ptr<TeamViewTracker>> finding = trackerFor(entryIndex);
+    const std::shared_ptr<TeamViewTracker> tracker = co_await finding;
+    if (tracker && !tracker->started()) {
         Task<void> starting = tracker->startView();
         co_await starting;
     }
@@ -344,8 +344,8 @@ Task<void> StudySession::onPageVisible(int64_t entryIndex)
 
 void StudySession::finishCurrent()
 {
-    if (const std::shared_ptr<StudyViewTracker> tracker = currentTracker();
-        tracker && tracker->hasStarted() && !tracker->hasFinished()) {
+    if (const std::shared_ptr<TeamViewTracker> tracker = currentTracker();
+        tracker && tracker->started() && !tracker->finished()) {
         Task<void> finishing = tracker->finishView();
         (void)finishing;
     }
@@ -355,12 +355,14 @@ void StudySession::finishCurrent()
 Task<bool> StudySession::markNeedsClarification(int64_t entryIndex, std::optional<QString> note)
 {
     const auto found = m_trackers.find(entryIndex);
-    if (found == m_trackers.end() || !found->second || !found->second->viewId() || !mounted())
+    if (found == m_trackers.end() || !found->second || !found->second->started() || !mounted())
         co_return false;
     const auto alive = keepAlive();
-    const std::shared_ptr<StudyViewTracker> tracker = found->second;
-    const std::shared_ptr<StudyViews> views = ref().read(studyViewsProvider);
-    Task<bool> asking = views->markNeedsClarification(*tracker->viewId(), note);
+    const std::shared_ptr<TeamViewTracker> tracker = found->second;
+    const std::shared_ptr<TeamViewRecorder> recorder = ref().read(studyViewRecorderProvider);
+    if (!recorder)
+        co_return false;
+    Task<bool> asking = recorder->markNeedsClarification(tracker->viewId(), note);
     const bool recorded = co_await asking;
     if (recorded)
         tracker->markNeedsClarification(note);

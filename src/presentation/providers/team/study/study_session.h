@@ -23,7 +23,7 @@
 
 namespace velmora {
 
-class StudyViewTracker;
+class TeamViewTracker;
 
 // `progress` against the plan's current keys: the count of entries, the moment the study first
 // finished, and the checks of a record from before checks were kept. The same record when
@@ -65,12 +65,12 @@ private:
     Task<void> write(Change change, bool mirroring, std::optional<PlanStudyProgress> previous = {});
     Task<void> markWatched(int64_t entryIndex);
     Task<bool> asksAbout(PlanStudy study, int64_t entryIndex);
-    Task<std::shared_ptr<StudyViewTracker>> trackerFor(int64_t entryIndex);
-    std::shared_ptr<StudyViewTracker> currentTracker() const;
+    Task<std::shared_ptr<TeamViewTracker>> trackerFor(int64_t entryIndex);
+    std::shared_ptr<TeamViewTracker> currentTracker() const;
 
     QString m_planId;
     AsyncMutex m_writes;
-    std::map<int64_t, std::shared_ptr<StudyViewTracker>> m_trackers;
+    std::map<int64_t, std::shared_ptr<TeamViewTracker>> m_trackers;
     std::map<int64_t, int64_t> m_furthest;
     std::optional<int64_t> m_current;
     QSet<QString> m_inFlight;

@@ -149,13 +149,15 @@ void ExerciseSessionScreen::rebuild()
     m_shownStep = id;
     const QString planId = m_planId;
     state::ProviderContainer* held = &container();
-    show(new ExerciseStepView(
-             step, state.index, static_cast<int64_t>(state.steps.size()),
-             [held, planId](ExerciseAnswer answer, int64_t ms) {
-                 return held->notifier(exerciseSessionProvider(planId))->answer(answer, ms);
-             },
-             [this] { next(); }, this),
-        Content::step);
+    auto* view = new ExerciseStepView(
+        step, state.index, static_cast<int64_t>(state.steps.size()),
+        [held, planId](ExerciseAnswer answer, int64_t ms) {
+            return held->notifier(exerciseSessionProvider(planId))->answer(answer, ms);
+        },
+        [this] { next(); }, this);
+    view->setLeadFrame(state.leadFrameFor(state.index));
+    view->setTurned(container().read(studyViewTurnedProvider));
+    show(view, Content::step);
 }
 
 void ExerciseSessionScreen::paintEvent(QPaintEvent*)

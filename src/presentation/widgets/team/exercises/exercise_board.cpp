@@ -1,28 +1,25 @@
 #include "presentation/widgets/team/exercises/exercise_board.h"
 
-#include <QMouseEvent>
+#include "presentation/painting/frame_fit.h"
+#include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/painting/study_board_layout.h"
+#include "presentation/painting/study_framing.h"
+#include "presentation/painting/viewer_frame.h"
+#include "presentation/widgets/team/exercises/exercise_overlay_painter.h"
+
+#include "domain/editor/object_geometry_service.h"
+
+#include "activities/core/activity_registry.h"
+
+#include "core/animation/curves.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
-#include <limits>
 
 namespace velmora {
 
 using namespace exercises;
-
-namespace {
-
-constexpr QRgb amber = 0xFFFFB300;
-constexpr QRgb fieldGreen = 0xFF2E6B3F;
-constexpr QRgb surface = 0xFF1A1A2E;
-
-double distance(QPointF a, QPointF b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
-
-} // namespace
 
 ExerciseBoard::ExerciseBoard(
     Strategy play, std::vector<FrameData> frames, Exercise exercise, QWidget* parent)
@@ -30,10 +27,23 @@ ExerciseBoard::ExerciseBoard(
     , m_play(std::move(play))
     , m_frames(std::move(frames))
     , m_exercise(std::move(exercise))
+    , m_shownKeyframe(m_exercise.seed.frame)
 {
-    setAttribute(Qt::WA_AcceptTouchEvents);
-    setMouseTracking(false);
+    setObjectName(QStringLiteral("exercise-board"));
     setMinimumSize(200, 140);
+    auto timeline = std::make_shared<std::vector<TimelineFrame>>();
+    for (const FrameData& frame : m_frames)
+        timeline->push_back(frame.toTimelineFrame());
+    m_keyframes = std::move(timeline);
+    m_zoomTick = m_zoom.addListener([this] { update(); });
+    m_zoomStatus = m_zoom.addStatusListener([this](AnimationStatus) { syncInput(); });
+    relayout();
+    follow();
+}
+
+ExerciseBoard::~ExerciseBoard()
+{
+    *m_alive = false;
 }
 
 void ExerciseBoard::setOnAnswer(std::function<void(ExerciseAnswer)> onAnswer)
@@ -41,220 +51,252 @@ void ExerciseBoard::setOnAnswer(std::function<void(ExerciseAnswer)> onAnswer)
     m_onAnswer = std::move(onAnswer);
 }
 
-void ExerciseBoard::setOnHint(std::function<void()> onHint)
+void ExerciseBoard::setOnStrokeRejected(std::function<void()> onRejected)
 {
-    m_onHint = std::move(onHint);
+    m_onRejected = std::move(onRejected);
 }
 
-void ExerciseBoard::reveal(ExerciseAnswer answer)
+void ExerciseBoard::setPhase(ExercisePhase phase)
+{
+    m_phase = phase;
+    follow();
+}
+
+void ExerciseBoard::setAnswer(std::optional<ExerciseAnswer> answer)
 {
     m_answer = std::move(answer);
-    m_revealed = true;
+    follow();
+}
+
+void ExerciseBoard::setOutcome(std::optional<ExerciseOutcome> outcome)
+{
+    m_outcome = outcome;
+    follow();
+}
+
+void ExerciseBoard::setPeeking(bool peeking)
+{
+    m_peeking = peeking;
+    follow();
+}
+
+void ExerciseBoard::setTurned(bool turned)
+{
+    if (m_turned == turned)
+        return;
+    m_turned = turned;
+    relayout();
+    follow();
+}
+
+void ExerciseBoard::setActive(bool active)
+{
+    m_active = active;
+    follow();
+}
+
+void ExerciseBoard::setShownKeyframe(int64_t keyframe)
+{
+    m_shownKeyframe = keyframe;
     update();
 }
 
-QRectF ExerciseBoard::fieldRect() const
+QSizeF ExerciseBoard::canvasSize() const
 {
-    const FieldConfiguration& field = m_play.fieldConfiguration();
-    const double aspect
-        = field.length() > 0 && field.width() > 0 ? field.length() / field.width() : 10.0 / 7.0;
-    const QRectF area = QRectF(rect()).adjusted(12, 12, -12, -12);
-    double w = area.width();
-    double h = w / aspect;
-    if (h > area.height()) {
-        h = area.height();
-        w = h * aspect;
+    return FrameFits::canvasOf(m_play.fieldConfiguration());
+}
+
+double ExerciseBoard::pxPerMetre() const
+{
+    const double length = m_play.fieldConfiguration().length();
+    return length > 0 ? canvasSize().width() / length : 1.0;
+}
+
+QMarginsF ExerciseBoard::insetsFor(QMarginsF viewPadding, bool compact)
+{
+    return StudyBoardLayout::safeInsets(compact, false, true, viewPadding);
+}
+
+void ExerciseBoard::relayout()
+{
+    const QSizeF board(std::max(width(), 1), std::max(height(), 1));
+    const QMarginsF insets = insetsFor({}, board.height() < 500);
+    const QSizeF canvas = canvasSize();
+    const std::optional<QRectF> bounds
+        = StudyFraming::contentBounds(*m_keyframes, m_play.objects(), canvas);
+    m_whole = PlaybackViewBox::resolve(board, PlayerFraming::study, m_play.metadata(), canvas,
+        insets, StudyFramingContext { bounds, insets, m_turned });
+    m_focus = m_whole;
+    if (const std::optional<FieldRect>& area = m_exercise.seed.reach.area) {
+        const QRectF rect(area->left * canvas.width(), area->top * canvas.height(),
+            area->width() * canvas.width(), area->height() * canvas.height());
+        m_focus = m_whole.focusedOn(rect, board, insets);
     }
-    return { area.center().x() - w / 2, area.center().y() - h / 2, w, h };
+}
+
+PlaybackViewBox ExerciseBoard::wholeView() const
+{
+    return m_whole;
+}
+
+PlaybackViewBox ExerciseBoard::focusView() const
+{
+    return m_focus;
+}
+
+PlaybackViewBox ExerciseBoard::currentView() const
+{
+    const double t = m_zoom.value();
+    if (t <= 0.0)
+        return m_whole;
+    if (t >= 1.0)
+        return m_focus;
+    return PlaybackViewBox::lerp(
+        m_whole, m_focus, QSizeF(size()), Curves::easeOutCubic.transform(t));
 }
 
 QPointF ExerciseBoard::toWidget(const Position& p) const
 {
-    const QRectF f = fieldRect();
-    return { f.left() + p.x() * f.width(), f.top() + p.y() * f.height() };
+    const QSizeF canvas = canvasSize();
+    return currentView().toCanvas(
+        QPointF(p.x() * canvas.width(), p.y() * canvas.height()), QSizeF(size()));
 }
 
-Position ExerciseBoard::toField(QPointF point) const
+double ExerciseBoard::zoomTarget() const
 {
-    const QRectF f = fieldRect();
-    return { (point.x() - f.left()) / f.width(), (point.y() - f.top()) / f.height() };
+    if (!m_exercise.seed.reach.area || m_peeking)
+        return 0.0;
+    return m_phase == ExercisePhase::prompt || m_phase == ExercisePhase::answered ? 1.0 : 0.0;
 }
 
-std::optional<Position> ExerciseBoard::positionAt(const QString& objectId, int64_t frame) const
+bool ExerciseBoard::takesAnswers() const
 {
-    if (frame < 0 || frame >= static_cast<int64_t>(m_frames.size()))
+    return m_phase == ExercisePhase::prompt && !m_peeking && !m_zoom.isAnimating()
+        && m_zoom.value() == zoomTarget();
+}
+
+void ExerciseBoard::follow()
+{
+    const double target = zoomTarget();
+    if (m_zoom.value() != target) {
+        if (!m_active)
+            m_zoom.setValue(target);
+        else if (target > m_zoom.value())
+            m_zoom.forward();
+        else
+            m_zoom.reverse();
+    }
+    syncInput();
+    update();
+}
+
+std::optional<Position> ExerciseBoard::subjectPosition() const
+{
+    const ExerciseSeed& seed = m_exercise.seed;
+    if (seed.frame < 0 || seed.frame >= static_cast<int64_t>(m_frames.size()))
         return std::nullopt;
     const ObjectState* state
-        = m_frames[static_cast<std::size_t>(frame)].objectStates().find(objectId);
+        = m_frames[static_cast<std::size_t>(seed.frame)].objectStates().find(seed.subject.objectId);
     if (!state)
         return std::nullopt;
     return state->position();
 }
 
-std::optional<Position> ExerciseBoard::litSpot() const
+double ExerciseBoard::bodyRadius() const
 {
-    return positionAt(m_exercise.seed.subject.objectId, m_exercise.seed.frame);
+    const ExerciseSeed& seed = m_exercise.seed;
+    if (seed.frame < 0 || seed.frame >= static_cast<int64_t>(m_frames.size()))
+        return 0.0;
+    const ObjectState* state
+        = m_frames[static_cast<std::size_t>(seed.frame)].objectStates().find(seed.subject.objectId);
+    const StrategyObject* object = m_play.objects().find(seed.subject.objectId);
+    if (!state || !object)
+        return 0.0;
+    const double objectScale = ViewerFrame::readOr(m_play.metadata(), "global_object_scale", 1.0);
+    const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(canvasSize(),
+        m_play.fieldConfiguration(), *object, *state, objectScale, currentView().scale);
+    return geometry.visualRadius.value_or(0.0);
 }
 
-void ExerciseBoard::give(ExerciseAnswer answer)
+void ExerciseBoard::syncInput()
 {
-    if (m_answer)
+    if (!takesAnswers()) {
+        if (m_input) {
+            // The layer may be the one reporting the answer that brought us here.
+            m_input->hide();
+            m_input->deleteLater();
+            m_input.clear();
+        }
         return;
-    m_answer = answer;
-    update();
+    }
+    ExerciseInputLayer::Config config { currentView(), canvasSize(), inputModeOf(m_exercise),
+        m_exercise.choices, m_exercise.seed.optionSpots, subjectPosition(), bodyRadius(),
+        ActivityRegistry::instance().positionBoundsFor(
+            m_play.activityId(), m_play.fieldConfiguration()) };
+    if (m_input) {
+        m_input->setConfig(std::move(config));
+        m_input->setGeometry(rect());
+        return;
+    }
+    m_input = new ExerciseInputLayer(std::move(config), this);
+    m_input->setGeometry(rect());
+    m_input->setOnAnswer([this](ExerciseAnswer answer) { giveAnswer(std::move(answer)); });
+    m_input->setOnStrokeRejected([this] {
+        if (m_onRejected)
+            m_onRejected();
+    });
+    m_input->setOnStrokeChanged([this](const std::vector<Position>& stroke) {
+        m_stroke = stroke;
+        update();
+    });
+    m_input->show();
+    m_input->raise();
+}
+
+void ExerciseBoard::giveAnswer(ExerciseAnswer answer)
+{
+    if (m_phase != ExercisePhase::prompt)
+        return;
     if (m_onAnswer)
         m_onAnswer(std::move(answer));
 }
 
-void ExerciseBoard::mousePressEvent(QMouseEvent* event)
+void ExerciseBoard::resizeEvent(QResizeEvent* event)
 {
-    event->accept();
-    grabMouse();
-    if (m_answer || event->button() != Qt::LeftButton)
-        return;
-    const QPointF at = event->position();
-    const ExerciseSeed& seed = m_exercise.seed;
-    switch (seed.kind) {
-    case ExerciseKind::nextPosition:
-        if (m_exercise.level == ExerciseLevel::recognition) {
-            // The nearest candidate within reach; of two at the same distance the later one.
-            std::optional<Position> best;
-            double bestDistance = std::numeric_limits<double>::infinity();
-            for (const Position& choice : m_exercise.choices) {
-                const double d = distance(toWidget(choice), at);
-                if (d <= std::max(reachPx, fieldRect().width() * 0.04) && d <= bestDistance) {
-                    best = choice;
-                    bestDistance = d;
-                }
-            }
-            if (best)
-                give(TapAnswer { *best });
-        } else if (fieldRect().contains(at)) {
-            give(TapAnswer { toField(at) });
-        }
-        return;
-    case ExerciseKind::nextPath: {
-        const std::optional<Position> lit = litSpot();
-        if (lit && distance(toWidget(*lit), at) <= std::max(reachPx, fieldRect().width() * 0.04)) {
-            m_drawing = true;
-            m_stroke = { toField(at) };
-        } else if (m_onHint) {
-            m_onHint();
-        }
-        return;
-    }
-    case ExerciseKind::ballNext: {
-        std::optional<QString> best;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (const QString& option : seed.options) {
-            const std::optional<Position> p = positionAt(option, seed.frame);
-            if (!p)
-                continue;
-            const double d = distance(toWidget(*p), at);
-            if (d <= std::max(reachPx, fieldRect().width() * 0.04) && d <= bestDistance) {
-                best = option;
-                bestDistance = d;
-            }
-        }
-        if (best)
-            give(PickAnswer { *best });
-        return;
-    }
-    case ExerciseKind::branchCall:
-        return; // answered by the call chips
-    }
-}
-
-void ExerciseBoard::mouseMoveEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (!m_drawing)
-        return;
-    m_stroke.push_back(toField(event->position()));
-    update();
-}
-
-void ExerciseBoard::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    releaseMouse();
-    if (!m_drawing)
-        return;
-    m_drawing = false;
-    m_stroke.push_back(toField(event->position()));
-    std::vector<Position> stroke = std::move(m_stroke);
-    m_stroke.clear();
-    if (stroke.size() >= 2 && distance(toWidget(stroke.front()), toWidget(stroke.back())) >= 4.0)
-        give(PathAnswer { std::move(stroke) });
-    else
-        update(); // a stroke of one point says nothing
+    QWidget::resizeEvent(event);
+    relayout();
+    syncInput();
 }
 
 void ExerciseBoard::paintEvent(QPaintEvent*)
 {
+    const QSizeF output(size());
+    const PlaybackViewBox view = currentView();
+    const qreal ratio = devicePixelRatioF();
+    if (m_field.size() != size() * ratio || m_fieldView != view
+        || m_fieldKeyframe != m_shownKeyframe) {
+        m_field = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_field.setDevicePixelRatio(ratio);
+        QPainter fieldPainter(&m_field);
+        fieldPainter.setRenderHint(QPainter::Antialiasing);
+        StrategyPlaybackPainter::Config config;
+        config.strategy = m_play;
+        config.activityId = m_play.activityId();
+        config.keyframes = m_keyframes;
+        config.keyframeIndex = static_cast<int>(m_shownKeyframe);
+        config.view = view;
+        config.framing = PlayerFraming::study;
+        config.highlightObjectIds = QSet<QString> { m_exercise.seed.subject.objectId };
+        StrategyPlaybackPainter(std::move(config)).paint(fieldPainter, output);
+        m_fieldView = view;
+        m_fieldKeyframe = m_shownKeyframe;
+        ++m_fieldPaints;
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor::fromRgba(surface));
-    const QRectF f = fieldRect();
-    p.fillRect(f, QColor::fromRgba(fieldGreen));
-    p.setPen(QPen(QColor(255, 255, 255, 140), 2));
-    p.drawRect(f);
-    p.drawLine(QPointF(f.center().x(), f.top()), QPointF(f.center().x(), f.bottom()));
-    const ExerciseSeed& seed = m_exercise.seed;
-    const double radius = std::max(6.0, f.width() * 0.012);
-    if (seed.frame >= 0 && seed.frame < static_cast<int64_t>(m_frames.size())) {
-        for (const auto& [id, state] :
-            m_frames[static_cast<std::size_t>(seed.frame)].objectStates()) {
-            if (!state.isVisible())
-                continue;
-            const StrategyObject* object = m_play.objects().find(id);
-            const bool ball = object && object->type() == StrategyObjectType::ball;
-            const QColor colour
-                = object ? QColor::fromRgba(static_cast<QRgb>(object->color())) : QColor(Qt::white);
-            p.setPen(Qt::NoPen);
-            p.setBrush(ball ? QColor(Qt::white) : colour);
-            p.drawEllipse(toWidget(state.position()), ball ? radius * 0.6 : radius,
-                ball ? radius * 0.6 : radius);
-        }
-    }
-    if (const std::optional<Position> lit = litSpot()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor::fromRgba(amber), 3));
-        p.drawEllipse(toWidget(*lit), radius * 1.8, radius * 1.8);
-    }
-    if (seed.kind == ExerciseKind::nextPosition && m_exercise.level == ExerciseLevel::recognition) {
-        p.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::DashLine));
-        for (const Position& choice : m_exercise.choices)
-            p.drawEllipse(toWidget(choice), radius * 1.4, radius * 1.4);
-    }
-    const auto drawPath = [&](const std::vector<Position>& points, QColor colour, Qt::PenStyle s) {
-        if (points.size() < 2)
-            return;
-        QPainterPath path(toWidget(points.front()));
-        for (std::size_t i = 1; i < points.size(); ++i)
-            path.lineTo(toWidget(points[i]));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(colour, 3, s, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(path);
-    };
-    drawPath(m_stroke, QColor::fromRgba(amber), Qt::SolidLine);
-    if (m_answer) {
-        p.setBrush(QColor::fromRgba(amber));
-        p.setPen(Qt::NoPen);
-        if (const auto* tap = std::get_if<TapAnswer>(&*m_answer))
-            p.drawEllipse(toWidget(tap->position), radius * 0.8, radius * 0.8);
-        if (const auto* run = std::get_if<PathAnswer>(&*m_answer))
-            drawPath(run->points, QColor::fromRgba(amber), Qt::SolidLine);
-    }
-    if (m_revealed) {
-        if (const auto* spot = std::get_if<PositionTruth>(&seed.truth)) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Qt::white, 2, Qt::DashLine));
-            p.drawEllipse(toWidget(spot->position), radius * 1.2, radius * 1.2);
-        }
-        if (const auto* run = std::get_if<PathTruth>(&seed.truth))
-            drawPath(run->points, Qt::white, Qt::DashLine);
-    }
+    p.drawImage(QPointF(0, 0), m_field);
+    ExerciseOverlayPainter({ view, canvasSize(), pxPerMetre(), m_outcome, m_phase, m_exercise,
+                               bodyRadius(), m_stroke, m_answer })
+        .paint(p, output);
 }
 
 } // namespace velmora

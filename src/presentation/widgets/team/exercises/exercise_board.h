@@ -1,64 +1,117 @@
 #pragma once
 
+#include "presentation/painting/player_framing.h"
+#include "presentation/providers/team/exercises/exercise_session.h"
+#include "presentation/widgets/team/exercises/exercise_input_layer.h"
+
 #include "domain/services/exercises/exercise_model.h"
 #include "domain/timeline/frame_data.h"
 
 #include "data/models/strategy.h"
+#include "data/models/timeline_frame.h"
 
-#include <QPointF>
-#include <QRectF>
+#include "core/animation/animation_controller.h"
+#include "core/subscription.h"
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace velmora {
 
-// The board of one quiz question: the field of the play with its players at the question
-// keyframe, the lit player, and the way of answering the question asks for: a pick among the
-// candidate spots, a tap on the field, a run drawn from the lit player, or a pick of the
-// receiving player. Every press is taken here (and the pointer grabbed), so nothing around the
-// board scrolls under a drawn run. After the answer it shows the player's answer in amber and
-// the coach's in white. UI thread.
+// The field area of one quiz question: the play at the question's moment, framed for study and
+// zoomed into the question's area while it is asked; the marks of the question over it; and,
+// only while an answer can be given, the answer layer on top. A view: it keeps no quiz state,
+// reports answers to its host and draws what the host's phase and outcome say. The field is
+// painted once per camera and keyframe and kept, so a drawn run repaints only the marks. UI
+// thread.
 class ExerciseBoard : public QWidget {
 public:
+    static constexpr Scheduler::Milliseconds zoomDuration { 250 };
+
     ExerciseBoard(Strategy play, std::vector<FrameData> frames, exercises::Exercise exercise,
         QWidget* parent = nullptr);
+    ~ExerciseBoard() override;
 
-    // Called once per question; later input is ignored.
     void setOnAnswer(std::function<void(exercises::ExerciseAnswer)> onAnswer);
-    // Shown for a run that does not start at the lit player.
-    void setOnHint(std::function<void()> onHint);
-    void reveal(exercises::ExerciseAnswer answer);
+    // A drawn run that did not start at the lit player.
+    void setOnStrokeRejected(std::function<void()> onRejected);
 
-    // The least distance, in pixels, at which a pick is taken.
-    static constexpr double reachPx = 24.0;
-    // The field's rectangle in the widget, kept to the field's proportions.
-    QRectF fieldRect() const;
+    // What the host says; each change makes the board follow its zoom target again. An
+    // inactive board jumps to its target instead of animating.
+    void setPhase(ExercisePhase phase);
+    void setAnswer(std::optional<exercises::ExerciseAnswer> answer);
+    void setOutcome(std::optional<exercises::ExerciseOutcome> outcome);
+    void setPeeking(bool peeking);
+    void setTurned(bool turned);
+    void setActive(bool active);
+    // The keyframe the field shows (the host's lead-in moves it).
+    void setShownKeyframe(int64_t keyframe);
+
+    ExercisePhase phase() const { return m_phase; }
+    double zoom() const { return m_zoom.value(); }
+    double zoomTarget() const;
+    // True while the answer layer is present: prompt, not peeking, the zoom settled.
+    bool takesAnswers() const;
+    ExerciseInputLayer* inputLayer() const { return m_input; }
+    const std::vector<Position>& liveStroke() const { return m_stroke; }
+
+    QSizeF canvasSize() const;
+    double pxPerMetre() const;
+    PlaybackViewBox wholeView() const;
+    PlaybackViewBox focusView() const;
+    PlaybackViewBox currentView() const;
+    std::optional<Position> subjectPosition() const;
+    // A field position's point on the board through the current view.
     QPointF toWidget(const Position& p) const;
-    Position toField(QPointF point) const;
+    double bodyRadius() const;
+    // The study insets of a board: a feedback band below, no legend.
+    static QMarginsF insetsFor(QMarginsF viewPadding, bool compact);
+    // How many times the field picture was painted (the marks repaint over it).
+    int fieldPaints() const { return m_fieldPaints; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::optional<Position> positionAt(const QString& objectId, int64_t frame) const;
-    std::optional<Position> litSpot() const;
-    void give(exercises::ExerciseAnswer answer);
+    void follow();
+    void relayout();
+    void syncInput();
+    void giveAnswer(exercises::ExerciseAnswer answer);
 
     Strategy m_play;
     std::vector<FrameData> m_frames;
+    std::shared_ptr<const std::vector<TimelineFrame>> m_keyframes;
     exercises::Exercise m_exercise;
-    std::function<void(exercises::ExerciseAnswer)> m_onAnswer;
-    std::function<void()> m_onHint;
+    ExercisePhase m_phase = ExercisePhase::prompt;
     std::optional<exercises::ExerciseAnswer> m_answer;
+    std::optional<exercises::ExerciseOutcome> m_outcome;
+    bool m_peeking = false;
+    bool m_turned = false;
+    bool m_active = true;
+    int64_t m_shownKeyframe = 0;
+    std::function<void(exercises::ExerciseAnswer)> m_onAnswer;
+    std::function<void()> m_onRejected;
+    AnimationController m_zoom { zoomDuration };
+    Subscription m_zoomTick;
+    Subscription m_zoomStatus;
     std::vector<Position> m_stroke;
-    bool m_drawing = false;
-    bool m_revealed = false;
+    QPointer<ExerciseInputLayer> m_input;
+    PlaybackViewBox m_whole;
+    PlaybackViewBox m_focus;
+    QImage m_field;
+    std::optional<PlaybackViewBox> m_fieldView;
+    int64_t m_fieldKeyframe = -1;
+    int m_fieldPaints = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace velmora

@@ -3,12 +3,11 @@
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
 
-#include "i18n/locale_settings.h"
-#include "i18n/text_value.h"
-
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -45,69 +44,354 @@ const char* dotColour(ExerciseOutcome outcome)
     return "#FF6B5B";
 }
 
+bool isLast(int64_t index, int64_t total)
+{
+    return index + 1 >= total;
+}
+
 } // namespace
 
 ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int64_t total,
     OnAnswer onAnswer, std::function<void()> onNext, QWidget* parent)
     : QWidget(parent)
     , m_step(step)
+    , m_index(index)
+    , m_total(total)
     , m_onAnswer(std::move(onAnswer))
+    , m_onNext(std::move(onNext))
+    , m_leadFrame(step.exercise.seed.frame)
 {
     const Strategy& play = step.item.item.strategy;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 16);
+    const ExerciseSeed& seed = step.exercise.seed;
+    m_board = new ExerciseBoard(play, step.item.keyframes, step.exercise, this);
+    m_board->setOnAnswer([this](ExerciseAnswer a) { answer(std::move(a)); });
+    m_board->setOnStrokeRejected([this] { showHint(); });
+
+    m_band = new QWidget(this);
+    m_band->setObjectName(QStringLiteral("exercise-prompt-band"));
+    m_band->setAttribute(Qt::WA_StyledBackground);
+    m_band->setStyleSheet(QStringLiteral(
+        "#exercise-prompt-band { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 rgba(0,0,0,153), stop:1 rgba(0,0,0,0)); }"));
+    auto* column = new QVBoxLayout(m_band);
+    column->setContentsMargins(16, 48, 16, 20);
+    column->setSpacing(6);
     auto* top = new QHBoxLayout();
     top->addSpacing(40); // clear of the screen's close button
-    top->addWidget(plainLabel(
+    QLabel* counter = plainLabel(
         ExerciseCopy::text("exercises.ofN",
             { { QStringLiteral("current"), index + 1 }, { QStringLiteral("total"), total } }),
-        13, 600, QStringLiteral("white"), this));
+        13, 600, QStringLiteral("white"), m_band);
+    counter->setWordWrap(false);
+    counter->setStyleSheet(counter->styleSheet()
+        + QStringLiteral(" background: rgba(255,255,255,38); border-radius: 10px; padding: 2px "
+                         "8px;"));
+    top->addWidget(counter);
     top->addSpacing(10);
-    top->addWidget(plainLabel(ExerciseCopy::subjectLine(step.exercise.seed.subject, play).toUpper(),
-                       13, 700, QStringLiteral("#FFB300"), this),
-        1);
+    QLabel* subject = plainLabel(ExerciseCopy::subjectLine(seed.subject, play).toUpper(), 13, 700,
+        QStringLiteral("#FFB300"), m_band);
+    subject->setWordWrap(false);
+    top->addWidget(subject, 1);
     column->addLayout(top);
-    column->addWidget(
-        plainLabel(ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), this));
-    m_hint = plainLabel({}, 14, 400, QStringLiteral("#FFB300"), this);
+    m_context = plainLabel({}, 13, 400, QStringLiteral("rgba(255,255,255,191)"), m_band);
+    m_context->setVisible(false);
+    column->addWidget(m_context);
+    column->addWidget(plainLabel(
+        ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), m_band));
+    if (seed.reach.area) {
+        auto* chip = new QPushButton(ExerciseCopy::text("exercises.wholeField"), m_band);
+        chip->setObjectName(QStringLiteral("exercise-peek-chip"));
+        chip->setStyleSheet(QStringLiteral(
+            "QPushButton { color: white; background: rgba(0,0,0,128); border: 1px solid "
+            "rgba(255,255,255,89); border-radius: 16px; padding: 6px 12px; }"));
+        // Held, not clicked: the whole field shows only while it is pressed.
+        chip->installEventFilter(this);
+        column->addWidget(chip, 0, Qt::AlignLeft);
+        m_peek = chip;
+    }
+    m_hint = plainLabel({}, 14, 400, QStringLiteral("rgba(255,255,255,204)"), m_band);
+    m_hint->setObjectName(QStringLiteral("exercise-hint"));
     column->addWidget(m_hint);
-    if (step.exercise.seed.kind == ExerciseKind::branchCall) {
-        m_calls = new QWidget(this);
+    if (seed.kind == ExerciseKind::branchCall) {
+        m_calls = new QWidget(m_band);
         auto* chips = new QHBoxLayout(m_calls);
-        chips->setContentsMargins(0, 0, 0, 0);
-        for (const QString& id : step.exercise.seed.options) {
+        chips->setContentsMargins(0, 4, 0, 0);
+        chips->setSpacing(8);
+        for (const QString& id : seed.options) {
             const TimelineBranch* branch = play.branches().find(id);
             // QPushButton shows its text as written.
             auto* chip = new QPushButton(branch ? branch->name() : id, m_calls);
+            chip->setCheckable(true);
+            chip->setProperty("callId", id);
+            chip->setStyleSheet(QStringLiteral(
+                "QPushButton { color: white; background: rgba(0,0,0,128); border: 1px solid "
+                "rgba(255,255,255,89); border-radius: 14px; padding: 6px 12px; } "
+                "QPushButton:checked { background: rgba(255,179,0,89); }"));
             connect(chip, &QPushButton::clicked, this, [this, id] { answer(PickAnswer { id }); });
             chips->addWidget(chip);
         }
         chips->addStretch(1);
         column->addWidget(m_calls);
     }
-    m_board = new ExerciseBoard(play, step.item.keyframes, step.exercise, this);
-    m_board->setOnAnswer([this](ExerciseAnswer a) { answer(std::move(a)); });
-    m_board->setOnHint([this] { showHint(); });
-    column->addWidget(m_board, 1);
-    auto* feedbackRow = new QHBoxLayout();
-    m_feedback = plainLabel({}, 16, 400, QStringLiteral("white"), this);
-    feedbackRow->addWidget(m_feedback, 1);
-    m_next = new QPushButton(
-        ExerciseCopy::text(index + 1 >= total ? "exercises.finish" : "exercises.next"), this);
-    m_next->setVisible(false);
-    connect(m_next, &QPushButton::clicked, this, [onNext = std::move(onNext)] {
-        if (onNext)
-            onNext();
+
+    m_feedbackLine = new QWidget(this);
+    m_feedbackLine->setObjectName(QStringLiteral("exercise-feedback-line"));
+    m_feedbackLine->setAttribute(Qt::WA_StyledBackground);
+    m_feedbackLine->setStyleSheet(QStringLiteral(
+        "#exercise-feedback-line { background: rgba(0,0,0,128); border-radius: 14px; }"));
+    auto* box = new QVBoxLayout(m_feedbackLine);
+    box->setContentsMargins(14, 12, 14, 12);
+    box->setSpacing(8);
+    auto* textRow = new QHBoxLayout();
+    m_dot = new QWidget(m_feedbackLine);
+    m_dot->setFixedSize(10, 10);
+    textRow->addWidget(m_dot, 0, Qt::AlignTop);
+    textRow->addSpacing(10);
+    m_feedback = plainLabel({}, 16, 400, QStringLiteral("white"), m_feedbackLine);
+    textRow->addWidget(m_feedback, 1);
+    box->addLayout(textRow);
+    auto* actions = new QHBoxLayout();
+    m_ask = new QPushButton(ExerciseCopy::text("exercises.askCoach"), m_feedbackLine);
+    m_ask->setFlat(true);
+    m_ask->setStyleSheet(QStringLiteral("color: rgba(255,255,255,217);"));
+    m_ask->setEnabled(false);
+    connect(m_ask, &QPushButton::clicked, this, [this] {
+        if (m_onAskCoach)
+            m_onAskCoach();
     });
-    feedbackRow->addWidget(m_next);
-    column->addLayout(feedbackRow);
-    m_clock.start();
+    actions->addWidget(m_ask);
+    actions->addStretch(1);
+    m_next = new QPushButton(
+        ExerciseCopy::text(isLast(index, total) ? "exercises.finish" : "exercises.next"),
+        m_feedbackLine);
+    m_next->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #FFB300; color: #1A1A2E; border-radius: 16px; padding: 8px "
+        "18px; font-weight: 600; }"));
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        if (m_onNext)
+            m_onNext();
+    });
+    actions->addWidget(m_next);
+    box->addLayout(actions);
+    m_feedbackLine->setVisible(false);
+
+    m_playTick = m_playback.addListener([this] { onPlaybackTick(); });
+    m_playStatus = m_playback.addStatusListener(
+        [this](AnimationStatus status) { onPlaybackStatus(status); });
+    m_band->raise();
+    m_feedbackLine->raise();
+    m_board->setShownKeyframe(seed.frame);
+    m_board->setPhase(m_phase);
+    placeOverlays();
+    // The host sets the lead keyframe and the activity first; the view wakes after the frame.
+    std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (const auto shown = alive.lock(); shown && *shown)
+            wake();
+    });
 }
 
 ExerciseStepView::~ExerciseStepView()
 {
     *m_alive = false;
     m_hintTimer.cancel();
+}
+
+void ExerciseStepView::setLeadFrame(int64_t leadFrame)
+{
+    m_leadFrame = leadFrame;
+    const int64_t question = m_step.exercise.seed.frame;
+    const int64_t from = std::min(leadFrame, question);
+    // Only before the question has opened on screen.
+    if (m_phase != ExercisePhase::prompt || m_promptOpened || m_leadInStarted || from >= question)
+        return;
+    m_phase = ExercisePhase::leadIn;
+    m_board->setPhase(m_phase);
+    m_board->setShownKeyframe(from);
+    if (m_peek)
+        m_peek->setVisible(false);
+    wake();
+}
+
+void ExerciseStepView::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_board->setActive(active);
+    wake();
+}
+
+void ExerciseStepView::setTurned(bool turned)
+{
+    m_board->setTurned(turned);
+}
+
+void ExerciseStepView::setOnAskCoach(std::function<void()> onAskCoach)
+{
+    m_onAskCoach = std::move(onAskCoach);
+    m_ask->setEnabled(static_cast<bool>(m_onAskCoach));
+}
+
+void ExerciseStepView::setContextLine(const QString& line)
+{
+    m_context->setText(line);
+    m_context->setVisible(!line.isEmpty());
+}
+
+QString ExerciseStepView::hintText() const
+{
+    return m_hint->text();
+}
+
+void ExerciseStepView::wake()
+{
+    if (!m_active)
+        return;
+    if (m_phase == ExercisePhase::leadIn)
+        runLeadIn();
+    else if (m_phase == ExercisePhase::prompt && !m_promptOpened)
+        m_promptOpened = Scheduler::current().now();
+}
+
+void ExerciseStepView::enterPrompt()
+{
+    m_phase = ExercisePhase::prompt;
+    m_board->setShownKeyframe(m_step.exercise.seed.frame);
+    m_board->setPhase(m_phase);
+    if (m_peek)
+        m_peek->setVisible(true);
+    wake();
+}
+
+void ExerciseStepView::runLeadIn()
+{
+    if (m_leadInStarted)
+        return;
+    m_leadInStarted = true;
+    const int64_t question = m_step.exercise.seed.frame;
+    const int64_t from = std::min(m_leadFrame, question);
+    std::weak_ptr<bool> alive = m_alive;
+    // After the frame, once the board is laid out.
+    Scheduler::current().addPostFrameCallback([this, alive, from, question] {
+        const auto shown = alive.lock();
+        if (!shown || !*shown)
+            return;
+        playThrough(from, question - from, [this] {
+            if (m_phase == ExercisePhase::leadIn)
+                enterPrompt();
+        });
+    });
+}
+
+void ExerciseStepView::playThrough(int64_t from, int64_t count, std::function<void()> done)
+{
+    m_board->setShownKeyframe(from);
+    if (count <= 0) {
+        done();
+        return;
+    }
+    m_playFrom = from;
+    m_playCount = count;
+    m_playDone = std::move(done);
+    m_playback.setDuration(keyframeStep * count);
+    m_playback.forward(0.0);
+}
+
+void ExerciseStepView::onPlaybackTick()
+{
+    const auto reached = static_cast<int64_t>(m_playback.value() * double(m_playCount));
+    m_board->setShownKeyframe(m_playFrom + std::min(reached, m_playCount));
+}
+
+void ExerciseStepView::onPlaybackStatus(AnimationStatus status)
+{
+    if (status != AnimationStatus::completed || !m_playDone)
+        return;
+    const std::function<void()> done = std::move(m_playDone);
+    m_playDone = nullptr;
+    done();
+}
+
+void ExerciseStepView::answer(ExerciseAnswer given)
+{
+    if (m_phase != ExercisePhase::prompt)
+        return;
+    const int64_t elapsed = m_promptOpened ? std::chrono::duration_cast<std::chrono::milliseconds>(
+                                Scheduler::current().now() - *m_promptOpened)
+                                                 .count()
+                                           : 0;
+    m_phase = ExercisePhase::answered;
+    m_hintTimer.cancel();
+    m_hint->clear();
+    setPeeking(false);
+    if (m_peek)
+        m_peek->setVisible(false);
+    if (m_calls) {
+        const auto* pick = std::get_if<PickAnswer>(&given);
+        for (QPushButton* chip : m_calls->findChildren<QPushButton*>()) {
+            chip->setChecked(pick && chip->property("callId").toString() == pick->id);
+            chip->setEnabled(false);
+        }
+    }
+    m_board->setAnswer(given);
+    m_board->setPhase(m_phase);
+    Task<ExerciseResult> scoring = m_onAnswer(given, elapsed);
+    std::weak_ptr<bool> alive = m_alive;
+    scoring.then([this, alive](Task<ExerciseResult> done) {
+        const auto shown = alive.lock();
+        if (!shown || !*shown || done.hasError())
+            return;
+        const ExerciseResult result = done.result();
+        // The coach's move plays, still zoomed in, before the reveal.
+        const ExerciseSeed& seed = m_step.exercise.seed;
+        const int64_t last = static_cast<int64_t>(m_step.item.keyframes.size()) - 1;
+        const int64_t span
+            = std::max<int64_t>(0, std::min(seed.frame + seed.span, last) - seed.frame);
+        playThrough(seed.frame, span, [this, result] { reveal(result); });
+    });
+}
+
+void ExerciseStepView::reveal(const ExerciseResult& result)
+{
+    m_phase = ExercisePhase::revealed;
+    m_board->setOutcome(result.outcome);
+    m_board->setPhase(m_phase);
+    m_feedback->setText(ExerciseCopy::feedback(result, m_step.exercise, m_step.item.item.strategy));
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
+                             .arg(QString::fromLatin1(dotColour(result.outcome))));
+    m_feedbackLine->setVisible(true);
+    placeOverlays();
+}
+
+void ExerciseStepView::setPeeking(bool peeking)
+{
+    if (m_peeking == peeking)
+        return;
+    m_peeking = peeking;
+    m_board->setPeeking(peeking);
+}
+
+bool ExerciseStepView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_peek) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            if (m_phase == ExercisePhase::prompt)
+                setPeeking(true);
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::Leave:
+            setPeeking(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ExerciseStepView::showHint()
@@ -121,32 +405,21 @@ void ExerciseStepView::showHint()
     });
 }
 
-void ExerciseStepView::answer(ExerciseAnswer given)
+void ExerciseStepView::resizeEvent(QResizeEvent* event)
 {
-    if (m_phase != ExercisePhase::prompt)
-        return;
-    m_phase = ExercisePhase::answered;
-    m_hintTimer.cancel();
-    m_hint->clear();
-    if (m_calls)
-        m_calls->setEnabled(false);
-    const int64_t elapsed = m_clock.elapsed();
-    Task<ExerciseResult> scoring = m_onAnswer(given, elapsed);
-    std::weak_ptr<bool> alive = m_alive;
-    scoring.then([this, alive, given](Task<ExerciseResult> done) {
-        const auto shown = alive.lock();
-        if (!shown || !*shown || done.hasError())
-            return;
-        const ExerciseResult result = done.result();
-        m_phase = ExercisePhase::revealed;
-        m_board->reveal(given);
-        m_feedback->setText(
-            ExerciseCopy::feedback(result, m_step.exercise, m_step.item.item.strategy));
-        m_feedback->setStyleSheet(QStringLiteral("color: white; font-size: 16px; border-left: 6px "
-                                                 "solid %1; padding-left: 8px;")
-                                      .arg(QString::fromLatin1(dotColour(result.outcome))));
-        m_next->setVisible(true);
-    });
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void ExerciseStepView::placeOverlays()
+{
+    m_board->setGeometry(rect());
+    m_band->setGeometry(0, 0, width(), m_band->sizeHint().height());
+    if (m_feedbackLine->isVisible()) {
+        const int bottom = height() < 500 ? 12 : 24;
+        const int h = m_feedbackLine->sizeHint().height();
+        m_feedbackLine->setGeometry(16, height() - bottom - h, std::max(0, width() - 32), h);
+    }
 }
 
 } // namespace velmora

@@ -2,13 +2,15 @@
 
 #include "presentation/providers/team/exercises/exercise_session.h"
 
+#include "core/animation/animation_controller.h"
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
+#include "core/subscription.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -17,35 +19,88 @@ namespace velmora {
 
 class ExerciseBoard;
 
-// One quiz question from its prompt to its reveal: the prompt band (counter, subject, question,
-// hint, call chips), the board, and once answered the feedback line with "Next" or "Finish".
-// Only the first answer of a step counts. UI thread.
+// One quiz question from its lead-in to its reveal: the board filling the view, the prompt band
+// over its top (counter, subject, question, the whole-field chip, hint, call chips) and, once
+// revealed, the feedback line over its bottom with "Ask the coach" and "Next" or "Finish". The
+// lead-in plays the play from the lead keyframe up to the question; after the answer the
+// coach's move plays before the reveal. Only the first answer of a step counts. An inactive
+// view (a page off screen) shows the lead keyframe and starts nothing until it is active. UI
+// thread.
 class ExerciseStepView : public QWidget {
 public:
     using OnAnswer
         = std::function<Task<exercises::ExerciseResult>(exercises::ExerciseAnswer, int64_t)>;
 
+    // How long the lead-in and the coach's move stay on each keyframe.
+    static constexpr Scheduler::Milliseconds keyframeStep { 600 };
+
     ExerciseStepView(const ExerciseStep& step, int64_t index, int64_t total, OnAnswer onAnswer,
         std::function<void()> onNext, QWidget* parent = nullptr);
     ~ExerciseStepView() override;
 
+    // The keyframe the lead-in starts from (the host's `leadFrameFor`); set before showing.
+    void setLeadFrame(int64_t leadFrame);
+    void setActive(bool active);
+    void setTurned(bool turned);
+    // "Ask the coach" is offered only with one.
+    void setOnAskCoach(std::function<void()> onAskCoach);
+    // The line naming where the step sits in the plan (the study feed's), shown under the
+    // subject.
+    void setContextLine(const QString& line);
+
     ExercisePhase phase() const { return m_phase; }
     ExerciseBoard* board() const { return m_board; }
+    bool peeking() const { return m_peeking; }
+    QString hintText() const;
+    QWidget* peekChip() const { return m_peek; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void wake();
+    void runLeadIn();
+    void playThrough(int64_t from, int64_t count, std::function<void()> done);
+    void onPlaybackTick();
+    void onPlaybackStatus(AnimationStatus status);
+    void enterPrompt();
     void answer(exercises::ExerciseAnswer answer);
+    void reveal(const exercises::ExerciseResult& result);
+    void setPeeking(bool peeking);
     void showHint();
+    void placeOverlays();
 
     ExerciseStep m_step;
+    int64_t m_index = 0;
+    int64_t m_total = 0;
     OnAnswer m_onAnswer;
+    std::function<void()> m_onNext;
+    std::function<void()> m_onAskCoach;
     ExercisePhase m_phase = ExercisePhase::prompt;
-    QElapsedTimer m_clock;
+    int64_t m_leadFrame = 0;
+    bool m_active = true;
+    bool m_leadInStarted = false;
+    bool m_peeking = false;
+    std::optional<Scheduler::Microseconds> m_promptOpened;
     ExerciseBoard* m_board = nullptr;
+    QWidget* m_band = nullptr;
+    QLabel* m_context = nullptr;
     QLabel* m_hint = nullptr;
-    QLabel* m_feedback = nullptr;
-    QPushButton* m_next = nullptr;
+    QWidget* m_peek = nullptr;
     QWidget* m_calls = nullptr;
+    QWidget* m_feedbackLine = nullptr;
+    QLabel* m_feedback = nullptr;
+    QWidget* m_dot = nullptr;
+    QPushButton* m_ask = nullptr;
+    QPushButton* m_next = nullptr;
     TimerHandle m_hintTimer;
+    AnimationController m_playback;
+    Subscription m_playTick;
+    Subscription m_playStatus;
+    int64_t m_playFrom = 0;
+    int64_t m_playCount = 0;
+    std::function<void()> m_playDone;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

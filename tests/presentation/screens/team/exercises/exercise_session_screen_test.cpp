@@ -71,26 +71,37 @@ protected:
             type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
-    // Answers the step on screen the coach's way.
+    // Lets the virtual clock run (lead-in, zoom, the coach's move) until `done` holds.
+    template<typename F> bool runUntil(F done, int ms = 10000)
+    {
+        for (int waited = 0; waited < ms && !done(); waited += 20)
+            pump();
+        return done();
+    }
+    // Answers the step on screen the coach's way, on the board's answer layer once it is
+    // there, and waits for the reveal.
     void answerRight()
     {
         auto* view = find<ExerciseStepView>();
         ASSERT_NE(view, nullptr);
         ExerciseBoard* board = view->board();
+        ASSERT_TRUE(runUntil([board] { return board->inputLayer() != nullptr; }));
+        QWidget* layer = board->inputLayer();
         const ExerciseStep step = *container().read(exerciseSessionProvider(planId)).current();
         const ExerciseTruth& truth = step.exercise.seed.truth;
         if (const auto* spot = std::get_if<PositionTruth>(&truth)) {
             const QPointF at = board->toWidget(spot->position);
-            press(board, at, QEvent::MouseButtonPress, Qt::LeftButton);
-            press(board, at, QEvent::MouseButtonRelease, Qt::NoButton);
+            press(layer, at, QEvent::MouseButtonPress, Qt::LeftButton);
+            press(layer, at, QEvent::MouseButtonRelease, Qt::NoButton);
         } else {
             const auto& points = std::get<PathTruth>(truth).points;
-            press(board, board->toWidget(points.front()), QEvent::MouseButtonPress, Qt::LeftButton);
+            press(layer, board->toWidget(points.front()), QEvent::MouseButtonPress, Qt::LeftButton);
             for (const Position& p : points)
-                press(board, board->toWidget(p), QEvent::MouseMove, Qt::LeftButton);
-            press(board, board->toWidget(points.back()), QEvent::MouseButtonRelease, Qt::NoButton);
+                press(layer, board->toWidget(p), QEvent::MouseMove, Qt::LeftButton);
+            press(layer, board->toWidget(points.back()), QEvent::MouseButtonRelease, Qt::NoButton);
         }
         pump();
+        EXPECT_TRUE(runUntil([view] { return view->phase() == ExercisePhase::revealed; }));
     }
 
     std::unique_ptr<QWidget> host;

@@ -1,0 +1,534 @@
+#include "presentation/painting/study_board_layout.h"
+#include "presentation/widgets/team/exercises/exercise_board.h"
+#include "presentation/widgets/team/exercises/exercise_input_layer.h"
+#include "presentation/widgets/team/exercises/exercise_overlay_painter.h"
+#include "presentation/widgets/team/exercises/exercise_step_view.h"
+
+#include "domain/services/exercises/exercise_fixtures.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QTouchEvent>
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+using namespace exercises;
+using exercises::testing::PlayBuilder;
+
+TEST(StudyBoardLayoutTest, InsetsKeepTheBandsClear)
+{
+    struct Case {
+        bool legend;
+        bool notes;
+        double compactBottom;
+        double regularBottom;
+    };
+    const Case cases[] = {
+        { false, false, 48, 48 },
+        { true, false, 130, 130 },
+        { false, true, 151, 170 },
+        { true, true, 185, 204 },
+    };
+    const QMarginsF padding(1, 2, 3, 4);
+    for (const Case& c : cases) {
+        for (const bool chapter : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << c.legend << c.notes << chapter);
+            const QMarginsF compact
+                = StudyBoardLayout::safeInsets(true, c.legend, c.notes, padding, chapter);
+            const QMarginsF regular
+                = StudyBoardLayout::safeInsets(false, c.legend, c.notes, padding, chapter);
+            EXPECT_EQ(compact.bottom(), 4 + c.compactBottom);
+            EXPECT_EQ(regular.bottom(), 4 + c.regularBottom);
+            EXPECT_EQ(regular.top(), 2 + 124 + (chapter ? 18 : 0));
+            EXPECT_EQ(regular.left(), 1);
+            EXPECT_EQ(regular.right(), 3 + 72);
+        }
+    }
+}
+
+TEST(StudyBoardLayoutTest, TheBoardIsAtMostSixteenByNine)
+{
+    EXPECT_EQ(StudyBoardLayout::boardSize({ 2000, 900 }), QSizeF(1600, 900));
+    EXPECT_EQ(StudyBoardLayout::boardSize({ 1600, 900 }), QSizeF(1600, 900));
+    EXPECT_EQ(StudyBoardLayout::boardSize({ 1000, 900 }), QSizeF(1000, 900));
+}
+
+// A screen that is the canvas: 1000 x 700 canvas pixels shown 1:1.
+ExerciseInputLayer::Config plainConfig(ExerciseInputMode mode)
+{
+    ExerciseInputLayer::Config config;
+    config.view = PlaybackViewBox { QPointF(500, 350), 1.0, 0.0, QPointF(500, 350) };
+    config.canvasSize = QSizeF(1000, 700);
+    config.mode = mode;
+    return config;
+}
+
+class InputLayerTest : public ::testing::Test {
+protected:
+    void make(ExerciseInputLayer::Config config)
+    {
+        layer = std::make_unique<ExerciseInputLayer>(std::move(config));
+        layer->resize(1000, 700);
+        layer->setOnAnswer([this](ExerciseAnswer a) { answers.push_back(std::move(a)); });
+        layer->setOnStrokeRejected([this] { ++rejected; });
+    }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(
+            type, at, layer->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(layer.get(), &event);
+    }
+    void touch(QEvent::Type type, int id, QEventPoint::State state, QPointF at)
+    {
+        static const QPointingDevice device(QStringLiteral("board test touch"), 7,
+            QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+            QInputDevice::Capability::Position, 10, 0);
+        QTouchEvent event(
+            type, &device, Qt::NoModifier, { QEventPoint(id, state, at, layer->mapToGlobal(at)) });
+        QApplication::sendEvent(layer.get(), &event);
+    }
+
+    std::unique_ptr<ExerciseInputLayer> layer;
+    std::vector<ExerciseAnswer> answers;
+    int rejected = 0;
+};
+
+TEST_F(InputLayerTest, ReachIsAtLeast24PixelsAndGrowsWithTheBody)
+{
+    auto config = plainConfig(ExerciseInputMode::tap);
+    make(config);
+    EXPECT_EQ(layer->reach(), 24.0);
+    config.bodyRadius = 20;
+    config.view.scale = 2;
+    make(config);
+    EXPECT_EQ(layer->reach(), 72.0);
+}
+
+TEST_F(InputLayerTest, GhostsAreTakenWithinReachAndTheLaterWinsATie)
+{
+    auto config = plainConfig(ExerciseInputMode::pickGhost);
+    config.choices = { Position(0.3, 0.5), Position(0.34, 0.5) }; // x 300 and 340
+    make(config);
+    mouse(QEvent::MouseButtonPress, QPointF(300, 300), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(300, 300), Qt::NoButton); // 50 px away
+    EXPECT_TRUE(answers.empty());
+    mouse(QEvent::MouseButtonPress, QPointF(320, 350), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(320, 350), Qt::NoButton); // 20 px from each
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], ExerciseAnswer(TapAnswer { Position(0.34, 0.5) }));
+}
+
+TEST_F(InputLayerTest, ATapCountsWhereItIsReleasedClampedToTheField)
+{
+    auto config = plainConfig(ExerciseInputMode::tap);
+    config.positionBounds = QRectF(0.1, 0.1, 0.8, 0.8);
+    make(config);
+    mouse(QEvent::MouseButtonPress, QPointF(500, 350), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(10, 350), Qt::NoButton);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], ExerciseAnswer(TapAnswer { Position(0.1, 0.5) }));
+}
+
+TEST_F(InputLayerTest, ARunMustStartAtTheLitPlayer)
+{
+    auto config = plainConfig(ExerciseInputMode::stroke);
+    config.subjectPosition = Position(0.5, 0.5);
+    make(config);
+    // Away from the lit player: cleared, reported once.
+    mouse(QEvent::MouseButtonPress, QPointF(700, 350), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(720, 350), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(740, 350), Qt::NoButton);
+    EXPECT_EQ(rejected, 1);
+    EXPECT_TRUE(layer->stroke().empty());
+    // One point: dropped without a word; a move under 2 px adds nothing.
+    mouse(QEvent::MouseButtonPress, QPointF(505, 350), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(506, 350), Qt::LeftButton);
+    EXPECT_EQ(layer->stroke().size(), 1u);
+    mouse(QEvent::MouseButtonRelease, QPointF(506, 350), Qt::NoButton);
+    EXPECT_EQ(rejected, 1);
+    EXPECT_TRUE(answers.empty());
+    // From the player: the drawn points are the answer.
+    mouse(QEvent::MouseButtonPress, QPointF(510, 350), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(600, 350), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(700, 280), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(700, 280), Qt::NoButton);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto& run = std::get<PathAnswer>(answers[0]).points;
+    ASSERT_EQ(run.size(), 3u);
+    EXPECT_EQ(run.front(), Position(0.51, 0.5));
+    EXPECT_EQ(run.back(), Position(0.7, 0.4));
+}
+
+TEST_F(InputLayerTest, ByTouchASecondFingerIsIgnoredAndACancelClears)
+{
+    auto config = plainConfig(ExerciseInputMode::stroke);
+    config.subjectPosition = Position(0.5, 0.5);
+    make(config);
+    layer->show();
+    touch(QEvent::TouchBegin, 1, QEventPoint::Pressed, QPointF(500, 350));
+    touch(QEvent::TouchUpdate, 1, QEventPoint::Updated, QPointF(560, 350));
+    // A second finger lands and lifts: nothing of it is taken.
+    touch(QEvent::TouchUpdate, 2, QEventPoint::Pressed, QPointF(100, 100));
+    touch(QEvent::TouchUpdate, 2, QEventPoint::Released, QPointF(120, 100));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(layer->stroke().size(), 2u);
+    touch(QEvent::TouchCancel, 1, QEventPoint::Released, QPointF(560, 350));
+    EXPECT_TRUE(layer->stroke().empty());
+    EXPECT_EQ(rejected, 0);
+    touch(QEvent::TouchBegin, 3, QEventPoint::Pressed, QPointF(500, 350));
+    touch(QEvent::TouchUpdate, 3, QEventPoint::Updated, QPointF(600, 350));
+    touch(QEvent::TouchEnd, 3, QEventPoint::Released, QPointF(600, 350));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(std::get<PathAnswer>(answers[0]).points.size(), 2u);
+}
+
+TEST_F(InputLayerTest, AReceiverIsPickedByItsSpot)
+{
+    auto config = plainConfig(ExerciseInputMode::pickObject);
+    config.options.set(QStringLiteral("r1"), Position(0.2, 0.2));
+    config.options.set(QStringLiteral("r2"), Position(0.6, 0.6));
+    make(config);
+    mouse(QEvent::MouseButtonPress, QPointF(610, 420), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(610, 420), Qt::NoButton);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], ExerciseAnswer(PickAnswer { QStringLiteral("r2") }));
+}
+
+// Overlay marks sampled at known canvas points (the view is 1:1).
+class OverlayTest : public ::testing::Test {
+protected:
+    QImage paint(ExercisePhase phase, std::optional<ExerciseOutcome> outcome,
+        std::optional<ExerciseAnswer> answer, std::vector<Position> choices = {})
+    {
+        ExerciseOverlayPainter::Config config;
+        config.view = PlaybackViewBox { QPointF(500, 350), 1.0, 0.0, QPointF(500, 350) };
+        config.canvasSize = QSizeF(1000, 700);
+        config.pxPerMetre = 10;
+        config.outcome = outcome;
+        config.phase = phase;
+        config.exercise.seed.truth = PositionTruth { Position(0.5, 0.5) };
+        config.exercise.seed.reach.tolerance.metres = 3; // 30 px
+        config.exercise.choices = std::move(choices);
+        config.bodyRadius = 10; // ring radius 22
+        config.answer = std::move(answer);
+        QImage image(1000, 700, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        ExerciseOverlayPainter(config).paint(p, QSizeF(1000, 700));
+        return image;
+    }
+    static bool amberAt(const QImage& image, int x, int y)
+    {
+        const QColor c = image.pixelColor(x, y);
+        return c.alpha() > 120 && c.red() > 200 && c.green() > 120 && c.green() < 210
+            && c.blue() < 90;
+    }
+    static bool greenAt(const QImage& image, int x, int y)
+    {
+        const QColor c = image.pixelColor(x, y);
+        return c.alpha() > 120 && c.green() > 160 && c.red() < 140;
+    }
+    static bool whiteAt(const QImage& image, int x, int y)
+    {
+        const QColor c = image.pixelColor(x, y);
+        return c.alpha() > 120 && c.red() > 200 && c.green() > 200 && c.blue() > 200;
+    }
+};
+
+TEST_F(OverlayTest, NothingShowsDuringTheLeadIn)
+{
+    const QImage image = paint(
+        ExercisePhase::leadIn, {}, TapAnswer { Position(0.5, 0.5) }, { Position(0.3, 0.5) });
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            ASSERT_EQ(image.pixelColor(x, y).alpha(), 0) << x << "," << y;
+}
+
+TEST_F(OverlayTest, AnswerTruthAndToleranceByPhaseAndOutcome)
+{
+    // Prompt: a choice ring at 22 px, dashed, starting with a dash at angle 0.
+    const QImage prompt = paint(ExercisePhase::prompt, {}, {}, { Position(0.3, 0.5) });
+    EXPECT_TRUE(whiteAt(prompt, 322, 350));
+    EXPECT_FALSE(whiteAt(prompt, 300, 350));
+    // Answered: the amber tap disc (radius 5.5) and nothing of the truth yet.
+    const QImage answered = paint(ExercisePhase::answered, {}, TapAnswer { Position(0.2, 0.2) });
+    EXPECT_TRUE(amberAt(answered, 200, 140));
+    EXPECT_FALSE(whiteAt(answered, 522, 350));
+    EXPECT_FALSE(greenAt(answered, 530, 350));
+    // Revealed and right: the white truth ring and the green tolerance ring, no close band.
+    const QImage right
+        = paint(ExercisePhase::revealed, ExerciseOutcome::right, TapAnswer { Position(0.2, 0.2) });
+    EXPECT_TRUE(amberAt(right, 200, 140));
+    EXPECT_TRUE(whiteAt(right, 522, 350));
+    EXPECT_TRUE(greenAt(right, 530, 350));
+    EXPECT_FALSE(amberAt(right, 560, 350));
+    // Close: the amber dashed band at twice the tolerance too.
+    const QImage close
+        = paint(ExercisePhase::revealed, ExerciseOutcome::close, TapAnswer { Position(0.2, 0.2) });
+    EXPECT_TRUE(amberAt(close, 560, 350));
+    EXPECT_TRUE(greenAt(close, 530, 350));
+}
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+    }
+    static PlayBuilder play()
+    {
+        PlayBuilder b;
+        b.player("z1", exercises::testing::blue).player("a", exercises::testing::red, "9", "9");
+        const double xs[] = { 40, 45, 50, 55 };
+        for (double x : xs) {
+            b.frame();
+            b.at("z1", 60, 20).at("a", x, 35);
+        }
+        return b;
+    }
+    static Exercise exercise(bool focused, ExerciseKind kind = ExerciseKind::nextPosition)
+    {
+        Exercise e;
+        e.level = ExerciseLevel::recall;
+        e.seed.itemKey = QStringLiteral("u1");
+        e.seed.kind = kind;
+        e.seed.frame = 2;
+        e.seed.subject.objectId = QStringLiteral("a");
+        e.seed.truth = PositionTruth { Position(0.55, 0.5) };
+        if (focused)
+            e.seed.reach.area = FieldRect { 0.3, 0.3, 0.7, 0.7 };
+        return e;
+    }
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += 10) {
+            drainMicrotasks();
+            scheduler.runFrame();
+            scheduler.advance(std::chrono::milliseconds(10));
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        drainMicrotasks();
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+};
+
+TEST_F(BoardTest, TheQuestionZoomsInAndAnswersWaitForTheZoomToSettle)
+{
+    const PlayBuilder b = play();
+    ExerciseBoard board(b.play(), b.frames(), exercise(true));
+    board.resize(1280, 800);
+    board.show();
+    EXPECT_EQ(board.zoomTarget(), 1.0);
+    EXPECT_FALSE(board.takesAnswers());
+    EXPECT_EQ(board.inputLayer(), nullptr);
+    run(120);
+    EXPECT_GT(board.zoom(), 0.0);
+    EXPECT_EQ(board.inputLayer(), nullptr);
+    run(200);
+    EXPECT_EQ(board.zoom(), 1.0);
+    ASSERT_NE(board.inputLayer(), nullptr);
+    EXPECT_GT(board.focusView().scale, board.wholeView().scale);
+    // Holding the whole-field chip zooms out and takes the answer layer away.
+    board.setPeeking(true);
+    EXPECT_EQ(board.inputLayer(), nullptr);
+    run(300);
+    EXPECT_EQ(board.zoom(), 0.0);
+    board.setPeeking(false);
+    run(100);
+    EXPECT_EQ(board.inputLayer(), nullptr);
+    run(200);
+    EXPECT_NE(board.inputLayer(), nullptr);
+    // Revealed: back to the whole view.
+    board.setPhase(ExercisePhase::revealed);
+    run(300);
+    EXPECT_EQ(board.zoom(), 0.0);
+}
+
+TEST_F(BoardTest, WithoutAFocusAreaOrWhenInactiveNothingAnimates)
+{
+    const PlayBuilder b = play();
+    ExerciseBoard whole(b.play(), b.frames(), exercise(false));
+    whole.resize(1280, 800);
+    EXPECT_EQ(whole.zoomTarget(), 0.0);
+    EXPECT_NE(whole.inputLayer(), nullptr);
+    EXPECT_EQ(whole.focusView(), whole.wholeView());
+
+    ExerciseBoard inactive(b.play(), b.frames(), exercise(true));
+    inactive.setActive(false);
+    inactive.resize(1280, 800);
+    inactive.setPhase(ExercisePhase::prompt);
+    EXPECT_EQ(inactive.zoom(), 1.0);
+    EXPECT_NE(inactive.inputLayer(), nullptr);
+}
+
+TEST_F(BoardTest, AStrokeMoveRepaintsTheMarksOverTheKeptField)
+{
+    const PlayBuilder b = play();
+    ExerciseBoard board(b.play(), b.frames(), exercise(false, ExerciseKind::nextPath));
+    board.resize(1280, 800);
+    board.show();
+    run(50);
+    ASSERT_NE(board.inputLayer(), nullptr);
+    board.repaint();
+    const int paints = board.fieldPaints();
+    ExerciseInputLayer* layer = board.inputLayer();
+    const QPointF from = board.toWidget(*board.subjectPosition());
+    layer->pointerDown(ExerciseInputLayer::mousePointer, from);
+    for (int i = 1; i <= 5; ++i) {
+        layer->pointerMove(ExerciseInputLayer::mousePointer, from + QPointF(3 * i, 0));
+        board.repaint();
+    }
+    EXPECT_EQ(board.liveStroke().size(), 6u);
+    EXPECT_EQ(board.fieldPaints(), paints);
+}
+
+class StepViewTest : public BoardTest {
+protected:
+    std::unique_ptr<ExerciseStepView> view(Exercise e, int64_t index = 0, int64_t total = 2)
+    {
+        const PlayBuilder b = play();
+        ExerciseStep step;
+        step.item.item.strategy = b.play();
+        step.item.keyframes = b.frames();
+        step.exercise = std::move(e);
+        auto made = std::make_unique<ExerciseStepView>(
+            step, index, total,
+            [this](ExerciseAnswer a, int64_t ms) {
+                given.push_back(a);
+                times.push_back(ms);
+                return Task<ExerciseResult>::ready(
+                    ExerciseResult { ExerciseOutcome::right, 0.4, std::nullopt, std::nullopt });
+            },
+            [this] { ++nexts; });
+        made->resize(1280, 800);
+        made->show();
+        return made;
+    }
+    QPushButton* button(QWidget* root, const QString& text)
+    {
+        for (QPushButton* b : root->findChildren<QPushButton*>())
+            if (b->text() == text && b->isVisibleTo(root))
+                return b;
+        return nullptr;
+    }
+
+    std::vector<ExerciseAnswer> given;
+    std::vector<int64_t> times;
+    int nexts = 0;
+};
+
+TEST_F(StepViewTest, TheLeadInPlaysOnceActiveThenTheQuestionOpens)
+{
+    auto step = view(exercise(false));
+    step->setActive(false);
+    step->setLeadFrame(0);
+    EXPECT_EQ(step->phase(), ExercisePhase::leadIn);
+    run(2000);
+    EXPECT_EQ(step->phase(), ExercisePhase::leadIn); // off screen: it waits
+    step->setActive(true);
+    run(600);
+    EXPECT_EQ(step->phase(), ExercisePhase::leadIn);
+    run(800);
+    EXPECT_EQ(step->phase(), ExercisePhase::prompt);
+    // The response time runs from the prompt.
+    run(1000);
+    ExerciseBoard* board = step->board();
+    ASSERT_NE(board->inputLayer(), nullptr);
+    board->inputLayer()->pointerDown(ExerciseInputLayer::mousePointer, QPointF(600, 400));
+    board->inputLayer()->pointerUp(ExerciseInputLayer::mousePointer, QPointF(600, 400));
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_GE(times[0], 1000);
+    EXPECT_LE(times[0], 1800);
+}
+
+TEST_F(StepViewTest, OnlyTheFirstOfTwoQuickAnswersCounts)
+{
+    Exercise e = exercise(false, ExerciseKind::branchCall);
+    e.seed.truth = BranchTruth { QStringLiteral("left") };
+    e.seed.options = { QStringLiteral("left"), QStringLiteral("right") };
+    auto step = view(e, 1, 2);
+    run(50);
+    QPushButton* left = button(step.get(), QStringLiteral("left"));
+    QPushButton* right = button(step.get(), QStringLiteral("right"));
+    ASSERT_TRUE(left && right);
+    right->click();
+    left->click();
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0], ExerciseAnswer(PickAnswer { QStringLiteral("right") }));
+    EXPECT_TRUE(right->isChecked());
+    EXPECT_FALSE(left->isEnabled());
+    run(2000);
+    EXPECT_EQ(step->phase(), ExercisePhase::revealed);
+    EXPECT_NE(button(step.get(), QStringLiteral("Finish")), nullptr);
+    EXPECT_EQ(button(step.get(), QStringLiteral("Next")), nullptr);
+    button(step.get(), QStringLiteral("Finish"))->click();
+    EXPECT_EQ(nexts, 1);
+    // No coach to ask without a way to ask.
+    EXPECT_FALSE(button(step.get(), QStringLiteral("Ask the coach"))->isEnabled());
+}
+
+TEST_F(StepViewTest, ARejectedRunShowsTheHintForTwoSecondsRestartedByAnother)
+{
+    auto step = view(exercise(false, ExerciseKind::nextPath));
+    run(50);
+    ExerciseInputLayer* layer = step->board()->inputLayer();
+    ASSERT_NE(layer, nullptr);
+    const auto strayRun = [&] {
+        layer->pointerDown(ExerciseInputLayer::mousePointer, QPointF(50, 700));
+        layer->pointerMove(ExerciseInputLayer::mousePointer, QPointF(90, 700));
+        layer->pointerUp(ExerciseInputLayer::mousePointer, QPointF(90, 700));
+    };
+    strayRun();
+    EXPECT_EQ(step->hintText(), QStringLiteral("Start the run from the lit player."));
+    run(1500);
+    strayRun();
+    run(1500);
+    EXPECT_FALSE(step->hintText().isEmpty());
+    run(600);
+    EXPECT_TRUE(step->hintText().isEmpty());
+}
+
+TEST_F(StepViewTest, TheWholeFieldChipOnlyWithAFocusAreaAndOnlyWhileAsked)
+{
+    EXPECT_EQ(view(exercise(false))->peekChip(), nullptr);
+    auto step = view(exercise(true));
+    run(400);
+    ASSERT_NE(step->peekChip(), nullptr);
+    EXPECT_TRUE(step->peekChip()->isVisibleTo(step.get()));
+    QWidget* chip = step->peekChip();
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), chip->mapToGlobal(QPointF(5, 5)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chip, &down);
+    EXPECT_TRUE(step->peeking());
+    run(300);
+    EXPECT_EQ(step->board()->zoom(), 0.0);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), chip->mapToGlobal(QPointF(5, 5)),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chip, &up);
+    EXPECT_FALSE(step->peeking());
+    run(300);
+    ASSERT_NE(step->board()->inputLayer(), nullptr);
+    step->board()->inputLayer()->pointerDown(ExerciseInputLayer::mousePointer, QPointF(640, 400));
+    step->board()->inputLayer()->pointerUp(ExerciseInputLayer::mousePointer, QPointF(640, 400));
+    EXPECT_FALSE(step->peekChip()->isVisibleTo(step.get()));
+}
+
+} // namespace
+} // namespace velmora::testing
