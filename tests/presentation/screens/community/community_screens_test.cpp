@@ -532,7 +532,7 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
         container(), router.get(), posts, true, QStringLiteral("user-1"), host.get());
     own.longPress(2);
     settle();
-    QWidget* sheet = topPage()->findChild<ProfilePostActionsSheet*>();
+    QWidget* sheet = topPage()->findChild<QWidget*>(QStringLiteral("profile_post_actions"));
     ASSERT_NE(sheet, nullptr);
     const QStringList texts = shownTexts(sheet);
     for (const char* shown : { "Post 2", "Edit Details", "Unpublish" })
@@ -560,7 +560,8 @@ TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
     Task<void> shown = sheet.share(QStringLiteral("\"Press\" by Ana\nhttps://x/c/p1"),
         QStringLiteral("\"Press\" by Ana"), SharedFile { clip, QStringLiteral("video/mp4") });
     settle();
-    auto* panel = topPage()->findChild<ShareSheetPanel*>();
+    auto* panel = static_cast<ShareSheetPanel*>(
+        topPage()->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
     ASSERT_NE(panel, nullptr);
     const QStringList texts = shownTexts(panel);
     for (const char* each : { "Share", "Copy", "Save a copy", "Show in folder", "Close" })
@@ -583,7 +584,8 @@ TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
     // A text alone offers no file actions; without a window the share fails.
     Task<void> textOnly = sheet.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
     settle();
-    panel = topPage()->findChild<ShareSheetPanel*>();
+    panel = static_cast<ShareSheetPanel*>(
+        topPage()->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(shownTexts(panel).contains("Save a copy"));
     click(QStringLiteral("Close"));

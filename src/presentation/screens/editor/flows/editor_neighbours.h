@@ -79,9 +79,10 @@ struct TeamSnapshot {
     std::vector<TeamStrategy> strategies;
 };
 
-class TeamStrategies {
+// The current team as the editor's flows ask about it.
+class EditorTeamAccess {
 public:
-    virtual ~TeamStrategies() = default;
+    virtual ~EditorTeamAccess() = default;
     // The current team; none when there is none or it is still loading.
     virtual std::optional<TeamSnapshot> currentTeam() const = 0;
     // Re-shares the new content of a team copy; raises on failure.
@@ -143,7 +144,7 @@ public:
 struct EditorNeighbours {
     std::shared_ptr<ReceivedSharesCache> receivedShares;
     std::shared_ptr<SharingDialogs> sharing;
-    std::shared_ptr<TeamStrategies> team;
+    std::shared_ptr<EditorTeamAccess> team;
     std::shared_ptr<CommunityPublishService> publish;
     std::shared_ptr<CommunitySheets> communitySheets;
     std::shared_ptr<VideoExport> videoExport;

@@ -178,7 +178,7 @@ public:
     std::optional<QString> mail;
 };
 
-class FakeTeam final : public TeamStrategies {
+class FakeTeam final : public EditorTeamAccess {
 public:
     std::optional<TeamSnapshot> currentTeam() const override { return team; }
     Task<void> updateSharedStrategy(const Strategy&, const QString& id) override
