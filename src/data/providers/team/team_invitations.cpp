@@ -35,6 +35,8 @@ const state::FutureProviderFamily<std::vector<TeamInvitation>, QString> teamInvi
         const std::shared_ptr<TeamInvitationActions> memory
             = ref.notifier(teamInvitationActionsProvider(teamId));
         subscribeToChanges(ref, teamId);
+        memory->attach();
+        ref.onDispose([memory] { memory->detach(); });
         if (memory->takePublished()) {
             // The list a create or revoke published shows first; the backend's follows at once.
             const Ref held = ref;
@@ -118,7 +120,7 @@ Task<void> TeamInvitationActions::revokeInvitation(QString invitationId)
 void TeamInvitationActions::publish(std::vector<TeamInvitation> list)
 {
     m_last = std::move(list);
-    m_published = true;
+    m_published = m_shown > 0;
     ref().invalidate(teamInvitationsProvider(m_teamId));
 }
 

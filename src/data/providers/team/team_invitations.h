@@ -45,6 +45,9 @@ public:
     const std::vector<TeamInvitation>& lastKnown() const { return m_last; }
     // Whether a list was published that the next build shows before loading again (once).
     bool takePublished();
+    // Counts the builds of the list that stand; only a shown list takes a published one.
+    void attach() { ++m_shown; }
+    void detach() { --m_shown; }
 
 private:
     void publish(std::vector<TeamInvitation> list);
@@ -52,6 +55,7 @@ private:
     QString m_teamId;
     std::vector<TeamInvitation> m_last;
     bool m_published = false;
+    int m_shown = 0;
 };
 
 extern const state::NotifierProviderFamily<TeamInvitationActions, QString>

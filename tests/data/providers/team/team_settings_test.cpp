@@ -22,8 +22,8 @@ TEST_F(TeamSettingsTest, TheLeaderboardSwitchWritesTheRowThenTheCachedTeam)
     await(controller->setLeaderboardEnabled(team.id(), wanted));
     EXPECT_FALSE(owning.container().read(teamSettingsControllerProvider).hasError());
     EXPECT_EQ(await(owner.teams->getTeamChecked(team.id()))->leaderboardEnabled(), wanted);
-    EXPECT_EQ(await(owning.container().readFuture(currentTeamProvider))->leaderboardEnabled(),
-        wanted);
+    EXPECT_EQ(
+        await(owning.container().readFuture(currentTeamProvider))->leaderboardEnabled(), wanted);
 
     // Unreachable: the error state, and the cached team as it was.
     fault(Json { { "kind", "status" }, { "status", 400 }, { "method", "PATCH" },
