@@ -4,8 +4,8 @@
 
 #include "data/models/strategy.h"
 #include "data/services/sharing/strategy_encoder_service.h"
+#include "data/services/team/team_hub_rules.h"
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
-#include "presentation/dialogs/sharing/join_team_dialog.h"
 
 #include "core/errors/system_exceptions.h"
 

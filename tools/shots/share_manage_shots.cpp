@@ -21,7 +21,6 @@
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "presentation/dialogs/sharing/encryption_unlock_dialog.h"
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
-#include "presentation/dialogs/sharing/join_team_dialog.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -193,7 +192,7 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
     const char* names[] = { "shares", "shares-inactive", "shares-empty", "shares-error",
         "share-details", "share-details-paused", "revoke-confirm", "live-link-dialog",
         "manage-shares-row", "import-paste", "import-preview", "import-error", "deeplink-loading",
-        "deeplink-role", "encryption-unlock", "join-team", "join-team-invalid" };
+        "deeplink-role", "encryption-unlock" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -243,7 +242,6 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
         window.resize(1280, 800);
         routing::AppRouter router(container);
         const bool dialogScene = scene.startsWith(QStringLiteral("import"))
-            || scene.startsWith(QStringLiteral("join"))
             || scene == QStringLiteral("encryption-unlock");
         if (dialogScene || scene.startsWith(QStringLiteral("deeplink"))) {
             window.setCentralWidget(router.navigator(&window));
@@ -268,14 +266,6 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                     shots::settleScene(scheduler, 20);
                 } else if (dialog) {
                     dialog->setLinkText(link.left(64));
-                }
-            } else if (scene.startsWith(QStringLiteral("join"))) {
-                JoinTeamDialog::show(router.navigator(), {});
-                shots::settleScene(scheduler, 10);
-                if (auto* dialog = window.findChild<JoinTeamDialog*>();
-                    dialog && scene == QStringLiteral("join-team-invalid")) {
-                    dialog->setLinkText(QStringLiteral("velmora://join?t=team-4"));
-                    dialog->processLink(QStringLiteral("velmora://join?t=team-4"));
                 }
             } else if (scene == QStringLiteral("encryption-unlock")) {
                 Task<void> asking

@@ -1,41 +1,13 @@
 #include "../settings/settings_fixture.h"
 
 #include "presentation/dialogs/sharing/encryption_unlock_dialog.h"
-#include "presentation/dialogs/sharing/join_team_dialog.h"
-
-#include "core/links/app_link_urls.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
-#include <QPlainTextEdit>
 
 namespace velmora::testing {
 namespace {
-
-TEST(TeamSharingDialogs, InviteLinksOfBothFormsPassAndEverythingElseIsRefused)
-{
-    const QString web = QStringLiteral("https://") + AppLinkUrls::webDomain();
-    const struct {
-        QString text;
-        std::optional<std::pair<QString, QString>> invite;
-    } cases[] = {
-        { QStringLiteral("  velmora://join?t=team1#s3cret \n"),
-            std::pair { QStringLiteral("team1"), QStringLiteral("s3cret") } },
-        { QStringLiteral("\t") + web + QStringLiteral("/join?t=team1#s3cret  "),
-            std::pair { QStringLiteral("team1"), QStringLiteral("s3cret") } },
-        { QStringLiteral("velmora://join?t=team1"), std::nullopt },
-        { QStringLiteral("velmora://join?t=#s3cret"), std::nullopt },
-        { QStringLiteral("velmora://s/share9#key"), std::nullopt },
-        { QStringLiteral("velmora://u/user3"), std::nullopt },
-        { QStringLiteral("   "), std::nullopt },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseInviteLink(c.text), c.invite) << c.text.toStdString();
-    EXPECT_EQ(joinLocation(QStringLiteral("team1"), QStringLiteral("s3cret")),
-        QStringLiteral("/join?t=team1#s3cret"));
-}
 
 TEST(TeamSharingDialogs, TheUnlockLocationCarriesTheAddressOnlyWhenThereIsOne)
 {
@@ -48,34 +20,6 @@ TEST(TeamSharingDialogs, TheUnlockLocationCarriesTheAddressOnlyWhenThereIsOne)
 }
 
 class TeamSharingDialogTest : public SettingsScreenTest { };
-
-TEST_F(TeamSharingDialogTest, JoinHandsAGoodLinkOverAndExplainsABadOne)
-{
-    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
-    std::vector<QString> went;
-    JoinTeamDialog::show(topPage(), [&went](const QString& at) { went.push_back(at); });
-    settle();
-    auto* dialog = host->findChild<JoinTeamDialog*>(QStringLiteral("join_team_dialog"));
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(shown(dialog, QStringLiteral("Join"))->isEnabled());
-    // Spaces only: Join is offered and then explains.
-    dialog->setLinkText(QStringLiteral("   "));
-    settle();
-    ASSERT_TRUE(shown(dialog, QStringLiteral("Join"))->isEnabled());
-    click(shown(dialog, QStringLiteral("Join")));
-    EXPECT_TRUE(shownTexts(dialog).contains(
-        QStringLiteral("Invalid invite link. Please check the link and try again.")));
-    EXPECT_TRUE(went.empty());
-
-    QApplication::clipboard()->setText(QStringLiteral(" velmora://join?t=team7#tok9 "));
-    click(shown(dialog, QStringLiteral("Paste")));
-    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>()->toPlainText(),
-        QStringLiteral(" velmora://join?t=team7#tok9 "));
-    click(shown(dialog, QStringLiteral("Join")));
-    settle();
-    EXPECT_EQ(went, (std::vector<QString> { QStringLiteral("/join?t=team7#tok9") }));
-    EXPECT_FALSE(host->findChild<JoinTeamDialog*>(QStringLiteral("join_team_dialog")));
-}
 
 TEST_F(TeamSharingDialogTest, UnlockPushesTheSignInOverThePageAndLaterChangesNothing)
 {
