@@ -49,6 +49,7 @@
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/export/export_video_dialog.h"
+#include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/providers/messages/app_messages_controller.h"
@@ -73,7 +74,9 @@
 #include "presentation/screens/planner/session_sheet_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/sharing/deeplink_import_screen.h"
 #include "presentation/screens/sharing/received_share_screen.h"
+#include "presentation/screens/sharing/share_management_screen.h"
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
@@ -166,6 +169,11 @@ void installSharingPorts(state::ProviderContainer& container, routing::AppRouter
     neighbours.sharing
         = makeSharingDialogs(container, [&router](const QString& at) { router.push(at); });
     container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
+    AppBottomNav::Actions actions;
+    actions.importStrategy = [&router](UserRole role) {
+        importStrategyFlow(router, role).then([](const Task<void>& done) { (void)done.error(); });
+    };
+    AppBottomNav::setActions(std::move(actions));
 }
 
 // A forwarded sign-in link: the backend client reads the session from its code; a failure
@@ -496,6 +504,8 @@ int runApplication(int argc, char** argv)
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
             ReceivedShareScreen::registerRoute();
+            ShareManagementScreen::registerRoute();
+            DeeplinkImportScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
             installSharingPorts(container, *router);
             routing::AppRouter* shown = router.get();

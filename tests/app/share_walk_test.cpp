@@ -37,6 +37,10 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     ASSERT_TRUE(click(QStringLiteral("Share name (optional)")));
     ASSERT_TRUE(type(QStringLiteral("Tuesday squad")));
     ASSERT_TRUE(click(QStringLiteral("Create Link")));
+    // The first share shows once what recipients will see, the creation as its main button.
+    ASSERT_TRUE(waitFor(QStringLiteral("What they'll see"), 20));
+    shot(QStringLiteral("share-walk-gate"));
+    ASSERT_TRUE(click(QStringLiteral("Create Link")));
     ASSERT_TRUE(waitFor(QStringLiteral("Share Link"), 60));
     shot(QStringLiteral("share-walk-link"));
     ASSERT_TRUE(click(QStringLiteral("Copy QR")));

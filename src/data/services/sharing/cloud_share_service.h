@@ -85,13 +85,13 @@ public:
     Task<bool> isAtViewLimit(QString shareId);
 
     // The signed-in owner's links, newest first, every one of them.
-    Task<std::vector<ShareInfo>> listMyShares();
+    virtual Task<std::vector<ShareInfo>> listMyShares();
     // By row id. "Share not found or not owned by user" when nothing was revoked.
-    Task<void> revokeShare(QString id);
+    virtual Task<void> revokeShare(QString id);
     // By row id; a row that is not the user's deletes nothing and succeeds.
-    Task<void> deleteShare(QString id);
+    virtual Task<void> deleteShare(QString id);
     // The 50 newest accesses of a link, newest first.
-    Task<std::vector<ShareAccessEntry>> getAccessLog(QString shareId);
+    virtual Task<std::vector<ShareAccessEntry>> getAccessLog(QString shareId);
     // Server time minus device time in microseconds; 0 on any failure and offline.
     Task<int64_t> getServerTimeOffset();
 

@@ -18,6 +18,7 @@
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
+#include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/analytics/analytics_service.h"
@@ -185,9 +186,30 @@ Task<ShareDialogExit> ShareStrategyDialog::openOver(
     state::ProviderContainer& container, ShareDialogInputs inputs, QWidget* parent)
 {
     auto* dialog = new ShareStrategyDialog(container, std::move(inputs), parent);
+    auto exit = std::make_shared<ShareDialogExit>();
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog, exit] { *exit = dialog->exit(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openDialog(*dialog);
-    co_return ShareDialogExit {};
+    Task<int> shown = openDialog(*dialog);
+    co_await shown;
+    co_return *exit;
+}
+
+ShareDialogDraft ShareStrategyDialog::draft() const
+{
+    Json form = Json::object();
+    form["mode"] = m_mode == ShareMode::cloudLink ? "cloudLink" : "qrLocal";
+    form["composing"] = true;
+    form["qrAllowEditing"] = m_qrAllowEditing;
+    form["allowCopying"] = m_allowCopying;
+    form["allowEditing"] = m_allowEditing;
+    if (m_shareName)
+        form["shareName"] = m_shareName->toStdString();
+    if (m_maxViews)
+        form["maxViews"] = *m_maxViews;
+    if (m_expiresInSeconds)
+        form["expiresIn"] = *m_expiresInSeconds;
+    return ShareDialogDraft { JsonMap(std::move(form)) };
 }
 
 ShareMode ShareStrategyDialog::openingMode(state::ProviderContainer& container, bool isSandbox)
@@ -307,6 +329,26 @@ Task<void> ShareStrategyDialog::createCloudShare()
         co_return;
     const std::weak_ptr<bool> alive = m_alive;
     state::ProviderContainer& container = *m_container;
+    // What recipients will see comes first; the sandbox never sends anything.
+    if (!m_inputs.isSandbox) {
+        m_isCreating = true;
+        Task<std::optional<FrameGate>> checking
+            = checkFrameBeforeSending(this, container, m_inputs.canSetViewerFrame,
+                PreviewDestination::link, text("sharing.createLink"), m_inputs.strategy);
+        const std::optional<FrameGate> gate = co_await checking;
+        if (alive.expired())
+            co_return;
+        m_isCreating = false;
+        if (!gate)
+            co_return;
+        if (*gate != FrameGate::proceed) {
+            m_exit = { *gate == FrameGate::adjust ? ShareDialogExit::Kind::adjustFraming
+                                                  : ShareDialogExit::Kind::resetFraming,
+                draft() };
+            accept();
+            co_return;
+        }
+    }
     m_isCreating = true;
     m_createError.reset();
     rebuild();
@@ -1552,10 +1594,20 @@ public:
         return Task<std::optional<ShareToTeamResult>>::ready(std::nullopt);
     }
 
-    Task<std::optional<FrameGate>> checkFrameBeforeSending(
-        bool, PreviewDestination, const QString&, const Strategy&, bool) override
+    Task<std::optional<FrameGate>> checkFrameBeforeSending(bool canSetViewerFrame,
+        PreviewDestination destination, const QString& actionLabel, const Strategy& strategy,
+        bool introduce) override
     {
-        return Task<std::optional<FrameGate>>::ready(FrameGate::proceed);
+        QWidget* context = QApplication::activeWindow();
+        if (!context) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+                    context = top;
+        }
+        if (!context)
+            return Task<std::optional<FrameGate>>::ready(std::nullopt);
+        return velmora::checkFrameBeforeSending(context, *m_container, canSetViewerFrame,
+            destination, actionLabel, strategy, introduce);
     }
 
 private:

@@ -74,6 +74,10 @@ public:
     static int64_t nearestExpirySeconds(int64_t seconds);
     const std::optional<ShareResult>& shareResult() const { return m_shareResult; }
     const std::optional<QString>& createError() const { return m_createError; }
+    // How the dialog closed: done, or back to the editor to adjust or drop the framing.
+    const ShareDialogExit& exit() const { return m_exit; }
+    // The form as it stands, for the dialog reopened after a framing detour.
+    ShareDialogDraft draft() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,6 +115,7 @@ private:
 
     state::ProviderContainer* m_container;
     ShareDialogInputs m_inputs;
+    ShareDialogExit m_exit;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     ShareMode m_mode = ShareMode::qrLocal;
     ShareMode m_openedOn = ShareMode::qrLocal;

@@ -109,7 +109,7 @@ QString receivedShareObjectSummary(const Strategy& strategy)
                 ++other;
         }
         QStringList parts;
-        const auto count = [](int64_t n) { return i18n::TextArg(QString::number(n)); };
+        const auto count = [](int64_t n) { return i18n::TextArg(n); };
         if (players > 0)
             parts << text("sharing.playersCount", { { QStringLiteral("count"), count(players) } });
         if (balls > 0)

@@ -9,6 +9,7 @@
 #include "domain/analytics/analytics_events.h"
 
 #include <QApplication>
+
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora {
 
@@ -177,6 +179,15 @@ ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32
 }
 
 // ---- LiveLinkCard
+
+int cardSizeWithin(double maxWidth, double maxHeight, const QMarginsF& padding)
+{
+    const double w = maxWidth - 72 - (padding.left() + padding.right());
+    const double h = maxHeight - (padding.top() + padding.bottom());
+    double side = std::clamp(std::min(w, h), 100.0, 400.0);
+    side = std::min(side, h);
+    return side > 0 ? static_cast<int>(side) : 0;
+}
 
 LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
     : QWidget(parent)

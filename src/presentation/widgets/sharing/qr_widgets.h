@@ -5,6 +5,7 @@
 
 #include "core/date_time.h"
 
+#include <QMarginsF>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,11 @@ namespace velmora {
 QString linkExpiryLabel(const DateTime& expiry, const DateTime& now);
 // The text handed to the share sheet with a link, naming the play when a name is given.
 QString linkShareText(const QString& name, const QString& link);
+
+// The side of a QR card in a slot at most `maxWidth` x `maxHeight` with `padding` around it
+// (its expand chip's room): 72 kept beside it, 100 to 400, never taller than the slot, 0 when
+// no room is left. Unbounded slots pass infinity.
+int cardSizeWithin(double maxWidth, double maxHeight, const QMarginsF& padding = {});
 
 // A QR code of `data` on a white rounded card of `side` pixels, its padding the code's quiet
 // zone; "Too detailed for a QR code" when the text does not fit a QR symbol. With an expand

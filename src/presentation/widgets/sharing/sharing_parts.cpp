@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::SharingParts {
@@ -146,6 +147,33 @@ QWidget* tintedBox(const QColor& tint, char32_t icon, const QString& title,
         column->addWidget(action);
     }
     return box;
+}
+
+QWidget* dialogHeader(
+    char32_t icon, const QString& title, std::function<void()> onClose, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* header = new QWidget(parent);
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, scheme.surfaceContainerHighest);
+    header->setPalette(palette);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 10, 8, 10);
+    row->setSpacing(10);
+    auto* glyph = new IconLabel(icon, 22, header);
+    glyph->setColor(scheme.tertiary);
+    row->addWidget(glyph);
+    row->addWidget(label(title, scheme.onSurface, 18, 700, header), 1);
+    auto* close = new QToolButton(header);
+    close->setIcon(glyphIcon(Icons::close, scheme.onSurface, 22));
+    close->setIconSize(QSize(22, 22));
+    close->setAutoRaise(true);
+    close->setToolTip(text("general.close"));
+    close->setAccessibleName(text("general.close"));
+    QObject::connect(close, &QToolButton::clicked, header, std::move(onClose));
+    row->addWidget(close);
+    return header;
 }
 
 } // namespace velmora::SharingParts

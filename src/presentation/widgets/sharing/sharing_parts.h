@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -71,6 +73,10 @@ QPushButton* outlinedButton(const QString& text, char32_t icon, QWidget* parent)
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent);
 // A checkbox whose box shows in both states, in the theme's primary colour.
 QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent);
+// A dialog's header bar on the highest surface colour: the icon in the tertiary colour, the
+// title and a close button ("Close") running `onClose`.
+QWidget* dialogHeader(
+    char32_t icon, const QString& title, std::function<void()> onClose, QWidget* parent);
 // A rounded box tinted with `tint`: the icon and the title on one row, the description under it
 // and `action` (may be null) below.
 QWidget* tintedBox(const QColor& tint, char32_t icon, const QString& title,

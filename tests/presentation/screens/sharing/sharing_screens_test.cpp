@@ -11,9 +11,13 @@
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
+#include "presentation/widgets/sharing/viewer_preview.h"
 
 #include "core/links/link_secret_vault.h"
+#include "data/providers/storage_providers.h"
 #include "data/providers/sync/is_online_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/storage_repository.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace velmora::testing {
 namespace {
@@ -97,6 +103,11 @@ TEST(ReceivedShareOffer, SummarisesTheFirstFramesObjectsByKind)
     counts.keyframes = 2;
     const Strategy play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
     EXPECT_EQ(receivedShareObjectSummary(play), QStringLiteral("2 players, 1 other"));
+    counts.players = 1;
+    counts.balls = 3;
+    EXPECT_EQ(
+        receivedShareObjectSummary(test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)),
+        QStringLiteral("1 player, 3 balls, 1 other"));
     EXPECT_EQ(
         receivedShareObjectSummary(play.copyWith({ .frames = std::vector<TimelineFrame> {} })),
         QStringLiteral("Empty"));
@@ -142,6 +153,36 @@ TEST(LinkTexts, ExpiryLabelsAndShareTexts)
         QStringLiteral("A play was shared with you — watch it animated on Velmora: ") + link);
     EXPECT_EQ(linkShareText(QStringLiteral(" Drift "), link),
         QStringLiteral("\"Drift\" — watch the play animated on Velmora: ") + link);
+}
+
+TEST(QrWidgets, TheCardSideFitsItsSlotAndTheCodeHoldsAtMost2953Bytes)
+{
+    const double unbounded = std::numeric_limits<double>::infinity();
+    const QMarginsF chip(14, 0, 14, 14);
+    const struct {
+        double width, height;
+        QMarginsF padding;
+        int side;
+    } cases[] = {
+        { 500, 500, {}, 400 }, // never above 400
+        { 300, 500, {}, 228 }, // 72 kept beside the card
+        { 132, 300, {}, 100 }, // the width allows only 60: still 100
+        { 500, 80, {}, 80 }, // never taller than the slot
+        { 500, 300, chip, 286 }, // the chip's room below
+        { 500, 10, chip, 0 }, // no room left
+        { unbounded, 250, {}, 250 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cardSizeWithin(c.width, c.height, c.padding), c.side)
+            << c.width << " x " << c.height;
+
+    // 8-bit mode at level L: 2953 bytes fill the largest version, one more does not fit.
+    const std::optional<QrCode> largest = QrCode::encode(QString(2953, QLatin1Char('a')));
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->moduleCount(), 177);
+    EXPECT_FALSE(QrCode::encode(QString(2954, QLatin1Char('a'))));
+    EXPECT_TRUE(QrCard(QString(2953, QLatin1Char('a')), 200).encoded());
+    EXPECT_FALSE(QrCard(QString(2954, QLatin1Char('a')), 200).encoded());
 }
 
 TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
@@ -301,7 +342,7 @@ TEST_F(ReceivedSharePage, ACoachWithoutEditingSwitchesToPlayerAndThenImportsASta
     QStringList texts = shownTexts(topPage());
     EXPECT_TRUE(texts.contains(QStringLiteral("Scrum Left")));
     EXPECT_TRUE(texts.contains(QStringLiteral("For Tuesday")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("2 players, 1 balls")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("2 players, 1 ball")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Coach import not available")));
     EXPECT_TRUE(shown(topPage(), QStringLiteral("Sign in for live updates")));
 
@@ -492,6 +533,10 @@ TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEd
 TEST_F(ShareDialogTest, CreatingWithoutABackendSaysTheDeviceIsOfflineAndKeepsTheForm)
 {
     start(account(true));
+    // This user has seen what recipients see: no gate before the creation.
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(ViewerPreviewIntroSeen::keyFor(QStringLiteral("user-1")), true));
     auto open = dialog(false,
         ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
     ASSERT_EQ(open->mode(), ShareMode::cloudLink);

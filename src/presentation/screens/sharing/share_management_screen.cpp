@@ -1,0 +1,552 @@
+#include "presentation/screens/sharing/share_management_screen.h"
+
+#include "data/models/strategy_metadata.h"
+#include "data/providers/locale_preference_provider.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/document_services.h"
+#include "data/repositories/box/box_sharing_repositories.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/owned_share_service.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/sharing/share_cards.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/frameless_scroll_area.h"
+#include "presentation/widgets/sharing/live_link_dialog.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/async/scheduler.h"
+#include "core/network/error_text.h"
+#include "domain/analytics/analytics_events.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace Icons = SharingParts::Icons;
+using SharingParts::text;
+
+namespace {
+
+constexpr char32_t errorIcon = 0xE000;
+
+void detach(Task<void> task)
+{
+    task.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+Task<void> untilClosed(Task<std::any> shown)
+{
+    co_await shown;
+}
+
+QWidget* centred(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget* tintedCircle(char32_t icon, const QColor& color, QWidget* parent)
+{
+    auto* circle = new QWidget(parent);
+    circle->setObjectName(QStringLiteral("circle"));
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    circle->setFixedSize(88, 88);
+    circle->setStyleSheet(QStringLiteral("QWidget#circle { background: %1; border-radius: 44px; }")
+                              .arg(tint.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(circle);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* glyph = new IconLabel(icon, 40, circle);
+    glyph->setColor(color);
+    row->addWidget(glyph, 0, Qt::AlignCenter);
+    return circle;
+}
+
+// A tab of equal width: highlighted when selected, its count badge right of the label and
+// only above 0.
+class FilterTab : public QPushButton {
+public:
+    FilterTab(const QString& label, std::optional<int64_t> count, bool selected, QWidget* parent)
+        : QPushButton(label, parent)
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        setCheckable(true);
+        setChecked(selected);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QColor highlight = scheme.primary;
+        highlight.setAlphaF(0.14);
+        setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; "
+                                     "padding: 9px 8px; font-weight: 600; color: %1; "
+                                     "background: transparent; } QPushButton:checked { "
+                                     "background: %2; color: %3; }")
+                          .arg(scheme.onSurfaceVariant.name(), highlight.name(QColor::HexArgb),
+                              scheme.primary.name()));
+        if (count && *count > 0) {
+            m_badge = new QLabel(QString::number(*count), this);
+            m_badge->setObjectName(QStringLiteral("badge"));
+            m_badge->setAlignment(Qt::AlignCenter);
+            m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            const QColor back = selected ? scheme.primary : scheme.surfaceContainerHighest;
+            const QColor fore = selected ? scheme.onPrimary : scheme.onSurfaceVariant;
+            m_badge->setStyleSheet(
+                QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 0 6px; "
+                               "font-size: 11px; font-weight: 700;")
+                    .arg(back.name(), fore.name()));
+            m_badge->adjustSize();
+            m_badge->setFixedHeight(18);
+        }
+    }
+    QLabel* badge() const { return m_badge; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        if (!m_badge)
+            return;
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        const int x = std::min(width() - m_badge->width() - 6, (width() + textWidth) / 2 + 6);
+        m_badge->move(x, (height() - m_badge->height()) / 2);
+    }
+
+private:
+    QLabel* m_badge = nullptr;
+};
+
+} // namespace
+
+ShareManagementScreen::ShareManagementScreen(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+{
+    setObjectName(QStringLiteral("ShareManagementScreen"));
+    const AppTheme& theme = currentTheme();
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.scaffoldBackground);
+    setPalette(palette);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 12, 6);
+    auto* back = new QToolButton(bar);
+    back->setIcon(SharingParts::glyphIcon(Icons::back, theme.scheme.onSurface, 24));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    back->setToolTip(text("general.back"));
+    back->setAccessibleName(text("general.back"));
+    QObject::connect(back, &QToolButton::clicked, this, [this] { m_router->pop(); });
+    row->addWidget(back);
+    row->addWidget(
+        SharingParts::label(text("sharing.myShares"), theme.scheme.onSurface, 20, 700, bar), 1);
+    auto* reload = new QToolButton(bar);
+    reload->setIcon(SharingParts::glyphIcon(Icons::refresh, theme.scheme.onSurface, 24));
+    reload->setIconSize(QSize(24, 24));
+    reload->setAutoRaise(true);
+    reload->setToolTip(text("sharing.refresh"));
+    reload->setAccessibleName(text("sharing.refresh"));
+    QObject::connect(reload, &QToolButton::clicked, this, [this] {
+        refresh();
+        detach(loadLocalData());
+    });
+    row->addWidget(reload);
+    m_column->addWidget(bar);
+    detach(loadLocalData());
+    rebuildNow();
+}
+
+ShareManagementScreen::~ShareManagementScreen()
+{
+    *m_alive = false;
+}
+
+void ShareManagementScreen::showEvent(QShowEvent* event)
+{
+    HolderWidget::showEvent(event);
+    if (m_refreshedOnShow)
+        return;
+    m_refreshedOnShow = true;
+    // The list is loaded afresh each time the screen opens, once its first frame is up.
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (!alive.expired())
+            refresh();
+    });
+}
+
+void ShareManagementScreen::refresh()
+{
+    detach(container().notifier(sharesProvider)->refresh());
+}
+
+void ShareManagementScreen::setFilter(ShareFilter filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    rebuildNow();
+}
+
+Task<void> ShareManagementScreen::loadLocalData()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer& from = container();
+    try {
+        Task<std::shared_ptr<StorageRepository>> opening
+            = from.readFuture(roleAwareStorageRepositoryProvider);
+        const std::shared_ptr<StorageRepository> storage = co_await opening;
+        if (!storage || !storage->isInitialized())
+            co_return;
+        Task<std::vector<StrategyMetadata>> listing
+            = storage->strategies().getAllStrategiesMetadata();
+        const std::vector<StrategyMetadata> plays = co_await listing;
+        Task<std::vector<OwnedShare>> reading = storage->ownedShares().getAllOwnedShares();
+        const std::vector<OwnedShare> owned = co_await reading;
+        if (alive.expired())
+            co_return;
+        ShareLookups next;
+        for (const StrategyMetadata& play : plays)
+            next.playNames.insert(play.id(), play.name());
+        for (const OwnedShare& record : owned)
+            next.owned.insert(record.shareId(), record);
+        m_lookups = std::move(next);
+        rebuildNow();
+    } catch (...) {
+        // Names fall back and no link is offered again until a load succeeds.
+    }
+}
+
+DateTime ShareManagementScreen::serverNow() const
+{
+    return DateTime::now().addMicroseconds(m_offsetUs);
+}
+
+DateTime ShareManagementScreen::serverNowOnce() const
+{
+    const state::AsyncValue<int64_t> offset = container().read(serverTimeOffsetProvider);
+    return DateTime::now().addMicroseconds(offset.value().value_or(0));
+}
+
+void ShareManagementScreen::rebuild()
+{
+    clearWatches();
+    watch(localePreferenceProvider);
+    const state::AsyncValue<int64_t> offset = watch(serverTimeOffsetProvider);
+    m_offsetUs = offset.value().value_or(0);
+    const state::AsyncValue<ShareState> shares = watch(sharesProvider);
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    if (shares.hasValue()) {
+        m_body = buildContent(*shares.value(), serverNow());
+    } else if (shares.hasError()) {
+        m_body = buildErrorState(errorText(shares.error()));
+    } else {
+        m_body = centred(this);
+        auto* spinner = new ProgressMark(32, m_body);
+        spinner->setRunning(true);
+        auto* column = static_cast<QVBoxLayout*>(m_body->layout());
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    }
+    m_column->addWidget(m_body, 1);
+}
+
+QWidget* ShareManagementScreen::buildContent(const ShareState& state, const DateTime& now)
+{
+    if (state.error)
+        return buildErrorState(*state.error);
+    if (state.known.empty())
+        return buildEmptyState();
+    const ShareCounts counts = countShares(state.known, now);
+    const std::vector<ShareInfo> shown = filterShares(state.known, m_filter, now);
+    auto* scroll = new FramelessScrollArea(this);
+    scroll->setObjectName(QStringLiteral("shares_list"));
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(12);
+    column->addWidget(buildStats(counts));
+    column->addWidget(buildFilterTabs(counts));
+    if (shown.empty()) {
+        const bool active = m_filter == ShareFilter::active;
+        QWidget* box = centred(content);
+        auto* inner = static_cast<QVBoxLayout*>(box->layout());
+        auto* glyph = new IconLabel(active ? Icons::link : Icons::linkOff, 48, box);
+        glyph->setColor(currentTheme().scheme.onSurfaceVariant);
+        inner->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* label = SharingParts::label(
+            text(active ? "sharing.noActiveShares" : "sharing.noInactiveShares"),
+            currentTheme().scheme.onSurfaceVariant, 14, 500, box);
+        label->setAlignment(Qt::AlignCenter);
+        inner->addWidget(label);
+        inner->addStretch(1);
+        column->addWidget(box, 1);
+    } else {
+        for (const ShareInfo& share : shown)
+            column->addWidget(makeShareCard(cardInputs(share, now, nullptr), content));
+        column->addStretch(1);
+    }
+    scroll->setWidget(content);
+    return scroll;
+}
+
+ShareCardInputs ShareManagementScreen::cardInputs(
+    const ShareInfo& share, const DateTime& now, QWidget* details)
+{
+    ShareCardInputs in;
+    in.share = share;
+    in.playName = managedStrategyName(share, m_lookups);
+    in.shareName = managedShareName(share, m_lookups);
+    in.now = now;
+    const QPointer<QWidget> detailsShown(details);
+    in.onTap = [this, share] { showDetails(share); };
+    if (offersShowLink(share, m_lookups, serverNowOnce()))
+        in.onShowLink = [this, share] { detach(showLink(share)); };
+    if (share.isActive)
+        in.onRevoke = [this, share, detailsShown] { detach(revokeShare(share, detailsShown)); };
+    in.onDelete = [this, share, detailsShown] { detach(deleteShare(share, detailsShown)); };
+    return in;
+}
+
+QWidget* ShareManagementScreen::buildStats(const ShareCounts& counts)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(makeStatCard(Icons::link, scheme.onSurface, QString::number(counts.active),
+                          text("sharing.statusActive"), row),
+        1);
+    layout->addWidget(makeStatCard(Icons::linkOff, scheme.onSurfaceVariant,
+                          QString::number(counts.inactive), text("sharing.inactive"), row),
+        1);
+    layout->addWidget(makeStatCard(Icons::visibility, scheme.tertiary,
+                          QString::number(counts.totalViews), text("sharing.totalViews"), row),
+        1);
+    return row;
+}
+
+QWidget* ShareManagementScreen::buildFilterTabs(const ShareCounts& counts)
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("filter_tabs"));
+    bar->setStyleSheet(QStringLiteral("QFrame#filter_tabs { background: %1; border-radius: 12px; }")
+                           .arg(currentTheme().scheme.surfaceContainer.name()));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    const struct {
+        ShareFilter filter;
+        const char* key;
+        const char* name;
+        std::optional<int64_t> count;
+    } tabs[] = { { ShareFilter::all, "sharing.all", "filter_all", std::nullopt },
+        { ShareFilter::active, "sharing.statusActive", "filter_active", counts.active },
+        { ShareFilter::inactive, "sharing.inactive", "filter_inactive", counts.inactive } };
+    for (const auto& tab : tabs) {
+        auto* button = new FilterTab(text(tab.key), tab.count, m_filter == tab.filter, bar);
+        button->setObjectName(QString::fromLatin1(tab.name));
+        const ShareFilter picked = tab.filter;
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this, picked] { setFilter(picked); });
+        row->addWidget(button, 1);
+    }
+    return bar;
+}
+
+QWidget* ShareManagementScreen::buildEmptyState()
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QWidget* box = centred(this);
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
+    column->addWidget(tintedCircle(Icons::share, scheme.primary, box), 0, Qt::AlignHCenter);
+    QLabel* title
+        = SharingParts::label(text("sharing.noSharesYet"), scheme.onSurface, 20, 700, box);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* body = SharingParts::label(
+        text("sharing.noSharesDescription"), scheme.onSurfaceVariant, 14, 400, box);
+    body->setAlignment(Qt::AlignCenter);
+    column->addWidget(body);
+    QPushButton* back = SharingParts::filledButton(text("sharing.goBack"), Icons::back, box);
+    QObject::connect(back, &QPushButton::clicked, this, [this] { m_router->pop(); });
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget* ShareManagementScreen::buildErrorState(const QString& error)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QWidget* box = centred(this);
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
+    column->addWidget(tintedCircle(errorIcon, scheme.error, box), 0, Qt::AlignHCenter);
+    QLabel* title
+        = SharingParts::label(text("sharing.failedToLoadShares"), scheme.onSurface, 20, 700, box);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* body = SharingParts::label(error, scheme.onSurfaceVariant, 14, 400, box);
+    body->setAlignment(Qt::AlignCenter);
+    column->addWidget(body);
+    QPushButton* retry = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, box);
+    QObject::connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
+void ShareManagementScreen::showDetails(const ShareInfo& share)
+{
+    routing::Navigator* navigator = navigatorOf(this);
+    if (!navigator)
+        return;
+    // The details' own actions close them after success: they need the content's pointer.
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("share_details_route"));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ShareCardInputs in = cardInputs(share, serverNow(), holder);
+    in.onClose = [holder] {
+        if (routing::Navigator* shown = navigatorOf(holder))
+            shown->popRoute(holder);
+    };
+    const QSize room = window()->size() - QSize(48, 48);
+    layout->addWidget(makeShareDetails(container(), in, room, holder));
+    holder->adjustSize();
+    Task<std::any> shown = navigator->showModal(
+        routing::Navigator::ModalKind::dialog, QStringLiteral("share-details"), holder, true);
+    detach(untilClosed(std::move(shown)));
+}
+
+// The texts of one destructive action on a share.
+struct ShareManagementScreen::EndingTexts {
+    const char* title;
+    const char* description;
+    const char* confirm;
+    const char* done;
+    const char* failed;
+};
+
+Task<void> ShareManagementScreen::revokeShare(ShareInfo share, QWidget* details)
+{
+    return endShare(std::move(share), details, true);
+}
+
+Task<void> ShareManagementScreen::deleteShare(ShareInfo share, QWidget* details)
+{
+    return endShare(std::move(share), details, false);
+}
+
+Task<void> ShareManagementScreen::endShare(ShareInfo share, QWidget* details, bool revoke)
+{
+    const EndingTexts texts = revoke
+        ? EndingTexts { "sharing.revokeShareQuestion", "sharing.revokeShareDescription",
+              "sharing.revoke", "sharing.shareRevokedSuccessfully", "sharing.failedToRevoke" }
+        : EndingTexts { "sharing.deleteShareQuestion", "sharing.deleteShareDescription",
+              "general.delete", "sharing.shareDeletedSuccessfully", "sharing.failedToDelete" };
+    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<QWidget> detailsShown(details);
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& from = container();
+    ConfirmRequest request;
+    request.title = text(texts.title);
+    request.message = text(texts.description,
+        { { QStringLiteral("strategyName"),
+            i18n::TextArg(managedStrategyName(share, m_lookups)) } });
+    request.confirmLabel = text(texts.confirm);
+    request.isDestructive = true;
+    Task<bool> asking = showConfirm(detailsShown ? detailsShown.data() : this, request);
+    const bool confirmed = co_await asking;
+    if (!confirmed || alive.expired())
+        co_return;
+    QString failure;
+    bool failed = false;
+    try {
+        const std::shared_ptr<Shares> shares = from.notifier(sharesProvider);
+        Task<void> ending = revoke ? shares->revokeShare(share.id) : shares->deleteShare(share.id);
+        co_await ending;
+    } catch (...) {
+        failed = true;
+        failure = errorText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    if (failed) {
+        // The details, if open, stay so the user can try again.
+        snack.show(AppSnackKind::error,
+            text(texts.failed, { { QStringLiteral("error"), i18n::TextArg(failure) } }), {},
+            Scheduler::Milliseconds(3000));
+        co_return;
+    }
+    if (detailsShown)
+        if (routing::Navigator* navigator = navigatorOf(detailsShown))
+            navigator->popRoute(detailsShown);
+    snack.show(AppSnackKind::success, text(texts.done), {}, Scheduler::Milliseconds(2000));
+}
+
+Task<void> ShareManagementScreen::showLink(ShareInfo share)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    AppSnack snack = AppSnack::of(this);
+    std::optional<QString> url;
+    const auto record = m_lookups.owned.constFind(share.shareId);
+    const std::shared_ptr<OwnedShareService> owned = container().read(ownedShareServiceProvider);
+    if (record != m_lookups.owned.constEnd() && owned) {
+        try {
+            Task<std::optional<QString>> building = owned->shareUrlOf(*record);
+            url = co_await building;
+        } catch (...) {
+            url.reset();
+        }
+    }
+    if (alive.expired())
+        co_return;
+    if (!url) {
+        snack.show(AppSnackKind::error, text("sharing.linkUnavailable"));
+        co_return;
+    }
+    track(analytics::ShareLinkAction(analytics::ShareLinkAct::showAgain));
+    const QString playName = managedStrategyName(share, m_lookups);
+    const std::optional<QString> shareName = managedShareName(share, m_lookups);
+    Task<void> showing = showLiveLinkDialog(this, ShareResult::ofExisting(share, *url),
+        shareName.value_or(playName), serverNowOnce(), playName);
+    co_await showing;
+}
+
+void ShareManagementScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("share-management"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent)
+            -> QWidget* { return new ShareManagementScreen(router.container(), router, parent); });
+}
+
+} // namespace velmora

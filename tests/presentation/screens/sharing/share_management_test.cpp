@@ -1,0 +1,476 @@
+#include "../settings/settings_fixture.h"
+
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/repositories/box/box_sharing_repositories.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/cloud_share_service.h"
+#include "presentation/screens/sharing/share_cards.h"
+#include "presentation/screens/sharing/share_management.h"
+#include "presentation/screens/sharing/share_management_screen.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
+
+#include "i18n/date_skeleton.h"
+
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace velmora::testing {
+namespace {
+
+constexpr int64_t second = 1'000'000;
+constexpr int64_t minute = 60 * second;
+constexpr int64_t hour = 60 * minute;
+constexpr int64_t day = 24 * hour;
+
+const DateTime fixedNow { 1'750'000'000'000'000, true };
+
+ShareInfo shareAt(const char* id, ShareLifecycle lifecycle, const DateTime& now, int64_t views = 0)
+{
+    ShareInfo share;
+    share.id = QString::fromLatin1(id);
+    share.shareId = QStringLiteral("pub_") + share.id;
+    share.strategyId = QStringLiteral("strategy_") + share.id;
+    share.createdAt = now.addMicroseconds(-2 * day);
+    share.currentViews = views;
+    switch (lifecycle) {
+    case ShareLifecycle::active:
+        break;
+    case ShareLifecycle::viewLimit:
+        share.maxViews = views;
+        break;
+    case ShareLifecycle::paused:
+        share.pausedAt = now.addMicroseconds(-hour);
+        break;
+    case ShareLifecycle::expired:
+        share.expiresAt = now.addMicroseconds(-hour);
+        break;
+    case ShareLifecycle::revoked:
+        share.isActive = false;
+        break;
+    }
+    return share;
+}
+
+OwnedShare recordOf(const QString& shareId, QString name, bool keyed)
+{
+    OwnedShare::Fields fields;
+    fields.id = QStringLiteral("ownedshare_") + shareId;
+    fields.shareId = shareId;
+    fields.strategyId = QStringLiteral("strategy_x");
+    fields.encryptedSsk = QStringLiteral("sealed");
+    fields.sskNonce = QStringLiteral("nonce");
+    fields.strategyName = std::move(name);
+    if (keyed) {
+        fields.encryptedShareKey = QStringLiteral("bm90IGEga2V5");
+        fields.shareKeyNonce = QStringLiteral("bm9uY2U=");
+    }
+    return OwnedShare(fields);
+}
+
+TEST(ShareManagementRules, FiltersAndCountsJudgeEachLifecycle)
+{
+    const std::vector<ShareInfo> shares = {
+        shareAt("a", ShareLifecycle::active, fixedNow, 4),
+        shareAt("b", ShareLifecycle::viewLimit, fixedNow, 10),
+        shareAt("c", ShareLifecycle::paused, fixedNow, 1),
+        shareAt("d", ShareLifecycle::expired, fixedNow, 2),
+        shareAt("e", ShareLifecycle::revoked, fixedNow, 3),
+        shareAt("f", ShareLifecycle::active, fixedNow, 0),
+    };
+    for (const auto& [share, lifecycle] : { std::pair { shares[1], ShareLifecycle::viewLimit },
+             { shares[2], ShareLifecycle::paused }, { shares[3], ShareLifecycle::expired } })
+        ASSERT_EQ(share.lifecycleAt(fixedNow), lifecycle) << share.id.toStdString();
+    // Paused and view-limited links are inactive; the views sum over every link.
+    EXPECT_EQ(countShares(shares, fixedNow), (ShareCounts { 2, 4, 20 }));
+    const auto ids = [](const std::vector<ShareInfo>& list) {
+        QStringList out;
+        for (const ShareInfo& share : list)
+            out << share.id;
+        return out.join(',');
+    };
+    EXPECT_EQ(ids(filterShares(shares, ShareFilter::all, fixedNow)), QStringLiteral("a,b,c,d,e,f"));
+    EXPECT_EQ(ids(filterShares(shares, ShareFilter::active, fixedNow)), QStringLiteral("a,f"));
+    EXPECT_EQ(
+        ids(filterShares(shares, ShareFilter::inactive, fixedNow)), QStringLiteral("b,c,d,e"));
+    EXPECT_EQ(countShares({}, fixedNow), ShareCounts {});
+}
+
+TEST(ShareManagementRules, RelativeDatesTruncateAndTurnIntoALocalDateAtSevenDays)
+{
+    const struct {
+        int64_t offset;
+        const char* shown;
+    } cases[] = {
+        { -59 * second, "Now" },
+        { 59 * second, "Now" },
+        { -60 * second, "1 m ago" },
+        { 5 * minute + 30 * second, "In 5 m" },
+        { -119 * minute, "1 h ago" },
+        { 3 * hour, "In 3 h" },
+        { -(6 * day + 23 * hour), "6 d ago" },
+        { 2 * day, "In 2 d" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatRelativeShareDate(fixedNow.addMicroseconds(c.offset), fixedNow),
+            QString::fromUtf8(c.shown))
+            << c.offset;
+    // From seven whole days on, the day as the user's clock reads it, without a direction.
+    for (const int64_t offset : { 7 * day, -7 * day, -40 * day }) {
+        const DateTime date = fixedNow.addMicroseconds(offset);
+        EXPECT_EQ(formatRelativeShareDate(date, fixedNow),
+            i18n::formatDateSkeleton(date.toLocal(), u"MMMd"))
+            << offset;
+    }
+}
+
+TEST(ShareManagementRules, NamesComeFromTheLibraryThenTheRecordThenDeleted)
+{
+    ShareLookups lookups;
+    lookups.playNames.insert(QStringLiteral("strategy_p1"), QStringLiteral("Line-out"));
+    lookups.owned.insert(QStringLiteral("pub_2"),
+        recordOf(QStringLiteral("pub_2"), QStringLiteral("  Scrum  "), true));
+    lookups.owned.insert(
+        QStringLiteral("pub_3"), recordOf(QStringLiteral("pub_3"), QStringLiteral("   "), true));
+    const auto named = [&lookups](const char* strategyId, const char* shareId) {
+        ShareInfo share;
+        share.strategyId = QString::fromLatin1(strategyId);
+        share.shareId = QString::fromLatin1(shareId);
+        share.strategyName = QStringLiteral("What the backend says");
+        return managedStrategyName(share, lookups);
+    };
+    EXPECT_EQ(named("p1", "pub_1"), QStringLiteral("Line-out")) << "prefixless id";
+    EXPECT_EQ(named("strategy_p1", "pub_1"), QStringLiteral("Line-out"));
+    EXPECT_EQ(named("gone", "pub_2"), QStringLiteral("Scrum"));
+    EXPECT_EQ(named("gone", "pub_3"), QStringLiteral("Deleted Strategy"));
+    EXPECT_EQ(named("gone", "pub_none"), QStringLiteral("Deleted Strategy"));
+}
+
+TEST(ShareManagementRules, ShowLinkNeedsALiveLinkAndItsSealedKeyHere)
+{
+    ShareLookups lookups;
+    for (const char* id : { "a", "b", "c", "d", "e" })
+        lookups.owned.insert(QStringLiteral("pub_") + QLatin1String(id),
+            recordOf(QStringLiteral("pub_") + QLatin1String(id), QStringLiteral("P"), true));
+    lookups.owned.insert(
+        QStringLiteral("pub_g"), recordOf(QStringLiteral("pub_g"), QStringLiteral("P"), false));
+    const struct {
+        ShareInfo share;
+        bool offered;
+    } cases[] = {
+        { shareAt("a", ShareLifecycle::active, fixedNow), true },
+        { shareAt("b", ShareLifecycle::viewLimit, fixedNow, 5), true },
+        { shareAt("c", ShareLifecycle::paused, fixedNow), false },
+        { shareAt("d", ShareLifecycle::expired, fixedNow), false },
+        { shareAt("e", ShareLifecycle::revoked, fixedNow), false },
+        { shareAt("f", ShareLifecycle::active, fixedNow), false }, // no record
+        { shareAt("g", ShareLifecycle::active, fixedNow), false }, // no sealed key
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offersShowLink(c.share, lookups, fixedNow), c.offered)
+            << c.share.id.toStdString();
+}
+
+TEST(ShareManagementRules, LiveLinkDialogWidthAndAccessIcons)
+{
+    for (const auto& [screen, width] :
+        { std::pair { 1000, 480 }, { 700, 380 }, { 500, 450 }, { 1280, 480 } })
+        EXPECT_EQ(liveLinkDialogWidth(screen), width) << screen;
+    namespace Icons = SharingParts::Icons;
+    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("view")), Icons::visibility);
+    EXPECT_EQ(AccessLogCompact::iconOf(QStringLiteral("download")), Icons::download);
+    EXPECT_NE(AccessLogCompact::iconOf(QStringLiteral("import")), Icons::schedule);
+    for (const char* other : { "View", "share", "" })
+        EXPECT_EQ(AccessLogCompact::iconOf(QString::fromLatin1(other)), Icons::schedule) << other;
+}
+
+// The owner's links as a backend would answer them; each call can be made to fail.
+class FakeCloudShares final : public CloudShareService {
+public:
+    Task<std::vector<ShareInfo>> listMyShares() override
+    {
+        ++lists;
+        if (listFailure)
+            throw std::runtime_error(*listFailure);
+        co_return listed;
+    }
+    Task<void> revokeShare(QString id) override
+    {
+        revoked.push_back(id);
+        if (revokeFailure)
+            throw std::runtime_error(*revokeFailure);
+        for (ShareInfo& share : listed)
+            if (share.id == id)
+                share.isActive = false;
+        co_return;
+    }
+    Task<void> deleteShare(QString id) override
+    {
+        deleted.push_back(id);
+        if (deleteFailure)
+            throw std::runtime_error(*deleteFailure);
+        std::erase_if(listed, [&id](const ShareInfo& share) { return share.id == id; });
+        co_return;
+    }
+    Task<std::vector<ShareAccessEntry>> getAccessLog(QString shareId) override
+    {
+        logsRead.push_back(shareId);
+        if (logFails)
+            throw std::runtime_error("log down");
+        co_return log;
+    }
+
+    std::vector<ShareInfo> listed;
+    std::vector<ShareAccessEntry> log;
+    std::optional<std::string> listFailure, revokeFailure, deleteFailure;
+    bool logFails = false;
+    int lists = 0;
+    std::vector<QString> revoked, deleted, logsRead;
+};
+
+class ShareManagementPage : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        ShareManagementScreen::registerRoute();
+        overrideWith(cloudShareServiceProvider.overrideWithValue(
+            std::static_pointer_cast<CloudShareService>(cloud)));
+    }
+    void open()
+    {
+        AuthState state = signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org"));
+        state.hasEncryptionKeys = true;
+        openAsCoach(state, QStringLiteral("/shares"));
+        advance(std::chrono::milliseconds(50));
+    }
+    ShareManagementScreen* page() const
+    {
+        return host->findChild<ShareManagementScreen*>(QStringLiteral("ShareManagementScreen"));
+    }
+    QList<QWidget*> cards() const
+    {
+        QList<QWidget*> shown;
+        for (QWidget* card : host->findChildren<QWidget*>(QStringLiteral("share_card")))
+            if (card->isVisible())
+                shown << card;
+        return shown;
+    }
+    QWidget* details() const { return host->findChild<QWidget*>(QStringLiteral("share_details")); }
+    QString badgeOf(const char* tab) const
+    {
+        auto* button = host->findChild<QPushButton*>(QString::fromLatin1(tab));
+        if (!button)
+            return QStringLiteral("<no tab>");
+        auto* badge = button->findChild<QLabel*>(QStringLiteral("badge"));
+        return badge ? badge->text() : QString();
+    }
+    void clickIn(QWidget* root, const QString& label)
+    {
+        QWidget* found = shown(root, label);
+        ASSERT_TRUE(found) << label.toStdString();
+        click(found);
+    }
+
+    std::shared_ptr<FakeCloudShares> cloud = std::make_shared<FakeCloudShares>();
+};
+
+TEST_F(ShareManagementPage, ShowsCountsBadgesAndFiltersTheList)
+{
+    const DateTime now = DateTime::now();
+    cloud->listed = { shareAt("a", ShareLifecycle::active, now, 3),
+        shareAt("b", ShareLifecycle::viewLimit, now, 10),
+        shareAt("e", ShareLifecycle::revoked, now, 2) };
+    open();
+    ASSERT_TRUE(page());
+    EXPECT_GE(cloud->lists, 1) << "the list reloads as the screen opens";
+    const QStringList texts = shownTexts(host.get());
+    EXPECT_TRUE(texts.contains(QStringLiteral("My Shares")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Total Views")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("15")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("No new access")));
+    EXPECT_EQ(cards().size(), 3);
+    EXPECT_EQ(badgeOf("filter_all"), QString());
+    EXPECT_EQ(badgeOf("filter_active"), QStringLiteral("1"));
+    EXPECT_EQ(badgeOf("filter_inactive"), QStringLiteral("2"));
+    // The view-limited link shows its views against the limit with a full bar.
+    EXPECT_TRUE(texts.contains(QStringLiteral("10/10")));
+
+    click(host->findChild<QPushButton*>(QStringLiteral("filter_inactive")));
+    EXPECT_EQ(page()->filter(), ShareFilter::inactive);
+    EXPECT_EQ(cards().size(), 2);
+    click(host->findChild<QPushButton*>(QStringLiteral("filter_active")));
+    EXPECT_EQ(cards().size(), 1);
+
+    // No active link left: the filter shows its empty state and the badge goes.
+    cloud->listed = { shareAt("e", ShareLifecycle::revoked, now) };
+    click(shown(host.get(), QStringLiteral("Refresh")));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("No active shares")));
+    EXPECT_EQ(badgeOf("filter_active"), QString());
+}
+
+TEST_F(ShareManagementPage, NoLinksShowsTheEmptyStateAndAFailedReloadOffersRetry)
+{
+    open();
+    EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("No shares yet")));
+    EXPECT_TRUE(shown(host.get(), QStringLiteral("Go Back")));
+
+    cloud->listed = { shareAt("a", ShareLifecycle::active, DateTime::now()) };
+    click(shown(host.get(), QStringLiteral("Refresh")));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(cards().size(), 1);
+
+    cloud->listFailure = "HTTP 503";
+    click(shown(host.get(), QStringLiteral("Refresh")));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("Failed to load shares")));
+    EXPECT_EQ(cards().size(), 0);
+    cloud->listFailure.reset();
+    clickIn(host.get(), QStringLiteral("Retry"));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(cards().size(), 1);
+}
+
+TEST_F(ShareManagementPage, RevokeAndDeleteAskFirstAndReportTheOutcome)
+{
+    const DateTime now = DateTime::now();
+    cloud->listed
+        = { shareAt("a", ShareLifecycle::active, now), shareAt("e", ShareLifecycle::revoked, now) };
+    open();
+    ASSERT_EQ(cards().size(), 2);
+    // A link that no longer serves offers only Delete.
+    EXPECT_FALSE(shown(cards()[1], QStringLiteral("Revoke")));
+    ASSERT_TRUE(shown(cards()[0], QStringLiteral("Revoke")));
+
+    struct Step {
+        const char* button;
+        const char* answer; // "Cancel", "" to dismiss by Escape, else the confirming button
+        std::optional<std::string> failure;
+        const char* snack;
+    };
+    const Step steps[] = {
+        { "Revoke", "Cancel", {}, "" },
+        { "Revoke", "", {}, "" },
+        { "Revoke", "Revoke", "boom", "Failed to revoke: boom" },
+        { "Revoke", "Revoke", {}, "Share revoked successfully" },
+        { "Delete", "Cancel", {}, "" },
+        { "Delete", "Delete", "gone wrong", "Failed to delete: gone wrong" },
+        { "Delete", "Delete", {}, "Share deleted successfully" },
+    };
+    size_t calls = 0;
+    for (const Step& step : steps) {
+        cloud->revokeFailure = step.failure;
+        cloud->deleteFailure = step.failure;
+        clickIn(cards()[0], QString::fromLatin1(step.button));
+        const QStringList asked = shownTexts(host.get());
+        EXPECT_TRUE(asked.contains(QString::fromLatin1(step.button) + QStringLiteral(" Share?")))
+            << step.button;
+        if (QString::fromLatin1(step.button) == QLatin1String("Revoke")) {
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const QString& text) {
+                return text.endsWith(QStringLiteral("Strategy: Deleted Strategy"));
+            }));
+        }
+        if (*step.answer) {
+            // The confirmation's buttons are the last ones drawn.
+            clickIn(host.get(), QString::fromLatin1(step.answer));
+        } else {
+            router->navigator()->pop();
+            settle();
+        }
+        advance(std::chrono::milliseconds(50));
+        const size_t made = cloud->revoked.size() + cloud->deleted.size();
+        EXPECT_EQ(
+            made, calls + (QString::fromLatin1(step.answer) == QLatin1String(step.button) ? 1 : 0))
+            << step.button << "/" << step.answer;
+        calls = made;
+        EXPECT_EQ(snackText(), QString::fromUtf8(step.snack)) << step.button << "/" << step.answer;
+        if (SnackBar* bar = AppSnack::current(host.get()))
+            bar->close(SnackBar::Closed::removed);
+        settle();
+    }
+    EXPECT_EQ(cloud->revoked, (std::vector<QString> { QStringLiteral("a"), QStringLiteral("a") }));
+    EXPECT_EQ(cloud->deleted, (std::vector<QString> { QStringLiteral("a"), QStringLiteral("a") }));
+    EXPECT_EQ(cards().size(), 1) << "the deleted card is gone";
+}
+
+TEST_F(ShareManagementPage, DetailsShowTheNewestAccessesAndCloseOnlyAfterASuccessfulRevoke)
+{
+    const DateTime now = DateTime::now();
+    ShareInfo share = shareAt("a", ShareLifecycle::active, now, 3);
+    share.maxViews = 10;
+    share.importCount = 2;
+    share.permissions = { true, true };
+    cloud->listed = { share };
+    for (int i = 0; i < 50; ++i) {
+        ShareAccessEntry entry;
+        entry.id = QString::number(i);
+        entry.accessedAt = now.addMicroseconds(-i * minute);
+        if (i == 1)
+            entry.accessorId = QStringLiteral("user-9");
+        entry.accessType = i == 2 ? QStringLiteral("share") : QStringLiteral("view");
+        entry.deviceType = i == 0 ? std::optional(QStringLiteral("iPhone")) : std::nullopt;
+        cloud->log.push_back(entry);
+    }
+    open();
+    ASSERT_EQ(cards().size(), 1);
+    click(cards()[0]);
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(details());
+    EXPECT_EQ(cloud->logsRead, (std::vector<QString> { QStringLiteral("pub_a") }));
+    const QStringList texts = shownTexts(details());
+    for (const char* expected : { "3 / 10", "Imports", "View", "Copying", "Editing",
+             "Recent Access", "Anonymous", "User", "iPhone", "Unknown" })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
+            << expected << " in " << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Opened after it ended")));
+    EXPECT_EQ(details()->findChildren<QWidget*>(QStringLiteral("access_icon")).size(), 3);
+    const auto bars = details()->findChildren<QProgressBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_DOUBLE_EQ(bars[0]->property("progress").toDouble(), 0.3);
+
+    // A failed revoke leaves the details open; a successful one closes them.
+    cloud->revokeFailure = "nope";
+    clickIn(details(), QStringLiteral("Revoke Share"));
+    clickIn(host.get(), QStringLiteral("Revoke"));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(snackText(), QStringLiteral("Failed to revoke: nope"));
+    ASSERT_TRUE(details());
+    cloud->revokeFailure.reset();
+    clickIn(details(), QStringLiteral("Revoke Share"));
+    clickIn(host.get(), QStringLiteral("Revoke"));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(snackText(), QStringLiteral("Share revoked successfully"));
+    EXPECT_FALSE(details());
+    EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("Revoked")));
+
+    // Reopened, the log is read again; its failure is said inside the dialog.
+    cloud->logFails = true;
+    click(cards()[0]);
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(details());
+    EXPECT_EQ(cloud->logsRead.size(), 2u);
+    EXPECT_TRUE(shownTexts(details()).contains(QStringLiteral("Failed to load access log")));
+    EXPECT_FALSE(shown(details(), QStringLiteral("Revoke Share"))) << "a revoked link only deletes";
+}
+
+TEST_F(ShareManagementPage, ALinkWhoseKeyDoesNotOpenHereIsNotShown)
+{
+    cloud->listed = { shareAt("a", ShareLifecycle::active, DateTime::now()) };
+    open();
+    // A record whose sealed key cannot be opened on this device.
+    await(valueOf(roleAwareStorageRepositoryProvider)
+              ->ownedShares()
+              .createOwnedShare(recordOf(QStringLiteral("pub_a"), QStringLiteral("Drift"), true)));
+    click(shown(host.get(), QStringLiteral("Refresh")));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("Drift")));
+    clickIn(cards()[0], QStringLiteral("Show link"));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(snackText(), QStringLiteral("This link cannot be shown on this device."));
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -1,0 +1,339 @@
+// The "sharing-manage" group: the owner's share list ("/shares": its links, the inactive
+// filter, no links, a failed load), a link's details (live and paused), the revoke question,
+// the live link dialog and the settings row that leads there.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/new_plays.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/sharing/share_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/sync/sync_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/box/box_sharing_repositories.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/cloud_share_service.h"
+#include "data/services/sharing/strategy_encoder_service.h"
+#include "presentation/dialogs/sharing/encryption_unlock_dialog.h"
+#include "presentation/dialogs/sharing/import_strategy_dialog.h"
+#include "presentation/painters/sample_plays.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/sharing/deeplink_import_screen.h"
+#include "presentation/screens/sharing/share_management_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/settings/manage_shares_tile.h"
+#include "presentation/widgets/sharing/live_link_dialog.h"
+
+#include "scene_auth.h"
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int64_t hourUs = 3600LL * 1'000'000;
+constexpr int64_t dayUs = 24 * hourUs;
+
+Strategy scenePlay()
+{
+    test::SamplePlayCounts counts;
+    counts.players = 6;
+    counts.balls = 1;
+    counts.airborneBalls = 0;
+    counts.equipment = 2;
+    counts.keyframes = 3;
+    return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
+        .copyWith({ .name = QStringLiteral("Line-out 3 left") });
+}
+
+template<typename T> T wait(Task<T> task)
+{
+    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
+
+AuthState account()
+{
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.user = BackendUser { .id = QStringLiteral("user-1"),
+        .email = QStringLiteral("ann.coach@example.com"),
+        .displayName = QStringLiteral("Ann Fischer"),
+        .isAnonymous = false,
+        .emailConfirmed = true };
+    state.hasEncryptionKeys = true;
+    return state;
+}
+
+// The owner's links as the backend lists them, and a short access log.
+class SceneShares final : public CloudShareService {
+public:
+    explicit SceneShares(bool fails)
+        : m_fails(fails)
+    {
+    }
+    Task<std::vector<ShareInfo>> listMyShares() override
+    {
+        if (m_fails)
+            throw std::runtime_error("Connection refused");
+        co_return links();
+    }
+    Task<std::vector<ShareAccessEntry>> getAccessLog(QString shareId) override
+    {
+        std::vector<ShareAccessEntry> log;
+        const DateTime now = DateTime::now();
+        const char* types[] = { "view", "import", "view", "view" };
+        for (int i = 0; i < 4; ++i) {
+            ShareAccessEntry entry;
+            entry.id = QString::number(i);
+            entry.shareId = shareId;
+            entry.accessedAt = now.addMicroseconds(-(i * 5 + 2) * hourUs);
+            entry.accessType = QString::fromLatin1(types[i]);
+            if (i == 1)
+                entry.accessorId = QStringLiteral("user-7");
+            if (i != 2)
+                entry.deviceType = i == 0 ? QStringLiteral("iPhone") : QStringLiteral("Desktop");
+            log.push_back(entry);
+        }
+        co_return log;
+    }
+
+    static std::vector<ShareInfo> links()
+    {
+        const DateTime now = DateTime::now();
+        const auto link = [&now](const char* id, const char* play, int64_t ageDays) {
+            ShareInfo share;
+            share.id = QString::fromLatin1(id);
+            share.shareId = QStringLiteral("pub") + share.id;
+            share.strategyId = QStringLiteral("strategy_") + share.id;
+            share.strategyName = QString::fromLatin1(play);
+            share.createdAt = now.addMicroseconds(-ageDays * dayUs - 3 * hourUs);
+            return share;
+        };
+        ShareInfo lineout = link("a", "Line-out 3 left", 2);
+        lineout.currentViews = 3;
+        lineout.maxViews = 10;
+        lineout.importCount = 1;
+        lineout.expiresAt = now.addMicroseconds(5 * dayUs);
+        lineout.lastAccessedAt = now.addMicroseconds(-2 * hourUs);
+        lineout.permissions = { true, true };
+        ShareInfo scrum = link("b", "Scrum defence", 9);
+        scrum.currentViews = 24;
+        ShareInfo capped = link("c", "Kick-off chase", 4);
+        capped.currentViews = 10;
+        capped.maxViews = 10;
+        ShareInfo paused = link("d", "Drift pattern", 12);
+        paused.currentViews = 5;
+        paused.pausedAt = now.addMicroseconds(-dayUs);
+        ShareInfo ended = link("e", "Overlap 2 v 1", 20);
+        ended.currentViews = 7;
+        ended.isActive = false;
+        ended.revokedAt = now.addMicroseconds(-3 * dayUs);
+        return { lineout, scrum, capped, paused, ended };
+    }
+
+private:
+    bool m_fails;
+};
+
+void clickWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+QWidget* shownButton(QWidget* root, const QString& text)
+{
+    QWidget* found = nullptr;
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text().trimmed() == text)
+            found = button;
+    return found;
+}
+
+int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    registerNavHostRoutes();
+    ShareManagementScreen::registerRoute();
+    DeeplinkImportScreen::registerRoute();
+    const QString safe = folder + QStringLiteral("/share-manage-safe");
+    QDir().mkpath(safe);
+    const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x0a'));
+    const char* names[] = { "shares", "shares-inactive", "shares-empty", "shares-error",
+        "share-details", "share-details-paused", "revoke-confirm", "live-link-dialog",
+        "manage-shares-row", "import-paste", "import-preview", "import-error", "deeplink-loading",
+        "deeplink-role", "encryption-unlock" };
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        const AuthState auth
+            = scene == QStringLiteral("shares-empty") ? AuthState::signedOut() : account();
+        std::vector<state::Override> overrides;
+        overrides.push_back(
+            authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+        overrides.push_back(
+            cloudShareServiceProvider.overrideWithValue(std::static_pointer_cast<CloudShareService>(
+                std::make_shared<SceneShares>(scene == QStringLiteral("shares-error")))));
+        state::ProviderContainer container(std::move(overrides));
+        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
+        drainMicrotasks();
+        const auto storage = wait(container.readFuture(storageRepositoryProvider));
+        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+            scene == QStringLiteral("deeplink-role") ? QStringLiteral("")
+                                                     : QStringLiteral("coach")));
+        container.invalidate(userRoleManagerProvider);
+        wait(container.readFuture(authProvider));
+        // The records this device keeps of the links name their plays.
+        for (const ShareInfo& link : SceneShares::links()) {
+            OwnedShare::Fields record;
+            record.id = QStringLiteral("ownedshare_") + link.shareId;
+            record.shareId = link.shareId;
+            record.strategyId = link.strategyId;
+            record.encryptedSsk = QStringLiteral("c2VhbGVk");
+            record.sskNonce = QStringLiteral("bm9uY2U=");
+            record.createdAt = link.createdAt;
+            record.strategyName = *link.strategyName;
+            if (link.id == QStringLiteral("a")) {
+                record.shareName = QStringLiteral("For Tuesday");
+                record.encryptedShareKey = QStringLiteral("c2VhbGVk");
+                record.shareKeyNonce = QStringLiteral("bm9uY2U=");
+            }
+            try {
+                wait(storage->ownedShares().createOwnedShare(OwnedShare(record)));
+            } catch (...) {
+                // Kept from an earlier scene.
+            }
+        }
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        routing::AppRouter router(container);
+        const bool dialogScene = scene.startsWith(QStringLiteral("import"))
+            || scene == QStringLiteral("encryption-unlock");
+        if (dialogScene || scene.startsWith(QStringLiteral("deeplink"))) {
+            window.setCentralWidget(router.navigator(&window));
+            window.show();
+            router.go(QStringLiteral("/settings"));
+            shots::settleScene(scheduler, 20);
+            const QString link = wait(container.read(strategyEncoderServiceProvider)
+                                          ->encodeToDeepLink(scenePlay(), false));
+            if (scene.startsWith(QStringLiteral("import"))) {
+                ImportStrategyDialog::Inputs inputs;
+                inputs.role = UserRole::player;
+                Task<std::optional<Strategy>> importing
+                    = ImportStrategyDialog::show(router.navigator(), container, inputs);
+                shots::settleScene(scheduler, 10);
+                auto* dialog = window.findChild<ImportStrategyDialog*>();
+                if (dialog && scene != QStringLiteral("import-paste")) {
+                    const QString pasted = scene == QStringLiteral("import-error")
+                        ? QStringLiteral("velmora://open?data=bm90IGEgcGxheQ")
+                        : link;
+                    dialog->setLinkText(pasted);
+                    Task<void> processing = dialog->processDeepLink(pasted);
+                    shots::settleScene(scheduler, 20);
+                } else if (dialog) {
+                    dialog->setLinkText(link.left(64));
+                }
+            } else if (scene == QStringLiteral("encryption-unlock")) {
+                Task<void> asking
+                    = EncryptionUnlockDialog::show(router, QStringLiteral("ann.coach@example.com"));
+            } else {
+                router.push(QStringLiteral("/deeplink-import"), std::any(link));
+                if (scene == QStringLiteral("deeplink-loading")) {
+                    QApplication::processEvents();
+                    drainMicrotasks();
+                } else {
+                    shots::settleScene(scheduler, 20);
+                }
+            }
+            if (scene != QStringLiteral("deeplink-loading"))
+                shots::settleScene(scheduler, 20);
+        } else if (scene == QStringLiteral("manage-shares-row")) {
+            auto* page = new QWidget;
+            page->setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(320, 120, 320, 120);
+            column->addWidget(new ManageSharesTile(container, router, page));
+            column->addStretch(1);
+            window.setCentralWidget(page);
+            window.show();
+            shots::settleScene(scheduler, 30);
+        } else {
+            window.setCentralWidget(router.navigator(&window));
+            window.show();
+            router.go(QStringLiteral("/shares"));
+            shots::settleScene(scheduler, 30);
+        }
+        auto* screen = window.findChild<ShareManagementScreen*>();
+        if (scene == QStringLiteral("shares-inactive") && screen)
+            screen->setFilter(ShareFilter::inactive);
+        if ((scene == QStringLiteral("share-details") || scene == QStringLiteral("revoke-confirm"))
+            && screen)
+            screen->showDetails(SceneShares::links()[0]);
+        if (scene == QStringLiteral("share-details-paused") && screen)
+            screen->showDetails(SceneShares::links()[3]);
+        if (scene != QStringLiteral("deeplink-loading"))
+            shots::settleScene(scheduler, 20);
+        if (scene == QStringLiteral("revoke-confirm")) {
+            clickWidget(shownButton(&window, QStringLiteral("Revoke Share")));
+            shots::settleScene(scheduler, 20);
+        }
+        if (scene == QStringLiteral("live-link-dialog") && screen) {
+            ShareResult result = ShareResult::ofExisting(SceneShares::links()[0],
+                QStringLiteral(
+                    "https://velmora.app/s/puba#OfJi22mYVFsugFfexGqGkt9aSf2KLM99Fzjyle71jvk"));
+            Task<void> showing = showLiveLinkDialog(screen, result, QStringLiteral("For Tuesday"),
+                DateTime::now(), QStringLiteral("Line-out 3 left"));
+            shots::settleScene(scheduler, 20);
+        }
+        if (!dialogScene && !scene.startsWith(QStringLiteral("deeplink"))
+            && scene != QStringLiteral("manage-shares-row") && !screen) {
+            std::fprintf(stderr, "%s: the share list did not open\n", name);
+            return 1;
+        }
+        if (!shots::writeShot(window, out, scene))
+            return 1;
+        for (int i = 0; i < 4 && router.navigator()->pop(); ++i)
+            shots::settleFrames(scheduler, 6, true);
+        delete window.takeCentralWidget();
+        shots::settleFrames(scheduler, 6, true);
+    }
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("sharing-manage", runShareManageGroup);
