@@ -167,7 +167,11 @@ std::vector<PlainCard> readCards(const SettingsScreen& page)
     std::vector<PlainCard> cards;
     for (SettingsSectionCard* card : page.sections()) {
         PlainCard plain { card->titleLabel()->text(), {} };
-        for (SettingsRow* row : card->findChildren<SettingsRow*>()) {
+        // The row type has no meta-object of its own: frames are sorted by their real type.
+        for (QFrame* frame : card->findChildren<QFrame*>()) {
+            auto* row = dynamic_cast<SettingsRow*>(frame);
+            if (!row)
+                continue;
             PlainRow read;
             read.title = row->titleLabel() ? row->titleLabel()->text() : QString();
             read.subtitle = row->subtitleLabel() ? row->subtitleLabel()->text() : QString();
