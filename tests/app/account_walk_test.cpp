@@ -1,8 +1,11 @@
 // A new coach's account from the settings page: sign-up with a handle and the terms, the mailed
-// link, sign-in, the recovery codes copied, and back on the settings page. The real application
-// runs against a stand-in that mails instead of confirming by itself, driven line by line.
+// link, sign-in, quick unlock over the device's fingerprint reader, the recovery codes copied,
+// and back on the settings page. The real application runs against a stand-in that mails
+// instead of confirming by itself, driven line by line.
 #include "answered_library.h"
 #include "app/app_walk.h"
+#include "platform/fake_fprintd.h"
+#include "platform/private_session_bus.h"
 #include "support/standin_process.h"
 
 #include <nlohmann/json.hpp>
@@ -38,14 +41,17 @@ protected:
         m_app = newApp();
         ASSERT_TRUE(m_app);
     }
-    // A profile that chose soccer and the coach role, started on the coach's home.
-    static std::unique_ptr<velmora::testing::WalkedApp> newApp()
+    // A profile that chose soccer and the coach role, started on the coach's home. With a
+    // `systemBus` its fingerprint daemon is the one on that bus.
+    static std::unique_ptr<velmora::testing::WalkedApp> newApp(const QString& systemBus = {})
     {
         velmora::testing::WalkedApp::Options options;
         options.backendUrl = s_standin->baseUrl();
         options.anonKey = s_standin->anonKey();
         options.environment = QStringList { QStringLiteral("VELMORA_BREACH_RANGE_URL=")
             + s_standin->baseUrl() + QStringLiteral("/breach") };
+        if (!systemBus.isEmpty())
+            options.environment.append(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + systemBus);
         auto app = std::make_unique<velmora::testing::WalkedApp>(std::move(options));
         velmora::testing::prepareAnsweredLibrary(app->profile());
         QString error;
@@ -116,7 +122,26 @@ protected:
         return body;
     }
 
+    // A fingerprint daemon with one enrolled finger on a bus of the test's own, served from
+    // this process while the walk waits for answers; its address, or empty when none started.
+    QString startFingerprintReader()
+    {
+        if (!velmora::testing::PrivateSessionBus::daemonInstalled() || !m_bus.start())
+            return {};
+        QDBusConnection daemon = m_bus.connect(QStringLiteral("fake-fprintd"));
+        if (!daemon.registerObject(QStringLiteral("/net/reactivated/Fprint/Manager"), &m_manager,
+                QDBusConnection::ExportAllSlots)
+            || !daemon.registerObject(QStringLiteral("/net/reactivated/Fprint/Device/0"), &m_device,
+                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+            || !daemon.registerService(QStringLiteral("net.reactivated.Fprint")))
+            return {};
+        return m_bus.address();
+    }
+
     static std::unique_ptr<test::StandinProcess> s_standin;
+    velmora::testing::PrivateSessionBus m_bus;
+    velmora::testing::FakeManager m_manager;
+    velmora::testing::FakeDevice m_device;
     std::unique_ptr<velmora::testing::WalkedApp> m_app;
 };
 
@@ -126,6 +151,12 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
 {
     const QString email
         = QStringLiteral("ann.walk%1@club.org").arg(QCoreApplication::applicationPid());
+    // This device has a fingerprint reader: the first sign-in offers quick unlock.
+    const QString reader = startFingerprintReader();
+    ASSERT_FALSE(reader.isEmpty()) << "no private message bus";
+    m_app.reset();
+    m_app = newApp(reader);
+    ASSERT_TRUE(m_app);
     step(QStringLiteral("wait Profile 60"), 70000);
     step(QStringLiteral("click Profile"));
     step(QStringLiteral("wait Sign In 20"));
@@ -161,6 +192,18 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     step(QStringLiteral("type lantern harbor quietly 42"));
     // The password's Return signs in (the tab bar reads "Sign In" too).
     step(QStringLiteral("key Return"));
+    step(QStringLiteral("wait Enable Quick Unlock? 60"), 70000);
+    EXPECT_TRUE(send(QStringLiteral("location"))
+                    .startsWith(QStringLiteral("ok /auth/biometric-setup?return=")));
+    m_app->shot(QStringLiteral("account-quick-unlock-offer"));
+    step(QStringLiteral("click Turn on Quick Unlock"));
+    step(QStringLiteral("wait Confirm Your Password 10"));
+    step(QStringLiteral("click Password"));
+    step(QStringLiteral("type lantern harbor quietly 42"));
+    step(QStringLiteral("click Confirm"));
+    step(QStringLiteral("wait Quick Unlock is on! 60"), 70000);
+    m_app->shot(QStringLiteral("account-quick-unlock-on"));
+    // Then on to where it came from, where the codes wait first.
     step(QStringLiteral("wait Save Your Recovery Codes 90"), 100000);
     step(QStringLiteral("click Copy All Codes"));
     const QString copied = send(QStringLiteral("clipboard"));

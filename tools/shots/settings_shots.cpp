@@ -2,8 +2,8 @@
 // address is not confirmed yet, its cloud sync card unlocked and locked, its choice
 // dialogs (role, activity, language, theme style), the display-name, sign-out, deletion, cache
 // and reset dialogs, the about dialog and the licence page, the page in the dark theme and
-// scrolled to its data cards, the notification, blocked-accounts and own profile pages, and the
-// help centre at rest, searching and finding nothing.
+// scrolled to its data cards, the notification and blocked-accounts pages, the own profile and
+// another's (with its block menu), and the help centre at rest, searching and finding nothing.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -122,7 +122,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         "activity-dialog", "language-dialog", "theme-style-dialog", "settings-dark",
         "settings-data", "delete-account", "delete-progress", "clear-cache", "reset-app", "policy",
         "about", "licences", "notifications", "notifications-no-team", "blocked-accounts",
-        "blocked-empty", "profile-own", "help-centre", "help-search", "help-empty" };
+        "blocked-empty", "profile-own", "profile-other", "help-centre", "help-search",
+        "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -230,6 +231,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             router.push(QStringLiteral("/settings/blocked-accounts"));
         } else if (scene == QStringLiteral("profile-own")) {
             router.push(QStringLiteral("/community/profile/8c1d2e1f"));
+        } else if (scene == QStringLiteral("profile-other")) {
+            router.push(QStringLiteral("/community/profile/coach_bob"));
         } else if (scene.startsWith(QStringLiteral("help"))) {
             router.push(QStringLiteral("/help-centre?topic=timeline_animation"));
             shots::settleScene(scheduler);

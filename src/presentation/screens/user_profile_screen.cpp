@@ -3,17 +3,16 @@
 #include "core/analytics/analytics_service.h"
 #include "core/network/error_text.h"
 #include "core/utils/handle_utils.h"
-#include "data/models/community/community_moderation_models.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/locale_preference_provider.h"
-#include "data/repositories/community/community_moderation_repository.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/profile_widgets.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -33,7 +32,6 @@ namespace {
 
 constexpr char32_t errorOutline = 0xE001;
 constexpr char32_t sportsBall = 0xEA2F;
-constexpr char32_t blockIcon = 0xE14B;
 
 QWidget* spinnerArea(QWidget* parent)
 {
@@ -79,13 +77,18 @@ UserProfileScreen::UserProfileScreen(state::ProviderContainer& container,
     auto* back = makeBackButton(this, [this] { leaveScreen(*m_router); });
     back->move(8, 8);
     back->raise();
-    auto* menu = new QToolButton(this);
+    // Reporting and blocking another member; after a block the profile closes.
+    CommunityModerationMenu::Config config;
+    config.handle = m_userId;
+    config.iconColor = currentTheme().scheme.onSurface;
+    config.onBlocked = [this] {
+        track(analytics::CommunityUserBlocked());
+        this->container().invalidate(myBlocksProvider);
+        if (m_router->canPop())
+            m_router->pop();
+    };
+    auto* menu = new CommunityModerationMenu(this->container(), m_router, std::move(config), this);
     menu->setObjectName(QStringLiteral("moderationMenu"));
-    menu->setFont(iconFont(22));
-    menu->setText(QString::fromUcs4(&blockIcon, 1));
-    menu->setAutoRaise(true);
-    menu->setCursor(Qt::PointingHandCursor);
-    QObject::connect(menu, &QToolButton::clicked, this, [this] { runDetached(block()); });
     m_menu = menu;
     // Watched once for the page's life: the two loads run when first watched.
     watch(localePreferenceProvider);
@@ -161,7 +164,6 @@ void UserProfileScreen::rebuild()
     }
     m_column->addStretch(1);
     m_menu->setVisible(!m_isOwn);
-    m_menu->setToolTip(settingsText("community.moderation.blockAction"));
     m_menu->move(width() - m_menu->sizeHint().width() - 12, 8);
     m_menu->raise();
 }
@@ -185,50 +187,6 @@ void UserProfileScreen::refresh()
 {
     container().invalidate(userPublishedPostsProvider(m_userId));
     container().invalidate(userProfileProvider(m_userId));
-}
-
-Task<void> UserProfileScreen::block()
-{
-    if (m_isOwn)
-        co_return;
-    const auto shown = stillShown();
-    const QString handle = HandleUtils::formatForDisplay(m_userId);
-    const bool confirmed = co_await askDestructive(this,
-        settingsText("community.moderation.blockConfirmTitle", QStringLiteral("handle"), handle),
-        settingsText("community.moderation.blockConfirmBody"),
-        settingsText("community.moderation.blockAction"), blockIcon);
-    if (!confirmed || !shown)
-        co_return;
-    AppSnack snack = AppSnack::of(this);
-    const auto moderation = container().read(communityModerationRepositoryProvider);
-    std::optional<BlockOutcome> outcome;
-    try {
-        if (!moderation)
-            throw std::runtime_error("no moderation repository");
-        outcome = co_await moderation->blockByHandle(m_userId);
-    } catch (...) {
-        outcome.reset();
-    }
-    if (!outcome) {
-        if (shown)
-            snack.show(AppSnackKind::error, settingsText("community.moderation.blockFailed"));
-        co_return;
-    }
-    if (const auto* refused = std::get_if<BlockRefused>(&*outcome)) {
-        const char* key = refused->reason == BlockRefusal::self
-            ? "community.moderation.blockRefusedSelf"
-            : refused->reason == BlockRefusal::limit ? "community.moderation.blockRefusedLimit"
-                                                     : "community.moderation.blockRefusedNotFound";
-        if (shown)
-            snack.show(AppSnackKind::error, settingsText(key));
-        co_return;
-    }
-    track(analytics::CommunityUserBlocked());
-    container().invalidate(myBlocksProvider);
-    snack.show(AppSnackKind::success,
-        settingsText("community.moderation.blocked", QStringLiteral("handle"), handle));
-    if (shown && m_router->canPop())
-        m_router->pop();
 }
 
 void UserProfileScreen::registerRoute()

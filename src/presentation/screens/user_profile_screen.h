@@ -17,7 +17,7 @@ class AppRouter;
 // The page at "/community/profile/:userId": a member's community profile and published posts.
 // `userId` is the signed-in user's own id for the own profile, another member's handle
 // otherwise; the two areas load and fail on their own. Another member's profile offers
-// blocking. UI thread.
+// reporting and blocking through the community's moderation menu. UI thread.
 class UserProfileScreen : public HolderWidget {
 public:
     enum class Area { loading, failed, missing, shown };
@@ -32,8 +32,6 @@ public:
     ProfilePostGrid* grid() const { return m_grid; }
     // Loads both areas again; each keeps what it shows until its answer arrives.
     void refresh();
-    // Asks, then blocks the member and leaves the profile.
-    Task<void> block();
 
     static void registerRoute();
 

@@ -173,26 +173,34 @@ Task<void> EmailVerificationScreen::resendEmail()
         if (!shown)
             co_return;
         m_sending = false;
-        const QString text = failureText(std::current_exception());
-        if (const std::optional<int> wait = parseRateLimitSeconds(text)) {
-            startCooldown(*wait);
-            snack.show(AppSnackKind::warning,
-                browserText("auth.emailVerification.rateLimitMessage",
-                    { { QStringLiteral("seconds"), QString::number(*wait) } }));
-        } else if (text.contains(QStringLiteral("email_address_invalid"))
-            || text.contains(QStringLiteral("EMAIL_ADDRESS_INVALID"))
-            || (text.contains(QStringLiteral("Email address"))
-                && text.contains(QStringLiteral("is invalid")))) {
+        const ResendRefusal refusal = resendRefusal(failureText(std::current_exception()));
+        if (refusal.wait)
+            startCooldown(*refusal.wait);
+        else
             showResendState();
-            snack.show(AppSnackKind::error, browserText("auth.emailVerification.addressRejected"),
-                {}, Scheduler::Milliseconds { 8000 });
-        } else {
-            showResendState();
-            snack.show(AppSnackKind::error,
-                browserText(
-                    "auth.emailVerification.sendError", { { QStringLiteral("error"), text } }));
-        }
+        snack.show(refusal.kind, refusal.text, {}, refusal.duration);
     }
+}
+
+EmailVerificationScreen::ResendRefusal EmailVerificationScreen::resendRefusal(
+    const QString& failure)
+{
+    if (const std::optional<int> wait = parseRateLimitSeconds(failure)) {
+        return { AppSnackKind::warning,
+            browserText("auth.emailVerification.rateLimitMessage",
+                { { QStringLiteral("seconds"), QString::number(*wait) } }),
+            std::nullopt, wait };
+    }
+    if (failure.contains(QStringLiteral("email_address_invalid"))
+        || failure.contains(QStringLiteral("EMAIL_ADDRESS_INVALID"))
+        || (failure.contains(QStringLiteral("Email address"))
+            && failure.contains(QStringLiteral("is invalid")))) {
+        return { AppSnackKind::error, browserText("auth.emailVerification.addressRejected"),
+            Scheduler::Milliseconds { 8000 }, std::nullopt };
+    }
+    return { AppSnackKind::error,
+        browserText("auth.emailVerification.sendError", { { QStringLiteral("error"), failure } }),
+        std::nullopt, std::nullopt };
 }
 
 void EmailVerificationScreen::useDifferentEmail()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include "core/async/scheduler.h"
@@ -35,6 +36,15 @@ public:
 
     // The wait of a text such as "... after 37 seconds", or none.
     static std::optional<int> parseRateLimitSeconds(const QString& text);
+    // What a resend refused with the failure text `failure` shows: the bar's kind and text, how
+    // long it stays (none: its kind's usual time) and the backend's wait, if it asked for one.
+    struct ResendRefusal {
+        AppSnackKind kind;
+        QString text;
+        std::optional<Scheduler::Milliseconds> duration;
+        std::optional<int> wait;
+    };
+    static ResendRefusal resendRefusal(const QString& failure);
     static void registerRoute();
 
 protected:

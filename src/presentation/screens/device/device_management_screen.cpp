@@ -11,6 +11,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -424,7 +425,9 @@ DeviceManagementScreen::DeviceManagementScreen(
     divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
     listColumn->addWidget(divider);
-    m_scroll = new QScrollArea(m_listPage);
+    m_scroll = new PullRefreshArea(
+        [this] { return this->container().notifier(deviceSessionsProvider)->refresh(); },
+        m_listPage);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     auto* rowsHost = new QWidget;

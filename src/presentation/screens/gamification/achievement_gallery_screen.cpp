@@ -5,9 +5,9 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
 #include "presentation/widgets/sync/progress_mark.h"
-#include "presentation/widgets/wheel_delta.h"
 
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/locale_preference_provider.h"
@@ -20,9 +20,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <set>
 
@@ -37,8 +35,6 @@ constexpr char32_t starIcon = 0xE838;
 constexpr char32_t trendingUpIcon = 0xE8E5;
 constexpr int tileWidth = 120;
 constexpr int tileGap = 12;
-// How far past the top the list is pulled before it refreshes.
-constexpr double pullDistance = 80.0;
 
 // The figure of one total: its icon over the number in large bold type over the label.
 QWidget* pointsStat(const QString& label, int64_t value, char32_t icon)
@@ -63,37 +59,6 @@ QWidget* pointsStat(const QString& label, int64_t value, char32_t icon)
     column->addWidget(caption);
     return stat;
 }
-
-// The gallery's list: a wheel turned (or a drag pulled) upwards while at the top pulls it.
-class PullList : public QScrollArea {
-public:
-    PullList(std::function<void()> onPull, QWidget* parent)
-        : QScrollArea(parent)
-        , m_onPull(std::move(onPull))
-    {
-    }
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        const QPointF delta = wheelDelta(*event);
-        if (verticalScrollBar()->value() == verticalScrollBar()->minimum() && delta.y() < 0) {
-            m_pulled -= delta.y();
-            if (m_pulled >= pullDistance) {
-                m_pulled = 0;
-                m_onPull();
-            }
-            event->accept();
-            return;
-        }
-        m_pulled = 0;
-        QScrollArea::wheelEvent(event);
-    }
-
-private:
-    std::function<void()> m_onPull;
-    double m_pulled = 0;
-};
 
 } // namespace
 
@@ -154,7 +119,7 @@ void AchievementGalleryScreen::rebuild()
     m_body = Body::gallery;
     const PlayerProfile& player = **profile.value();
 
-    auto* scroll = new PullList([this] { pullToRefresh().then([](const auto&) {}); }, this);
+    auto* scroll = new PullRefreshArea([this] { return pullToRefresh(); }, this);
     scroll->setObjectName(QStringLiteral("achievementList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

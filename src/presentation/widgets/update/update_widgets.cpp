@@ -6,13 +6,13 @@
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/common/external_link_opener.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/collapsing_slot.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -138,11 +138,11 @@ private:
 
 } // namespace
 
-void openUpdateDownloadPage(state::ProviderContainer&)
+void openUpdateDownloadPage(state::ProviderContainer& container)
 {
     const QUrl page(UpdateSettings::downloadPageUrl());
     if (page.isValid() && page.scheme() == QStringLiteral("https"))
-        QDesktopServices::openUrl(page);
+        openExternalLink(container, page);
 }
 
 UpdateNoticeBanner::UpdateNoticeBanner(

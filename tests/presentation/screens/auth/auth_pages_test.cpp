@@ -1,5 +1,7 @@
 #include "presentation/screens/settings/settings_fixture.h"
 
+#include "data/network/local_http_server.h"
+#include "data/services/auth/password_validation_service.h"
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/auth/biometric_setup_screen.h"
 #include "presentation/screens/auth/change_password_screen.h"
@@ -9,6 +11,7 @@
 #include "presentation/screens/auth/password_reset_screen.h"
 #include "presentation/screens/auth/recovery_codes_screen.h"
 #include "presentation/screens/auth/sign_up_form.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/auth/handle_field.h"
 #include "presentation/widgets/auth/password_strength_indicator.h"
@@ -17,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -250,6 +256,44 @@ TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
     EXPECT_EQ(form.handleField()->text(), "ann_coach");
 }
 
+// The range service answers as the backend stand-in does for its breached fixture password.
+TEST_F(AuthPagesTest, ABreachedPasswordReadsRedAndStopsTheSignUpBeforeTheBackend)
+{
+    const QString breached = QStringLiteral("correcthorsebatterystaple");
+    const QByteArray suffix
+        = QCryptographicHash::hash(breached.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper();
+    LocalHttpServer range { [suffix](const LocalHttpServer::Request&) {
+        return LocalHttpServer::answer(
+            200, "0000000000000000000000000000000000A:3\r\n" + suffix.mid(5) + ":4523\r\n");
+    } };
+    overrideWith(passwordValidationProvider.overrideWithValue(
+        std::make_shared<PasswordValidationService>(range.url())));
+    open(QStringLiteral("/auth?tab=sign-up"));
+    SignUpForm& form = *page<AuthScreen>()->signUpForm();
+    type(form.displayNameField(), QStringLiteral("Ann Coach"));
+    form.emailField()->setText(QStringLiteral("ann@club.org"));
+    form.passwordField()->lineEdit()->setText(breached);
+    form.confirmField()->lineEdit()->setText(breached);
+    form.termsBox()->setChecked(true);
+    settle();
+    const QColor red(0xD3, 0x2F, 0x2F);
+    EXPECT_NE(form.strengthIndicator()->breachRowColor(), red) << "not before the pause";
+    advance(500ms);
+    QElapsedTimer waited;
+    waited.start();
+    while (form.strengthIndicator()->breachRowColor() != red && waited.elapsed() < 10000)
+        settle();
+    EXPECT_EQ(range.requests(), 1);
+    EXPECT_EQ(form.strengthIndicator()->breachRowColor(), red) << "breached reads red";
+
+    click(form.createButton());
+    EXPECT_EQ(form.errorBanner()->message(),
+        "This password has been compromised in a data breach. Please choose a different "
+        "password.");
+    EXPECT_FALSE(form.isLoading()) << "refused before any request";
+    EXPECT_EQ(location(), "/auth?tab=sign-up");
+}
+
 TEST_F(AuthPagesTest, TheLegalDocumentsFollowTheLanguage)
 {
     EXPECT_EQ(
@@ -287,6 +331,61 @@ TEST_F(AuthPagesTest, VerificationCountsDownAndReadsTheBackendsWait)
     EXPECT_TRUE(screen->resendButton()->isEnabled());
     click(QStringLiteral("Use a different email"));
     EXPECT_EQ(location(), "/auth");
+}
+
+TEST_F(AuthPagesTest, TheBackendsWaitReadsOnAnOrangeBarAndARefusedAddressStaysEightSeconds)
+{
+    using Refusal = EmailVerificationScreen::ResendRefusal;
+    const QString rejected = QStringLiteral(
+        "The email service refuses this address, so the verification email can never arrive. "
+        "Sign up again with a different address.");
+    const struct {
+        const char* failure;
+        AppSnackKind kind;
+        QString text;
+        std::optional<Scheduler::Milliseconds> duration;
+        std::optional<int> wait;
+    } cases[] = {
+        { "AuthenticationException: For security purposes, you can only request this after 37 "
+          "seconds.",
+            AppSnackKind::warning, QStringLiteral("Please wait 37 seconds before resending"),
+            std::nullopt, 37 },
+        { "AuthenticationException: Email address \"ann@club\" is invalid", AppSnackKind::error,
+            rejected, Scheduler::Milliseconds { 8000 }, std::nullopt },
+        { "email_address_invalid", AppSnackKind::error, rejected, Scheduler::Milliseconds { 8000 },
+            std::nullopt },
+        { "EMAIL_ADDRESS_INVALID (Code: 400)", AppSnackKind::error, rejected,
+            Scheduler::Milliseconds { 8000 }, std::nullopt },
+        { "Email address taken", AppSnackKind::error,
+            QStringLiteral("Failed to send email: Email address taken"), std::nullopt,
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const Refusal refusal
+            = EmailVerificationScreen::resendRefusal(QString::fromUtf8(c.failure));
+        EXPECT_EQ(refusal.kind, c.kind);
+        EXPECT_EQ(refusal.text, c.text);
+        EXPECT_EQ(refusal.duration, c.duration);
+        EXPECT_EQ(refusal.wait, c.wait);
+    }
+    const QColor warning = AppSnack::colorsFor(AppSnackKind::warning, currentTheme()).first;
+    EXPECT_GE(warning.hslHue(), 20) << "the wait reads on orange";
+    EXPECT_LE(warning.hslHue(), 45) << "the wait reads on orange";
+
+    // A bar shown with a duration of its own stays that long.
+    open(QStringLiteral("/auth/verify-email?email=ann%40club.org"));
+    auto* screen = page<EmailVerificationScreen>();
+    ASSERT_NE(screen, nullptr);
+    const Refusal address
+        = EmailVerificationScreen::resendRefusal(QStringLiteral("email_address_invalid"));
+    QPointer<SnackBar> bar
+        = AppSnack::of(screen).show(address.kind, address.text, {}, address.duration);
+    EXPECT_EQ(bar->background(), AppSnack::colorsFor(AppSnackKind::error, currentTheme()).first);
+    advance(7900ms);
+    EXPECT_TRUE(bar && bar->isVisible()) << "longer than an error's usual 6 s";
+    advance(200ms);
+    EXPECT_FALSE(bar && bar->isVisible()) << "gone after 8 s";
 }
 
 TEST_F(AuthPagesTest, VerificationWithoutAnAddressShowsTheSignedInUser)

@@ -6,12 +6,14 @@
 #include "presentation/screens/device/device_qr_scanner_screen.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace velmora::testing {
 namespace {
@@ -436,6 +438,23 @@ TEST_F(DeviceListScreen, EmptyAndErrorStatesDiffer)
     sessions->rows = { row(QStringLiteral("device_b"), QStringLiteral("Laptop"), now()) };
     click(QStringLiteral("Retry"));
     EXPECT_EQ(screen()->body(), DeviceManagementScreen::Body::list);
+}
+
+TEST_F(DeviceListScreen, AWheelPulledUpAtTheTopOfTheListReloadsIt)
+{
+    sessions->rows
+        = { row(QStringLiteral("device_this"), QStringLiteral("Desk"), now(), "active", true) };
+    openSignedIn(QStringLiteral("/devices"));
+    auto* area = screen()->findChild<PullRefreshArea*>();
+    ASSERT_NE(area, nullptr);
+    sessions->rows.push_back(row(QStringLiteral("device_b"), QStringLiteral("Laptop"), now()));
+    const QPointF at(20, 20);
+    QWheelEvent pull(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &pull);
+    settle();
+    EXPECT_NE(tile(QStringLiteral("Laptop")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("2 active devices")), nullptr);
 }
 
 // ---- the scanner notice ----

@@ -7,6 +7,7 @@
 #include "presentation/screens/settings/notification_settings_screen.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/user_profile_screen.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,13 @@ TEST_F(SettingsPages, ProfileAreasFailOnTheirOwnAndOnlyOthersOfferBlocking)
     auto* other = dynamic_cast<UserProfileScreen*>(topPage());
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->isOwn());
-    EXPECT_TRUE(other->findChild<QWidget*>(QStringLiteral("moderationMenu"))->isVisible());
+    auto* menu = other->findChild<CommunityModerationMenu*>(QStringLiteral("moderationMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->items(),
+        (std::vector {
+            CommunityModerationMenu::Item::reportProfile, CommunityModerationMenu::Item::block }))
+        << "another member can be reported and blocked";
     click(other->findChild<QWidget*>(QStringLiteral("backButton")));
     EXPECT_EQ(location(), "/community/profile/user-1");
 }

@@ -1,5 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "data/services/update/update_settings.h"
+#include "presentation/widgets/common/external_link_opener.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/update/update_widgets.h"
 #include "support/update_shown_state.h"
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -26,8 +29,15 @@ protected:
     {
         m_service = std::make_shared<testing::RecordingUpdateService>();
         m_service->record = state.record;
-        m_container = std::make_unique<state::ProviderContainer>(
-            testing::shownUpdateOverrides(state, m_service));
+        std::vector<state::Override> overrides = testing::shownUpdateOverrides(state, m_service);
+        // The desktop's handler is never started from a test: links are recorded instead.
+        const auto opened = m_opened;
+        overrides.push_back(externalLinkOpenerProvider.overrideWithValue(
+            std::make_shared<const ExternalLinkOpener>([opened](const QUrl& link) {
+                opened->push_back(link.toString());
+                return true;
+            })));
+        m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     }
     void change(AppUpdateState next)
     {
@@ -72,6 +82,7 @@ protected:
     std::shared_ptr<testing::RecordingUpdateService> m_service;
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<QWidget> m_widget;
+    std::shared_ptr<QStringList> m_opened = std::make_shared<QStringList>();
 };
 
 TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
@@ -228,6 +239,69 @@ TEST_F(UpdateScreensTest, SettingsTilesByStatus)
         EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-restart")) != nullptr,
             c.status.kind == Kind::ready);
     }
+}
+
+TEST(ExternalLinkOpener, EveryFailureOfTheLaunchIsFalse)
+{
+    const QUrl link(QStringLiteral("https://example.org/download"));
+    const struct {
+        const char* what;
+        std::function<bool(const QUrl&)> launcher;
+        bool opened;
+    } cases[] = {
+        { "launched", [](const QUrl&) { return true; }, true },
+        { "refused", [](const QUrl&) { return false; }, false },
+        { "raised", [](const QUrl&) -> bool { throw std::runtime_error("no handler"); }, false },
+        { "no launcher", nullptr, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(neverFailing(c.launcher)(link), c.opened) << c.what;
+}
+
+// The three ways out to the download page all go through the container's opener.
+TEST_F(UpdateScreensTest, TheDownloadPageOpensThroughTheExternalLinkOpener)
+{
+    const QString page = UpdateSettings::downloadPageUrl();
+    ASSERT_TRUE(page.startsWith(QStringLiteral("https://"))) << page.toStdString();
+
+    show({ updateStatus(Kind::idle), {} });
+    m_widget = std::make_unique<ForceUpdateApp>(*m_container);
+    m_widget->show();
+    settle();
+    named<QPushButton>(m_widget.get(), QStringLiteral("force-update-site"))->click();
+    settle();
+    EXPECT_EQ(*m_opened, QStringList { page });
+
+    m_widget.reset();
+    show({ updateStatus(Kind::failed), {} });
+    m_opened->clear();
+    auto* failed = new UpdateSettingsTile(*m_container);
+    m_widget.reset(failed);
+    failed->show();
+    settle();
+    named<QPushButton>(failed, QStringLiteral("update-settings-site"))->click();
+    settle();
+    EXPECT_EQ(*m_opened, QStringList { page });
+
+    m_widget.reset();
+    show({ updateStatus(Kind::unsupported, 0, nullptr, UpdateUnsupportedReason::notWritable), {} });
+    m_opened->clear();
+    auto* unwritable = new UpdateSettingsTile(*m_container);
+    unwritable->resize(600, 80);
+    m_widget.reset(unwritable);
+    unwritable->show();
+    settle();
+    QWidget* row = named<QWidget>(unwritable, QStringLiteral("update-settings-tile"));
+    ASSERT_TRUE(row);
+    const QPointF centre = QRectF(row->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, row->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, row->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QApplication::sendEvent(row, &release);
+    settle();
+    EXPECT_EQ(*m_opened, QStringList { page }) << "the unwritable tile's tap";
 }
 
 } // namespace
