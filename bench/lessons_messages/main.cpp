@@ -145,7 +145,8 @@ struct Run {
     std::shared_ptr<StorageRepository> repository;
 };
 
-void prepareMessages(const QString& documents, const std::shared_ptr<testing::EntryStorage>& storage)
+void prepareMessages(
+    const QString& documents, const std::shared_ptr<testing::EntryStorage>& storage)
 {
     Run run(documents, storage);
     const Json reply = feedReply();
@@ -165,7 +166,8 @@ void prepareMessages(const QString& documents, const std::shared_ptr<testing::En
         marks.set(QStringLiteral("message-%1").arg(i * 2 + 1), mark);
     }
     BoxMetadataRepository& metadata = run.repository->metadata();
-    wait(metadata.setValue(QStringLiteral("app_messages_feed"), QString::fromStdString(dumpJson(stored))));
+    wait(metadata.setValue(
+        QStringLiteral("app_messages_feed"), QString::fromStdString(dumpJson(stored))));
     wait(metadata.setValue(QStringLiteral("app_messages_marks"), encodeStoredMarks(marks)));
     wait(metadata.setValue(QStringLiteral("app_messages_last_fetch_ms"), now));
     wait(std::make_shared<AppMessageVoterId>(storage)->get());
@@ -180,7 +182,8 @@ double restoreMs(Run& run)
     wait(controller->restored());
     const std::optional<AppMessage> card = run.container->read(appMessageCardProvider(false));
     const double ms
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
     if (!card)
         std::fprintf(stderr, "warning: no card to show\n");
     return ms;
@@ -199,7 +202,8 @@ double readParseMs(Run& run, testing::EntryStorage& storage)
     const std::optional<QString> voter
         = wait(storage.read(QString::fromLatin1(AppMessageVoterId::kStorageKey)));
     const double ms
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
     if (a.empty() || b.empty() || !voter)
         std::fprintf(stderr, "warning: the stored texts are missing\n");
     return ms;
@@ -218,7 +222,8 @@ struct LessonPage {
         auto* layout = new QVBoxLayout(column);
         const QStringList& ids = TutorialSequences::tutorialIds();
         for (int i = 0; i < 60; ++i) {
-            auto* card = new TutorialLessonCard(ids[i % ids.size()], i % 4 == 0, [] {}, column);
+            auto* card = new TutorialLessonCard(
+                ids[i % ids.size()], i % 4 == 0, [] {}, column);
             layout->addWidget(card);
             cards.push_back(card);
         }
