@@ -448,7 +448,8 @@ Task<void> ProfilePostActionsSheet::editDetails(QWidget* context,
     state::ProviderContainer& container, CommunityPostMetadata post, QString userId)
 {
     // The actions sheet closes first; the form opens once its route has gone.
-    co_await Scheduler::current().delay(Scheduler::Milliseconds { 0 });
+    Task<void> closed = Scheduler::current().delay(Scheduler::Milliseconds { 0 });
+    co_await closed;
     Task<void> editing = EditPostMetadataSheet::show(context, container, post, userId);
     co_await editing;
 }
@@ -465,7 +466,8 @@ Task<void> ProfilePostActionsSheet::confirmUnpublish(QWidget* context,
         missing = std::current_exception();
     }
     state::ProviderContainer* held = &container;
-    co_await Scheduler::current().delay(Scheduler::Milliseconds { 0 });
+    Task<void> closed = Scheduler::current().delay(Scheduler::Milliseconds { 0 });
+    co_await closed;
     Task<bool> asking = askDestructive(context, text("community.post.unpublishConfirmTitle"),
         text("community.post.unpublishConfirmDesc"), text("community.post.unpublish"),
         Icons::unpublished);
