@@ -7,7 +7,6 @@
 #include "data/providers/team/team_data_providers.h"
 #include "data/services/backend/supabase_client.h"
 
-#include "core/async/microtask_queue.h"
 #include "core/errors/business_exceptions.h"
 #include "core/platform_errors.h"
 #include "core/state/ref.h"
@@ -32,28 +31,9 @@ const state::FutureProviderFamily<std::vector<TeamInvitation>, QString> teamInvi
     Lifetime::autoDispose,
     [](Ref& ref, const QString& teamId) -> Task<std::vector<TeamInvitation>> {
         const std::shared_ptr<TeamInviteService> invites = ref.read(teamInviteServiceProvider);
-        const std::shared_ptr<TeamInvitationActions> memory
-            = ref.notifier(teamInvitationActionsProvider(teamId));
         subscribeToChanges(ref, teamId);
-        memory->attach();
-        ref.onDispose([memory] { memory->detach(); });
-        if (memory->takePublished()) {
-            // The list a create or revoke published shows first; the backend's follows at once.
-            const Ref held = ref;
-            scheduleMicrotask([held] {
-                if (held.mounted())
-                    held.invalidateSelf();
-            });
-            co_return memory->lastKnown();
-        }
-        try {
-            Task<std::vector<TeamInvitation>> reading = invites->getActiveInvitations(teamId);
-            std::vector<TeamInvitation> listed = co_await reading;
-            memory->remember(listed);
-            co_return listed;
-        } catch (...) {
-            co_return memory->lastKnown();
-        }
+        Task<std::vector<TeamInvitation>> reading = invites->getActiveInvitations(teamId);
+        co_return co_await reading;
     }
 };
 
@@ -76,9 +56,7 @@ Task<TeamInviteResult> TeamInvitationActions::createInvitation(
         : std::nullopt;
     if (team && team->status() != TeamStatus::active)
         throw TeamReadOnlyException(QStringLiteral("Team is read-only: its owner left"),
-            { .code = QStringLiteral("TEAM_READ_ONLY"),
-                .teamId = teamId,
-                .teamOperation = QStringLiteral("invite") });
+            { .code = QStringLiteral("TEAM_READ_ONLY") });
     std::optional<QByteArray> gsk;
     if (team) {
         Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(teamId, team->gskVersion());
@@ -93,11 +71,8 @@ Task<TeamInviteResult> TeamInvitationActions::createInvitation(
     Task<TeamInviteResult> creating = invites->createInvitation(teamId, *gsk, team->gskVersion(),
         role, maxUses, std::chrono::duration_cast<std::chrono::milliseconds>(lifetime));
     TeamInviteResult result = co_await creating;
-    if (mounted()) {
-        std::vector<TeamInvitation> shown { result.invitation };
-        shown.insert(shown.end(), m_last.begin(), m_last.end());
-        publish(std::move(shown));
-    }
+    if (mounted())
+        ref().invalidate(teamInvitationsProvider(teamId));
     co_return result;
 }
 
@@ -107,28 +82,8 @@ Task<void> TeamInvitationActions::revokeInvitation(QString invitationId)
     const std::shared_ptr<TeamInviteService> invites = ref().read(teamInviteServiceProvider);
     Task<void> revoking = invites->revokeInvitation(invitationId);
     co_await revoking;
-    if (!mounted())
-        co_return;
-    std::vector<TeamInvitation> shown;
-    for (const TeamInvitation& invitation : m_last) {
-        if (invitation.id() != invitationId)
-            shown.push_back(invitation);
-    }
-    publish(std::move(shown));
-}
-
-void TeamInvitationActions::publish(std::vector<TeamInvitation> list)
-{
-    m_last = std::move(list);
-    m_published = m_shown > 0;
-    ref().invalidate(teamInvitationsProvider(m_teamId));
-}
-
-bool TeamInvitationActions::takePublished()
-{
-    const bool published = m_published;
-    m_published = false;
-    return published;
+    if (mounted())
+        ref().invalidate(teamInvitationsProvider(m_teamId));
 }
 
 const state::NotifierProviderFamily<TeamInvitationActions, QString> teamInvitationActionsProvider {
