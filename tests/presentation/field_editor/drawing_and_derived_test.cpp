@@ -124,8 +124,9 @@ TEST(DerivedState, PositionHighlightOnlyInTeamCopies)
         { &team, { "W", "FB" }, { { "p1", "p2" }, { "W", "FB" } } },
     };
     for (const Case& c : cases) {
-        state::ProviderContainer container({ myPositionCodesProvider.overrideWithValue(c.codes) });
+        state::ProviderContainer container;
         test::setLiveDocument(container, document(c.play->c_str()));
+        container.notifier(myPositionCodesProvider)->setState(c.codes);
         EXPECT_EQ(container.read(editorPositionHighlightProvider), c.match);
     }
 }
