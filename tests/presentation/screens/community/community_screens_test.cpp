@@ -496,7 +496,8 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
 }
 
 // Off until mended: it has not passed since it was written.
-TEST_F(CommunityScreens, DISABLED_TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)
+TEST_F(CommunityScreens,
+    DISABLED_TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     std::vector<CommunityPostMetadata> posts;
