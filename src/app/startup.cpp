@@ -97,6 +97,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace velmora::app {
@@ -226,8 +227,15 @@ void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 void bindLifecycle(QApplication& application)
 {
+    // The application starts in the foreground: the window's first activation is no return
+    // to it, and a state reported again is no transition either (the resume work, a messages
+    // look among it, counts only the return from another state).
+    auto previous = std::make_shared<Qt::ApplicationState>(Qt::ApplicationActive);
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
-        [](Qt::ApplicationState state) {
+        [previous](Qt::ApplicationState state) {
+            if (state == *previous)
+                return;
+            *previous = state;
             switch (state) {
             case Qt::ApplicationActive:
                 AppLifecycle::instance().notify(AppLifecycleState::resumed);

@@ -52,8 +52,7 @@ protected:
 // The feed is asked for 8 s after launch, not before. The first answer failed, so nothing shows;
 // back in the foreground the feed is asked for again and its notice stands on the home; a feed
 // that fresh is not asked for at the next return.
-// Off until mended: the window never asks for the feed here (see the walk's first check).
-TEST_F(MessagesWalk, DISABLED_MessagesArriveAfterLaunchAndOnResume)
+TEST_F(MessagesWalk, MessagesArriveAfterLaunchAndOnResume)
 {
     ASSERT_TRUE(startAsNewCoach());
     ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Walk Play")));
