@@ -269,7 +269,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no recovery codes\n");
         return 1;
     }
-    await(auth->signOut());
+    // Signing out forgets the device's role, which a coach would pick again before the next
+    // sign-in; without it the router shows the role choice instead of "/settings".
+    const auto signOut = [&] {
+        await(auth->signOut());
+        await(container->notifier(userRoleDataProvider)->persistRole(UserRole::coach));
+        container->invalidate(userRoleManagerProvider);
+        (void)await(container->readFuture(userRoleManagerProvider));
+    };
+    signOut();
 
     const auto signInThroughTheForm = [&]() -> bool {
         router.go(QStringLiteral("/auth?return=%2Fsettings"));
@@ -298,7 +306,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the first sign-in ended on %s\n", qPrintable(location()));
         return 1;
     }
-    await(auth->signOut());
+    signOut();
 
     double spent = 0;
     const auto measuredSignIn = [&]() -> double {
@@ -310,7 +318,7 @@ int main(int argc, char** argv)
             if (!pumpUntil(signedInOnSettings))
                 throw std::runtime_error("not signed in: " + location().toStdString());
         });
-        await(auth->signOut());
+        signOut();
         pumpUntil([&] { return !container->read(hasEncryptionKeysProvider); });
         return ms;
     };

@@ -17,6 +17,8 @@ namespace velmora {
 // inserting again moves it to the end). Equality ignores the order. Lookups are O(1); erase is
 // O(n). Value type: copies are deep. The key index is shared between copies until one of them
 // adds or removes a key, so copying a map, or making one with another's keys, hashes nothing.
+// Small maps (most records' maps: texts per language, a handful of settings) keep no index and
+// are searched in place, which is faster than hashing and saves an allocation per map.
 template<typename K, typename V, typename Hash = std::hash<K>> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
@@ -31,21 +33,17 @@ public:
 
     std::size_t size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.empty(); }
-    bool contains(const K& key) const { return m_index && m_index->count(key) != 0; }
+    bool contains(const K& key) const { return position(key) != npos; }
 
     const V* find(const K& key) const
     {
-        if (!m_index)
-            return nullptr;
-        auto it = m_index->find(key);
-        return it == m_index->end() ? nullptr : &m_entries[it->second].second;
+        const std::size_t at = position(key);
+        return at == npos ? nullptr : &m_entries[at].second;
     }
     V* find(const K& key)
     {
-        if (!m_index)
-            return nullptr;
-        auto it = m_index->find(key);
-        return it == m_index->end() ? nullptr : &m_entries[it->second].second;
+        const std::size_t at = position(key);
+        return at == npos ? nullptr : &m_entries[at].second;
     }
     // A map with the keys of `model`, in its order, holding `values` (one per key, in that order).
     static OrderedMap withKeysOf(const OrderedMap& model, std::vector<V> values)
@@ -62,7 +60,8 @@ public:
     void reserve(std::size_t count)
     {
         m_entries.reserve(count);
-        ownIndex().reserve(count);
+        if (count > kUnindexed)
+            ownIndex().reserve(count);
     }
     std::optional<V> value(const K& key) const
     {
@@ -82,22 +81,24 @@ public:
             *present = std::move(value);
             return;
         }
-        ownIndex().emplace(key, m_entries.size());
+        if (m_index || m_entries.size() >= kUnindexed)
+            ownIndex().emplace(key, m_entries.size());
         m_entries.emplace_back(key, std::move(value));
     }
     // Returns true when the key was present.
     bool erase(const K& key)
     {
-        if (!contains(key))
+        const std::size_t at = position(key);
+        if (at == npos)
             return false;
-        Index& index = ownIndex();
-        auto it = index.find(key);
-        const std::size_t at = it->second;
-        index.erase(it);
+        if (m_index) {
+            Index& index = ownIndex();
+            index.erase(key);
+            for (auto& [k, i] : index)
+                if (i > at)
+                    --i;
+        }
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(at));
-        for (auto& [k, i] : index)
-            if (i > at)
-                --i;
         return true;
     }
     void clear()
@@ -132,7 +133,7 @@ public:
             return false;
         // Maps made from one another mostly hold their keys in the same places, and with one
         // shared index always do: a key is looked up only where the two orders part.
-        const bool sameOrder = a.m_index == b.m_index;
+        const bool sameOrder = a.m_index && a.m_index == b.m_index;
         for (std::size_t i = 0; i < a.m_entries.size(); ++i) {
             const auto& [k, v] = a.m_entries[i];
             const Entry& atSamePlace = b.m_entries[i];
@@ -150,19 +151,39 @@ public:
 
 private:
     using Index = std::unordered_map<K, std::size_t, Hash>;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // Up to this many keys a map keeps no index.
+    static constexpr std::size_t kUnindexed = 8;
 
-    // The index, made this map's own before it changes.
+    std::size_t position(const K& key) const
+    {
+        if (m_index) {
+            auto it = m_index->find(key);
+            return it == m_index->end() ? npos : it->second;
+        }
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].first == key)
+                return i;
+        return npos;
+    }
+
+    // The index, made this map's own before it changes (built from the entries when the map
+    // first outgrows its unindexed size).
     Index& ownIndex()
     {
-        if (!m_index)
+        if (!m_index) {
             m_index = std::make_shared<Index>();
-        else if (m_index.use_count() > 1)
+            m_index->reserve(m_entries.size() + 1);
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+                m_index->emplace(m_entries[i].first, i);
+        } else if (m_index.use_count() > 1) {
             m_index = std::make_shared<Index>(*m_index);
+        }
         return *m_index;
     }
 
     std::vector<Entry> m_entries;
-    std::shared_ptr<Index> m_index; // null while empty
+    std::shared_ptr<Index> m_index; // null while the map is small
 };
 
 } // namespace velmora

@@ -53,6 +53,41 @@ TEST(ValuesOrderedMap, EqualityIgnoresOrderAndCopiesAreDeep)
     EXPECT_TRUE(copy.isEmpty());
 }
 
+// Small maps are searched in place and larger ones through their index: growing past that size,
+// erasing back below it and copying in between must keep every key at its entry.
+TEST(ValuesOrderedMap, LookupsHoldAcrossTheIndexedSize)
+{
+    using Map = OrderedMap<std::string, int>;
+    for (const int count : { 1, 7, 8, 9, 10, 40 }) {
+        Map map;
+        for (int i = 0; i < count; ++i)
+            map.set("k" + std::to_string(i), i);
+        const Map before = map;
+        for (int i = 0; i < count; i += 2)
+            EXPECT_TRUE(map.erase("k" + std::to_string(i))) << count;
+        map.set("k0", 100); // erased, then set again: last
+        for (int i = 0; i < count; ++i) {
+            const int* found = map.find("k" + std::to_string(i));
+            if (i == 0)
+                EXPECT_EQ(found ? *found : -1, 100) << count;
+            else if (i % 2 == 0)
+                EXPECT_EQ(found, nullptr) << count << " k" << i;
+            else
+                EXPECT_EQ(found ? *found : -1, i) << count << " k" << i;
+            EXPECT_EQ(*before.find("k" + std::to_string(i)), i) << count;
+        }
+        EXPECT_EQ(map.keys().back(), "k0");
+        EXPECT_EQ(before.size(), static_cast<size_t>(count));
+        // Equal to the same keys made in another order; never equal to the copy taken before.
+        Map reversed;
+        for (auto it = map.entries().rbegin(); it != map.entries().rend(); ++it)
+            reversed.set(it->first, it->second);
+        EXPECT_EQ(map, reversed) << count;
+        EXPECT_EQ(map == before, false) << count;
+        EXPECT_EQ(Map::withKeysOf(before, before.values()), before) << count;
+    }
+}
+
 // Equality reads in place where both maps hold a key at the same place: the result must not
 // depend on how far the two orders agree, nor on whether the maps share their keys.
 TEST(ValuesOrderedMap, EqualityAcrossPartlySharedOrders)

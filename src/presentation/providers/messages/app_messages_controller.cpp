@@ -148,7 +148,7 @@ Task<void> AppMessagesController::restore()
         if (mounted()) {
             AppMessagesState next = state();
             next.marks = marks;
-            next.feed = stored ? stored->feed.messages : std::vector<AppMessage> {};
+            next.feed = stored ? std::move(stored->feed.messages) : std::vector<AppMessage> {};
             next.fetchedAtMs = stored ? std::optional<int64_t>(stored->fetchedAtMs) : std::nullopt;
             next.skewMs = stored ? stored->skewMs : 0;
             next.pollsAllowed = pollsAllowed;
