@@ -250,11 +250,20 @@ protected:
         event->accept();
         const QPointF at = event->position();
         const double v = value();
+        // The nearest button under the press: while the menu springs open the buttons still
+        // overlap, and the first in the list would take a press aimed at another.
+        const Button* hit = nullptr;
+        double nearest = 0.0;
         for (const Button& button : buttons) {
-            if (QLineF(at, buttonCentre(button, v)).length() <= kMenuButton / 2.0) {
-                m_bar->pressMenuButton(button.name);
-                return;
+            const double distance = QLineF(at, buttonCentre(button, v)).length();
+            if (distance <= kMenuButton / 2.0 && (!hit || distance < nearest)) {
+                nearest = distance;
+                hit = &button;
             }
+        }
+        if (hit) {
+            m_bar->pressMenuButton(hit->name);
+            return;
         }
         m_bar->toggleExpand();
     }

@@ -25,6 +25,15 @@ QString text(const char* keyPath, const i18n::TextArgs& args)
     return browserText(keyPath, args);
 }
 
+QString tinted(const QColor& color, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
 QIcon glyphIcon(char32_t codePoint, const QColor& color, int pixelSize)
 {
     QPixmap pixmap(pixelSize * 2, pixelSize * 2);
