@@ -110,7 +110,19 @@ int main(int argc, char** argv)
     (void)wait(container.readFuture(themeManagerProvider));
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
 
-    const Strategy play = bench::typicalPlay();
+    // The typical play, its last keyframes dropped while its web link is longer than a QR code
+    // holds (the web domain of the build sets the link's length).
+    Strategy play = bench::typicalPlay();
+    const StrategyEncoderService sizing;
+    while (play.frames().size() > 1
+        && wait(sizing.encodeToShareableLinks(play, false)).preferredLink.size() > 2953) {
+        std::vector<TimelineFrame> fewer = play.frames();
+        fewer.pop_back();
+        play = play.copyWith({ .frames = std::move(fewer) });
+    }
+    std::printf("keyframes %zu link %lld\n", play.frames().size(),
+        static_cast<long long>(
+            wait(sizing.encodeToShareableLinks(play, false)).preferredLink.size()));
     QWidget window;
     window.resize(1280, 800);
     window.show();
@@ -123,12 +135,14 @@ int main(int argc, char** argv)
         auto* dialog = new ShareStrategyDialog(container, inputs, &window);
         dialog->show();
         QrCard* card = nullptr;
-        for (int i = 0; i < 100000 && !card; ++i) {
+        for (int i = 0; i < 2000 && !card; ++i) {
             settle(scheduler);
             card = shownCard(*dialog);
         }
         if (!card) {
-            std::fprintf(stderr, "the QR code never showed\n");
+            const auto links = wait(StrategyEncoderService().encodeToShareableLinks(play, false));
+            std::fprintf(stderr, "the QR code never showed (a link of %lld characters)\n",
+                static_cast<long long>(links.preferredLink.size()));
             std::exit(1);
         }
         QPainter painter(&frame);

@@ -263,22 +263,24 @@ TEST_F(BottomNavFlowsTest, APressOnImportWhileTheMenuSpringsOpenImports)
     AppBottomNav* nav = openAt(QStringLiteral("/strategy-browser"));
     ASSERT_NE(nav, nullptr);
     nav->pressCenter();
-    // One frame in: the two buttons still overlap where the spring starts.
-    advance(16ms);
     QWidget* menu = nav->menu();
     ASSERT_NE(menu, nullptr);
     const auto* parts = dynamic_cast<const PaintedParts*>(menu);
     ASSERT_NE(parts, nullptr);
-    std::optional<QRect> import, create;
-    for (int i = 0; i < parts->paintedPartCount(); ++i) {
-        if (parts->paintedPartName(i) == QStringLiteral("Import Strategy"))
-            import = parts->paintedPartRect(i);
-        else if (parts->paintedPartName(i) == QStringLiteral("New Strategy"))
-            create = parts->paintedPartRect(i);
-    }
-    ASSERT_TRUE(import && create);
-    ASSERT_TRUE(create->contains(import->center())) << "the press falls on both buttons";
-    const QPointF at = QRectF(*import).center();
+    const auto rectOf = [parts](const QString& name) {
+        for (int i = 0; i < parts->paintedPartCount(); ++i)
+            if (parts->paintedPartName(i) == name)
+                return parts->paintedPartRect(i);
+        return QRect();
+    };
+    // Not drawn yet, so nothing to press: a press where they start opens nothing.
+    EXPECT_TRUE(rectOf(QStringLiteral("Import Strategy")).isEmpty());
+    // Some frames in: drawn, still small.
+    advance(48ms);
+    const QRect import = rectOf(QStringLiteral("Import Strategy"));
+    ASSERT_FALSE(import.isEmpty());
+    ASSERT_LT(import.width(), 56) << "still growing";
+    const QPointF at = QRectF(import).center();
     QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(menu, &press);

@@ -12,6 +12,7 @@
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/scaled_action_row.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "support/link_size_play.h"
 
@@ -227,6 +228,26 @@ TEST(ScaledActionRow, ButtonsShrinkTogetherOnANarrowRowAndKeepTheirSizeOnAWideOn
     QApplication::processEvents();
     EXPECT_EQ(row->scale(), 1.0) << "never grown, back to the natural size";
     EXPECT_EQ(copy->width(), copyWidth);
+}
+
+TEST(SharingParts, ACheckBoxInAWideColumnTogglesWhereverItIsDrawn)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    QCheckBox* box = SharingParts::checkBox(QStringLiteral("Allow editing"), false, &window);
+    column->addWidget(box);
+    window.resize(600, 80);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_LT(box->width(), 300) << "as wide as its box and label";
+    const QPointF centre = QRectF(box->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, box->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, box->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
