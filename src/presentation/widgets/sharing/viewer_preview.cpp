@@ -685,6 +685,10 @@ Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
         },
         dialog);
     column->addWidget(sheet);
+    // The preview's height follows the window the sheet opens over (its "screen" here), so the
+    // explanation and the buttons stay in view.
+    if (const QWidget* over = context->window(); over && over->height() > 0)
+        sheet->preview()->setFixedHeight(int(std::clamp(0.5 * over->height(), 220.0, 520.0)));
     // The preview runs once the window is up; until then, and if it closes first, a still.
     const QPointer<ViewerPreviewSheet> shownSheet(sheet);
     Scheduler::current().addPostFrameCallback([shownSheet] {
