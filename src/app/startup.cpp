@@ -75,6 +75,7 @@
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/sharing/deeplink_import_screen.h"
+#include "presentation/screens/sharing/editor_team_port.h"
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/sharing/share_management_screen.h"
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
@@ -169,6 +170,9 @@ void installSharingPorts(state::ProviderContainer& container, routing::AppRouter
     neighbours.receivedShares = container.notifier(receivedSharesCacheProvider);
     neighbours.sharing
         = makeSharingDialogs(container, [&router](const QString& at) { router.push(at); });
+    // The editor's "Share to Team" and "Update Team Copy" ask the current team through these.
+    neighbours.team = makeEditorTeamAccess(container);
+    neighbours.account = makeEditorAccountInfo(container);
     container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
     AppBottomNav::Actions actions;
     actions.importStrategy = [&router](UserRole role) {

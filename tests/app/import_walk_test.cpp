@@ -12,8 +12,7 @@ namespace {
 
 class ImportWalk : public AppWalk { };
 
-// Off until mended: the bar's import does not show "Paste Deep Link" in the window yet.
-TEST_F(ImportWalk, DISABLED_ACoachPastesAnEditableLinkAndAFreshStartImportsItAsAPlayer)
+TEST_F(ImportWalk, ACoachPastesAnEditableLinkAndAFreshStartImportsItAsAPlayer)
 {
     ASSERT_TRUE(startAsNewCoach());
     ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));

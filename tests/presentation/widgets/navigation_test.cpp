@@ -13,12 +13,14 @@
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
+#include "presentation/widgets/common/painted_parts.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -252,6 +254,38 @@ TEST_F(BottomNavFlowsTest, ThePlayersButtonImportsAtOnceAndACoachsCreateFollowsT
         closeWindow();
         dropContainer();
     }
+}
+
+TEST_F(BottomNavFlowsTest, APressOnImportWhileTheMenuSpringsOpenImports)
+{
+    recordActions(false);
+    chooseRole(UserRole::coach);
+    AppBottomNav* nav = openAt(QStringLiteral("/strategy-browser"));
+    ASSERT_NE(nav, nullptr);
+    nav->pressCenter();
+    QWidget* menu = nav->menu();
+    ASSERT_NE(menu, nullptr);
+    const auto* parts = dynamic_cast<const PaintedParts*>(menu);
+    ASSERT_NE(parts, nullptr);
+    const auto rectOf = [parts](const QString& name) {
+        for (int i = 0; i < parts->paintedPartCount(); ++i)
+            if (parts->paintedPartName(i) == name)
+                return parts->paintedPartRect(i);
+        return QRect();
+    };
+    // Not drawn yet, so nothing to press: a press where they start opens nothing.
+    EXPECT_TRUE(rectOf(QStringLiteral("Import Strategy")).isEmpty());
+    // Some frames in: drawn, still small.
+    advance(48ms);
+    const QRect import = rectOf(QStringLiteral("Import Strategy"));
+    ASSERT_FALSE(import.isEmpty());
+    ASSERT_LT(import.width(), 56) << "still growing";
+    const QPointF at = QRectF(import).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, menu->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    settle();
+    EXPECT_EQ(started, QStringList { QStringLiteral("import as coach") });
 }
 
 TEST_F(BottomNavFlowsTest, TheQuickReactionTakesTheOneFilteredActivityElseAsks)

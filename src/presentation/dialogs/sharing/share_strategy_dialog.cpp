@@ -1,5 +1,7 @@
 #include "presentation/dialogs/sharing/share_strategy_dialog.h"
 
+#include "presentation/dialogs/sharing/share_to_team_dialog.h"
+
 #include "data/providers/auth_provider.h"
 #include "data/providers/home/coach_home_markers.h"
 #include "data/providers/sharing/share_provider.h"
@@ -17,6 +19,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
+#include "presentation/widgets/sharing/scaled_action_row.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -131,22 +134,19 @@ ShareStrategyDialog::ShareStrategyDialog(
     m_column->setSpacing(0);
     if (m_inputs.draft) {
         m_openCounted = true;
-        const JsonMap& form = m_inputs.draft->form;
-        const Json& json = form.json();
-        if (json.is_object()) {
-            m_mode = json.value("mode", std::string("qrLocal")) == "cloudLink"
-                ? ShareMode::cloudLink
-                : ShareMode::qrLocal;
-            m_qrAllowEditing = json.value("qrAllowEditing", false);
-            m_allowCopying = json.value("allowCopying", true);
-            m_allowEditing = json.value("allowEditing", false);
-            if (json.contains("shareName") && json["shareName"].is_string())
-                m_shareName = QString::fromStdString(json["shareName"].get<std::string>());
-            if (json.contains("maxViews") && json["maxViews"].is_number_integer())
-                m_maxViews = json["maxViews"].get<int64_t>();
-            if (json.contains("expiresIn") && json["expiresIn"].is_number_integer())
-                m_expiresInSeconds = json["expiresIn"].get<int64_t>();
-        }
+        const ShareDialogDraft& draft = *m_inputs.draft;
+        m_mode = draft.mode;
+        m_qrAllowEditing = draft.qrAllowEditing;
+        m_shareName = draft.shareName;
+        m_allowCopying = draft.allowCopying;
+        m_allowEditing = draft.allowEditing;
+        m_maxViews = draft.maxViews;
+        m_expiresInSeconds = draft.expiresInSeconds;
+        m_serverOffsetUs = draft.serverOffsetUs;
+        m_shareResult = draft.result;
+        m_shownAgain = draft.shownAgain;
+        if (m_shareResult && m_shareResult->expiresAt)
+            startExpirationTimer();
     } else {
         m_mode = openingMode(container, m_inputs.isSandbox);
     }
@@ -163,9 +163,8 @@ ShareStrategyDialog::ShareStrategyDialog(
         if (alive.expired())
             return;
         // A dialog back from a framing detour keeps its form: its links are not loaded again.
-        const bool composing = m_inputs.draft && m_inputs.draft->form.json().is_object()
-            && m_inputs.draft->form.json().value("composing", false);
-        if (m_mode == ShareMode::cloudLink && !m_inputs.isSandbox && !composing) {
+        const bool kept = m_inputs.draft && (m_inputs.draft->composing || m_inputs.draft->result);
+        if (m_mode == ShareMode::cloudLink && !m_inputs.isSandbox && !kept) {
             Task<void> loading = loadExistingShare();
             loading.then([](const Task<void>& done) { (void)done.error(); });
         } else {
@@ -197,19 +196,17 @@ Task<ShareDialogExit> ShareStrategyDialog::openOver(
 
 ShareDialogDraft ShareStrategyDialog::draft() const
 {
-    Json form = Json::object();
-    form["mode"] = m_mode == ShareMode::cloudLink ? "cloudLink" : "qrLocal";
-    form["composing"] = true;
-    form["qrAllowEditing"] = m_qrAllowEditing;
-    form["allowCopying"] = m_allowCopying;
-    form["allowEditing"] = m_allowEditing;
-    if (m_shareName)
-        form["shareName"] = m_shareName->toStdString();
-    if (m_maxViews)
-        form["maxViews"] = *m_maxViews;
-    if (m_expiresInSeconds)
-        form["expiresIn"] = *m_expiresInSeconds;
-    return ShareDialogDraft { JsonMap(std::move(form)) };
+    return ShareDialogDraft { .mode = m_mode,
+        .qrAllowEditing = m_qrAllowEditing,
+        .shareName = m_shareName,
+        .allowCopying = m_allowCopying,
+        .allowEditing = m_allowEditing,
+        .maxViews = m_maxViews,
+        .expiresInSeconds = m_expiresInSeconds,
+        .composing = !m_shareResult,
+        .serverOffsetUs = m_serverOffsetUs,
+        .result = m_shareResult,
+        .shownAgain = m_shownAgain };
 }
 
 ShareMode ShareStrategyDialog::openingMode(state::ProviderContainer& container, bool isSandbox)
@@ -544,85 +541,15 @@ Task<void> ShareStrategyDialog::showComparison()
     co_await openDialog(*sheet);
 }
 
-namespace {
-
-// The QR code grown over the whole window, on white: a tap anywhere or Escape closes it.
-class QrLightbox final : public QDialog {
-public:
-    QrLightbox(const QString& data, const QString& title, QWidget* parent)
-        : QDialog(parent, Qt::FramelessWindowHint)
-        , m_title(title)
-    {
-        setObjectName(QStringLiteral("qrLightbox"));
-        setAccessibleName(text("sharing.qrLightboxHint"));
-        QWidget* window = parent ? parent->window() : nullptr;
-        const QSize page = window ? window->size() : QSize(1280, 800);
-        setFixedSize(page);
-        if (window)
-            move(window->mapToGlobal(QPoint(0, 0)));
-        const QRect target = targetRect(page);
-        m_card = new QrCard(data, target.width(), this);
-        m_card->move(target.topLeft());
-        // Taps reach the page, not the card under them.
-        m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-    // The square the enlarged card takes on a page of `size`.
-    static QRect targetRect(QSize size)
-    {
-        const int side = std::max(0, std::min(size.width() - 64, size.height() - 64 - 72));
-        const QPoint centre(size.width() / 2, (size.height() - 136) / 2 + 32);
-        return { centre.x() - side / 2, centre.y() - side / 2, side, side };
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        const QRect target = targetRect(size());
-        const ColorScheme& scheme = currentTheme().scheme;
-        QFont font = painter.font();
-        font.setPixelSize(18);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(scheme.onSurface);
-        const QRect titleRect(32, target.bottom() + 12, width() - 64, 26);
-        painter.drawText(titleRect, Qt::AlignCenter,
-            painter.fontMetrics().elidedText(m_title, Qt::ElideRight, titleRect.width()));
-        font.setPixelSize(12);
-        font.setBold(false);
-        painter.setFont(font);
-        painter.setPen(scheme.onSurfaceVariant);
-        painter.drawText(QRect(32, titleRect.bottom() + 4, width() - 64, 18), Qt::AlignCenter,
-            text("sharing.qrLightboxHint"));
-    }
-    void mousePressEvent(QMouseEvent*) override { accept(); }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            accept();
-            return;
-        }
-        event->ignore();
-    }
-
-private:
-    QString m_title;
-    QrCard* m_card = nullptr;
-};
-
-} // namespace
-
 Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
 {
     if (!card || !card->isVisible())
         co_return;
-    auto* lightbox = new QrLightbox(
-        data, m_inputs.strategy.name(), window()->parentWidget() ? window()->parentWidget() : this);
-    lightbox->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openDialog(*lightbox);
+    const QPointer<QrCard> from(card);
+    Task<void> showing = showQrLightbox(
+        window()->parentWidget() ? window()->parentWidget() : this, std::move(data),
+        [from] { return qrCardRect(from); }, m_inputs.strategy.name());
+    co_await showing;
 }
 
 void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
@@ -745,7 +672,35 @@ QWidget* ShareStrategyDialog::buildModeSelector()
         Task<void> showing = showComparison();
         showing.then([](const Task<void>& done) { (void)done.error(); });
     });
-    column->addWidget(compare, 0, Qt::AlignRight);
+    // What recipients will see, one tap away, beside the comparison.
+    const QPointer<ShareStrategyDialog> self(this);
+    const auto exitWith = [self, this](ShareDialogExit::Kind kind) -> std::function<void()> {
+        if (!m_inputs.canSetViewerFrame)
+            return {};
+        return [self, kind] {
+            if (!self)
+                return;
+            self->m_exit = { kind, self->draft() };
+            self->accept();
+        };
+    };
+    std::function<void()> adjust = exitWith(ShareDialogExit::Kind::adjustFraming);
+    std::function<void()> reset = exitWith(ShareDialogExit::Kind::resetFraming);
+    column->addWidget(new ViewerPreviewPanel(
+        { .strategy = m_inputs.strategy,
+            .destination = PreviewDestination::link,
+            .onOpen =
+                [self, adjust, reset] {
+                    if (!self)
+                        return;
+                    Task<void> showing = showViewerPreviewSheet(
+                        self, PreviewDestination::link, adjust, reset, self->m_inputs.strategy);
+                    showing.then([](const Task<void>& done) { (void)done.error(); });
+                },
+            .onAdjust = adjust,
+            .onReset = reset,
+            .trailing = compare },
+        box));
     return box;
 }
 
@@ -947,8 +902,10 @@ QWidget* ShareStrategyDialog::buildForm()
 QWidget* ShareStrategyDialog::buildLiveFooter()
 {
     auto* footer = new QWidget(m_body);
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(20, 8, 20, 16);
+    auto* frame = new QVBoxLayout(footer);
+    frame->setContentsMargins(20, 8, 20, 16);
+    auto* row = new ScaledActionRow(footer);
+    frame->addWidget(row);
     if (isLocked() || m_loadFailed) {
         row->addStretch(1);
         QPushButton* close = SharingParts::textButton(text("sharing.close"), 0, footer);
@@ -1106,7 +1063,7 @@ QWidget* ShareStrategyDialog::buildQrFooter()
             });
         });
     }
-    auto* row = new QHBoxLayout;
+    auto* row = new ScaledActionRow(footer);
     row->addStretch(1);
     if (m_qrCard && !m_isGeneratingLink && !m_linkError) {
         QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
@@ -1121,7 +1078,7 @@ QWidget* ShareStrategyDialog::buildQrFooter()
     QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
     QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(done);
-    column->addLayout(row);
+    column->addWidget(row);
     return footer;
 }
 
@@ -1577,33 +1534,24 @@ public:
     Task<ShareDialogExit> showShareDialog(const Strategy& strategy, bool sandbox,
         bool canSetViewerFrame, std::optional<ShareDialogDraft> draft, bool openPreview) override
     {
-        QWidget* parent = QApplication::activeWindow();
-        if (!parent) {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && qobject_cast<QMainWindow*>(top))
-                    parent = top;
-        }
+        QWidget* parent = shownWindow();
         ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft),
             openPreview };
         return ShareStrategyDialog::openOver(*m_container, std::move(inputs), parent);
     }
 
     Task<std::optional<ShareToTeamResult>> showShareToTeamDialog(
-        const Strategy&, bool, bool) override
+        const Strategy& strategy, bool canSetViewerFrame, bool openPreview) override
     {
-        return Task<std::optional<ShareToTeamResult>>::ready(std::nullopt);
+        ShareToTeamInputs inputs { strategy, canSetViewerFrame, openPreview };
+        return ShareToTeamDialog::openOver(*m_container, std::move(inputs), shownWindow());
     }
 
     Task<std::optional<FrameGate>> checkFrameBeforeSending(bool canSetViewerFrame,
         PreviewDestination destination, const QString& actionLabel, const Strategy& strategy,
         bool introduce) override
     {
-        QWidget* context = QApplication::activeWindow();
-        if (!context) {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && qobject_cast<QMainWindow*>(top))
-                    context = top;
-        }
+        QWidget* context = shownWindow();
         if (!context)
             return Task<std::optional<FrameGate>>::ready(std::nullopt);
         return velmora::checkFrameBeforeSending(context, *m_container, canSetViewerFrame,
@@ -1611,6 +1559,18 @@ public:
     }
 
 private:
+    // The active window, else the main window on screen.
+    static QWidget* shownWindow()
+    {
+        QWidget* window = QApplication::activeWindow();
+        if (!window) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+                    window = top;
+        }
+        return window;
+    }
+
     state::ProviderContainer* m_container;
     std::function<void(const QString&)> m_navigate;
 };

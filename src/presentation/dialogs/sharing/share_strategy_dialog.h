@@ -28,8 +28,6 @@ class ProviderContainer;
 }
 class QrCard;
 
-enum class ShareMode { cloudLink, qrLocal };
-
 // What the share dialog was opened with.
 struct ShareDialogInputs {
     Strategy strategy; // as the editor shows it

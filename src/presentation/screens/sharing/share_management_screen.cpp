@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -257,6 +259,8 @@ void ShareManagementScreen::rebuild()
     const state::AsyncValue<int64_t> offset = watch(serverTimeOffsetProvider);
     m_offsetUs = offset.value().value_or(0);
     const state::AsyncValue<ShareState> shares = watch(sharesProvider);
+    m_cardColumn = nullptr;
+    m_unbuilt.clear();
     if (m_body) {
         m_column->removeWidget(m_body);
         m_body->hide();
@@ -310,12 +314,44 @@ QWidget* ShareManagementScreen::buildContent(const ShareState& state, const Date
         inner->addStretch(1);
         column->addWidget(box, 1);
     } else {
-        for (const ShareInfo& share : shown)
-            column->addWidget(makeShareCard(cardInputs(share, now, nullptr), content));
         column->addStretch(1);
+        // Cards are made as they come into view: a long list costs what a screenful does.
+        m_unbuilt = shown;
+        m_nextCard = 0;
+        m_cardColumn = column;
+        m_cardsAt = now;
+        const QPointer<QScrollArea> area(scroll);
+        const auto more = [this, area] {
+            if (area && m_cardColumn)
+                buildCardsInView(area);
+        };
+        QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, scroll, more);
+        QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, more);
+        buildCardsInView(scroll, kFirstCards);
     }
     scroll->setWidget(content);
     return scroll;
+}
+
+void ShareManagementScreen::buildCardsInView(QScrollArea* scroll, int atLeast)
+{
+    if (!m_cardColumn || m_nextCard >= m_unbuilt.size())
+        return;
+    QWidget* content = m_cardColumn->parentWidget();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    // Enough below the visible part that a scroll step never reaches an unbuilt card.
+    const int reach = bar->value() + scroll->viewport()->height() * 2;
+    int made = 0;
+    while (
+        m_nextCard < m_unbuilt.size() && (made < atLeast || content->sizeHint().height() < reach)) {
+        QWidget* card
+            = makeShareCard(cardInputs(m_unbuilt[m_nextCard], m_cardsAt, nullptr), content);
+        m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
+        ++m_nextCard;
+        ++made;
+        if (made >= atLeast && made % 4 == 0)
+            content->layout()->activate();
+    }
 }
 
 ShareCardInputs ShareManagementScreen::cardInputs(

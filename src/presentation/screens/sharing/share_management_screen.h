@@ -5,8 +5,13 @@
 
 #include "core/async/task.h"
 
-#include <memory>
+#include "data/models/sharing/share_models.h"
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velmora {
@@ -52,6 +57,10 @@ private:
     QWidget* buildStats(const ShareCounts& counts);
     QWidget* buildFilterTabs(const ShareCounts& counts);
     ShareCardInputs cardInputs(const ShareInfo& share, const DateTime& now, QWidget* details);
+    // Makes the next unbuilt cards until the list reaches past the visible part (at least
+    // `atLeast` of them).
+    void buildCardsInView(QScrollArea* scroll, int atLeast = 0);
+    static constexpr int kFirstCards = 8;
     DateTime serverNow() const;
     DateTime serverNowOnce() const;
     void refresh();
@@ -62,6 +71,11 @@ private:
     int64_t m_offsetUs = 0;
     bool m_refreshedOnShow = false;
     QVBoxLayout* m_column = nullptr;
+    // The filtered links whose cards are not made yet, from m_nextCard on.
+    std::vector<ShareInfo> m_unbuilt;
+    std::size_t m_nextCard = 0;
+    QVBoxLayout* m_cardColumn = nullptr;
+    DateTime m_cardsAt;
     QWidget* m_body = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -204,10 +204,12 @@ public:
     }
     QRect paintedPartRect(int index) const override
     {
-        // Where the button is now: the menu opens with a spring.
-        const QPointF centre = buttonCentre(buttons[size_t(index)], value());
-        const double half = kMenuButton / 2.0;
-        return QRectF(centre.x() - half, centre.y() - half, kMenuButton, kMenuButton).toRect();
+        // Where the button is now and as large as it is drawn: the menu opens with a spring,
+        // and a button not drawn yet is no part a user could press.
+        const double v = value();
+        const QPointF centre = buttonCentre(buttons[size_t(index)], v);
+        const double half = kMenuButton / 2.0 * std::clamp(v, 0.0, 1.0);
+        return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half).toRect();
     }
     struct Button {
         QString name;
@@ -250,11 +252,22 @@ protected:
         event->accept();
         const QPointF at = event->position();
         const double v = value();
+        // The nearest button drawn under the press: while the menu springs open the buttons
+        // are small and still overlap, and the first in the list would take a press aimed at
+        // another (or at the centre button, under which they all start).
+        const Button* hit = nullptr;
+        double nearest = 0.0;
+        const double radius = kMenuButton / 2.0 * std::clamp(v, 0.0, 1.0);
         for (const Button& button : buttons) {
-            if (QLineF(at, buttonCentre(button, v)).length() <= kMenuButton / 2.0) {
-                m_bar->pressMenuButton(button.name);
-                return;
+            const double distance = QLineF(at, buttonCentre(button, v)).length();
+            if (radius > 0 && distance <= radius && (!hit || distance < nearest)) {
+                nearest = distance;
+                hit = &button;
             }
+        }
+        if (hit) {
+            m_bar->pressMenuButton(hit->name);
+            return;
         }
         m_bar->toggleExpand();
     }

@@ -1,5 +1,7 @@
 #include "presentation/widgets/sharing/live_link_dialog.h"
 
+#include "presentation/widgets/sharing/scaled_action_row.h"
+
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
@@ -87,8 +89,10 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     bodyColumn->addWidget(live);
     column->addWidget(body, 1);
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(20, 8, 20, 16);
+    auto* frame = new QVBoxLayout;
+    frame->setContentsMargins(20, 8, 20, 16);
+    auto* footer = new ScaledActionRow(this);
+    frame->addWidget(footer);
     footer->addStretch(1);
     QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, this);
     QObject::connect(copy, &QPushButton::clicked, this, [this] { copyQr(); });
@@ -96,7 +100,7 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, this);
     QObject::connect(done, &QPushButton::clicked, this, [this] { closeModal(this); });
     footer->addWidget(done);
-    column->addLayout(footer);
+    column->addLayout(frame);
 }
 
 void LiveLinkDialog::copyQr()

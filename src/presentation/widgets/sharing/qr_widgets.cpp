@@ -1,17 +1,20 @@
 #include "presentation/widgets/sharing/qr_widgets.h"
 
+#include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/animation/curves.h"
 #include "domain/analytics/analytics_events.h"
 
 #include <QApplication>
 
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,20 +91,25 @@ void QrCard::setOnExpand(std::function<void()> onExpand)
 
 void QrCard::paintCard(QPainter& painter, const QRectF& card) const
 {
+    paintQrCard(painter, card, m_code);
+}
+
+void paintQrCard(QPainter& painter, const QRectF& card, const std::optional<QrCode>& code)
+{
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath rounded;
     rounded.addRoundedRect(card, 12, 12);
     painter.fillPath(rounded, Qt::white);
     const double padding = std::max(0.05 * card.width(), 10.0);
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
-    if (!m_code) {
+    if (!code) {
         painter.setPen(currentTheme().scheme.onSurfaceVariant);
         painter.drawText(
             inner, Qt::AlignCenter | Qt::TextWordWrap, text("sharing.qrTooDenseTitle"));
         return;
     }
     // The module image carries its own quiet zone: the card's padding stands in for it.
-    const QImage& modules = m_code->image();
+    const QImage& modules = code->image();
     const int zone = QrCode::kQuietZone;
     const QRect symbol(zone, zone, modules.width() - 2 * zone, modules.height() - 2 * zone);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -251,6 +259,173 @@ void LiveLinkCard::shareLink()
     QApplication::clipboard()->setText(linkShareText(m_inputs.name, m_inputs.result.shareUrl));
     snack.show(
         AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+// ---- QrLightbox
+
+QrLightbox::QrLightbox(const QString& data, const QString& title,
+    std::function<std::optional<QRect>()> cardRect, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint)
+    , m_title(title)
+    , m_code(QrCode::encode(data))
+    , m_cardRect(std::move(cardRect))
+    , m_controller(std::chrono::milliseconds(300))
+{
+    setObjectName(QStringLiteral("qrLightbox"));
+    setAccessibleName(text("sharing.qrLightboxHint"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    QWidget* window = parent ? parent->window() : nullptr;
+    setFixedSize(window ? window->size() : QSize(1280, 800));
+    if (window)
+        move(window->mapToGlobal(QPoint(0, 0)));
+    setFocusPolicy(Qt::StrongFocus);
+    m_ticks = m_controller.addListener([this] { update(); });
+    // The origin is measured as the lightbox opens and again as it starts to close: the card
+    // may have moved meanwhile.
+    m_statuses = m_controller.addStatusListener([this](AnimationStatus status) {
+        if (status == m_lastStatus)
+            return;
+        m_lastStatus = status;
+        if (status == AnimationStatus::forward || status == AnimationStatus::reverse)
+            measureOrigin();
+        if (status == AnimationStatus::dismissed && m_closing)
+            accept();
+    });
+}
+
+QrLightbox::~QrLightbox() = default;
+
+QRect QrLightbox::targetRect(QSize size)
+{
+    const int side = std::max(0, std::min(size.width() - 64, size.height() - 64 - 72));
+    const QPoint centre(size.width() / 2, (size.height() - 136) / 2 + 32);
+    return { centre.x() - side / 2, centre.y() - side / 2, side, side };
+}
+
+void QrLightbox::measureOrigin()
+{
+    const std::optional<QRect> global = m_cardRect ? m_cardRect() : std::nullopt;
+    if (global)
+        m_origin = QRectF(QRect(mapFromGlobal(global->topLeft()), global->size()));
+    else
+        m_origin.reset();
+}
+
+double QrLightbox::progress() const
+{
+    return m_controller.value();
+}
+
+void QrLightbox::setProgress(double t)
+{
+    m_controller.setValue(t);
+    update();
+}
+
+void QrLightbox::dismiss()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_controller.isDismissed()) {
+        accept();
+        return;
+    }
+    m_controller.reverse();
+}
+
+void QrLightbox::paintFrame(QPainter& painter, QSize page, double value) const
+{
+    const double t = Curves::easeInOutCubic.transform(std::clamp(value, 0.0, 1.0));
+    const QRectF target = QRectF(targetRect(page));
+    const QRectF origin = m_origin.value_or(QRectF(target.center(), QSizeF(0, 0)));
+    const QRectF now(origin.left() + (target.left() - origin.left()) * t,
+        origin.top() + (target.top() - origin.top()) * t,
+        origin.width() + (target.width() - origin.width()) * t,
+        origin.height() + (target.height() - origin.height()) * t);
+    painter.save();
+    painter.setOpacity(t);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(page)), Qt::white);
+    painter.restore();
+    if (now.width() > 0 && now.height() > 0) {
+        // The big card drawn at the target's size, scaled onto the growing rectangle.
+        painter.save();
+        painter.translate(now.topLeft());
+        painter.scale(now.width() / target.width(), now.height() / target.height());
+        paintQrCard(painter, QRectF(QPointF(0, 0), target.size()), m_code);
+        painter.restore();
+    }
+    const ColorScheme& scheme = currentTheme().scheme;
+    painter.save();
+    painter.setOpacity(t);
+    QFont font = painter.font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(scheme.onSurface);
+    const QRectF titleRect(32, target.bottom() + 12, page.width() - 64, 26);
+    painter.drawText(titleRect, Qt::AlignCenter,
+        painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(titleRect.width())));
+    font.setPixelSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(scheme.onSurfaceVariant);
+    painter.drawText(QRectF(32, titleRect.bottom() + 4, page.width() - 64, 18), Qt::AlignCenter,
+        text("sharing.qrLightboxHint"));
+    painter.restore();
+}
+
+void QrLightbox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintFrame(painter, size(), m_controller.value());
+}
+
+void QrLightbox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    setFocus();
+    if (!m_opened) {
+        m_opened = true;
+        m_controller.forward();
+    }
+}
+
+void QrLightbox::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    dismiss();
+}
+
+void QrLightbox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    event->ignore();
+}
+
+Task<void> showQrLightbox(
+    QWidget* context, QString data, std::function<std::optional<QRect>()> cardRect, QString title)
+{
+    if (!context)
+        co_return;
+    auto* lightbox = new QrLightbox(data, title, std::move(cardRect), context->window());
+    lightbox->setAttribute(Qt::WA_DeleteOnClose);
+    Task<int> shown = openDialog(*lightbox);
+    co_await shown;
+}
+
+std::optional<QRect> qrCardRect(const QWidget* card)
+{
+    if (!card || !card->isVisible() || card->size().isEmpty())
+        return std::nullopt;
+    return QRect(card->mapToGlobal(QPoint(0, 0)), card->size());
 }
 
 } // namespace velmora

@@ -3,9 +3,13 @@
 #include "data/models/sharing/share_models.h"
 #include "presentation/painting/qr_code.h"
 
+#include "core/animation/animation_controller.h"
+#include "core/async/task.h"
 #include "core/date_time.h"
 
+#include <QDialog>
 #include <QMarginsF>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +17,7 @@
 #include <optional>
 
 class QLineEdit;
+class QPainter;
 
 namespace velmora {
 
@@ -50,6 +55,56 @@ private:
     int m_side;
     std::function<void()> m_onExpand;
 };
+
+// The white card of a QR code: rounded, padded by its quiet zone; "Too detailed for a QR code"
+// without a code.
+void paintQrCard(QPainter& painter, const QRectF& card, const std::optional<QrCode>& code);
+
+// The QR code grown from its card to a large square on a white page, with the title and "Tap
+// anywhere to close" under it; a tap or Escape shrinks it back and closes it. 300 ms each way
+// on the scheduler's ticker. UI thread.
+class QrLightbox : public QDialog {
+public:
+    // `cardRect` gives the card's global rectangle, or none (the lightbox then grows from the
+    // target's centre).
+    QrLightbox(const QString& data, const QString& title,
+        std::function<std::optional<QRect>()> cardRect, QWidget* parent = nullptr);
+    ~QrLightbox() override;
+
+    // The square the enlarged card takes on a page of `size`.
+    static QRect targetRect(QSize size);
+    // One frame at animation value `t` (0 to 1, eased here).
+    void paintFrame(QPainter& painter, QSize page, double t) const;
+    double progress() const;
+    void setProgress(double t);
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void measureOrigin();
+
+    QString m_title;
+    std::optional<QrCode> m_code;
+    std::function<std::optional<QRect>()> m_cardRect;
+    std::optional<QRectF> m_origin;
+    AnimationController m_controller;
+    Subscription m_ticks;
+    Subscription m_statuses;
+    AnimationStatus m_lastStatus = AnimationStatus::dismissed;
+    bool m_opened = false;
+    bool m_closing = false;
+};
+
+// Opens the lightbox over `context`'s window; completes when it has closed.
+Task<void> showQrLightbox(
+    QWidget* context, QString data, std::function<std::optional<QRect>()> cardRect, QString title);
+// The global rectangle of a shown, laid-out card; none otherwise.
+std::optional<QRect> qrCardRect(const QWidget* card);
 
 // A read-only link in one line with its copy button. UI thread.
 class ShareLinkField : public QWidget {

@@ -25,6 +25,15 @@ QString text(const char* keyPath, const i18n::TextArgs& args)
     return browserText(keyPath, args);
 }
 
+QString tinted(const QColor& color, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
 QIcon glyphIcon(char32_t codePoint, const QColor& color, int pixelSize)
 {
     QPixmap pixmap(pixelSize * 2, pixelSize * 2);
@@ -105,6 +114,9 @@ QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent)
     const ColorScheme& scheme = currentTheme().scheme;
     auto* box = new QCheckBox(text, parent);
     box->setChecked(checked);
+    // As wide as its box and label: a press only toggles there, so a row stretched wider would
+    // have a dead middle.
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     box->setStyleSheet(
         QStringLiteral("QCheckBox { color: %1; spacing: 8px; }"
                        "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %2;"

@@ -62,6 +62,8 @@ inline constexpr char32_t history = 0xE889;
 QString text(const char* keyPath);
 QString text(const char* keyPath, const i18n::TextArgs& args);
 
+// A stylesheet colour: `color` at `alpha` (0 to 1).
+QString tinted(const QColor& color, double alpha);
 // One glyph of the icon font as an icon of `pixelSize`.
 QIcon glyphIcon(char32_t codePoint, const QColor& color, int pixelSize = 18);
 // A plain-text label in `color` with the given pixel size and weight, wrapping.

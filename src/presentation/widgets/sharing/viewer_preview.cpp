@@ -6,17 +6,34 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/painting/study_board_layout.h"
+#include "presentation/painting/study_framing.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
+#include "data/services/sharing/strategy_codec.h"
+
+#include "core/async/scheduler.h"
 #include "core/state/provider_container.h"
 
 #include <QDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -105,24 +122,492 @@ std::vector<GateButton> gateButtons(
     return buttons;
 }
 
-ViewerPreviewGate::ViewerPreviewGate(FrameFit fit, PreviewDestination destination, bool canAdjust,
-    const QString& sendLabel, std::function<void(PreviewExit)> onExit, QWidget* parent)
+QSizeF previewDeviceSize(PreviewDevice device)
+{
+    switch (device) {
+    case PreviewDevice::phone:
+        return { 390, 780 };
+    case PreviewDevice::tablet:
+        return { 768, 1024 };
+    case PreviewDevice::desktop:
+        break;
+    }
+    return { 1280, 720 };
+}
+
+QString previewDeviceLabel(PreviewDevice device)
+{
+    switch (device) {
+    case PreviewDevice::phone:
+        return text("sharing.viewerPreviewDevicePhone");
+    case PreviewDevice::tablet:
+        return text("sharing.viewerPreviewDeviceTablet");
+    case PreviewDevice::desktop:
+        break;
+    }
+    return text("sharing.viewerPreviewDeviceDesktop");
+}
+
+// ---- the still
+
+PreviewStill::PreviewStill(const Strategy& strategy)
+    : m_strategy(std::make_shared<const Strategy>(strategy))
+{
+    std::vector<TimelineFrame> frames;
+    for (const FrameData& keyframe :
+        StrategyCodec::decodeFramesForBranch(strategy, QStringLiteral("main")))
+        frames.push_back(keyframe.toTimelineFrame());
+    m_keyframes = std::make_shared<const std::vector<TimelineFrame>>(std::move(frames));
+    m_contentBounds = StudyFraming::contentBounds(
+        *m_keyframes, strategy.objects(), FrameFits::canvasOf(strategy.fieldConfiguration()));
+}
+
+void PreviewStill::paint(
+    QPainter& canvas, const QRectF& target, PlayerFraming framing, QMarginsF insets) const
+{
+    StrategyPlaybackPainter::Config config;
+    config.strategy = *m_strategy;
+    config.activityId = m_strategy->activityId();
+    config.keyframes = m_keyframes;
+    config.framing = framing;
+    config.safeInsets = insets;
+    config.study = StudyFramingContext { m_contentBounds, insets, false };
+    canvas.save();
+    canvas.translate(target.topLeft());
+    canvas.setClipRect(QRectF(QPointF(0, 0), target.size()));
+    canvas.setRenderHint(QPainter::Antialiasing);
+    StrategyPlaybackPainter(std::move(config)).paint(canvas, target.size());
+    canvas.restore();
+}
+
+// ---- the device mock
+
+namespace {
+
+constexpr int64_t stageColor = StrategyPlaybackPainter::backgroundColor;
+// The link page's bar under the play, and the study card's.
+constexpr double linkTitleHeight = 56;
+constexpr double linkButtonsHeight = 64;
+
+QRectF screenRectOf(QSizeF box, PreviewDevice device)
+{
+    const double s = box.width() / previewDeviceSize(device).width();
+    const double bezel = 6 * s;
+    return QRectF(bezel, bezel, box.width() - 2 * bezel, box.height() - 2 * bezel);
+}
+
+void placeholder(QPainter& canvas, const QRectF& rect, const QColor& color, double radius)
+{
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    canvas.drawRoundedRect(rect, radius, radius);
+}
+
+// The play's name, elided to two lines.
+void paintName(QPainter& canvas, const QRectF& rect, const QString& name, const QColor& color,
+    Qt::Alignment align)
+{
+    QFont font = canvas.font();
+    font.setPixelSize(18);
+    font.setWeight(QFont::DemiBold);
+    canvas.setFont(font);
+    canvas.setPen(color);
+    const QFontMetricsF metrics(font);
+    QString shown = name;
+    if (metrics.horizontalAdvance(name) > rect.width() * 2)
+        shown = metrics.elidedText(name, Qt::ElideRight, rect.width() * 2 - 4);
+    canvas.drawText(rect, int(align) | Qt::TextWordWrap, shown);
+}
+
+void paintScrim(QPainter& canvas, const QRectF& area, double height, const QColor& scrim)
+{
+    QLinearGradient band(QPointF(0, area.bottom() - height), QPointF(0, area.bottom()));
+    band.setColorAt(0, Qt::transparent);
+    band.setColorAt(0.45, scrim);
+    band.setColorAt(1, scrim);
+    canvas.fillRect(QRectF(area.left(), area.bottom() - height, area.width(), height), band);
+}
+
+} // namespace
+
+ViewerPreview::ViewerPreview(Strategy strategy, PreviewDestination destination,
+    PreviewDevice device, bool animate, QWidget* parent)
+    : QWidget(parent)
+    , m_strategy(std::move(strategy))
+    , m_still(m_strategy)
+    , m_destination(destination)
+    , m_device(device)
+{
+    setObjectName(QStringLiteral("viewer_preview"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAnimate(animate);
+}
+
+ViewerPreview::~ViewerPreview() = default;
+
+void ViewerPreview::setDevice(PreviewDevice device)
+{
+    if (m_device == device)
+        return;
+    m_device = device;
+    placePlayer();
+    update();
+}
+
+void ViewerPreview::setAnimate(bool animate)
+{
+    if (m_animate == animate)
+        return;
+    m_animate = animate;
+    if (!animate) {
+        delete m_player;
+        m_player = nullptr;
+    } else {
+        StrategyPlayerConfig config;
+        config.showOverlay = false;
+        config.framing = m_destination == PreviewDestination::link ? PlayerFraming::authorViewport
+                                                                   : PlayerFraming::study;
+        config.scrimHeight = m_destination == PreviewDestination::link ? 48 : 72;
+        config.scrimColor = 0x99000000;
+        auto* player = new StrategyPlayer(m_strategy, m_strategy.activityId(), config, this);
+        player->setObjectName(QStringLiteral("viewer_preview_player"));
+        // A layer of its own: only the play repaints while it runs.
+        player->setAttribute(Qt::WA_OpaquePaintEvent);
+        player->setActive(true);
+        m_player = player;
+        placePlayer();
+        m_player->show();
+    }
+    update();
+}
+
+QSizeF ViewerPreview::boxWithin(PreviewDevice device, QSizeF area)
+{
+    const QSizeF logical = previewDeviceSize(device);
+    const double aspect = logical.width() / logical.height();
+    if (area.width() <= 0 || area.height() <= 0)
+        return {};
+    if (area.width() / area.height() > aspect)
+        return { area.height() * aspect, area.height() };
+    return { area.width(), area.width() / aspect };
+}
+
+QRectF ViewerPreview::playAreaOf(PreviewDestination destination, QSizeF screen)
+{
+    if (destination == PreviewDestination::link)
+        return QRectF(0, linkTitleHeight, screen.width(),
+            std::max(0.0, screen.height() - linkTitleHeight - linkButtonsHeight));
+    const QSizeF board = StudyBoardLayout::boardSize(screen);
+    return QRectF((screen.width() - board.width()) / 2, (screen.height() - board.height()) / 2,
+        board.width(), board.height());
+}
+
+QMarginsF ViewerPreview::playInsetsOf(PreviewDestination destination, QSizeF screen)
+{
+    if (destination == PreviewDestination::link)
+        return QMarginsF(0, 0, 0, 48);
+    const QSizeF board = StudyBoardLayout::boardSize(screen);
+    return StudyBoardLayout::safeInsets(board.height() < 500, false, false, {});
+}
+
+void ViewerPreview::placePlayer()
+{
+    if (!m_player)
+        return;
+    const QSizeF box = boxWithin(m_device, QSizeF(size()));
+    const QPointF origin((width() - box.width()) / 2, (height() - box.height()) / 2);
+    const QRectF screen = screenRectOf(box, m_device).translated(origin);
+    const QSizeF logical = previewDeviceSize(m_device);
+    const double s = screen.width() / logical.width();
+    const QRectF area = playAreaOf(m_destination, logical);
+    const QRectF shown(screen.left() + area.left() * s, screen.top() + area.top() * s,
+        area.width() * s, area.height() * s);
+    m_player->setGeometry(shown.toAlignedRect());
+    auto* player = static_cast<StrategyPlayer*>(m_player);
+    StrategyPlayerConfig config;
+    config.showOverlay = false;
+    const QMarginsF insets = playInsetsOf(m_destination, logical);
+    config.insets
+        = QMarginsF(insets.left() * s, insets.top() * s, insets.right() * s, insets.bottom() * s);
+    config.framing = m_destination == PreviewDestination::link ? PlayerFraming::authorViewport
+                                                               : PlayerFraming::study;
+    config.scrimHeight = (m_destination == PreviewDestination::link ? 48 : 72) * s;
+    config.scrimColor = 0x99000000;
+    player->setConfig(config);
+}
+
+void ViewerPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placePlayer();
+}
+
+void ViewerPreview::paintEvent(QPaintEvent*)
+{
+    const QSizeF box = boxWithin(m_device, QSizeF(size()));
+    if (box.isEmpty())
+        return;
+    QPainter canvas(this);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.translate((width() - box.width()) / 2, (height() - box.height()) / 2);
+    const QSizeF logical = previewDeviceSize(m_device);
+    const double s = box.width() / logical.width();
+    const QColor stage = QColor::fromRgba(QRgb(stageColor));
+    placeholder(canvas, QRectF(QPointF(0, 0), box), stage, 28 * s);
+    const QRectF screen = screenRectOf(box, m_device);
+    QPainterPath corners;
+    corners.addRoundedRect(screen, 22 * s, 22 * s);
+    canvas.setClipPath(corners);
+    canvas.translate(screen.topLeft());
+    canvas.scale(screen.width() / logical.width(), screen.height() / logical.height());
+    const ColorScheme& scheme = currentTheme().scheme;
+    const QRectF area = playAreaOf(m_destination, logical);
+    const QMarginsF insets = playInsetsOf(m_destination, logical);
+    const QColor scrim(0, 0, 0, 153);
+    if (m_destination == PreviewDestination::link) {
+        canvas.fillRect(QRectF(QPointF(0, 0), logical), scheme.surface);
+        paintName(canvas, QRectF(16, 8, logical.width() - 32, linkTitleHeight - 12),
+            m_strategy.name(), scheme.onSurface, Qt::AlignCenter);
+        if (!m_player) {
+            m_still.paint(canvas, area, PlayerFraming::authorViewport, insets);
+            paintScrim(canvas, area, 48, scrim);
+        }
+        const double y = area.bottom() + 14;
+        const QColor button = scheme.surfaceContainerHighest;
+        placeholder(canvas, QRectF(logical.width() / 2 - 132, y, 124, 36), button, 18);
+        placeholder(canvas, QRectF(logical.width() / 2 + 8, y, 124, 36), button, 18);
+        return;
+    }
+    canvas.fillRect(QRectF(QPointF(0, 0), logical), stage);
+    if (!m_player) {
+        m_still.paint(canvas, area, PlayerFraming::study, insets);
+        paintScrim(canvas, area, 72, scrim);
+    }
+    // The study card's header over a dark gradient, and its action rail.
+    QLinearGradient header(area.topLeft(), QPointF(area.left(), area.top() + 124));
+    header.setColorAt(0, QColor(0, 0, 0, 170));
+    header.setColorAt(1, Qt::transparent);
+    canvas.fillRect(QRectF(area.left(), area.top(), area.width(), 124), header);
+    placeholder(
+        canvas, QRectF(area.left() + 16, area.top() + 16, 88, 24), QColor(255, 255, 255, 60), 12);
+    paintName(canvas, QRectF(area.left() + 16, area.top() + 48, area.width() - 104, 60),
+        m_strategy.name(), Qt::white, Qt::AlignLeft | Qt::AlignTop);
+    for (int i = 0; i < 4; ++i)
+        placeholder(canvas, QRectF(area.right() - 60, area.bottom() - 120 - i * 60, 44, 44),
+            QColor(255, 255, 255, 60), 22);
+}
+
+// ---- the panel
+
+namespace {
+
+constexpr char32_t chevronRight = 0xE5CC;
+
+QString captionOf(FrameFit fit)
+{
+    switch (fit) {
+    case FrameFit::automatic:
+        return text("sharing.viewerPreviewCaptionAutomatic");
+    case FrameFit::holds:
+        return text("sharing.viewerPreviewCaptionAuthored");
+    case FrameFit::clips:
+        break;
+    }
+    return text("sharing.viewerPreviewClips");
+}
+
+ViewerPreview* stillPhone(
+    const Strategy& strategy, PreviewDestination destination, int height, QWidget* parent)
+{
+    auto* still = new ViewerPreview(strategy, destination, PreviewDevice::phone, false, parent);
+    still->setFixedSize(height / 2, height);
+    still->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return still;
+}
+
+} // namespace
+
+QWidget* frameFitActions(
+    std::function<void()> onAdjust, std::function<void()> onReset, QWidget* parent)
+{
+    if (!onAdjust && !onReset)
+        return nullptr;
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    if (onReset) {
+        QPushButton* reset
+            = SharingParts::textButton(text("sharing.viewerPreviewAutomaticFraming"), autoFix, box);
+        QObject::connect(reset, &QPushButton::clicked, box, [onReset] { onReset(); });
+        row->addWidget(reset);
+    }
+    if (onAdjust) {
+        QPushButton* adjust
+            = SharingParts::textButton(text("sharing.viewerPreviewAdjustFraming"), cropIcon, box);
+        QObject::connect(adjust, &QPushButton::clicked, box, [onAdjust] { onAdjust(); });
+        row->addWidget(adjust);
+    }
+    return box;
+}
+
+ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+    , m_fit(FrameFits::ofStrategy(m_inputs.strategy))
+{
+    setObjectName(QStringLiteral("viewer_preview_panel"));
+    const ColorScheme& scheme = currentTheme().scheme;
+    const bool clipping = m_fit == FrameFit::clips;
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(6);
+    setCursor(Qt::PointingHandCursor);
+    if (!m_inputs.trailing) {
+        // The card form.
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#viewer_preview_panel { background: %1; border-radius: 12px;"
+                                     " border: %2; }")
+                          .arg(clipping ? SharingParts::tinted(scheme.error, 0.1)
+                                        : scheme.surfaceContainerHigh.name(),
+                              clipping ? QStringLiteral("1px solid ") + scheme.error.name()
+                                       : QStringLiteral("none")));
+        column->setContentsMargins(12, 12, 12, 12);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 96, this));
+        auto* words = new QVBoxLayout;
+        words->addStretch(1);
+        words->addWidget(SharingParts::label(
+            text("sharing.viewerPreviewLabel"), scheme.onSurface, 14, 600, this));
+        words->addWidget(SharingParts::label(captionOf(m_fit),
+            clipping ? scheme.error : scheme.onSurfaceVariant, 12, clipping ? 600 : 400, this));
+        words->addStretch(1);
+        row->addLayout(words, 1);
+        auto* chevron = new IconLabel(chevronRight, 20, this);
+        chevron->setColor(scheme.onSurfaceVariant);
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
+        column->addLayout(row);
+        if (clipping)
+            if (QWidget* actions = frameFitActions(m_inputs.onAdjust, m_inputs.onReset, this))
+                column->addWidget(actions);
+        return;
+    }
+    // The inline form, beside the caller's button.
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, this));
+    row->addWidget(
+        SharingParts::label(text("sharing.viewerPreviewLabel"), scheme.primary, 13, 600, this));
+    auto* chevron = new IconLabel(chevronRight, 16, this);
+    chevron->setColor(scheme.primary);
+    row->addWidget(chevron);
+    row->addStretch(1);
+    m_inputs.trailing->setParent(this);
+    row->addWidget(m_inputs.trailing);
+    column->addLayout(row);
+    if (clipping) {
+        auto* warning = new QWidget(this);
+        warning->setObjectName(QStringLiteral("viewer_preview_clip_box"));
+        warning->setAttribute(Qt::WA_StyledBackground);
+        warning->setStyleSheet(
+            QStringLiteral("#viewer_preview_clip_box { background: %1; border: 1px solid %2;"
+                           " border-radius: 8px; }")
+                .arg(SharingParts::tinted(scheme.error, 0.1), scheme.error.name()));
+        auto* inside = new QVBoxLayout(warning);
+        inside->addWidget(SharingParts::label(
+            text("sharing.viewerPreviewClips"), scheme.error, 12, 600, warning));
+        if (QWidget* actions = frameFitActions(m_inputs.onAdjust, m_inputs.onReset, warning))
+            inside->addWidget(actions);
+        column->addWidget(warning);
+    }
+}
+
+void ViewerPreviewPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    // Only the row with the still opens the sheet, not the framing actions beneath.
+    if (m_fit == FrameFit::clips
+        && event->position().toPoint().y() > (m_inputs.trailing ? 44 : 120))
+        return;
+    if (m_inputs.onOpen)
+        m_inputs.onOpen();
+}
+
+// ---- the sheet
+
+ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination destination,
+    bool canAdjust, bool canReset, std::optional<QString> sendLabel,
+    std::function<void(PreviewExit)> onExit, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("viewer_preview_gate"));
+    setObjectName(QStringLiteral("viewer_preview_sheet"));
     const ColorScheme& scheme = currentTheme().scheme;
+    const FrameFit fit = FrameFits::ofStrategy(strategy);
     const bool clipping = fit == FrameFit::clips;
+    const bool gate = sendLabel.has_value();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 20);
     column->setSpacing(12);
     column->addWidget(
         SharingParts::label(text("sharing.viewerPreviewLabel"), scheme.onSurface, 18, 700, this));
-    if (clipping)
-        column->addWidget(
-            SharingParts::label(text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
-    else
-        column->addWidget(SharingParts::label(
-            text("sharing.viewerPreviewIntro"), scheme.onSurface, 14, 400, this));
+    if (gate) {
+        if (clipping)
+            column->addWidget(SharingParts::label(
+                text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
+        else
+            column->addWidget(SharingParts::label(
+                text("sharing.viewerPreviewIntro"), scheme.onSurface, 14, 400, this));
+    }
+    // The device selector: exactly one segment on.
+    auto* segments = new QWidget(this);
+    segments->setObjectName(QStringLiteral("viewer_preview_devices"));
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const char32_t deviceIcons[] = { 0xE32C, 0xE32F, 0xE30C };
+    const PreviewDevice devices[]
+        = { PreviewDevice::phone, PreviewDevice::tablet, PreviewDevice::desktop };
+    const auto paintSegments = [buttons = std::make_shared<std::vector<QPushButton*>>(), scheme,
+                                   deviceIcons](std::optional<QPushButton*> add, int selected) {
+        if (add)
+            buttons->push_back(*add);
+        for (int i = 0; i < int(buttons->size()); ++i) {
+            const bool on = i == selected;
+            QPushButton* button = (*buttons)[size_t(i)];
+            button->setChecked(on);
+            button->setIcon(SharingParts::glyphIcon(deviceIcons[i], scheme.onSurface));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                               " padding: 6px 12px; font-weight: 600; }")
+                    .arg(on ? SharingParts::tinted(scheme.primary, 0.16)
+                            : QStringLiteral("transparent"),
+                        scheme.onSurface.name(), scheme.outline.name()));
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(previewDeviceLabel(devices[i]), segments);
+        button->setCheckable(true);
+        button->setMinimumHeight(36);
+        row->addWidget(button, 1);
+        paintSegments(button, 0);
+    }
+    column->addWidget(segments);
+    m_preview = new ViewerPreview(strategy, destination, PreviewDevice::phone, false, this);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double screenHeight = screen ? screen->availableGeometry().height() : 800;
+    m_preview->setFixedHeight(int(std::clamp(0.5 * screenHeight, 220.0, 520.0)));
+    column->addWidget(m_preview);
+    const QList<QPushButton*> made = segments->findChildren<QPushButton*>();
+    for (int i = 0; i < int(made.size()); ++i) {
+        QObject::connect(
+            made[i], &QPushButton::clicked, this, [this, i, paintSegments, device = devices[i]] {
+                m_preview->setDevice(device);
+                paintSegments(std::nullopt, i);
+            });
+    }
     const bool automatic = fit == FrameFit::automatic;
     const bool link = destination == PreviewDestination::link;
     const char* explain = link ? (automatic ? "sharing.viewerPreviewExplainAutomaticLink"
@@ -130,22 +615,105 @@ ViewerPreviewGate::ViewerPreviewGate(FrameFit fit, PreviewDestination destinatio
                                : (automatic ? "sharing.viewerPreviewExplainAutomaticStudy"
                                             : "sharing.viewerPreviewExplainStudy");
     column->addWidget(SharingParts::label(text(explain), scheme.onSurfaceVariant, 13, 400, this));
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (const GateButton& button : gateButtons(clipping, sendLabel, canAdjust, canAdjust)) {
-        const char32_t icon = button.exit == PreviewExit::adjust ? cropIcon
-            : button.exit == PreviewExit::reset                  ? autoFix
-                                                                 : 0;
-        QPushButton* shown = button.main ? SharingParts::filledButton(button.label, icon, this)
-                                         : SharingParts::textButton(button.label, icon, this);
-        const PreviewExit exit = button.exit;
-        QObject::connect(shown, &QPushButton::clicked, this, [onExit, exit] {
+    if (!gate && clipping)
+        column->addWidget(
+            SharingParts::label(text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
+    const auto closeWith = [onExit](PreviewExit exit) {
+        return [onExit, exit] {
             if (onExit)
                 onExit(exit);
-        });
-        row->addWidget(shown);
+        };
+    };
+    if (gate) {
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        for (const GateButton& button : gateButtons(clipping, *sendLabel, canAdjust, canReset)) {
+            const char32_t icon = button.exit == PreviewExit::adjust ? cropIcon
+                : button.exit == PreviewExit::reset                  ? autoFix
+                                                                     : 0;
+            QPushButton* shown = button.main ? SharingParts::filledButton(button.label, icon, this)
+                                             : SharingParts::textButton(button.label, icon, this);
+            QObject::connect(shown, &QPushButton::clicked, this, closeWith(button.exit));
+            actions->addWidget(shown);
+        }
+        column->addLayout(actions);
+        return;
     }
-    column->addLayout(row);
+    std::function<void()> adjust;
+    std::function<void()> reset;
+    if (canAdjust)
+        adjust = closeWith(PreviewExit::adjust);
+    if (canReset && clipping)
+        reset = closeWith(PreviewExit::reset);
+    if (QWidget* actions = frameFitActions(adjust, reset, this))
+        column->addWidget(actions);
+}
+
+void ViewerPreviewSheet::settle()
+{
+    m_preview->setAnimate(true);
+}
+
+namespace {
+
+// The sheet in a window of its own over whatever asks, the share dialog included: a sheet in
+// the main window would sit under a modal dialog. Completes with how it closed.
+Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
+    PreviewDestination destination, bool canAdjust, bool canReset, std::optional<QString> sendLabel)
+{
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(QStringLiteral("viewer_preview_dialog"));
+    dialog->setWindowTitle(text("sharing.viewerPreviewLabel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    const AppTheme& theme = currentTheme();
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, theme.baseSurface);
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+    dialog->setFixedWidth(520);
+    auto chosen = std::make_shared<std::optional<PreviewExit>>();
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QPointer<QDialog> open(dialog);
+    auto* sheet = new ViewerPreviewSheet(
+        std::move(strategy), destination, canAdjust, canReset, std::move(sendLabel),
+        [chosen, open](PreviewExit exit) {
+            *chosen = exit;
+            if (open)
+                open->accept();
+        },
+        dialog);
+    column->addWidget(sheet);
+    // The preview's height follows the window the sheet opens over (its "screen" here), so the
+    // explanation and the buttons stay in view.
+    if (const QWidget* over = context->window(); over && over->height() > 0)
+        sheet->preview()->setFixedHeight(int(std::clamp(0.5 * over->height(), 220.0, 520.0)));
+    // The preview runs once the window is up; until then, and if it closes first, a still.
+    const QPointer<ViewerPreviewSheet> shownSheet(sheet);
+    Scheduler::current().addPostFrameCallback([shownSheet] {
+        if (shownSheet && shownSheet->isVisible())
+            shownSheet->settle();
+    });
+    Task<int> asking = openDialog(*dialog);
+    co_await asking;
+    co_return *chosen;
+}
+
+} // namespace
+
+Task<void> showViewerPreviewSheet(QWidget* context, PreviewDestination destination,
+    std::function<void()> onAdjust, std::function<void()> onReset, Strategy strategy)
+{
+    if (!context)
+        co_return;
+    Task<std::optional<PreviewExit>> showing = openSheet(
+        context, std::move(strategy), destination, bool(onAdjust), bool(onReset), std::nullopt);
+    const std::optional<PreviewExit> exit = co_await showing;
+    if (exit == PreviewExit::adjust && onAdjust)
+        onAdjust();
+    else if (exit == PreviewExit::reset && onReset)
+        onReset();
 }
 
 Task<std::optional<FrameGate>> checkFrameBeforeSending(QWidget* context,
@@ -167,39 +735,15 @@ Task<std::optional<FrameGate>> checkFrameBeforeSending(QWidget* context,
         co_return FrameGate::proceed;
     if (!shownFrom)
         co_return std::nullopt;
-    // A window of its own over whatever asks, the share dialog included: a sheet in the main
-    // window would sit under a modal dialog.
-    auto* dialog = new QDialog(shownFrom->window());
-    dialog->setObjectName(QStringLiteral("viewer_preview_dialog"));
-    dialog->setWindowTitle(text("sharing.viewerPreviewLabel"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    const AppTheme& theme = currentTheme();
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, theme.baseSurface);
-    dialog->setPalette(palette);
-    dialog->setAutoFillBackground(true);
-    dialog->setFixedWidth(460);
-    auto chosen = std::make_shared<std::optional<PreviewExit>>();
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
-    const QPointer<QDialog> open(dialog);
-    column->addWidget(new ViewerPreviewGate(
-        fit, destination, canAdjust, sendLabel,
-        [chosen, open](PreviewExit exit) {
-            *chosen = exit;
-            if (open)
-                open->accept();
-        },
-        dialog));
-    Task<int> asking = openDialog(*dialog);
-    co_await asking;
+    Task<std::optional<PreviewExit>> asking
+        = openSheet(shownFrom, std::move(strategy), destination, canAdjust, canAdjust, sendLabel);
+    const std::optional<PreviewExit> chosen = co_await asking;
     container.notifier(viewerPreviewIntroSeenProvider)->markSeen().then([](const Task<void>& done) {
         (void)done.error();
     });
-    if (!*chosen)
+    if (!chosen)
         co_return std::nullopt;
-    switch (**chosen) {
+    switch (*chosen) {
     case PreviewExit::adjust:
         co_return FrameGate::adjust;
     case PreviewExit::reset:

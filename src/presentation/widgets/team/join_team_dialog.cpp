@@ -3,6 +3,8 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/team/team_parts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,18 +17,29 @@ JoinTeamDialog::JoinTeamDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("JoinTeamDialog"));
     const AppTheme& theme = currentTheme();
-    column()->addWidget(teamLabel(teamText("team.pasteInviteLinkHelper"), theme.texts.bodyMedium,
-        this, theme.scheme.onSurfaceVariant));
+    column()->addWidget(teamLabel(teamText("team.pasteInviteLink"), theme.texts.titleSmall, this));
+    column()->addWidget(teamLabel(
+        teamText("team.inviteLink"), theme.texts.bodySmall, this, theme.scheme.onSurfaceVariant));
     m_field = new QLineEdit(this);
     m_field->setMinimumHeight(44);
-    m_field->setPlaceholderText(teamText("team.inviteLink"));
+    // The hint names both link forms.
+    m_field->setPlaceholderText(teamText("team.inviteLinkHint"));
     m_field->setAccessibleName(teamText("team.inviteLink"));
     column()->addWidget(m_field);
+    column()->addWidget(teamLabel(teamText("team.pasteInviteLinkHelper"), theme.texts.bodySmall,
+        this, theme.scheme.onSurfaceVariant));
     m_error = teamLabel(QString(), theme.texts.bodySmall, this, theme.scheme.error);
     m_error->hide();
     column()->addWidget(m_error);
     QPushButton* cancel = addButton(teamText("general.cancel"));
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+    // Paste replaces the field's text with the clipboard's; the user then presses Join.
+    QPushButton* paste = addButton(teamText("general.paste"));
+    QObject::connect(paste, &QPushButton::clicked, this, [this] {
+        const QString copied = QGuiApplication::clipboard()->text();
+        if (!copied.isEmpty())
+            m_field->setText(copied);
+    });
     QPushButton* join = addButton(teamText("general.join"), true);
     QObject::connect(join, &QPushButton::clicked, this, [this] { submit(); });
     QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });

@@ -71,9 +71,21 @@ protected:
         DeeplinkManager::resetForTesting();
         SettingsScreenTest::TearDown();
     }
+    // A play small enough for a data link (at most 3000 compressed bytes): the sample play's
+    // default counts make a link of some 54 kB.
     Strategy play(double scale = 1.0) const
     {
-        Strategy made = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {})
+        test::SamplePlayCounts counts;
+        counts.players = 4;
+        counts.balls = 1;
+        counts.airborneBalls = 0;
+        counts.equipment = 2;
+        counts.zones = 0;
+        counts.drawings = 1;
+        counts.annotations = 1;
+        counts.linesAndMeasures = 0;
+        counts.keyframes = 3;
+        Strategy made = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
                             .copyWith({ .name = QStringLiteral("Drift 9") });
         if (scale != 1.0)
             made
@@ -111,8 +123,10 @@ protected:
     {
         auto storage = valueOf(roleAwareStorageRepositoryProvider);
         std::vector<Strategy> all;
-        for (const StrategyMetadata& entry :
-            await(storage->strategies().getAllStrategiesMetadata()))
+        // Held first: a range over the awaited value would outlive the task that holds it.
+        const std::vector<StrategyMetadata> listed
+            = await(storage->strategies().getAllStrategiesMetadata());
+        for (const StrategyMetadata& entry : listed)
             if (auto found = await(storage->strategies().getStrategy(entry.id())))
                 all.push_back(*found);
         return all;
@@ -126,8 +140,7 @@ protected:
     std::vector<QString> navigated;
 };
 
-// Off until mended: it has not passed since it was written.
-TEST_F(ImportFlowTest, DISABLED_APlayerImportsAReadOnlyPlayWithItsVersionAndChecksumKept)
+TEST_F(ImportFlowTest, APlayerImportsAReadOnlyPlayWithItsVersionAndChecksumKept)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     const Strategy original = play(0.05);
@@ -168,8 +181,7 @@ TEST_F(ImportFlowTest, DISABLED_APlayerImportsAReadOnlyPlayWithItsVersionAndChec
         1);
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(ImportFlowTest, DISABLED_RefusalsShowTheErrorPageAndRecordTheirStage)
+TEST_F(ImportFlowTest, RefusalsShowTheErrorPageAndRecordTheirStage)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     const QString readOnly = linkOf(play(), false);
@@ -211,8 +223,7 @@ TEST_F(ImportFlowTest, DISABLED_RefusalsShowTheErrorPageAndRecordTheirStage)
     EXPECT_TRUE(stored().empty());
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(ImportFlowTest, DISABLED_AShareLinkWithItsKeyOpensItsPageAndCancelWithAGivenLinkCloses)
+TEST_F(ImportFlowTest, AShareLinkWithItsKeyOpensItsPageAndCancelWithAGivenLinkCloses)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     Task<std::optional<Strategy>> opened = open(UserRole::coach);
@@ -270,8 +281,7 @@ TEST_F(ImportFlowTest, TheLandingPageTakesOnlyPlayAndShareLinks)
         << location().toStdString();
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(ImportFlowTest, DISABLED_WithoutARoleTheRoleComesFirstThenTheImportThenTheEditor)
+TEST_F(ImportFlowTest, WithoutARoleTheRoleComesFirstThenTheImportThenTheEditor)
 {
     startUp();
     showAt(QStringLiteral("/settings"), false);

@@ -16,6 +16,8 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace velmora::testing {
 namespace {
@@ -470,6 +472,30 @@ TEST_F(ShareManagementPage, ALinkWhoseKeyDoesNotOpenHereIsNotShown)
     clickIn(cards()[0], QStringLiteral("Show link"));
     advance(std::chrono::milliseconds(50));
     EXPECT_EQ(snackText(), QStringLiteral("This link cannot be shown on this device."));
+}
+
+TEST_F(ShareManagementPage, ALongListMakesItsCardsAsTheyComeIntoView)
+{
+    const DateTime now = DateTime::now();
+    std::vector<ShareInfo> many;
+    for (int i = 0; i < 60; ++i) {
+        const std::string id = "l" + std::to_string(i);
+        many.push_back(shareAt(id.c_str(), ShareLifecycle::active, now, i));
+    }
+    cloud->listed = many;
+    open();
+    ASSERT_TRUE(page());
+    const int first = int(cards().size());
+    EXPECT_GE(first, 8);
+    EXPECT_LT(first, 60) << "not every card up front";
+    EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("60"))) << "counts over all";
+    auto* list = host->findChild<QScrollArea*>(QStringLiteral("shares_list"));
+    ASSERT_TRUE(list);
+    for (int round = 0; round < 40 && cards().size() < 60; ++round) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settle();
+    }
+    EXPECT_EQ(cards().size(), 60);
 }
 
 } // namespace

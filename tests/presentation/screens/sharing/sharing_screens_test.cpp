@@ -11,7 +11,10 @@
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
+#include "presentation/widgets/sharing/scaled_action_row.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
+#include "support/link_size_play.h"
 
 #include "core/links/link_secret_vault.h"
 #include "data/providers/storage_providers.h"
@@ -25,9 +28,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -183,6 +190,64 @@ TEST(QrWidgets, TheCardSideFitsItsSlotAndTheCodeHoldsAtMost2953Bytes)
     EXPECT_FALSE(QrCode::encode(QString(2954, QLatin1Char('a'))));
     EXPECT_TRUE(QrCard(QString(2953, QLatin1Char('a')), 200).encoded());
     EXPECT_FALSE(QrCard(QString(2954, QLatin1Char('a')), 200).encoded());
+}
+
+TEST(ScaledActionRow, ButtonsShrinkTogetherOnANarrowRowAndKeepTheirSizeOnAWideOne)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new ScaledActionRow(&window);
+    column->addWidget(row);
+    auto* copy = new QPushButton(QStringLiteral("Copy QR"));
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    row->addWidget(copy);
+    row->addStretch(1);
+    row->addWidget(done);
+    const int natural = row->naturalWidth();
+    const int copyWidth = copy->sizeHint().width();
+    ASSERT_GT(natural, 0);
+    EXPECT_EQ(row->minimumSizeHint().width(), 0) << "never what makes a dialog wider";
+
+    window.resize(natural + 200, 60);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(row->scale(), 1.0);
+    EXPECT_EQ(copy->width(), copyWidth);
+    EXPECT_EQ(done->geometry().right(), row->width() - 1) << "the stretch pushes Done to the end";
+
+    window.resize(natural / 2, 60);
+    QApplication::processEvents();
+    EXPECT_NEAR(row->scale(), 0.5, 0.02);
+    EXPECT_LE(copy->width(), copyWidth / 2 + 1);
+    EXPECT_LT(copy->geometry().right(), done->geometry().left()) << "one line, in order";
+    EXPECT_LE(done->geometry().right(), row->width());
+    EXPECT_EQ(copy->geometry().top(), done->geometry().top());
+
+    window.resize(natural + 50, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(row->scale(), 1.0) << "never grown, back to the natural size";
+    EXPECT_EQ(copy->width(), copyWidth);
+}
+
+TEST(SharingParts, ACheckBoxInAWideColumnTogglesWhereverItIsDrawn)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    QCheckBox* box = SharingParts::checkBox(QStringLiteral("Allow editing"), false, &window);
+    column->addWidget(box);
+    window.resize(600, 80);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_LT(box->width(), 300) << "as wide as its box and label";
+    const QPointF centre = QRectF(box->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, box->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, box->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST(QrExport, NamesTheFileAndTriesTheClipboardFirst)
@@ -419,6 +484,14 @@ protected:
         state.hasEncryptionKeys = keys;
         return state;
     }
+    // Back from a framing detour with the live form open.
+    static ShareDialogDraft composingLiveDraft()
+    {
+        ShareDialogDraft draft;
+        draft.mode = ShareMode::cloudLink;
+        draft.composing = true;
+        return draft;
+    }
     static QCheckBox* box(QWidget* root, const QString& label)
     {
         for (QCheckBox* found : root->findChildren<QCheckBox*>())
@@ -481,12 +554,155 @@ TEST_F(ShareDialogTest, WithoutABackendTheLinksDoNotLoadAndOnlyCloseIsOffered)
     EXPECT_FALSE(shown(open.get(), QStringLiteral("Create Link")));
 }
 
+TEST_F(ShareDialogTest, ThreeThousandCompressedBytesStillMakeALinkOneMoreDoesNot)
+{
+    start(AuthState::signedOut());
+    test::SamplePlayCounts small;
+    small.players = 2;
+    small.balls = 0;
+    small.airborneBalls = 0;
+    small.equipment = 0;
+    small.zones = 0;
+    small.drawings = 0;
+    small.annotations = 0;
+    small.linesAndMeasures = 0;
+    small.keyframes = 2;
+    const Strategy light = test::samplePlay(QStringLiteral("rugby"), rugbyField(), small);
+    const struct {
+        int bytes;
+        const char* title;
+    } cases[] = {
+        // A link of 3000 bytes is made, but its text is longer than a QR code holds.
+        { 3000, "Too detailed for a QR code" },
+        { 3001, "Too detailed for offline sharing" },
+    };
+    for (const auto& c : cases) {
+        const std::optional<Strategy> sized = testing::playOfLinkSize(light, c.bytes);
+        ASSERT_TRUE(sized) << c.bytes;
+        ShareDialogInputs inputs;
+        inputs.strategy = *sized;
+        ShareStrategyDialog open(container(), inputs, host.get());
+        open.show();
+        advance(std::chrono::milliseconds(100));
+        ASSERT_EQ(open.mode(), ShareMode::qrLocal);
+        EXPECT_TRUE(shownTexts(&open).contains(QString::fromLatin1(c.title)))
+            << c.bytes << ": " << shownTexts(&open).join('|').toStdString();
+    }
+}
+
+TEST_F(ShareDialogTest, TheLightboxGrowsFromItsCardAndEscapeOrATapClosesIt)
+{
+    start(AuthState::signedOut());
+    auto* card = new QrCard(QStringLiteral("velmora://open?data=QUJD"), 120, topPage());
+    card->move(40, 60);
+    card->show();
+    settle();
+    const std::optional<QRect> from = qrCardRect(card);
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->size(), card->size());
+    EXPECT_FALSE(qrCardRect(nullptr));
+
+    const auto lightbox = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->objectName() == QStringLiteral("qrLightbox"))
+                return static_cast<QrLightbox*>(top);
+        return static_cast<QrLightbox*>(nullptr);
+    };
+    for (const bool byKey : { true, false }) {
+        SCOPED_TRACE(byKey ? "Escape" : "tap");
+        Task<void> shown = showQrLightbox(
+            topPage(), QStringLiteral("velmora://open?data=QUJD"),
+            [card] { return qrCardRect(card); }, QStringLiteral("Line-out 3"));
+        settle();
+        QrLightbox* box = lightbox();
+        ASSERT_TRUE(box);
+        advance(std::chrono::milliseconds(150));
+        EXPECT_GT(box->progress(), 0.0);
+        EXPECT_LT(box->progress(), 1.0);
+        advance(std::chrono::milliseconds(200));
+        EXPECT_EQ(box->progress(), 1.0);
+
+        // At the start only the card shows, where it was; at the end a white page.
+        QImage start(box->size(), QImage::Format_ARGB32_Premultiplied);
+        start.fill(Qt::transparent);
+        QImage end = start;
+        {
+            QPainter painter(&start);
+            box->paintFrame(painter, box->size(), 0.0);
+        }
+        {
+            QPainter painter(&end);
+            box->paintFrame(painter, box->size(), 1.0);
+        }
+        const QPoint corner(5, 5);
+        const QPoint inCard = box->mapFromGlobal(from->topLeft()) + QPoint(4, from->height() / 2);
+        EXPECT_EQ(qAlpha(start.pixel(corner)), 0);
+        EXPECT_EQ(start.pixel(inCard), qRgb(255, 255, 255)) << "the card's white margin";
+        EXPECT_EQ(end.pixel(corner), qRgb(255, 255, 255));
+        const QRect target = QrLightbox::targetRect(box->size());
+        EXPECT_EQ(end.pixel(target.topLeft() + QPoint(target.width() / 60, target.height() / 2)),
+            qRgb(255, 255, 255));
+
+        if (byKey) {
+            QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(box, &other);
+            advance(std::chrono::milliseconds(400));
+            EXPECT_FALSE(shown.isReady()) << "other keys pass";
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+        } else {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
+                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+        }
+        advance(std::chrono::milliseconds(150));
+        EXPECT_FALSE(shown.isReady()) << "it shrinks back first";
+        advance(std::chrono::milliseconds(300));
+        EXPECT_TRUE(shown.isReady());
+    }
+}
+
+TEST_F(ShareDialogTest, BackFromAFramingDetourTheLinkOnScreenComesBackWithItsTimer)
+{
+    start(account(true));
+    const DateTime created = DateTime::now();
+    ShareDialogDraft carried;
+    carried.mode = ShareMode::cloudLink;
+    carried.shareName = QStringLiteral("Line-out");
+    carried.allowEditing = true;
+    carried.maxViews = 10;
+    carried.expiresInSeconds = 3600;
+    carried.serverOffsetUs = 2000000;
+    ShareResult link;
+    link.shareId = QStringLiteral("sh1");
+    link.shareUrl = QStringLiteral("https://example.org/s/sh1#a2V5");
+    link.expiresAt = created.addMicroseconds(int64_t(3600) * 1000000);
+    link.maxViews = 10;
+    link.createdAt = created;
+    carried.result = link;
+    events.clear();
+    auto reopened = dialog(false, carried);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(reopened->mode(), ShareMode::cloudLink);
+    EXPECT_EQ(reopened->shareResult(), carried.result) << "the link, not the links list";
+    EXPECT_EQ(reopened->draft(), carried) << "every field round-trips";
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+            [](const QString& e) { return e.startsWith(QStringLiteral("share_dialog_open")); }),
+        0)
+        << "no second open event";
+
+    // A form with no link on screen is handed back as composing.
+    ShareDialogDraft composing = composingLiveDraft();
+    composing.maxViews = 5;
+    EXPECT_EQ(dialog(false, composing)->draft(), composing);
+}
+
 TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEditing)
 {
     start(account(true));
     // Back from a framing detour while composing: the form, not the links.
-    auto shown = dialog(false,
-        ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
+    auto shown = dialog(false, composingLiveDraft());
     ASSERT_EQ(shown->mode(), ShareMode::cloudLink);
     EXPECT_EQ(shown->options(), ShareOptions {});
 
@@ -537,8 +753,7 @@ TEST_F(ShareDialogTest, CreatingWithoutABackendSaysTheDeviceIsOfflineAndKeepsThe
     await(valueOf(storageRepositoryProvider)
               ->metadata()
               .setValue(ViewerPreviewIntroSeen::keyFor(QStringLiteral("user-1")), true));
-    auto open = dialog(false,
-        ShareDialogDraft { JsonMap(Json { { "mode", "cloudLink" }, { "composing", true } }) });
+    auto open = dialog(false, composingLiveDraft());
     ASSERT_EQ(open->mode(), ShareMode::cloudLink);
     Task<void> creating = open->createCloudShare();
     advance(std::chrono::milliseconds(100));

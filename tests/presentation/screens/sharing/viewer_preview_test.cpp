@@ -52,6 +52,23 @@ TEST(ViewerPreviewGateRules, WhenTheGateShowsAndWhatItOffers)
     EXPECT_EQ(labels(gateButtons(false, send, false, false)), QStringLiteral("[Share to Team]"));
 }
 
+TEST(ViewerPreviewDevices, SizesAspectsAndTheMockKeepsItsShape)
+{
+    EXPECT_EQ(previewDeviceSize(PreviewDevice::phone), QSizeF(390, 780));
+    EXPECT_EQ(previewDeviceSize(PreviewDevice::tablet), QSizeF(768, 1024));
+    EXPECT_EQ(previewDeviceSize(PreviewDevice::desktop), QSizeF(1280, 720));
+    EXPECT_EQ(previewDeviceLabel(PreviewDevice::tablet), QStringLiteral("Tablet"));
+    // The largest box of the device's aspect within the area.
+    EXPECT_EQ(ViewerPreview::boxWithin(PreviewDevice::phone, QSizeF(400, 400)), QSizeF(200, 400));
+    EXPECT_EQ(ViewerPreview::boxWithin(PreviewDevice::desktop, QSizeF(320, 400)), QSizeF(320, 180));
+    EXPECT_TRUE(ViewerPreview::boxWithin(PreviewDevice::tablet, QSizeF(0, 100)).isEmpty());
+    // The study card keeps the title band, the rail and the transport bar clear.
+    EXPECT_EQ(ViewerPreview::playInsetsOf(PreviewDestination::study, QSizeF(390, 780)),
+        QMarginsF(0, 124, 72, 48));
+    EXPECT_EQ(ViewerPreview::playInsetsOf(PreviewDestination::link, QSizeF(390, 780)),
+        QMarginsF(0, 0, 0, 48));
+}
+
 class ViewerPreviewTest : public SettingsScreenTest {
 protected:
     void SetUp() override
@@ -119,6 +136,90 @@ TEST_F(ViewerPreviewTest, TheFirstSendIntroducesThePreviewOnceForEachUser)
     EXPECT_EQ(await(storage->metadata().getValue<bool>(
                   QStringLiteral("viewer_preview_intro_seen_user-1"))),
         std::optional(true));
+}
+
+TEST_F(ViewerPreviewTest, ThePanelWarnsOfAClippingFrameAndOffersOnlyTheGivenWaysOut)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    test::SamplePlayCounts counts;
+    counts.keyframes = 2;
+    Strategy clipping = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
+    clipping = clipping.copyWith(
+        { .metadata = JsonMap(Json { { "viewer_frame_center_x", 0.5 },
+              { "viewer_frame_center_y", 0.5 }, { "viewer_frame_width", 0.1 },
+              { "viewer_frame_height", 0.1 }, { "viewer_frame_rotation", 0.0 } }) });
+    int opened = 0, adjusted = 0;
+    ViewerPreviewPanel both({ .strategy = clipping,
+        .destination = PreviewDestination::study,
+        .onOpen = [&opened] { ++opened; },
+        .onAdjust = [&adjusted] { ++adjusted; },
+        .onReset = [] {} });
+    both.show();
+    settle();
+    EXPECT_EQ(both.fit(), FrameFit::clips);
+    EXPECT_TRUE(shownTexts(&both).contains(
+        QStringLiteral("Part of the play falls outside your frame: they won't see it.")));
+    ASSERT_TRUE(shown(&both, QStringLiteral("Adjust framing")));
+    EXPECT_TRUE(shown(&both, QStringLiteral("Automatic framing")));
+    click(shown(&both, QStringLiteral("Adjust framing")));
+    EXPECT_EQ(adjusted, 1);
+    EXPECT_EQ(opened, 0) << "the framing actions do not open the sheet";
+    click(shown(&both, QStringLiteral("What they'll see")));
+    EXPECT_EQ(opened, 1);
+
+    ViewerPreviewPanel neither({ .strategy = clipping, .onOpen = [] {} });
+    neither.show();
+    settle();
+    EXPECT_TRUE(shownTexts(&neither).contains(
+        QStringLiteral("Part of the play falls outside your frame: they won't see it.")));
+    EXPECT_FALSE(shown(&neither, QStringLiteral("Adjust framing")));
+    EXPECT_FALSE(shown(&neither, QStringLiteral("Automatic framing")));
+
+    // Without a frame: the automatic caption; the still of an empty play has no content bounds.
+    counts.players = 0;
+    counts.balls = 0;
+    counts.airborneBalls = 0;
+    counts.equipment = 0;
+    counts.zones = 0;
+    counts.drawings = 0;
+    counts.annotations = 0;
+    counts.linesAndMeasures = 0;
+    const Strategy empty = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
+    ViewerPreviewPanel plain({ .strategy = empty, .onOpen = [] {} });
+    plain.show();
+    settle();
+    EXPECT_TRUE(shownTexts(&plain).contains(
+        QStringLiteral("Automatic framing: every player stays in view")));
+    EXPECT_FALSE(PreviewStill(empty).contentBounds());
+    EXPECT_TRUE(PreviewStill(clipping).contentBounds());
+}
+
+TEST_F(ViewerPreviewTest, TheSheetOnDemandSwitchesDevicesAndRunsOnceItIsUp)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    int adjusted = 0;
+    Task<void> shown = showViewerPreviewSheet(
+        topPage(), PreviewDestination::link, [&adjusted] { ++adjusted; }, {},
+        test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}));
+    settle();
+    ASSERT_TRUE(gate());
+    auto* sheet = gate()->findChild<ViewerPreviewSheet*>(QStringLiteral("viewer_preview_sheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->preview()->animates()) << "the player runs once the sheet is up";
+    EXPECT_EQ(sheet->preview()->device(), PreviewDevice::phone);
+    click(SettingsScreenTest::shown(gate(), QStringLiteral("Desktop")));
+    EXPECT_EQ(sheet->preview()->device(), PreviewDevice::desktop);
+    EXPECT_FALSE(SettingsScreenTest::shown(gate(), QStringLiteral("Automatic framing")))
+        << "no reset action given";
+    click(SettingsScreenTest::shown(gate(), QStringLiteral("Adjust framing")));
+    settle();
+    ASSERT_TRUE(shown.isReady());
+    EXPECT_EQ(adjusted, 1);
+    // Never a gate: the introduction flag is untouched.
+    const auto storage = valueOf(storageRepositoryProvider);
+    EXPECT_EQ(await(storage->metadata().getValue<bool>(
+                  QStringLiteral("viewer_preview_intro_seen_guest"))),
+        std::nullopt);
 }
 
 } // namespace

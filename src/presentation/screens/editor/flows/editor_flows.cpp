@@ -573,8 +573,8 @@ Task<void> EditorFlows::updateTeamShare()
     if (token.expired() || !stillHere() || !play)
         co_return;
     const std::optional<FrameGate> gate
-        = co_await n.sharing->checkFrameBeforeSending(canSetViewerFrame(), PreviewDestination::team,
-            editorText("fieldEditor.updateTeamCopy"), *play, false);
+        = co_await n.sharing->checkFrameBeforeSending(canSetViewerFrame(),
+            PreviewDestination::study, editorText("fieldEditor.updateTeamCopy"), *play, false);
     if (token.expired() || !stillHere() || !gate)
         co_return;
     if (*gate == FrameGate::adjust) {

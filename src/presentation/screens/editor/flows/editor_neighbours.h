@@ -6,6 +6,7 @@
 #include "data/models/community/community_models.h"
 #include "data/models/json_map.h"
 #include "data/models/sharing/received_share_models.h"
+#include "data/models/sharing/share_models.h"
 #include "data/models/strategy.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -33,9 +34,25 @@ namespace velmora {
 
 // ---- sharing dialogs
 
-// What the share dialog's form held, handed back to it when it reopens after framing.
+// The share dialog's two modes: a live link kept on the backend, or a QR snapshot.
+enum class ShareMode { cloudLink, qrLocal };
+
+// What the share dialog held, handed back to it when it reopens after a framing detour: the
+// mode, the snapshot's and the form's choices, and the link on screen if there was one.
 struct ShareDialogDraft {
-    JsonMap form;
+    ShareMode mode = ShareMode::qrLocal;
+    bool qrAllowEditing = false;
+    std::optional<QString> shareName;
+    bool allowCopying = true;
+    bool allowEditing = false;
+    std::optional<int64_t> maxViews;
+    std::optional<int64_t> expiresInSeconds;
+    // A new link's form was open (no link on screen).
+    bool composing = false;
+    int64_t serverOffsetUs = 0;
+    std::optional<ShareResult> result;
+    std::optional<ShareInfo> shownAgain;
+
     friend bool operator==(const ShareDialogDraft&, const ShareDialogDraft&) = default;
 };
 
@@ -49,7 +66,8 @@ struct ShareDialogExit {
 enum class ShareToTeamResult { shared, adjustFraming, resetFraming };
 // The framing check before sending: send, adjust or reset the frame.
 enum class FrameGate { proceed, adjust, reset };
-enum class PreviewDestination { link, team };
+// The receiving screen a preview shows: the share-link page, or a card of the team's study feed.
+enum class PreviewDestination { link, study };
 
 class SharingDialogs {
 public:

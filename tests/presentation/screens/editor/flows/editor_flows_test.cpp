@@ -406,7 +406,9 @@ TEST_F(FlowsTest, ResettingTheFramingDropsTheViewerFrameAndReopensWithTheDraft)
         .notifier(currentStrategyProvider)
         ->setViewerFrame(ViewerFrame(QPointF(base.width() / 2, base.height() / 2), base / 2, 0.0)
                              .toAuthoredMetadata(base));
-    const ShareDialogDraft draft { JsonMap(Json { { "mode", "live" } }) };
+    ShareDialogDraft draft;
+    draft.mode = ShareMode::cloudLink;
+    draft.shareName = QStringLiteral("Live");
     sharing->shareExits.push_back({ ShareDialogExit::Kind::resetFraming, draft });
 
     flows->handleMenuAction(QStringLiteral("share"));
@@ -426,7 +428,8 @@ TEST_F(FlowsTest, ResettingTheFramingDropsTheViewerFrameAndReopensWithTheDraft)
 TEST_F(FlowsTest, AdjustingTheFramingReopensTheShareDialogAfterEitherEnd)
 {
     openFlows(basicPlay());
-    const ShareDialogDraft draft { JsonMap(Json { { "mode", "static" } }) };
+    ShareDialogDraft draft;
+    draft.qrAllowEditing = true;
     // Cancel first: a confirmation writes the viewer frame that later rounds would start from.
     for (const bool confirm : { false, true }) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
