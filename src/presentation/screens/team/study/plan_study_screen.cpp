@@ -108,7 +108,7 @@ QWidget* PlanStudyScreen::messagePage(const QString& message)
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
-    auto* book = studyLabel(QStringLiteral("📖"), 48, 400, page, 0x99FFFFFF);
+    auto* book = studyLabel(QStringLiteral("▤"), 48, 400, page, 0x99FFFFFF);
     book->setAlignment(Qt::AlignCenter);
     column->addWidget(book);
     column->addSpacing(12);

@@ -160,7 +160,7 @@ void StudyFeedCard::rebuild()
     column->addStretch(1);
     if (item.hasError()) {
         m_content = Content::failed;
-        auto* lock = studyLabel(QStringLiteral("🔒"), 48, 400, m_body, 0x80FFFFFF);
+        auto* lock = studyLabel(QStringLiteral("⊘"), 48, 400, m_body, 0x80FFFFFF);
         lock->setAlignment(Qt::AlignCenter);
         column->addWidget(lock);
         auto* text
@@ -274,7 +274,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
     chips->addWidget(step);
     chips->addWidget(new DifficultyChip(item.item.difficulty(), m_top));
     auto* minutes = studyLabel(
-        QStringLiteral("⏱ ") + planMinutesText(item.item.estimatedMinutes()), 13, 400, m_top);
+        QStringLiteral("◷ ") + planMinutesText(item.item.estimatedMinutes()), 13, 400, m_top);
     minutes->setWordWrap(false);
     chips->addWidget(minutes);
     chips->addStretch(1);
@@ -370,7 +370,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
     auto* editor = railButton(QStringLiteral("↗"), studyText("study.openInEditor"), m_rail);
     editor->setEnabled(false); // opening a team play in the editor comes with the team's open flow
     rail->addWidget(editor);
-    m_questions = railButton(QStringLiteral("💬"), questionsLabel(0), m_rail);
+    m_questions = railButton(QStringLiteral("✉"), questionsLabel(0), m_rail);
     rail->addWidget(m_questions);
     auto* ask = railButton(QStringLiteral("?"), studyText("study.askCoachTitle"), m_rail);
     connect(ask, &QToolButton::clicked, this, [this] { askCoach(); });

@@ -383,6 +383,7 @@ StudyOverview::StudyOverview(state::ProviderContainer& container, QString planId
     centre->addWidget(m_body, 1, Qt::AlignTop | Qt::AlignHCenter);
     new QVBoxLayout(m_body);
     list->setWidget(holder);
+    holder->setAutoFillBackground(false); // the overview paints the study surface
     outer->addWidget(list, 1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 16, 16);

@@ -260,6 +260,7 @@ StudyFlowPage::StudyFlowPage(state::ProviderContainer& container, QString planId
     auto* column = new QVBoxLayout(m_content);
     column->setSpacing(12);
     m_list->setWidget(m_content);
+    m_content->setAutoFillBackground(false); // the page paints the study surface
 }
 
 int StudyFlowPage::sideSpaceFor(int width)
@@ -269,7 +270,7 @@ int StudyFlowPage::sideSpaceFor(int width)
 
 int StudyFlowPage::sideSpace() const
 {
-    return sideSpaceFor(m_list->viewport()->width());
+    return sideSpaceFor(width());
 }
 
 void StudyFlowPage::turnFeed(int direction)

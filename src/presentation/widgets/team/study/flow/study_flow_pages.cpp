@@ -224,7 +224,7 @@ std::vector<const PlayStop*> StudySummaryPage::toRevisit(
 
 void StudySummaryPage::build(QVBoxLayout* column)
 {
-    auto* trophy = studyLabel(QStringLiteral("🏆"), 48, 400, this, StudyFlowTheme::accent);
+    auto* trophy = studyLabel(QStringLiteral("★"), 48, 400, this, StudyFlowTheme::accent);
     trophy->setAlignment(Qt::AlignLeft);
     column->addWidget(trophy);
     column->addWidget(studyEyebrow(studyText("study.flow.summaryEyebrow"), {}, this));
