@@ -380,7 +380,9 @@ StudyOverview::StudyOverview(state::ProviderContainer& container, QString planId
     centre->setContentsMargins(16, 8, 16, 16);
     m_body = new QWidget(holder);
     m_body->setMaximumWidth(560);
-    centre->addWidget(m_body, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centre->addStretch(0);
+    centre->addWidget(m_body, 1, Qt::AlignTop); // full width up to 560, centred
+    centre->addStretch(0);
     new QVBoxLayout(m_body);
     list->setWidget(holder);
     holder->setAutoFillBackground(false); // the overview paints the study surface
@@ -396,7 +398,11 @@ StudyOverview::StudyOverview(state::ProviderContainer& container, QString planId
         this);
     main->setObjectName(QStringLiteral("study-main-button"));
     main->setMaximumWidth(520);
-    bar->addWidget(main, 1, Qt::AlignHCenter);
+    // Full width up to 520, centred.
+    main->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->addStretch(0);
+    bar->addWidget(main, 1);
+    bar->addStretch(0);
     outer->addLayout(bar);
     rebuildNow();
 }
