@@ -79,6 +79,7 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/sharing/share_management_screen.h"
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
+#include "presentation/screens/team/study/plan_study_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
@@ -502,6 +503,7 @@ int runApplication(int argc, char** argv)
             CoachWelcomeScreenV2::registerRoute();
             PlayerWelcomeScreenV2::registerRoute();
             ExerciseSessionScreen::registerRoute();
+            PlanStudyScreen::registerRoute();
             DiscoverScreen::registerRoute();
             CommunityPostScreen::registerRoutes();
             MyReportsScreen::registerRoute();

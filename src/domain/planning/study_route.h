@@ -139,6 +139,9 @@ public:
     // The stop to open: that step's, or its section's page when it opens the section; else 0.
     int resumeStop(const PlanStudyProgress* progress) const;
 
+    // The very same stops (stops compare by identity).
+    friend bool operator==(const StudyRoute&, const StudyRoute&) = default;
+
 private:
     std::vector<std::shared_ptr<const StudyStop>> m_stops;
     std::vector<std::shared_ptr<const StudyStep>> m_steps;

@@ -229,15 +229,19 @@ bool ExerciseInputLayer::event(QEvent* event)
         auto* touch = static_cast<QTouchEvent*>(event);
         for (const QEventPoint& point : touch->points()) {
             const int id = point.id() + 1;
+            // A point's local position is filled in only on Qt's own delivery from the window;
+            // a touch handed on or made by hand carries (0, 0) there. The global position is set
+            // on every route.
+            const QPointF at = mapFromGlobal(point.globalPosition());
             switch (point.state()) {
             case QEventPoint::Pressed:
-                pointerDown(id, point.position());
+                pointerDown(id, at);
                 break;
             case QEventPoint::Updated:
-                pointerMove(id, point.position());
+                pointerMove(id, at);
                 break;
             case QEventPoint::Released:
-                pointerUp(id, point.position());
+                pointerUp(id, at);
                 break;
             default:
                 break;

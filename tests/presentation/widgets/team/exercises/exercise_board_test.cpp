@@ -172,8 +172,7 @@ TEST_F(InputLayerTest, ARunMustStartAtTheLitPlayer)
     EXPECT_EQ(run.back(), Position(0.7, 0.4));
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(InputLayerTest, DISABLED_ByTouchASecondFingerIsIgnoredAndACancelClears)
+TEST_F(InputLayerTest, ByTouchASecondFingerIsIgnoredAndACancelClears)
 {
     auto config = plainConfig(ExerciseInputMode::stroke);
     config.subjectPosition = Position(0.5, 0.5);

@@ -1,0 +1,527 @@
+#include "presentation/widgets/team/study/study_feed_card.h"
+
+#include "presentation/painting/study_board_layout.h"
+#include "presentation/providers/team/study/study_session.h"
+#include "presentation/providers/team/study/study_swipe_hint_seen.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/plans/bib_swatch.h"
+#include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/player/strategy_branch_menu.h"
+#include "presentation/widgets/player/strategy_player.h"
+#include "presentation/widgets/team/exercises/exercise_copy.h"
+#include "presentation/widgets/team/study/flow/study_flow_page.h"
+#include "presentation/widgets/team/study/study_overview.h"
+
+#include "domain/planning/plan_labels.h"
+#include "domain/planning/plan_sides.h"
+
+#include "data/providers/auth_provider.h"
+
+#include "core/text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+std::optional<QString> PositionLegend::label(
+    const QString& activityId, const std::vector<QString>& codes)
+{
+    QStringList parts;
+    for (const QString& code : codes) {
+        if (code.isEmpty())
+            continue;
+        const QString name = ExerciseCopy::positionLabel(activityId, code);
+        const QString entry = name == code ? code : code + QStringLiteral(" · ") + name;
+        if (!parts.contains(entry))
+            parts << entry;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return studyText(
+        "study.yourPosition", { { QStringLiteral("position"), parts.join(QStringLiteral(", ")) } });
+}
+
+namespace {
+
+QToolButton* railButton(const QString& glyph, const QString& label, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(glyph);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setFixedSize(48, 48);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20px; "
+                                         "background: rgba(0, 0, 0, 89); border-radius: 24px; "
+                                         "border: none; }"));
+    return button;
+}
+
+QString questionsLabel(int64_t count)
+{
+    const QString title = studyText("comments.title");
+    return count >= 1 ? title + QStringLiteral(", ") + QString::number(count) : title;
+}
+
+// The top overlay's gradient, black at 60 % to transparent.
+class TopShade : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, QColor::fromRgba(0x99000000));
+        shade.setColorAt(1, Qt::transparent);
+        p.fillRect(rect(), shade);
+    }
+};
+
+} // namespace
+
+StudyFeedCard::StudyFeedCard(state::ProviderContainer& container, Inputs inputs, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("study-feed-card"));
+    rebuildNow();
+}
+
+void StudyFeedCard::setPlace(bool isCurrent, bool isNeighbour)
+{
+    if (m_inputs.isCurrent == isCurrent && m_inputs.isNeighbour == isNeighbour)
+        return;
+    m_inputs.isCurrent = isCurrent;
+    m_inputs.isNeighbour = isNeighbour;
+    rebuildNow();
+}
+
+QString StudyFeedCard::shownBranch() const
+{
+    if (m_chosenBranch)
+        return *m_chosenBranch;
+    return m_item ? m_item->branchId : QString();
+}
+
+void StudyFeedCard::clearBody()
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = nullptr;
+    m_player = nullptr;
+    m_top = nullptr;
+    m_bottom = nullptr;
+    m_notes = nullptr;
+    m_rail = nullptr;
+    m_questions = nullptr;
+    m_turn = nullptr;
+    m_branchMenu = nullptr;
+    m_hint = nullptr;
+    m_placeText.clear();
+}
+
+void StudyFeedCard::rebuild()
+{
+    clearWatches();
+    if (!m_inputs.isCurrent && !m_inputs.isNeighbour) {
+        if (m_content != Content::placeholder) {
+            clearBody();
+            m_item.reset();
+            m_content = Content::placeholder;
+        }
+        return;
+    }
+    const auto item = watch(studyItemProvider({ m_inputs.planId, m_inputs.entryIndex }));
+    if (item.hasValue()) {
+        const bool turned = watch(studyViewTurnedProvider);
+        const auto hintSeen = watch(studySwipeHintSeenProvider);
+        (void)turned;
+        (void)hintSeen;
+        watch(currentUserIdProvider);
+        showBoard(*item.value());
+        return;
+    }
+    clearBody();
+    m_item.reset();
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->addStretch(1);
+    if (item.hasError()) {
+        m_content = Content::failed;
+        auto* lock = studyLabel(QStringLiteral("⊘"), 48, 400, m_body, 0x80FFFFFF);
+        lock->setAlignment(Qt::AlignCenter);
+        column->addWidget(lock);
+        auto* text
+            = studyLabel(studyText("team.failedToOpenStrategy"), 16, 400, m_body, 0xB3FFFFFF);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto* retry = new QPushButton(studyText("general.retry"), m_body);
+        const QString planId = m_inputs.planId;
+        const int64_t index = m_inputs.entryIndex;
+        connect(retry, &QPushButton::clicked, this, [this, planId, index] {
+            container().invalidate(studyItemProvider({ planId, index }));
+        });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+    } else {
+        m_content = Content::loading;
+        auto* spinner = studyLabel(QStringLiteral("…"), 24, 400, m_body);
+        spinner->setAccessibleName(QStringLiteral("loading"));
+        spinner->setAlignment(Qt::AlignCenter);
+        column->addWidget(spinner);
+    }
+    column->addStretch(1);
+    m_body->setGeometry(rect());
+    m_body->show();
+}
+
+void StudyFeedCard::showBoard(const StudyItem& item)
+{
+    // A different play object drops the cached branches and the user's branch choice.
+    const void* identity = &item.strategy.frames();
+    if (identity != m_branchesOf) {
+        m_branchesOf = identity;
+        m_branches = StrategyCodec::decodeBranches(item.strategy);
+        m_chosenBranch.reset();
+    }
+    const bool sameItem = m_item && *m_item == item && m_content == Content::board;
+    m_item = item;
+    const bool turned = container().read(studyViewTurnedProvider);
+    const auto hintSeen = container().read(studySwipeHintSeenProvider);
+    const bool showHint = m_inputs.isFirstStep && hintSeen.hasValue() && !*hintSeen.value();
+    if (sameItem && m_player) {
+        // The same play: only the playing flag, the turn and the hint follow.
+        m_player->setActive(m_inputs.isCurrent);
+        if (m_turn)
+            m_turn->setStyleSheet(m_turn->styleSheet().replace(
+                turned ? QStringLiteral("color: white") : QStringLiteral("color: #FFB300"),
+                turned ? QStringLiteral("color: #FFB300") : QStringLiteral("color: white")));
+        if (m_hint && !showHint) {
+            m_hint->deleteLater();
+            m_hint = nullptr;
+        }
+        return;
+    }
+    clearBody();
+    m_content = Content::board;
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("study-card-board"));
+
+    const Strategy& play = item.strategy;
+    const bool hasNotes = !trimText(item.item.notes()).isEmpty();
+    const std::optional<QString> legend = item.highlight.objectIds.empty()
+        ? std::nullopt
+        : PositionLegend::label(play.activityId(), item.highlight.positionCodes);
+    std::optional<QString> title;
+    if (m_inputs.block && !trimText(m_inputs.block->title()).isEmpty())
+        title = trimText(m_inputs.block->title());
+    std::optional<PlanSide> side;
+    if (m_inputs.block)
+        side = sideOf(m_inputs.block->sides(), container().read(currentUserIdProvider));
+    const bool hasChapter = title || side;
+
+    const QSizeF board = StudyBoardLayout::boardSize(QSizeF(size()));
+    m_compact = board.height() < 500;
+    StrategyPlayerConfig config;
+    config.autoplay = true;
+    config.loop = false;
+    config.showControls = true;
+    config.showOverlay = false;
+    config.showPaths = false;
+    config.initialKeyframe = 0;
+    config.speed = 1.0;
+    config.branchId = shownBranch().isEmpty() ? QStringLiteral("main") : shownBranch();
+    config.framing = PlayerFraming::study;
+    config.insets
+        = StudyBoardLayout::safeInsets(m_compact, legend.has_value(), hasNotes, {}, hasChapter);
+    config.turned = turned;
+    config.scrimHeight = 72;
+    config.scrimColor = 0x59000000;
+    m_player = new StrategyPlayer(play, play.activityId(), config, m_body);
+    QSet<QString> ids;
+    for (const QString& id : item.highlight.objectIds)
+        ids.insert(id);
+    m_player->setHighlightObjectIds(ids);
+    m_player->setActive(m_inputs.isCurrent);
+    const QString planId = m_inputs.planId;
+    const int64_t entry = m_inputs.entryIndex;
+    state::ProviderContainer* held = &container();
+    m_player->setOnKeyframeChanged([held, planId, entry](int keyframe, int count) {
+        held->notifier(studySessionProvider(planId))->onKeyframeChanged(entry, keyframe, count);
+    });
+
+    // The top overlay: step, difficulty, minutes, the place line and the play's name.
+    m_top = new TopShade(m_body);
+    auto* top = new QVBoxLayout(m_top);
+    top->setContentsMargins(16, 8, 16, 24);
+    auto* chips = new QHBoxLayout;
+    auto* step = studyLabel(m_inputs.stepLabel, 13, 600, m_top);
+    step->setWordWrap(false);
+    step->setStyleSheet(step->styleSheet()
+        + QStringLiteral(
+            "background: rgba(255, 255, 255, 38); border-radius: 10px; padding: 2px 8px;"));
+    chips->addWidget(step);
+    chips->addWidget(new DifficultyChip(item.item.difficulty(), m_top));
+    auto* minutes = studyLabel(
+        QStringLiteral("◷ ") + planMinutesText(item.item.estimatedMinutes()), 13, 400, m_top);
+    minutes->setWordWrap(false);
+    chips->addWidget(minutes);
+    chips->addStretch(1);
+    top->addLayout(chips);
+    if (hasChapter) {
+        auto* place = new QHBoxLayout;
+        QStringList text;
+        if (title) {
+            auto* label = studyLabel(*title, 13, 600, m_top, StudyFlowTheme::accent);
+            label->setWordWrap(false);
+            place->addWidget(label);
+            text << *title;
+        }
+        if (title && side)
+            place->addWidget(
+                studyLabel(QStringLiteral("  ·  "), 13, 600, m_top, StudyFlowTheme::accent));
+        if (side) {
+            place->addWidget(
+                new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(*side)), 12, m_top));
+            const QString yours = studyText("training.outline.yourSide",
+                { { QStringLiteral("name"), PlanSideLabel::label(*side) } });
+            auto* label = studyLabel(yours, 13, 600, m_top, StudyFlowTheme::accent);
+            label->setWordWrap(false);
+            place->addWidget(label);
+            text << yours;
+        }
+        place->addStretch(1);
+        top->addLayout(place);
+        m_placeText = text.join(QStringLiteral("  ·  "));
+    }
+    auto* name
+        = studyLabel(play.name().isEmpty() ? studyText("comments.subjectStrategy") : play.name(),
+            18, 700, m_top);
+    name->setObjectName(QStringLiteral("study-card-name"));
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+    top->addWidget(name);
+
+    if (m_branches.size() >= 2) {
+        m_branchMenu = new StrategyBranchMenu(
+            m_branches, shownBranch(), [this](const QString& id) { chooseBranch(id); }, m_body);
+    }
+
+    if (showHint)
+        m_hint = new StudySwipeHint(m_body);
+
+    // The bottom overlay: nothing without notes and legend.
+    if (hasNotes || legend) {
+        m_bottom = new QWidget(m_body);
+        m_bottom->setObjectName(QStringLiteral("study-card-bottom"));
+        auto* bottom = new QVBoxLayout(m_bottom);
+        bottom->setContentsMargins(16, 0, 16, 0);
+        if (legend) {
+            auto* chip = studyLabel(*legend, 13, 600, m_bottom);
+            chip->setObjectName(QStringLiteral("position-legend-chip"));
+            chip->setWordWrap(false);
+            chip->setStyleSheet(chip->styleSheet()
+                + QStringLiteral(
+                    "background: rgba(255, 179, 0, 64); border: 1px solid "
+                    "rgba(255, 179, 0, 153); border-radius: 12px; padding: 4px 10px;"));
+            bottom->addWidget(chip, 0, Qt::AlignLeft);
+        }
+        if (hasNotes) {
+            auto* box = new QPushButton(m_bottom);
+            box->setObjectName(QStringLiteral("study-card-notes"));
+            box->setFlat(true);
+            box->setStyleSheet(
+                QStringLiteral("QPushButton { background: rgba(0, 0, 0, 128); "
+                               "border: none; border-radius: 12px; text-align: left; }"));
+            auto* inside = new QVBoxLayout(box);
+            inside->setContentsMargins(12, 8, 12, 8);
+            inside->addWidget(studyEyebrow(studyText("study.coachNotes"), {}, box));
+            m_notes = studyLabel(item.item.notes(), 14, 400, box);
+            m_notes->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(m_notes);
+            connect(box, &QPushButton::clicked, this, [this] { toggleNotes(); });
+            bottom->addWidget(box);
+            updateNotes();
+        }
+    }
+
+    // The action rail.
+    m_rail = new QWidget(m_body);
+    auto* rail = new QVBoxLayout(m_rail);
+    rail->setContentsMargins(0, 0, 0, 0);
+    rail->setSpacing(16);
+    m_turn = railButton(QStringLiteral("⟳"), studyText("study.turnView"), m_rail);
+    if (turned)
+        m_turn->setStyleSheet(m_turn->styleSheet().replace(
+            QStringLiteral("color: white"), QStringLiteral("color: #FFB300")));
+    connect(m_turn, &QToolButton::clicked, this,
+        [this] { container().notifier(studyViewTurnedProvider)->toggle(); });
+    rail->addWidget(m_turn);
+    auto* editor = railButton(QStringLiteral("↗"), studyText("study.openInEditor"), m_rail);
+    editor->setEnabled(false); // opening a team play in the editor comes with the team's open flow
+    rail->addWidget(editor);
+    m_questions = railButton(QStringLiteral("✉"), questionsLabel(0), m_rail);
+    rail->addWidget(m_questions);
+    auto* ask = railButton(QStringLiteral("?"), studyText("study.askCoachTitle"), m_rail);
+    connect(ask, &QToolButton::clicked, this, [this] { askCoach(); });
+    rail->addWidget(ask);
+
+    placeLayers();
+    m_body->show();
+}
+
+void StudyFeedCard::updateNotes()
+{
+    if (!m_notes)
+        return;
+    const int lines = m_notesExpanded ? 12 : (m_compact ? 1 : 2);
+    const QFontMetrics metrics(m_notes->font());
+    m_notes->setMaximumHeight(metrics.lineSpacing() * lines + 2);
+    m_notes->setProperty("visibleLines", lines);
+}
+
+void StudyFeedCard::toggleNotes()
+{
+    m_notesExpanded = !m_notesExpanded;
+    updateNotes();
+    placeLayers();
+}
+
+void StudyFeedCard::chooseBranch(const QString& branchId)
+{
+    m_chosenBranch = branchId;
+    if (m_item) {
+        const StudyItem item = *m_item;
+        m_content = Content::loading; // forces a new player on the chosen branch
+        showBoard(item);
+    }
+}
+
+void StudyFeedCard::placeLayers()
+{
+    if (!m_body)
+        return;
+    m_body->setGeometry(rect());
+    if (m_content != Content::board)
+        return;
+    const QSizeF board = StudyBoardLayout::boardSize(QSizeF(size()));
+    const int boardWidth = int(board.width());
+    m_boardRect = QRect((width() - boardWidth) / 2, 0, boardWidth, int(board.height()));
+    const bool compact = board.height() < 500;
+    if (compact != m_compact) {
+        m_compact = compact;
+        updateNotes();
+    }
+    const QRect b = m_boardRect;
+    if (m_player)
+        m_player->setGeometry(b);
+    if (m_top) {
+        m_top->setGeometry(b.left(), b.top() + 48, b.width() - 72, m_top->sizeHint().height());
+        m_top->raise();
+    }
+    if (m_branchMenu) {
+        const QSize s = m_branchMenu->sizeHint();
+        m_branchMenu->setGeometry(b.right() - 16 - s.width(), b.top() + 48, s.width(), s.height());
+        m_branchMenu->raise();
+    }
+    if (m_hint) {
+        const int bandLeft = b.left() + 16;
+        const int bandWidth = b.width() - 16 - 72;
+        m_hint->move(bandLeft + (bandWidth - m_hint->width()) / 2, b.top() + 124);
+        m_hint->raise();
+    }
+    if (m_bottom) {
+        const int h = m_bottom->sizeHint().height();
+        m_bottom->setGeometry(b.left(), b.bottom() - 48 - h, b.width() - 72, h);
+        m_bottom->raise();
+    }
+    if (m_rail) {
+        const QSize s = m_rail->sizeHint();
+        m_rail->setGeometry(
+            b.right() - 8 - s.width(), b.bottom() - 64 - s.height(), s.width(), s.height());
+        m_rail->raise();
+    }
+}
+
+void StudyFeedCard::askCoach()
+{
+    auto* content = new QWidget;
+    StudyFlowTheme::apply(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->addWidget(studyLabel(studyText("study.askCoachTitle"), 20, 700, content));
+    column->addWidget(studyLabel(studyText("study.askCoachDesc"), 14, 400, content, 0xDDFFFFFF));
+    auto* field = new QPlainTextEdit(content);
+    field->setObjectName(QStringLiteral("ask-coach-field"));
+    field->setPlaceholderText(studyText("study.askCoachHint"));
+    field->setAccessibleName(studyText("study.askCoachHint"));
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    column->addWidget(field);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(studyText("general.cancel"), content);
+    auto* send = new QPushButton(studyText("study.send"), content);
+    send->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(send);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, content, [content] { popModalOf(content, false); });
+    connect(send, &QPushButton::clicked, content,
+        [content, field] { popModalOf(content, field->toPlainText()); });
+    field->setFocus();
+    AppSnack snack = AppSnack::of(this);
+    std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer* held = &container();
+    const QString planId = m_inputs.planId;
+    const int64_t entry = m_inputs.entryIndex;
+    if (!navigatorOf(this)) {
+        delete content;
+        return;
+    }
+    Task<std::any> asking = showAppSheet(this, content, QColor::fromRgba(StudyFlowTheme::surface));
+    asking.then([alive, held, planId, entry, snack](const Task<std::any>& closed) mutable {
+        if (closed.error() || alive.expired())
+            return;
+        const std::any& result = closed.result();
+        const QString* text = std::any_cast<QString>(&result);
+        if (!text)
+            return;
+        const QString trimmed = trimText(*text);
+        std::optional<QString> note;
+        if (!trimmed.isEmpty())
+            note = trimmed;
+        Task<bool> marking
+            = held->notifier(studySessionProvider(planId))->markNeedsClarification(entry, note);
+        marking.then([alive, snack](const Task<bool>& done) mutable {
+            if (alive.expired())
+                return;
+            const bool sent = !done.error() && done.result();
+            snack.show(sent ? AppSnackKind::success : AppSnackKind::error,
+                studyText(sent ? "study.feedbackSentToCoach" : "study.failedToSendFeedback"));
+        });
+    });
+}
+
+void StudyFeedCard::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    placeLayers();
+}
+
+void StudyFeedCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(StudyFlowTheme::surface));
+}
+
+} // namespace velmora

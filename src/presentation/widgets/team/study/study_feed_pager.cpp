@@ -1,0 +1,144 @@
+#include "presentation/widgets/team/study/study_feed_pager.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace velmora {
+
+StudyFeedPager::StudyFeedPager(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("study-feed-pager"));
+    m_tick = m_motion.addListener([this] {
+        setOffset(m_from + (m_to - m_from) * Curves::easeOutCubic.transform(m_motion.value()));
+    });
+    m_status = m_motion.addStatusListener([this](AnimationStatus status) {
+        if (status == AnimationStatus::completed)
+            settle(m_target);
+    });
+}
+
+void StudyFeedPager::setPages(int count, KeyOf keyOf, Builder builder)
+{
+    m_count = std::max(0, count);
+    m_keyOf = std::move(keyOf);
+    m_builder = std::move(builder);
+    if (!m_motion.isAnimating() && m_count > 0) {
+        m_current = std::clamp(m_current, 0, m_count - 1);
+        m_offset = double(m_current) * height();
+    }
+    layoutPages();
+}
+
+void StudyFeedPager::animateTo(int page, AnimationController::Milliseconds duration)
+{
+    if (m_count == 0)
+        return;
+    page = std::clamp(page, 0, m_count - 1);
+    m_target = page;
+    m_from = m_offset;
+    m_to = double(page) * height();
+    if (m_from == m_to) {
+        m_motion.stop();
+        settle(page);
+        return;
+    }
+    m_motion.setDuration(duration);
+    m_motion.forward(0.0);
+}
+
+void StudyFeedPager::jumpTo(int page)
+{
+    if (m_count == 0)
+        return;
+    m_motion.stop();
+    page = std::clamp(page, 0, m_count - 1);
+    m_target = page;
+    settle(page);
+}
+
+void StudyFeedPager::turnBy(int direction)
+{
+    if (m_count == 0)
+        return;
+    const int from = m_motion.isAnimating() ? m_target : m_current;
+    const int page = std::clamp(from + (direction > 0 ? 1 : -1), 0, m_count - 1);
+    animateTo(page, AnimationController::Milliseconds { 300 });
+}
+
+QWidget* StudyFeedPager::pageAt(int index) const
+{
+    if (index < 0 || index >= m_count || !m_keyOf)
+        return nullptr;
+    const auto found = m_built.find(m_keyOf(index));
+    return found == m_built.end() ? nullptr : found->second;
+}
+
+void StudyFeedPager::setOffset(double offset)
+{
+    m_offset = offset;
+    layoutPages();
+}
+
+void StudyFeedPager::settle(int page)
+{
+    m_current = page;
+    m_offset = double(page) * height();
+    layoutPages();
+    if (m_onPageChanged)
+        m_onPageChanged(page);
+}
+
+void StudyFeedPager::layoutPages()
+{
+    if (!m_keyOf || !m_builder) {
+        return;
+    }
+    const int h = std::max(1, height());
+    // The pages in view during a move, and one more on each side of them.
+    const int first = std::max(0, int(std::floor(m_offset / h)) - 1);
+    const int last = std::min(m_count - 1, int(std::ceil(m_offset / h)) + 1);
+    const int settledFirst = std::max(0, m_current - 1);
+    const int settledLast = std::min(m_count - 1, m_current + 1);
+    std::set<QString> wanted;
+    for (int i = std::min(first, settledFirst); i <= std::max(last, settledLast); ++i) {
+        const bool inView = i >= first && i <= last;
+        const bool nearCurrent = i >= settledFirst && i <= settledLast;
+        if (!inView && !nearCurrent)
+            continue;
+        const QString key = m_keyOf(i);
+        wanted.insert(key);
+        QWidget*& page = m_built[key];
+        if (!page) {
+            page = m_builder(i, this);
+            if (!page)
+                continue;
+        }
+        page->setGeometry(0, int(std::lround(i * double(h) - m_offset)), width(), h);
+        page->show();
+    }
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if (!wanted.contains(it->first) || !it->second) {
+            if (it->second) {
+                it->second->hide();
+                it->second->deleteLater();
+            }
+            it = m_built.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void StudyFeedPager::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_motion.isAnimating())
+        m_offset = double(m_current) * height();
+    layoutPages();
+}
+
+} // namespace velmora

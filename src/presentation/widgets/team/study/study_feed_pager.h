@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/animation/animation_controller.h"
+#include "core/animation/curves.h"
+#include "core/subscription.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+namespace velmora {
+
+// The study feed's vertical pager: one page per viewport height, snapping to whole pages. Going
+// to a page animates over 400 ms (ease-out cubic), a jump moves at once. Only the page in view
+// and its neighbours are built (ahead of time, so that turning starts at once); the others
+// exist only as their index. Pages are built by the host's builder and kept by their key, so a
+// page whose key stays in the list keeps its widget when the list changes. UI thread.
+class StudyFeedPager : public QWidget {
+public:
+    static constexpr AnimationController::Milliseconds turnTime { 400 };
+    using Builder = std::function<QWidget*(int index, QWidget* parent)>;
+    using KeyOf = std::function<QString(int index)>;
+
+    explicit StudyFeedPager(QWidget* parent = nullptr);
+
+    // A new page list; the current page is clamped into it.
+    void setPages(int count, KeyOf keyOf, Builder builder);
+    // Called once a page settles as the one in view.
+    void setOnPageChanged(std::function<void(int)> onPageChanged)
+    {
+        m_onPageChanged = std::move(onPageChanged);
+    }
+
+    int count() const { return m_count; }
+    int currentPage() const { return m_current; }
+    // The page in view and where the view stands, in pixels from the first page's top.
+    double offset() const { return m_offset; }
+    bool isMoving() const { return m_motion.isAnimating(); }
+
+    void animateTo(int page, AnimationController::Milliseconds duration = turnTime);
+    void jumpTo(int page);
+    // Moves by one viewport height up (-1) or down (+1) over 300 ms, clamped to the pages (the
+    // hand-off of a page's list).
+    void turnBy(int direction);
+    // The built page of an index, or none.
+    QWidget* pageAt(int index) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setOffset(double offset);
+    void settle(int page);
+    void layoutPages();
+
+    int m_count = 0;
+    int m_current = 0;
+    int m_target = 0;
+    double m_offset = 0.0;
+    double m_from = 0.0;
+    double m_to = 0.0;
+    KeyOf m_keyOf;
+    Builder m_builder;
+    std::function<void(int)> m_onPageChanged;
+    std::map<QString, QWidget*> m_built; // by key
+    AnimationController m_motion;
+    Subscription m_tick;
+    Subscription m_status;
+};
+
+} // namespace velmora

@@ -1,0 +1,152 @@
+#include "presentation/widgets/team/study/study_feed_card.h"
+
+#include "presentation/providers/team/study_world.h"
+#include "presentation/widgets/player/strategy_player.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+
+namespace velmora::testing {
+namespace {
+
+class StudyFeedCardTest : public StudyWorldTest {
+protected:
+    void TearDown() override
+    {
+        card.reset();
+        pump();
+        StudyWorldTest::TearDown();
+    }
+    void useItem(QString notes, PositionMatch highlight = {})
+    {
+        const TrainingPlanItem item(TrainingPlanItem::Fields {
+            .teamStrategyId = QStringLiteral("s1"), .notes = notes, .uid = QStringLiteral("u1") });
+        auto loads = this->loads;
+        const StudyItem shown { QStringLiteral("main"), std::move(highlight), item,
+            movingPlay().play(), sharedPlay("s1") };
+        overrideWith(studyItemProvider.overrideWith(
+            [loads, shown](state::Ref&, const std::pair<QString, int64_t>&) -> Task<StudyItem> {
+                ++*loads;
+                co_return shown;
+            }));
+        useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") });
+    }
+    void make(QSize size, std::optional<PlanBlock> block = {}, bool current = true,
+        bool neighbour = false)
+    {
+        StudyFeedCard::Inputs inputs;
+        inputs.planId = planId;
+        inputs.entryIndex = 0;
+        inputs.stepLabel = QStringLiteral("Step 1 / 1");
+        inputs.block = std::move(block);
+        inputs.isCurrent = current;
+        inputs.isNeighbour = neighbour;
+        card = std::make_unique<StudyFeedCard>(container(), inputs);
+        card->resize(size);
+        card->show();
+        pump();
+    }
+    void pump()
+    {
+        for (int i = 0; i < 6; ++i) {
+            drainMicrotasks();
+            scheduler().runFrame();
+            scheduler().advance(std::chrono::milliseconds(20));
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        drainMicrotasks();
+    }
+
+    std::shared_ptr<int> loads = std::make_shared<int>(0);
+    std::unique_ptr<StudyFeedCard> card;
+};
+
+TEST_F(StudyFeedCardTest, ACardAwayFromTheCurrentPageBuildsNothing)
+{
+    useItem(QStringLiteral("Go"));
+    make({ 1280, 800 }, {}, false, false);
+    EXPECT_EQ(card->content(), StudyFeedCard::Content::placeholder);
+    EXPECT_EQ(card->player(), nullptr);
+    EXPECT_EQ(*loads, 0) << "no study item is loaded";
+    card->setPlace(false, true);
+    pump();
+    EXPECT_EQ(card->content(), StudyFeedCard::Content::board);
+    ASSERT_NE(card->player(), nullptr);
+    EXPECT_FALSE(card->player()->isRunning()) << "a neighbour is prepared, not played";
+}
+
+TEST_F(StudyFeedCardTest, CompactBelow500AndLetterboxedTo16By9)
+{
+    useItem(QStringLiteral("Run hard"));
+    const std::pair<int, bool> cases[] = { { 499, true }, { 500, false } };
+    for (const auto& [height, compact] : cases) {
+        make({ 1600, height });
+        EXPECT_EQ(card->compact(), compact) << height;
+        EXPECT_EQ(card->notesLabel()->property("visibleLines").toInt(), compact ? 1 : 2);
+    }
+    make({ 1600, 500 });
+    const QRect board = card->boardRect();
+    EXPECT_EQ(board.height(), 500);
+    EXPECT_EQ(board.width(), 888);
+    EXPECT_EQ(board.left(), (1600 - 888) / 2);
+    const QImage image = card->grab().toImage();
+    EXPECT_EQ(image.pixelColor(10, 250), QColor::fromRgba(0xFF1A1A2E)) << "the letterbox";
+    EXPECT_EQ(image.pixelColor(1590, 250), QColor::fromRgba(0xFF1A1A2E));
+}
+
+TEST_F(StudyFeedCardTest, BlankNotesWithoutLegendShowNoBottomOverlay)
+{
+    useItem(QStringLiteral("   "));
+    make({ 1280, 800 });
+    EXPECT_EQ(card->bottomOverlay(), nullptr);
+    EXPECT_EQ(card->notesLabel(), nullptr);
+}
+
+TEST_F(StudyFeedCardTest, NotesShowAsWrittenAndATapExpandsThem)
+{
+    useItem(QStringLiteral("  Hold <b>the</b> line  "));
+    make({ 1280, 800 });
+    ASSERT_NE(card->notesLabel(), nullptr);
+    EXPECT_EQ(card->notesLabel()->text(), QStringLiteral("  Hold <b>the</b> line  "));
+    EXPECT_EQ(card->notesLabel()->textFormat(), Qt::PlainText);
+    card->toggleNotes();
+    EXPECT_EQ(card->notesLabel()->property("visibleLines").toInt(), 12);
+}
+
+TEST_F(StudyFeedCardTest, ThePlaceLineNeedsATitleOrTheUsersSide)
+{
+    useItem({});
+    make({ 1280, 800 }, PlanBlock({ .id = "b" }));
+    EXPECT_TRUE(card->placeLine().isEmpty());
+    const PlanSide reds({ .id = "r", .bib = "red", .name = "Reds", .memberIds = { "user-1" } });
+    make({ 1280, 800 }, PlanBlock({ .id = "b", .title = " Attack ", .sides = { reds } }));
+    EXPECT_EQ(card->placeLine(), QStringLiteral("Attack  ·  Your side: Reds"));
+    const PlanSide blues({ .id = "u", .bib = "blue", .memberIds = { "user-2" } });
+    make({ 1280, 800 }, PlanBlock({ .id = "b", .sides = { blues } }));
+    EXPECT_TRUE(card->placeLine().isEmpty()) << "a side of others";
+}
+
+TEST_F(StudyFeedCardTest, QuestionsWithoutThreadsHaveNoCount)
+{
+    useItem({});
+    make({ 1280, 800 });
+    ASSERT_NE(card->questionsButton(), nullptr);
+    EXPECT_EQ(card->questionsButton()->accessibleName(), QStringLiteral("Questions"));
+}
+
+TEST_F(StudyFeedCardTest, ThePlayersOwnPositionsGiveTheLegend)
+{
+    useItem({}, PositionMatch { { QStringLiteral("a") }, { QStringLiteral("9") } });
+    make({ 1280, 800 });
+    ASSERT_NE(card->bottomOverlay(), nullptr);
+    bool legend = false;
+    for (auto* label : card->bottomOverlay()->findChildren<QLabel*>())
+        legend |= label->text().startsWith(QStringLiteral("You: 9"));
+    EXPECT_TRUE(legend);
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -1,0 +1,280 @@
+// The "study" group: a team plan's overview (to study and finished), its feed pages (a play card,
+// one with notes, a section, a free step, the gate closed, open and for a coach), a question of
+// the check and the summary.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/models/team/team_strategy_models.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/local_plan_cache_providers.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/plan_study_providers.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/training_plans_provider.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/team/local_plan_study_repository.h"
+#include "domain/services/exercises/exercise_fixtures.h"
+#include "domain/services/exercises/exercise_generator.h"
+#include "presentation/providers/team/exercises/exercise_seed_providers.h"
+#include "presentation/providers/team/study/study_inputs.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/team/study/plan_study_screen.h"
+#include "presentation/theme/theme_host.h"
+
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+
+using namespace velmora;
+using namespace velmora::exercises;
+
+namespace {
+
+const QString planId = QStringLiteral("plan-study");
+
+testing::PlayBuilder scenePlay()
+{
+    using namespace exercises::testing;
+    PlayBuilder b;
+    b.player("z1", blue).player("z2", blue).player("z3", blue).player("a", red, "9", "9");
+    b.player("r1", red).player("r2", red);
+    const double xs[] = { 40, 42.5, 52.5, 58 };
+    for (std::size_t i = 0; i < 4; ++i) {
+        b.frame();
+        b.at("z1", 50, 20).at("z2", 50, 35).at("z3", 50, 50);
+        b.at("a", xs[i], 30 + 2.0 * i).at("r1", 38, 42).at("r2", 36, 52);
+    }
+    return b;
+}
+
+Strategy namedPlay(const QString& name)
+{
+    return scenePlay().play().copyWith({ .name = name });
+}
+
+class SceneBackend final : public StudyBackend {
+public:
+    Task<void> upsertPlanProgress(Json) override { co_return; }
+    Task<Json> fetchTeamPlanProgress(QString) override { co_return Json::array(); }
+    Task<void> insertExerciseResult(Json) override { co_return; }
+    Task<Strategy> obtainPlay(TeamStrategy record) override
+    {
+        const QStringList names { QStringLiteral("Loop switch"), QStringLiteral("Blindside"),
+            QStringLiteral("Crash ball"), QStringLiteral("Wide wide") };
+        const int i = record.id().mid(1).toInt() - 1;
+        co_return namedPlay(names.value(std::max(0, i)));
+    }
+};
+
+class ScenePlays final : public TeamStrategies {
+public:
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        std::vector<TeamStrategy> plays;
+        for (int i = 1; i <= 4; ++i)
+            plays.push_back(TeamStrategy(TeamStrategy::Fields {
+                .id = QStringLiteral("s%1").arg(i), .teamId = QStringLiteral("team-1") }));
+        return Task<std::vector<TeamStrategy>>::ready(plays);
+    }
+};
+
+class NoTeam final : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override { return Task<std::optional<Team>>::ready({}); }
+};
+
+TrainingPlanItem sceneItem(int i, const QString& notes = {})
+{
+    return TrainingPlanItem(
+        TrainingPlanItem::Fields { .teamStrategyId = QStringLiteral("s%1").arg(i),
+            .order = i - 1,
+            .notes = notes,
+            .difficulty = 2 + i % 3,
+            .estimatedMinutes = 8,
+            .uid = QStringLiteral("u%1").arg(i) });
+}
+
+// Two sections: "Warm-up" with a play and a free step, "Attack" at the same time with sides and
+// two plays; the last play stands alone.
+TrainingPlan scenePlan()
+{
+    const PlanFreeStep talk({ .id = QStringLiteral("f1"),
+        .title = QStringLiteral("Line-out calls"),
+        .minutes = 5,
+        .notes = QStringLiteral("Jumpers at 2 and 4; call it early.") });
+    const PlanSide reds({ .id = QStringLiteral("r"),
+        .bib = QStringLiteral("red"),
+        .name = QStringLiteral("Reds"),
+        .memberIds = { QStringLiteral("u") } });
+    const PlanSide blues({ .id = QStringLiteral("b"),
+        .bib = QStringLiteral("blue"),
+        .memberIds = { QStringLiteral("v") } });
+    const PlanBlock warm({ .id = QStringLiteral("w"),
+        .title = QStringLiteral("Warm-up"),
+        .note = QStringLiteral("Easy pace first, then full speed."),
+        .entries = { QStringLiteral("u1"), QStringLiteral("f1") },
+        .freeSteps = { talk } });
+    const PlanBlock attack({ .id = QStringLiteral("a"),
+        .title = QStringLiteral("Attack"),
+        .simultaneous = true,
+        .entries = { QStringLiteral("u2"), QStringLiteral("u3") },
+        .sides = { reds, blues } });
+    const PlanBlock rest({ .id = QStringLiteral("l"), .entries = { QStringLiteral("u4") } });
+    return TrainingPlan(TrainingPlan::Fields { .id = planId,
+        .teamId = QStringLiteral("team-1"),
+        .name = QStringLiteral("Saturday session"),
+        .description = QStringLiteral("Quick hands before the derby."),
+        .items = { sceneItem(1), sceneItem(2, QStringLiteral("Hit the line flat; the 12 holds.")),
+            sceneItem(3), sceneItem(4) },
+        .objectives = { QStringLiteral("Win quick ball"), QStringLiteral("Hold the width") },
+        .status = TrainingPlanStatus::published,
+        .scheduledAt = DateTime::fromMillisecondsSinceEpoch(1798218000'000LL, true),
+        .layout = PlanLayout({ .blocks = { warm, attack, rest } }) });
+}
+
+PlanStudyScreen* screenIn(QWidget& root)
+{
+    for (QWidget* widget : root.findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<PlanStudyScreen*>(widget))
+            return found;
+    return nullptr;
+}
+
+int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    PlanStudyScreen::registerRoute();
+    ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
+    const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x0a'));
+    const char* names[] = { "study-overview", "study-overview-finished", "study-card",
+        "study-card-notes-legend", "study-section", "study-free-step", "study-gate-left",
+        "study-gate-open", "study-gate-coach", "study-check-page", "study-summary" };
+    int run = 0;
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        const QString safe = folder + QStringLiteral("/study-%1").arg(run++);
+        QDir().mkpath(safe);
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        const TrainingPlan plan = scenePlan();
+        const bool coach = scene == QStringLiteral("study-gate-coach");
+        std::vector<state::Override> overrides;
+        overrides.push_back(trainingPlansProvider.overrideWith(
+            [plan](state::Ref&) { return Task<std::vector<TrainingPlan>>::ready({ plan }); }));
+        overrides.push_back(
+            teamStrategiesProvider.overrideWith([] { return std::make_shared<ScenePlays>(); }));
+        overrides.push_back(studyBackendProvider.overrideWithValue(
+            std::shared_ptr<StudyBackend>(std::make_shared<SceneBackend>())));
+        overrides.push_back(
+            currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u"))));
+        overrides.push_back(
+            myTeamRoleProvider.overrideWithValue(coach ? TeamRole::coach : TeamRole::player));
+        overrides.push_back(
+            currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
+        overrides.push_back(exerciseSeedsProvider.overrideWith(
+            [](state::Ref& ref,
+                const std::pair<QString, int64_t>& key) -> Task<ExerciseSeedRecord> {
+                Task<PlanStudy> loadingStudy = ref.watchFuture(planStudyProvider(key.first));
+                const PlanStudy study = co_await loadingStudy;
+                const PlanStudyEntry& entry = study.entries.at(std::size_t(key.second));
+                const testing::PlayBuilder b = scenePlay();
+                const Strategy play = b.play();
+                const StudyItem studied { QStringLiteral("main"), {}, entry.item, play,
+                    entry.teamStrategy };
+                std::vector<ExerciseSeed> seeds
+                    = eligibleSeeds(testing::wholeBoard, {}, studyItemKey(entry.item), b.frames(),
+                        QStringLiteral("main"), play, { QStringLiteral("a") });
+                co_return ExerciseSeedRecord { testing::wholeBoard, studied, b.frames(), seeds };
+            }));
+        const BoxOpener opener(engine, safe, cipher);
+        overrides.push_back(
+            boxOpenerProvider.overrideWithValue(std::make_shared<const BoxOpener>(opener)));
+        state::ProviderContainer container(std::move(overrides));
+        container.read(appStartupSignalProvider)->complete(opener);
+        drainMicrotasks();
+        const auto waitFor = [&](const Task<void>& task) {
+            for (int i = 0; i < 200 && !task.isReady(); ++i)
+                shots::settleScene(scheduler, 1);
+        };
+        const auto progressStore = container.read(localPlanStudyRepositoryProvider);
+        waitFor(progressStore->initialize());
+        waitFor(progressStore->clearAll());
+        const auto memories = container.read(localExerciseMemoryRepositoryProvider);
+        waitFor(memories->initialize());
+        waitFor(memories->clearAll());
+        QStringList watched;
+        if (scene == QStringLiteral("study-gate-left"))
+            watched = { QStringLiteral("u1"), QStringLiteral("u2") };
+        else if (scene != QStringLiteral("study-overview")
+            && !scene.startsWith(QStringLiteral("study-card"))
+            && scene != QStringLiteral("study-section")
+            && scene != QStringLiteral("study-free-step"))
+            watched = { QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3"),
+                QStringLiteral("u4") };
+        const bool finished = scene == QStringLiteral("study-overview-finished")
+            || scene == QStringLiteral("study-summary");
+        if (!watched.isEmpty()) {
+            PlanStudyProgress::Fields fields { .planId = planId,
+                .teamId = QStringLiteral("team-1"),
+                .completedStrategyIds = watched,
+                .seenSteps = { QStringLiteral("f1") } };
+            if (finished)
+                fields.checkedItems = watched;
+            waitFor(progressStore->saveProgress(PlanStudyProgress(fields)));
+        }
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        routing::AppRouter router(container);
+        window.setCentralWidget(router.navigator(&window));
+        window.show();
+        router.go(QStringLiteral("/study/") + planId);
+        shots::settleScene(scheduler, 16);
+        PlanStudyScreen* screen = screenIn(window);
+        if (!screen)
+            return 1;
+        // Stops: S(Warm-up) 1:play 2:free S(Attack) 3:play 4:play 5:play gate.
+        const auto openAt = [&](int page) {
+            screen->openFeed(page);
+            shots::settleScene(scheduler, 24);
+        };
+        if (scene == QStringLiteral("study-card"))
+            openAt(1);
+        else if (scene == QStringLiteral("study-card-notes-legend"))
+            openAt(4);
+        else if (scene == QStringLiteral("study-section"))
+            openAt(3);
+        else if (scene == QStringLiteral("study-free-step"))
+            openAt(2);
+        else if (scene.startsWith(QStringLiteral("study-gate")))
+            openAt(7);
+        else if (scene == QStringLiteral("study-check-page")) {
+            openAt(7);
+            screen->startCheck();
+            shots::settleScene(scheduler, 60);
+        } else if (scene == QStringLiteral("study-summary")) {
+            openAt(8);
+            shots::settleScene(scheduler, 12);
+        }
+        if (!shots::writeShot(window, out, scene))
+            return 1;
+        delete window.takeCentralWidget();
+        shots::settleFrames(scheduler, 6, true);
+    }
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("study", runStudyGroup);
