@@ -22,8 +22,8 @@
 #include "core/state/provider_container.h"
 #include "core/state/ref.h"
 
-#include "support/median_time.h"
-#include "support/standin_session.h"
+#include "../support/median_time.h"
+#include "../support/standin_session.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>

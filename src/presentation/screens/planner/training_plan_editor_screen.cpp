@@ -449,7 +449,10 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
                          " QPushButton:disabled { color: %2; }")
               .arg(theme.scheme.primary.name(), theme.scheme.outline.name());
     const auto button = [&](const char* key, const QString& sheet, TrainingPlanStatus status) {
-        auto* b = new QPushButton(plannerText(key), bar);
+        // "&" is a shortcut mark in a button's text: doubled, it shows as itself.
+        const QString text = plannerText(key);
+        auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), bar);
+        b->setAccessibleName(text);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(sheet);
         QObject::connect(b, &QPushButton::clicked, this, [this, status] {

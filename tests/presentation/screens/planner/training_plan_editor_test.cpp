@@ -113,8 +113,12 @@ protected:
     {
         QStringList out;
         for (QPushButton* b : host->findChildren<QPushButton*>()) {
-            if (b->isVisibleTo(host.get()) && !b->text().isEmpty())
-                out << b->text();
+            if (!b->isVisibleTo(host.get()) || b->text().isEmpty())
+                continue;
+            // As drawn: a single "&" marks a shortcut and is not shown, "&&" shows one.
+            QString shown = b->text();
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&');
+            out << shown.replace(u'\x01', u'&');
         }
         return out;
     }
