@@ -2,6 +2,7 @@
 #include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "presentation/screens/planner/training_plan_editor_screen.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -301,6 +302,40 @@ TEST_F(TrainingPlanEditorTest, RemindersListTheirTimesAndStopAtFive)
         EXPECT_TRUE(texts.contains(QStringLiteral("24 h before the session")))
             << texts.join('|').toStdString();
         EXPECT_EQ(rows[0]->findChildren<QLabel*>().size(), 1) << "a chosen time: no subtitle";
+        closeWindow();
+        dropContainer();
+    }
+}
+
+TEST_F(TrainingPlanEditorTest, TheReminderSheetOffersOffsetsOnlyWithASchedule)
+{
+    const QStringList offsets { "1 hour before the session", "2 hours before the session",
+        "1 day before the session" };
+    for (const bool scheduled : { true, false }) {
+        SCOPED_TRACE(scheduled);
+        use({ plan("pub", TrainingPlanStatus::published) });
+        TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
+        ASSERT_TRUE(editor);
+        // The form's schedule counts, saved or not.
+        if (!scheduled)
+            editor->setSchedule(std::nullopt);
+        bool ended = false;
+        editor->showAddReminderSheet().then([&ended](const Task<void>&) { ended = true; });
+        settle();
+        QWidget* sheet = host->findChild<QWidget*>(QStringLiteral("reminderSheet"));
+        ASSERT_TRUE(sheet);
+        QStringList texts;
+        for (QLabel* label : sheet->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QString& offset : offsets)
+            EXPECT_EQ(texts.contains(offset), scheduled) << offset.toStdString();
+        EXPECT_EQ(texts.contains("Set a schedule date to add relative reminders"), !scheduled);
+        EXPECT_TRUE(texts.contains("Pick date & time"));
+        // Dismissed: nothing is added and nothing is said.
+        popModalOf(sheet);
+        settle();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(snack(), QString());
         closeWindow();
         dropContainer();
     }
