@@ -47,7 +47,7 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     ASSERT_TRUE(waitFor(QStringLiteral("Objectives")));
     ASSERT_TRUE(type(QStringLiteral("Win our own ball")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitFor(QStringLiteral("1. Win our own ball")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Win our own ball")));
     ASSERT_TRUE(click(QStringLiteral("Add Strategies")));
     ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill")));
     ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));

@@ -236,5 +236,80 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     shot(QStringLiteral("team-hub-route"));
 }
 
+// A coach with a new team writes a plan for the squad from the hub's plans: refused without a
+// name, told there are no shared plays yet, saved as a draft, listed, opened again (now with its
+// reminders) and published.
+TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    WalkedApp& coach = app();
+    const Outbox outbox = [](const QString& email) {
+        return control("GET",
+            QStringLiteral("/outbox?email=") + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    };
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(openTeamTab(coach));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Team")));
+    ASSERT_TRUE(click(QStringLiteral("Create Team")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Sign In Required")));
+    ASSERT_TRUE(click(QStringLiteral("Sign In")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/auth")));
+    ASSERT_TRUE(signUp(coach, outbox, QStringLiteral("Tess Plans") + suffix,
+        QStringLiteral("tess.plans") + suffix + QStringLiteral("@club.org")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser"), 40));
+    if (!waitFor(QStringLiteral("Team Up"), 5)) {
+        ASSERT_TRUE(click(QStringLiteral("Team")));
+    }
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Team")));
+    ASSERT_TRUE(click(QStringLiteral("Create Team")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Give your team a name")));
+    ASSERT_TRUE(click(QStringLiteral("Team Name")));
+    ASSERT_TRUE(type(QStringLiteral("harbour owls")));
+    ASSERT_TRUE(click(QStringLiteral("Create Team")));
+    coach.settle(4);
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser"), 60));
+    ASSERT_TRUE(waitFor(QStringLiteral("1 member"), 60));
+
+    // The hub's plans, empty; a new plan from there.
+    ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Plans"), 60));
+    ASSERT_TRUE(click(QStringLiteral("Plans")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans")));
+    ASSERT_TRUE(waitFor(QStringLiteral("No Training Plans Yet"), 30));
+    ASSERT_TRUE(click(QStringLiteral("New Plan")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans/edit")));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Training Plan"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral(
+        "Draft — only coaches can see this plan. Publishing makes it visible to the whole team.")));
+    ASSERT_TRUE(click(QStringLiteral("Save Draft")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Please enter a plan name"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Plan Name")));
+    ASSERT_TRUE(type(QStringLiteral("Thursday squad")));
+    ASSERT_TRUE(click(QStringLiteral("Add Objective")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Objectives")));
+    ASSERT_TRUE(type(QStringLiteral("Quick rucks")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Quick rucks")));
+    ASSERT_TRUE(click(QStringLiteral("Add Strategies")));
+    EXPECT_TRUE(
+        waitFor(QStringLiteral("No team strategies available. Share strategies first."), 10));
+    shot(QStringLiteral("team-plan-editor-new"));
+    ASSERT_TRUE(click(QStringLiteral("Save Draft")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Draft saved"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad"), 30));
+    shot(QStringLiteral("team-plan-list-draft"));
+
+    // The draft opens in the editor again, with its reminders, and is published.
+    ASSERT_TRUE(click(QStringLiteral("Thursday squad")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Edit Plan"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral("Reminders"), 10));
+    EXPECT_TRUE(waitFor(QStringLiteral("Quick rucks"), 10));
+    shot(QStringLiteral("team-plan-editor-draft"));
+    ASSERT_TRUE(click(QStringLiteral("Save & Publish")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Plan published"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad"), 30));
+    shot(QStringLiteral("team-plan-list-published"));
+}
+
 } // namespace
 } // namespace velmora::testing

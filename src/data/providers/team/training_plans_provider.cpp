@@ -205,21 +205,21 @@ PlanReminderActions::PlanReminderActions(QString planId)
 {
 }
 
-Task<void> PlanReminderActions::addReminder(std::optional<int64_t> offsetMinutes,
+Task<bool> PlanReminderActions::addReminder(std::optional<int64_t> offsetMinutes,
     std::optional<DateTime> remindAt, std::optional<DateTime> sessionTime, QString teamId)
 {
     const auto alive = keepAlive();
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     if (!userId)
-        co_return;
+        co_return false;
     DateTime at;
     if (offsetMinutes) {
         if (!sessionTime)
-            co_return;
+            co_return false;
         at = sessionTime->addMicroseconds(-*offsetMinutes * 60'000'000);
     } else {
         if (!remindAt)
-            co_return;
+            co_return false;
         at = *remindAt;
     }
     Json row = Json::object();
@@ -232,6 +232,7 @@ Task<void> PlanReminderActions::addReminder(std::optional<int64_t> offsetMinutes
     co_await inserting;
     if (mounted())
         ref().invalidate(planRemindersProvider(m_planId));
+    co_return true;
 }
 
 Task<void> PlanReminderActions::cancelReminder(QString reminderId)

@@ -58,7 +58,8 @@ public:
 
     // With an offset the reminder is that many minutes before `sessionTime` (nothing happens
     // without one); without an offset it is `remindAt`. Nothing happens while signed out.
-    Task<void> addReminder(std::optional<int64_t> offsetMinutes, std::optional<DateTime> remindAt,
+    // True when a reminder was stored.
+    Task<bool> addReminder(std::optional<int64_t> offsetMinutes, std::optional<DateTime> remindAt,
         std::optional<DateTime> sessionTime, QString teamId);
     Task<void> cancelReminder(QString reminderId);
 

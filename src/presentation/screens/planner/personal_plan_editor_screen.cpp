@@ -22,10 +22,8 @@
 #include "core/text.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,41 +37,6 @@ namespace velmora {
 
 namespace {
 
-QLabel* muted(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
-                             .arg(currentTheme().scheme.onSurfaceVariant.name()));
-    return label;
-}
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
-
-// A borderless text button in the accent colour (the small actions of rows and headings).
-QPushButton* textButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none;"
-                       " color: %1; padding: 4px 8px; font-weight: 600; }"
-                       " QPushButton:hover { background: %2; border-radius: 6px; }")
-            .arg(currentTheme().scheme.primary.name(),
-                currentTheme().scheme.surfaceContainerHigh.name()));
-    return button;
-}
-
 QString errorText(std::exception_ptr error)
 {
     return ErrorCause::of(std::move(error)).text();
@@ -82,43 +45,12 @@ QString errorText(std::exception_ptr error)
 // The play picker: the ticked entries in the order offered, none when dismissed.
 Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offered)
 {
-    auto* dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("strategyPicker"));
-    dialog->setWindowTitle(plannerText("training.addStrategies"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    std::vector<QCheckBox*> boxes;
-    for (const StrategyMetadata& play : offered) {
-        // Names are the user's own text: never markup.
-        auto* box = new QCheckBox(play.name(), rows);
-        boxes.push_back(box);
-        // Sized to its text: a check box takes presses on its indicator and text only.
-        rowsLayout->addWidget(box, 0, Qt::AlignLeft);
-    }
-    rowsLayout->addStretch(1);
-    scroll->setWidget(rows);
-    column->addWidget(scroll);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(plannerText("general.cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(plannerText("general.add"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    auto ticked = std::make_shared<std::vector<int>>();
-    // Read before the dialog's answer is handed on (finished comes before accepted).
-    QObject::connect(dialog, &QDialog::finished, dialog, [boxes, ticked](int) {
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i]->isChecked())
-                ticked->push_back(int(i));
-        }
-    });
-    dialog->resize(420, 480);
-    const bool accepted = co_await openPlannerDialog(dialog);
-    if (!accepted)
+    QStringList names;
+    for (const StrategyMetadata& play : offered)
+        names << play.name();
+    const std::optional<std::vector<int>> ticked
+        = co_await pickPlannerEntries(context, std::move(names));
+    if (!ticked)
         co_return std::nullopt;
     MetadataList chosen;
     for (int i : *ticked)
@@ -155,7 +87,7 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     step.minutes = item.estimatedMinutes();
     texts->addWidget(new PlanStepStaging(step, true, std::nullopt, std::move(onEdit), card));
     row->addLayout(texts, 1);
-    auto* remove = textButton(QStringLiteral("✕"), card);
+    auto* remove = plannerTextButton(QStringLiteral("✕"), card);
     remove->setToolTip(plannerText("general.remove"));
     remove->setAccessibleName(plannerText("general.remove"));
     QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] { onRemove(); });
@@ -189,18 +121,11 @@ PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& con
                                                               return PlanBlockSheet::show(
                                                                   this, {}, std::move(block));
                                                           },
-            .openStepSheet
-            = [this](QString heading, PlanStep step,
-                  std::optional<PlanStepField> focus) -> Task<std::optional<PlanStep>> {
-                // Only free steps come through the shared editing.
-                PlanStepSheet::Options options { .heading = std::move(heading),
-                    .step = std::move(step),
-                    .forFreeStep = true,
-                    .focus = focus };
-                const std::optional<PlanStepSheet::Result> edited
-                    = co_await PlanStepSheet::open(this, std::move(options));
-                co_return edited ? std::optional<PlanStep>(edited->step) : std::nullopt;
-            },
+            .openStepSheet =
+                [this](QString heading, PlanStep step, std::optional<PlanStepField> focus) {
+                    // Only free steps come through the shared editing.
+                    return openFreeStepSheet(this, std::move(heading), std::move(step), focus);
+                },
             .pickPlays =
                 [this](std::optional<QString> intoBlock) {
                     addStrategies(std::move(intoBlock)).then([](const Task<void>& done) {
@@ -300,69 +225,47 @@ void PersonalPlanEditorScreen::buildForm()
     column->addWidget(m_description);
 
     column->addWidget(new QLabel(plannerText("training.planType"), form));
-    auto* types = new QHBoxLayout;
-    types->setSpacing(0);
-    for (TrainingPlanType type :
-        { TrainingPlanType::training, TrainingPlanType::match, TrainingPlanType::review }) {
-        auto* segment = new QPushButton(planTypeName(type), form);
-        segment->setCheckable(true);
-        segment->setChecked(type == m_type);
-        segment->setCursor(Qt::PointingHandCursor);
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 14px; }"
-                           " QPushButton:!checked { background: transparent; color: %4; }"
-                           " QPushButton:checked { background: %2; color: %3; }")
-                .arg(theme.scheme.outline.name(), theme.scheme.primary.name(),
-                    theme.scheme.onPrimary.name(), theme.scheme.onSurface.name()));
-        QObject::connect(segment, &QPushButton::clicked, segment, [this, type] {
-            m_type = type;
-            for (std::size_t i = 0; i < m_typeButtons.size(); ++i)
-                m_typeButtons[i]->setChecked(int(i) == int(type));
-        });
-        m_typeButtons.push_back(segment);
-        types->addWidget(segment);
-    }
-    types->addStretch(1);
-    column->addLayout(types);
-
-    auto* scheduleRow = new QHBoxLayout;
-    m_schedule = new QPushButton(form);
-    m_schedule->setCursor(Qt::PointingHandCursor);
-    m_schedule->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 10px;"
-                       " background: transparent; color: %2;"
-                       " border: 1px solid %1; border-radius: 10px; }")
-            .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name()));
-    QObject::connect(m_schedule, &QPushButton::clicked, m_schedule,
-        [this] { pickScheduleDate().then([](const Task<void>& done) { (void)done.error(); }); });
-    scheduleRow->addWidget(m_schedule, 1);
-    m_clearSchedule = textButton(QStringLiteral("✕"), form);
-    m_clearSchedule->setToolTip(plannerText("general.remove"));
-    m_clearSchedule->setAccessibleName(plannerText("general.remove"));
-    QObject::connect(m_clearSchedule, &QPushButton::clicked, m_clearSchedule, [this] {
-        m_scheduled.reset();
-        showSchedule();
-    });
-    scheduleRow->addWidget(m_clearSchedule);
-    column->addLayout(scheduleRow);
+    column->addWidget(new PlanTypeSegments(
+        m_type, [this](TrainingPlanType type) { m_type = type; }, form));
+    m_schedule = new PlanScheduleField(
+        [this] { pickScheduleDate().then([](const Task<void>& done) { (void)done.error(); }); },
+        [this] {
+            m_scheduled.reset();
+            showSchedule();
+        },
+        form);
+    column->addWidget(m_schedule);
     showSchedule();
 
     auto* objectivesRow = new QHBoxLayout;
-    objectivesRow->addWidget(heading(plannerText("training.objectives"), form), 1);
-    auto* addObjectiveButton = textButton(QStringLiteral("+ ") + plannerText("general.add"), form);
+    objectivesRow->addWidget(plannerHeading(plannerText("training.objectives"), form), 1);
+    auto* addObjectiveButton
+        = plannerTextButton(QStringLiteral("+ ") + plannerText("general.add"), form);
     addObjectiveButton->setAccessibleName(plannerText("training.addObjective"));
     QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton,
         [this] { addObjective().then([](const Task<void>& done) { (void)done.error(); }); });
     objectivesRow->addWidget(addObjectiveButton);
     column->addLayout(objectivesRow);
-    m_objectiveRows = new QVBoxLayout;
-    column->addLayout(m_objectiveRows);
+    m_objectiveList = new PlanObjectivesList(
+        { .reorder = [this](int from, int to) { reorderObjective(from, to); },
+            .edit =
+                [this](int index) {
+                    editObjective(index).then([](const Task<void>& done) { (void)done.error(); });
+                },
+            .remove =
+                [this](int index) {
+                    if (index < m_objectives.size())
+                        m_objectives.removeAt(index);
+                    showObjectives();
+                } },
+        form);
+    column->addWidget(m_objectiveList);
     showObjectives();
 
     auto* programme = new QHBoxLayout;
-    programme->addWidget(heading(plannerText("training.outline.programme"), form), 1);
+    programme->addWidget(plannerHeading(plannerText("training.outline.programme"), form), 1);
     const auto programmeButton = [&](const QString& text, std::function<void()> run) {
-        auto* b = textButton(text, form);
+        auto* b = plannerTextButton(text, form);
         QObject::connect(b, &QPushButton::clicked, b, [run] { run(); });
         programme->addWidget(b);
     };
@@ -394,7 +297,7 @@ void PersonalPlanEditorScreen::buildForm()
             .onRemove = [this](int index) { m_editing->removeRow(index); } },
         form);
     column->addWidget(m_list);
-    m_noSteps = muted(plannerText("planner.noStrategiesYet"), form);
+    m_noSteps = plannerMuted(plannerText("planner.noStrategiesYet"), form);
     column->addWidget(m_noSteps);
     showRows();
 
@@ -417,56 +320,29 @@ void PersonalPlanEditorScreen::buildForm()
 
 void PersonalPlanEditorScreen::showSchedule()
 {
-    m_schedule->setText(
-        m_scheduled ? planScheduleText(*m_scheduled) : plannerText("training.setScheduleDate"));
-    m_clearSchedule->setVisible(m_scheduled.has_value());
+    m_schedule->showSchedule(m_scheduled);
 }
 
 void PersonalPlanEditorScreen::showObjectives()
 {
-    while (QLayoutItem* item = m_objectiveRows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    if (m_objectives.isEmpty()) {
-        m_objectiveRows->addWidget(muted(plannerText("training.noObjectivesYet"), this));
-        return;
-    }
-    for (int i = 0; i < m_objectives.size(); ++i) {
-        auto* row = new QWidget(this);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* text
-            = new QLabel(QString::number(i + 1) + QStringLiteral(". ") + m_objectives[i], row);
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        layout->addWidget(text, 1);
-        auto* edit = textButton(QStringLiteral("✎"), row);
-        edit->setToolTip(plannerText("general.edit"));
-        QObject::connect(edit, &QPushButton::clicked, edit, [this, i] {
-            const auto alive = m_alive;
-            showObjectiveDialog(this, m_objectives.value(i))
-                .then([this, alive, i](const Task<std::optional<QString>>& done) {
-                    if (!*alive || done.error() || !done.result() || i >= m_objectives.size())
-                        return;
-                    m_objectives[i] = *done.result();
-                    showObjectives();
-                });
-        });
-        layout->addWidget(edit);
-        auto* remove = textButton(QStringLiteral("✕"), row);
-        remove->setToolTip(plannerText("general.remove"));
-        QObject::connect(remove, &QPushButton::clicked, remove, [this, i] {
-            if (i < m_objectives.size())
-                m_objectives.removeAt(i);
-            showObjectives();
-        });
-        layout->addWidget(remove);
-        m_objectiveRows->addWidget(row);
-    }
+    m_objectiveList->setObjectives(m_objectives);
+}
+
+void PersonalPlanEditorScreen::reorderObjective(int from, int to)
+{
+    reorderObjectives(m_objectives, from, to);
+    showObjectives();
+}
+
+Task<void> PersonalPlanEditorScreen::editObjective(int index)
+{
+    const auto alive = m_alive;
+    const std::optional<QString> text
+        = co_await showObjectiveDialog(this, m_objectives.value(index));
+    if (!*alive || !text || index >= m_objectives.size())
+        co_return;
+    m_objectives[index] = *text;
+    showObjectives();
 }
 
 void PersonalPlanEditorScreen::showRows()

@@ -38,6 +38,9 @@ public:
     Task<void> addStrategies(std::optional<QString> intoBlock = std::nullopt);
     Task<void> pickScheduleDate();
     Task<void> addObjective();
+    Task<void> editObjective(int index);
+    // Moves an objective; `to` counts once it is taken out.
+    void reorderObjective(int from, int to);
     Task<void> save();
     Task<void> confirmDelete();
     // The step sheet of the play with `uid`, on `field`; applies its notes, difficulty, minutes.
@@ -66,10 +69,8 @@ private:
     bool m_busy = false;
     QLineEdit* m_name = nullptr;
     QTextEdit* m_description = nullptr;
-    std::vector<QPushButton*> m_typeButtons;
-    QPushButton* m_schedule = nullptr;
-    QPushButton* m_clearSchedule = nullptr;
-    QVBoxLayout* m_objectiveRows = nullptr;
+    PlanScheduleField* m_schedule = nullptr;
+    PlanObjectivesList* m_objectiveList = nullptr;
     PlanOutlineList* m_list = nullptr;
     QWidget* m_noSteps = nullptr;
     QPushButton* m_save = nullptr;

@@ -5,8 +5,10 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/planner/personal_plan_detail_screen.h"
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
+#include "presentation/screens/planner/training_plan_editor_screen.h"
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/state/provider_container.h"
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -170,7 +171,14 @@ void PersonalPlanListScreen::rebuild()
         stack->addStretch(1);
     } else {
         const PlannerShelves shelves = PlannerShelves::of(*plans.value(), DateTime::now());
-        auto* scroll = new QScrollArea(body);
+        // The refresh mark does not wait for the reload: the list shows it when it lands.
+        state::ProviderContainer* held = &container();
+        auto* scroll = new PullRefreshArea(
+            [held] {
+                held->invalidate(personalPlansProvider);
+                return Task<void>::ready();
+            },
+            body);
         scroll->setObjectName(QStringLiteral("plannerShelves"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -242,22 +250,16 @@ void PersonalPlanListScreen::registerRoutes()
 {
     // The team's plan list stands beside the planner's.
     TrainingPlanListScreen::registerRoute();
+    TrainingPlanEditorScreen::registerRoute();
     routing::AppRouter::setScreenFactory(QStringLiteral("planner"),
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new PersonalPlanListScreen(router.container(), router, parent);
         });
     routing::AppRouter::setScreenFactory(QStringLiteral("planner-edit"),
         [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
-            const auto text = [&](const char* name) {
-                const QVariant v = arguments.value(QString::fromLatin1(name));
-                return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString())
-                                                              : std::nullopt;
-            };
-            std::optional<DateTime> date;
-            if (const auto iso = text("date"))
-                date = DateTime::tryParse(*iso);
+            const PlanEditorQuery query = PlanEditorQuery::of(arguments);
             return new PersonalPlanEditorScreen(
-                router.container(), router, text("planId"), text("copyFromPlanId"), date, parent);
+                router.container(), router, query.id, query.copy, query.date, parent);
         });
     routing::AppRouter::setScreenFactory(QStringLiteral("planner-detail"),
         [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {

@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/state/provider_container.h"
@@ -196,7 +197,13 @@ TrainingPlanListScreen::TrainingPlanListScreen(state::ProviderContainer& contain
     new QVBoxLayout(m_state);
     stack->addWidget(m_state, 1);
 
-    auto* scroll = new QScrollArea(body);
+    state::ProviderContainer* held = &container;
+    auto* scroll = new PullRefreshArea(
+        [held] {
+            held->invalidate(trainingPlansProvider);
+            return Task<void>::ready();
+        },
+        body);
     scroll->setObjectName(QStringLiteral("trainingPlanList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

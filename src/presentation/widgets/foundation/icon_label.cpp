@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace velmora {
 
@@ -22,6 +23,18 @@ void paintIcon(
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
     painter.restore();
+}
+
+QIcon iconOfGlyph(char32_t codePoint, const QColor& color, int pixelSize)
+{
+    QPixmap pixmap(pixelSize * 2, pixelSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintIcon(painter, QRectF(0, 0, pixelSize, pixelSize), codePoint, color, pixelSize);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 IconLabel::IconLabel(char32_t codePoint, int size, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 namespace velmora {
@@ -32,6 +33,10 @@ QFont iconFont(int pixelSize);
 // Draws one glyph centred in `rect`.
 void paintIcon(
     QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize);
+
+// One glyph as an icon (for buttons that lay out their icon beside their text), drawn at twice
+// the pixel size so that it stays sharp on doubled screens.
+QIcon iconOfGlyph(char32_t codePoint, const QColor& color, int pixelSize);
 
 // One icon glyph in a square; the colour defaults to the theme's on-surface.
 class IconLabel : public QWidget {

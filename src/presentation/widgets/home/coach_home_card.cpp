@@ -200,12 +200,9 @@ void CoachHomeCard::buildShell()
 
     m_button = keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
     if (shell.buttonIcon) {
-        m_button->setText(QStringLiteral("  ") + shell.button);
-        auto* glyph = new IconLabel(shell.buttonIcon, 20, m_button);
-        glyph->setColor(theme.scheme.onPrimary);
-        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_button->setProperty("iconGlyph", true);
-        glyph->move(16, 13);
+        // The button's own icon: drawn beside the text, centred with it on its line.
+        m_button->setIcon(iconOfGlyph(shell.buttonIcon, theme.scheme.onPrimary, 20));
+        m_button->setIconSize(QSize(20, 20));
     }
     m_button->setAccessibleName(shell.button);
     m_button->setStyleSheet(filledButtonSheet(accent, theme.scheme.onPrimary, 23));

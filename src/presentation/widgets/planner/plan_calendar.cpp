@@ -154,6 +154,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(0);
 
+    // The leading group (icon, title, add button), then the month navigation at the end.
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     if (m_settings.showTitle) {
@@ -164,8 +165,6 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
         title->setFont(font);
         title->setMinimumWidth(0);
         header->addWidget(title, 1);
-    } else {
-        header->addStretch(1);
     }
     if (m_settings.onAddPlan) {
         auto* add = glyphButton(ShellIcons::add, plannerText("training.newPlan"), body);
@@ -175,6 +174,8 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
         });
         header->addWidget(add);
     }
+    if (!m_settings.showTitle)
+        header->addStretch(1);
     auto* back = glyphButton(kChevronLeft, plannerText("general.previous"), body);
     QObject::connect(back, &QToolButton::clicked, this, [this] { changeMonth(-1); });
     header->addWidget(back);
@@ -196,6 +197,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     for (const QString& name : weekdayTexts()) {
         auto* label = plain(name, body);
         label->setAlignment(Qt::AlignCenter);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         label->setFont(small);
         label->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
@@ -219,6 +221,8 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     m_detailRows->setSpacing(6);
     clipLayout->addWidget(m_detail);
     column->addWidget(m_detailClip);
+    // Room the calendar is given beyond its own height stays below it, never between its rows.
+    column->addStretch(1);
     m_revealTick = m_reveal.addListener([this] {
         const double t = Curves::easeInOut.transform(m_reveal.value());
         m_detailClip->setFixedHeight(int(std::round(t * m_detail->sizeHint().height())));
@@ -313,11 +317,14 @@ void PlanCalendar::showDetail()
             m_reveal.reverse();
         return;
     }
-    while (QLayoutItem* item = m_detailRows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
+    // The old rows go at once: left visible until their deletion they would overlap the new.
+    const QList<QWidget*> old = m_detail->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* widget : old) {
+        widget->hide();
+        widget->deleteLater();
     }
+    while (QLayoutItem* item = m_detailRows->takeAt(0))
+        delete item;
     auto* divider = new QFrame(m_detail);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
@@ -396,6 +403,13 @@ void PlanCalendar::showDetail()
         line->addWidget(label, 1);
         m_detailRows->addWidget(add);
     }
+    // A child added to a shown widget stays hidden until the layout's queued show: the rows
+    // would be missing now, and the detail's height below measured without them.
+    for (QWidget* widget : m_detail->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!old.contains(widget))
+            widget->show();
+    }
+    m_detailRows->invalidate();
     m_detail->show();
     if (m_reveal.isCompleted()) {
         m_detailClip->setFixedHeight(m_detail->sizeHint().height());
@@ -454,9 +468,9 @@ PlanCalendarGrid::PlanCalendarGrid(PlanCalendar* calendar, QWidget* parent)
 {
     setObjectName(QStringLiteral("plan-calendar-grid"));
     setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // The height follows the width (see resizeEvent): a layout that does not ask each width's
+    // height would otherwise keep the height of another width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_fade.setValue(1.0);
     m_fadeTick = m_fade.addListener([this] { update(); });
 }
@@ -495,6 +509,14 @@ void PlanCalendarGrid::show(std::vector<Cell> cells, const QDate& month, int dir
 int PlanCalendarGrid::heightForWidth(int width) const
 {
     return int(std::round(6 * (width / 7.0) / 1.2));
+}
+
+void PlanCalendarGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int fitting = heightForWidth(width());
+    if (minimumHeight() != fitting || maximumHeight() != fitting)
+        setFixedHeight(fitting);
 }
 
 QSize PlanCalendarGrid::sizeHint() const

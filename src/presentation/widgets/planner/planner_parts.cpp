@@ -2,14 +2,19 @@
 
 #include "i18n/date_skeleton.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/routing/route_table.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_step_sheet.h"
 
 #include "core/async/task.h"
+#include "core/text.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,9 +22,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -154,6 +162,12 @@ QWidget* PlannerPage::addAction(
     return button;
 }
 
+void PlannerPage::addActionWidget(QWidget* action)
+{
+    action->setParent(this);
+    m_actions->addWidget(action);
+}
+
 void PlannerPage::setBody(QWidget* body)
 {
     if (m_shown) {
@@ -225,23 +239,288 @@ Task<std::optional<QString>> showObjectiveDialog(QWidget* context, const QString
 {
     auto* dialog = new QDialog(context);
     dialog->setObjectName(QStringLiteral("objectiveDialog"));
-    dialog->setWindowTitle(plannerText("training.objectives"));
+    const bool editing = !initial.isEmpty();
+    dialog->setWindowTitle(
+        plannerText(editing ? "training.editObjective" : "training.addObjective"));
     auto* column = new QVBoxLayout(dialog);
     auto* field = new QLineEdit(initial, dialog);
     field->setPlaceholderText(plannerText("training.objectiveHint"));
     field->setAccessibleName(plannerText("training.objectives"));
+    field->selectAll();
     column->addWidget(field);
-    column->addWidget(okCancel(dialog, plannerText("general.add")));
+    column->addWidget(okCancel(dialog, plannerText(editing ? "general.save" : "general.add")));
     QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
     auto text = std::make_shared<QString>(initial);
     QObject::connect(
         field, &QLineEdit::textChanged, dialog, [text](const QString& t) { *text = t; });
     field->setFocus();
     const bool accepted = co_await openPlannerDialog(dialog);
-    const QString trimmed = text->trimmed();
+    const QString trimmed = trimText(*text);
     if (!accepted || trimmed.isEmpty())
         co_return std::nullopt;
     co_return trimmed;
+}
+
+QLabel* plannerMuted(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                             .arg(currentTheme().scheme.onSurfaceVariant.name()));
+    return label;
+}
+
+QLabel* plannerHeading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* plannerTextButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none;"
+                       " color: %1; padding: 4px 8px; font-weight: 600; }"
+                       " QPushButton:disabled { color: %3; }"
+                       " QPushButton:hover { background: %2; border-radius: 6px; }")
+            .arg(currentTheme().scheme.primary.name(),
+                currentTheme().scheme.surfaceContainerHigh.name(),
+                currentTheme().scheme.outline.name()));
+    return button;
+}
+
+PlanTypeSegments::PlanTypeSegments(
+    TrainingPlanType initial, std::function<void(TrainingPlanType)> onChoose, QWidget* parent)
+    : QWidget(parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (TrainingPlanType type :
+        { TrainingPlanType::training, TrainingPlanType::match, TrainingPlanType::review }) {
+        auto* segment = new QPushButton(planTypeName(type), this);
+        segment->setCheckable(true);
+        segment->setChecked(type == initial);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; padding: 6px 14px; }"
+                           " QPushButton:!checked { background: transparent; color: %4; }"
+                           " QPushButton:checked { background: %2; color: %3; }")
+                .arg(theme.scheme.outline.name(), theme.scheme.primary.name(),
+                    theme.scheme.onPrimary.name(), theme.scheme.onSurface.name()));
+        QObject::connect(segment, &QPushButton::clicked, this, [this, type, onChoose] {
+            setType(type);
+            if (onChoose)
+                onChoose(type);
+        });
+        m_buttons.push_back(segment);
+        row->addWidget(segment);
+    }
+    row->addStretch(1);
+}
+
+void PlanTypeSegments::setType(TrainingPlanType type)
+{
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(int(i) == int(type));
+}
+
+PlanScheduleField::PlanScheduleField(
+    std::function<void()> onPick, std::function<void()> onClear, QWidget* parent)
+    : QWidget(parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_button = new QPushButton(this);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 10px;"
+                       " background: transparent; color: %2;"
+                       " border: 1px solid %1; border-radius: 10px; }")
+            .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name()));
+    QObject::connect(m_button, &QPushButton::clicked, this, [onPick] {
+        if (onPick)
+            onPick();
+    });
+    row->addWidget(m_button, 1);
+    m_clear = plannerTextButton(QStringLiteral("✕"), this);
+    m_clear->setToolTip(plannerText("general.remove"));
+    m_clear->setAccessibleName(plannerText("general.remove"));
+    QObject::connect(m_clear, &QPushButton::clicked, this, [onClear] {
+        if (onClear)
+            onClear();
+    });
+    row->addWidget(m_clear);
+}
+
+void PlanScheduleField::showSchedule(const std::optional<DateTime>& at)
+{
+    m_button->setText(at ? planScheduleText(*at) : plannerText("training.setScheduleDate"));
+    m_clear->setVisible(at.has_value());
+}
+
+PlanEditorQuery PlanEditorQuery::of(const routing::ScreenArguments& arguments)
+{
+    const auto text = [&](const char* name) {
+        const QVariant v = arguments.value(QString::fromLatin1(name));
+        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString())
+                                                      : std::nullopt;
+    };
+    PlanEditorQuery query { .id = text("planId"), .copy = text("copyFromPlanId"), .date = {} };
+    if (const auto iso = text("date"))
+        query.date = DateTime::tryParse(*iso);
+    return query;
+}
+
+Task<std::optional<PlanStep>> openFreeStepSheet(
+    QWidget* context, QString heading, PlanStep step, std::optional<PlanStepField> focus)
+{
+    PlanStepSheet::Options options {
+        .heading = std::move(heading), .step = std::move(step), .forFreeStep = true, .focus = focus
+    };
+    const std::optional<PlanStepSheet::Result> edited
+        = co_await PlanStepSheet::open(context, std::move(options));
+    co_return edited ? std::optional<PlanStep>(edited->step) : std::nullopt;
+}
+
+void reorderObjectives(QStringList& objectives, int from, int to)
+{
+    if (from < 0 || from >= objectives.size())
+        return;
+    const QString moved = objectives.takeAt(from);
+    objectives.insert(std::clamp(to, 0, int(objectives.size())), moved);
+}
+
+PlanObjectivesList::PlanObjectivesList(Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("planObjectives"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Objectives are plain rows: the outline list's drag with handle and drop index serves them.
+    m_list = new PlanOutlineList({ .onReorder =
+                                         [this](int from, int to) {
+                                             if (m_callbacks.reorder)
+                                                 m_callbacks.reorder(from, to);
+                                         } },
+        this);
+    column->addWidget(m_list);
+    m_empty = new QLabel(plannerText("training.noObjectivesYet"), this);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                               .arg(currentTheme().scheme.onSurfaceVariant.name()));
+    column->addWidget(m_empty);
+}
+
+void PlanObjectivesList::setObjectives(const QStringList& objectives)
+{
+    std::vector<PlanListRow> rows;
+    for (int i = 0; i < objectives.size(); ++i) {
+        PlanListRow row;
+        row.kind = PlanListRow::Kind::step;
+        // Equal texts at different places keep distinct rows.
+        row.key = QString::number(i) + u':' + objectives[i];
+        row.build = [this, text = objectives[i]](int, int dragIndex) -> QWidget* {
+            const AppTheme& theme = currentTheme();
+            auto* card = new PlanTapCard(
+                text,
+                [this, dragIndex] {
+                    if (m_callbacks.edit)
+                        m_callbacks.edit(dragIndex);
+                },
+                nullptr);
+            card->setObjectName(QStringLiteral("planObjectiveRow"));
+            card->setStyleSheet(
+                QStringLiteral("#planObjectiveRow { border: 1px solid %1; border-radius: 10px; }")
+                    .arg(theme.scheme.outlineVariant.name()));
+            auto* line = new QHBoxLayout(card);
+            line->setContentsMargins(10, 6, 6, 6);
+            auto* number = new QLabel(QString::number(dragIndex + 1), card);
+            number->setAlignment(Qt::AlignCenter);
+            number->setFixedSize(28, 28);
+            number->setStyleSheet(
+                QStringLiteral("background: %1; color: %2; border-radius: 14px;")
+                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+            line->addWidget(number);
+            auto* title = new QLabel(text, card);
+            title->setTextFormat(Qt::PlainText);
+            title->setWordWrap(true);
+            line->addWidget(title, 1);
+            auto* remove = new QToolButton(card);
+            remove->setAutoRaise(true);
+            remove->setCursor(Qt::PointingHandCursor);
+            remove->setIcon(iconOfGlyph(0xE15D, theme.scheme.onSurfaceVariant, 20));
+            remove->setIconSize(QSize(20, 20));
+            remove->setToolTip(plannerText("general.remove"));
+            remove->setAccessibleName(plannerText("general.remove"));
+            QObject::connect(remove, &QToolButton::clicked, remove, [this, dragIndex] {
+                if (m_callbacks.remove)
+                    m_callbacks.remove(dragIndex);
+            });
+            line->addWidget(remove);
+            line->addWidget(new PlanDragHandle(m_list, dragIndex, card));
+            return card;
+        };
+        rows.push_back(std::move(row));
+    }
+    m_list->setRows(std::move(rows), {});
+    m_list->setVisible(!objectives.isEmpty());
+    m_empty->setVisible(objectives.isEmpty());
+}
+
+Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStringList names)
+{
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("strategyPicker"));
+    dialog->setWindowTitle(plannerText("training.addStrategies"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    std::vector<QCheckBox*> boxes;
+    for (const QString& name : names) {
+        // Names are the user's own text: never markup.
+        auto* box = new QCheckBox(name, rows);
+        boxes.push_back(box);
+        // Sized to its text: a check box takes presses on its indicator and text only.
+        rowsLayout->addWidget(box, 0, Qt::AlignLeft);
+    }
+    rowsLayout->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(plannerText("general.cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(plannerText("general.add"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    auto ticked = std::make_shared<std::vector<int>>();
+    // Read before the dialog's answer is handed on (finished comes before accepted).
+    QObject::connect(dialog, &QDialog::finished, dialog, [boxes, ticked](int) {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i]->isChecked())
+                ticked->push_back(int(i));
+        }
+    });
+    dialog->resize(420, 480);
+    const bool accepted = co_await openPlannerDialog(dialog);
+    if (!accepted)
+        co_return std::nullopt;
+    co_return *ticked;
 }
 
 DateTime clampedScheduleDay(const DateTime& initial, const DateTime& first, const DateTime& last)

@@ -3,6 +3,7 @@
 #include "data/models/training_plan_models.h"
 #include "i18n/text_value.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/plans/plan_outline_editing.h"
 
 #include "core/async/task.h"
 #include "core/date_time.h"
@@ -11,11 +12,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDialog;
+class QPushButton;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -23,7 +27,10 @@ namespace velmora {
 
 namespace routing {
 class AppRouter;
-}
+struct ScreenArguments;
+} // namespace routing
+
+class PlanOutlineList;
 
 // A text of the current language by key path.
 QString plannerText(const char* keyPath);
@@ -70,6 +77,8 @@ protected:
     // The trailing actions of the bar (previous ones are removed).
     void clearActions();
     QWidget* addAction(const QString& tooltip, char32_t icon, std::function<void()> onClick);
+    // A trailing action of the page's own making (a menu button); the bar takes it.
+    void addActionWidget(QWidget* action);
     void setBody(QWidget* body);
     QWidget* centredText(const QString& text);
 
@@ -87,6 +96,80 @@ Task<bool> openPlannerDialog(QDialog* dialog);
 
 // The objective dialog: the text entered, or none when dismissed or left empty.
 Task<std::optional<QString>> showObjectiveDialog(QWidget* context, const QString& initial = {});
+
+// The editors' small pieces: a muted wrapped note, a section heading, a borderless accent
+// button (the small actions of rows and headings). Texts are plain.
+QLabel* plannerMuted(const QString& text, QWidget* parent);
+QLabel* plannerHeading(const QString& text, QWidget* parent);
+QPushButton* plannerTextButton(const QString& text, QWidget* parent);
+
+// The editors' plan type choice: "Training", "Match Day" and "Review" as one segmented row;
+// a choice is checked and reported. UI thread.
+class PlanTypeSegments : public QWidget {
+public:
+    PlanTypeSegments(TrainingPlanType initial, std::function<void(TrainingPlanType)> onChoose,
+        QWidget* parent = nullptr);
+    void setType(TrainingPlanType type);
+
+private:
+    std::vector<QPushButton*> m_buttons;
+};
+
+// The editors' schedule card: "Set Schedule Date" or the schedule, and a clear button while
+// one is set. UI thread.
+class PlanScheduleField : public QWidget {
+public:
+    PlanScheduleField(
+        std::function<void()> onPick, std::function<void()> onClear, QWidget* parent = nullptr);
+    void showSchedule(const std::optional<DateTime>& at);
+    QPushButton* button() const { return m_button; }
+
+private:
+    QPushButton* m_button;
+    QPushButton* m_clear;
+};
+
+// The query of the two plan editors' routes: the plan to edit, the plan to copy, the day.
+struct PlanEditorQuery {
+    std::optional<QString> id;
+    std::optional<QString> copy;
+    std::optional<DateTime> date;
+
+    static PlanEditorQuery of(const routing::ScreenArguments& arguments);
+};
+
+// The step sheet of a free step in an editor's outline: the edited step, none when dismissed.
+Task<std::optional<PlanStep>> openFreeStepSheet(
+    QWidget* context, QString heading, PlanStep step, std::optional<PlanStepField> focus);
+
+// Moves the objective at `from` to `to`, `to` counted once it is taken out; indexes out of range
+// change nothing.
+void reorderObjectives(QStringList& objectives, int from, int to);
+
+// The editors' objectives: numbered rows in cards, tapped to edit, removed by their button and
+// reordered by dragging their handles; "No objectives added yet." without any. Holds no
+// objectives of its own: the editor sets them after each change. UI thread.
+class PlanObjectivesList : public QWidget {
+public:
+    struct Callbacks {
+        std::function<void(int from, int to)> reorder {};
+        std::function<void(int index)> edit {};
+        std::function<void(int index)> remove {};
+    };
+
+    explicit PlanObjectivesList(Callbacks callbacks, QWidget* parent = nullptr);
+    void setObjectives(const QStringList& objectives);
+    PlanOutlineList* list() const { return m_list; }
+
+private:
+    Callbacks m_callbacks;
+    PlanOutlineList* m_list = nullptr;
+    QLabel* m_empty = nullptr;
+};
+
+// The strategy picker: the indexes of the ticked names, in the order offered; none when
+// dismissed.
+Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStringList names);
 
 // The schedule picker: a day between `first` and `last` (both local days) and a time; none
 // when dismissed. `initial` is clamped into the range.

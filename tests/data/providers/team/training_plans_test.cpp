@@ -123,9 +123,10 @@ TEST_F(TrainingPlansTest, RemindersBeforeTheSessionOrAtATime)
     const TrainingPlan session = plan(QStringLiteral("R"), 20);
     await(coaching.container().notifier(trainingPlanActionsProvider)->savePlan(session));
     const auto adding = coaching.container().notifier(planReminderActionsProvider(session.id()));
-    await(adding->addReminder(60, std::nullopt, session.scheduledAt(), team.id()));
-    await(adding->addReminder(std::nullopt, localAt(19, 9), std::nullopt, team.id()));
-    await(adding->addReminder(60, std::nullopt, std::nullopt, team.id())); // no session: none
+    EXPECT_TRUE(await(adding->addReminder(60, std::nullopt, session.scheduledAt(), team.id())));
+    EXPECT_TRUE(await(adding->addReminder(std::nullopt, localAt(19, 9), std::nullopt, team.id())));
+    EXPECT_FALSE(await(adding->addReminder(60, std::nullopt, std::nullopt, team.id())))
+        << "no session: none";
     std::vector<PlanReminder> listed = reminders(coaching, session.id());
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].remindAt, localAt(19, 9));

@@ -171,8 +171,7 @@ TEST_F(PlanCalendarTest, StartsOnTheDayGivenWithItsDetailOpen)
     EXPECT_TRUE(cells[14].today); // Monday 10 March
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(PlanCalendarTest, DISABLED_TapsSelectClearAndCrossIntoNeighbourMonths)
+TEST_F(PlanCalendarTest, TapsSelectClearAndCrossIntoNeighbourMonths)
 {
     auto calendar = make({ .entries = { entry("Scrums", u"2025-03-12T18:00:00", PlanSource::team,
                                TrainingPlanType::training, true) },
@@ -187,6 +186,11 @@ TEST_F(PlanCalendarTest, DISABLED_TapsSelectClearAndCrossIntoNeighbourMonths)
     EXPECT_TRUE(texts.contains(QStringLiteral("Draft")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Private")));
     EXPECT_FALSE(texts.contains(QStringLiteral("New Plan"))) << "no add action given";
+    // Once the queued events ran, the open detail is as tall as its new rows.
+    QApplication::processEvents();
+    EXPECT_EQ(
+        calendar->detail()->parentWidget()->height(), calendar->detail()->sizeHint().height());
+    EXPECT_GT(calendar->detail()->sizeHint().height(), 40);
 
     // The entry's row opens it.
     for (QWidget* row : calendar->detail()->findChildren<QWidget*>()) {
@@ -202,7 +206,8 @@ TEST_F(PlanCalendarTest, DISABLED_TapsSelectClearAndCrossIntoNeighbourMonths)
     EXPECT_EQ(calendar->selectedDay(), std::nullopt);
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported.back(), std::nullopt);
-    step(PlanCalendar::kDetailMs * 1ms);
+    // Ticks come every 16 ms from the first one: the closing ends on the tick after 200 ms.
+    step(PlanCalendar::kDetailMs * 1ms + 16ms);
     EXPECT_FALSE(calendar->detail()->isVisible());
 
     tapCell(*calendar, 41); // Sunday 6 April, dimmed
@@ -217,8 +222,7 @@ TEST_F(PlanCalendarTest, DISABLED_TapsSelectClearAndCrossIntoNeighbourMonths)
     EXPECT_EQ(calendar->slideDirection(), -1);
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(PlanCalendarTest, DISABLED_ChevronsAndFastSwipesChangeTheMonthAndClearTheSelection)
+TEST_F(PlanCalendarTest, ChevronsAndFastSwipesChangeTheMonthAndClearTheSelection)
 {
     auto calendar = make({ .today = at(u"2025-03-10T12:00:00") });
     QToolButton* back = nullptr;
@@ -241,7 +245,8 @@ TEST_F(PlanCalendarTest, DISABLED_ChevronsAndFastSwipesChangeTheMonthAndClearThe
     step(125ms);
     EXPECT_GT(calendar->grid()->progress(), 0.3);
     EXPECT_LT(calendar->grid()->progress(), 0.7);
-    step(125ms);
+    // Ticks come every 16 ms from the first one: the run ends on the tick after 250 ms.
+    step(125ms + 16ms);
     EXPECT_DOUBLE_EQ(calendar->grid()->progress(), 1.0);
     back->click();
     step(0ms);
@@ -269,8 +274,7 @@ TEST_F(PlanCalendarTest, DISABLED_ChevronsAndFastSwipesChangeTheMonthAndClearThe
     }
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(PlanCalendarTest, DISABLED_NewEntriesRegroupWithoutMovingTheMonthOrSelection)
+TEST_F(PlanCalendarTest, NewEntriesRegroupWithoutMovingTheMonthOrSelection)
 {
     auto calendar = make({ .onAddPlan = [](std::optional<DateTime>) {},
         .onViewAll = [] {},

@@ -1,0 +1,356 @@
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/training_plans_provider.h"
+#include "presentation/screens/planner/training_plan_editor_screen.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "../routed_screen_fixture.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OneTeam : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        return Task<std::optional<Team>>::ready(
+            Team(Team::Fields { .id = QStringLiteral("team-1") }));
+    }
+};
+
+class SharedPlays : public TeamStrategies {
+public:
+    explicit SharedPlays(std::vector<TeamStrategy> plays)
+        : m_plays(std::move(plays))
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready(m_plays);
+    }
+
+private:
+    std::vector<TeamStrategy> m_plays;
+};
+
+TeamStrategy shared(const char* id, TeamStrategyStatus status = TeamStrategyStatus::active)
+{
+    return TeamStrategy(TeamStrategy::Fields {
+        .id = QString::fromLatin1(id), .teamId = QStringLiteral("team-1"), .status = status });
+}
+
+TrainingPlan plan(const char* id, TrainingPlanStatus status, std::vector<const char*> plays = {})
+{
+    std::vector<TrainingPlanItem> items;
+    for (const char* play : plays) {
+        items.emplace_back(TrainingPlanItem::Fields {
+            .teamStrategyId = QString::fromLatin1(play), .uid = QString::fromLatin1(play) });
+    }
+    return TrainingPlan(TrainingPlan::Fields { .id = QString::fromLatin1(id),
+        .teamId = QStringLiteral("team-1"),
+        .name = QStringLiteral("Plan ") + QString::fromLatin1(id),
+        .items = std::move(items),
+        .objectives = { QStringLiteral("Width"), QStringLiteral("Depth") },
+        .type = TrainingPlanType::match,
+        .status = status,
+        .scheduledAt = DateTime::parse(u"2030-03-10T18:00:00") });
+}
+
+PlanReminder reminder(int i, std::optional<int64_t> offset)
+{
+    return { .id = QStringLiteral("r") + QString::number(i),
+        .offsetMinutes = offset,
+        .remindAt = DateTime::parse(u"2030-03-09T18:00:00").addMicroseconds(i * 60'000'000LL) };
+}
+
+class TrainingPlanEditorTest : public RoutedScreenTest {
+protected:
+    void SetUp() override
+    {
+        RoutedScreenTest::SetUp();
+        routing::AppRouter::clearScreenFactoriesForTesting();
+        TrainingPlanEditorScreen::registerRoute();
+    }
+    void TearDown() override
+    {
+        RoutedScreenTest::TearDown();
+        routing::AppRouter::clearScreenFactoriesForTesting();
+    }
+    void use(std::vector<TrainingPlan> plans, std::vector<TeamStrategy> plays = {},
+        std::vector<PlanReminder> reminders = {})
+    {
+        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        overrideWith(trainingPlansProvider.overrideWithValue(std::move(plans)));
+        overrideWith(teamStrategiesProvider.overrideWith(
+            [plays] { return std::make_shared<SharedPlays>(plays); }));
+        overrideWith(planRemindersProvider.overrideWith(
+            [reminders](state::Ref&, const QString&) -> Task<std::vector<PlanReminder>> {
+                return Task<std::vector<PlanReminder>>::ready(reminders);
+            }));
+    }
+    TrainingPlanEditorScreen* open(const QString& location)
+    {
+        startUp();
+        // The editor reads the plans as they stand: the list is loaded first.
+        (void)await(container().readFuture(trainingPlansProvider));
+        showAt(location, false);
+        return findWidget<TrainingPlanEditorScreen>(host.get());
+    }
+    QStringList shownButtons() const
+    {
+        QStringList out;
+        for (QPushButton* b : host->findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(host.get()) || b->text().isEmpty())
+                continue;
+            // As drawn: a single "&" marks a shortcut and is not shown, "&&" shows one.
+            QString shown = b->text();
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&');
+            out << shown.replace(u'\x01', u'&');
+        }
+        return out;
+    }
+    QString snack() const
+    {
+        const SnackBar* bar = AppSnack::current(host.get());
+        return bar ? bar->text() : QString();
+    }
+};
+
+TEST_F(TrainingPlanEditorTest, ModesTitlesAndButtonsFollowTheLoadedPlan)
+{
+    struct Case {
+        const char* location;
+        const char* title;
+        QStringList bar;
+        bool reminders;
+        QStringList actions; // the menu's entries; empty: no menu
+        const char* name;
+    };
+    const QStringList twoButtons { "Save Draft", "Save & Publish" };
+    const Case cases[] = {
+        { "/training-plans/edit?id=missing", "New Training Plan", twoButtons, false, {}, "" },
+        { "/training-plans/edit", "New Training Plan", twoButtons, false, {}, "" },
+        { "/training-plans/edit?copy=pub", "Copy of the plan", twoButtons, false, {}, "Plan pub" },
+        { "/training-plans/edit?id=pub&copy=draft", "Edit Plan", { "Save" }, true,
+            { "duplicate", "archive", "delete" }, "Plan pub" },
+        { "/training-plans/edit?id=arch", "Edit Plan", { "Save" }, true, { "duplicate", "delete" },
+            "Plan arch" },
+        { "/training-plans/edit?id=draft", "Edit Plan", twoButtons, true, { "duplicate", "delete" },
+            "Plan draft" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        use({ plan("pub", TrainingPlanStatus::published),
+            plan("arch", TrainingPlanStatus::archived), plan("draft", TrainingPlanStatus::draft) });
+        TrainingPlanEditorScreen* editor = open(QString::fromLatin1(c.location));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->title(), QString::fromUtf8(c.title));
+        const QStringList buttons = shownButtons();
+        for (const QString& wanted : c.bar)
+            EXPECT_TRUE(buttons.contains(wanted)) << buttons.join('|').toStdString();
+        EXPECT_EQ(buttons.contains("Save"), c.bar.contains("Save"));
+        EXPECT_EQ(editor->remindersCard() != nullptr, c.reminders);
+        auto* menu = dynamic_cast<ItemActionsButton*>(
+            host->findChild<QWidget*>(QStringLiteral("trainingPlanActions")));
+        QStringList actions;
+        if (menu) {
+            for (const ItemAction& action : menu->actions())
+                actions << action.id;
+        }
+        EXPECT_EQ(actions, c.actions);
+        auto* name = findWidget<QLineEdit>(editor);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.name));
+        // A copy starts without the source's schedule; an edit takes it.
+        EXPECT_EQ(editor->scheduledAt().has_value(),
+            editor->mode() == TrainingPlanEditorScreen::Mode::edit);
+        closeWindow();
+        dropContainer();
+    }
+}
+
+TEST_F(TrainingPlanEditorTest, ADateQueryStartsTheScheduleAtLocalMidnight)
+{
+    use({});
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?date=2025-03-04"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->scheduledAt());
+    const QDateTime at
+        = QDateTime::fromMSecsSinceEpoch(editor->scheduledAt()->millisecondsSinceEpoch());
+    EXPECT_EQ(at.date(), QDate(2025, 3, 4));
+    EXPECT_EQ(at.time(), QTime(0, 0));
+}
+
+TEST_F(TrainingPlanEditorTest, ABlankNameIsRefusedAndNothingIsSaved)
+{
+    use({});
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit"));
+    ASSERT_TRUE(editor);
+    findWidget<QLineEdit>(editor)->setText(QStringLiteral("   "));
+    editor->save(TrainingPlanStatus::draft).then([](const Task<void>&) {});
+    settle();
+    EXPECT_EQ(snack(), QStringLiteral("Please enter a plan name"));
+    EXPECT_FALSE(editor->saving());
+    EXPECT_EQ(location(), QStringLiteral("/training-plans/edit"));
+}
+
+TEST_F(TrainingPlanEditorTest, ObjectivesMoveByIndexAfterTheirRemoval)
+{
+    struct Case {
+        int from;
+        int to;
+        QStringList result;
+    };
+    const Case cases[] = {
+        { 0, 2, { "b", "c", "a" } },
+        { 2, 0, { "c", "a", "b" } },
+        { 1, 1, { "a", "b", "c" } },
+        { 0, 9, { "b", "c", "a" } },
+        { 5, 0, { "a", "b", "c" } },
+    };
+    for (const Case& c : cases) {
+        QStringList objectives { "a", "b", "c" };
+        reorderObjectives(objectives, c.from, c.to);
+        EXPECT_EQ(objectives, c.result) << c.from << " to " << c.to;
+    }
+
+    // In the editor: dragging the first of three by its handle to the end.
+    use({ plan("draft", TrainingPlanStatus::draft) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+    ASSERT_TRUE(editor);
+    editor->reorderObjective(1, 0);
+    EXPECT_EQ(editor->objectives(), QStringList({ "Depth", "Width" }));
+    auto* objectives = dynamic_cast<PlanObjectivesList*>(
+        host->findChild<QWidget*>(QStringLiteral("planObjectives")));
+    ASSERT_TRUE(objectives);
+    PlanOutlineList* list = objectives->list();
+    ASSERT_EQ(list->rowCount(), 2);
+    list->startDrag(0);
+    const QRect last = list->rowWidget(QStringLiteral("1:Width"))->geometry();
+    list->dragTo(QPoint(last.center().x(), last.bottom() + 2));
+    list->dropAt(QPoint(last.center().x(), last.bottom() + 2));
+    settle();
+    EXPECT_EQ(editor->objectives(), QStringList({ "Width", "Depth" }));
+}
+
+TEST_F(TrainingPlanEditorTest, StrategiesToAddAreTheActiveOnesNotInThePlan)
+{
+    struct Case {
+        const char* name;
+        std::vector<TeamStrategy> plays;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "none shared", {}, "No team strategies available. Share strategies first." },
+        { "all in the plan", { shared("s1"), shared("s2") }, "All team strategies already added." },
+        { "none active", { shared("s3", TeamStrategyStatus::archived) },
+            "All team strategies already added." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use({ plan("draft", TrainingPlanStatus::draft, { "s1", "s2" }) }, c.plays);
+        TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+        ASSERT_TRUE(editor);
+        (void)await(container().readFuture(teamStrategiesProvider));
+        editor->addStrategies().then([](const Task<void>&) {});
+        settle();
+        EXPECT_EQ(snack(), QString::fromLatin1(c.message));
+        EXPECT_EQ(editor->outline().stepCount(), 2);
+        closeWindow();
+        dropContainer();
+    }
+}
+
+TEST_F(TrainingPlanEditorTest, RemindersListTheirTimesAndStopAtFive)
+{
+    EXPECT_EQ(TrainingPlanEditorScreen::reminderOffsetText(1440),
+        QStringLiteral("24 h before the session"));
+    EXPECT_EQ(
+        TrainingPlanEditorScreen::reminderOffsetText(90), QStringLiteral("1 h before the session"));
+
+    for (const int count : { 4, 5 }) {
+        SCOPED_TRACE(count);
+        std::vector<PlanReminder> reminders;
+        for (int i = 0; i < count; ++i)
+            reminders.push_back(reminder(i, i == 0 ? std::nullopt : std::optional<int64_t>(1440)));
+        use({ plan("pub", TrainingPlanStatus::published) }, {}, reminders);
+        TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
+        ASSERT_TRUE(editor);
+        (void)await(container().readFuture(planRemindersProvider(QStringLiteral("pub"))));
+        settle();
+        EXPECT_EQ(editor->addReminderButton()->isEnabled(), count < 5);
+        const auto rows = editor->remindersCard()->findChildren<QWidget*>(
+            QStringLiteral("planReminderRow"), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(int(rows.size()), count);
+        QStringList texts;
+        for (QLabel* label : rows[1]->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("24 h before the session")))
+            << texts.join('|').toStdString();
+        EXPECT_EQ(rows[0]->findChildren<QLabel*>().size(), 1) << "a chosen time: no subtitle";
+        closeWindow();
+        dropContainer();
+    }
+}
+
+TEST_F(TrainingPlanEditorTest, TheReminderSheetOffersOffsetsOnlyWithASchedule)
+{
+    const QStringList offsets { "1 hour before the session", "2 hours before the session",
+        "1 day before the session" };
+    for (const bool scheduled : { true, false }) {
+        SCOPED_TRACE(scheduled);
+        use({ plan("pub", TrainingPlanStatus::published) });
+        TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
+        ASSERT_TRUE(editor);
+        // The form's schedule counts, saved or not.
+        if (!scheduled)
+            editor->setSchedule(std::nullopt);
+        bool ended = false;
+        editor->showAddReminderSheet().then([&ended](const Task<void>&) { ended = true; });
+        settle();
+        QWidget* sheet = host->findChild<QWidget*>(QStringLiteral("reminderSheet"));
+        ASSERT_TRUE(sheet);
+        QStringList texts;
+        for (QLabel* label : sheet->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QString& offset : offsets)
+            EXPECT_EQ(texts.contains(offset), scheduled) << offset.toStdString();
+        EXPECT_EQ(texts.contains("Set a schedule date to add relative reminders"), !scheduled);
+        EXPECT_TRUE(texts.contains("Pick date & time"));
+        // Dismissed: nothing is added and nothing is said.
+        popModalOf(sheet);
+        settle();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(snack(), QString());
+        closeWindow();
+        dropContainer();
+    }
+}
+
+TEST_F(TrainingPlanEditorTest, AReminderThatIsNotStoredIsNotReportedAsAdded)
+{
+    // Nobody is signed in: the holder stores nothing, which the editor must not call a success.
+    use({ plan("pub", TrainingPlanStatus::published) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
+    ASSERT_TRUE(editor);
+    editor->addReminder(1440, std::nullopt).then([](const Task<void>&) {});
+    settle();
+    EXPECT_EQ(snack(), QStringLiteral("Could not add the reminder"));
+}
+
+} // namespace
+} // namespace velmora::testing
