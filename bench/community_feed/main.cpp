@@ -127,13 +127,17 @@ int main(int argc, char** argv)
         "INSERT INTO public.community_posts (author_id, author_display_name, content_type, "
         "activity_id, title, strategy_data, tags, reaction_counts, created_at) SELECT '%1', "
         "'Coach', 'strategy', 'rugby', 'Post ' || g, '{}', ARRAY['press', 'cup', 'u16'], "
-        "jsonb_build_object('fire', g %% 7, 'love', g %% 5, 'clap', g %% 3, 'wow', g %% 2), "
+        "jsonb_build_object('fire', g % 7, 'love', g % 5, 'brilliant', g % 3, 'creative', g % 2), "
         "timestamptz '2024-01-01T00:00:00Z' + g * interval '1 second' FROM generate_series(1, %2) "
         "AS g")
                              .arg(session.userId)
                              .arg(kPosts);
-    control(session, controlNet, "POST", QStringLiteral("/sql"),
+    const Json seeded = control(session, controlNet, "POST", QStringLiteral("/sql"),
         Json { { "sql", seed.toStdString() } });
+    if (!seeded.is_object() || !seeded.empty()) {
+        std::fprintf(stderr, "seeding failed: %s\n", seeded.dump().c_str());
+        return 1;
+    }
     CommunityPublishService publisher(
         repository, backend, nullptr, std::make_shared<NoThumbnails>());
     const Strategy maximal = bench::maximalPlay();

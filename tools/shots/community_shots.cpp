@@ -242,7 +242,9 @@ UserProfileData sceneProfile(const QString& key)
     UserProfileData profile;
     profile.userId = key;
     profile.displayName = QStringLiteral("Ann Coach");
-    profile.handle = QStringLiteral("coach_ann");
+    // The member who opens another's menu is someone else.
+    profile.handle = key == QStringLiteral("user-2") ? QStringLiteral("rhea_coach")
+                                                     : QStringLiteral("coach_ann");
     profile.strategyCount = 7;
     profile.createdAt = DateTime::parse(u"2025-09-14T10:00:00");
     return profile;
@@ -328,7 +330,10 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         }
         const bool own = scene == QStringLiteral("profile-own")
             || scene == QStringLiteral("profile-actions") || ownPost
-            || scene == QStringLiteral("card-menu") || scene == QStringLiteral("edit-post");
+            || scene == QStringLiteral("edit-post");
+        if (scene == QStringLiteral("card-menu"))
+            overrides.push_back(currentUserIdProvider.overrideWith(
+                [](state::Ref&) { return std::optional<QString>(QStringLiteral("user-2")); }));
         if (own)
             overrides.push_back(currentUserIdProvider.overrideWith(
                 [](state::Ref&) { return std::optional<QString>(QStringLiteral("user-1")); }));

@@ -539,12 +539,12 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_TRUE(shownTexts(sheet).contains("Post 2"));
     for (const char* each : { "Edit Details", "Unpublish" })
         EXPECT_NE(shown(sheet, QString::fromLatin1(each)), nullptr) << each;
-    // Cancelling the confirmation unpublishes nothing.
+    // Cancelling the confirmation unpublishes nothing (it opens once the sheet has gone).
     click(QStringLiteral("Unpublish"));
-    settle();
+    advance(std::chrono::milliseconds(400));
     EXPECT_TRUE(shownTexts(host.get()).contains("Unpublish Post?"));
     click(QStringLiteral("Cancel"));
-    settle();
+    advance(std::chrono::milliseconds(400));
     EXPECT_FALSE(shownTexts(host.get()).contains("Unpublish Post?"));
 }
 
@@ -585,24 +585,29 @@ TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
 
     // A text alone offers no file actions; without a window the share fails.
     Task<void> textOnly = sheet.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
-    settle();
+    advance(std::chrono::milliseconds(400));
     panel = static_cast<ShareSheetPanel*>(
         host->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(shown(panel, QStringLiteral("Save a copy")), nullptr);
     click(QStringLiteral("Close"));
-    settle();
+    advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(textOnly.isReady());
     InWindowShareSheet nowhere([] { return static_cast<QWidget*>(nullptr); });
     Task<void> failed = nowhere.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
-    EXPECT_TRUE(failed.hasError());
+    EXPECT_TRUE(static_cast<bool>(failed.error())); // taken: the error is the outcome here
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(CommunityScreens, DISABLED_TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
+TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
-    const Strategy play(
-        Strategy::Fields { .id = QStringLiteral("a"), .name = QStringLiteral("Moving") });
+    // A play of three keyframes: one without any has nothing to run.
+    std::vector<TimelineFrame> frames;
+    for (int f = 0; f < 3; ++f)
+        frames.emplace_back(TimelineFrame::Fields {
+            .frameNumber = f, .duration = 1000, .branchId = QStringLiteral("main") });
+    const Strategy play(Strategy::Fields {
+        .id = QStringLiteral("a"), .name = QStringLiteral("Moving"), .frames = std::move(frames) });
     ThumbnailPlays plays;
     plays.set(QStringLiteral("post-a"), JsonMap(play.toJson()));
     container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
