@@ -43,13 +43,17 @@ using namespace velmora;
 
 namespace {
 
-constexpr int kGridPosts = 60;
-
 // Rounds, fewer with VELMORA_BENCH_QUICK set (a check that the program runs, as in a sanitizer
 // build, not a figure).
 int rounds(int full, int quick)
 {
     return qEnvironmentVariableIsSet("VELMORA_BENCH_QUICK") ? quick : full;
+}
+
+// The posts of the grid.
+int gridPosts()
+{
+    return rounds(60, 6);
 }
 
 void settle(VirtualScheduler& scheduler, int rounds = 8)
@@ -83,7 +87,7 @@ public:
     PublishedPostsState build() override
     {
         std::vector<CommunityPostMetadata> posts;
-        for (int n = 0; n < kGridPosts; ++n)
+        for (int n = 0; n < gridPosts(); ++n)
             posts.push_back(gridPost(n));
         return PublishedPostsState::data(std::move(posts));
     }
@@ -106,7 +110,7 @@ int main(int argc, char** argv)
     const JsonMap playMap(play.toJson());
     ThumbnailPlays plays;
     plays.set(QStringLiteral("card"), playMap);
-    for (int n = 0; n < kGridPosts; ++n)
+    for (int n = 0; n < gridPosts(); ++n)
         plays.set(QStringLiteral("post-%1").arg(n), playMap);
     container.notifier(thumbnailStrategyCacheProvider)->addAll(plays);
 
@@ -199,7 +203,7 @@ int main(int argc, char** argv)
 
     // (b) The grid, then the floor, round by round.
     std::vector<CommunityPostMetadata> posts;
-    for (int n = 0; n < kGridPosts; ++n)
+    for (int n = 0; n < gridPosts(); ++n)
         posts.push_back(gridPost(n));
     QImage viewportImage(1280, 800, QImage::Format_ARGB32_Premultiplied);
     int cellSide = 0;
@@ -230,7 +234,7 @@ int main(int argc, char** argv)
         if (cellImage.width() != cellSide)
             cellImage = QImage(
                 std::max(1, cellSide), std::max(1, cellSide), QImage::Format_ARGB32_Premultiplied);
-        for (int n = 0; n < kGridPosts; ++n) {
+        for (int n = 0; n < gridPosts(); ++n) {
             // The deep cast and Strategy::tryFromJson, as every reader of a cached play does.
             const std::optional<Strategy> read = CommunityThumbnailWidget::playOf(playMap.json());
             cellImage.fill(QColor::fromRgba(0xFF1A1A2E));
@@ -239,7 +243,6 @@ int main(int argc, char** argv)
                 paintCommunityStill(painter, QSizeF(cellImage.size()), *read);
         }
     };
-    gridRun();
     const double gridRatio = bench::pairedRatio(rounds(5, 1), gridRun, floorRun);
     std::printf("ratio thumbnail_grid_vs_parse_paint %.3f\n", gridRatio);
     std::fprintf(stderr, "grid: %d scroll steps, cells of %d\n", steps, cellSide);

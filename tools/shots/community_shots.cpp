@@ -59,6 +59,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cstdio>
@@ -457,6 +459,11 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         }
         if (scene != QStringLiteral("feed-empty"))
             shots::settleScene(scheduler, 40);
+        // The chosen category and what the failure says sit at the sheet's end.
+        if (scene == QStringLiteral("report-failed"))
+            if (auto* sheet = findWidget<CommunityReportSheet>(&window))
+                for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         if (menu && menu->isVisible()) {
             const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
             if (!withMenu(window, menu).save(path))
