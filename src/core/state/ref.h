@@ -139,6 +139,12 @@ public:
         }
     }
 
+    // Whether `provider`'s holder currently exists (created and not disposed); creates nothing.
+    template<ProviderLike P> bool exists(const P& provider) const
+    {
+        return internal::existing(element().core(), provider) != nullptr;
+    }
+
     // Marks this holder for a rebuild.
     void invalidateSelf() const;
 

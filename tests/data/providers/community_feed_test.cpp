@@ -408,6 +408,65 @@ TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOnce
     EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
 }
 
+TEST_F(CommunityFeedTest, ASharedOrFiredPostChangesOnceInEveryPlaceThatShowsIt)
+{
+    seed(1);
+    const CommunityFeed::Posts listed = firstFeed();
+    ASSERT_EQ(listed.size(), 1u);
+    const QString id = listed.front().id();
+    // Nothing else shows the post yet: no detail holder is made for it (no fetch, no view).
+    control("DELETE", "/journal");
+    bumpPostShareCount(container(), id);
+    pump();
+    EXPECT_FALSE(container().exists(communityPostDetailProvider(id)));
+    EXPECT_FALSE(container().exists(userPublishedPostsProvider(userId)));
+    EXPECT_EQ(rpcRequests("increment_post_views"), 0u);
+    EXPECT_EQ(feedState().value()->front().shareCount(), 1);
+
+    // The own profile's list, the open post (fetched, cached, one view) and the feed.
+    const auto keepPosts = container().listen(userPublishedPostsProvider(userId),
+        [](const std::optional<PublishedPostsState>&, const PublishedPostsState&) {});
+    const auto posts = container().notifier(userPublishedPostsProvider(userId));
+    const auto keepDetail = container().listen(communityPostDetailProvider(id),
+        [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+    const auto detail = [&]() -> std::optional<CommunityPost> {
+        const PostDetailState s = container().read(communityPostDetailProvider(id));
+        return s.value() ? *s.value() : std::nullopt;
+    };
+    pumpUntil([&] {
+        return posts->state().value().has_value() && detail() && detail()->viewCount() == 1;
+    });
+    ASSERT_TRUE(posts->state().value() && detail());
+    pump();
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = container().readFuture(localCommunityCacheProvider);
+    settle(opening);
+    const auto cachedShares = [&] {
+        const auto cached = opening.result()->getCachedPost(id);
+        return cached ? cached->shareCount() : -1;
+    };
+    ASSERT_EQ(cachedShares(), 0);
+
+    bumpPostShareCount(container(), id);
+    pump();
+    EXPECT_EQ(feedState().value()->front().shareCount(), 2);
+    EXPECT_EQ(detail()->shareCount(), 1);
+    EXPECT_EQ(posts->state().value()->front().shareCount(), 1);
+    EXPECT_EQ(cachedShares(), 1);
+
+    const auto keepReactions = container().listen(postReactionsProvider(id),
+        [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+    Task<ReactionToggleResult> fired
+        = container().notifier(postReactionsProvider(id))->toggleReaction();
+    settle(fired);
+    pump();
+    const ReactionCounts one { { "fire", 1 } };
+    EXPECT_EQ(feedState().value()->front().reactionCounts(), one);
+    EXPECT_EQ(detail()->reactionCounts(), one);
+    EXPECT_EQ(posts->state().value()->front().reactionCounts(), one);
+    EXPECT_EQ(opening.result()->getCachedPost(id)->reactionCounts(), one);
+}
+
 TEST_F(CommunityFeedTest, ProfilesPublishedPostsAndThumbnailPlays)
 {
     seed(21);

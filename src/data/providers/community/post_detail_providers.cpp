@@ -2,11 +2,13 @@
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_profile_providers.h"
 #include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/community/remote_community_repository.h"
 
 #include "core/errors/community_exceptions.h"
 #include "core/state/future_provider.h"
+#include "core/state/provider_container.h"
 #include "core/state/ref.h"
 
 #include <algorithm>
@@ -22,11 +24,10 @@ void quietly(Task<void> work)
     work.then([](const Task<void>& done) { (void)done.error(); });
 }
 
-// `apply` on the open cache, in the background.
-void withOpenCache(const Ref& ref, std::function<void(LocalCommunityCache&)> apply)
+// `apply` on the open cache, in the background. `At` is a holder's ref or the container.
+template<typename At> void withOpenCache(At& at, std::function<void(LocalCommunityCache&)> apply)
 {
-    Task<std::shared_ptr<LocalCommunityCache>> opening
-        = ref.readFuture(localCommunityCacheProvider);
+    Task<std::shared_ptr<LocalCommunityCache>> opening = at.readFuture(localCommunityCacheProvider);
     opening.then(
         [apply = std::move(apply)](const Task<std::shared_ptr<LocalCommunityCache>>& done) {
             if (done.hasValue() && done.result())
@@ -316,25 +317,61 @@ const state::NotifierProviderFamily<PostReactions, QString> postReactionsProvide
 
 // ---- propagation
 
+namespace {
+
+// Only holders that exist take the change: creating a detail holder here would fetch the post
+// and count a view nobody made, and a profile's list would load for nothing.
+template<typename At>
+void updateEverywhere(At& at, const QString& postId,
+    const std::function<void(CommunityFeed&)>& feed,
+    const std::function<void(CommunityPostDetail&)>& detail,
+    const std::function<void(UserPublishedPosts&)>& published,
+    std::function<void(LocalCommunityCache&)> cached)
+{
+    feed(*at.notifier(communityFeedProvider));
+    if (at.exists(communityPostDetailProvider(postId)))
+        detail(*at.notifier(communityPostDetailProvider(postId)));
+    if (const std::optional<QString> userId = at.read(currentUserIdProvider);
+        userId && at.exists(userPublishedPostsProvider(*userId)))
+        published(*at.notifier(userPublishedPostsProvider(*userId)));
+    withOpenCache(at, std::move(cached));
+}
+
+template<typename At> void bumpShareCountAt(At& at, const QString& postId)
+{
+    updateEverywhere(
+        at, postId, [&](CommunityFeed& feed) { feed.incrementShareCount(postId); },
+        [](CommunityPostDetail& detail) { detail.incrementShareCount(); },
+        [&](UserPublishedPosts& posts) { posts.incrementShareCount(postId); },
+        [postId](LocalCommunityCache& cache) {
+            if (const auto post = cache.getCachedPost(postId))
+                quietly(cache.cachePost(post->copyWith({ .shareCount = post->shareCount() + 1 })));
+        });
+}
+
+} // namespace
+
 void propagatePostReactionCounts(
     const state::Ref& ref, const QString& postId, const ReactionCounts& counts)
 {
-    ref.notifier(communityFeedProvider)->updateReactionCounts(postId, counts);
-    ref.notifier(communityPostDetailProvider(postId))->updateReactionCounts(counts);
-    withOpenCache(ref, [postId, counts](LocalCommunityCache& cache) {
-        if (const auto post = cache.getCachedPost(postId))
-            quietly(cache.cachePost(post->copyWith({ .reactionCounts = counts })));
-    });
+    updateEverywhere(
+        ref, postId, [&](CommunityFeed& feed) { feed.updateReactionCounts(postId, counts); },
+        [&](CommunityPostDetail& detail) { detail.updateReactionCounts(counts); },
+        [&](UserPublishedPosts& posts) { posts.updateReactionCounts(postId, counts); },
+        [postId, counts](LocalCommunityCache& cache) {
+            if (const auto post = cache.getCachedPost(postId))
+                quietly(cache.cachePost(post->copyWith({ .reactionCounts = counts })));
+        });
 }
 
 void bumpPostShareCount(const state::Ref& ref, const QString& postId)
 {
-    ref.notifier(communityFeedProvider)->incrementShareCount(postId);
-    ref.notifier(communityPostDetailProvider(postId))->incrementShareCount();
-    withOpenCache(ref, [postId](LocalCommunityCache& cache) {
-        if (const auto post = cache.getCachedPost(postId))
-            quietly(cache.cachePost(post->copyWith({ .shareCount = post->shareCount() + 1 })));
-    });
+    bumpShareCountAt(ref, postId);
+}
+
+void bumpPostShareCount(state::ProviderContainer& container, const QString& postId)
+{
+    bumpShareCountAt(container, postId);
 }
 
 Task<void> batchApplyUserReactions(

@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+namespace velmora::state {
+class ProviderContainer;
+}
+
 namespace velmora {
 
 class RemoteCommunityRepository;
@@ -75,9 +79,12 @@ extern const state::NotifierProviderFamily<CommunityPostDetail, QString>
     communityPostDetailProvider;
 extern const state::NotifierProviderFamily<PostReactions, QString> postReactionsProvider;
 
-// Raises the post's share count by one in the feed, its detail holder and the cached post.
+// Raises the post's share count by one in the feed, its detail holder, the user's published
+// posts and the cached post (the cache in the background). Holders not in use are left alone.
 void bumpPostShareCount(const state::Ref& ref, const QString& postId);
-// Puts new counts into the feed, the detail holder and the cached post.
+void bumpPostShareCount(state::ProviderContainer& container, const QString& postId);
+// Puts new counts into the feed, the detail holder, the user's published posts and the cached
+// post, in the same way.
 void propagatePostReactionCounts(
     const state::Ref& ref, const QString& postId, const ReactionCounts& counts);
 // The user's own reactions of the posts, each into its holder.

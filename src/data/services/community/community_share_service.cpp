@@ -103,13 +103,15 @@ bool isPublicStorageAddress(const QUrl& backendBase, const QString& address)
 
 QString pathFor(const QString& folder, const QString& postId)
 {
+    // Byte by byte over UTF-8: '.' and '~' too, which URL encoding would leave as they are.
     QString safe;
-    for (const QChar c : postId) {
-        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
-            || c == u'_' || c == u'-')
-            safe += c;
+    for (const char byte : postId.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-')
+            safe += QLatin1Char(char(c));
         else
-            safe += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+            safe += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
     }
     return QDir(folder).filePath(QStringLiteral("share_thumb_") + safe + QStringLiteral(".png"));
 }

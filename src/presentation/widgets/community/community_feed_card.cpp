@@ -26,17 +26,23 @@
 #include "core/async/microtask_queue.h"
 #include "core/state/provider_container.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -388,6 +394,86 @@ void AnimationPlayerWidget::paintEvent(QPaintEvent*)
     }
 }
 
+// The band of the pager between the overlays: sideways drags move between the pages; a tap on
+// the play page reaches the play beneath.
+class CommunityFeedCard::Pages : public QWidget {
+public:
+    explicit Pages(CommunityFeedCard* card)
+        : QWidget(card)
+        , m_card(card)
+    {
+        setObjectName(QStringLiteral("cardPages"));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        m_pressedAt = event->position();
+        m_fromProgress = m_card->m_videoProgress;
+        m_dragging = false;
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_pressedAt || !(event->buttons() & Qt::LeftButton))
+            return;
+        const double dx = event->position().x() - m_pressedAt->x();
+        if (!m_dragging && std::abs(dx) < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        m_card->dragTo(m_fromProgress - dx / std::max(1, width()));
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!m_pressedAt)
+            return;
+        const QPointF pressed = *m_pressedAt;
+        m_pressedAt.reset();
+        if (m_dragging) {
+            m_card->goToPage(m_card->m_videoProgress >= 0.5 ? 1 : 0);
+        } else if (m_card->m_currentPage == 0) {
+            // A tap on the play page pauses or resumes the play beneath.
+            if (StrategyPlayer* player = m_card->m_player->strategyPlayer()) {
+                const QPointF at = player->mapFrom(this, pressed);
+                QMouseEvent press(QEvent::MouseButtonPress, at, player->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(player, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, player->mapToGlobal(at),
+                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(player, &release);
+            }
+        }
+        event->accept();
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // A sideways turn moves between the pages; an upright one goes on to the gallery.
+        const QPoint delta = event->angleDelta();
+        if (std::abs(delta.x()) <= std::abs(delta.y())) {
+            event->ignore();
+            return;
+        }
+        m_wheel += delta.x();
+        if (std::abs(m_wheel) >= 60) {
+            m_card->goToPage(m_wheel < 0 ? 1 : 0);
+            m_wheel = 0;
+        }
+        event->accept();
+    }
+
+private:
+    CommunityFeedCard* m_card;
+    int m_wheel = 0;
+    std::optional<QPointF> m_pressedAt;
+    double m_fromProgress = 0;
+    bool m_dragging = false;
+};
+
 CommunityFeedCard::CommunityFeedCard(state::ProviderContainer& container,
     routing::AppRouter* router, CommunityPostMetadata post, bool isActive, bool isAdjacent,
     QWidget* parent)
@@ -404,7 +490,16 @@ CommunityFeedCard::CommunityFeedCard(state::ProviderContainer& container,
     palette.setColor(QPalette::Window, QColor::fromRgba(CommunityParts::kFrameGround));
     setPalette(palette);
     m_player = new AnimationPlayerWidget(container, m_post.id(), m_post.activityId(), this);
-    m_player->setFlags(m_active, m_adjacent);
+    if (hasVideo()) {
+        m_pages = new Pages(this);
+        // Trim times in whole seconds, the remainder dropped.
+        const auto seconds = [](std::optional<int64_t> ms) {
+            return ms ? std::optional<int64_t>(*ms / 1000) : std::nullopt;
+        };
+        m_video = new CommunityVideoPlayerWidget(container, *m_post.videoUrl(), false,
+            seconds(m_post.videoTrimStartMs()), seconds(m_post.videoTrimEndMs()), m_pages);
+    }
+    syncPlayers();
     buildTop();
     buildBottom();
     buildColumn();
@@ -417,7 +512,68 @@ void CommunityFeedCard::setFlags(bool isActive, bool isAdjacent)
 {
     m_active = isActive;
     m_adjacent = isAdjacent;
-    m_player->setFlags(isActive, isAdjacent);
+    syncPlayers();
+}
+
+bool CommunityFeedCard::hasVideo() const
+{
+    return m_post.videoUrl() && !m_post.videoUrl()->isEmpty();
+}
+
+void CommunityFeedCard::syncPlayers()
+{
+    // The play runs only on the play page of the active card; the video only on its own page.
+    m_player->setFlags(m_active && m_currentPage == 0, m_adjacent);
+    if (m_video)
+        m_video->setActive(m_active && m_currentPage == 1);
+}
+
+void CommunityFeedCard::setCurrentPage(int page)
+{
+    if (page == m_currentPage)
+        return;
+    m_currentPage = page;
+    syncPlayers();
+    if (m_dots)
+        m_dots->setCurrentPage(page);
+    if (m_column)
+        m_column->setVisible(page == 0);
+}
+
+void CommunityFeedCard::dragTo(double progress)
+{
+    if (!m_pages)
+        return;
+    m_pageTicker.cancel();
+    m_videoProgress = std::clamp(progress, 0.0, 1.0);
+    // The page in the centre of the pager is the page shown.
+    setCurrentPage(m_videoProgress >= 0.5 ? 1 : 0);
+    place();
+}
+
+void CommunityFeedCard::goToPage(int page)
+{
+    if (!m_pages)
+        return;
+    page = std::clamp(page, 0, 1);
+    m_pageTicker.cancel();
+    const double from = m_videoProgress;
+    const double to = page;
+    if (from == to)
+        return;
+    QPointer<CommunityFeedCard> self(this);
+    m_pageTicker = Scheduler::current().startTicker([self, from, to](Scheduler::Microseconds at) {
+        if (!self)
+            return;
+        const double t = std::min(1.0, double(at.count()) / 300'000.0);
+        // Ease in and out.
+        const double eased = t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+        self->m_videoProgress = from + (to - from) * eased;
+        self->setCurrentPage(self->m_videoProgress >= 0.5 ? 1 : 0);
+        self->place();
+        if (t >= 1.0)
+            self->m_pageTicker.cancel();
+    });
 }
 
 void CommunityFeedCard::buildTop()
@@ -482,6 +638,16 @@ void CommunityFeedCard::buildBottom()
     auto* column = new QVBoxLayout(m_bottom);
     column->setContentsMargins(16, 28, 96, 18);
     column->setSpacing(6);
+    if (hasVideo()) {
+        QPointer<CommunityFeedCard> self(this);
+        m_dots = new CommunityPageDots(
+            [self](int page) {
+                if (self)
+                    self->goToPage(page);
+            },
+            m_bottom);
+        column->addWidget(m_dots, 0, Qt::AlignHCenter);
+    }
     if (m_post.isQuickReaction()) {
         const QString badge = m_post.eventTag() && !m_post.eventTag()->isEmpty()
             ? *m_post.eventTag()
@@ -599,11 +765,22 @@ void CommunityFeedCard::place()
 {
     const int w = width();
     const int h = height();
-    m_player->setGeometry(0, 0, w, h);
+    // The play slides out to the left as the pager moves to the video.
+    m_player->setGeometry(int(std::lround(-w * m_videoProgress)), 0, w, h);
     const int topHeight = m_top->sizeHint().height();
     m_top->setGeometry(0, 0, w, topHeight);
     const int bottomHeight = std::min(h, m_bottom->sizeHint().height());
     m_bottom->setGeometry(0, h - bottomHeight, w, bottomHeight);
+    if (m_pages) {
+        // The band between the overlays, 8 clear of each.
+        const int top = topHeight + 8;
+        const int band = std::max(0, std::min(h, h - bottomHeight - 8 - top));
+        m_pages->setGeometry(0, top, w, band);
+        m_video->setGeometry(int(std::lround(w * (1 - m_videoProgress))), 0, w, band);
+        m_pages->raise();
+        m_top->raise();
+        m_bottom->raise();
+    }
     const QSize column = m_column->sizeHint();
     m_column->setGeometry(w - 8 - column.width(), std::max(topHeight, h - 80 - column.height()),
         column.width(), column.height());
@@ -676,10 +853,7 @@ Task<void> CommunityFeedCard::share()
                         CommunityParts::errorText(std::current_exception()) } }));
         co_return;
     }
-    // The feed and the detail holder count the share; the cached post catches up on its next
-    // fetch.
-    held.notifier(communityFeedProvider)->incrementShareCount(postId);
-    held.notifier(communityPostDetailProvider(postId))->incrementShareCount();
+    bumpPostShareCount(held, postId);
 }
 
 Task<void> CommunityFeedCard::importToPlaybook()

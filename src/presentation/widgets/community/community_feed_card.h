@@ -2,6 +2,7 @@
 
 #include "data/models/community/community_post_metadata.h"
 #include "data/models/strategy.h"
+#include "presentation/widgets/community/community_video_page.h"
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/player/strategy_player.h"
 
@@ -83,8 +84,10 @@ protected:
 };
 
 // One post as a full-height card: the play page, the top overlay (author, sport, type, the
-// moderation menu), the bottom overlay (quick-reaction badge, title, context, tags, fire chip) and
-// the action column (fire, share, save, open, paths, views). UI thread.
+// moderation menu), the bottom overlay (page dots, quick-reaction badge, title, context, tags,
+// fire chip) and the action column (fire, share, save, open, paths, views). A post with a video
+// link has a second page to the right with the video, reached by a sideways drag or the dots;
+// there the play slides out and the column hides. UI thread.
 class CommunityFeedCard : public HolderWidget {
 public:
     CommunityFeedCard(state::ProviderContainer& container, routing::AppRouter* router,
@@ -95,6 +98,19 @@ public:
     bool isActive() const { return m_active; }
     bool showsPaths() const { return m_showPaths; }
     AnimationPlayerWidget* player() const { return m_player; }
+    // A post with a video link has a second page with the video.
+    bool hasVideo() const;
+    // 0: the play page; 1: the video page.
+    int currentPage() const { return m_currentPage; }
+    // Where the pager stands between the play page (0) and the video page (1).
+    double videoProgress() const { return m_videoProgress; }
+    // Moves to `page`, eased over 300 ms; the page shown changes once past halfway.
+    void goToPage(int page);
+    // Drags the pager to `progress` (0 to 1) as a finger would, without easing.
+    void dragTo(double progress);
+    CommunityVideoPlayerWidget* videoPage() const { return m_video; }
+    CommunityPageDots* pageDots() const { return m_dots; }
+    QWidget* actionColumn() const { return m_column; }
 
     // The actions of the column.
     Task<void> toggleFire();
@@ -114,6 +130,9 @@ private:
     void buildColumn();
     void place();
     bool isSaved() const;
+    void setCurrentPage(int page);
+    void syncPlayers();
+    class Pages;
 
     routing::AppRouter* m_router;
     CommunityPostMetadata m_post;
@@ -121,6 +140,12 @@ private:
     bool m_adjacent;
     bool m_showPaths = false;
     AnimationPlayerWidget* m_player = nullptr;
+    int m_currentPage = 0;
+    double m_videoProgress = 0;
+    TimerHandle m_pageTicker;
+    Pages* m_pages = nullptr;
+    CommunityVideoPlayerWidget* m_video = nullptr;
+    CommunityPageDots* m_dots = nullptr;
     QWidget* m_top = nullptr;
     QWidget* m_bottom = nullptr;
     QWidget* m_column = nullptr;

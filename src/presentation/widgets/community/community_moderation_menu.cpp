@@ -146,17 +146,40 @@ Task<void> ModerationActions::report(QWidget* context, state::ProviderContainer&
         = co_await CommunityReportSheet::show(context, container, std::move(subject), target);
     if (!outcome)
         co_return;
-    if (const auto* sent = std::get_if<ReportSubmitted>(&*outcome)) {
+    if (const auto* sent = std::get_if<ReportSubmitted>(&*outcome))
         track(analytics::CommunityReportSent(
             isPost ? QStringLiteral("post") : QStringLiteral("profile"), wireName(sent->category)));
+    sayReportOutcome(snack, router, *outcome);
+}
+
+void ModerationActions::sayReportOutcome(
+    AppSnack& snack, routing::AppRouter* router, const ReportOutcome& outcome)
+{
+    if (std::holds_alternative<ReportSubmitted>(outcome)) {
         std::optional<SnackAction> view;
         if (router)
             view = SnackAction { text("community.moderation.viewReports"),
                 [router] { (void)router->push(QStringLiteral("/community/my-reports")); } };
         snack.show(AppSnackKind::success, text("community.moderation.sent"), view);
-        co_return;
+        return;
     }
-    snack.show(AppSnackKind::warning, refusalText(std::get<ReportRefused>(*outcome).reason));
+    snack.show(AppSnackKind::warning, refusalText(std::get<ReportRefused>(outcome).reason));
+}
+
+void ModerationActions::sayBlockOutcome(
+    AppSnack& snack, const QString& handle, const std::optional<BlockOutcome>& outcome)
+{
+    if (!outcome) {
+        snack.show(AppSnackKind::error, text("community.moderation.blockFailed"));
+        return;
+    }
+    if (const auto* refused = std::get_if<BlockRefused>(&*outcome)) {
+        snack.show(AppSnackKind::warning, blockRefusalText(refused->reason));
+        return;
+    }
+    snack.show(AppSnackKind::success,
+        text("community.moderation.blocked",
+            { { QStringLiteral("handle"), HandleUtils::formatForDisplay(handle) } }));
 }
 
 Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& container,
@@ -178,17 +201,8 @@ Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& 
     } catch (...) {
         outcome.reset();
     }
-    if (!outcome) {
-        snack.show(AppSnackKind::error, text("community.moderation.blockFailed"));
-        co_return;
-    }
-    if (const auto* refused = std::get_if<BlockRefused>(&*outcome)) {
-        snack.show(AppSnackKind::warning, blockRefusalText(refused->reason));
-        co_return;
-    }
-    snack.show(AppSnackKind::success,
-        text("community.moderation.blocked", { { QStringLiteral("handle"), shownHandle } }));
-    if (onBlocked)
+    sayBlockOutcome(snack, handle, outcome);
+    if (outcome && std::holds_alternative<BlockApplied>(*outcome) && onBlocked)
         onBlocked();
 }
 

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace velmora {
 
+class AppSnack;
+
 namespace routing {
 class AppRouter;
 }
@@ -35,6 +37,10 @@ Task<void> block(QWidget* context, state::ProviderContainer& container, QString 
     std::function<void()> onBlocked);
 // "Report: " and what is reported: the post's web address or "@handle".
 QString mailSubject(const ReportTarget& target);
+// The messages that follow a sent report and a block (none: the block failed).
+void sayReportOutcome(AppSnack& snack, routing::AppRouter* router, const ReportOutcome& outcome);
+void sayBlockOutcome(
+    AppSnack& snack, const QString& handle, const std::optional<BlockOutcome>& outcome);
 } // namespace ModerationActions
 
 // The "More" menu of a post or profile: "Report post", "Report @x", "Block @x" (signed in only).

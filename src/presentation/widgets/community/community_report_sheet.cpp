@@ -132,8 +132,15 @@ CommunityReportSheet::CommunityReportSheet(
     column->addWidget(m_submitButton);
     scroll->setWidget(body);
     outer->addWidget(scroll);
-    setMinimumHeight(std::min(680, body->sizeHint().height() + 8));
+    // What the sheet asks for; the window caps the sheet and the rest scrolls. A minimum height
+    // instead would let the sheet run past the window's bottom, "Send report" out of reach.
+    m_wantedHeight = std::min(680, body->sizeHint().height() + 8);
     refresh();
+}
+
+QSize CommunityReportSheet::sizeHint() const
+{
+    return QSize(QWidget::sizeHint().width(), m_wantedHeight);
 }
 
 CommunityReportSheet::~CommunityReportSheet()

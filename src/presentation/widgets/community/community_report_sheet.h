@@ -35,6 +35,7 @@ public:
     CommunityReportSheet(ReportTarget target, std::optional<QString> subject, Submit submit,
         QWidget* parent = nullptr);
     ~CommunityReportSheet() override;
+    QSize sizeHint() const override;
 
     // Opens the sheet over the window of `context`, filing through the moderation repository;
     // none when dismissed.
@@ -58,6 +59,7 @@ private:
     void refresh();
 
     ReportTarget m_target;
+    int m_wantedHeight = 0;
     Submit m_submit;
     std::optional<ReportCategory> m_category;
     bool m_submitting = false;

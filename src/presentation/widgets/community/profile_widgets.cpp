@@ -394,7 +394,6 @@ ProfilePostActionsSheet::ProfilePostActionsSheet(state::ProviderContainer& conta
     , m_post(std::move(post))
     , m_userId(std::move(userId))
 {
-    setObjectName(QStringLiteral("profile_post_actions"));
     setObjectName(QStringLiteral("ProfilePostActionsSheet"));
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(this);

@@ -3,6 +3,9 @@
 #include "data/repositories/remote/standin_backend.h"
 
 #include "core/errors/community_exceptions.h"
+#include "core/network/health/network_health_monitor.h"
+#include "core/network/retry/retry_policy.h"
+#include "data/network/executor/request_executor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -385,6 +388,77 @@ TEST_F(RemoteCommunityRepositoryTest, ErrorsOfflineGateAndQuietCalls)
     (void)await(repo->incrementShares(id));
     EXPECT_TRUE(await(repo->batchGetUserReactions({ id })).isEmpty());
     EXPECT_TRUE(journal("/rest/v1/").empty());
+}
+
+// Each call that goes through the executor is named by its label: with the executor's network
+// judged offline and no budget to wait in, it stops before any request with that label. Direct
+// calls pass by the executor and reach the backend; the quiet ones stay quiet.
+TEST_F(RemoteCommunityRepositoryTest, EveryCallRunsUnderItsLabelOrDirect)
+{
+    const QString id = seed({});
+    auto monitor = std::make_shared<DefaultNetworkHealthMonitor>();
+    monitor->reportInterfaceDown();
+    ResilientHttpClient http;
+    auto executor = std::make_shared<RequestExecutor>(monitor, &http, makeSyncRetryPolicy(),
+        std::chrono::milliseconds(12000), std::chrono::milliseconds(0));
+    RemoteCommunityRepository r(device->backend(), executor);
+    auto run = [](auto task) -> Task<void> { (void)co_await task; };
+    const struct {
+        const char* label; // null: direct or quiet, the call succeeds
+        std::function<Task<void>()> call;
+    } cases[] = {
+        { "community.fetchFeedMetadata", [&] { return run(r.fetchFeedMetadata({})); } },
+        { "community.fetchPublicPost", [&] { return run(r.fetchPublicPost(id)); } },
+        { "community.fetchPost", [&] { return run(r.fetchPost(id)); } },
+        { "community.upsertReaction", [&] { return run(r.upsertReaction(id)); } },
+        { "community.searchTags", [&] { return run(r.searchTags("x")); } },
+        { "community.searchAuthors", [&] { return run(r.searchAuthors("x")); } },
+        { "community.searchPosts", [&] { return run(r.searchPosts({})); } },
+        { "community.fetchPostsByTags",
+            [&] { return run(r.fetchPostsByTags({ "a" }, {}, std::nullopt)); } },
+        { "community.uploadPost",
+            [&] {
+                return r.uploadPost(CommunityPost({ .id = uuid(),
+                    .authorId = device->userId,
+                    .title = QStringLiteral("t"),
+                    .createdAt = DateTime::nowUtc() }));
+            } },
+        { "community.updatePostThumbnail", [&] { return r.updatePostThumbnail(id, "https://x"); } },
+        { "community.softDeletePost", [&] { return r.softDeletePost(id); } },
+        { "community.updatePostMetadata", [&] { return r.updatePostMetadata(id, "t", "c", {}); } },
+        { nullptr, [&] { return run(r.fetchUserProfile(device->userId)); } },
+        { nullptr, [&] { return run(r.fetchCommunityPostCount(device->userId)); } },
+        { nullptr, [&] { return run(r.fetchOtherUserProfile(handle)); } },
+        { nullptr, [&] { return r.deleteCommunityThumbnail(id, device->userId); } },
+        { nullptr, [&] { return r.incrementViews(id); } },
+        { nullptr, [&] { return r.incrementShares(id); } },
+        { nullptr, [&] { return run(r.batchGetUserReactions({ id })); } },
+        { nullptr, [&] { return run(r.fetchThumbnailStrategy(id)); } },
+        { nullptr, [&] { return run(r.fetchBatchThumbnailStrategies({ id })); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label ? c.label : "direct or quiet");
+        control("DELETE", "/journal");
+        Task<void> task = c.call();
+        ASSERT_TRUE(pumpUntilReady(task));
+        if (!c.label) {
+            EXPECT_TRUE(task.hasValue());
+            continue;
+        }
+        ASSERT_TRUE(task.hasError());
+        try {
+            std::rethrow_exception(task.error());
+        } catch (const RequestOfflineException& offline) {
+            EXPECT_EQ(offline.operation(), QString::fromLatin1(c.label));
+        } catch (...) {
+            ADD_FAILURE() << "not stopped by the executor";
+        }
+        EXPECT_TRUE(journal("/rest/v1/").empty());
+    }
+    // The direct reads reached the backend although the executor saw no network.
+    control("DELETE", "/journal");
+    EXPECT_EQ(await(r.fetchCommunityPostCount(device->userId)), 1);
+    EXPECT_FALSE(journal("/rest/v1/community_posts").empty());
 }
 
 TEST_F(RemoteCommunityRepositoryTest, PostsByIdCountersReactionsProfilesAndThumbnails)

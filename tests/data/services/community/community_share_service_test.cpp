@@ -71,8 +71,7 @@ TEST(CommunityShareText, EnglishTextAndAttachments)
             << c.animation.value_or("none").toStdString();
 }
 
-// Off until mended: it has not passed since it was written.
-TEST(ShareThumbnail, DISABLED_OnlyThePublicStorageOfTheBackendIsFetched)
+TEST(ShareThumbnail, OnlyThePublicStorageOfTheBackendIsFetched)
 {
     const QUrl base(QStringLiteral("https://api.example.test"));
     const QString prefix = QStringLiteral("https://api.example.test/storage/v1/object/public/");
@@ -105,9 +104,11 @@ TEST(ShareThumbnail, DISABLED_OnlyThePublicStorageOfTheBackendIsFetched)
         { "post_1-a", "share_thumb_post_1-a.png" },
         { "../x", "share_thumb_%2E%2E%2Fx.png" },
         { "a b/c", "share_thumb_a%20b%2Fc.png" },
+        { "~x.", "share_thumb_%7Ex%2E.png" },
+        { "\xC3\xA9", "share_thumb_%C3%A9.png" },
     };
     for (const auto& each : names)
-        EXPECT_EQ(ShareThumbnail::pathFor(QStringLiteral("/tmp/t"), QString::fromLatin1(each.id)),
+        EXPECT_EQ(ShareThumbnail::pathFor(QStringLiteral("/tmp/t"), QString::fromUtf8(each.id)),
             QStringLiteral("/tmp/t/") + QString::fromLatin1(each.name));
 }
 

@@ -7,6 +7,7 @@
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/discover/discover_tutorial_tab.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_filter_bar.h"
@@ -495,9 +496,7 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
     EXPECT_EQ(ProfileHeader::memberLabel(profile, false), "First post Mar 2026");
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(CommunityScreens,
-    DISABLED_TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)
+TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     std::vector<CommunityPostMetadata> posts;
@@ -534,22 +533,22 @@ TEST_F(CommunityScreens,
         container(), router.get(), posts, true, QStringLiteral("user-1"), host.get());
     own.longPress(2);
     settle();
-    QWidget* sheet = topPage()->findChild<QWidget*>(QStringLiteral("profile_post_actions"));
+    // The sheet is a modal route over the page, not a child of it.
+    QWidget* sheet = host->findChild<QWidget*>(QStringLiteral("ProfilePostActionsSheet"));
     ASSERT_NE(sheet, nullptr);
-    const QStringList texts = shownTexts(sheet);
-    for (const char* shown : { "Post 2", "Edit Details", "Unpublish" })
-        EXPECT_TRUE(texts.contains(QString::fromLatin1(shown))) << shown;
-    // Cancelling the confirmation unpublishes nothing.
+    EXPECT_TRUE(shownTexts(sheet).contains("Post 2"));
+    for (const char* each : { "Edit Details", "Unpublish" })
+        EXPECT_NE(shown(sheet, QString::fromLatin1(each)), nullptr) << each;
+    // Cancelling the confirmation unpublishes nothing (it opens once the sheet has gone).
     click(QStringLiteral("Unpublish"));
-    settle();
-    EXPECT_TRUE(shownTexts(topPage()).contains("Unpublish Post?"));
+    advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(shownTexts(host.get()).contains("Unpublish Post?"));
     click(QStringLiteral("Cancel"));
-    settle();
-    EXPECT_FALSE(shownTexts(topPage()).contains("Unpublish Post?"));
+    advance(std::chrono::milliseconds(400));
+    EXPECT_FALSE(shownTexts(host.get()).contains("Unpublish Post?"));
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(CommunityScreens, DISABLED_TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
+TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     QTemporaryDir folder;
@@ -560,50 +559,55 @@ TEST_F(CommunityScreens, DISABLED_TheShareSheetCopiesSavesAndClosesWhenTheUserCl
         file.write("clip");
     }
     InWindowShareSheet sheet([this] { return host.get(); });
-    Task<void> shown = sheet.share(QStringLiteral("\"Press\" by Ana\nhttps://x/c/p1"),
+    Task<void> sharing = sheet.share(QStringLiteral("\"Press\" by Ana\nhttps://x/c/p1"),
         QStringLiteral("\"Press\" by Ana"), SharedFile { clip, QStringLiteral("video/mp4") });
     settle();
+    // The sheet is a modal route over the page, not a child of it.
     auto* panel = static_cast<ShareSheetPanel*>(
-        topPage()->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
+        host->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
     ASSERT_NE(panel, nullptr);
-    const QStringList texts = shownTexts(panel);
     for (const char* each : { "Share", "Copy", "Save a copy", "Show in folder", "Close" })
-        EXPECT_TRUE(texts.contains(QString::fromLatin1(each))) << each;
+        EXPECT_NE(shown(panel, QString::fromLatin1(each)), nullptr) << each;
     click(QStringLiteral("Copy"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\"Press\" by Ana\nhttps://x/c/p1");
-    EXPECT_TRUE(shownTexts(panel).contains("Copied"));
+    EXPECT_NE(shown(panel, QStringLiteral("Copied")), nullptr);
     const QString target = folder.filePath(QStringLiteral("kept.mp4"));
     EXPECT_TRUE(panel->saveCopyTo(target));
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "clip");
     EXPECT_EQ(kept.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
-    EXPECT_FALSE(shown.isReady());
+    EXPECT_FALSE(sharing.isReady());
     click(QStringLiteral("Close"));
     settle();
-    EXPECT_TRUE(shown.isReady());
-    EXPECT_FALSE(shown.hasError());
+    EXPECT_TRUE(sharing.isReady());
+    EXPECT_FALSE(sharing.hasError());
 
     // A text alone offers no file actions; without a window the share fails.
     Task<void> textOnly = sheet.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
-    settle();
+    advance(std::chrono::milliseconds(400));
     panel = static_cast<ShareSheetPanel*>(
-        topPage()->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
+        host->findChild<QWidget*>(QStringLiteral("ShareSheetPanel")));
     ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(shownTexts(panel).contains("Save a copy"));
+    EXPECT_EQ(shown(panel, QStringLiteral("Save a copy")), nullptr);
     click(QStringLiteral("Close"));
-    settle();
+    advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(textOnly.isReady());
     InWindowShareSheet nowhere([] { return static_cast<QWidget*>(nullptr); });
     Task<void> failed = nowhere.share(QStringLiteral("t"), QStringLiteral("s"), std::nullopt);
-    EXPECT_TRUE(failed.hasError());
+    EXPECT_TRUE(static_cast<bool>(failed.error())); // taken: the error is the outcome here
 }
 
-// Off until mended: it has not passed since it was written.
-TEST_F(CommunityScreens, DISABLED_TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
+TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
-    const Strategy play(
-        Strategy::Fields { .id = QStringLiteral("a"), .name = QStringLiteral("Moving") });
+    // A play of three keyframes: one without any has nothing to run.
+    std::vector<TimelineFrame> frames;
+    for (int f = 0; f < 3; ++f)
+        frames.emplace_back(TimelineFrame::Fields {
+            .frameNumber = f, .duration = 1000, .branchId = QStringLiteral("main") });
+    const Strategy play(Strategy::Fields {
+        .id = QStringLiteral("a"), .name = QStringLiteral("Moving"), .frames = std::move(frames) });
     ThumbnailPlays plays;
     plays.set(QStringLiteral("post-a"), JsonMap(play.toJson()));
     container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
@@ -639,6 +643,166 @@ TEST_F(CommunityScreens, DISABLED_TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlay
     advance(std::chrono::milliseconds(100));
     EXPECT_NE(broken.shows(), Shows::play);
     EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+TEST_F(CommunityScreens, ModerationOutcomesSayExactlyWhatHappenedForTheirTime)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const auto [success, onSuccess] = AppSnack::colorsFor(AppSnackKind::success, currentTheme());
+    const auto [warning, onWarning] = AppSnack::colorsFor(AppSnackKind::warning, currentTheme());
+    const auto [error, onError] = AppSnack::colorsFor(AppSnackKind::error, currentTheme());
+    (void)onSuccess;
+    (void)onWarning;
+    (void)onError;
+    const struct {
+        std::optional<BlockOutcome> outcome;
+        const char* text;
+        QColor background;
+        int seconds;
+    } blocks[] = {
+        { BlockOutcome(BlockApplied { QStringLiteral("u2"), QStringLiteral("ann"), false }),
+            "@ann blocked", success, 3 },
+        { BlockOutcome(BlockRefused { BlockRefusal::self }), "You can't block yourself.", warning,
+            3 },
+        { BlockOutcome(BlockRefused { BlockRefusal::notFound }), "This account no longer exists.",
+            warning, 3 },
+        { BlockOutcome(BlockRefused { BlockRefusal::limit }),
+            "You've reached the maximum number of blocked accounts.", warning, 3 },
+        { std::nullopt, "Could not block this account. Check your connection and try again.", error,
+            6 },
+    };
+    for (const auto& each : blocks) {
+        SCOPED_TRACE(each.text);
+        AppSnack snack = AppSnack::of(host.get());
+        ModerationActions::sayBlockOutcome(snack, QStringLiteral("ann"), each.outcome);
+        SnackBar* bar = AppSnack::current(host.get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), QString::fromUtf8(each.text));
+        EXPECT_EQ(bar->background(), each.background);
+        EXPECT_EQ(bar->duration().count(), each.seconds * 1000);
+    }
+    const struct {
+        ReportOutcome outcome;
+        const char* text;
+        bool view;
+    } reports[] = {
+        { ReportSubmitted { QStringLiteral("r1"), ReportCategory::spam },
+            "Report sent. We'll review it within 7 business days.", true },
+        { ReportRefused { ReportRefusal::notFound }, "This content is no longer available.",
+            false },
+        { ReportRefused { ReportRefusal::ownContent }, "You can't report your own content.",
+            false },
+        { ReportRefused { ReportRefusal::duplicate },
+            "You already reported this. We're reviewing it.", false },
+        { ReportRefused { ReportRefusal::rateLimited },
+            "You've sent many reports recently. Please try again later.", false },
+    };
+    for (const auto& each : reports) {
+        SCOPED_TRACE(each.text);
+        AppSnack snack = AppSnack::of(host.get());
+        ModerationActions::sayReportOutcome(snack, router.get(), each.outcome);
+        SnackBar* bar = AppSnack::current(host.get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), QString::fromUtf8(each.text));
+        EXPECT_EQ(bar->background(), each.view ? success : warning);
+        EXPECT_EQ(bar->duration().count(), each.view ? 6000 : 3000);
+        EXPECT_EQ(bar->paintedPartCount(), each.view ? 1 : 0);
+        if (each.view) {
+            EXPECT_EQ(bar->paintedPartName(0), QStringLiteral("View"));
+            bar->pressAction();
+            settle();
+            EXPECT_EQ(router->currentLocation(), QStringLiteral("/community/my-reports"));
+        }
+    }
+}
+
+TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const auto postWith = [](std::optional<QString> url, std::optional<int64_t> startMs) {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("v1");
+        fields.title = QStringLiteral("Press");
+        fields.videoUrl = std::move(url);
+        fields.videoTrimStartMs = startMs;
+        return CommunityPostMetadata(fields);
+    };
+    for (const std::optional<QString>& none :
+        { std::optional<QString>(), std::optional(QString()) }) {
+        CommunityFeedCard plain(container(), router.get(), postWith(none, {}), true, false);
+        plain.resize(1600, 900);
+        plain.show();
+        settle();
+        EXPECT_FALSE(plain.hasVideo());
+        EXPECT_EQ(plain.videoPage(), nullptr);
+        EXPECT_EQ(plain.pageDots(), nullptr);
+        plain.goToPage(1);
+        advance(std::chrono::milliseconds(400));
+        EXPECT_EQ(plain.player()->x(), 0);
+        EXPECT_TRUE(plain.actionColumn()->isVisible());
+    }
+
+    using Video = CommunityVideoPlayerWidget::Shows;
+    CommunityFeedCard card(container(), router.get(),
+        postWith(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"), 1999), true, false);
+    card.resize(1600, 900);
+    card.show();
+    settle();
+    ASSERT_NE(card.videoPage(), nullptr);
+    ASSERT_NE(card.pageDots(), nullptr);
+    EXPECT_EQ(card.videoPage()->startSeconds(), std::optional<int64_t>(1));
+    EXPECT_FALSE(card.videoPage()->endSeconds().has_value());
+    EXPECT_EQ(card.videoPage()->shows(), Video::placeholder);
+    EXPECT_EQ(card.videoPage()->embed(), nullptr);
+    // Halfway through a drag the play is shifted by half the width and the video page is shown.
+    card.dragTo(0.4);
+    EXPECT_EQ(card.currentPage(), 0);
+    card.dragTo(0.5);
+    EXPECT_EQ(card.player()->x(), -800);
+    EXPECT_EQ(card.currentPage(), 1);
+    EXPECT_FALSE(card.actionColumn()->isVisible());
+    EXPECT_EQ(card.videoPage()->shows(), Video::video);
+    EXPECT_NE(card.videoPage()->embed(), nullptr);
+    EXPECT_EQ(card.player()->shows(), AnimationPlayerWidget::Shows::fill);
+    card.goToPage(1);
+    advance(std::chrono::milliseconds(320));
+    EXPECT_DOUBLE_EQ(card.videoProgress(), 1.0);
+    EXPECT_EQ(card.player()->x(), -1600);
+    EXPECT_EQ(card.pageDots()->currentPage(), 1);
+    // The video fills the band between the overlays, 8 clear of each.
+    const QRect band = card.videoPage()->parentWidget()->geometry();
+    EXPECT_EQ(band.width(), 1600);
+    EXPECT_EQ(card.videoPage()->geometry(), QRect(0, 0, 1600, band.height()));
+
+    // Leaving the card removes the embed; it comes back on its video page.
+    card.setFlags(false, false);
+    EXPECT_EQ(card.videoPage()->embed(), nullptr);
+    card.setFlags(true, false);
+    EXPECT_EQ(card.currentPage(), 1);
+    EXPECT_NE(card.videoPage()->embed(), nullptr);
+
+    // The play dot takes the card back; the play page is prepared again.
+    const QPointF dot = card.pageDots()->dotRect(0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, dot, card.pageDots()->mapToGlobal(dot),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card.pageDots(), &press);
+    advance(std::chrono::milliseconds(320));
+    EXPECT_EQ(card.currentPage(), 0);
+    EXPECT_EQ(card.player()->x(), 0);
+    EXPECT_TRUE(card.actionColumn()->isVisible());
+    EXPECT_EQ(card.videoPage()->embed(), nullptr);
+    EXPECT_NE(card.player()->shows(), AnimationPlayerWidget::Shows::fill);
+
+    // A link the parser does not know: "Video unavailable" even on the active video page.
+    CommunityFeedCard broken(container(), router.get(),
+        postWith(QStringLiteral("https://example.com/clip"), {}), true, false);
+    broken.resize(900, 1600);
+    broken.show();
+    broken.goToPage(1);
+    advance(std::chrono::milliseconds(320));
+    EXPECT_EQ(broken.currentPage(), 1);
+    EXPECT_EQ(broken.videoPage()->shows(), Video::unavailable);
+    EXPECT_EQ(broken.videoPage()->embed(), nullptr);
 }
 
 TEST_F(CommunityScreens, TheActivityPillShowsAndWritesTheFeedsSports)

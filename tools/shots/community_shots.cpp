@@ -1,8 +1,9 @@
-// The "discover" group: the discover screen's three tabs, the community feed with its cards,
-// while it loads, empty and failed, the search results and the search that finds nothing, a
-// missing post, the publish and quick-publish forms, the report sheet and the user's reports, the
-// share sheet (text alone, with a clip) and the preview being made, another member's profile,
-// the own profile and its post actions.
+// The "community" group: the discover screen's three tabs, the community feed with its cards,
+// while it loads, empty and failed, a card on its video page and with its menu open, the filter
+// bar's menu, the search results and the search that finds nothing, the own post, the own post
+// hidden by moderation and a missing post, the publish, quick-publish and edit forms, the report
+// sheet (and a report that failed) and the user's reports, the preview being made, another
+// member's profile, the own profile and its post actions.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -15,6 +16,7 @@
 #include "data/providers/community/community_filter_providers.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_reports_provider.h"
+#include "data/providers/community/post_detail_providers.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
@@ -33,12 +35,16 @@
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_filter_bar.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_report_sheet.h"
+#include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/community/profile_widgets.h"
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "scene_auth.h"
@@ -49,8 +55,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -67,7 +78,7 @@ template<typename T> T wait(Task<T> task)
     return task.result();
 }
 
-CommunityPostMetadata scenePost(int n, const char* title, const char* handle, int fire)
+CommunityPostMetadataFields scenePostFields(int n, const char* title, const char* handle, int fire)
 {
     CommunityPostMetadataFields fields;
     fields.id = QStringLiteral("post-%1").arg(n);
@@ -84,14 +95,77 @@ CommunityPostMetadata scenePost(int n, const char* title, const char* handle, in
     fields.shareCount = 12 * n;
     fields.createdAt = DateTime::parse(u"2026-12-20T10:00:00");
     fields.contentType = n == 2 ? ContentType::exercise : ContentType::strategy;
-    return CommunityPostMetadata(std::move(fields));
+    return fields;
+}
+
+CommunityPostMetadata scenePost(int n, const char* title, const char* handle, int fire)
+{
+    return CommunityPostMetadata(scenePostFields(n, title, handle, fire));
+}
+
+// The first post links a video in the "card-video" scene.
+bool& withVideo()
+{
+    static bool video = false;
+    return video;
 }
 
 std::vector<CommunityPostMetadata> scenePosts()
 {
-    return { scenePost(1, "Overload the short side", "coach_ann", 42),
+    CommunityPostMetadataFields first
+        = scenePostFields(1, "Overload the short side", "coach_ann", 42);
+    if (withVideo()) {
+        first.videoUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+        first.videoTrimStartMs = 12'000;
+    }
+    return { CommunityPostMetadata(std::move(first)),
         scenePost(2, "Three-pass warm-up", nullptr, 0),
         scenePost(3, "Kick return shape", "marta_r", 7) };
+}
+
+// The post screen's post: the first scene post as its author sees it, visible or hidden.
+class SceneDetail final : public CommunityPostDetail {
+public:
+    SceneDetail(QString id, bool hidden)
+        : CommunityPostDetail(std::move(id))
+        , m_hidden(hidden)
+    {
+    }
+    PostDetailState build() override
+    {
+        const CommunityPostMetadata shown = scenePosts().front();
+        CommunityPost::Fields fields;
+        fields.id = shown.id();
+        fields.authorId = QStringLiteral("user-1");
+        fields.authorDisplayName = shown.authorDisplayName();
+        fields.authorHandle = shown.authorHandle();
+        fields.title = shown.title();
+        fields.tacticalContext = shown.tacticalContext();
+        fields.activityId = shown.activityId();
+        fields.tags = shown.tags();
+        fields.reactionCounts = shown.reactionCounts();
+        fields.viewCount = shown.viewCount();
+        fields.shareCount = shown.shareCount();
+        fields.createdAt = shown.createdAt();
+        if (m_hidden) {
+            fields.moderationState = ModerationState::hidden;
+            fields.moderationReason = QStringLiteral("Several members reported the title as spam");
+        }
+        return PostDetailState::data(CommunityPost(std::move(fields)));
+    }
+
+private:
+    bool m_hidden;
+};
+
+// The window with a popup menu where it opened.
+QImage withMenu(QMainWindow& window, QMenu* menu)
+{
+    QImage picture = window.grab().toImage();
+    QPainter painter(&picture);
+    painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.end();
+    return picture;
 }
 
 enum class FeedKind { posts, empty, error, loading };
@@ -170,7 +244,9 @@ UserProfileData sceneProfile(const QString& key)
     UserProfileData profile;
     profile.userId = key;
     profile.displayName = QStringLiteral("Ann Coach");
-    profile.handle = QStringLiteral("coach_ann");
+    // The member who opens another's menu is someone else.
+    profile.handle = key == QStringLiteral("user-2") ? QStringLiteral("rhea_coach")
+                                                     : QStringLiteral("coach_ann");
     profile.strategyCount = 7;
     profile.createdAt = DateTime::parse(u"2025-09-14T10:00:00");
     return profile;
@@ -197,7 +273,7 @@ std::vector<CommunityReport> sceneReports()
     return { open, decided };
 }
 
-int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     if (!ActivityRegistry::instance().isNotEmpty())
         registerAllActivities();
@@ -212,11 +288,12 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
     const QString safe = folder + QStringLiteral("/discover-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
-    const char* names[] = { "discover-community", "feed-skeleton", "feed-empty", "feed-error",
-        "search-results", "search-none", "discover-library", "discover-tutorial", "post-missing",
-        "publish-dialog", "publish-exercise", "quick-publish", "report-sheet", "my-reports",
-        "share-sheet-text", "share-sheet-file", "share-preparing", "profile-other", "profile-own",
-        "profile-actions" };
+    const char* names[]
+        = { "discover-community", "feed-skeleton", "feed-empty", "feed-error", "card-video",
+              "card-menu", "filter-menu", "search-results", "search-none", "discover-library",
+              "discover-tutorial", "post-own", "post-hidden", "post-missing", "publish-dialog",
+              "publish-exercise", "quick-publish", "edit-post", "report-sheet", "report-failed",
+              "my-reports", "share-preparing", "profile-other", "profile-own", "profile-actions" };
     Strategy play = velmora::testing::samplePlay();
     play = play.copyWith({ .activityId = QStringLiteral("rugby") });
     for (const char* name : names) {
@@ -245,8 +322,20 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
         }));
         overrides.push_back(userPublishedPostsProvider.overrideWith(
             [](const QString& key) { return std::make_shared<SceneProfilePosts>(key); }));
-        const bool own
-            = scene == QStringLiteral("profile-own") || scene == QStringLiteral("profile-actions");
+        withVideo() = scene == QStringLiteral("card-video");
+        const bool ownPost
+            = scene == QStringLiteral("post-own") || scene == QStringLiteral("post-hidden");
+        if (ownPost) {
+            const bool hidden = scene == QStringLiteral("post-hidden");
+            overrides.push_back(communityPostDetailProvider.overrideWith(
+                [hidden](const QString& id) { return std::make_shared<SceneDetail>(id, hidden); }));
+        }
+        const bool own = scene == QStringLiteral("profile-own")
+            || scene == QStringLiteral("profile-actions") || ownPost
+            || scene == QStringLiteral("edit-post");
+        if (scene == QStringLiteral("card-menu"))
+            overrides.push_back(currentUserIdProvider.overrideWith(
+                [](state::Ref&) { return std::optional<QString>(QStringLiteral("user-2")); }));
         if (own)
             overrides.push_back(currentUserIdProvider.overrideWith(
                 [](state::Ref&) { return std::optional<QString>(QStringLiteral("user-1")); }));
@@ -262,6 +351,10 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
         for (const CommunityPostMetadata& post : scenePosts())
             plays.set(post.id(), JsonMap(play.toJson()));
         container.notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+        container.notifier(embeddedVideoBackendProvider)
+            ->setState(videoBackendFactory([]() -> std::unique_ptr<EmbeddedVideoBackend> {
+                return std::make_unique<SimulatedVideoBackend>(SimulatedVideoBackend::Options {});
+            }));
 
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
@@ -280,7 +373,9 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
             location = QStringLiteral("/community/my-reports");
         else if (scene == QStringLiteral("profile-other"))
             location = QStringLiteral("/community/profile/coach_ann");
-        else if (own)
+        else if (ownPost)
+            location = QStringLiteral("/community/post/post-1");
+        else if (scene.startsWith(QStringLiteral("profile")))
             location = QStringLiteral("/community/profile/user-1");
         router.go(location);
         if (scene == QStringLiteral("feed-empty")) {
@@ -318,25 +413,43 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
         } else if (scene == QStringLiteral("quick-publish")) {
             publishing = QuickPublishSheet::show(
                 router.navigator()->topPage(), QStringLiteral("Oskerby vs Dunmarra"));
-        } else if (scene == QStringLiteral("report-sheet")) {
+        } else if (scene == QStringLiteral("report-sheet")
+            || scene == QStringLiteral("report-failed")) {
             reporting = CommunityReportSheet::show(router.navigator()->topPage(), container,
                 QStringLiteral("Overload the short side"),
                 ReportPostTarget { QStringLiteral("post-1") });
             shots::settleScene(scheduler, 20);
-            if (auto* sheet = findWidget<CommunityReportSheet>(&window))
+            if (auto* sheet = findWidget<CommunityReportSheet>(&window)) {
                 sheet->choose(ReportCategory::spam);
+                // The scenes have no backend: the filing fails and the sheet says so.
+                if (scene == QStringLiteral("report-failed"))
+                    (void)sheet->submit();
+            }
+        } else if (scene == QStringLiteral("edit-post")) {
+            CommunityParts::detach(EditPostMetadataSheet::show(router.navigator()->topPage(),
+                container, scenePosts().front(), QStringLiteral("user-1")));
+        } else if (scene == QStringLiteral("card-video")) {
+            for (auto* card : findWidgets<CommunityFeedCard>(&window))
+                if (card->isActive())
+                    card->goToPage(1);
+        } else if (scene == QStringLiteral("card-menu")) {
+            for (auto* card : findWidgets<CommunityFeedCard>(&window))
+                if (card->isActive())
+                    if (auto* menu = findWidget<CommunityModerationMenu>(card))
+                        if (auto* button = menu->findChild<QToolButton*>())
+                            button->click();
         }
-        Task<void> sharing;
         std::unique_ptr<QWidget> preparing;
-        if (scene.startsWith(QStringLiteral("share-sheet"))) {
-            InWindowShareSheet sheet([&window] { return static_cast<QWidget*>(&window); });
-            const CommunityPostMetadata post = scenePosts().front();
-            std::optional<SharedFile> file;
-            if (scene == QStringLiteral("share-sheet-file"))
-                file = SharedFile { folder + QStringLiteral("/share_preview_post-1.mp4"),
-                    QStringLiteral("video/mp4") };
-            const QString text = CommunityShareService::shareTextFromMetadata(post);
-            sharing = sheet.share(text, text, file);
+        QMenu* menu = nullptr;
+        if (scene == QStringLiteral("filter-menu")) {
+            // The content type's menu, opened below its button.
+            for (auto* button : window.findChildren<QToolButton*>())
+                if (button->menu() && findWidget<CommunityFilterBar>(&window)
+                    && findWidget<CommunityFilterBar>(&window)->isAncestorOf(button)) {
+                    menu = button->menu();
+                    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+                    break;
+                }
         } else if (scene == QStringLiteral("share-preparing")) {
             preparing = std::make_unique<ShareLoadingOverlay>(&window);
         } else if (scene == QStringLiteral("profile-actions")) {
@@ -346,8 +459,20 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
         }
         if (scene != QStringLiteral("feed-empty"))
             shots::settleScene(scheduler, 40);
-        if (!shots::writeShot(window, out, scene))
+        // The chosen category and what the failure says sit at the sheet's end.
+        if (scene == QStringLiteral("report-failed"))
+            if (auto* sheet = findWidget<CommunityReportSheet>(&window))
+                for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        if (menu && menu->isVisible()) {
+            const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+            if (!withMenu(window, menu).save(path))
+                return 1;
+            std::printf("%s\n", qPrintable(path));
+            menu->hide();
+        } else if (!shots::writeShot(window, out, scene)) {
             return 1;
+        }
         if (!pending.isCompleted())
             pending.complete({});
 
@@ -361,4 +486,4 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
 
 } // namespace
 
-VELMORA_SHOT_GROUP("discover", runDiscoverGroup);
+VELMORA_SHOT_GROUP("community", runCommunityGroup);

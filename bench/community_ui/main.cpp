@@ -1,0 +1,250 @@
+// The community screens' two heavy views, one run.
+// (a) The active feed card of a maximal play (100 objects, 100 keyframes) at 1920 x 1080,
+//     playing. One tick: a 16 ms step of the virtual clock (the player's step) and the whole card
+//     (play, blurred side bands, overlays, action column) rendered into a QImage. Floor,
+//     alternating tick by tick: the playback painter alone painting the same sample of the same
+//     play into a 1920 x 1080 QImage.
+// (b) The profile's post grid of 60 posts (their plays in the thumbnail cache) at 1280 x 800:
+//     built, then scrolled row by row with the viewport rendered into a QImage at each step until
+//     every cell has painted. Floor: for each play, the deep cast of its map, Strategy::tryFromJson
+//     and the bare still (fill, community framing, markings, objects of frame 0) at cell size.
+// Prints:
+//   ratio feed_card_tick_vs_painter <x>
+//   ms feed_card_tick_1080p <ms>
+//   ratio thumbnail_grid_vs_parse_paint <x>
+
+#include "../model_json/maximal_play.h"
+#include "../support/median_time.h"
+
+#include "activities/bootstrap.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/post_detail_providers.h"
+#include "data/services/sharing/strategy_codec.h"
+#include "domain/animation/animation_pipeline.h"
+#include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/widgets/community/community_feed_card.h"
+#include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/community/profile_widgets.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// Rounds, fewer with VELMORA_BENCH_QUICK set (a check that the program runs, as in a sanitizer
+// build, not a figure).
+int rounds(int full, int quick)
+{
+    return qEnvironmentVariableIsSet("VELMORA_BENCH_QUICK") ? quick : full;
+}
+
+// The posts of the grid.
+int gridPosts()
+{
+    return rounds(60, 6);
+}
+
+void settle(VirtualScheduler& scheduler, int rounds = 8)
+{
+    for (int i = 0; i < rounds; ++i) {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    drainMicrotasks();
+}
+
+CommunityPostMetadata gridPost(int n)
+{
+    CommunityPostMetadataFields fields;
+    fields.id = QStringLiteral("post-%1").arg(n);
+    fields.authorDisplayName = QStringLiteral("Ann Coach");
+    fields.authorHandle = QStringLiteral("coach_ann");
+    fields.title = QStringLiteral("Maximal play %1").arg(n);
+    fields.activityId = QStringLiteral("rugby");
+    fields.viewCount = 1000 + n;
+    fields.createdAt = DateTime::parse(u"2026-12-20T10:00:00");
+    return CommunityPostMetadata(std::move(fields));
+}
+
+// The profile's list without a backend: the grid's posts, nothing more to load.
+class BenchPosts final : public UserPublishedPosts {
+public:
+    using UserPublishedPosts::UserPublishedPosts;
+    PublishedPostsState build() override
+    {
+        std::vector<CommunityPostMetadata> posts;
+        for (int n = 0; n < gridPosts(); ++n)
+            posts.push_back(gridPost(n));
+        return PublishedPostsState::data(std::move(posts));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerAllActivities();
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    state::ProviderContainer container({ userPublishedPostsProvider.overrideWith(
+        [](const QString& key) { return std::make_shared<BenchPosts>(key); }) });
+
+    const Strategy play = bench::maximalPlay().copyWith({ .activityId = QStringLiteral("rugby") });
+    const JsonMap playMap(play.toJson());
+    ThumbnailPlays plays;
+    plays.set(QStringLiteral("card"), playMap);
+    for (int n = 0; n < gridPosts(); ++n)
+        plays.set(QStringLiteral("post-%1").arg(n), playMap);
+    container.notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+
+    // (a) The active card.
+    CommunityPostMetadataFields cardFields;
+    cardFields.id = QStringLiteral("card");
+    cardFields.authorDisplayName = QStringLiteral("Ann Coach");
+    cardFields.authorHandle = QStringLiteral("coach_ann");
+    cardFields.title = QStringLiteral("Maximal play");
+    cardFields.tacticalContext = QStringLiteral("Every kind of object, one hundred keyframes");
+    cardFields.activityId = QStringLiteral("rugby");
+    cardFields.tags = { QStringLiteral("press"), QStringLiteral("cup") };
+    CommunityFeedCard card(container, nullptr, CommunityPostMetadata(cardFields), true, false);
+    card.resize(1920, 1080);
+    card.show();
+    for (int i = 0; i < 200; ++i) {
+        StrategyPlayer* player = card.player()->strategyPlayer();
+        if (player && player->isRunning())
+            break;
+        scheduler.advance(std::chrono::milliseconds(16));
+        settle(scheduler, 2);
+    }
+    std::fprintf(stderr, "card: playing\n");
+    StrategyPlayer* player = card.player()->strategyPlayer();
+    if (!player || !player->isRunning()) {
+        std::fprintf(stderr, "the card's play did not start\n");
+        return 1;
+    }
+
+    // The floor's sample: the main line as the player plays it, frame by frame.
+    const std::vector<FrameData> keyframes
+        = StrategyCodec::decodeFramesForBranch(play, QStringLiteral("main"));
+    std::vector<TimelineFrame> timeline;
+    for (const FrameData& keyframe : keyframes)
+        timeline.push_back(keyframe.toTimelineFrame());
+    const auto timelineFrames = std::make_shared<const std::vector<TimelineFrame>>(timeline);
+    AnimationConfig animation;
+    animation.frameRate = 60;
+    animation.speed = 1.0;
+    animation.positionBounds = PositionBounds(0, 0, 1, 1);
+    animation.fieldScaleX = play.fieldConfiguration().baseCanvasWidth();
+    animation.fieldScaleY
+        = play.fieldConfiguration().width() * play.fieldConfiguration().pixelsPerMeter();
+    animation.curve = InterpolationCurve::linear;
+    const auto samples = std::make_shared<const std::vector<AnimatedFrame>>(
+        AnimationPipeline::generate(animation, keyframes).frames);
+
+    QImage cardImage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage floorImage(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int floorFrame = 0;
+    const auto cardTick = [&] {
+        scheduler.advance(std::chrono::milliseconds(16));
+        drainMicrotasks();
+        card.render(&cardImage);
+    };
+    const auto painterTick = [&] {
+        floorFrame = (floorFrame + 1) % int(samples->size());
+        StrategyPlaybackPainter::Config config;
+        config.strategy = play;
+        config.activityId = play.activityId();
+        config.keyframes = timelineFrames;
+        config.animatedFrames = samples;
+        config.frameIndex = floorFrame;
+        config.framing = PlayerFraming::community;
+        QPainter painter(&floorImage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        StrategyPlaybackPainter(std::move(config)).paint(painter, QSizeF(1920, 1080));
+    };
+    const int warmUpTicks = rounds(30, 2);
+    const int measuredTicks = rounds(121, 3);
+    for (int i = 0; i < warmUpTicks; ++i) {
+        cardTick();
+        painterTick();
+    }
+    std::vector<double> tickMs;
+    std::vector<double> ratios;
+    for (int i = 0; i < measuredTicks; ++i) {
+        const double a = bench::milliseconds(cardTick);
+        const double b = bench::milliseconds(painterTick);
+        tickMs.push_back(a);
+        ratios.push_back(a / b);
+    }
+    const bool stillRunning = player == card.player()->strategyPlayer() && player->isRunning();
+    std::printf("ratio feed_card_tick_vs_painter %.3f\n", bench::median(ratios));
+    std::printf("ms feed_card_tick_1080p %.3f\n", bench::median(tickMs));
+    if (!stillRunning) {
+        std::fprintf(stderr, "the card's play stopped during the ticks\n");
+        return 1;
+    }
+
+    // (b) The grid, then the floor, round by round.
+    std::vector<CommunityPostMetadata> posts;
+    for (int n = 0; n < gridPosts(); ++n)
+        posts.push_back(gridPost(n));
+    QImage viewportImage(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    int cellSide = 0;
+    int steps = 0;
+    const auto gridRun = [&] {
+        QScrollArea area;
+        area.resize(1280, 800);
+        area.setWidgetResizable(true);
+        auto* grid = new ProfilePostGrid(
+            container, nullptr, posts, true, QStringLiteral("user-1"), nullptr);
+        area.setWidget(grid);
+        area.show();
+        settle(scheduler, 2);
+        cellSide = grid->cell(0) ? grid->cell(0)->width() : 0;
+        const int row = std::max(1, cellSide + 2);
+        QScrollBar* bar = area.verticalScrollBar();
+        steps = 0;
+        for (int y = 0;; y += row) {
+            bar->setValue(std::min(y, bar->maximum()));
+            area.viewport()->render(&viewportImage);
+            ++steps;
+            if (bar->value() >= bar->maximum())
+                break;
+        }
+    };
+    QImage cellImage;
+    const auto floorRun = [&] {
+        if (cellImage.width() != cellSide)
+            cellImage = QImage(
+                std::max(1, cellSide), std::max(1, cellSide), QImage::Format_ARGB32_Premultiplied);
+        for (int n = 0; n < gridPosts(); ++n) {
+            // The deep cast and Strategy::tryFromJson, as every reader of a cached play does.
+            const std::optional<Strategy> read = CommunityThumbnailWidget::playOf(playMap.json());
+            cellImage.fill(QColor::fromRgba(0xFF1A1A2E));
+            QPainter painter(&cellImage);
+            if (read)
+                paintCommunityStill(painter, QSizeF(cellImage.size()), *read);
+        }
+    };
+    const double gridRatio = bench::pairedRatio(rounds(5, 1), gridRun, floorRun);
+    std::printf("ratio thumbnail_grid_vs_parse_paint %.3f\n", gridRatio);
+    std::fprintf(stderr, "grid: %d scroll steps, cells of %d\n", steps, cellSide);
+    return 0;
+}
