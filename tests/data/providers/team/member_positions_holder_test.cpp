@@ -75,15 +75,16 @@ TEST_F(MemberPositionsHolderTest, AssignedPositionsReachEveryDeviceAndClearAgain
 TEST_F(MemberPositionsHolderTest, TheUsersCodesAndThePlanRosterFollowThePositions)
 {
     const WithActivities activities;
-    const auto soccer = ActivityRegistry::instance().tryGet(u"soccer");
-    ASSERT_TRUE(soccer);
-    const PositionCatalog catalogue = soccer->positionCatalog();
+    // Rugby numbers its positions; the assignments below name soccer all the same.
+    const auto rugby = ActivityRegistry::instance().tryGet(u"rugby");
+    ASSERT_TRUE(rugby);
+    const PositionCatalog catalogue = rugby->positionCatalog();
     ASSERT_GE(catalogue.size(), 3u);
     const QString early = catalogue[0].code;
     const QString late = catalogue[2].code;
 
     TeamDevice coaching(coach, crypto, signedInAs(coach.userId()),
-        { selectedActivityProvider.overrideWithValue(QStringLiteral("soccer")) });
+        { selectedActivityProvider.overrideWithValue(QStringLiteral("rugby")) });
     (void)positions(coaching);
     auto codesWatch
         = coaching.container().listen(myPositionCodesProvider, [](const auto&, const auto&) {});

@@ -131,6 +131,8 @@ TEST_F(TeamStrategyAccessTest, PlaysResolveOnceAndLockedKeysAreRetriedAfterUnloc
         metadata.value("teamChecksum", std::string()), shared[0].contentChecksum().toStdString());
 
     // Evicted entries come back from the stored copies without decrypting, even while locked.
+    // (The brief is let go first: watched, it would ask again at once and, locked, be refused.)
+    briefWatch.close();
     cache(playing)->evictStale({});
     EXPECT_TRUE(playing.container().read(teamStrategyDisplayCacheProvider).isEmpty());
     player.keys->clearKeys();

@@ -84,8 +84,8 @@ TEST(TeamThreadViews, UnreadLatestAnchorAndSubjectFollowTheList)
     for (const CommentThread& t :
         c.read(threadsForAnchorProvider({ QStringLiteral("strategy"), QStringLiteral("S") })))
         order << t.id();
-    EXPECT_EQ(order, QStringList({ "s-empty", "s-old", "s-resolved", "s-archived" }))
-        << "open before the others, then newest activity first";
+    EXPECT_EQ(order, QStringList({ "s-empty", "s-old", "s-archived", "s-resolved" }))
+        << "open before the others (resolved and archived together), then newest activity first";
     EXPECT_TRUE(
         c.read(threadsForAnchorProvider({ QStringLiteral("plan"), QStringLiteral("S") })).empty());
 
