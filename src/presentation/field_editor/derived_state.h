@@ -6,6 +6,8 @@
 #include "domain/timeline/frame_store_provider.h"
 
 #include "data/models/strategy_object.h"
+// The user's position codes, which the highlight below follows.
+#include "data/providers/team/member_positions.h"
 
 #include "core/state/provider.h"
 
@@ -43,12 +45,6 @@ namespace PositionObjectMatcher {
 // matched in the order of the wanted list; the empty match when nothing matches.
 PositionMatch find(const std::vector<StrategyObject>& objects, const std::vector<QString>& codes);
 } // namespace PositionObjectMatcher
-
-// The position codes the user holds in the current team; the team state publishes them (empty
-// without a user or an assignment). Kept.
-inline const state::StateProvider<std::vector<QString>> myPositionCodesProvider {
-    state::Lifetime::kept, std::vector<QString> {}
-};
 
 // "metadata" is a map whose "isTeamCopy" is true.
 bool isTeamCopy(const Json& document);

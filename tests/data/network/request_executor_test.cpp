@@ -193,5 +193,31 @@ TEST_F(RepositoryRunnerTest, WithoutAnExecutorThreeAttemptsOfThirtySeconds)
     }
 }
 
+// A caller that dropped the call (its holder disposed) stops it before the next attempt, on
+// both roads: the retry never reaches the backend client.
+TEST_F(RepositoryRunnerTest, ACallNoLongerWantedSendsNoFurtherAttempt)
+{
+    const auto monitor = std::make_shared<DefaultNetworkHealthMonitor>();
+    ResilientHttpClient client;
+    const auto executor
+        = std::make_shared<RequestExecutor>(monitor, &client, makeSyncRetryPolicy());
+    for (const RepositoryRunner& runner : { RepositoryRunner(), RepositoryRunner(executor) }) {
+        bool wanted = true;
+        int calls = 0;
+        Task<int> result = runner.run<int>(
+            [&] {
+                ++calls;
+                wanted = false;
+                return Task<int>::failed(socketError());
+            },
+            "teamInvite.getActiveInvitations", { .wanted = [&] { return wanted; } });
+        scheduler().advance(70s);
+        EXPECT_EQ(calls, 1);
+        ASSERT_TRUE(result.hasError());
+        EXPECT_EQ(describe(result.error()),
+            "Bad state: teamInvite.getActiveInvitations no longer wanted");
+    }
+}
+
 } // namespace
 } // namespace velmora::testing

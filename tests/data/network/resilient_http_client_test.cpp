@@ -1,3 +1,4 @@
+#include "core/network/error_text.h"
 #include "core/network/socket_exception.h"
 #include "core/platform_errors.h"
 #include "data/network/transport/resilient_http_client.h"
@@ -5,6 +6,7 @@
 #include "core/async_test_support.h"
 #include "local_http_server.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 
 namespace velmora::testing {
@@ -74,6 +76,27 @@ TEST(ResilientHttpClient, RecycleFailsOpenRequestsAndServesLaterOnes)
     Task<HttpResponse> refused = client.send(get(server.url() + "/ok"));
     ASSERT_TRUE(refused.hasError());
     EXPECT_EQ(describe(refused.error()), "Bad state: ResilientHttpClient has been closed");
+}
+
+// A request open when the client closes for good (its backend client is going away) must not
+// read as a lost connection: a retry of it would reach a backend client that is gone.
+TEST(ResilientHttpClient, RequestsOpenAtCloseFailAsRefusedNotAsLostConnections)
+{
+    LocalHttpServer server([](const LocalHttpServer::Request&) { return QByteArray(); });
+    Task<HttpResponse> hanging;
+    {
+        ResilientHttpClient client;
+        hanging = client.send(get(server.url() + "/hang"));
+        QElapsedTimer timer;
+        timer.start();
+        while (server.requests() == 0 && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    ASSERT_TRUE(pumpUntilReady(hanging));
+    ASSERT_TRUE(hanging.hasError());
+    EXPECT_EQ(describe(hanging.error()), "Bad state: ResilientHttpClient has been closed");
+    EXPECT_FALSE(isTransportError(hanging.error()));
 }
 
 TEST(ResilientHttpClient, ConnectionFailuresAreSocketErrors)

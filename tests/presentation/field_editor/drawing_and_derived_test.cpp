@@ -124,9 +124,8 @@ TEST(DerivedState, PositionHighlightOnlyInTeamCopies)
         { &team, { "W", "FB" }, { { "p1", "p2" }, { "W", "FB" } } },
     };
     for (const Case& c : cases) {
-        state::ProviderContainer container;
+        state::ProviderContainer container({ myPositionCodesProvider.overrideWithValue(c.codes) });
         test::setLiveDocument(container, document(c.play->c_str()));
-        container.notifier(myPositionCodesProvider)->setState(c.codes);
         EXPECT_EQ(container.read(editorPositionHighlightProvider), c.match);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/async/with_timeout.h"
 #include "core/errors/network_exceptions.h"
+#include "core/platform_errors.h"
 #include "core/utils/retry.h"
 #include "data/network/executor/request_executor.h"
 
@@ -19,6 +20,10 @@ struct RunOptions {
     std::optional<std::chrono::milliseconds> perAttemptTimeout {};
     // Only without an executor; the default's text contains "timed out", so a time-out retries.
     QString timeoutMessage = QStringLiteral("Request timed out");
+    // Asked before every attempt: once false, the call ends with StateError "<operation> no
+    // longer wanted" instead of sending again. A holder passes its disposal here, so that no
+    // retry of a load it dropped reaches the backend client after the holder's container.
+    std::function<bool()> wanted {};
 };
 
 // The road of every service's and remote repository's backend calls: through the container's
@@ -38,6 +43,14 @@ public:
     template<typename T>
     Task<T> run(std::function<Task<T>()> call, QString operation, RunOptions options = {}) const
     {
+        if (options.wanted) {
+            call = [call = std::move(call), wanted = options.wanted, operation]() {
+                if (!wanted())
+                    return Task<T>::failed(
+                        StateError(operation + QStringLiteral(" no longer wanted")));
+                return call();
+            };
+        }
         if (m_executor) {
             return m_executor->run<T>(std::move(call), std::move(operation),
                 RequestOptions { .perAttemptTimeout = options.perAttemptTimeout });

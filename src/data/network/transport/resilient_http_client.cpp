@@ -15,9 +15,20 @@ namespace {
 // Marks replies aborted by a recycle or close, so that their failure reads as a closed
 // connection rather than a cancellation.
 constexpr const char* kPoolClosedProperty = "velmoraPoolClosed";
+// Marks replies aborted because the client closed for good: their failure is the refusal a
+// later send gets, which nothing retries (the caller's backend client is going away with it).
+constexpr const char* kClientClosedProperty = "velmoraClientClosed";
+
+std::exception_ptr closedFailure()
+{
+    return std::make_exception_ptr(
+        StateError(QStringLiteral("ResilientHttpClient has been closed")));
+}
 
 std::exception_ptr failureOf(QNetworkReply* reply)
 {
+    if (reply->property(kClientClosedProperty).toBool())
+        return closedFailure();
     if (reply->property(kPoolClosedProperty).toBool()) {
         return std::make_exception_ptr(
             SocketException(QStringLiteral("Connection closed (pool recycled)")));
@@ -92,6 +103,7 @@ void ResilientHttpClient::closePool(QNetworkAccessManager* pool)
     for (QNetworkReply* reply : replies) {
         if (reply->isRunning()) {
             reply->setProperty(kPoolClosedProperty, true);
+            reply->setProperty(kClientClosedProperty, m_closed);
             reply->abort();
         }
     }
@@ -101,8 +113,7 @@ void ResilientHttpClient::closePool(QNetworkAccessManager* pool)
 Task<HttpResponse> ResilientHttpClient::send(HttpRequest request)
 {
     if (m_closed || !m_pool) {
-        return Task<HttpResponse>::failed(
-            StateError(QStringLiteral("ResilientHttpClient has been closed")));
+        return Task<HttpResponse>::failed(closedFailure());
     }
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers) {

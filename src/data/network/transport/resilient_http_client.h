@@ -48,7 +48,7 @@ public:
 
     // Replaces the pool (see the class comment); nothing once closed.
     Task<void> recyclePool(QString reason);
-    // Closes for good: open requests fail, later sends are refused.
+    // Closes for good: open requests fail as later sends are refused, with the StateError.
     void close();
 
     bool isClosed() const { return m_closed; }

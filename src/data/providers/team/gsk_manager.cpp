@@ -86,6 +86,8 @@ Task<std::optional<QByteArray>> GskManager::ensureGsk(
                 co_return std::nullopt;
         }
         if (cached && (!minVersion || cached->version >= *minVersion)) {
+            if (const std::optional<QByteArray> newer = heldAtLeast(teamId, cached->version))
+                co_return newer;
             hold(teamId, cached->gsk, cached->version);
             co_return cached->gsk;
         }
@@ -95,6 +97,10 @@ Task<std::optional<QByteArray>> GskManager::ensureGsk(
             co_return fromEnvelope;
         if (!mounted())
             co_return std::nullopt;
+        // A call running alongside may have taken the envelope's key meanwhile (the envelope
+        // then gives none here): that key stands, and an older cached one must not replace it.
+        if (const std::optional<QByteArray> newer = heldAtLeast(teamId, minVersion.value_or(0)))
+            co_return newer;
         if (cached) {
             hold(teamId, cached->gsk, cached->version);
             co_return cached->gsk;
@@ -103,6 +109,16 @@ Task<std::optional<QByteArray>> GskManager::ensureGsk(
         // Callers report their own failure for a missing key.
     }
     co_return std::nullopt;
+}
+
+std::optional<QByteArray> GskManager::heldAtLeast(const QString& teamId, int64_t version) const
+{
+    if (!mounted())
+        return std::nullopt;
+    const GskState& held = state();
+    if (held.gsk && held.teamId == teamId && held.gskVersion >= version)
+        return held.gsk;
+    return std::nullopt;
 }
 
 Task<void> GskManager::restoreFromCloud()

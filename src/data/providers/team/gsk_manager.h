@@ -48,6 +48,8 @@ public:
     Task<void> completePendingRekey(Team team);
 
 private:
+    // The held key of `teamId` when its version is at least `version`.
+    std::optional<QByteArray> heldAtLeast(const QString& teamId, int64_t version) const;
     Task<void> restoreFromCloud();
     Task<std::optional<QByteArray>> unwrapFromEnvelope(
         QString teamId, std::optional<int64_t> minVersion);

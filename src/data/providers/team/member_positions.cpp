@@ -1,16 +1,24 @@
 #include "data/providers/team/member_positions.h"
 
+#include "data/providers/activity_preference_provider.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/member_position_provider.h"
 #include "data/providers/team/team_data_providers.h"
+#include "data/providers/team/team_members.h"
 #include "data/repositories/team/local_member_position_repository.h"
 #include "data/repositories/team/remote_team_repository.h"
 #include "data/services/team/member_position_service.h"
 
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/player_position.h"
+
 #include "core/errors/business_exceptions.h"
 #include "core/state/ref.h"
+
+#include <QHash>
 
 namespace velmora {
 
@@ -155,5 +163,71 @@ Task<void> MemberPositions::clearPositions(QString userId)
 }
 
 const state::AsyncNotifierProvider<MemberPositions> memberPositionsProvider { Lifetime::kept };
+
+} // namespace velmora
+
+namespace velmora {
+
+const state::Provider<std::vector<QString>> myPositionCodesProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::vector<QString> {
+        const std::optional<QString> userId = ref.watch(currentUserIdProvider);
+        if (!userId)
+            return {};
+        const auto positions = ref.watch(memberPositionsProvider);
+        if (!positions.value())
+            return {};
+        const MemberPositionAssignment* mine = positions.value()->find(*userId);
+        if (!mine)
+            return {};
+        return std::vector<QString>(mine->positionCodes().begin(), mine->positionCodes().end());
+    } };
+
+} // namespace velmora
+
+namespace velmora {
+
+const state::Provider<std::vector<PlanRosterPlayer>> planRosterProvider {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::vector<PlanRosterPlayer> {
+        const auto current = ref.watch(currentTeamProvider);
+        if (!current.value() || !*current.value())
+            return {};
+        const QString teamId = (*current.value())->id();
+        const auto members = ref.watch(teamMembersProvider(teamId));
+        const auto positions = ref.watch(memberPositionsProvider);
+        const std::optional<QString> activityId = ref.watch(selectedActivityProvider);
+        // Ranked by the selected sport's catalogue, whatever sport an assignment names.
+        QHash<QString, int64_t> rankOf;
+        if (activityId) {
+            if (const auto activity = ActivityRegistry::instance().tryGet(*activityId)) {
+                int64_t number = 0;
+                for (const PlayerPosition& position : activity->positionCatalog())
+                    rankOf.insert(position.code, number++);
+            }
+        }
+        std::vector<PlanRosterPlayer> roster;
+        if (!members.value())
+            return roster;
+        for (const TeamMember& member : *members.value()) {
+            if (member.role() != TeamRole::player || member.status() != TeamMemberStatus::active)
+                continue;
+            std::optional<int64_t> rank;
+            if (positions.value()) {
+                if (const MemberPositionAssignment* held
+                    = positions.value()->find(member.userId())) {
+                    for (const QString& code : held->positionCodes()) {
+                        const auto found = rankOf.constFind(code);
+                        if (found != rankOf.constEnd() && (!rank || *found < *rank))
+                            rank = *found;
+                    }
+                }
+            }
+            roster.push_back({ .userId = member.userId(),
+                .label = ref.watch(memberDisplayLabelProvider(member.userId())),
+                .rank = rank });
+        }
+        return roster;
+    }
+};
 
 } // namespace velmora

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "data/models/team/member_position_models.h"
+#include "domain/planning/plan_roster.h"
 
 #include "core/async/task.h"
 #include "core/ordered_map.h"
 #include "core/state/future_provider.h"
+#include "core/state/provider.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace velmora {
 
@@ -29,5 +33,15 @@ private:
 };
 
 extern const state::AsyncNotifierProvider<MemberPositions> memberPositionsProvider;
+
+// The position codes of the signed-in user in the current team, in stored order; empty while
+// signed out, while the positions have no value, or without an assignment. Disposed when
+// unwatched.
+extern const state::Provider<std::vector<QString>> myPositionCodesProvider;
+
+// The current team's active players in member order, labelled, each ranked by the smallest
+// catalogue number of the selected sport among its position codes (none without one). Disposed
+// when unwatched.
+extern const state::Provider<std::vector<PlanRosterPlayer>> planRosterProvider;
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 
 #include "core/state/ref.h"
@@ -28,8 +29,7 @@ const state::Provider<std::optional<TeamHubSummary>> teamHubSummaryProvider {
             = static_cast<int64_t>(TrainingPlanFilters::visibleTo(*plans.value(), coach).size());
         for (const TeamStrategy& play : *plays.value())
             summary.strategyCount += play.status() == TeamStrategyStatus::archived ? 0 : 1;
-        // Question threads are counted once their holder follows the team.
-        summary.unreadQuestions = 0;
+        summary.unreadQuestions = ref.watch(unreadThreadCountProvider);
         return summary;
     }
 };

@@ -7,6 +7,7 @@
 #include "data/providers/team/team_data_providers.h"
 #include "data/services/backend/supabase_client.h"
 
+#include "core/async/microtask_queue.h"
 #include "core/errors/business_exceptions.h"
 #include "core/platform_errors.h"
 #include "core/state/ref.h"
@@ -31,9 +32,33 @@ const state::FutureProviderFamily<std::vector<TeamInvitation>, QString> teamInvi
     Lifetime::autoDispose,
     [](Ref& ref, const QString& teamId) -> Task<std::vector<TeamInvitation>> {
         const std::shared_ptr<TeamInviteService> invites = ref.read(teamInviteServiceProvider);
+        const std::shared_ptr<TeamInvitationActions> memory
+            = ref.notifier(teamInvitationActionsProvider(teamId));
         subscribeToChanges(ref, teamId);
-        Task<std::vector<TeamInvitation>> reading = invites->getActiveInvitations(teamId);
-        co_return co_await reading;
+        memory->attach();
+        ref.onDispose([memory] { memory->detach(); });
+        if (memory->takePublished()) {
+            // The list a create or revoke published shows first; the backend's follows at once.
+            const Ref held = ref;
+            scheduleMicrotask([held] {
+                if (held.mounted())
+                    held.invalidateSelf();
+            });
+            co_return memory->lastKnown();
+        }
+        // A load this build dropped (disposed or rebuilt) sends no further attempt: the backend
+        // client it reaches may be gone with the container.
+        const auto standing = std::make_shared<bool>(true);
+        ref.onDispose([standing] { *standing = false; });
+        try {
+            Task<std::vector<TeamInvitation>> reading
+                = invites->getActiveInvitations(teamId, [standing] { return *standing; });
+            std::vector<TeamInvitation> listed = co_await reading;
+            memory->remember(listed);
+            co_return listed;
+        } catch (...) {
+            co_return memory->lastKnown();
+        }
     }
 };
 
@@ -56,7 +81,9 @@ Task<TeamInviteResult> TeamInvitationActions::createInvitation(
         : std::nullopt;
     if (team && team->status() != TeamStatus::active)
         throw TeamReadOnlyException(QStringLiteral("Team is read-only: its owner left"),
-            { .code = QStringLiteral("TEAM_READ_ONLY") });
+            { .code = QStringLiteral("TEAM_READ_ONLY"),
+                .teamId = teamId,
+                .teamOperation = QStringLiteral("invite") });
     std::optional<QByteArray> gsk;
     if (team) {
         Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(teamId, team->gskVersion());
@@ -71,8 +98,11 @@ Task<TeamInviteResult> TeamInvitationActions::createInvitation(
     Task<TeamInviteResult> creating = invites->createInvitation(teamId, *gsk, team->gskVersion(),
         role, maxUses, std::chrono::duration_cast<std::chrono::milliseconds>(lifetime));
     TeamInviteResult result = co_await creating;
-    if (mounted())
-        ref().invalidate(teamInvitationsProvider(teamId));
+    if (mounted()) {
+        std::vector<TeamInvitation> shown { result.invitation };
+        shown.insert(shown.end(), m_last.begin(), m_last.end());
+        publish(std::move(shown));
+    }
     co_return result;
 }
 
@@ -82,8 +112,28 @@ Task<void> TeamInvitationActions::revokeInvitation(QString invitationId)
     const std::shared_ptr<TeamInviteService> invites = ref().read(teamInviteServiceProvider);
     Task<void> revoking = invites->revokeInvitation(invitationId);
     co_await revoking;
-    if (mounted())
-        ref().invalidate(teamInvitationsProvider(m_teamId));
+    if (!mounted())
+        co_return;
+    std::vector<TeamInvitation> shown;
+    for (const TeamInvitation& invitation : m_last) {
+        if (invitation.id() != invitationId)
+            shown.push_back(invitation);
+    }
+    publish(std::move(shown));
+}
+
+void TeamInvitationActions::publish(std::vector<TeamInvitation> list)
+{
+    m_last = std::move(list);
+    m_published = m_shown > 0;
+    ref().invalidate(teamInvitationsProvider(m_teamId));
+}
+
+bool TeamInvitationActions::takePublished()
+{
+    const bool published = m_published;
+    m_published = false;
+    return published;
 }
 
 const state::NotifierProviderFamily<TeamInvitationActions, QString> teamInvitationActionsProvider {

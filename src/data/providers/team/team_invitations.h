@@ -18,13 +18,14 @@
 namespace velmora {
 
 // One team's invitations that are neither revoked nor expired, newest first (used-up ones
-// included); a change of the team's invitation rows reloads them, and a failed reload keeps the
-// last list. Disposed when unwatched.
+// included); a change of the team's invitation rows reloads them. A failed load gives the last
+// list known (empty at first), never an error. Disposed when unwatched.
 extern const state::FutureProviderFamily<std::vector<TeamInvitation>, QString>
     teamInvitationsProvider;
 
-// Making and revoking one team's invitations; each ends by reloading the list. Kept per team;
-// UI thread.
+// Making and revoking one team's invitations. Each shows its outcome in the list at once (the
+// new invitation first, the revoked one gone) and then loads the list afresh. Keeps the last
+// list known for the list's holder. Kept per team; UI thread.
 class TeamInvitationActions : public state::Notifier<bool> {
 public:
     explicit TeamInvitationActions(QString teamId);
@@ -39,8 +40,22 @@ public:
     // A failure passes unchanged and the list stays as it was.
     Task<void> revokeInvitation(QString invitationId);
 
+    // For the list's holder: the list it loaded, and what a load gives instead of a failure.
+    void remember(std::vector<TeamInvitation> list) { m_last = std::move(list); }
+    const std::vector<TeamInvitation>& lastKnown() const { return m_last; }
+    // Whether a list was published that the next build shows before loading again (once).
+    bool takePublished();
+    // Counts the builds of the list that stand; only a shown list takes a published one.
+    void attach() { ++m_shown; }
+    void detach() { --m_shown; }
+
 private:
+    void publish(std::vector<TeamInvitation> list);
+
     QString m_teamId;
+    std::vector<TeamInvitation> m_last;
+    bool m_published = false;
+    int m_shown = 0;
 };
 
 extern const state::NotifierProviderFamily<TeamInvitationActions, QString>

@@ -4,11 +4,14 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/team/team_realtime_service.h"
 
 #include "core/state/ref.h"
+
+#include <nlohmann/json.hpp>
 
 namespace velmora {
 
@@ -23,6 +26,15 @@ std::optional<std::optional<QString>> teamIdOf(
         return std::nullopt;
     const std::optional<Team>& team = *current.value();
     return team ? std::optional<QString>(team->id()) : std::optional<QString>();
+}
+
+// The "thread_id" of one record of a change; null when the record or the column is missing.
+Json threadIdIn(const Json& change, const char* record)
+{
+    const auto found = change.find(record);
+    if (found == change.end() || !found->is_object())
+        return Json();
+    return found->value("thread_id", Json());
 }
 
 } // namespace
@@ -75,8 +87,21 @@ void TeamRealtime::subscribe(const QString& teamId)
     m_service->subscribeToStrategies(teamId, invalidating(&teamStrategiesProvider));
     m_service->subscribeToPlans(teamId, invalidating(&trainingPlansProvider));
     m_service->subscribeToPositions(teamId, invalidating(&memberPositionsProvider));
-    // The threads' holders reload on their own until they follow the team here.
-    m_service->subscribeToThreads(teamId, [](const Json&) {});
+    const auto onThreadChange = [held](const Json& change) {
+        if (!held.mounted())
+            return;
+        held.invalidate(teamThreadsProvider);
+        if (!change.is_object() || change.value("table", Json()) != "team_thread_messages")
+            return;
+        // A deleted message names its thread in the old record only.
+        Json threadId = threadIdIn(change, "record");
+        if (threadId.is_null())
+            threadId = threadIdIn(change, "old_record");
+        if (threadId.is_string())
+            held.invalidate(
+                threadMessagesProvider(QString::fromStdString(threadId.get<std::string>())));
+    };
+    m_service->subscribeToThreads(teamId, onThreadChange);
 }
 
 void TeamRealtime::cleanup()

@@ -5,6 +5,8 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_data_providers.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/repositories/team/remote_team_repository.h"
 #include "data/repositories/training_plan/local_training_plan_repository.h"
 #include "data/services/team/team_hub_rules.h"
@@ -16,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -248,5 +252,41 @@ Task<void> PlanReminderActions::cancelReminder(QString reminderId)
 const state::NotifierProviderFamily<PlanReminderActions, QString> planReminderActionsProvider {
     Lifetime::kept
 };
+
+} // namespace velmora
+
+namespace velmora {
+
+const state::ProviderFamily<OrderedMap<QString, std::optional<QString>>, QString>
+    planItemNamesProvider { Lifetime::autoDispose,
+        [](Ref& ref, const QString& planId) -> OrderedMap<QString, std::optional<QString>> {
+            const AsyncValue<std::vector<TrainingPlan>> plans = ref.watch(trainingPlansProvider);
+            const AsyncValue<std::vector<TeamStrategy>> plays = ref.watch(teamStrategiesProvider);
+            const TeamStrategyDisplayMap displays = ref.watch(teamStrategyDisplayCacheProvider);
+            OrderedMap<QString, std::optional<QString>> names;
+            if (!plans.value() || !plays.value())
+                return names;
+            const auto plan = std::find_if(plans.value()->begin(), plans.value()->end(),
+                [&](const TrainingPlan& p) { return p.id() == planId; });
+            if (plan == plans.value()->end())
+                return names;
+            for (const TrainingPlanItem& item : plan->items()) {
+                const QString& playId = item.teamStrategyId();
+                const auto play = std::find_if(plays.value()->begin(), plays.value()->end(),
+                    [&](const TeamStrategy& s) { return s.id() == playId; });
+                if (play == plays.value()->end()) {
+                    names.set(playId, std::nullopt);
+                    continue;
+                }
+                const auto* display = displays.find(playId);
+                if (display && display->value()) {
+                    names.set(playId, display->value()->name);
+                } else {
+                    names.set(playId, std::nullopt);
+                    ref.notifier(teamStrategyDisplayCacheProvider)->request(*play);
+                }
+            }
+            return names;
+        } };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "core/async/task.h"
 #include "core/date_time.h"
+#include "core/ordered_map.h"
 #include "core/state/future_provider.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -36,6 +37,12 @@ public:
 };
 
 extern const state::NotifierProvider<TrainingPlanActions> trainingPlanActionsProvider;
+
+// By plan id: each item's team play id to the play's name, none until the play is resolved (it
+// is then asked for) or when the play is not shared with the team; empty without the plan or
+// the plays. Disposed when unwatched.
+extern const state::ProviderFamily<OrderedMap<QString, std::optional<QString>>, QString>
+    planItemNamesProvider;
 
 // One pending reminder of a plan.
 struct PlanReminder {

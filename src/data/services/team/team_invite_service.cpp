@@ -199,7 +199,8 @@ Task<TeamInviteResult> TeamInviteService::createInvitation(QString teamId, QByte
     co_return std::move(*result);
 }
 
-Task<std::vector<TeamInvitation>> TeamInviteService::getActiveInvitations(QString teamId)
+Task<std::vector<TeamInvitation>> TeamInviteService::getActiveInvitations(
+    QString teamId, std::function<bool()> wanted)
 {
     const BackendClient* client = m_backend.client;
     const QString now = DateTime::nowUtc().toIso8601();
@@ -215,7 +216,7 @@ Task<std::vector<TeamInvitation>> TeamInviteService::getActiveInvitations(QStrin
             RestResult result = co_await sending;
             co_return std::move(result.rows);
         },
-        QStringLiteral("teamInvite.getActiveInvitations"));
+        QStringLiteral("teamInvite.getActiveInvitations"), { .wanted = std::move(wanted) });
     const Json rows = co_await step4;
     std::vector<TeamInvitation> invitations;
     if (rows.is_array()) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,8 +51,10 @@ public:
         TeamRole role, int64_t maxUses, std::chrono::milliseconds lifetime);
     static QString buildInviteUrl(const QString& teamId, const QByteArray& token);
     static QString buildInviteDeepLink(const QString& teamId, const QByteArray& token);
-    // Neither revoked nor expired, newest first; used-up ones included (see isOpenAt).
-    Task<std::vector<TeamInvitation>> getActiveInvitations(QString teamId);
+    // Neither revoked nor expired, newest first; used-up ones included (see isOpenAt). Once
+    // `wanted` says no, no further attempt is sent (see RunOptions::wanted).
+    Task<std::vector<TeamInvitation>> getActiveInvitations(
+        QString teamId, std::function<bool()> wanted = {});
     Task<void> revokeInvitation(QString invitationId);
     // The https link again, for its creator with the data key unlocked; none otherwise and on
     // any failure.

@@ -1,8 +1,14 @@
+#include "data/providers/activity_preference_provider.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/member_positions.h"
+#include "data/providers/team/team_members.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
 
 #include "core/errors/business_exceptions.h"
 
+#include "../../services/sharing/sharing_activities.h"
 #include "team_device.h"
 
 namespace velmora::testing {
@@ -63,6 +69,47 @@ TEST_F(MemberPositionsHolderTest, AssignedPositionsReachEveryDeviceAndClearAgain
     EXPECT_EQ(positions(coaching).find(player.userId()), nullptr);
     playing.container().invalidate(memberPositionsProvider);
     EXPECT_EQ(positions(playing).size(), 1u);
+    settle();
+}
+
+TEST_F(MemberPositionsHolderTest, TheUsersCodesAndThePlanRosterFollowThePositions)
+{
+    const WithActivities activities;
+    // Rugby numbers its positions; the assignments below name soccer all the same.
+    const auto rugby = ActivityRegistry::instance().tryGet(u"rugby");
+    ASSERT_TRUE(rugby);
+    const PositionCatalog catalogue = rugby->positionCatalog();
+    ASSERT_GE(catalogue.size(), 3u);
+    const QString early = catalogue[0].code;
+    const QString late = catalogue[2].code;
+
+    TeamDevice coaching(coach, crypto, signedInAs(coach.userId()),
+        { selectedActivityProvider.overrideWithValue(QStringLiteral("rugby")) });
+    (void)positions(coaching);
+    auto codesWatch
+        = coaching.container().listen(myPositionCodesProvider, [](const auto&, const auto&) {});
+    auto rosterWatch
+        = coaching.container().listen(planRosterProvider, [](const auto&, const auto&) {});
+    auto membersWatch = coaching.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    (void)await(coaching.container().readFuture(teamMembersProvider(team.id())));
+    EXPECT_TRUE(coaching.container().read(myPositionCodesProvider).empty());
+    std::vector<PlanRosterPlayer> roster = coaching.container().read(planRosterProvider);
+    ASSERT_EQ(roster.size(), 1u) << "players only, not the owner or the coach";
+    EXPECT_EQ(roster[0].userId, player.userId());
+    EXPECT_EQ(roster[0].rank, std::nullopt);
+    EXPECT_FALSE(roster[0].label.isEmpty());
+
+    const auto holder = coaching.container().notifier(memberPositionsProvider);
+    await(holder->assignPositions(assignment(coach, { late, early })));
+    await(holder->assignPositions(assignment(player, { QStringLiteral("nowhere"), late })));
+    (void)positions(coaching);
+    EXPECT_EQ(
+        coaching.container().read(myPositionCodesProvider), std::vector<QString>({ late, early }))
+        << "in stored order";
+    roster = coaching.container().read(planRosterProvider);
+    ASSERT_EQ(roster.size(), 1u);
+    EXPECT_EQ(roster[0].rank, 2) << "an unknown code has no rank";
     settle();
 }
 

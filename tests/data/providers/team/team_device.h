@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/providers/auth_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/team/team_data_providers.h"
 #include "data/repositories/storage/box_opener.h"
@@ -69,6 +70,8 @@ public:
         for (state::Override& o : extra)
             overrides.push_back(std::move(o));
         m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+        // The library's storage opens once start-up has handed over the box opener.
+        m_container->read(appStartupSignalProvider)->complete(*m_opener);
     }
     ~TeamDevice()
     {

@@ -54,6 +54,44 @@ TEST_F(TeamInvitationsTest, ANewInvitationIsListedFirstAndARevokedOneLeavesTheLi
     EXPECT_EQ(list[0].id(), older.invitation.id());
 }
 
+TEST_F(TeamInvitationsTest, TheShownListFollowsEditsAtOnceAndSurvivesAnOfflineLoad)
+{
+    TeamDevice device(owner, crypto, signedInAs(owner.userId()));
+    ASSERT_TRUE(await(device.container().readFuture(currentTeamProvider)));
+    auto watching = device.container().listen(
+        teamInvitationsProvider(team.id()), [](const auto&, const auto&) {});
+    const auto shown = [&] {
+        const auto state = device.container().read(teamInvitationsProvider(team.id()));
+        QStringList ids;
+        for (const TeamInvitation& i : state.value().value_or(std::vector<TeamInvitation> {}))
+            ids << i.id();
+        return ids;
+    };
+    const QString first
+        = await(actions(device)->createInvitation(3600s, 5, TeamRole::player)).invitation.id();
+    EXPECT_EQ(listed(device).size(), 1u);
+
+    // With the backend's answer held back, the new invitation shows first all the same.
+    fault(Json { { "kind", "latency" }, { "latency_ms", 2000 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/team_invitations" }, { "count", 1 } });
+    const QString second
+        = await(actions(device)->createInvitation(3600s, 1, TeamRole::coach)).invitation.id();
+    EXPECT_EQ(shown(), QStringList({ second, first }));
+    await(actions(device)->revokeInvitation(first));
+    EXPECT_EQ(shown(), QStringList({ second }));
+    control("DELETE", "/faults");
+
+    // Unreachable: the last list, not an error.
+    fault(Json { { "kind", "status" }, { "status", 400 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/team_invitations" } });
+    device.container().invalidate(teamInvitationsProvider(team.id()));
+    const std::vector<TeamInvitation> offline = listed(device);
+    ASSERT_EQ(offline.size(), 1u);
+    EXPECT_EQ(offline[0].id(), second);
+    control("DELETE", "/faults");
+    settle();
+}
+
 TEST_F(TeamInvitationsTest, AReadOnlyTeamMakesNoInvitation)
 {
     ownerSql(QStringLiteral("UPDATE public.teams SET status = 'archived', owner_id = NULL, "

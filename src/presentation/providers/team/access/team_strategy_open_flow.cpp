@@ -1,0 +1,118 @@
+#include "presentation/providers/team/access/team_strategy_open_flow.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/team_strategy_access.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/still_shown.h"
+#include "presentation/widgets/team/team_parts.h"
+
+#include "core/errors/business_exceptions.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <any>
+
+namespace velmora {
+
+namespace {
+
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+bool keysLocked(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TeamAccessDeniedException& e) {
+        return e.reason() == QLatin1String("dek_unavailable");
+    } catch (...) {
+        return false;
+    }
+}
+
+// The sign-in tab with the account's address, back at the calling screen once unlocked.
+void askForUnlock(routing::AppRouter& router)
+{
+    const std::optional<BackendUser> user = router.container().read(currentUserProvider);
+    QString location = QStringLiteral("/auth?tab=sign-in&");
+    if (user && !user->email.isEmpty())
+        location += QStringLiteral("email=") + encoded(user->email) + QLatin1Char('&');
+    location += QStringLiteral("return=") + encoded(router.currentLocation());
+    pushTeamRoute(router, location);
+}
+
+void closeNotice(const QPointer<SnackBar>& notice)
+{
+    if (notice)
+        notice->close(SnackBar::Closed::removed);
+}
+
+} // namespace
+
+QString TeamStrategyOpenFlow::editorLocation(const QString& copyId, const TeamStrategy& record,
+    const QString& returnRoute, const std::optional<QString>& presetId)
+{
+    // Play and row ids come from other members' rows: none may add a segment or a parameter.
+    QString location = QStringLiteral("/strategy-editor/") + encoded(copyId)
+        + QStringLiteral("?teamStrategyId=") + encoded(record.id()) + QStringLiteral("&teamId=")
+        + encoded(record.teamId());
+    if (presetId)
+        location += QStringLiteral("&presetId=") + encoded(*presetId);
+    return location + QStringLiteral("&return=") + encoded(returnRoute);
+}
+
+Task<void> TeamStrategyOpenFlow::open(routing::AppRouter& router, QWidget* context,
+    TeamStrategy record, QString returnRoute, std::optional<QString> presetId)
+{
+    const StillShown shown(context);
+    AppSnack snack = AppSnack::of(context);
+    const std::shared_ptr<TeamStrategyAccess> access
+        = router.container().read(teamStrategyAccessProvider);
+    bool fresh = false;
+    try {
+        Task<std::optional<Strategy>> checking = access->cachedCopy(record);
+        fresh = (co_await checking).has_value();
+    } catch (...) {
+        // Counted as no copy: the flow makes one.
+    }
+    QPointer<SnackBar> notice;
+    if (!fresh && shown) {
+        notice = snack.show(AppSnackKind::info, teamText("team.decryptingStrategy"), std::nullopt,
+            Scheduler::Milliseconds { 10000 });
+    }
+    std::exception_ptr failure;
+    try {
+        Task<Strategy> obtaining = access->obtainLocalCopy(record);
+        const Strategy copy = co_await obtaining;
+        closeNotice(notice);
+        if (!shown)
+            co_return;
+        const QString location = editorLocation(copy.id(), record, returnRoute, presetId);
+        Task<std::any> editing = router.push(location);
+        (void)co_await editing;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    closeNotice(notice);
+    if (!shown)
+        co_return;
+    if (keysLocked(failure)) {
+        askForUnlock(router);
+        co_return;
+    }
+    routing::AppRouter* const routerAt = &router;
+    const QPointer<QWidget> screen(context);
+    const auto retry = [routerAt, screen, record, returnRoute, presetId] {
+        if (screen)
+            runTeamAction(open(*routerAt, screen.data(), record, returnRoute, presetId));
+    };
+    snack.show(AppSnackKind::error, teamText("team.failedToOpenStrategy"),
+        SnackAction { teamText("general.retry"), retry });
+}
+
+} // namespace velmora

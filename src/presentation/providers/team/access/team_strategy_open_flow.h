@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/models/team/team_strategy_models.h"
+
+#include "core/async/task.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+// Opens a team play in the editor on its decrypted local copy. While a copy must be made a
+// "Decrypting strategy..." notice shows; locked account keys lead to the sign-in form with the
+// account's address (back at the calling screen afterwards); any other failure shows "Failed to
+// open strategy" with a retry. Completes when the editor closes again or the flow gave up.
+// UI thread.
+class TeamStrategyOpenFlow {
+public:
+    // The editor's location for a copy: every path segment and query value encoded.
+    static QString editorLocation(const QString& copyId, const TeamStrategy& record,
+        const QString& returnRoute, const std::optional<QString>& presetId);
+
+    static Task<void> open(routing::AppRouter& router, QWidget* context, TeamStrategy record,
+        QString returnRoute, std::optional<QString> presetId = std::nullopt);
+};
+
+} // namespace velmora
