@@ -303,8 +303,14 @@ Navigator::Route* Navigator::routeOf(const QWidget* widget) const
 
 bool Navigator::isCovered(const QWidget* widget) const
 {
-    const Route* route = routeOf(widget);
+    const Route* route = widget ? routeHolding(widget) : nullptr;
     return route && route != m_routes.back().get();
+}
+
+QString Navigator::nameOfRouteHolding(const QWidget* inside) const
+{
+    const Route* route = inside ? routeHolding(inside) : nullptr;
+    return route ? route->name : QString();
 }
 
 bool Navigator::isSettled(const QWidget* widget) const

@@ -59,8 +59,10 @@ public:
     QString currentLocation() const;
     QString currentName() const;
     QStringList routeNames() const;
-    // Whether another route lies over the route showing `widget`.
+    // Whether another route lies over the route showing `widget` (or holding it).
     bool isCovered(const QWidget* widget) const;
+    // The name of the route whose page or modal content holds `inside`; empty when none does.
+    QString nameOfRouteHolding(const QWidget* inside) const;
     bool isSettled(const QWidget* widget) const;
     // Calls `done` once when the entrance of the route holding `inside` (its page or modal
     // content, or a widget within) ends: true when it completed, false when the route was

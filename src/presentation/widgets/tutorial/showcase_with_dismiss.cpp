@@ -4,9 +4,11 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/task.h"
 #include "presentation/analytics/tour_analytics.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/tutorial/themed_showcase.h"
 #include "presentation/widgets/tutorial/tour_overlay.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
@@ -214,6 +216,7 @@ void ShowcaseWithDismiss::run(int index)
     Scheduler::current().addPostFrameCallback([this, alive, index] {
         if (!*alive || !m_screen)
             return;
+        followRoute();
         if (!routeIsCurrent()) {
             m_pendingIndex = index;
             return;
@@ -227,8 +230,49 @@ void ShowcaseWithDismiss::run(int index)
 
 bool ShowcaseWithDismiss::routeIsCurrent() const
 {
-    // A page covered by another route is hidden in its navigator.
-    return m_screen && m_screen->isVisible();
+    // A page covered by another page is hidden in its navigator; a dialog or sheet leaves the
+    // page below it shown, so the navigator is asked as well.
+    if (!m_screen || !m_screen->isVisible())
+        return false;
+    const routing::Navigator* navigator = navigatorOf(m_screen);
+    return !navigator || !navigator->isCovered(m_screen);
+}
+
+void ShowcaseWithDismiss::followRoute()
+{
+    const routing::Navigator* navigator = navigatorOf(m_screen);
+    const QString name = navigator ? navigator->nameOfRouteHolding(m_screen) : QString();
+    if (name == m_routeName)
+        return;
+    m_routeName = name;
+    m_routeSubscription.reset();
+    if (name.isEmpty())
+        return;
+    TourRouteObserver::Listener listener;
+    listener.didPushNext = [this] { onCovered(); };
+    listener.didPopNext = [this] { onUncovered(); };
+    m_routeSubscription = tourRouteObserver().subscribe(name, std::move(listener));
+}
+
+void ShowcaseWithDismiss::onCovered()
+{
+    // The stop waits under the covering route instead of showing over it.
+    if (!m_running)
+        return;
+    m_pendingIndex = m_index;
+    m_overlay->dismiss();
+}
+
+void ShowcaseWithDismiss::onUncovered()
+{
+    const auto alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (!*alive || m_running || !m_pendingIndex || m_scrolling || !canShow(*m_pendingIndex))
+            return;
+        const int index = *m_pendingIndex;
+        m_pendingIndex.reset();
+        run(index);
+    });
 }
 
 void ShowcaseWithDismiss::collectStops()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/scheduler.h"
+#include "core/subscription.h"
 
 #include <QMargins>
 #include <QObject>
@@ -157,6 +158,9 @@ private:
     void afterScrollFrame();
     bool canShow(int index) const;
     bool routeIsCurrent() const;
+    void followRoute();
+    void onCovered();
+    void onUncovered();
     void collectStops();
     void watchScrolling();
     void mountDragCatcher();
@@ -183,6 +187,9 @@ private:
     std::optional<QString> m_scrollTargetKey;
     bool m_scrollCheckScheduled = false;
     QSet<QScrollBar*> m_watchedBars;
+    // The route holding the screen, heard from when another route comes over it and leaves.
+    QString m_routeName;
+    Subscription m_routeSubscription;
     // Ends a running automatic scroll early (the host going away).
     std::function<void()> m_cancelScroll;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

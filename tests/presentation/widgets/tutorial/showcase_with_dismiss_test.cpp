@@ -1,6 +1,8 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "presentation/analytics/tour_analytics.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/routing/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/widgets/tutorial/showcase_with_dismiss.h"
 #include "presentation/widgets/tutorial/themed_showcase.h"
@@ -326,6 +328,76 @@ TEST_F(TourHostTest, TapsOnTheHighlightFollowTheStopsSettings)
         host->leaveTour();
         settle();
     }
+}
+
+// A dialog over the tour's page: the stop waits under it and comes back when it closes, reported
+// once; a tour started under a dialog waits for it too.
+TEST(TourUnderADialog, AStopWaitsWhileAnotherRouteCoversItsPage)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler current(scheduler);
+    routing::Navigator navigator;
+    navigator.addObserver(&tourRouteObserver());
+    navigator.resize(400, 600);
+    auto* page = new QWidget;
+    navigator.go(QStringLiteral("/library"), QStringLiteral("library"), page);
+    auto* card = new QLabel(QStringLiteral("a"), page);
+    card->setGeometry(20, 20, 300, 100);
+    ThemedShowcase::Settings settings;
+    settings.showcaseKey = QStringLiteral("a");
+    settings.title = QStringLiteral("Title");
+    settings.description = QStringLiteral("Text");
+    new ThemedShowcase(card, settings);
+    QStringList events;
+    ShowcaseWithDismiss::Config config;
+    config.keys = { QStringLiteral("a") };
+    config.analytics = std::make_shared<TourAnalytics>(
+        analytics::TourId::welcome, [&events](const AnalyticsEvent& e) { events.append(e.name); });
+    auto* host = new ShowcaseWithDismiss(page, std::move(config));
+    navigator.show();
+    const auto settle = [&scheduler] {
+        for (int i = 0; i < 40; ++i) {
+            drainMicrotasks();
+            scheduler.advance(20ms);
+            scheduler.runFrame();
+        }
+        drainMicrotasks();
+    };
+    settle();
+
+    const auto openDialog = [&navigator] {
+        auto* dialog = new QLabel(QStringLiteral("dialog"));
+        dialog->resize(200, 100);
+        return navigator.showModal(
+            routing::Navigator::ModalKind::dialog, QStringLiteral("import"), dialog, false);
+    };
+    host->start({ QStringLiteral("a") });
+    settle();
+    ASSERT_TRUE(host->isRunning());
+    const qsizetype viewsBefore = events.count(QStringLiteral("tour_step_view"));
+
+    Task<std::any> first = openDialog();
+    settle();
+    EXPECT_FALSE(host->isRunning());
+    EXPECT_FALSE(host->overlay()->isVisible());
+    EXPECT_EQ(host->pendingIndex(), 0);
+    navigator.pop();
+    settle();
+    EXPECT_TRUE(host->isRunning());
+    EXPECT_EQ(host->currentStop(), 0);
+    EXPECT_EQ(events.count(QStringLiteral("tour_step_view")), viewsBefore) << "reported once";
+
+    host->leaveTour();
+    settle();
+    Task<std::any> second = openDialog();
+    settle();
+    host->start({ QStringLiteral("a") });
+    settle();
+    EXPECT_FALSE(host->isRunning()) << "started under the dialog";
+    EXPECT_EQ(host->pendingIndex(), 0);
+    navigator.pop();
+    settle();
+    EXPECT_TRUE(host->isRunning());
 }
 
 TEST(ThemedShowcaseLook, ShapeOutlinePaddingAndLabels)
