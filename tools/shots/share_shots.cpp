@@ -1,7 +1,8 @@
 // The "share" group: the share dialog (QR snapshot, a link too long for a QR code, a play too
-// large for an offline link, the live link form, a failed creation, the
-// link on screen, the locked account, the sandbox) and the received-link page (loading, the
-// import offers of a player and a coach, the locked account, an ended link, offline).
+// large for an offline link, the viewer preview on demand and as the first send's gate, the live
+// link form, a failed creation, the link on screen, the locked account, the sandbox) and the
+// received-link page (loading, the import offers of a player and a coach, the locked account, an
+// ended link, offline).
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "activities/core/new_plays.h"
@@ -26,6 +27,7 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/sharing/viewer_preview.h"
 
 #include "scene_auth.h"
 #include "shot_embed.h"
@@ -127,10 +129,10 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
     const QString safe = folder + QStringLiteral("/share-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
-    const char* names[] = { "share-qr", "share-qr-too-dense", "share-too-large", "share-form",
-        "share-create-error", "share-link", "share-locked", "share-sandbox", "share-compare",
-        "qr-lightbox", "received-loading", "received-import", "received-coach-blocked",
-        "received-unlock", "received-expired", "received-offline" };
+    const char* names[] = { "share-qr", "share-qr-too-dense", "share-too-large", "viewer-preview",
+        "viewer-gate", "share-form", "share-create-error", "share-link", "share-locked",
+        "share-sandbox", "share-compare", "qr-lightbox", "received-loading", "received-import",
+        "received-coach-blocked", "received-unlock", "received-expired", "received-offline" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -168,7 +170,19 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             ? test::samplePlay(QStringLiteral("rugby"), rugbyField(), {})
                   .copyWith({ .name = QStringLiteral("Full match phases") })
             : shotPlay();
-        if (!scene.startsWith(QStringLiteral("received"))) {
+        if (scene.startsWith(QStringLiteral("viewer"))) {
+            // The sheet on demand (devices, framing actions) and the first send's gate.
+            window.show();
+            shots::settleScene(scheduler);
+            if (scene == QStringLiteral("viewer-preview")) {
+                Task<void> showing = showViewerPreviewSheet(
+                    &window, PreviewDestination::link, [] {}, [] {}, play);
+            } else {
+                Task<std::optional<FrameGate>> checking
+                    = checkFrameBeforeSending(&window, container, true, PreviewDestination::study,
+                        QStringLiteral("Share to Team"), play, true);
+            }
+        } else if (!scene.startsWith(QStringLiteral("received"))) {
             window.show();
             shots::settleScene(scheduler);
             ShareDialogInputs inputs;
@@ -232,6 +246,9 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             shots::settleScene(scheduler, 20);
             if (auto* sheet = findTopLevel(QStringLiteral("share_mode_comparison")))
                 shown = sheet;
+        } else if (scene.startsWith(QStringLiteral("viewer"))) {
+            if (auto* sheet = findTopLevel(QStringLiteral("viewer_preview_dialog")))
+                shown = sheet;
         } else if (scene == QStringLiteral("qr-lightbox")) {
             // The data links are made off the UI thread: wait for the code on screen.
             QWidget* card = nullptr;
@@ -252,8 +269,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
                 shown = box;
         }
         if (shown == &window
-            && (scene == QStringLiteral("share-compare")
-                || scene == QStringLiteral("qr-lightbox"))) {
+            && (scene == QStringLiteral("share-compare") || scene == QStringLiteral("qr-lightbox")
+                || scene.startsWith(QStringLiteral("viewer")))) {
             std::fprintf(stderr, "%s did not open\n", name);
             shots::writeShot(window, out, scene + QStringLiteral("-failed"));
             return 1;

@@ -701,6 +701,11 @@ Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
     // explanation and the buttons stay in view.
     if (const QWidget* over = context->window(); over && over->height() > 0)
         sheet->preview()->setFixedHeight(int(std::clamp(0.5 * over->height(), 220.0, 520.0)));
+    // Tall enough for its wrapped texts at its width: a size hint alone undercounts them and
+    // the preview would run over the explanation.
+    dialog->resize(520,
+        column->hasHeightForWidth() ? column->totalHeightForWidth(520)
+                                    : column->totalSizeHint().height());
     // The preview runs once the window is up; until then, and if it closes first, a still.
     const QPointer<ViewerPreviewSheet> shownSheet(sheet);
     Scheduler::current().addPostFrameCallback([shownSheet] {
