@@ -128,7 +128,9 @@ int main(int argc, char** argv)
     window.show();
     QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
 
-    // (a) The dialog until the frame that shows its QR code.
+    // (a) The dialog until the frame that shows its QR code; the card's side is what the dialog
+    // gives it (the floor fills an image of that size).
+    int cardSide = 220;
     const auto openDialog = [&] {
         ShareDialogInputs inputs;
         inputs.strategy = play;
@@ -145,13 +147,14 @@ int main(int argc, char** argv)
                 static_cast<long long>(links.preferredLink.size()));
             std::exit(1);
         }
+        cardSide = card->side();
         QPainter painter(&frame);
         dialog->render(&painter);
         painter.end();
         delete dialog;
     };
     const StrategyEncoderService encoder;
-    QImage cardImage(220, 220, QImage::Format_ARGB32_Premultiplied);
+    QImage cardImage;
     QImage still(48, 96, QImage::Format_ARGB32_Premultiplied);
     const auto floor = [&] {
         const StrategyEncoderService::ShareableLinks links
@@ -162,10 +165,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "libqrencode refused the link\n");
             std::exit(1);
         }
+        if (cardImage.width() != cardSide)
+            cardImage = QImage(cardSide, cardSide, QImage::Format_ARGB32_Premultiplied);
         cardImage.fill(Qt::white);
         {
             QPainter painter(&cardImage);
-            const double module = 220.0 / code->width;
+            const double module = double(cardSide) / code->width;
             for (int y = 0; y < code->width; ++y)
                 for (int x = 0; x < code->width; ++x)
                     if (code->data[y * code->width + x] & 1)
@@ -193,6 +198,7 @@ int main(int argc, char** argv)
         const double measured = bench::milliseconds(openDialog);
         openRatios.push_back(measured / bench::milliseconds(floor));
     }
+    std::printf("card %d\n", cardSide);
     std::printf("ratio share_dialog_open_vs_floor %.3f\n", bench::median(openRatios));
 
     // (b) One lightbox frame of the largest link a QR code holds.

@@ -1,7 +1,8 @@
 // A coach with an account shares a play from the editor as a live link, then opens that link
 // in the running window as a recipient would and keeps the play after switching to the player
-// role.
+// role; a coach with a team shares a play with the team from the editor.
 #include "app_walk.h"
+#include "team_walk_steps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,6 +88,61 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     ASSERT_TRUE(waitFor(QStringLiteral("Strategy imported with live updates!"), 40));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser"), 20));
     shot(QStringLiteral("share-walk-imported"));
+}
+
+// Its coach signs up and makes a team on the way.
+class TeamShareWalk : public AppWalk { };
+
+TEST_F(TeamShareWalk, ACoachSharesAPlayWithTheTeamFromTheEditor)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString email = QStringLiteral("tomas.team") + suffix + QStringLiteral("@club.org");
+    const Outbox outbox = [](const QString& to) {
+        return control("GET",
+            QStringLiteral("/outbox?email=") + QString::fromLatin1(QUrl::toPercentEncoding(to)));
+    };
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(openTeamTab(app()));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Team")));
+    ASSERT_TRUE(signUpFromTeamTab(app(), outbox, QStringLiteral("Tomas Team") + suffix, email));
+    ASSERT_TRUE(createTeam(app(), QStringLiteral("Quayside Foxes")));
+
+    // A play of the coach's own, shared with the team from the editor's overflow menu.
+    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share to Team"), 20));
+    shot(QStringLiteral("team-share-walk-menu"));
+    ASSERT_TRUE(click(QStringLiteral("Share to Team")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Quayside Foxes"), 20)) << "the team it goes to";
+    ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 5));
+    shot(QStringLiteral("team-share-walk-dialog"));
+    ASSERT_TRUE(click(QStringLiteral("Share to Team")));
+    // The first share shows once what the team will see (on a choice of devices), with the
+    // sharing as its main button.
+    ASSERT_TRUE(waitFor(QStringLiteral("Tablet"), 20));
+    shot(QStringLiteral("team-share-walk-gate"));
+    ASSERT_TRUE(click(QStringLiteral("Share to Team")));
+    ASSERT_TRUE(waitFor(QStringLiteral("\"2 v 1 Passing Drill\" shared with team"), 60));
+    shot(QStringLiteral("team-share-walk-shared"));
+
+    // The team now holds a copy: the menu offers to update it, and the team's plans list it.
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Update Team Copy"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Update Team Copy")));
+    ASSERT_TRUE(waitFor(QStringLiteral("\"2 v 1 Passing Drill\" updated for team"), 60));
+    const Json rows = readAs(email, QStringLiteral("lantern harbor quietly 42"),
+        QStringLiteral("/rest/v1/team_strategies?select=id,status"));
+    ASSERT_TRUE(rows.is_array()) << rows.dump();
+    EXPECT_EQ(rows.size(), 1u) << rows.dump();
+    ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Plans"), 60));
+    ASSERT_TRUE(click(QStringLiteral("Plans")));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Plan"), 30));
+    ASSERT_TRUE(click(QStringLiteral("New Plan")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Add Strategies"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Add Strategies")));
+    ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 20));
+    shot(QStringLiteral("team-share-walk-team-library"));
 }
 
 } // namespace

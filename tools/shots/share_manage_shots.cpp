@@ -7,6 +7,7 @@
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/sharing/share_provider.h"
@@ -21,6 +22,7 @@
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "presentation/dialogs/sharing/encryption_unlock_dialog.h"
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
+#include "presentation/dialogs/sharing/share_to_team_dialog.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -30,13 +32,17 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/settings/manage_shares_tile.h"
 #include "presentation/widgets/sharing/live_link_dialog.h"
+#include "presentation/widgets/sharing/viewer_preview.h"
+#include "presentation/widgets/team/join_team_dialog.h"
 
 #include "scene_auth.h"
+#include "shot_embed.h"
 #include "shot_groups.h"
 #include "shot_settle.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -192,7 +198,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
     const char* names[] = { "shares", "shares-inactive", "shares-empty", "shares-error",
         "share-details", "share-details-paused", "revoke-confirm", "live-link-dialog",
         "manage-shares-row", "import-paste", "import-preview", "import-error", "deeplink-loading",
-        "deeplink-role", "encryption-unlock" };
+        "deeplink-role", "encryption-unlock", "share-to-team", "share-to-team-error", "join-team",
+        "join-team-invalid" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -241,8 +248,10 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);
         routing::AppRouter router(container);
+        const bool teamScene
+            = scene.startsWith(QStringLiteral("share-to-team")) || scene.startsWith("join-team");
         const bool dialogScene = scene.startsWith(QStringLiteral("import"))
-            || scene == QStringLiteral("encryption-unlock");
+            || scene == QStringLiteral("encryption-unlock") || teamScene;
         if (dialogScene || scene.startsWith(QStringLiteral("deeplink"))) {
             window.setCentralWidget(router.navigator(&window));
             window.show();
@@ -256,7 +265,9 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                 Task<std::optional<Strategy>> importing
                     = ImportStrategyDialog::show(router.navigator(), container, inputs);
                 shots::settleScene(scheduler, 10);
-                auto* dialog = window.findChild<ImportStrategyDialog*>();
+                // Neither type has a meta-object of its own: looked up by object name.
+                auto* dialog = static_cast<ImportStrategyDialog*>(
+                    window.findChild<QWidget*>(QStringLiteral("import_strategy_dialog")));
                 if (dialog && scene != QStringLiteral("import-paste")) {
                     const QString pasted = scene == QStringLiteral("import-error")
                         ? QStringLiteral("velmora://open?data=bm90IGEgcGxheQ")
@@ -266,6 +277,34 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                     shots::settleScene(scheduler, 20);
                 } else if (dialog) {
                     dialog->setLinkText(link.left(64));
+                }
+            } else if (scene.startsWith(QStringLiteral("join-team"))) {
+                Task<std::optional<PastedInvite>> joining
+                    = JoinTeamDialog::show(router.navigator());
+                shots::settleScene(scheduler, 10);
+                auto* dialog = static_cast<JoinTeamDialog*>(
+                    window.findChild<QWidget*>(QStringLiteral("JoinTeamDialog")));
+                if (dialog && scene == QStringLiteral("join-team-invalid")) {
+                    // An invitation without its secret.
+                    dialog->linkField()->setText(QStringLiteral("velmora://join?t=team-1"));
+                    dialog->submit();
+                }
+            } else if (scene.startsWith(QStringLiteral("share-to-team"))) {
+                // The introduction was seen with an earlier share: the dialog alone.
+                wait(container.readFuture(viewerPreviewIntroSeenProvider));
+                wait(container.notifier(viewerPreviewIntroSeenProvider)->markSeen());
+                ShareToTeamInputs inputs;
+                inputs.strategy = scenePlay();
+                inputs.share = [](Strategy) -> Task<void> {
+                    throw StateError(QStringLiteral("NO_GSK"));
+                    co_return;
+                };
+                auto* dialog = new ShareToTeamDialog(container, inputs, nullptr);
+                shots::embedDialog(window, dialog);
+                shots::settleScene(scheduler, 20);
+                if (scene == QStringLiteral("share-to-team-error")) {
+                    Task<void> sharing = dialog->shareToTeam();
+                    shots::settleScene(scheduler, 20);
                 }
             } else if (scene == QStringLiteral("encryption-unlock")) {
                 Task<void> asking
@@ -297,7 +336,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
             router.go(QStringLiteral("/shares"));
             shots::settleScene(scheduler, 30);
         }
-        auto* screen = window.findChild<ShareManagementScreen*>();
+        auto* screen = static_cast<ShareManagementScreen*>(
+            window.findChild<QWidget*>(QStringLiteral("ShareManagementScreen")));
         if (scene == QStringLiteral("shares-inactive") && screen)
             screen->setFilter(ShareFilter::inactive);
         if ((scene == QStringLiteral("share-details") || scene == QStringLiteral("revoke-confirm"))

@@ -1,6 +1,8 @@
-// The "share" group: the share dialog (QR snapshot, the live link form, a failed creation, the
-// link on screen, the locked account, the sandbox) and the received-link page (loading, the
-// import offers of a player and a coach, the locked account, an ended link, offline).
+// The "share" group: the share dialog (QR snapshot, a link too long for a QR code, a play too
+// large for an offline link, the viewer preview on demand and as the first send's gate, the live
+// link form, a failed creation, the link on screen, the locked account, the sandbox) and the
+// received-link page (loading, the import offers of a player and a coach, the locked account, an
+// ended link, offline).
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "activities/core/new_plays.h"
@@ -17,6 +19,7 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/strategy_encoder_service.h"
 #include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/routing/app_router.h"
@@ -24,8 +27,10 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/sharing/viewer_preview.h"
 
 #include "scene_auth.h"
+#include "shot_embed.h"
 #include "shot_groups.h"
 #include "shot_settle.h"
 
@@ -45,7 +50,7 @@ namespace {
 
 template<typename T> T wait(Task<T> task)
 {
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
+    for (int i = 0; i < 100000 && !task.isReady(); ++i) {
         drainMicrotasks();
         QApplication::processEvents();
     }
@@ -65,7 +70,7 @@ AuthState account(bool keys)
     return state;
 }
 
-Strategy shotPlay()
+Strategy shotPlay(int keyframes = 4)
 {
     test::SamplePlayCounts counts;
     counts.players = 6;
@@ -76,10 +81,27 @@ Strategy shotPlay()
     counts.drawings = 0;
     counts.annotations = 0;
     counts.linesAndMeasures = 0;
-    counts.keyframes = 4;
+    counts.keyframes = keyframes;
     return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
         .copyWith({ .name = QStringLiteral("Line-out 3 left"),
             .description = QStringLiteral("Quick ball off the top to the first receiver") });
+}
+
+// The shot play with as many keyframes as keep its link within an offline link's payload but
+// over what a QR code holds.
+Strategy denseShotPlay()
+{
+    const StrategyEncoderService encoder;
+    for (int keyframes = 5; keyframes < 200; ++keyframes) {
+        const Strategy more = shotPlay(keyframes);
+        try {
+            if (wait(encoder.encodeToShareableLinks(more, false)).preferredLink.size() > 2953)
+                return more;
+        } catch (...) {
+            break;
+        }
+    }
+    return shotPlay();
 }
 
 // The shown top-level window holding the widget named `name` (itself or a child).
@@ -97,18 +119,6 @@ QWidget* findTopLevel(const QString& name)
     return nullptr;
 }
 
-void embed(QMainWindow& window, QWidget* dialog)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("shotBackdrop"));
-    page->setStyleSheet(QStringLiteral("#shotBackdrop { background: #80000000; }"));
-    auto* column = new QVBoxLayout(page);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->setAutoFillBackground(true);
-    column->addWidget(dialog, 0, Qt::AlignCenter);
-    window.setCentralWidget(page);
-}
-
 int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     if (!ActivityRegistry::instance().isNotEmpty())
@@ -119,15 +129,17 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
     const QString safe = folder + QStringLiteral("/share-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
-    const char* names[] = { "share-qr", "share-form", "share-create-error", "share-link",
-        "share-locked", "share-sandbox", "share-compare", "qr-lightbox", "received-loading",
-        "received-import", "received-coach-blocked", "received-unlock", "received-expired",
-        "received-offline" };
+    const char* names[] = { "share-qr", "share-qr-too-dense", "share-too-large", "viewer-preview",
+        "viewer-gate", "share-form", "share-create-error", "share-link", "share-locked",
+        "share-sandbox", "share-compare", "qr-lightbox", "received-loading", "received-import",
+        "received-coach-blocked", "received-unlock", "received-expired", "received-offline" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        AuthState auth = scene == QStringLiteral("share-qr") ? AuthState::signedOut()
+        AuthState auth
+            = scene == QStringLiteral("share-qr") || scene == QStringLiteral("share-qr-too-dense")
+            ? AuthState::signedOut()
             : scene == QStringLiteral("share-locked") || scene == QStringLiteral("received-unlock")
             ? account(false)
             : scene == QStringLiteral("received-coach-blocked") || scene.startsWith("share")
@@ -153,19 +165,37 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);
         routing::AppRouter router(container);
-        const Strategy play = shotPlay();
-        if (!scene.startsWith(QStringLiteral("received"))) {
+        const Strategy play = scene == QStringLiteral("share-qr-too-dense") ? denseShotPlay()
+            : scene == QStringLiteral("share-too-large")
+            ? test::samplePlay(QStringLiteral("rugby"), rugbyField(), {})
+                  .copyWith({ .name = QStringLiteral("Full match phases") })
+            : shotPlay();
+        if (scene.startsWith(QStringLiteral("viewer"))) {
+            // The sheet on demand (devices, framing actions) and the first send's gate.
+            window.show();
+            shots::settleScene(scheduler);
+            if (scene == QStringLiteral("viewer-preview")) {
+                Task<void> showing = showViewerPreviewSheet(
+                    &window, PreviewDestination::link, [] {}, [] {}, play);
+            } else {
+                Task<std::optional<FrameGate>> checking
+                    = checkFrameBeforeSending(&window, container, true, PreviewDestination::study,
+                        QStringLiteral("Share to Team"), play, true);
+            }
+        } else if (!scene.startsWith(QStringLiteral("received"))) {
             window.show();
             shots::settleScene(scheduler);
             ShareDialogInputs inputs;
             inputs.strategy = play;
             inputs.isSandbox = scene == QStringLiteral("share-sandbox");
             auto* dialog = new ShareStrategyDialog(container, inputs, nullptr);
-            embed(window, dialog);
+            shots::embedDialog(window, dialog);
             shots::settleScene(scheduler, 20);
             // Without a network monitor here the device counts as offline: the scenes pick the
             // mode themselves.
-            if (scene != QStringLiteral("share-qr") && scene != QStringLiteral("share-compare")
+            if (!scene.startsWith(QStringLiteral("share-qr"))
+                && scene != QStringLiteral("share-too-large")
+                && scene != QStringLiteral("share-compare")
                 && scene != QStringLiteral("qr-lightbox"))
                 dialog->selectShareMode(ShareMode::cloudLink);
             if (scene == QStringLiteral("share-create-error")) {
@@ -216,6 +246,9 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             shots::settleScene(scheduler, 20);
             if (auto* sheet = findTopLevel(QStringLiteral("share_mode_comparison")))
                 shown = sheet;
+        } else if (scene.startsWith(QStringLiteral("viewer"))) {
+            if (auto* sheet = findTopLevel(QStringLiteral("viewer_preview_dialog")))
+                shown = sheet;
         } else if (scene == QStringLiteral("qr-lightbox")) {
             // The data links are made off the UI thread: wait for the code on screen.
             QWidget* card = nullptr;
@@ -236,8 +269,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
                 shown = box;
         }
         if (shown == &window
-            && (scene == QStringLiteral("share-compare")
-                || scene == QStringLiteral("qr-lightbox"))) {
+            && (scene == QStringLiteral("share-compare") || scene == QStringLiteral("qr-lightbox")
+                || scene.startsWith(QStringLiteral("viewer")))) {
             std::fprintf(stderr, "%s did not open\n", name);
             shots::writeShot(window, out, scene + QStringLiteral("-failed"));
             return 1;

@@ -46,6 +46,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -155,7 +156,7 @@ ShareStrategyDialog::ShareStrategyDialog(
     auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
         container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
     m_authWatchClose = [subscription] { subscription->close(); };
-    rebuild();
+    // The generation builds the body as it starts.
     Task<void> generating = generateDeepLink();
     generating.then([](const Task<void>& done) { (void)done.error(); });
     const std::weak_ptr<bool> alive = m_alive;
@@ -436,7 +437,6 @@ Task<void> ShareStrategyDialog::generateDeepLink()
     m_isGeneratingLink = true;
     m_linkError.reset();
     m_isTooLarge = false;
-    rebuild();
     std::optional<StrategyEncoderService::ShareableLinks> links;
     std::optional<QString> error;
     bool tooLarge = false;
@@ -444,7 +444,13 @@ Task<void> ShareStrategyDialog::generateDeepLink()
         const auto encoder = sync_provider::strategyEncoderService();
         Task<StrategyEncoderService::ShareableLinks> encoding
             = encoder->encodeToShareableLinks(m_inputs.strategy, m_qrAllowEditing);
-        links = co_await encoding;
+        // Links made at once are shown at once: the spinner is built only for a wait.
+        if (encoding.isReady()) {
+            links = encoding.result();
+        } else {
+            rebuild();
+            links = co_await encoding;
+        }
     } catch (const AppException& e) {
         tooLarge = e.code() == QStringLiteral("STRATEGY_TOO_LARGE");
         if (!tooLarge)
@@ -473,6 +479,17 @@ void ShareStrategyDialog::noteGuestShare()
     Task<void> marking
         = m_container->notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true);
     marking.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+void ShareStrategyDialog::shareOfflineLink()
+{
+    const QString preferred = m_webLink.value_or(m_deepLink.value_or(QString()));
+    if (preferred.isEmpty())
+        return;
+    track(analytics::ShareLinkAction(
+        analytics::ShareLinkAct::offlineLink, analytics::ShareLinkOrigin::snapshot));
+    noteGuestShare();
+    shareLinkText(this, m_inputs.strategy.name(), preferred);
 }
 
 void ShareStrategyDialog::leaveFor(const QString& location)
@@ -581,16 +598,32 @@ void ShareStrategyDialog::rebuildOnce()
     }
     m_qrCard = nullptr;
     m_liveQrCard = nullptr;
+    m_qrColumn = nullptr;
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
-    column->addWidget(buildModeSelector());
+    QWidget* header = buildHeader();
+    column->addWidget(header);
+    QWidget* selector = buildModeSelector();
+    column->addWidget(selector);
     const bool live = m_mode == ShareMode::cloudLink;
     auto* content = live ? buildLiveContent() : buildQrContent();
     column->addWidget(content, 1);
-    column->addWidget(live ? buildLiveFooter() : buildQrFooter());
+    QWidget* footer = live ? buildLiveFooter() : buildQrFooter();
+    column->addWidget(footer);
+    if (m_qrColumn) {
+        // The QR card takes the height the dialog has left beside its other parts.
+        const int w = width();
+        const auto heightOf = [w](QWidget* part) {
+            return part->hasHeightForWidth() ? part->heightForWidth(w) : part->sizeHint().height();
+        };
+        const QMargins around
+            = content->layout() ? content->layout()->contentsMargins() : QMargins();
+        m_qrColumn->fitWithin(w - around.left() - around.right(),
+            maximumHeight() - heightOf(header) - heightOf(selector) - heightOf(footer)
+                - around.top() - around.bottom());
+    }
     m_column->addWidget(m_body);
     m_body->show();
     // Wrapped texts need their height at the dialog's fixed width.
@@ -699,7 +732,9 @@ QWidget* ShareStrategyDialog::buildModeSelector()
                 },
             .onAdjust = adjust,
             .onReset = reset,
-            .trailing = compare },
+            .trailing = compare,
+            .fit = previewFit(),
+            .still = previewStill() },
         box));
     return box;
 }
@@ -814,6 +849,7 @@ QWidget* ShareStrategyDialog::buildLiveContent()
             inputs.notice = text("sharing.regeneratedNotice");
         auto* card = new LiveLinkCard(inputs, box);
         m_liveQrCard = card->qrCard();
+        m_qrColumn = card->column();
         QrCard* qr = m_liveQrCard;
         const QString url = m_shareResult->shareUrl;
         qr->setOnExpand([this, qr, url] {
@@ -999,10 +1035,12 @@ QWidget* ShareStrategyDialog::buildQrContent()
         QLabel* body = muted(text("sharing.offlineTooLargeBody"), box);
         body->setAlignment(Qt::AlignCenter);
         column->addWidget(body);
+        column->addWidget(liveLinkCta(box));
         return box;
     }
     const QString preferred = m_webLink.value_or(m_deepLink.value_or(QString()));
     const bool fits = !preferred.isEmpty() && preferred.size() <= 2953;
+    QrColumn::Inputs layout { .reservedHeight = 170 };
     if (fits) {
         m_qrCard = new QrCard(preferred, 220, box);
         QrCard* card = m_qrCard;
@@ -1010,22 +1048,40 @@ QWidget* ShareStrategyDialog::buildQrContent()
             Task<void> showing = expandQr(card, preferred);
             showing.then([](const Task<void>& done) { (void)done.error(); });
         });
-        column->addWidget(m_qrCard, 0, Qt::AlignHCenter);
+        layout.qr = card;
+        layout.sizeQr = [card](int side) { card->setSide(side); };
+        layout.qrPadding = QMarginsF(14, 0, 14, 14);
     } else {
-        auto* glyph = new IconLabel(Icons::qrCode, 40, box);
+        // A link too long for a QR code can still be copied and shared under this card.
+        auto* dense = new QScrollArea(box);
+        dense->setFrameShape(QFrame::NoFrame);
+        dense->setWidgetResizable(true);
+        dense->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        dense->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        dense->viewport()->setAutoFillBackground(false);
+        auto* denseColumn = new QWidget(dense);
+        denseColumn->setAutoFillBackground(false);
+        dense->setWidget(denseColumn);
+        auto* inside = new QVBoxLayout(denseColumn);
+        inside->setContentsMargins(0, 8, 0, 8);
+        inside->setSpacing(8);
+        auto* glyph = new IconLabel(Icons::qrCode, 40, denseColumn);
         glyph->setColor(scheme.onSurfaceVariant);
-        column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title
-            = SharingParts::label(text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, box);
+        inside->addWidget(glyph, 0, Qt::AlignHCenter);
+        QLabel* title = SharingParts::label(
+            text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, denseColumn);
         title->setAlignment(Qt::AlignCenter);
-        column->addWidget(title);
-        QLabel* body = muted(text("sharing.qrTooDenseBody"), box);
+        inside->addWidget(title);
+        QLabel* body = muted(text("sharing.qrTooDenseBody"), denseColumn);
         body->setAlignment(Qt::AlignCenter);
-        column->addWidget(body);
+        inside->addWidget(body);
+        inside->addWidget(liveLinkCta(denseColumn));
+        layout.qr = dense;
+        layout.sizeQr = [dense](int side) { dense->setMaximumHeight(side + 64); };
     }
     if (!preferred.isEmpty()) {
         const bool web = m_webLink.has_value();
-        column->addWidget(new ShareLinkField(
+        layout.trailing.push_back(new ShareLinkField(
             text(web ? "sharing.shareableLink" : "sharing.deepLink"), preferred,
             web ? Icons::globe : Icons::link,
             [this, preferred] {
@@ -1038,8 +1094,48 @@ QWidget* ShareStrategyDialog::buildQrContent()
                     Scheduler::Milliseconds(2000));
             },
             box));
+        QPushButton* share = SharingParts::filledButton(text("general.share"), Icons::share, box);
+        QObject::connect(share, &QPushButton::clicked, this, [this] { shareOfflineLink(); });
+        layout.trailing.push_back(share);
     }
+    m_qrColumn = new QrColumn(std::move(layout), box);
+    column->addWidget(m_qrColumn);
     return box;
+}
+
+FrameFit ShareStrategyDialog::previewFit()
+{
+    if (!m_previewFit)
+        m_previewFit = FrameFits::ofStrategy(m_inputs.strategy);
+    return *m_previewFit;
+}
+
+std::shared_ptr<const PreviewStill> ShareStrategyDialog::previewStill()
+{
+    if (!m_previewStill)
+        m_previewStill = std::make_shared<const PreviewStill>(m_inputs.strategy);
+    return m_previewStill;
+}
+
+QWidget* ShareStrategyDialog::liveLinkCta(QWidget* parent)
+{
+    const bool guest = isGuest();
+    auto* cta = new QWidget(parent);
+    auto* column = new QVBoxLayout(cta);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(8);
+    QLabel* hint
+        = muted(text(guest ? "sharing.createAccountForLiveLink" : "sharing.useLiveLinkHint"), cta);
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    QPushButton* go = SharingParts::filledButton(
+        text(guest ? "sharing.createFreeAccount" : "sharing.useLiveAccess"),
+        guest ? Icons::personAdd : Icons::cloudUpload, cta);
+    // For a guest, asking for live access is the invitation to make an account.
+    QObject::connect(
+        go, &QPushButton::clicked, this, [this] { selectShareMode(ShareMode::cloudLink); });
+    column->addWidget(go, 0, Qt::AlignHCenter);
+    return cta;
 }
 
 QWidget* ShareStrategyDialog::buildQrFooter()

@@ -4,6 +4,7 @@
 
 #include "data/models/sharing/share_models.h"
 #include "data/models/strategy.h"
+#include "presentation/painting/frame_fit.h"
 
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
@@ -27,6 +28,8 @@ namespace state {
 class ProviderContainer;
 }
 class QrCard;
+class QrColumn;
+class PreviewStill;
 
 // What the share dialog was opened with.
 struct ShareDialogInputs {
@@ -101,6 +104,13 @@ private:
     void startExpirationTimer();
     void leaveFor(const QString& location);
     void noteGuestShare();
+    // Hands the preferred data link on as a share text.
+    void shareOfflineLink();
+    // The preview panel's fit and still of the play, made once for every rebuild.
+    FrameFit previewFit();
+    std::shared_ptr<const PreviewStill> previewStill();
+    // Offers live access instead of an offline link: an account's switch, a guest's sign-up.
+    QWidget* liveLinkCta(QWidget* parent);
     QWidget* buildLinkList();
     QWidget* linkCard(const ShareInfo& share, QWidget* parent);
     Task<void> revokeShare(QString id);
@@ -153,6 +163,9 @@ private:
     QHash<QString, QString> m_shareNames;
     QrCard* m_qrCard = nullptr;
     QrCard* m_liveQrCard = nullptr;
+    QrColumn* m_qrColumn = nullptr;
+    std::optional<FrameFit> m_previewFit;
+    std::shared_ptr<const PreviewStill> m_previewStill;
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;

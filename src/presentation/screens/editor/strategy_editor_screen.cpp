@@ -547,6 +547,11 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
     context.templateId = p.isTemplateId();
     context.tutorialId = p.tutorialId;
     context.windowWidth = width();
+    // The current team, as its port tells it: a writer shares, a play it holds is updated.
+    const EditorFlows& flows = m_flows->flows();
+    context.canShareToTeam = flows.canShareToTeam();
+    context.hasTeamCopy = context.canShareToTeam && flows.teamStrategyId().has_value();
+    context.isTeamPlayer = flows.isTeamPlayer();
     if (const auto map = m_state->document()) {
         const auto metadata = map->find("metadata");
         if (metadata != map->end() && metadata->is_object()) {

@@ -101,6 +101,13 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     QObject::connect(done, &QPushButton::clicked, this, [this] { closeModal(this); });
     footer->addWidget(done);
     column->addLayout(frame);
+    // The QR card takes what the dialog's height leaves beside its header and footer.
+    const int inner = width() - 40;
+    const auto heightOf = [inner](QLayoutItem* part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(inner) : part->sizeHint().height();
+    };
+    live->column()->fitWithin(
+        inner, maximumHeight() - heightOf(header) - divider->height() - heightOf(frame) - 12 - 8);
 }
 
 void LiveLinkDialog::copyQr()

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -70,6 +71,15 @@ QString linkShareText(const QString& name, const QString& link)
             { QStringLiteral("url"), i18n::TextArg(link) } });
 }
 
+void shareLinkText(QWidget* context, const QString& name, const QString& link)
+{
+    AppSnack snack = AppSnack::of(context);
+    // The in-window share sheet would open under a modal dialog: the text goes to the clipboard.
+    QApplication::clipboard()->setText(linkShareText(name, link));
+    snack.show(
+        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
+}
+
 // ---- QrCard
 
 QrCard::QrCard(const QString& data, int side, QWidget* parent)
@@ -80,6 +90,15 @@ QrCard::QrCard(const QString& data, int side, QWidget* parent)
     setObjectName(QStringLiteral("qrCard"));
     setAccessibleName(QStringLiteral("qr code"));
     setFixedSize(side, side);
+}
+
+void QrCard::setSide(int side)
+{
+    if (side == m_side)
+        return;
+    m_side = side;
+    setFixedSize(side, side);
+    update();
 }
 
 void QrCard::setOnExpand(std::function<void()> onExpand)
@@ -197,6 +216,78 @@ int cardSizeWithin(double maxWidth, double maxHeight, const QMarginsF& padding)
     return side > 0 ? static_cast<int>(side) : 0;
 }
 
+// ---- QrColumn
+
+namespace {
+
+// The height a view takes at `width`, within its own bounds (a fixed height has no hint).
+int heightAt(QWidget* widget, int width)
+{
+    const int hint
+        = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    return std::clamp(hint, widget->minimumHeight(), widget->maximumHeight());
+}
+
+} // namespace
+
+QrColumn::QrColumn(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("qrColumn"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_inner = new QWidget(this);
+    auto* column = new QVBoxLayout(m_inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* slot = new QWidget(m_inner);
+    auto* slotLayout = new QVBoxLayout(slot);
+    const QMarginsF& p = m_inputs.qrPadding;
+    slotLayout->setContentsMargins(int(p.left()), int(p.top()), int(p.right()), int(p.bottom()));
+    if (m_inputs.qr) {
+        m_inputs.qr->setParent(slot);
+        // A card keeps its square in the middle; a box that asks for the width gets it.
+        const bool fills = m_inputs.qr->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+        slotLayout->addWidget(m_inputs.qr, 0, fills ? Qt::Alignment() : Qt::AlignHCenter);
+    }
+    column->addWidget(slot);
+    for (QWidget* view : m_inputs.trailing) {
+        view->setParent(m_inner);
+        column->addWidget(view);
+    }
+    outer->addWidget(m_inner);
+}
+
+void QrColumn::fitWithin(int maxWidth, int maxHeight)
+{
+    const QMarginsF& p = m_inputs.qrPadding;
+    const bool roomy
+        = maxHeight - m_inputs.reservedHeight * m_inputs.textScale >= p.top() + p.bottom() + 100;
+    if (roomy) {
+        const int spacing = m_inner->layout()->spacing();
+        int under = 0;
+        for (QWidget* view : m_inputs.trailing)
+            under += heightAt(view, maxWidth) + spacing;
+        m_side = cardSizeWithin(maxWidth, maxHeight - under, p);
+    } else {
+        m_side = 100;
+        if (!m_scroll) {
+            // Too little room even for the smallest card: the whole column scrolls.
+            auto* area = new QScrollArea(this);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidgetResizable(true);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            layout()->removeWidget(m_inner);
+            area->setWidget(m_inner);
+            layout()->addWidget(area);
+            m_scroll = area;
+        }
+    }
+    if (m_inputs.sizeQr)
+        m_inputs.sizeQr(m_side);
+}
+
 LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
@@ -207,35 +298,44 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_card = new QrCard(m_inputs.result.shareUrl, 200, this);
-    column->addWidget(m_card, 0, Qt::AlignHCenter);
-    column->addWidget(new ShareLinkField(
+    QrCard* card = m_card;
+    std::vector<QWidget*> trailing { new ShareLinkField(
         text("sharing.shareLink"), m_inputs.result.shareUrl, Icons::link, [this] { copyLink(); },
-        this));
+        this) };
     QPushButton* share = SharingParts::filledButton(text("general.share"), Icons::share, this);
     QObject::connect(share, &QPushButton::clicked, this, [this] { shareLink(); });
-    column->addWidget(share);
+    trailing.push_back(share);
     if (m_inputs.notice)
-        column->addWidget(SharingParts::tintedBox(
+        trailing.push_back(SharingParts::tintedBox(
             scheme.primary, Icons::info, *m_inputs.notice, {}, nullptr, this));
     if (m_inputs.result.expiresAt || m_inputs.result.maxViews) {
-        auto* limits = new QHBoxLayout;
+        auto* box = new QWidget(this);
+        auto* limits = new QHBoxLayout(box);
+        limits->setContentsMargins(0, 0, 0, 0);
         if (m_inputs.result.expiresAt)
             limits->addWidget(
                 SharingParts::label(text("sharing.expiresFormatted",
                                         { { QStringLiteral("time"),
                                             i18n::TextArg(linkExpiryLabel(
                                                 *m_inputs.result.expiresAt, m_inputs.now)) } }),
-                    scheme.onSurfaceVariant, 12, 500, this),
+                    scheme.onSurfaceVariant, 12, 500, box),
                 0, Qt::AlignCenter);
         if (m_inputs.result.maxViews)
             limits->addWidget(
                 SharingParts::label(
                     text("sharing.viewsMax",
                         { { QStringLiteral("count"), number(*m_inputs.result.maxViews) } }),
-                    scheme.onSurfaceVariant, 12, 500, this),
+                    scheme.onSurfaceVariant, 12, 500, box),
                 0, Qt::AlignCenter);
-        column->addLayout(limits);
+        trailing.push_back(box);
     }
+    m_column = new QrColumn({ .qr = m_card,
+                                .sizeQr = [card](int side) { card->setSide(side); },
+                                .reservedHeight = 220,
+                                .trailing = std::move(trailing),
+                                .qrPadding = QMarginsF(14, 0, 14, 14) },
+        this);
+    column->addWidget(m_column);
 }
 
 void LiveLinkCard::copyLink()
@@ -255,10 +355,7 @@ void LiveLinkCard::shareLink()
     track(analytics::ShareLinkAction(analytics::ShareLinkAct::share,
         m_inputs.shownAgain ? analytics::ShareLinkOrigin::again
                             : analytics::ShareLinkOrigin::fresh));
-    // No share sheet runs on this desktop: the share text goes to the clipboard.
-    QApplication::clipboard()->setText(linkShareText(m_inputs.name, m_inputs.result.shareUrl));
-    snack.show(
-        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
+    shareLinkText(this, m_inputs.name, m_inputs.result.shareUrl);
 }
 
 } // namespace velmora

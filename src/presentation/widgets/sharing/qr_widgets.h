@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QPainter;
@@ -25,6 +26,10 @@ namespace velmora {
 QString linkExpiryLabel(const DateTime& expiry, const DateTime& now);
 // The text handed to the share sheet with a link, naming the play when a name is given.
 QString linkShareText(const QString& name, const QString& link);
+
+// Shares `link` as this desktop does without a share sheet: linkShareText of `name` and the link
+// goes to the clipboard, with a snack bar over `context`.
+void shareLinkText(QWidget* context, const QString& name, const QString& link);
 
 // The side of a QR card in a slot at most `maxWidth` x `maxHeight` with `padding` around it
 // (its expand chip's room): 72 kept beside it, 100 to 400, never taller than the slot, 0 when
@@ -39,6 +44,8 @@ public:
     QrCard(const QString& data, int side, QWidget* parent = nullptr);
 
     bool encoded() const { return m_code.has_value(); }
+    int side() const { return m_side; }
+    void setSide(int side);
     void setOnExpand(std::function<void()> onExpand);
     // The card alone (no chip), `scale` device pixels per logical pixel, transparent outside
     // its rounded corners.
@@ -106,6 +113,36 @@ Task<void> showQrLightbox(
 // The global rectangle of a shown, laid-out card; none otherwise.
 std::optional<QRect> qrCardRect(const QWidget* card);
 
+// A QR card over the views that go under it, the card as large as the room they leave: given
+// a slot of at most maxWidth x maxHeight (fitWithin), the card's side is cardSizeWithin the
+// height the trailing views leave, when at least 100 pixels stay beside `reservedHeight`
+// (scaled by the text scale); with less, the column scrolls and the card is 100. UI thread.
+class QrColumn : public QWidget {
+public:
+    struct Inputs {
+        // The card (or what stands in its place) and how it takes a side.
+        QWidget* qr = nullptr;
+        std::function<void(int side)> sizeQr {};
+        double reservedHeight = 0;
+        std::vector<QWidget*> trailing {};
+        // Room around the card for its expand chip.
+        QMarginsF qrPadding {};
+        double textScale = 1.0;
+    };
+    QrColumn(Inputs inputs, QWidget* parent = nullptr);
+
+    // Sizes the card for a slot of at most `maxWidth` x `maxHeight`.
+    void fitWithin(int maxWidth, int maxHeight);
+    int qrSide() const { return m_side; }
+    bool scrolls() const { return m_scroll != nullptr; }
+
+private:
+    Inputs m_inputs;
+    QWidget* m_inner = nullptr;
+    QWidget* m_scroll = nullptr;
+    int m_side = 0;
+};
+
 // A read-only link in one line with its copy button. UI thread.
 class ShareLinkField : public QWidget {
 public:
@@ -131,12 +168,14 @@ public:
     LiveLinkCard(Inputs inputs, QWidget* parent = nullptr);
 
     QrCard* qrCard() const { return m_card; }
+    QrColumn* column() const { return m_column; }
     void copyLink();
     void shareLink();
 
 private:
     Inputs m_inputs;
     QrCard* m_card = nullptr;
+    QrColumn* m_column = nullptr;
 };
 
 } // namespace velmora

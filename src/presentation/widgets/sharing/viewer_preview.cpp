@@ -231,10 +231,10 @@ void paintScrim(QPainter& canvas, const QRectF& area, double height, const QColo
 } // namespace
 
 ViewerPreview::ViewerPreview(Strategy strategy, PreviewDestination destination,
-    PreviewDevice device, bool animate, QWidget* parent)
+    PreviewDevice device, bool animate, QWidget* parent, std::shared_ptr<const PreviewStill> still)
     : QWidget(parent)
     , m_strategy(std::move(strategy))
-    , m_still(m_strategy)
+    , m_still(still ? std::move(still) : std::make_shared<const PreviewStill>(m_strategy))
     , m_destination(destination)
     , m_device(device)
 {
@@ -243,7 +243,10 @@ ViewerPreview::ViewerPreview(Strategy strategy, PreviewDestination destination,
     setAnimate(animate);
 }
 
-ViewerPreview::~ViewerPreview() = default;
+ViewerPreview::~ViewerPreview()
+{
+    m_frames.cancel();
+}
 
 void ViewerPreview::setDevice(PreviewDevice device)
 {
@@ -259,24 +262,28 @@ void ViewerPreview::setAnimate(bool animate)
     if (m_animate == animate)
         return;
     m_animate = animate;
-    if (!animate) {
-        delete m_player;
-        m_player = nullptr;
-    } else {
+    m_frames.cancel();
+    m_player.reset();
+    if (animate) {
         StrategyPlayerConfig config;
         config.showOverlay = false;
         config.framing = m_destination == PreviewDestination::link ? PlayerFraming::authorViewport
                                                                    : PlayerFraming::study;
         config.scrimHeight = m_destination == PreviewDestination::link ? 48 : 72;
         config.scrimColor = 0x99000000;
-        auto* player = new StrategyPlayer(m_strategy, m_strategy.activityId(), config, this);
+        // Laid out at the receiving screen's full size, never shown itself: the mock paints it
+        // scaled, its transport bar with the rest.
+        auto player = std::make_unique<StrategyPlayer>(m_strategy, m_strategy.activityId(), config);
         player->setObjectName(QStringLiteral("viewer_preview_player"));
-        // A layer of its own: only the play repaints while it runs.
-        player->setAttribute(Qt::WA_OpaquePaintEvent);
+        player->setAttribute(Qt::WA_DontShowOnScreen);
         player->setActive(true);
-        m_player = player;
+        m_player = std::move(player);
         placePlayer();
-        m_player->show();
+        const QPointer<ViewerPreview> self(this);
+        m_frames = Scheduler::current().startTicker([self](Scheduler::Microseconds) {
+            if (self)
+                self->update();
+        });
     }
     update();
 }
@@ -314,32 +321,31 @@ void ViewerPreview::placePlayer()
 {
     if (!m_player)
         return;
-    const QSizeF box = boxWithin(m_device, QSizeF(size()));
-    const QPointF origin((width() - box.width()) / 2, (height() - box.height()) / 2);
-    const QRectF screen = screenRectOf(box, m_device).translated(origin);
     const QSizeF logical = previewDeviceSize(m_device);
-    const double s = screen.width() / logical.width();
     const QRectF area = playAreaOf(m_destination, logical);
-    const QRectF shown(screen.left() + area.left() * s, screen.top() + area.top() * s,
-        area.width() * s, area.height() * s);
-    m_player->setGeometry(shown.toAlignedRect());
-    auto* player = static_cast<StrategyPlayer*>(m_player);
+    m_player->resize(area.size().toSize());
     StrategyPlayerConfig config;
     config.showOverlay = false;
-    const QMarginsF insets = playInsetsOf(m_destination, logical);
-    config.insets
-        = QMarginsF(insets.left() * s, insets.top() * s, insets.right() * s, insets.bottom() * s);
+    config.insets = playInsetsOf(m_destination, logical);
     config.framing = m_destination == PreviewDestination::link ? PlayerFraming::authorViewport
                                                                : PlayerFraming::study;
-    config.scrimHeight = (m_destination == PreviewDestination::link ? 48 : 72) * s;
+    config.scrimHeight = m_destination == PreviewDestination::link ? 48 : 72;
     config.scrimColor = 0x99000000;
-    player->setConfig(config);
+    m_player->setConfig(config);
 }
 
 void ViewerPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placePlayer();
+}
+
+void ViewerPreview::paintPlayer(QPainter& canvas, const QRectF& area) const
+{
+    canvas.save();
+    canvas.translate(area.topLeft());
+    m_player->render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+    canvas.restore();
 }
 
 void ViewerPreview::paintEvent(QPaintEvent*)
@@ -369,8 +375,10 @@ void ViewerPreview::paintEvent(QPaintEvent*)
         paintName(canvas, QRectF(16, 8, logical.width() - 32, linkTitleHeight - 12),
             m_strategy.name(), scheme.onSurface, Qt::AlignCenter);
         if (!m_player) {
-            m_still.paint(canvas, area, PlayerFraming::authorViewport, insets);
+            m_still->paint(canvas, area, PlayerFraming::authorViewport, insets);
             paintScrim(canvas, area, 48, scrim);
+        } else {
+            paintPlayer(canvas, area);
         }
         const double y = area.bottom() + 14;
         const QColor button = scheme.surfaceContainerHighest;
@@ -380,8 +388,10 @@ void ViewerPreview::paintEvent(QPaintEvent*)
     }
     canvas.fillRect(QRectF(QPointF(0, 0), logical), stage);
     if (!m_player) {
-        m_still.paint(canvas, area, PlayerFraming::study, insets);
+        m_still->paint(canvas, area, PlayerFraming::study, insets);
         paintScrim(canvas, area, 72, scrim);
+    } else {
+        paintPlayer(canvas, area);
     }
     // The study card's header over a dark gradient, and its action rail.
     QLinearGradient header(area.topLeft(), QPointF(area.left(), area.top() + 124));
@@ -416,10 +426,11 @@ QString captionOf(FrameFit fit)
     return text("sharing.viewerPreviewClips");
 }
 
-ViewerPreview* stillPhone(
-    const Strategy& strategy, PreviewDestination destination, int height, QWidget* parent)
+ViewerPreview* stillPhone(const Strategy& strategy, PreviewDestination destination, int height,
+    std::shared_ptr<const PreviewStill> made, QWidget* parent)
 {
-    auto* still = new ViewerPreview(strategy, destination, PreviewDevice::phone, false, parent);
+    auto* still = new ViewerPreview(
+        strategy, destination, PreviewDevice::phone, false, parent, std::move(made));
     still->setFixedSize(height / 2, height);
     still->setAttribute(Qt::WA_TransparentForMouseEvents);
     return still;
@@ -454,7 +465,7 @@ QWidget* frameFitActions(
 ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
-    , m_fit(FrameFits::ofStrategy(m_inputs.strategy))
+    , m_fit(m_inputs.fit ? *m_inputs.fit : FrameFits::ofStrategy(m_inputs.strategy))
 {
     setObjectName(QStringLiteral("viewer_preview_panel"));
     const ColorScheme& scheme = currentTheme().scheme;
@@ -474,7 +485,8 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
         column->setContentsMargins(12, 12, 12, 12);
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 96, this));
+        row->addWidget(
+            stillPhone(m_inputs.strategy, m_inputs.destination, 96, m_inputs.still, this));
         auto* words = new QVBoxLayout;
         words->addStretch(1);
         words->addWidget(SharingParts::label(
@@ -496,7 +508,7 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, this));
+    row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, m_inputs.still, this));
     row->addWidget(
         SharingParts::label(text("sharing.viewerPreviewLabel"), scheme.primary, 13, 600, this));
     auto* chevron = new IconLabel(chevronRight, 16, this);
@@ -689,6 +701,11 @@ Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
     // explanation and the buttons stay in view.
     if (const QWidget* over = context->window(); over && over->height() > 0)
         sheet->preview()->setFixedHeight(int(std::clamp(0.5 * over->height(), 220.0, 520.0)));
+    // Tall enough for its wrapped texts at its width: a size hint alone undercounts them and
+    // the preview would run over the explanation.
+    dialog->resize(520,
+        column->hasHeightForWidth() ? column->totalHeightForWidth(520)
+                                    : column->totalSizeHint().height());
     // The preview runs once the window is up; until then, and if it closes first, a still.
     const QPointer<ViewerPreviewSheet> shownSheet(sheet);
     Scheduler::current().addPostFrameCallback([shownSheet] {

@@ -7,6 +7,7 @@
 #include "data/models/strategy.h"
 #include "data/models/timeline_frame.h"
 
+#include "core/async/scheduler.h"
 #include "core/async/task.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
@@ -26,6 +27,8 @@ class QMouseEvent;
 class QPainter;
 
 namespace velmora {
+
+class StrategyPlayer;
 
 // Whether the current user (or the guest of this device) has been shown what recipients see,
 // kept in the local metadata under "viewer_preview_intro_seen_" + the user id or "guest". A
@@ -82,8 +85,10 @@ private:
 // player of its own. UI thread.
 class ViewerPreview : public QWidget {
 public:
+    // `still`, when given, is the play's still made once by the caller (it must be of
+    // `strategy`); otherwise the preview makes its own.
     ViewerPreview(Strategy strategy, PreviewDestination destination, PreviewDevice device,
-        bool animate, QWidget* parent = nullptr);
+        bool animate, QWidget* parent = nullptr, std::shared_ptr<const PreviewStill> still = {});
     ~ViewerPreview() override;
 
     PreviewDevice device() const { return m_device; }
@@ -102,13 +107,16 @@ protected:
 
 private:
     void placePlayer();
+    // The running player in the play's area of the logical screen `canvas` is scaled to.
+    void paintPlayer(QPainter& canvas, const QRectF& area) const;
 
     Strategy m_strategy;
-    PreviewStill m_still;
+    std::shared_ptr<const PreviewStill> m_still;
     PreviewDestination m_destination;
     PreviewDevice m_device;
     bool m_animate = false;
-    QWidget* m_player = nullptr;
+    std::unique_ptr<StrategyPlayer> m_player;
+    TimerHandle m_frames;
 };
 
 // The compact preview inside the share and share-to-team dialogs: a still phone mock with a
@@ -123,6 +131,9 @@ public:
         std::function<void()> onAdjust {}; // may be empty
         std::function<void()> onReset {}; // may be empty
         QWidget* trailing = nullptr;
+        // What the panel derives from the play, when its owner keeps them across rebuilds.
+        std::optional<FrameFit> fit {};
+        std::shared_ptr<const PreviewStill> still {};
     };
     explicit ViewerPreviewPanel(Inputs inputs, QWidget* parent = nullptr);
     FrameFit fit() const { return m_fit; }

@@ -43,7 +43,11 @@ JoinTeamDialog::JoinTeamDialog(QWidget* parent)
     QPushButton* join = addButton(teamText("general.join"), true);
     QObject::connect(join, &QPushButton::clicked, this, [this] { submit(); });
     QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
-    QObject::connect(m_field, &QLineEdit::textChanged, this, [this] { m_error->hide(); });
+    // The last refusal stays while the link is corrected, until the next check; Join needs
+    // some text (spaces count).
+    join->setEnabled(false);
+    QObject::connect(m_field, &QLineEdit::textChanged, this,
+        [join](const QString& now) { join->setEnabled(!now.isEmpty()); });
     setFocusProxy(m_field);
     m_field->setFocus();
 }
@@ -55,6 +59,7 @@ QString JoinTeamDialog::errorText() const
 
 void JoinTeamDialog::submit()
 {
+    m_error->hide();
     const std::optional<PastedInvite> invite = parseInviteLink(m_field->text());
     if (!invite) {
         m_error->setText(teamText("team.invalidInviteLink"));

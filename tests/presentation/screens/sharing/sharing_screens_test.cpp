@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -190,6 +192,45 @@ TEST(QrWidgets, TheCardSideFitsItsSlotAndTheCodeHoldsAtMost2953Bytes)
     EXPECT_FALSE(QrCode::encode(QString(2954, QLatin1Char('a'))));
     EXPECT_TRUE(QrCard(QString(2953, QLatin1Char('a')), 200).encoded());
     EXPECT_FALSE(QrCard(QString(2954, QLatin1Char('a')), 200).encoded());
+}
+
+TEST(QrWidgets, TheColumnGivesTheCardTheRoomItsViewsLeaveOrScrollsWithASmallCard)
+{
+    const struct {
+        int height;
+        double textScale;
+        int side;
+        bool scrolls;
+    } cases[] = {
+        // Two views of 50 under the card, 12 apart: 124 of the height is theirs.
+        { 500, 1.0, 362, false }, { 900, 1.0, 400, false }, // never above 400 (nor the width's 400)
+        { 300, 1.0, 162, false },
+        { 284, 1.0, 146, false }, // the last height that keeps 100 beside the 170 reserved
+        { 283, 1.0, 100, true },
+        { 300, 1.5, 100, true }, // a large text scale needs more room for the views
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        auto* card = new QrCard(QStringLiteral("velmora://open?data=QUJD"), 220);
+        std::vector<QWidget*> under;
+        for (int i = 0; i < 2; ++i) {
+            auto* view = new QWidget;
+            view->setFixedHeight(50);
+            under.push_back(view);
+        }
+        auto* column = new QrColumn({ .qr = card,
+                                        .sizeQr = [card](int side) { card->setSide(side); },
+                                        .reservedHeight = 170,
+                                        .trailing = under,
+                                        .qrPadding = QMarginsF(14, 0, 14, 14),
+                                        .textScale = c.textScale },
+            &window);
+        column->fitWithin(500, c.height);
+        EXPECT_EQ(column->qrSide(), c.side) << c.height << " at " << c.textScale;
+        EXPECT_EQ(card->width(), c.side) << c.height;
+        EXPECT_EQ(card->height(), c.side) << c.height;
+        EXPECT_EQ(column->scrolls(), c.scrolls) << c.height << " at " << c.textScale;
+    }
 }
 
 TEST(ScaledActionRow, ButtonsShrinkTogetherOnANarrowRowAndKeepTheirSizeOnAWideOne)
@@ -587,7 +628,57 @@ TEST_F(ShareDialogTest, ThreeThousandCompressedBytesStillMakeALinkOneMoreDoesNot
         ASSERT_EQ(open.mode(), ShareMode::qrLocal);
         EXPECT_TRUE(shownTexts(&open).contains(QString::fromLatin1(c.title)))
             << c.bytes << ": " << shownTexts(&open).join('|').toStdString();
+        // A link too long for a QR code can still be copied and shared; no Copy QR.
+        EXPECT_EQ(shown(&open, QStringLiteral("Share")) != nullptr, c.bytes == 3000) << c.bytes;
+        EXPECT_EQ(shownTexts(&open).contains(QStringLiteral("Shareable Link")), c.bytes == 3000)
+            << c.bytes;
+        EXPECT_EQ(shown(&open, QStringLiteral("Copy QR")), nullptr) << c.bytes;
+        // Both offer live access instead: to a guest, through an account.
+        EXPECT_NE(shown(&open, QStringLiteral("Create Free Account")), nullptr) << c.bytes;
     }
+}
+
+TEST_F(ShareDialogTest, TheQrCardTakesTheHeightTheDialogLeavesAndShareHandsOnTheLink)
+{
+    start(AuthState::signedOut());
+    const test::SamplePlayCounts small { .players = 2,
+        .balls = 0,
+        .airborneBalls = 0,
+        .equipment = 0,
+        .zones = 0,
+        .drawings = 0,
+        .annotations = 0,
+        .linesAndMeasures = 0,
+        .keyframes = 2 };
+    ShareDialogInputs inputs;
+    inputs.strategy = test::samplePlay(QStringLiteral("rugby"), rugbyField(), small);
+    inputs.strategy = inputs.strategy.copyWith({ .name = QStringLiteral("Drift") });
+    const auto sideAt = [&](QSize window) {
+        host->resize(window);
+        ShareStrategyDialog open(container(), inputs, host.get());
+        open.show();
+        advance(std::chrono::milliseconds(100));
+        const auto* card = open.findChild<QWidget*>(QStringLiteral("qrCard"));
+        EXPECT_LE(open.height(), open.maximumHeight()) << window.height();
+        return card ? card->width() : -1;
+    };
+    const int tall = sideAt(QSize(1280, 800));
+    const int low = sideAt(QSize(1280, 560));
+    EXPECT_GT(tall, 220) << "more than the old fixed card on a tall window";
+    EXPECT_LT(low, tall);
+    EXPECT_GE(low, 100);
+
+    ShareStrategyDialog open(container(), inputs, host.get());
+    open.show();
+    advance(std::chrono::milliseconds(100));
+    QWidget* share = shown(&open, QStringLiteral("Share"));
+    ASSERT_TRUE(share);
+    click(share);
+    const QString shared = QApplication::clipboard()->text();
+    EXPECT_TRUE(shared.startsWith(
+        QStringLiteral("\"Drift\" — watch the play animated on Velmora: https://")))
+        << shared.toStdString();
+    EXPECT_TRUE(shared.contains(QStringLiteral("/open?data="))) << shared.toStdString();
 }
 
 TEST_F(ShareDialogTest, TheLightboxGrowsFromItsCardAndEscapeOrATapClosesIt)

@@ -94,10 +94,21 @@ TEST_F(TeamSharingDialogTest, TheJoinDialogTakesBothInviteFormsAndExplainsARefus
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(dialog.linkField()->placeholderText(),
         QStringLiteral("velmora://join?t=... or ") + web + QStringLiteral("/join?t=..."));
+    QWidget* join = shown(&dialog, QStringLiteral("Join"));
+    ASSERT_TRUE(join);
+    EXPECT_FALSE(join->isEnabled()) << "nothing to join yet";
     dialog.linkField()->setText(QStringLiteral("   "));
-    dialog.submit();
-    EXPECT_EQ(dialog.errorText(),
-        QStringLiteral("Invalid invite link. Please check the link and try again."));
+    EXPECT_TRUE(join->isEnabled()) << "spaces count as content";
+    click(join);
+    const QString refused
+        = QStringLiteral("Invalid invite link. Please check the link and try again.");
+    EXPECT_EQ(dialog.errorText(), refused);
+    // The refusal stays while the link is corrected, until the next check.
+    dialog.linkField()->setText(QStringLiteral("velmora://join?t=team-2"));
+    EXPECT_EQ(dialog.errorText(), refused);
+    dialog.linkField()->clear();
+    EXPECT_FALSE(join->isEnabled());
+    EXPECT_EQ(dialog.errorText(), refused);
     // Paste replaces whatever the field held.
     QApplication::clipboard()->setText(QStringLiteral("velmora://join?t=team-2#dG9r"));
     click(shown(&dialog, QStringLiteral("Paste")));

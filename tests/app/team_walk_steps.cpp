@@ -1,0 +1,161 @@
+#include "team_walk_steps.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace velmora::testing {
+
+namespace {
+
+const QString password = QStringLiteral("lantern harbor quietly 42");
+
+::testing::AssertionResult signUpSteps(WalkedApp& app, const QString& name, const QString& email)
+{
+    return steps(app,
+        { QStringLiteral("wait Sign Up 20"), QStringLiteral("click Sign Up"),
+            QStringLiteral("wait Display Name (optional) 10"),
+            QStringLiteral("click Display Name (optional)"), QStringLiteral("type ") + name,
+            QStringLiteral("wait Available! 20"), QStringLiteral("click Email"),
+            QStringLiteral("type ") + email, QStringLiteral("click Password"),
+            QStringLiteral("type ") + password, QStringLiteral("click Confirm Password"),
+            QStringLiteral("type ") + password, QStringLiteral("click Terms of Service"),
+            QStringLiteral("wait OK 10"), QStringLiteral("click OK"),
+            QStringLiteral("click I agree to the"), QStringLiteral("click Create Account") });
+}
+
+// The newest mail of the stand-in to `email`, its link opened as a browser would.
+bool confirmEmail(const Outbox& outbox, const QString& email)
+{
+    const Json mails = outbox(email);
+    if (!mails.is_array() || mails.empty())
+        return false;
+    QNetworkAccessManager http;
+    QNetworkRequest open(QUrl(QString::fromStdString(mails.back().value("link", ""))));
+    open.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = http.get(open);
+    QElapsedTimer timer;
+    timer.start();
+    while (!reply->isFinished() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    reply->deleteLater();
+    return true;
+}
+
+} // namespace
+
+::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs)
+{
+    const QString answer = app.send(line, timeoutMs);
+    if (answer.startsWith(QStringLiteral("ok")))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << line.toStdString() << " -> " << answer.toStdString() << "\n"
+        << app.errors().right(2000).toStdString();
+}
+
+::testing::AssertionResult steps(WalkedApp& app, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        ::testing::AssertionResult done = step(app, line);
+        if (!done)
+            return done;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reach(WalkedApp& app, const QString& prefix, int seconds)
+{
+    return walkToLocation(app, prefix, seconds);
+}
+
+::testing::AssertionResult signUp(
+    WalkedApp& app, const Outbox& outbox, const QString& name, const QString& email)
+{
+    ::testing::AssertionResult done = signUpSteps(app, name, email);
+    if (done)
+        done = step(app, QStringLiteral("wait Check Your Email 30"), 40000);
+    // A mailed link confirms the address; the stand-in of these walks confirms at once and
+    // mails nothing, and the user signs in from the sign-in tab.
+    if (done && confirmEmail(outbox, email))
+        done = step(app, QStringLiteral("wait Welcome Back 30"), 40000);
+    else if (done)
+        done = step(app,
+            QStringLiteral("push /auth?tab=signin&return=")
+                + QString::fromLatin1(
+                    QUrl::toPercentEncoding(QStringLiteral("/strategy-browser?tab=team"))));
+    if (done)
+        done = steps(app,
+            { QStringLiteral("wait Welcome Back 30"), QStringLiteral("click Email"),
+                QStringLiteral("type ") + email, QStringLiteral("click Password"),
+                QStringLiteral("type ") + password, QStringLiteral("key Return") });
+    if (done)
+        done = step(app, QStringLiteral("wait Save Your Recovery Codes 90"), 100000);
+    if (done)
+        done = step(app, QStringLiteral("click I've Saved My Codes"));
+    if (!done)
+        app.shot(QStringLiteral("team-sign-up-stopped"));
+    return done;
+}
+
+::testing::AssertionResult openTeamTab(WalkedApp& app)
+{
+    if (auto done = steps(app, { QStringLiteral("click Playbook") }); !done)
+        return done;
+    if (auto done = reach(app, QStringLiteral("/strategy-browser")); !done)
+        return done;
+    return steps(app, { QStringLiteral("wait Team 20"), QStringLiteral("click Team") });
+}
+
+::testing::AssertionResult signUpFromTeamTab(
+    WalkedApp& app, const Outbox& outbox, const QString& name, const QString& email)
+{
+    ::testing::AssertionResult done = steps(app,
+        { QStringLiteral("click Create Team"), QStringLiteral("wait Sign In Required 20"),
+            QStringLiteral("click Sign In") });
+    if (done)
+        done = reach(app, QStringLiteral("/auth"), 20);
+    if (done)
+        done = signUp(app, outbox, name, email);
+    if (done)
+        done = reach(app, QStringLiteral("/strategy-browser"), 40);
+    // Back on the library, on its Team tab or the tab it opened on.
+    if (done && app.send(QStringLiteral("wait Team Up 5")) != QStringLiteral("ok"))
+        done = step(app, QStringLiteral("click Team"));
+    if (done)
+        done = step(app, QStringLiteral("wait Create Team 20"));
+    return done;
+}
+
+::testing::AssertionResult createTeam(WalkedApp& app, const QString& teamName, bool showsSteps)
+{
+    ::testing::AssertionResult done = steps(app,
+        { QStringLiteral("click Create Team"), QStringLiteral("wait Give your team a name 20") });
+    if (done && showsSteps) {
+        done = step(app, QStringLiteral("click Create Team"));
+        EXPECT_TRUE(step(app, QStringLiteral("wait Please enter a team name 5")));
+    }
+    if (done)
+        done
+            = steps(app, { QStringLiteral("click Team Name"), QStringLiteral("type ") + teamName });
+    if (done && showsSteps)
+        app.shot(QStringLiteral("team-create"));
+    if (done)
+        done = step(app, QStringLiteral("click Create Team"));
+    if (!done)
+        return done;
+    app.settle(4);
+    if (showsSteps)
+        app.shot(QStringLiteral("team-created"));
+    done = reach(app, QStringLiteral("/strategy-browser"), 60);
+    if (done)
+        done = step(app, QStringLiteral("wait 1 member 60"), 70000);
+    return done;
+}
+
+} // namespace velmora::testing

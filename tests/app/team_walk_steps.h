@@ -1,0 +1,40 @@
+#pragma once
+
+// Steps of the walks that need a team: a new account made from the library's Team tab and a
+// team created by it. They drive a WalkedApp by its driver lines, so walks with two devices use
+// them on either window.
+#include "app_walk.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace velmora::testing {
+
+// One driver line on `app`, "ok" expected.
+::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs = 40000);
+::testing::AssertionResult steps(WalkedApp& app, const QStringList& lines);
+// Waits until the location starts with `prefix`.
+::testing::AssertionResult reach(WalkedApp& app, const QString& prefix, int seconds = 30);
+
+// The stand-in's mails to an address.
+using Outbox = std::function<Json(const QString& email)>;
+
+// From the sign-in screen: a new account (password "lantern harbor quietly 42") confirmed and
+// signed in, its recovery codes kept, back where the user came from.
+::testing::AssertionResult signUp(
+    WalkedApp& app, const Outbox& outbox, const QString& name, const QString& email);
+// The library's Team tab, opened from the bottom navigation.
+::testing::AssertionResult openTeamTab(WalkedApp& app);
+// From the Team tab of a guest: "Create Team" asks for an account, which is made (see signUp);
+// ends on the Team tab again with "Create Team" shown.
+::testing::AssertionResult signUpFromTeamTab(
+    WalkedApp& app, const Outbox& outbox, const QString& name, const QString& email);
+// From the Team tab of an account without a team: "Create Team" named `teamName`; ends on the
+// team's board with its one member. With `showsSteps`, a blank name is refused first and the
+// shots team-create and team-created are taken.
+::testing::AssertionResult createTeam(
+    WalkedApp& app, const QString& teamName, bool showsSteps = false);
+
+} // namespace velmora::testing
