@@ -25,6 +25,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/models/team/team_strategy_models.h"
+#include "data/models/team/team_view_recorder.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
@@ -33,6 +34,7 @@
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_plan_study_repository.h"
@@ -83,6 +85,17 @@ public:
 
 private:
     Strategy m_play;
+};
+
+// Views are kept on the device in the app; here they go nowhere.
+class NoViews final : public TeamViewRecorder {
+public:
+    Task<bool> recordViewStart(TeamStrategyView) override { return Task<bool>::ready(true); }
+    Task<bool> recordViewFinish(TeamStrategyView) override { return Task<bool>::ready(true); }
+    Task<bool> markNeedsClarification(QString, std::optional<QString>) override
+    {
+        return Task<bool>::ready(true);
+    }
 };
 
 class SharedPlays final : public TeamStrategies {
@@ -154,10 +167,16 @@ int main(int argc, char** argv)
         [plan](state::Ref&) { return Task<std::vector<TrainingPlan>>::ready({ plan }); }));
     overrides.push_back(
         teamStrategiesProvider.overrideWith([] { return std::make_shared<SharedPlays>(); }));
+    // The names as the team's display cache holds them once resolved (beforehand, untimed).
+    overrides.push_back(teamStrategyBriefProvider.overrideWith([](state::Ref&, const QString& id) {
+        return TeamStrategyBrief { id, {} };
+    }));
     overrides.push_back(studyBackendProvider.overrideWithValue(
         std::shared_ptr<StudyBackend>(std::make_shared<LocalCopies>(play))));
     overrides.push_back(
         currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u"))));
+    overrides.push_back(studyViewRecorderProvider.overrideWithValue(
+        std::shared_ptr<TeamViewRecorder>(std::make_shared<NoViews>())));
     overrides.push_back(myTeamRoleProvider.overrideWithValue(TeamRole::player));
     overrides.push_back(myPositionCodesProvider.overrideWithValue({ QStringLiteral("9") }));
     overrides.push_back(

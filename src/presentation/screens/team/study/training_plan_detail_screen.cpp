@@ -65,7 +65,9 @@ QWidget* iconFact(char32_t glyph, const QString& text, QWidget* parent)
     auto* icon = new IconLabel(glyph, 16, fact);
     icon->setColor(theme.scheme.onSurfaceVariant);
     row->addWidget(icon);
-    row->addWidget(planDetailText(text, 13, 400, theme.scheme.onSurfaceVariant, fact));
+    QLabel* label = planDetailText(text, 13, 400, theme.scheme.onSurfaceVariant, fact);
+    label->setWordWrap(false);
+    row->addWidget(label);
     return fact;
 }
 
@@ -144,15 +146,16 @@ void TrainingPlanDetailScreen::rebuild()
         auto* empty = new QWidget(this);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
-        auto* icon = new IconLabel(0xE614, 48, empty); // event busy
+        auto* icon = new IconLabel(0xE615, 48, empty); // a crossed-out calendar
         icon->setColor(theme.scheme.onSurfaceVariant);
         column->addWidget(icon, 0, Qt::AlignCenter);
-        column->addWidget(planDetailText(plannerText("training.planNotFound"), 20, 600,
-                              theme.scheme.onSurface, empty),
-            0, Qt::AlignCenter);
-        column->addWidget(planDetailText(plannerText("training.planMayBeDeleted"), 14, 400,
-                              theme.scheme.onSurfaceVariant, empty),
-            0, Qt::AlignCenter);
+        for (QLabel* line : { planDetailText(plannerText("training.planNotFound"), 20, 600,
+                                  theme.scheme.onSurface, empty),
+                 planDetailText(plannerText("training.planMayBeDeleted"), 14, 400,
+                     theme.scheme.onSurfaceVariant, empty) }) {
+            line->setAlignment(Qt::AlignHCenter);
+            column->addWidget(line);
+        }
         column->addStretch(1);
         setBody(empty);
         return;

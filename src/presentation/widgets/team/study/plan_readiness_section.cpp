@@ -21,7 +21,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t circleOutline = 0xEF4A;
+constexpr char32_t circleOutline = 0xE836; // an empty ring
 constexpr char32_t timelapse = 0xE422;
 constexpr char32_t pendingOutlined = 0xEF64;
 constexpr char32_t checkCircleOutline = 0xE92D;
