@@ -6,6 +6,7 @@
 //   ms stroke_move_1280x800 <ms>
 
 #include "../support/median_time.h"
+#include "../support/study_play.h"
 #include "domain/services/exercises/exercise_fixtures.h"
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
@@ -31,25 +32,6 @@ namespace {
 
 constexpr int kRounds = 61;
 
-exercises::testing::PlayBuilder bigPlay()
-{
-    exercises::testing::PlayBuilder b;
-    for (int i = 0; i < 12; ++i) {
-        b.player(QStringLiteral("r%1").arg(i), exercises::testing::red);
-        b.player(QStringLiteral("b%1").arg(i), exercises::testing::blue);
-    }
-    b.ball(QStringLiteral("ball"));
-    for (int f = 0; f < 40; ++f) {
-        b.frame();
-        for (int i = 0; i < 12; ++i) {
-            b.at(QStringLiteral("r%1").arg(i), 30 + f * 0.5 + i, 5 + i * 5);
-            b.at(QStringLiteral("b%1").arg(i), 60 - f * 0.3 + i, 6 + i * 5);
-        }
-        b.at(QStringLiteral("ball"), 30 + f, 35);
-    }
-    return b;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +40,7 @@ int main(int argc, char** argv)
     registerAllActivities();
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
-    const exercises::testing::PlayBuilder b = bigPlay();
+    const exercises::testing::PlayBuilder b = bench::studyBenchPlay();
     ExerciseStep step;
     step.item.item.strategy = b.play();
     step.item.keyframes = b.frames();

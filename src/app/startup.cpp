@@ -80,6 +80,7 @@
 #include "presentation/screens/sharing/share_management_screen.h"
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
 #include "presentation/screens/team/study/plan_study_screen.h"
+#include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
@@ -504,6 +505,7 @@ int runApplication(int argc, char** argv)
             PlayerWelcomeScreenV2::registerRoute();
             ExerciseSessionScreen::registerRoute();
             PlanStudyScreen::registerRoute();
+            TrainingPlanDetailScreen::registerRoute();
             DiscoverScreen::registerRoute();
             CommunityPostScreen::registerRoutes();
             MyReportsScreen::registerRoute();

@@ -151,6 +151,15 @@ TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
     ASSERT_TRUE(waitFor(QStringLiteral("Plan published"), 30));
     ASSERT_TRUE(waitFor(QStringLiteral("Thursday squad"), 30));
     shot(QStringLiteral("team-plan-list-published"));
+
+    // The published plan opens its detail: no date, its objective and the coach's actions; a
+    // plan without plays offers no study.
+    ASSERT_TRUE(click(QStringLiteral("Thursday squad")));
+    ASSERT_TRUE(waitFor(QStringLiteral("No date set"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral("Quick rucks"), 10));
+    EXPECT_TRUE(waitFor(QStringLiteral("Edit plan"), 10));
+    EXPECT_TRUE(waitGone(QStringLiteral("Enter study mode"), 2));
+    shot(QStringLiteral("team-plan-detail-coach"));
 }
 
 } // namespace

@@ -491,10 +491,35 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     EXPECT_EQ(rows("get_team_plan_progress", &coach).json().size(), 1u);
     EXPECT_EQ(rows("get_team_plan_progress", &outsider).status, 403);
     EXPECT_EQ(rows("get_team_plan_readiness", &player).status, 403);
-    const Json ready = rows("get_team_plan_readiness", &coach).json();
+    Json ready = rows("get_team_plan_readiness", &coach).json();
     ASSERT_EQ(ready.size(), 1u) << ready.dump();
     EXPECT_EQ(ready[0]["user_id"], player.userId.toStdString());
-    EXPECT_EQ(ready[0]["status"], "completed");
+    EXPECT_EQ(ready[0]["answered"], 0);
+    EXPECT_TRUE(ready[0]["last_answered_at"].is_null());
+    EXPECT_EQ(ready[0]["ready"], true) << "completed, nothing answered wrong";
+    // The latest answer of each item counts: "off" on one item, then right on it again.
+    const auto answer = [&](const char* item, const char* outcome) {
+        return client()
+            .rest("POST", "/team_exercise_results", &player,
+                { { "plan_id", plan }, { "team_id", t }, { "user_id", player.userId.toStdString() },
+                    { "item_key", item }, { "kind", "spot" }, { "level", 0 },
+                    { "outcome", outcome } })
+            .status;
+    };
+    ASSERT_EQ(answer("i1", "right"), 201);
+    ASSERT_EQ(answer("i2", "off"), 201);
+    ASSERT_EQ(answer("i3", "close"), 201);
+    ready = rows("get_team_plan_readiness", &coach).json();
+    ASSERT_EQ(ready.size(), 1u) << ready.dump();
+    EXPECT_EQ(ready[0]["answered"], 3);
+    EXPECT_EQ(ready[0]["right"], 1);
+    EXPECT_EQ(ready[0]["close"], 1);
+    EXPECT_TRUE(ready[0]["last_answered_at"].is_string());
+    EXPECT_EQ(ready[0]["ready"], false);
+    ASSERT_EQ(answer("i2", "right"), 201);
+    ready = rows("get_team_plan_readiness", &coach).json();
+    EXPECT_EQ(ready[0]["answered"], 4);
+    EXPECT_EQ(ready[0]["ready"], true) << ready.dump();
 
     HttpResult r = call("get_team_leaderboard", Json::object(), &player);
     EXPECT_NE(message(r).find("Leaderboard disabled"), std::string::npos) << r.body.toStdString();

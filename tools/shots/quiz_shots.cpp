@@ -53,6 +53,7 @@ class SceneBackend final : public StudyBackend {
 public:
     Task<void> upsertPlanProgress(Json) override { co_return; }
     Task<Json> fetchTeamPlanProgress(QString) override { co_return Json::array(); }
+    Task<Json> fetchTeamPlanReadiness(QString) override { co_return Json::array(); }
     Task<void> insertExerciseResult(Json) override { co_return; }
     Task<Strategy> obtainPlay(TeamStrategy) override
     {

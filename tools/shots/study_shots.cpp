@@ -1,6 +1,7 @@
 // The "study" group: a team plan's overview (to study and finished), its feed pages (a play card,
 // one with notes, a section, a free step, the gate closed, open and for a coach), a question of
-// the check and the summary.
+// the check and the summary; the card turned and its ask-the-coach sheet; the player's study card
+// with the next sessions, and the coach's players list (with and without the positions nudge).
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -12,9 +13,11 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/member_positions.h"
 #include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_plan_study_repository.h"
@@ -25,7 +28,11 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/team/study/plan_study_screen.h"
+#include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/team/study/plan_readiness_section.h"
+#include "presentation/widgets/team/study/plan_study_hero.h"
+#include "presentation/widgets/team/study/study_feed_card.h"
 
 #include "shot_groups.h"
 #include "shot_settle.h"
@@ -33,6 +40,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QVBoxLayout>
 
 using namespace velmora;
 using namespace velmora::exercises;
@@ -56,15 +64,38 @@ testing::PlayBuilder scenePlay()
     return b;
 }
 
+// The play with its keyframes on the main line, so the card's board shows the players moving.
 Strategy namedPlay(const QString& name)
 {
-    return scenePlay().play().copyWith({ .name = name });
+    const testing::PlayBuilder b = scenePlay();
+    std::vector<TimelineFrame> frames;
+    for (const FrameData& frame : b.frames())
+        frames.push_back(TimelineFrame(TimelineFrame::Fields { .frameNumber = frame.frameNumber(),
+            .objectStates = Shared<ObjectStateMap>(frame.objectStates()),
+            .branchId = QStringLiteral("main") }));
+    return b.play().copyWith({ .name = name, .frames = std::move(frames) });
 }
 
 class SceneBackend final : public StudyBackend {
 public:
     Task<void> upsertPlanProgress(Json) override { co_return; }
-    Task<Json> fetchTeamPlanProgress(QString) override { co_return Json::array(); }
+    Task<Json> fetchTeamPlanProgress(QString) override
+    {
+        co_return Json::parse(R"([
+            {"user_id": "p2", "items_completed": 2, "total_items": 4, "status": "viewed"},
+            {"user_id": "p3", "items_completed": 4, "total_items": 4, "status": "viewed"},
+            {"user_id": "p4", "items_completed": 4, "total_items": 4, "status": "completed",
+             "completed_at": "2026-12-20T18:00:00Z"},
+            {"user_id": "p5", "items_completed": 4, "total_items": 4, "status": "completed",
+             "completed_at": "2026-12-21T18:00:00Z"}])");
+    }
+    Task<Json> fetchTeamPlanReadiness(QString) override
+    {
+        co_return Json::parse(R"([
+            {"user_id": "p4", "answered": 4, "right": 3, "close": 1, "ready": true,
+             "last_answered_at": "2026-12-21T18:30:00Z"},
+            {"user_id": "p5", "answered": 0, "right": 0, "close": 0, "ready": false}])");
+    }
     Task<void> insertExerciseResult(Json) override { co_return; }
     Task<Strategy> obtainPlay(TeamStrategy record) override
     {
@@ -91,6 +122,71 @@ class NoTeam final : public CurrentTeam {
 public:
     Task<std::optional<Team>> build() override { return Task<std::optional<Team>>::ready({}); }
 };
+
+class SceneTeam final : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        return Task<std::optional<Team>>::ready(Team(Team::Fields {
+            .id = QStringLiteral("team-1"), .decryptedName = QStringLiteral("Harbour Owls") }));
+    }
+};
+
+class ScenePositions final : public MemberPositions {
+public:
+    explicit ScenePositions(bool all)
+        : m_all(all)
+    {
+    }
+    Task<OrderedMap<QString, MemberPositionAssignment>> build() override
+    {
+        OrderedMap<QString, MemberPositionAssignment> map;
+        for (const char* id : { "p1", "p2", "p3", "p4", "p5" })
+            if (m_all || QByteArray(id) == "p4")
+                map.set(QString::fromLatin1(id),
+                    MemberPositionAssignment(
+                        MemberPositionAssignment::Fields { .userId = QString::fromLatin1(id) }));
+        return Task<OrderedMap<QString, MemberPositionAssignment>>::ready(map);
+    }
+
+private:
+    bool m_all;
+};
+
+std::vector<TeamMember> sceneMembers()
+{
+    std::vector<TeamMember> members;
+    const std::pair<const char*, const char*> people[]
+        = { { "c", "Tess Marlow" }, { "p1", "Ana Ruiz" }, { "p2", "Ben Okafor" },
+              { "p3", "Chloe Dubois" }, { "p4", "Dan Whitfield" }, { "p5", "Eli Novak" } };
+    for (const auto& [id, name] : people) {
+        TeamMember::Fields fields;
+        fields.teamId = QStringLiteral("team-1");
+        fields.userId = QString::fromLatin1(id);
+        fields.role = QByteArray(id) == "c" ? TeamRole::coach : TeamRole::player;
+        fields.status = TeamMemberStatus::active;
+        fields.displayName = QString::fromLatin1(name);
+        members.push_back(TeamMember(fields));
+    }
+    return members;
+}
+
+// Upcoming published sessions of the team, the first one the hero's.
+std::vector<TrainingPlan> upcomingPlans(const TrainingPlan& lead)
+{
+    std::vector<TrainingPlan> plans { lead };
+    const char* names[] = { "Tuesday contact", "Thursday squad", "Match prep", "Recovery" };
+    const TrainingPlanType types[] = { TrainingPlanType::training, TrainingPlanType::training,
+        TrainingPlanType::match, TrainingPlanType::review };
+    for (int i = 0; i < 4; ++i)
+        plans.push_back(TrainingPlan(TrainingPlan::Fields { .id = QStringLiteral("next-%1").arg(i),
+            .teamId = QStringLiteral("team-1"),
+            .name = QString::fromLatin1(names[i]),
+            .type = types[i],
+            .status = TrainingPlanStatus::published,
+            .scheduledAt = lead.scheduledAt()->addMilliseconds(int64_t(i + 1) * 2 * 86400000) }));
+    return plans;
+}
 
 TrainingPlanItem sceneItem(int i, const QString& notes = {})
 {
@@ -155,11 +251,14 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
         registerAllActivities();
     routing::AppRouter::clearScreenFactoriesForTesting();
     PlanStudyScreen::registerRoute();
+    TrainingPlanDetailScreen::registerRoute();
     ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x0a'));
     const char* names[] = { "study-overview", "study-overview-finished", "study-card",
         "study-card-notes-legend", "study-section", "study-free-step", "study-gate-left",
-        "study-gate-open", "study-gate-coach", "study-check-page", "study-summary" };
+        "study-gate-open", "study-gate-coach", "study-check-page", "study-summary",
+        "study-card-turned", "ask-coach-sheet", "study-hero", "upcoming-strip", "readiness",
+        "readiness-nudge", "plan-detail-coach", "plan-detail-player", "plan-detail-missing" };
     int run = 0;
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
@@ -169,19 +268,58 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
         const ScopedCurrentScheduler scope(scheduler);
         const TrainingPlan plan = scenePlan();
         const bool coach = scene == QStringLiteral("study-gate-coach");
+        const bool detail = scene.startsWith(QStringLiteral("plan-detail"));
+        const bool teamScene = detail || scene == QStringLiteral("study-hero")
+            || scene == QStringLiteral("upcoming-strip")
+            || scene.startsWith(QStringLiteral("readiness"));
         std::vector<state::Override> overrides;
+        const std::vector<TrainingPlan> plans
+            = teamScene ? upcomingPlans(plan) : std::vector<TrainingPlan> { plan };
         overrides.push_back(trainingPlansProvider.overrideWith(
-            [plan](state::Ref&) { return Task<std::vector<TrainingPlan>>::ready({ plan }); }));
+            [plans](state::Ref&) { return Task<std::vector<TrainingPlan>>::ready(plans); }));
         overrides.push_back(
             teamStrategiesProvider.overrideWith([] { return std::make_shared<ScenePlays>(); }));
+        // The team's names of the shared plays, as the display cache resolves them.
+        overrides.push_back(
+            teamStrategyBriefProvider.overrideWith([](state::Ref&, const QString& id) {
+                const QStringList names { QStringLiteral("Loop switch"),
+                    QStringLiteral("Blindside"), QStringLiteral("Crash ball"),
+                    QStringLiteral("Wide wide") };
+                return TeamStrategyBrief { names.value(std::max(0, id.mid(1).toInt() - 1)), {} };
+            }));
         overrides.push_back(studyBackendProvider.overrideWithValue(
             std::shared_ptr<StudyBackend>(std::make_shared<SceneBackend>())));
         overrides.push_back(
             currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("u"))));
+        const bool coaches = coach || scene == QStringLiteral("plan-detail-coach")
+            || scene.startsWith(QStringLiteral("readiness"));
         overrides.push_back(
-            myTeamRoleProvider.overrideWithValue(coach ? TeamRole::coach : TeamRole::player));
-        overrides.push_back(
-            currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
+            myTeamRoleProvider.overrideWithValue(coaches ? TeamRole::coach : TeamRole::player));
+        if (detail) {
+            overrides.push_back(isTeamCoachProvider.overrideWithValue(coaches));
+            overrides.push_back(planItemNamesProvider.overrideWith([](state::Ref&, const QString&) {
+                OrderedMap<QString, std::optional<QString>> names;
+                names.set(QStringLiteral("s1"), QStringLiteral("Loop switch"));
+                names.set(QStringLiteral("s2"), QStringLiteral("Blindside"));
+                names.set(QStringLiteral("s3"), std::nullopt);
+                names.set(QStringLiteral("s4"), QStringLiteral("Wide wide"));
+                return names;
+            }));
+        }
+        if (teamScene) {
+            overrides.push_back(
+                currentTeamProvider.overrideWith([] { return std::make_shared<SceneTeam>(); }));
+            overrides.push_back(teamMembersProvider.overrideWith(
+                [](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
+                    co_return sceneMembers();
+                }));
+            const bool all = scene != QStringLiteral("readiness-nudge");
+            overrides.push_back(memberPositionsProvider.overrideWith(
+                [all] { return std::make_shared<ScenePositions>(all); }));
+        } else {
+            overrides.push_back(
+                currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
+        }
         overrides.push_back(exerciseSeedsProvider.overrideWith(
             [](state::Ref& ref,
                 const std::pair<QString, int64_t>& key) -> Task<ExerciseSeedRecord> {
@@ -236,6 +374,55 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);
+        if (detail) {
+            routing::AppRouter router(container);
+            window.setCentralWidget(router.navigator(&window));
+            window.show();
+            router.go(scene == QStringLiteral("plan-detail-missing")
+                    ? QStringLiteral("/training-plans/gone")
+                    : QStringLiteral("/training-plans/") + planId);
+            shots::settleScene(scheduler, 24);
+            if (!shots::writeShot(window, out, scene))
+                return 1;
+            delete window.takeCentralWidget();
+            shots::settleFrames(scheduler, 6, true);
+            continue;
+        }
+        if (teamScene) {
+            // The pieces the player home and the coach's plan detail place, on a page of their
+            // own.
+            auto* page = new QWidget;
+            page->setAutoFillBackground(true);
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(24, 24, 24, 24);
+            column->setSpacing(16);
+            const auto widthOf = [](QWidget* w) {
+                w->setMaximumWidth(560);
+                return w;
+            };
+            if (scene == QStringLiteral("study-hero")
+                || scene == QStringLiteral("upcoming-strip")) {
+                const StudyStanding standing { 2, StudyStage::inProgress, 4 };
+                const DateTime now = plan.scheduledAt()->addMilliseconds(-86400000);
+                column->addWidget(widthOf(new PlanStudyHero(
+                    plan, standing, [] {}, now, page)));
+                column->addWidget(widthOf(new UpcomingSessionsStrip(container, {}, page)));
+            } else {
+                column->addWidget(
+                    widthOf(new PlanReadinessSection(container, planId, true, {}, page)));
+            }
+            column->addStretch(1);
+            window.setCentralWidget(page);
+            window.show();
+            shots::settleScene(scheduler, 16);
+            if (!shots::writeShot(window, out, scene))
+                return 1;
+            delete window.takeCentralWidget();
+            shots::settleFrames(scheduler, 6, true);
+            continue;
+        }
+        if (scene == QStringLiteral("study-card-turned"))
+            container.notifier(studyViewTurnedProvider)->toggle();
         routing::AppRouter router(container);
         window.setCentralWidget(router.navigator(&window));
         window.show();
@@ -249,9 +436,16 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
             screen->openFeed(page);
             shots::settleScene(scheduler, 24);
         };
-        if (scene == QStringLiteral("study-card"))
+        if (scene == QStringLiteral("study-card") || scene == QStringLiteral("study-card-turned"))
             openAt(1);
-        else if (scene == QStringLiteral("study-card-notes-legend"))
+        else if (scene == QStringLiteral("ask-coach-sheet")) {
+            openAt(1);
+            for (QWidget* widget : window.findChildren<QWidget*>(QStringLiteral("study-feed-card")))
+                if (auto* card = dynamic_cast<StudyFeedCard*>(widget);
+                    card && card->inputs().isCurrent)
+                    card->askCoach();
+            shots::settleScene(scheduler, 24);
+        } else if (scene == QStringLiteral("study-card-notes-legend"))
             openAt(4);
         else if (scene == QStringLiteral("study-section"))
             openAt(3);

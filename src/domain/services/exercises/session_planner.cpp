@@ -286,4 +286,16 @@ std::vector<PlannedExercise> planCheck(const MemoryMap& memories, const DateTime
     return result;
 }
 
+MemoryMap memoryMapOf(const std::vector<ExerciseMemory>& memories)
+{
+    MemoryMap out;
+    for (const ExerciseMemory& memory : memories) {
+        const std::optional<ExerciseKind> kind = kindFromWireKey(memory.kind());
+        if (!kind)
+            continue;
+        out.set(exerciseMemoryKey(memory.itemKey(), *kind), memory);
+    }
+    return out;
+}
+
 } // namespace velmora::exercises

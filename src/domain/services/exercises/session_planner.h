@@ -25,6 +25,9 @@ namespace velmora::exercises {
 
 // A plan's memories by exerciseMemoryKey.
 using MemoryMap = OrderedMap<QString, ExerciseMemory>;
+// The memory map of stored memories, later ones replacing earlier ones under one key; memories
+// of a kind this version does not know are left out.
+MemoryMap memoryMapOf(const std::vector<ExerciseMemory>& memories);
 // Each plan item's seeds by item key, in the plan's order.
 using SeedsByItem = OrderedMap<QString, std::vector<ExerciseSeed>>;
 

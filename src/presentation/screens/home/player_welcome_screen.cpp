@@ -198,6 +198,7 @@ void PlayerWelcomeScreenV2::rebuild()
             actions.openPlay = [this](const QString& id) { go(strategyPath(id, false)); };
             actions.resume = [this](const QString& id) { go(strategyPath(id, true)); };
             actions.startTutorial = [this] { startNextTutorial(); };
+            actions.openRoute = [this](const QString& location) { push(location); };
             actions.skipTutorials = [this] { skipTutorials(); };
             m_sections->fill("now", new PlayerNowCard(container(), focus, actions, now));
         }

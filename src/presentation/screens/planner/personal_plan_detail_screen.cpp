@@ -8,6 +8,7 @@
 #include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
@@ -27,43 +28,6 @@
 namespace velmora {
 
 namespace {
-
-QLabel* text(const QString& value, int pixelSize, int weight, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
-}
-
-QFrame* card(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("planDetailCard"));
-    frame->setStyleSheet(
-        QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
-                       " background: %2; }")
-            .arg(currentTheme().scheme.outlineVariant.name(),
-                currentTheme().scheme.surfaceContainer.name()));
-    return frame;
-}
-
-// A step's or objective's number in a small circle.
-QLabel* numberMark(int number, QWidget* parent)
-{
-    auto* mark = new QLabel(QString::number(number), parent);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setFixedSize(24, 24);
-    mark->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 12px;")
-            .arg(currentTheme().scheme.primary.name(), currentTheme().scheme.onPrimary.name()));
-    return mark;
-}
 
 QString encoded(const QString& id)
 {
@@ -139,62 +103,66 @@ void PersonalPlanDetailScreen::rebuild()
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(10);
 
-    auto* header = card(list);
+    auto* header = planDetailCard(list);
     auto* headerRows = new QVBoxLayout(header);
     QColor ground = theme.scheme.primary;
     QColor tint = ground;
     tint.setAlphaF(0.18);
     headerRows->addWidget(new PlanTypeBadge(plan->type(), tint, ground, header));
     if (!plan->description().isEmpty())
-        headerRows->addWidget(text(plan->description(), 14, 400, theme.scheme.onSurface, header));
+        headerRows->addWidget(
+            planDetailText(plan->description(), 14, 400, theme.scheme.onSurface, header));
     QString when = (plan->scheduledAt() ? planScheduleText(*plan->scheduledAt())
                                         : plannerText("training.noDateSet"));
     const PersonalOutline outline = PersonalPlanOutline::outline(*plan);
     const int64_t total = PersonalPlanOutline::totalMinutes(*plan);
     if (total > 0)
         when += QStringLiteral("  ·  ") + planMinutesText(total);
-    headerRows->addWidget(text(when, 13, 400, theme.scheme.onSurfaceVariant, header));
+    headerRows->addWidget(planDetailText(when, 13, 400, theme.scheme.onSurfaceVariant, header));
     column->addWidget(header);
 
     if (!plan->objectives().isEmpty()) {
-        column->addWidget(
-            text(plannerText("training.objectives"), 15, 600, theme.scheme.onSurface, list));
+        column->addWidget(planDetailText(
+            plannerText("training.objectives"), 15, 600, theme.scheme.onSurface, list));
         for (int i = 0; i < plan->objectives().size(); ++i) {
-            auto* objective = card(list);
+            auto* objective = planDetailCard(list);
             auto* line = new QHBoxLayout(objective);
-            line->addWidget(numberMark(i + 1, objective));
+            line->addWidget(planNumberMark(i + 1, objective));
             line->addWidget(
-                text(plan->objectives()[i], 14, 400, theme.scheme.onSurface, objective), 1);
+                planDetailText(plan->objectives()[i], 14, 400, theme.scheme.onSurface, objective),
+                1);
             column->addWidget(objective);
         }
     }
     const bool hasSteps = std::any_of(outline.blocks.begin(), outline.blocks.end(),
         [](const auto& block) { return !block.steps.empty() || !block.isPlain(); });
     if (hasSteps) {
-        column->addWidget(
-            text(plannerText("training.outline.programme"), 15, 600, theme.scheme.onSurface, list));
+        column->addWidget(planDetailText(
+            plannerText("training.outline.programme"), 15, 600, theme.scheme.onSurface, list));
         const auto views = planOutlineWidgets<PersonalPlanItem>(
             container(), outline,
             [](const PersonalPlanItem& item) { return item.estimatedMinutes(); },
             [this](const PlanBlock& block) { (void)adjustSides(block); },
             [names, at](const PersonalPlanItem& item, int position) -> QWidget* {
                 const AppTheme& t = currentTheme();
-                auto* step = card(nullptr);
+                auto* step = planDetailCard(nullptr);
                 auto* rows = new QVBoxLayout(step);
                 auto* top = new QHBoxLayout;
                 const auto name = names.constFind(item.strategyId());
                 const bool known = name != names.constEnd();
-                top->addWidget(numberMark(position, step));
-                top->addWidget(text(known ? *name : plannerText("planner.missingStrategy"), 14, 600,
-                                   t.scheme.onSurface, step),
+                top->addWidget(planNumberMark(position, step));
+                top->addWidget(
+                    planDetailText(known ? *name : plannerText("planner.missingStrategy"), 14, 600,
+                        t.scheme.onSurface, step),
                     1);
                 top->addWidget(new DifficultyChip(item.difficulty(), step));
                 rows->addLayout(top);
-                rows->addWidget(
-                    text(QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), 12, 400,
-                        t.scheme.onSurfaceVariant, step));
+                rows->addWidget(planDetailText(
+                    QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), 12, 400,
+                    t.scheme.onSurfaceVariant, step));
                 if (!item.notes().isEmpty())
-                    rows->addWidget(text(item.notes(), 12, 400, t.scheme.onSurfaceVariant, step));
+                    rows->addWidget(
+                        planDetailText(item.notes(), 12, 400, t.scheme.onSurfaceVariant, step));
                 if (known) {
                     auto* view = new QPushButton(plannerText("training.viewStrategy"), step);
                     const QString strategyId = item.strategyId();
@@ -209,7 +177,7 @@ void PersonalPlanDetailScreen::rebuild()
         for (QWidget* view : views)
             column->addWidget(view);
     } else if (plan->objectives().isEmpty()) {
-        column->addWidget(text(plannerText("training.planNoContentYet"), 15, 400,
+        column->addWidget(planDetailText(plannerText("training.planNoContentYet"), 15, 400,
                               theme.scheme.onSurfaceVariant, list),
             0, Qt::AlignCenter);
     }

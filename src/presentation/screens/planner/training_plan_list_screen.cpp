@@ -156,11 +156,13 @@ bool teamDoorOpen(QWidget* context, state::ProviderContainer& container, routing
 
 } // namespace
 
-void openNewTeamPlan(
-    QWidget* context, state::ProviderContainer& container, routing::AppRouter& router)
+void openNewTeamPlan(QWidget* context, state::ProviderContainer& container,
+    routing::AppRouter& router, const QString& copyOf)
 {
     if (teamDoorOpen(context, container, router))
-        (void)router.push(QStringLiteral("/training-plans/edit"));
+        (void)router.push(copyOf.isEmpty()
+                ? QStringLiteral("/training-plans/edit")
+                : QStringLiteral("/training-plans/edit?copy=") + encoded(copyOf));
 }
 
 void editTeamPlan(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router,

@@ -34,9 +34,10 @@ struct TrainingPlanSections {
 };
 
 // The doors into the team plan editor: a read-only team is told so, locked keys go to the
-// unlock first; otherwise "/training-plans/edit" (with `id` to edit). UI thread.
-void openNewTeamPlan(
-    QWidget* context, state::ProviderContainer& container, routing::AppRouter& router);
+// unlock first; otherwise "/training-plans/edit" (with `id` to edit, `copy` to start from a
+// copy of that plan). UI thread.
+void openNewTeamPlan(QWidget* context, state::ProviderContainer& container,
+    routing::AppRouter& router, const QString& copyOf = {});
 void editTeamPlan(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router,
     const QString& planId);
 

@@ -8,6 +8,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/home/home_style.h"
+#include "presentation/widgets/team/study/plan_study_hero.h"
 #include "presentation/widgets/tutorial/card_style.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/progress_ring.h"
@@ -63,7 +64,6 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     : QWidget(parent)
     , m_focus(std::move(focus))
 {
-    Q_UNUSED(now);
     setObjectName(QStringLiteral("player-now-card"));
     auto* column = new QVBoxLayout(this);
     if (std::holds_alternative<player::FocusLoading>(m_focus)) {
@@ -74,6 +74,17 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
         inner->addWidget(new Skeleton({ .height = double(kLoadingHeight), .radius = 20 }, group));
         column->addWidget(group);
         setFixedHeight(kLoadingHeight);
+        return;
+    }
+    if (const auto* study = std::get_if<player::FocusStudySession>(&m_focus)) {
+        // The plan to study has its own card, with the team's next sessions under it.
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        auto* hero = new PlanStudyHero(study->plan, study->standing, actions.study, now, this);
+        column->addWidget(hero);
+        column->addWidget(new UpcomingSessionsStrip(container, actions.openRoute, this));
+        m_title = hero->findChild<QLabel*>(QStringLiteral("plan-study-hero-name"));
+        m_button = hero->actionButton();
         return;
     }
     const AppTheme& theme = currentTheme();
@@ -89,12 +100,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
         [&](const auto& f) {
             using F = std::decay_t<decltype(f)>;
             if constexpr (std::is_same_v<F, player::FocusStudySession>) {
-                // The plan study hero takes this place once the team study is here.
-                eyebrowIcon = schoolGlyph;
-                eyebrow = homeText("home.player.fromYourCoach");
-                title = f.plan.name();
-                button = homeText("home.player.resumeCta");
-                main = actions.study;
+                // Shown by the plan study hero above.
             } else if constexpr (std::is_same_v<F, player::FocusExercisesDue>) {
                 eyebrowIcon = sportGlyph;
                 eyebrow = f.plan.scheduledAt()
@@ -261,7 +267,8 @@ QString PlayerNowCard::buttonText() const
 
 void PlayerNowCard::paintEvent(QPaintEvent*)
 {
-    if (std::holds_alternative<player::FocusLoading>(m_focus))
+    if (std::holds_alternative<player::FocusLoading>(m_focus)
+        || std::holds_alternative<player::FocusStudySession>(m_focus))
         return;
     QPainter painter(this);
     paintHomeCard(painter, QRectF(rect()));

@@ -32,6 +32,8 @@ public:
         std::function<void()> scanCode;
         std::function<void()> startTutorial;
         std::function<void()> skipTutorials;
+        // Pushes a location (the strip's sessions).
+        std::function<void(const QString& location)> openRoute;
     };
 
     PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocus focus, Actions actions,

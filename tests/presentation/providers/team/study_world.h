@@ -53,6 +53,12 @@ public:
             throw std::runtime_error("offline");
         co_return tallyRows;
     }
+    Task<Json> fetchTeamPlanReadiness(QString) override
+    {
+        if (failFetch)
+            throw std::runtime_error("offline");
+        co_return readinessRows;
+    }
     Task<void> insertExerciseResult(Json row) override
     {
         resultRows.push_back(row);
@@ -69,6 +75,7 @@ public:
     std::vector<Json> progressRows;
     std::vector<Json> resultRows;
     Json tallyRows = Json::array();
+    Json readinessRows = Json::array();
     std::map<QString, Strategy> plays;
     bool failMirror = false;
     bool failFetch = false;

@@ -39,18 +39,6 @@ const state::FutureProviderFamily<ExerciseSeedRecord, std::pair<QString, int64_t
             co_return ExerciseSeedRecord { bounds, item, std::move(frames), std::move(seeds) };
         } };
 
-MemoryMap memoryMapOf(const std::vector<ExerciseMemory>& memories)
-{
-    MemoryMap out;
-    for (const ExerciseMemory& memory : memories) {
-        const std::optional<ExerciseKind> kind = kindFromWireKey(memory.kind());
-        if (!kind)
-            continue;
-        out.set(exerciseMemoryKey(memory.itemKey(), *kind), memory);
-    }
-    return out;
-}
-
 const state::FutureProviderFamily<MemoryMap, QString> exerciseMemoriesProvider {
     Lifetime::autoDispose,
     [](Ref& ref, const QString& planId) -> Task<MemoryMap> {

@@ -36,7 +36,4 @@ extern const state::FutureProviderFamily<exercises::MemoryMap, QString> exercise
 // not apply to or that has retired.
 extern const state::FutureProviderFamily<exercises::DueSummary, QString> exercisesDueProvider;
 
-// The memory map of stored memories, later ones replacing earlier ones under one key.
-exercises::MemoryMap memoryMapOf(const std::vector<ExerciseMemory>& memories);
-
 } // namespace velmora

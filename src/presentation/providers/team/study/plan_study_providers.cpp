@@ -112,38 +112,6 @@ const state::FutureProviderFamily<StudyItem, std::pair<QString, int64_t>> studyI
     }
 };
 
-TeamPlanTally tallyOf(const Json& rows, const std::optional<std::vector<QString>>& players)
-{
-    QSet<QString> playerIds;
-    if (players)
-        for (const QString& id : *players)
-            playerIds.insert(id);
-    int64_t studied = 0;
-    int64_t count = 0;
-    if (rows.is_array()) {
-        for (const Json& row : rows) {
-            if (!row.is_object())
-                continue;
-            ++count;
-            const auto user = row.find("user_id");
-            const QString userId = user != row.end() && user->is_string()
-                ? QString::fromStdString(user->get<std::string>())
-                : QString();
-            if (players && !playerIds.contains(userId))
-                continue;
-            const auto completedAt = row.find("completed_at");
-            const auto status = row.find("status");
-            const bool finished = (completedAt != row.end() && !completedAt->is_null())
-                || (status != row.end() && status->is_string()
-                    && status->get<std::string>() == "completed");
-            if (finished)
-                ++studied;
-        }
-    }
-    const int64_t total = players ? static_cast<int64_t>(players->size()) : count;
-    return { studied, std::max(total, studied) };
-}
-
 const state::FutureProviderFamily<std::optional<TeamPlanTally>, QString> teamPlanTallyProvider {
     Lifetime::autoDispose,
     [](Ref& ref, const QString& planId) -> Task<std::optional<TeamPlanTally>> {

@@ -5,6 +5,7 @@
 #include "domain/planning/study_route.h"
 
 #include "data/models/strategy.h"
+#include "data/models/team/plan_readiness.h"
 #include "data/models/team/plan_study_models.h"
 #include "data/models/team/team_strategy_models.h"
 #include "data/models/training_plan_models.h"
@@ -53,12 +54,6 @@ struct StudyItem {
     friend bool operator==(const StudyItem&, const StudyItem&) = default;
 };
 
-struct TeamPlanTally {
-    int64_t studied = 0;
-    int64_t total = 0;
-    friend bool operator==(const TeamPlanTally&, const TeamPlanTally&) = default;
-};
-
 // The plan among the current team's plans; fails with "Plan <id> not found".
 extern const state::FutureProviderFamily<PlanStudy, QString> planStudyProvider;
 extern const state::FutureProviderFamily<StudyRoute, QString> studyRouteProvider;
@@ -69,11 +64,6 @@ extern const state::FutureProviderFamily<StudyItem, std::pair<QString, int64_t>>
 // How many active players finished the plan, for coaches; none on any failure or without a team.
 extern const state::FutureProviderFamily<std::optional<TeamPlanTally>, QString>
     teamPlanTallyProvider;
-
-// The tally over the rows of "get_team_plan_progress": a row counts as finished when it has
-// "completed_at", else when its "status" is "completed". `players` none: members not known yet,
-// every row counts and the total is the number of rows.
-TeamPlanTally tallyOf(const Json& rows, const std::optional<std::vector<QString>>& players);
 
 // The texts a stage is shown with: the call to action and the status chip.
 struct StudyStageCopy {

@@ -35,6 +35,10 @@ public:
     {
         return m_remote->fetchTeamPlanProgress(std::move(planId));
     }
+    Task<Json> fetchTeamPlanReadiness(QString planId) override
+    {
+        return m_remote->fetchTeamPlanReadiness(std::move(planId));
+    }
     Task<void> insertExerciseResult(Json row) override
     {
         return m_remote->insertExerciseResult(std::move(row));

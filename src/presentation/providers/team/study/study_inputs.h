@@ -26,6 +26,8 @@ public:
     virtual Task<void> upsertPlanProgress(Json row) = 0;
     // The rows of "get_team_plan_progress" for the plan.
     virtual Task<Json> fetchTeamPlanProgress(QString planId) = 0;
+    // The rows of "get_team_plan_readiness" (owner and coaches only).
+    virtual Task<Json> fetchTeamPlanReadiness(QString planId) = 0;
     // One row of "team_exercise_results".
     virtual Task<void> insertExerciseResult(Json row) = 0;
     // The decrypted play of a shared record; fails when the team's key is not at hand.

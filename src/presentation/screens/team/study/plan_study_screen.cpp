@@ -1,5 +1,7 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
 
+#include "presentation/providers/team/access/team_strategy_open_flow.h"
+
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/providers/team/study/study_session.h"
 #include "presentation/providers/team/study/study_swipe_hint_seen.h"
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -324,6 +327,15 @@ QWidget* PlanStudyScreen::buildPage(int index, QWidget* parent)
         inputs.isFirstStep = !m_route->steps().empty() && m_route->steps().front().get() == &play;
         inputs.isCurrent = index == m_current;
         inputs.isNeighbour = std::abs(index - m_current) == 1;
+        if (m_router) {
+            routing::AppRouter* router = m_router;
+            QPointer<QWidget> context(this);
+            inputs.openEditor = [router, context](TeamStrategy play, QString returnRoute,
+                                    std::optional<QString> presetId) -> Task<void> {
+                return TeamStrategyOpenFlow::open(*router, context.data(), std::move(play),
+                    std::move(returnRoute), std::move(presetId));
+            };
+        }
         return new StudyFeedCard(container(), inputs, parent);
     }
     }
@@ -350,6 +362,10 @@ void PlanStudyScreen::openFeed(int page)
         m_feed->setObjectName(QStringLiteral("study-feed"));
         m_pager = new StudyFeedPager(m_feed);
         m_pager->setOnPageChanged([this](int settled) { onPageChanged(settled); });
+        // A swipe goes where the arrow keys go: never away from a question of the check.
+        m_pager->setSwipeNeighbour(
+            [this](int, int delta) { return feedNeighbour(m_pages, m_current, delta); });
+        m_pager->setOnSwipe([this](int page) { goToPage(page); });
         m_closeFeed = new QToolButton(m_feed);
         m_closeFeed->setText(QStringLiteral("✕"));
         m_closeFeed->setToolTip(studyText("study.flow.backToSession"));

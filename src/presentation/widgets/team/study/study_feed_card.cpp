@@ -13,11 +13,13 @@
 #include "presentation/widgets/team/exercises/exercise_copy.h"
 #include "presentation/widgets/team/study/flow/study_flow_page.h"
 #include "presentation/widgets/team/study/study_overview.h"
+#include "presentation/widgets/team/team_parts.h"
 
 #include "domain/planning/plan_labels.h"
 #include "domain/planning/plan_sides.h"
 
 #include "data/providers/auth_provider.h"
+#include "data/providers/team/team_threads.h"
 
 #include "core/text.h"
 
@@ -69,6 +71,52 @@ QString questionsLabel(int64_t count)
 {
     const QString title = studyText("comments.title");
     return count >= 1 ? title + QStringLiteral(", ") + QString::number(count) : title;
+}
+
+// A sheet of the card: a title, what goes above the field, a field of three lines and "Cancel"
+// and the send button. Send closes the sheet with the field's text (`sendsEmpty` false: an empty
+// field sends nothing), Cancel with false.
+struct CardSheet {
+    QWidget* content;
+    QVBoxLayout* column;
+    QPlainTextEdit* field;
+};
+
+CardSheet cardSheet(const QString& title, const QString& objectName, const QString& hint,
+    const QString& sendLabel, bool sendsEmpty)
+{
+    auto* content = new QWidget;
+    StudyFlowTheme::apply(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->addWidget(studyLabel(title, 20, 700, content));
+    auto* field = new QPlainTextEdit(content);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(hint);
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(studyText("general.cancel"), content);
+    auto* send = new QPushButton(sendLabel, content);
+    send->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(send);
+    QObject::connect(
+        cancel, &QPushButton::clicked, content, [content] { popModalOf(content, false); });
+    QObject::connect(send, &QPushButton::clicked, content, [content, field, sendsEmpty] {
+        if (sendsEmpty || !trimText(field->toPlainText()).isEmpty())
+            popModalOf(content, field->toPlainText());
+    });
+    // The field and the buttons go last, after what the caller adds.
+    auto* tail = new QWidget(content);
+    auto* tailColumn = new QVBoxLayout(tail);
+    tailColumn->setContentsMargins(0, 0, 0, 0);
+    tailColumn->addWidget(field);
+    tailColumn->addLayout(buttons);
+    column->addWidget(tail);
+    field->setFocus();
+    return { content, column, field };
 }
 
 // The top overlay's gradient, black at 60 % to transparent.
@@ -150,7 +198,11 @@ void StudyFeedCard::rebuild()
         (void)turned;
         (void)hintSeen;
         watch(currentUserIdProvider);
+        const auto threads = watch(threadsForAnchorProvider(
+            { QStringLiteral("strategy"), item.value()->teamStrategy.id() }));
+        m_questionCount = static_cast<int64_t>(threads.size());
         showBoard(*item.value());
+        updateQuestions();
         return;
     }
     clearBody();
@@ -202,7 +254,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
     const bool showHint = m_inputs.isFirstStep && hintSeen.hasValue() && !*hintSeen.value();
     if (sameItem && m_player) {
         // The same play: only the playing flag, the turn and the hint follow.
-        m_player->setActive(m_inputs.isCurrent);
+        m_player->setActive(m_inputs.isCurrent && !m_editorOpen);
         if (m_turn)
             m_turn->setStyleSheet(m_turn->styleSheet().replace(
                 turned ? QStringLiteral("color: white") : QStringLiteral("color: #FFB300"),
@@ -253,11 +305,12 @@ void StudyFeedCard::showBoard(const StudyItem& item)
     for (const QString& id : item.highlight.objectIds)
         ids.insert(id);
     m_player->setHighlightObjectIds(ids);
-    m_player->setActive(m_inputs.isCurrent);
+    m_player->setActive(m_inputs.isCurrent && !m_editorOpen);
     const QString planId = m_inputs.planId;
     const int64_t entry = m_inputs.entryIndex;
     state::ProviderContainer* held = &container();
-    m_player->setOnKeyframeChanged([held, planId, entry](int keyframe, int count) {
+    m_player->setOnKeyframeChanged([this, held, planId, entry](int keyframe, int count) {
+        m_keyframe = keyframe;
         held->notifier(studySessionProvider(planId))->onKeyframeChanged(entry, keyframe, count);
     });
 
@@ -367,10 +420,18 @@ void StudyFeedCard::showBoard(const StudyItem& item)
     connect(m_turn, &QToolButton::clicked, this,
         [this] { container().notifier(studyViewTurnedProvider)->toggle(); });
     rail->addWidget(m_turn);
-    auto* editor = railButton(QStringLiteral("↗"), studyText("study.openInEditor"), m_rail);
-    editor->setEnabled(false); // opening a team play in the editor comes with the team's open flow
-    rail->addWidget(editor);
-    m_questions = railButton(QStringLiteral("✉"), questionsLabel(0), m_rail);
+    m_editor = railButton(QStringLiteral("↗"), studyText("study.openInEditor"), m_rail);
+    connect(m_editor, &QToolButton::clicked, this, [this] { openInEditor(); });
+    rail->addWidget(m_editor);
+    m_questions = railButton(QStringLiteral("✉"), questionsLabel(m_questionCount), m_rail);
+    connect(m_questions, &QToolButton::clicked, this, [this] { showQuestions(); });
+    m_badge = new QLabel(m_questions);
+    m_badge->setObjectName(QStringLiteral("questions-badge"));
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_badge->setStyleSheet(QStringLiteral("background: #FFB300; color: #1A1A2E; font-weight: 700; "
+                                          "font-size: 11px; border-radius: 9px; padding: 0 4px;"));
+    m_badge->hide();
     rail->addWidget(m_questions);
     auto* ask = railButton(QStringLiteral("?"), studyText("study.askCoachTitle"), m_rail);
     connect(ask, &QToolButton::clicked, this, [this] { askCoach(); });
@@ -378,6 +439,51 @@ void StudyFeedCard::showBoard(const StudyItem& item)
 
     placeLayers();
     m_body->show();
+}
+
+void StudyFeedCard::updateQuestions()
+{
+    if (!m_questions)
+        return;
+    const QString label = questionsLabel(m_questionCount);
+    m_questions->setToolTip(label);
+    m_questions->setAccessibleName(label);
+    if (m_badge) {
+        m_badge->setText(QString::number(m_questionCount));
+        m_badge->adjustSize();
+        const int w = std::max(18, m_badge->width());
+        m_badge->setGeometry(m_questions->width() - w + 2, -2, w, 18);
+        m_badge->setVisible(m_questionCount > 0);
+        m_badge->raise();
+    }
+}
+
+void StudyFeedCard::openInEditor()
+{
+    if (m_editorOpen || !m_item || !m_inputs.openEditor)
+        return;
+    m_editorOpen = true;
+    if (m_player)
+        m_player->setActive(false);
+    state::ProviderContainer* held = &container();
+    const QString planId = m_inputs.planId;
+    held->notifier(studySessionProvider(planId))->suspend();
+    std::weak_ptr<bool> alive = m_alive;
+    const auto closed = [this, alive, held, planId] {
+        if (alive.expired())
+            return;
+        m_editorOpen = false;
+        if (m_player)
+            m_player->setActive(m_inputs.isCurrent);
+        held->notifier(studySessionProvider(planId))->resume();
+    };
+    Task<void> opening = m_inputs.openEditor(
+        m_item->teamStrategy, QStringLiteral("/study/") + planId, m_item->item.presetId());
+    opening.then([closed](const Task<void>& done) {
+        closed();
+        // The flow shows its own messages; the failure ends here, on the event loop.
+        (void)done.error();
+    });
 }
 
 void StudyFeedCard::updateNotes()
@@ -455,30 +561,12 @@ void StudyFeedCard::placeLayers()
 
 void StudyFeedCard::askCoach()
 {
-    auto* content = new QWidget;
-    StudyFlowTheme::apply(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->addWidget(studyLabel(studyText("study.askCoachTitle"), 20, 700, content));
-    column->addWidget(studyLabel(studyText("study.askCoachDesc"), 14, 400, content, 0xDDFFFFFF));
-    auto* field = new QPlainTextEdit(content);
-    field->setObjectName(QStringLiteral("ask-coach-field"));
-    field->setPlaceholderText(studyText("study.askCoachHint"));
-    field->setAccessibleName(studyText("study.askCoachHint"));
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
-    column->addWidget(field);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(studyText("general.cancel"), content);
-    auto* send = new QPushButton(studyText("study.send"), content);
-    send->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(send);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, content, [content] { popModalOf(content, false); });
-    connect(send, &QPushButton::clicked, content,
-        [content, field] { popModalOf(content, field->toPlainText()); });
-    field->setFocus();
+    const CardSheet sheet
+        = cardSheet(studyText("study.askCoachTitle"), QStringLiteral("ask-coach-field"),
+            studyText("study.askCoachHint"), studyText("study.send"), true);
+    QWidget* content = sheet.content;
+    sheet.column->insertWidget(
+        1, studyLabel(studyText("study.askCoachDesc"), 14, 400, content, 0xDDFFFFFF));
     AppSnack snack = AppSnack::of(this);
     std::weak_ptr<bool> alive = m_alive;
     state::ProviderContainer* held = &container();
@@ -508,6 +596,61 @@ void StudyFeedCard::askCoach()
             const bool sent = !done.error() && done.result();
             snack.show(sent ? AppSnackKind::success : AppSnackKind::error,
                 studyText(sent ? "study.feedbackSentToCoach" : "study.failedToSendFeedback"));
+        });
+    });
+}
+
+void StudyFeedCard::showQuestions()
+{
+    if (!m_item || !navigatorOf(this))
+        return;
+    const QString anchorId = m_item->teamStrategy.id();
+    const std::vector<CommentThread> threads
+        = container().read(threadsForAnchorProvider({ QStringLiteral("strategy"), anchorId }));
+    const CardSheet sheet
+        = cardSheet(studyText("comments.title"), QStringLiteral("study-question-field"),
+            studyText("comments.composerHint"), studyText("comments.newQuestion"), false);
+    QWidget* content = sheet.content;
+    content->setObjectName(QStringLiteral("study-questions-sheet"));
+    QVBoxLayout* column = sheet.column;
+    int row = 1;
+    if (threads.empty())
+        column->insertWidget(
+            row++, studyLabel(studyText("comments.emptyAnchor"), 14, 400, content, 0xB3FFFFFF));
+    for (const CommentThread& thread : threads) {
+        QStringList parts;
+        if (thread.frameNumber())
+            parts << studyText(
+                "comments.frameChip", { { QStringLiteral("frame"), *thread.frameNumber() + 1 } });
+        parts << studyText(
+            "comments.messageCount", { { QStringLiteral("n"), thread.messageCount() } });
+        if (thread.status() != CommentThreadStatus::open)
+            parts << studyText("comments.resolvedLabel");
+        auto* line = studyLabel(parts.join(QStringLiteral("  ·  ")), 14, 400, content);
+        line->setObjectName(QStringLiteral("study-question-row"));
+        line->setStyleSheet(line->styleSheet()
+            + QStringLiteral("background: rgba(255, 255, 255, 20); border-radius: 10px; "
+                             "padding: 8px 12px;"));
+        column->insertWidget(row++, line);
+    }
+    AppSnack snack = AppSnack::of(this);
+    std::weak_ptr<bool> alive = m_alive;
+    state::ProviderContainer* held = &container();
+    const int64_t frame = m_keyframe;
+    Task<std::any> asking = showAppSheet(this, content, QColor::fromRgba(StudyFlowTheme::surface));
+    asking.then([alive, held, anchorId, frame, snack](const Task<std::any>& closed) mutable {
+        if (closed.error() || alive.expired())
+            return;
+        const std::any& result = closed.result();
+        const QString* text = std::any_cast<QString>(&result);
+        if (!text)
+            return;
+        Task<CommentThread> opening = held->notifier(teamThreadsProvider)
+                                          ->openThread(anchorId, QStringLiteral("strategy"),
+                                              trimText(*text), std::optional<int64_t>(frame));
+        opening.then([alive, snack](const Task<CommentThread>& done) mutable {
+            if (const std::exception_ptr failure = done.error(); failure && !alive.expired())
+                snack.show(AppSnackKind::error, teamFailureText(failure));
         });
     });
 }

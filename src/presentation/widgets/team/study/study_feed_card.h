@@ -7,9 +7,12 @@
 #include "data/models/strategy.h"
 #include "data/services/sharing/strategy_codec.h"
 
+#include "core/async/task.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +46,11 @@ public:
         bool isFirstStep = false;
         bool isCurrent = false;
         bool isNeighbour = false;
+        // Opens the shared play in the editor (the team's open flow), back at the return
+        // route afterwards; completes when the editor is left. None: the action does nothing.
+        std::function<Task<void>(
+            TeamStrategy play, QString returnRoute, std::optional<QString> presetId)>
+            openEditor;
     };
 
     StudyFeedCard(state::ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
@@ -61,12 +69,21 @@ public:
     QWidget* bottomOverlay() const { return m_bottom; }
     QLabel* notesLabel() const { return m_notes; }
     QToolButton* questionsButton() const { return m_questions; }
+    QToolButton* editorButton() const { return m_editor; }
+    // The threads on the play, as the rail counts them.
+    int64_t questionCount() const { return m_questionCount; }
+    bool editorOpen() const { return m_editorOpen; }
     StudySwipeHint* swipeHint() const { return m_hint; }
     StrategyBranchMenu* branchMenu() const { return m_branchMenu; }
     // The branch the player shows.
     QString shownBranch() const;
     // "Ask your coach": the sheet, then the note to the coach.
     void askCoach();
+    // The play's question threads, and a new one on the keyframe last reached.
+    void showQuestions();
+    // Holds playback and the view's time while the editor is open; a second open while one
+    // runs does nothing.
+    void openInEditor();
     void chooseBranch(const QString& branchId);
     void toggleNotes();
 
@@ -80,6 +97,7 @@ private:
     void showBoard(const StudyItem& item);
     void placeLayers();
     void updateNotes();
+    void updateQuestions();
 
     Inputs m_inputs;
     Content m_content = Content::placeholder;
@@ -93,6 +111,11 @@ private:
     QWidget* m_rail = nullptr;
     QToolButton* m_questions = nullptr;
     QToolButton* m_turn = nullptr;
+    QToolButton* m_editor = nullptr;
+    QLabel* m_badge = nullptr;
+    int64_t m_questionCount = 0;
+    int64_t m_keyframe = 0;
+    bool m_editorOpen = false;
     StrategyBranchMenu* m_branchMenu = nullptr;
     StudySwipeHint* m_hint = nullptr;
     QString m_placeText;

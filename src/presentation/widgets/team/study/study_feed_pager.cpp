@@ -1,6 +1,7 @@
 #include "presentation/widgets/team/study/study_feed_pager.h"
 
 #include <QResizeEvent>
+#include <QTouchEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@ StudyFeedPager::StudyFeedPager(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("study-feed-pager"));
+    // Touches the pages do not take come here: a vertical swipe turns the feed.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     m_tick = m_motion.addListener([this] {
         setOffset(m_from + (m_to - m_from) * Curves::easeOutCubic.transform(m_motion.value()));
     });
@@ -131,6 +134,60 @@ void StudyFeedPager::layoutPages()
             ++it;
         }
     }
+}
+
+bool StudyFeedPager::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin: {
+        auto* touch = static_cast<QTouchEvent*>(event);
+        if (touch->points().size() != 1 || m_count == 0)
+            break;
+        m_motion.stop();
+        m_swipeFrom = touch->points().front().globalPosition().y();
+        m_swipeOffset = m_offset;
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchUpdate: {
+        auto* touch = static_cast<QTouchEvent*>(event);
+        if (!m_swipeFrom || touch->points().empty())
+            break;
+        const double dy = touch->points().front().globalPosition().y() - *m_swipeFrom;
+        const int delta = dy < 0 ? 1 : -1;
+        // Past an end, or toward a page the host keeps closed, the feed holds still.
+        const bool open = m_neighbour ? m_neighbour(m_current, delta).has_value()
+                                      : (m_current + delta >= 0 && m_current + delta < m_count);
+        setOffset(open ? std::clamp(m_swipeOffset - dy, 0.0, double(m_count - 1) * height())
+                       : m_swipeOffset);
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        if (!m_swipeFrom)
+            break;
+        auto* touch = static_cast<QTouchEvent*>(event);
+        const double dy = event->type() == QEvent::TouchEnd && !touch->points().empty()
+            ? touch->points().front().globalPosition().y() - *m_swipeFrom
+            : 0.0;
+        m_swipeFrom.reset();
+        const int delta = dy < 0 ? 1 : -1;
+        std::optional<int> to;
+        if (std::abs(dy) >= height() / 5.0)
+            to = m_neighbour ? m_neighbour(m_current, delta)
+                             : std::optional<int>(std::clamp(m_current + delta, 0, m_count - 1));
+        if (to && *to != m_current && m_onSwipe)
+            m_onSwipe(*to);
+        else
+            animateTo(to.value_or(m_current));
+        event->accept();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void StudyFeedPager::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace velmora {
 
@@ -32,6 +33,13 @@ public:
     {
         m_onPageChanged = std::move(onPageChanged);
     }
+    // Where a swipe from a page may go (`delta` -1 up, +1 down): the page, or none to stay. A
+    // swipe follows the finger and turns once it went a fifth of the height; without this
+    // every neighbour may be reached.
+    using Neighbour = std::function<std::optional<int>(int page, int delta)>;
+    void setSwipeNeighbour(Neighbour neighbour) { m_neighbour = std::move(neighbour); }
+    // Turning to `page` by a swipe (the host goes there itself, as for its keys).
+    void setOnSwipe(std::function<void(int page)> onSwipe) { m_onSwipe = std::move(onSwipe); }
 
     int count() const { return m_count; }
     int currentPage() const { return m_current; }
@@ -48,6 +56,7 @@ public:
     QWidget* pageAt(int index) const;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -64,6 +73,11 @@ private:
     KeyOf m_keyOf;
     Builder m_builder;
     std::function<void(int)> m_onPageChanged;
+    Neighbour m_neighbour;
+    std::function<void(int)> m_onSwipe;
+    // The touch that moves the pages: where it started and the offset then.
+    std::optional<double> m_swipeFrom;
+    double m_swipeOffset = 0.0;
     std::map<QString, QWidget*> m_built; // by key
     AnimationController m_motion;
     Subscription m_tick;

@@ -473,16 +473,14 @@ void StudyOverview::rebuild()
         if (stop.kind() == StudyStop::Kind::gate)
             continue;
         const auto& step = static_cast<const StudyStep&>(stop);
-        const QString title = studyStepTitle(step, [this](int64_t index) -> std::optional<QString> {
-            // Each play's item is watched once for the widget's life: watching afresh on every
-            // rebuild would drop and restart the item, which rebuilds again.
-            const auto key = std::make_pair(m_planId, index);
-            const auto item = m_watched.insert(index).second
-                ? watch(studyItemProvider(key))
-                : container().read(studyItemProvider(key));
-            if (!item.hasValue() || item.value()->strategy.name().isEmpty())
-                return std::nullopt;
-            return item.value()->strategy.name();
+        const QString title = studyStepTitle(step, [this](int64_t index) {
+            return studyPlayName(container(), m_planId, index, [this, index](const QString& id) {
+                // Watched once for the widget's life: watching afresh on every rebuild would
+                // drop and restart the brief, which rebuilds again.
+                return m_watched.insert(index).second
+                    ? watch(teamStrategyBriefProvider(id))
+                    : container().read(teamStrategyBriefProvider(id));
+            });
         });
         const int index = static_cast<int>(i);
         column->addWidget(new StepRow(

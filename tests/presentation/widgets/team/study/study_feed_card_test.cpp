@@ -3,6 +3,8 @@
 #include "presentation/providers/team/study_world.h"
 #include "presentation/widgets/player/strategy_player.h"
 
+#include "data/providers/team/team_threads.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -43,6 +45,7 @@ protected:
         inputs.block = std::move(block);
         inputs.isCurrent = current;
         inputs.isNeighbour = neighbour;
+        inputs.openEditor = opener;
         card = std::make_unique<StudyFeedCard>(container(), inputs);
         card->resize(size);
         card->show();
@@ -61,8 +64,35 @@ protected:
     }
 
     std::shared_ptr<int> loads = std::make_shared<int>(0);
+    std::function<Task<void>(TeamStrategy, QString, std::optional<QString>)> opener;
     std::unique_ptr<StudyFeedCard> card;
 };
+
+// The team's threads as listed, without a backend.
+class ListedThreads final : public TeamThreads {
+public:
+    explicit ListedThreads(std::vector<CommentThread> threads)
+        : m_threads(std::move(threads))
+    {
+    }
+    Task<TeamThreadsState> build() override
+    {
+        return Task<TeamThreadsState>::ready(TeamThreadsState { {}, m_threads });
+    }
+
+private:
+    std::vector<CommentThread> m_threads;
+};
+
+CommentThread threadOn(const QString& play, const QString& id)
+{
+    return CommentThread(CommentThread::Fields { .id = id,
+        .teamId = QStringLiteral("team-1"),
+        .anchorType = QStringLiteral("strategy"),
+        .strategyId = play,
+        .frameNumber = 2,
+        .messageCount = 1 });
+}
 
 TEST_F(StudyFeedCardTest, ACardAwayFromTheCurrentPageBuildsNothing)
 {
@@ -135,6 +165,55 @@ TEST_F(StudyFeedCardTest, QuestionsWithoutThreadsHaveNoCount)
     make({ 1280, 800 });
     ASSERT_NE(card->questionsButton(), nullptr);
     EXPECT_EQ(card->questionsButton()->accessibleName(), QStringLiteral("Questions"));
+}
+
+TEST_F(StudyFeedCardTest, TheQuestionsOfThePlayAreCountedWithABadge)
+{
+    const std::vector<CommentThread> threads { threadOn(QStringLiteral("s1"), QStringLiteral("t1")),
+        threadOn(QStringLiteral("s2"), QStringLiteral("t2")),
+        threadOn(QStringLiteral("s1"), QStringLiteral("t3")),
+        threadOn(QStringLiteral("s1"), QStringLiteral("t4")) };
+    overrideWith(teamThreadsProvider.overrideWith(
+        [threads] { return std::make_shared<ListedThreads>(threads); }));
+    useItem({});
+    make({ 1280, 800 });
+    pump();
+    ASSERT_NE(card->questionsButton(), nullptr);
+    EXPECT_EQ(card->questionCount(), 3) << "only this play's threads";
+    EXPECT_EQ(card->questionsButton()->accessibleName(), QStringLiteral("Questions, 3"));
+    EXPECT_EQ(card->questionsButton()->toolTip(), QStringLiteral("Questions, 3"));
+    auto* badge = card->questionsButton()->findChild<QLabel*>(QStringLiteral("questions-badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("3"));
+}
+
+TEST_F(StudyFeedCardTest, TwoQuickOpensOpenTheEditorOnceAndPlaybackWaitsForIt)
+{
+    auto calls = std::make_shared<std::vector<QString>>();
+    Completer<void> editorLeft;
+    opener = [calls, editorLeft](TeamStrategy play, QString back, std::optional<QString>) {
+        calls->push_back(play.id() + QStringLiteral(" ") + back);
+        return editorLeft.task();
+    };
+    useItem({});
+    make({ 1280, 800 });
+    ASSERT_NE(card->editorButton(), nullptr);
+    ASSERT_NE(card->player(), nullptr);
+    EXPECT_TRUE(card->editorButton()->isEnabled());
+    card->editorButton()->click();
+    card->editorButton()->click();
+    pump();
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_EQ(calls->front(), QStringLiteral("s1 /study/plan-1"));
+    EXPECT_TRUE(card->editorOpen());
+    EXPECT_FALSE(card->player()->isRunning()) << "held while the editor is open";
+    editorLeft.complete();
+    pump();
+    EXPECT_FALSE(card->editorOpen());
+    card->editorButton()->click();
+    pump();
+    EXPECT_EQ(calls->size(), 2u) << "open again once the editor was left";
 }
 
 TEST_F(StudyFeedCardTest, ThePlayersOwnPositionsGiveTheLegend)

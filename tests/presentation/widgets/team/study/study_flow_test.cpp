@@ -9,6 +9,8 @@
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QToolButton>
+#include <QTouchEvent>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +305,70 @@ TEST(StudyFeedPagerTest, BuildsOnlyTheCurrentPageAndItsNeighbours)
     EXPECT_NE(pager.pageAt(4), nullptr);
     EXPECT_EQ(pager.pageAt(5), nullptr) << "two pages away builds nothing";
     EXPECT_EQ(pager.pageAt(3)->geometry(), QRect(0, 0, 400, 300));
+}
+
+// One finger on the pager at (200, y): pressed at the first height, moved, lifted at the last.
+void swipe(StudyFeedPager& pager, std::initializer_list<double> ys)
+{
+    static QPointingDevice finger(QStringLiteral("pager test touch"), 12,
+        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+        QInputDevice::Capability::Position, 1, 0);
+    const std::vector<double> at(ys);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const QPointF local(200, at[i]);
+        QEventPoint point(1,
+            i == 0                   ? QEventPoint::State::Pressed
+                : i + 1 == at.size() ? QEventPoint::State::Released
+                                     : QEventPoint::State::Updated,
+            local, pager.mapToGlobal(local));
+        const QEvent::Type type = i == 0 ? QEvent::TouchBegin
+            : i + 1 == at.size()         ? QEvent::TouchEnd
+                                         : QEvent::TouchUpdate;
+        QTouchEvent event(type, &finger, Qt::NoModifier, { point });
+        QApplication::sendEvent(&pager, &event);
+    }
+}
+
+TEST(StudyFeedPagerTest, ASwipeTurnsPastAFifthAndHoldsWhereTheHostKeepsClosed)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    StudyFeedPager pager;
+    pager.resize(400, 300);
+    pager.setPages(
+        6, [](int i) { return QString::number(i); },
+        [](int, QWidget* parent) { return new QWidget(parent); });
+    std::vector<int> swiped;
+    pager.setOnSwipe([&](int page) {
+        swiped.push_back(page);
+        pager.jumpTo(page);
+    });
+    const auto run = [&] {
+        for (int i = 0; i < 40; ++i) {
+            scheduler.advance(std::chrono::milliseconds(16));
+            scheduler.runFrame();
+            drainMicrotasks();
+        }
+    };
+    swipe(pager, { 250, 220, 200 }); // 50 px: under a fifth of 300
+    run();
+    EXPECT_TRUE(swiped.empty());
+    EXPECT_EQ(pager.currentPage(), 0);
+    EXPECT_EQ(pager.offset(), 0.0) << "snaps back";
+    swipe(pager, { 250, 150, 180 }); // 70 px up: a turn down
+    EXPECT_EQ(swiped, std::vector<int> { 1 });
+    swipe(pager, { 100, 170 }); // 70 px down: back up
+    EXPECT_EQ(swiped, (std::vector<int> { 1, 0 }));
+    swipe(pager, { 100, 200 }); // up past page 0: nothing to go to
+    EXPECT_EQ(swiped.size(), 2u);
+
+    // A page the host keeps closed (a question of the check): the feed does not follow.
+    pager.setSwipeNeighbour([](int, int) { return std::optional<int>(); });
+    swiped.clear();
+    swipe(pager, { 250, 100, 50 });
+    EXPECT_TRUE(swiped.empty());
+    run();
+    EXPECT_EQ(pager.currentPage(), 0);
 }
 
 } // namespace

@@ -223,6 +223,25 @@ QString studyStepTitle(const StudyStop& stop, const PlayNameOf& playName)
     return {};
 }
 
+std::optional<QString> studyPlayName(state::ProviderContainer& container, const QString& planId,
+    int64_t entryIndex, const std::function<TeamStrategyBrief(const QString& playId)>& briefOf)
+{
+    const auto study = container.read(planStudyProvider(planId));
+    if (!study.hasValue() || entryIndex < 0
+        || entryIndex >= static_cast<int64_t>(study.value()->entries.size()))
+        return std::nullopt;
+    const PlanStudyEntry& entry = study.value()->entries[static_cast<std::size_t>(entryIndex)];
+    const TeamStrategyBrief brief = briefOf(entry.teamStrategy.id());
+    if (brief.name && !brief.name->isEmpty())
+        return brief.name;
+    // The plays shown close by are opened anyway; their names stand in until the team's names
+    // come.
+    const auto item = container.read(studyItemProvider({ planId, entryIndex }));
+    if (item.hasValue() && !item.value()->strategy.name().isEmpty())
+        return item.value()->strategy.name();
+    return std::nullopt;
+}
+
 void PagerHandoff::scrollStarted()
 {
     m_accumulated = 0.0;
@@ -285,14 +304,12 @@ void StudyFlowPage::turnFeed(int direction)
 
 QString StudyFlowPage::stepTitle(const StudyStop& stop)
 {
-    return studyStepTitle(stop, [this](int64_t index) -> std::optional<QString> {
-        // Watched once for the page's life (watching afresh would restart the item).
-        const auto key = std::make_pair(m_planId, index);
-        const auto item = m_watched.insert(index).second ? watch(studyItemProvider(key))
-                                                         : container().read(studyItemProvider(key));
-        if (!item.hasValue() || item.value()->strategy.name().isEmpty())
-            return std::nullopt;
-        return item.value()->strategy.name();
+    return studyStepTitle(stop, [this](int64_t index) {
+        return studyPlayName(container(), m_planId, index, [this, index](const QString& id) {
+            // Watched once for the page's life (watching afresh would drop and restart it).
+            return m_watched.insert(index).second ? watch(teamStrategyBriefProvider(id))
+                                                  : container().read(teamStrategyBriefProvider(id));
+        });
     });
 }
 

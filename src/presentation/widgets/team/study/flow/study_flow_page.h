@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/providers/team/team_strategy_display_cache.h"
+
 #include "presentation/widgets/holder_widget.h"
 
 #include "domain/planning/study_route.h"
@@ -62,6 +64,11 @@ QString studyText(const char* key, const i18n::TextArgs& args = {});
 // not known), the free step's label; empty for anything else.
 using PlayNameOf = std::function<std::optional<QString>(int64_t entryIndex)>;
 QString studyStepTitle(const StudyStop& stop, const PlayNameOf& playName);
+// A play's name for a step row: the team's name of the shared play once resolved (`briefOf` gives
+// the brief of a shared play id, watched by the caller), else the name of its study item when that
+// is loaded already; none before the plan's plays are known.
+std::optional<QString> studyPlayName(state::ProviderContainer& container, const QString& planId,
+    int64_t entryIndex, const std::function<TeamStrategyBrief(const QString& playId)>& briefOf);
 
 // Over-scroll of a page's list handed on to the feed: one drag that goes 48 px past either end
 // turns the feed one page that way, however far it goes; wheel and fling do not count.

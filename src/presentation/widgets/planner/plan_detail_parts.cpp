@@ -1,0 +1,47 @@
+#include "presentation/widgets/planner/plan_detail_parts.h"
+
+#include "presentation/theme/theme_host.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace velmora {
+
+QLabel* planDetailText(
+    const QString& value, int pixelSize, int weight, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QFrame* planDetailCard(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("planDetailCard"));
+    frame->setStyleSheet(
+        QStringLiteral("#planDetailCard { border: 1px solid %1; border-radius: 12px;"
+                       " background: %2; }")
+            .arg(currentTheme().scheme.outlineVariant.name(),
+                currentTheme().scheme.surfaceContainer.name()));
+    return frame;
+}
+
+QLabel* planNumberMark(int number, QWidget* parent)
+{
+    auto* mark = new QLabel(QString::number(number), parent);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setFixedSize(24, 24);
+    mark->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 12px;")
+            .arg(currentTheme().scheme.primary.name(), currentTheme().scheme.onPrimary.name()));
+    return mark;
+}
+
+} // namespace velmora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace velmora {
+
+// The small pieces the two plan detail screens share. Texts are plain. UI thread.
+
+// A wrapped label at `pixelSize` and `weight` in `color`.
+QLabel* planDetailText(
+    const QString& value, int pixelSize, int weight, const QColor& color, QWidget* parent);
+// A card with the outline border on the theme's container colour.
+QFrame* planDetailCard(QWidget* parent);
+// A step's or objective's number in a small circle.
+QLabel* planNumberMark(int number, QWidget* parent);
+
+} // namespace velmora
