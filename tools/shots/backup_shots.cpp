@@ -15,6 +15,7 @@
 #include "presentation/dialogs/restore_comparison_dialog.h"
 #include "presentation/theme/theme_host.h"
 
+#include "shot_embed.h"
 #include "shot_groups.h"
 #include "shot_settle.h"
 #include "support/memory_backup_library.h"
@@ -95,24 +96,11 @@ QCheckBox* box(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
-// Lays `dialog` into the window's middle, drawn as part of it.
-void embed(QMainWindow& window, QWidget* dialog)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("shotBackdrop"));
-    page->setStyleSheet(QStringLiteral("#shotBackdrop { background: #80000000; }"));
-    auto* column = new QVBoxLayout(page);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->setAutoFillBackground(true);
-    column->addWidget(dialog, 0, Qt::AlignCenter);
-    window.setCentralWidget(page);
-}
-
 void backupScene(const QString& scene, Scene& s, QMainWindow& window, VirtualScheduler& scheduler)
 {
     auto* dialog = new BackupDialog(
         *s.container, [](QByteArray, QString, QString) { return Task<void>::ready(); }, nullptr);
-    embed(window, dialog);
+    shots::embedDialog(window, dialog);
     shots::settleFrames(scheduler);
     if (scene == QStringLiteral("backup-notice")) {
         for (const char* kind : { "Strategies", "Templates", "Planned sessions" })
@@ -156,7 +144,7 @@ void restoreScene(const QString& scene, Scene& s, QMainWindow& window, VirtualSc
     auto* dialog = new RestoreDialog(
         *s.container, [file]() -> Task<std::optional<PickedBackupFile>> { co_return file; },
         nullptr);
-    embed(window, dialog);
+    shots::embedDialog(window, dialog);
     shots::settleFrames(scheduler);
     if (scene == QStringLiteral("restore-picking"))
         return;
@@ -186,7 +174,7 @@ void comparisonScene(QMainWindow& window)
     cloud.lastModifiedAt = DateTime::now().addMilliseconds(-10LL * 60 * 1000);
     auto* dialog = new RestoreComparisonDialog(
         local, cloud, [] { return Task<std::optional<Strategy>>::ready(std::nullopt); });
-    embed(window, dialog);
+    shots::embedDialog(window, dialog);
 }
 
 int runBackupGroup(const QString& out, box_store::BoxStore&, const QString&)

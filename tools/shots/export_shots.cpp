@@ -20,6 +20,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/platform_errors.h"
+#include "shot_embed.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,18 +67,6 @@ public:
     Task<void> addFrame(QByteArray) override { return Task<void>::ready(); }
     Task<QString> finish() override { return Task<QString>::ready(QString()); }
 };
-
-void embed(QMainWindow& window, QWidget* dialog)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("shotBackdrop"));
-    page->setStyleSheet(QStringLiteral("#shotBackdrop { background: #80000000; }"));
-    auto* column = new QVBoxLayout(page);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->setAutoFillBackground(true);
-    column->addWidget(dialog, 0, Qt::AlignCenter);
-    window.setCentralWidget(page);
-}
 
 int runExportGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
@@ -127,7 +116,7 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
                 nullptr);
             delete dialog;
             dialog = nullptr;
-            embed(window, sheet);
+            shots::embedDialog(window, sheet);
             shots::settleFrames(scheduler);
             sheet->settle();
             shots::settleFrames(scheduler);
@@ -155,7 +144,7 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             if (done.hasError())
                 std::fprintf(stderr, "delivery failed\n");
         } else {
-            embed(window, dialog);
+            shots::embedDialog(window, dialog);
             shots::settleFrames(scheduler);
             if (scene == QStringLiteral("export-landscape"))
                 dialog->selectFormat(ExportVideoFormat::landscape);
