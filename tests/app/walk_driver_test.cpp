@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -107,6 +108,54 @@ TEST_F(WalkDriverTest, ShotsShowDialogsAndTypingReachesTheirFields)
     ASSERT_TRUE(shot.rect().contains(below));
     EXPECT_EQ(shot.pixelColor(below), QColor(200, 0, 0));
     dialog->reject();
+}
+
+// A board a user works by position: it notes where the button went down, moved and came up.
+class PointerBoard : public QWidget {
+public:
+    using QWidget::QWidget;
+    QStringList seen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { note("press", e); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            ++moves;
+        last = e->position().toPoint();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (moves)
+            seen.append(QStringLiteral("moved %1").arg(moves));
+        moves = 0;
+        note("release", e);
+    }
+
+private:
+    void note(const char* what, QMouseEvent* e)
+    {
+        const QPoint p = e->position().toPoint();
+        seen.append(QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(p.x()).arg(p.y()));
+    }
+    int moves = 0;
+    QPoint last;
+};
+
+TEST_F(WalkDriverTest, TapsAndDragsLandAtFractionsOfTheControl)
+{
+    auto* board = new PointerBoard(window.get());
+    board->setAccessibleName(QStringLiteral("Quiz board"));
+    board->setFixedSize(201, 101);
+    window->layout()->addWidget(board);
+    QApplication::processEvents();
+    EXPECT_EQ(run({ "tap Quiz board @ 0.5 0.5", "drag Quiz board @ 0 0 1 1",
+                  "tap Quiz board @ 1.5 0", "drag Quiz board @ 0 0", "tap Nowhere @ 0 0" }),
+        (QStringList { "ok", "ok", "fail tap needs TEXT @ X Y (0 to 1)",
+            "fail drag needs TEXT @ X1 Y1 X2 Y2 (0 to 1)", "fail no shown control Nowhere" }));
+    EXPECT_EQ(board->seen,
+        (QStringList {
+            "press 100,50", "release 100,50", "press 0,0", "moved 12", "release 200,100" }));
 }
 
 TEST_F(WalkDriverTest, IsOffUnlessAskedFor)

@@ -16,6 +16,8 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace velmora::walk {
@@ -232,23 +234,34 @@ std::optional<ControlHit> findControl(QWidget* root, const QString& text)
     return best->hit;
 }
 
-bool clickControl(QWidget* root, const QString& text)
+namespace {
+
+// The deepest widget under `inWindow` inside `widget`, as the window system delivers to.
+QWidget* receiverAt(QWidget* widget, QPoint inWindow)
 {
-    const std::optional<ControlHit> hit = findControl(root, text);
-    if (!hit || !hit->widget)
-        return false;
-    QWidget* widget = hit->widget;
-    const QPoint centre = hit->rect.center();
-    // Delivered as the window system would: to the deepest widget under the point.
-    QWidget* window = widget->window();
-    const QPoint inWindow = widget->mapTo(window, centre);
-    QPointer<QWidget> receiver = window->childAt(inWindow);
+    QWidget* receiver = widget->window()->childAt(inWindow);
     if (!receiver || !(receiver == widget || widget->isAncestorOf(receiver)))
         receiver = widget;
+    return receiver;
+}
+
+void sendMouse(QWidget* receiver, QEvent::Type type, QPoint inWindow, Qt::MouseButtons buttons)
+{
+    QWidget* window = receiver->window();
     const QPointF local = receiver->mapFrom(window, inWindow);
-    const QPointF global = window->mapToGlobal(inWindow);
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
+    const QPointF global = window->mapToGlobal(QPointF(inWindow));
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &event);
+}
+
+bool pressAndRelease(const ControlHit& hit, QPoint from, QPoint to, int steps)
+{
+    QWidget* widget = hit.widget;
+    QWidget* window = widget->window();
+    const QPoint start = widget->mapTo(window, from);
+    const QPoint end = widget->mapTo(window, to);
+    // Moves and the release go where the press went, as the window system's grab does.
+    QPointer<QWidget> receiver = receiverAt(widget, start);
     // A click gives the focus to a widget that takes it by click, as the window system's
     // press does (a hand-built event skips that step in an inactive window).
     for (QWidget* at = receiver; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
@@ -257,13 +270,37 @@ bool clickControl(QWidget* root, const QString& text)
             break;
         }
     }
-    QApplication::sendEvent(receiver, &press);
-    if (!receiver)
-        return true;
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(receiver, &release);
+    sendMouse(receiver, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= steps && receiver; ++step) {
+        const QPoint at = start + (end - start) * step / steps;
+        sendMouse(receiver, QEvent::MouseMove, at, Qt::LeftButton);
+    }
+    if (receiver)
+        sendMouse(receiver, QEvent::MouseButtonRelease, end, Qt::NoButton);
     return true;
+}
+
+} // namespace
+
+bool clickControl(QWidget* root, const QString& text)
+{
+    const std::optional<ControlHit> hit = findControl(root, text);
+    if (!hit || !hit->widget)
+        return false;
+    return pressAndRelease(*hit, hit->rect.center(), hit->rect.center(), 0);
+}
+
+bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to, int steps)
+{
+    const std::optional<ControlHit> hit = findControl(root, text);
+    if (!hit || !hit->widget)
+        return false;
+    const QRect r = hit->rect;
+    const auto point = [&r](QPointF fraction) {
+        return QPoint(r.left() + int(std::lround(fraction.x() * (r.width() - 1))),
+            r.top() + int(std::lround(fraction.y() * (r.height() - 1))));
+    };
+    return pressAndRelease(*hit, point(from), point(to), std::max(0, steps));
 }
 
 } // namespace velmora::walk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -22,5 +23,11 @@ std::optional<ControlHit> findControl(QWidget* root, const QString& text);
 // Press and release the primary button at the centre of the control, by hand-built QMouseEvents
 // sent with QApplication::sendEvent. False when no such control is shown.
 bool clickControl(QWidget* root, const QString& text);
+
+// Presses the primary button at `from` and releases it at `to`, both fractions (0 to 1) of the
+// control's width and height, with `steps` moves between them: a tap where the two are the same
+// and `steps` is 0, else a drag. For boards and canvases a user works by position. False when no
+// such control is shown.
+bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to, int steps = 0);
 
 } // namespace velmora::walk

@@ -184,6 +184,30 @@ void WalkDriver::run(const QString& command, const QString& rest)
     if (command == QStringLiteral("click")) {
         finish(clickControl(m_window, rest) ? QStringLiteral("ok")
                                             : QStringLiteral("fail no shown control ") + rest);
+    } else if (command == QStringLiteral("tap") || command == QStringLiteral("drag")) {
+        // "tap TEXT @ X Y", "drag TEXT @ X1 Y1 X2 Y2": positions are fractions of the control.
+        const bool drag = command == QStringLiteral("drag");
+        const qsizetype at = rest.lastIndexOf(QStringLiteral(" @ "));
+        const QStringList numbers
+            = at < 0 ? QStringList() : rest.mid(at + 3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        std::vector<double> values;
+        for (const QString& number : numbers) {
+            bool ok = false;
+            const double value = number.toDouble(&ok);
+            if (ok && value >= 0.0 && value <= 1.0)
+                values.push_back(value);
+        }
+        if (values.size() != (drag ? 4u : 2u) || qsizetype(values.size()) != numbers.size()) {
+            finish(drag ? QStringLiteral("fail drag needs TEXT @ X1 Y1 X2 Y2 (0 to 1)")
+                        : QStringLiteral("fail tap needs TEXT @ X Y (0 to 1)"));
+            return;
+        }
+        const QString text = rest.left(at);
+        const QPointF from(values[0], values[1]);
+        const QPointF to = drag ? QPointF(values[2], values[3]) : from;
+        finish(pressControlAt(m_window, text, from, to, drag ? 12 : 0)
+                ? QStringLiteral("ok")
+                : QStringLiteral("fail no shown control ") + text);
     } else if (command == QStringLiteral("wheel")) {
         // One notch towards the user (scrolling down) over the control's centre.
         const std::optional<ControlHit> hit = findControl(m_window, rest);
