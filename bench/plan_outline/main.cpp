@@ -109,8 +109,10 @@ int main()
     };
     const auto sortIndex = [&] {
         std::vector<TrainingPlanItem> items = plan.items();
-        std::stable_sort(items.begin(), items.end(),
-            [](const TrainingPlanItem& a, const TrainingPlanItem& b) { return a.order() < b.order(); });
+        std::stable_sort(
+            items.begin(), items.end(), [](const TrainingPlanItem& a, const TrainingPlanItem& b) {
+                return a.order() < b.order();
+            });
         QHash<QString, int> positions;
         positions.reserve(int(items.size()));
         for (int i = 0; i < int(items.size()); ++i)

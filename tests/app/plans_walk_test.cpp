@@ -148,11 +148,11 @@ TEST_F(PlansWalk, CoachPlansPersonalAndTeamSessions)
     ASSERT_TRUE(click(QStringLiteral("Save")));
     ASSERT_TRUE(waitFor(QStringLiteral("Session saved"), 20));
 
-    // The day's entry opens the session; it is edited, then deleted.
+    // The home leads with it ("Open"); it opens, is edited, then deleted.
     ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
     ASSERT_TRUE(waitFor(QStringLiteral("Monday lineouts"), 30));
     shot(QStringLiteral("plans-both-day"));
-    ASSERT_TRUE(click(QStringLiteral("Monday lineouts")));
+    ASSERT_TRUE(click(QStringLiteral("Open")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/")));
     ASSERT_TRUE(waitFor(QStringLiteral("Win our own ball"), 20));
     ASSERT_TRUE(click(QStringLiteral("Edit Session")));

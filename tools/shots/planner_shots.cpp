@@ -34,6 +34,8 @@
 #include "shot_groups.h"
 #include "shot_settle.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -369,9 +371,21 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             else if (scene == QStringLiteral("objective-dialog"))
                 editor->objectiveCard().add().then(plannerIgnore);
         }
-        shots::settleScene(scheduler);
-        if (!shots::writeShot(window, out, scene))
+        // Sheets slide in over a few hundred milliseconds: shot once they are up.
+        shots::settleScene(
+            scheduler, editing || scene == QStringLiteral("plan-target-sheet") ? 50 : 8);
+        // The objective dialog is a window of its own over the editor's.
+        QWidget* shown = &window;
+        if (scene == QStringLiteral("objective-dialog")) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QDialog*>(top) && top->isVisible())
+                    shown = top;
+            }
+        }
+        if (!shots::writeShot(*shown, out, scene))
             return 1;
+        if (shown != &window)
+            shown->close();
         delete window.takeCentralWidget();
         shots::settleFrames(scheduler, 2, true);
     }

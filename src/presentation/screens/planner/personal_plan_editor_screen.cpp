@@ -396,6 +396,8 @@ Task<void> PersonalPlanEditorScreen::confirmDelete()
     request.title = plannerText("planner.deletePlan");
     request.message = plannerText("planner.deletePlanWarning");
     request.confirmLabel = plannerText("general.delete");
+    // The confirm dialog always draws its icon: without one it showed an empty box.
+    request.icon = 0xE872;
     request.isDestructive = true;
     const bool sure = co_await showConfirm(this, std::move(request));
     if (!sure || !*alive)

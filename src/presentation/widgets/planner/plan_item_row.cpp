@@ -27,8 +27,8 @@ QString titleOf(const TeamStrategyBrief& brief)
 
 } // namespace
 
-PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem item,
-    int position, int dragIndex, PlanOutlineList* list, Actions actions, QWidget* parent)
+PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem item, int position,
+    int dragIndex, PlanOutlineList* list, Actions actions, QWidget* parent)
     : HolderWidget(container, parent)
     , m_item(std::move(item))
     , m_actions(std::move(actions))
@@ -109,7 +109,8 @@ void PlanItemRow::showBrief()
         m_staging->hide();
         m_staging->deleteLater();
     }
-    m_staging = new PlanStepStaging(TrainingPlanItemStep::step(m_item), true, teamStepViews(brief),
+    m_staging = new PlanStepStaging(
+        TrainingPlanItemStep::step(m_item), true, teamStepViews(brief),
         [this](PlanStepField field) {
             if (m_actions.edit)
                 m_actions.edit(field);
@@ -133,7 +134,8 @@ void PlanItemRow::mouseReleaseEvent(QMouseEvent* event)
 Task<std::optional<PlanItemSheet::Result>> PlanItemSheet::show(QWidget* context,
     state::ProviderContainer& container, TrainingPlanItem item, std::optional<PlanStepField> focus)
 {
-    const TeamStrategyBrief brief = container.read(teamStrategyBriefProvider(item.teamStrategyId()));
+    const TeamStrategyBrief brief
+        = container.read(teamStrategyBriefProvider(item.teamStrategyId()));
     PlanStepSheet::Options options { .heading = titleOf(brief),
         .step = TrainingPlanItemStep::step(item),
         .views = teamStepViews(brief),

@@ -15,8 +15,12 @@ TEST(TrainingPlanItemStep, TheStepEditsNotesMinutesDifficultyAndViewOnly)
         .presetId = QString("p1"),
         .uid = "u-1" });
     const PlanStep step = TrainingPlanItemStep::step(item);
-    EXPECT_EQ(step, (PlanStep { .title = "", .notes = "high line", .difficulty = 2, .minutes = 15,
-                        .presetId = QString("p1") }));
+    EXPECT_EQ(step,
+        (PlanStep { .title = "",
+            .notes = "high line",
+            .difficulty = 2,
+            .minutes = 15,
+            .presetId = QString("p1") }));
 
     struct Case {
         const char* name;

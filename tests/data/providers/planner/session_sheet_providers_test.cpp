@@ -68,8 +68,8 @@ protected:
     // The sheet of `id`, listened to until its value is in (the member is disposed unwatched).
     std::optional<SessionSheet> sheetOf(const QString& id)
     {
-        const auto keep = container().listen(
-            personalSessionSheetProvider(id), [](const auto&, const auto&) {});
+        const auto keep
+            = container().listen(personalSessionSheetProvider(id), [](const auto&, const auto&) {});
         return valueOf(personalSessionSheetProvider(id));
     }
     QStringList titles(const SessionSheet& sheet) const
