@@ -24,6 +24,7 @@
 
 #include "../support/median_time.h"
 #include "../support/standin_session.h"
+#include "support/sealed_row_opening.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -96,42 +97,6 @@ PersonalPlan benchPlan(int n, const QString& owner)
         = DateTime::parse(u"2030-03-04T18:00:00").addMicroseconds(n * 86'400'000'000LL),
         .createdAt = DateTime::parse(u"2026-01-01T09:00:00"),
         .layout = PlanLayout(PlanLayout::Fields { .blocks = std::move(blocks) }) });
-}
-
-QByteArray openBare(const Json& row, const QByteArray& dek)
-{
-    const QByteArray packed = QByteArray::fromBase64(
-        QByteArray::fromStdString(row.at("encrypted_data").get<std::string>()));
-    const QByteArray nonce = QByteArray::fromBase64(
-        QByteArray::fromStdString(row.at("data_nonce").get<std::string>()));
-    const QByteArray cipher = packed.left(packed.size() - 16);
-    QByteArray tag = packed.right(16);
-    QByteArray deflated(cipher.size() + 16, '\0');
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int len = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr);
-    EVP_DecryptInit_ex(ctx, nullptr, nullptr,
-        reinterpret_cast<const unsigned char*>(dek.constData()),
-        reinterpret_cast<const unsigned char*>(nonce.constData()));
-    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(deflated.data()), &len,
-        reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size()));
-    int total = len;
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data());
-    const int ok
-        = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(deflated.data()) + total, &len);
-    EVP_CIPHER_CTX_free(ctx);
-    if (ok != 1)
-        return {};
-    deflated.resize(total + len);
-    uLongf size = uLongf(row.at("data_size_bytes").get<int64_t>());
-    QByteArray plain(qsizetype(size), '\0');
-    if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
-            reinterpret_cast<const Bytef*>(deflated.constData()), uLong(deflated.size()))
-        != Z_OK)
-        return {};
-    plain.resize(qsizetype(size));
-    return plain;
 }
 
 // Dump, deflate at level 9, seal with a fresh nonce, base64: the bare form of one row's payload.
@@ -215,7 +180,7 @@ int main(int argc, char** argv)
         const bench::BareAnswer answer = bench::awaitReply(network.get(request));
         const Json rows = Json::parse(answer.body.toStdString());
         for (const Json& row : rows) {
-            const Json payload = Json::parse(openBare(row, dek).toStdString());
+            const Json payload = Json::parse(testing::openSealedRow(row, dek).toStdString());
             seen += payload.size();
         }
         floorBox->putAll(plan_cache::entriesById(plans));

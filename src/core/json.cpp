@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/platform_errors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -165,7 +166,19 @@ bool nestingWithin(std::string_view text, int limit)
 
 void writeString(std::string& out, const std::string& s)
 {
-    // The library's own escaping; invalid UTF-8 becomes U+FFFD instead of failing the write.
+    // Printable ASCII without quotes or backslashes (ids, most names) reads the same escaped:
+    // it is copied as is, without a serialiser per string. Anything else takes the library's
+    // own escaping, where invalid UTF-8 becomes U+FFFD instead of failing the write.
+    const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += s;
+        out += '"';
+        return;
+    }
     out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

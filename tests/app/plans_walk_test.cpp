@@ -10,6 +10,38 @@ namespace {
 class PlansWalk : public AppWalk {
 protected:
     static void SetUpTestSuite() { SetUpMailingSuite(); }
+
+    // A new coach signed up and in as `email`, with the rugby drill in the playbook.
+    ::testing::AssertionResult signedInCoachWithDrill(const QString& name, const QString& email)
+    {
+        auto done = startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)"));
+        if (done)
+            done = signUpAndConfirm(app(), name, email, kPassword);
+        if (done)
+            done = signInOnTab(app(), email, kPassword, true);
+        if (done)
+            done = saveRugbyDrillToPlaybook(app());
+        return done;
+    }
+    // In an open editor: the name typed into `nameField`, one objective and the drill (the
+    // picker shot as `pickerShot` when named).
+    ::testing::AssertionResult nameObjectiveAndDrill(const QString& nameField, const QString& name,
+        const QString& objective, const QString& pickerShot = {})
+    {
+        auto done = walkLines(app(),
+            { QStringLiteral("click ") + nameField, QStringLiteral("type ") + name,
+                QStringLiteral("click Add Objective"), QStringLiteral("wait Objectives 20"),
+                QStringLiteral("type ") + objective, QStringLiteral("key Return"),
+                QStringLiteral("wait ") + objective + QStringLiteral(" 20"),
+                QStringLiteral("click Add Strategies"),
+                QStringLiteral("wait 2 v 1 Passing Drill 10"),
+                QStringLiteral("click 2 v 1 Passing Drill") });
+        if (done && !pickerShot.isEmpty())
+            shot(pickerShot);
+        return done ? walkLines(app(), { QStringLiteral("click Add") }) : done;
+    }
+
+    static inline const QString kPassword = QStringLiteral("lantern harbor quietly 42");
 };
 
 // A signed-in coach plans a personal session from the home's planner: a name, an objective, a
@@ -19,11 +51,7 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
 {
     const QString email
         = QStringLiteral("pia.plans%1@club.org").arg(QCoreApplication::applicationPid());
-    const QString password = QStringLiteral("lantern harbor quietly 42");
-    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
-    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Pia Plans"), email, password));
-    ASSERT_TRUE(signInOnTab(app(), email, password, true));
-    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(signedInCoachWithDrill(QStringLiteral("Pia Plans"), email));
 
     // Home (the play's editor left the way it came), then the week's "My Planner" link.
     ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
@@ -41,18 +69,9 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     ASSERT_TRUE(waitFor(QStringLiteral("Set Schedule Date")));
     ASSERT_TRUE(click(QStringLiteral("Save")));
     EXPECT_TRUE(waitFor(QStringLiteral("Please enter a session name"), 5));
-    ASSERT_TRUE(click(QStringLiteral("Session Name")));
-    ASSERT_TRUE(type(QStringLiteral("Tuesday lineouts")));
-    ASSERT_TRUE(click(QStringLiteral("Add Objective")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Objectives")));
-    ASSERT_TRUE(type(QStringLiteral("Win our own ball")));
-    ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Win our own ball")));
-    ASSERT_TRUE(click(QStringLiteral("Add Strategies")));
-    ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill")));
-    ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
-    shot(QStringLiteral("plans-walk-picker"));
-    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(
+        nameObjectiveAndDrill(QStringLiteral("Session Name"), QStringLiteral("Tuesday lineouts"),
+            QStringLiteral("Win our own ball"), QStringLiteral("plans-walk-picker")));
     ASSERT_TRUE(waitFor(QStringLiteral("Easy"), 5) || waitFor(QStringLiteral("10 min"), 5));
     ASSERT_TRUE(click(QStringLiteral("Set Schedule Date")));
     ASSERT_TRUE(waitFor(QStringLiteral("OK")));
@@ -67,7 +86,7 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
 
     // Stored on the account, sealed: no text in clear.
     app().settle(2);
-    const Json rows = readAs(email, password, QStringLiteral("/rest/v1/personal_plans?select=*"));
+    const Json rows = readAs(email, kPassword, QStringLiteral("/rest/v1/personal_plans?select=*"));
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
     EXPECT_EQ(rows[0].dump().find("Tuesday"), std::string::npos);
 
@@ -86,6 +105,98 @@ TEST_F(PlansWalk, CoachPlansAPersonalSessionAndReopensItFromTheHome)
     EXPECT_TRUE(waitFor(QStringLiteral("Programme")));
     EXPECT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill")));
     shot(QStringLiteral("plans-walk-detail"));
+}
+
+// A coach with a team plans from the home's month: today's "New Plan" asks where the session
+// goes. "Just for you" makes a personal session (a name, an objective, a play) that marks the
+// day, opens from its entry, edits and deletes; "For the squad" makes a team draft that the plan
+// list shows, gets a reminder a day before and is published.
+TEST_F(PlansWalk, CoachPlansPersonalAndTeamSessions)
+{
+    const QString email
+        = QStringLiteral("cora.plans%1@club.org").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(signedInCoachWithDrill(QStringLiteral("Cora Plans"), email));
+
+    // The team, from the library's Team tab.
+    ASSERT_TRUE(send(QStringLiteral("push /strategy-browser?tab=team")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Team"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Create Team")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Give your team a name"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Team Name")));
+    ASSERT_TRUE(type(QStringLiteral("harbour owls")));
+    ASSERT_TRUE(click(QStringLiteral("Create Team")));
+    ASSERT_TRUE(waitFor(QStringLiteral("1 member"), 60));
+
+    // Home tab, the month, today's "New Plan": just for the coach.
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    if (waitFor(QStringLiteral("Community, Library & Lessons"), 5)) {
+        ASSERT_TRUE(click(QStringLiteral("Finish")));
+    }
+    ASSERT_TRUE(waitFor(QStringLiteral("Calendar"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Calendar")));
+    ASSERT_TRUE(waitFor(QStringLiteral("No plans scheduled"), 10));
+    ASSERT_TRUE(click(QStringLiteral("New Plan")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Just for you"), 10));
+    shot(QStringLiteral("plans-both-target"));
+    ASSERT_TRUE(click(QStringLiteral("Just for you")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/edit")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Session Name"), 20));
+    ASSERT_TRUE(nameObjectiveAndDrill(QStringLiteral("Session Name"),
+        QStringLiteral("Monday lineouts"), QStringLiteral("Win our own ball")));
+    ASSERT_TRUE(waitFor(QStringLiteral("10 min"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Save")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Session saved"), 20));
+
+    // The home leads with it ("Open"); it opens, is edited, then deleted.
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Monday lineouts"), 30));
+    shot(QStringLiteral("plans-both-day"));
+    ASSERT_TRUE(click(QStringLiteral("Open")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Win our own ball"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Edit Session")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Session Name"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Delete Session")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Delete"), 10));
+    shot(QStringLiteral("plans-both-delete"));
+    ASSERT_TRUE(click(QStringLiteral("Delete")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Session deleted"), 20));
+    ASSERT_TRUE(waitGone(QStringLiteral("Monday lineouts"), 20));
+
+    // For the squad: a draft, listed, with a reminder a day before, then published.
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Calendar"), 30));
+    if (!waitFor(QStringLiteral("No plans scheduled"), 3)) {
+        ASSERT_TRUE(click(QStringLiteral("Calendar")));
+    }
+    ASSERT_TRUE(click(QStringLiteral("New Plan")));
+    ASSERT_TRUE(waitFor(QStringLiteral("For the squad"), 10));
+    ASSERT_TRUE(click(QStringLiteral("For the squad")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans/edit")));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Training Plan"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Plan Name")));
+    ASSERT_TRUE(type(QStringLiteral("Squad lineouts")));
+    ASSERT_TRUE(click(QStringLiteral("Save Draft")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Draft saved"), 30));
+    ASSERT_TRUE(send(QStringLiteral("push /training-plans")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Squad lineouts"), 30));
+    shot(QStringLiteral("plans-both-team-list"));
+    ASSERT_TRUE(click(QStringLiteral("Squad lineouts")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Edit Plan"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Reminders"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(waitFor(QStringLiteral("1 day before the session"), 10));
+    shot(QStringLiteral("plans-both-reminder-sheet"));
+    ASSERT_TRUE(click(QStringLiteral("1 day before the session")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Reminder added"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("24 h before the session"), 20));
+    shot(QStringLiteral("plans-both-reminder"));
+    ASSERT_TRUE(click(QStringLiteral("Save & Publish")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Plan published"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("Squad lineouts"), 30));
+    shot(QStringLiteral("plans-both-published"));
 }
 
 // The text poppler reads from a PDF, in reading order.

@@ -154,6 +154,18 @@ TEST(ValuesJson, DumpKeepsStoredKeyOrderAndSurvivesBadUtf8)
     EXPECT_EQ(dumpJson(Json("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }
 
+TEST(ValuesJson, DumpEscapesStringsExactlyAsTheLibrary)
+{
+    // Plain text is copied as is; everything else is the library's escaping.
+    for (const char* text : { "", "plain id-42", "say \"hi\"", "back\\slash", "tab\tnew\nline",
+             "\x01\x1F", "del\x7F", " ~", "caf\xC3\xA9", "\xE4\xB8\xAD", "mixed \" \xC3\xA9\n" }) {
+        const std::string s(text);
+        EXPECT_EQ(dumpJson(Json(s)), Json(s).dump(-1, ' ', false, Json::error_handler_t::replace))
+            << text;
+    }
+    EXPECT_EQ(dumpJson(Json::array({ "a", "b\"" })), R"(["a","b\""])");
+}
+
 TEST(ValuesJson, ParseFailuresAreFormatErrors)
 {
     for (const char* bad :

@@ -1,7 +1,9 @@
 // The "planner" group: the personal session list (with sessions on every shelf, and empty), the
 // editor (new, and editing a session with objectives and plays) and the session's page (found,
 // and missing), the team's plan list (a coach's, and a player's without plans), the month
-// calendar (a day selected, and no day), and the target sheet of a new session.
+// calendar (a day selected, and no day), the target sheet of a new session, and the team plan
+// editor (a draft, a published plan with reminders, a play's sheet, the reminder sheet and the
+// objective dialog).
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -10,20 +12,30 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/planner/personal_plans_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
+#include "presentation/screens/planner/training_plan_editor_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/planner/plan_calendar.h"
+#include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/planner/plan_target_sheet.h"
+#include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include "scene_auth.h"
 #include "shot_groups.h"
 #include "shot_settle.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMainWindow>
 #include <QVBoxLayout>
@@ -157,6 +169,76 @@ std::vector<PlanCalendarEntry> calendarEntries(const DateTime& today)
     };
 }
 
+class SceneTeam final : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        return Task<std::optional<Team>>::ready(
+            Team(Team::Fields { .id = QStringLiteral("team") }));
+    }
+};
+
+class ScenePlays final : public TeamStrategies {
+public:
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        std::vector<TeamStrategy> plays;
+        for (const char* id : { "ts-lineout", "ts-maul", "ts-locked" }) {
+            TeamStrategy::Fields fields;
+            fields.id = QString::fromLatin1(id);
+            fields.teamId = QStringLiteral("team");
+            fields.status = TeamStrategyStatus::active;
+            plays.emplace_back(std::move(fields));
+        }
+        return Task<std::vector<TeamStrategy>>::ready(std::move(plays));
+    }
+};
+
+// Two shared plays opened (the lineout with two views) and one that does not open.
+TeamStrategyBrief sceneBrief(const QString& id)
+{
+    if (id == QStringLiteral("ts-lineout")) {
+        return { QStringLiteral("Lineout: front ball"),
+            { VisibilityPreset({ .id = "attack", .name = "Attack only" }),
+                VisibilityPreset({ .id = "all", .name = "Everyone" }) } };
+    }
+    if (id == QStringLiteral("ts-maul"))
+        return { QStringLiteral("Driving maul"), {} };
+    return {};
+}
+
+std::vector<TrainingPlan> editorPlans()
+{
+    const DateTime session = DateTime::now().addMilliseconds(3 * 86400000LL);
+    const auto item = [](const char* play, int64_t order, const char* notes, int64_t minutes,
+                          std::optional<QString> preset) {
+        return TrainingPlanItem({ .teamStrategyId = QString::fromLatin1(play),
+            .order = order,
+            .notes = QString::fromUtf8(notes),
+            .difficulty = 2 + order,
+            .estimatedMinutes = minutes,
+            .presetId = preset,
+            .uid = QStringLiteral("uid-") + QString::fromLatin1(play) });
+    };
+    const std::vector<TrainingPlanItem> items { item("ts-lineout", 0, "Call it early", 15,
+                                                    QStringLiteral("attack")),
+        item("ts-maul", 1, "", 10, std::nullopt), item("ts-locked", 2, "", 5, std::nullopt) };
+    const auto plan = [&](const char* id, const char* name, TrainingPlanStatus status) {
+        return TrainingPlan({ .id = QString::fromLatin1(id),
+            .teamId = "team",
+            .name = QString::fromUtf8(name),
+            .description = QStringLiteral("Set piece work before the derby"),
+            .items = items,
+            .objectives
+            = { QStringLiteral("Win our own lineout"), QStringLiteral("Drive from every catch") },
+            .type = TrainingPlanType::training,
+            .status = status,
+            .scheduledAt = session });
+    };
+    return { plan("draft", "Derby set pieces", TrainingPlanStatus::draft),
+        plan("published", "Thursday squad", TrainingPlanStatus::published) };
+}
+
 int runCalendarScene(const QString& out, const QString& scene)
 {
     VirtualScheduler scheduler;
@@ -200,7 +282,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
     const char* names[] = { "planner-list", "planner-list-empty", "planner-editor-new",
         "planner-editor-edit", "planner-detail", "planner-detail-missing", "training-list",
-        "training-list-player-empty", "plan-target-sheet" };
+        "training-list-player-empty", "plan-target-sheet", "training-editor-draft",
+        "training-editor-published", "plan-item-sheet", "reminder-sheet", "objective-dialog" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -216,10 +299,32 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         overrides.push_back(strategiesMetadataCacheProvider.overrideWith(
             [] { return std::make_shared<SceneLibrary>(); }));
         const bool player = scene == QStringLiteral("training-list-player-empty");
+        // The team editor's scenes: a draft, or a published plan and what opens over it.
+        const bool editing = scene == QStringLiteral("training-editor-draft")
+            || scene == QStringLiteral("training-editor-published")
+            || scene == QStringLiteral("plan-item-sheet")
+            || scene == QStringLiteral("reminder-sheet")
+            || scene == QStringLiteral("objective-dialog");
         overrides.push_back(isTeamCoachProvider.overrideWithValue(!player));
         overrides.push_back(trainingPlansProvider.overrideWith(
-            [player](state::Ref&) -> Task<std::vector<TrainingPlan>> {
-                co_return player ? std::vector<TrainingPlan> {} : teamPlans();
+            [player, editing](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                co_return editing ? editorPlans()
+                    : player      ? std::vector<TrainingPlan> {}
+                                  : teamPlans();
+            }));
+        overrides.push_back(
+            currentTeamProvider.overrideWith([] { return std::make_shared<SceneTeam>(); }));
+        overrides.push_back(
+            teamStrategiesProvider.overrideWith([] { return std::make_shared<ScenePlays>(); }));
+        overrides.push_back(teamStrategyBriefProvider.overrideWith(
+            [](state::Ref&, const QString& id) { return sceneBrief(id); }));
+        overrides.push_back(planRosterProvider.overrideWithValue({}));
+        overrides.push_back(planRemindersProvider.overrideWith(
+            [](state::Ref&, const QString&) -> Task<std::vector<PlanReminder>> {
+                const DateTime session = DateTime::now().addMilliseconds(3 * 86400000LL);
+                co_return std::vector<PlanReminder> { { .id = "r1",
+                    .offsetMinutes = 1440,
+                    .remindAt = session.addMilliseconds(-86400000LL) } };
             }));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
@@ -227,6 +332,9 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
         (void)container.readFuture(personalPlansProvider);
         (void)container.readFuture(strategiesMetadataCacheProvider);
+        (void)container.readFuture(trainingPlansProvider);
+        (void)container.readFuture(teamStrategiesProvider);
+        (void)container.readFuture(currentTeamProvider);
         drainMicrotasks();
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
@@ -242,15 +350,42 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             : scene == QStringLiteral("planner-detail-missing")
             ? QStringLiteral("/planner/nothing-here")
             : scene.startsWith(QStringLiteral("training-list")) ? QStringLiteral("/training-plans")
-                                                                : QStringLiteral("/planner");
+            : scene == QStringLiteral("training-editor-draft")
+            ? QStringLiteral("/training-plans/edit?id=draft")
+            : editing ? QStringLiteral("/training-plans/edit?id=published")
+                      : QStringLiteral("/planner");
         router.go(location);
         if (scene == QStringLiteral("plan-target-sheet")) {
             shots::settleScene(scheduler);
             (void)showPlanTargetSheet(window.centralWidget(), DateTime::now());
         }
-        shots::settleScene(scheduler);
-        if (!shots::writeShot(window, out, scene))
+        if (editing) {
+            shots::settleScene(scheduler);
+            auto* editor = findWidget<TrainingPlanEditorScreen>(window.centralWidget());
+            if (!editor)
+                return 1;
+            if (scene == QStringLiteral("plan-item-sheet"))
+                editor->editItem(QStringLiteral("uid-ts-lineout")).then(plannerIgnore);
+            else if (scene == QStringLiteral("reminder-sheet"))
+                editor->showAddReminderSheet().then(plannerIgnore);
+            else if (scene == QStringLiteral("objective-dialog"))
+                editor->objectiveCard().add().then(plannerIgnore);
+        }
+        // Sheets slide in over a few hundred milliseconds: shot once they are up.
+        shots::settleScene(
+            scheduler, editing || scene == QStringLiteral("plan-target-sheet") ? 50 : 8);
+        // The objective dialog is a window of its own over the editor's.
+        QWidget* shown = &window;
+        if (scene == QStringLiteral("objective-dialog")) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QDialog*>(top) && top->isVisible())
+                    shown = top;
+            }
+        }
+        if (!shots::writeShot(*shown, out, scene))
             return 1;
+        if (shown != &window)
+            shown->close();
         delete window.takeCentralWidget();
         shots::settleFrames(scheduler, 2, true);
     }

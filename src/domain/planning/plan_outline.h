@@ -178,6 +178,7 @@ public:
             std::vector<char> freeUsed(free.size(), 0);
 
             OutlineBlock<T> ob { block, {} };
+            ob.steps.reserve(std::size_t(block.entries().size()) + free.size());
             for (const QString& entry : block.entries()) {
                 auto at = index.constFind(entry);
                 if (at != index.constEnd()) {
@@ -214,6 +215,10 @@ public:
     template<typename Key, typename Renumber> WrittenPlan<T> write(Key key, Renumber renumber) const
     {
         WrittenPlan<T> out;
+        std::size_t steps = 0;
+        for (const auto& ob : blocks)
+            steps += ob.steps.size();
+        out.items.reserve(steps);
         std::vector<PlanBlock> written {};
         written.reserve(blocks.size());
         int64_t n = 0;

@@ -24,6 +24,11 @@ Json text(const QString& value)
     return toJson(value);
 }
 
+Json ascii(const QByteArray& value)
+{
+    return std::string(value.constData(), static_cast<std::size_t>(value.size()));
+}
+
 std::optional<DateTime> localOf(const std::optional<QString>& iso)
 {
     if (!iso)
@@ -82,8 +87,10 @@ Task<Json> PersonalPlanService::buildPlanRow(PersonalPlan plan) const
         Json row = Json::object();
         row["id"] = text(plan.id());
         row["user_id"] = text(plan.ownerId());
-        row["encrypted_data"] = text(sealed.packBase64());
-        row["data_nonce"] = text(sealed.nonceBase64());
+        // The packed columns as EncryptedData writes them, straight from the bytes: base64 is
+        // ASCII, and a sealed plan is kilobytes long.
+        row["encrypted_data"] = ascii((sealed.ciphertext + sealed.tag).toBase64());
+        row["data_nonce"] = ascii(sealed.nonce.toBase64());
         row["data_size_bytes"] = static_cast<int64_t>(bytes.size());
         row["plan_type"] = text(enumName(plan.type()));
         row["scheduled_at"]

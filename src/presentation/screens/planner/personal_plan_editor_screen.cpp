@@ -100,11 +100,7 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
 
 std::pair<DateTime, DateTime> PersonalPlanEditorScreen::scheduleBounds(const DateTime& now)
 {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch());
-    // Calendar days, not fixed steps of seconds: a change of daylight-saving time in between
-    // keeps the wall-clock time.
-    return { DateTime::fromMillisecondsSinceEpoch(at.addDays(-30).toMSecsSinceEpoch()),
-        DateTime::fromMillisecondsSinceEpoch(at.addDays(365).toMSecsSinceEpoch()) };
+    return planScheduleBounds(now);
 }
 
 PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& container,
@@ -116,28 +112,15 @@ PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& con
 {
     const auto alive = m_alive;
     m_editing = std::make_unique<PlanOutlineEditing<PersonalPlanItem>>(
-        PlanOutlineEditing<PersonalPlanItem>::Hooks { .openBlockSheet =
-                                                          [this](std::optional<PlanBlock> block) {
-                                                              return PlanBlockSheet::show(
-                                                                  this, {}, std::move(block));
-                                                          },
-            .openStepSheet =
-                [this](QString heading, PlanStep step, std::optional<PlanStepField> focus) {
-                    // Only free steps come through the shared editing.
-                    return openFreeStepSheet(this, std::move(heading), std::move(step), focus);
-                },
-            .pickPlays =
-                [this](std::optional<QString> intoBlock) {
-                    addStrategies(std::move(intoBlock)).then([](const Task<void>& done) {
-                        (void)done.error();
-                    });
-                },
-            .stillOpen = [alive] { return *alive; },
-            .changed =
-                [this] {
-                    if (m_list)
-                        showRows();
-                } });
+        plannerEditingHooks<PersonalPlanItem>(
+            this, alive,
+            [this](std::optional<QString> intoBlock) {
+                addStrategies(std::move(intoBlock)).then(plannerIgnore);
+            },
+            [this] {
+                if (m_list)
+                    showRows();
+            }));
     watch(strategiesMetadataCacheProvider);
     if (id)
         loadPlan(*id, true);
@@ -199,7 +182,7 @@ void PersonalPlanEditorScreen::buildForm()
                        : plannerText("planner.newPlanTitle"));
     if (editing()) {
         m_delete = addAction(plannerText("planner.deletePlan"), 0xE872,
-            [this] { confirmDelete().then([](const Task<void>& done) { (void)done.error(); }); });
+            [this] { confirmDelete().then(plannerIgnore); });
     }
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("plannerEditor"));
@@ -210,25 +193,15 @@ void PersonalPlanEditorScreen::buildForm()
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(10);
 
-    column->addWidget(new QLabel(plannerText("planner.planName"), form));
-    m_name = new QLineEdit(m_loadedName, form);
-    m_name->setPlaceholderText(plannerText("planner.planNameHint"));
-    m_name->setAccessibleName(plannerText("planner.planName"));
-    column->addWidget(m_name);
-    column->addWidget(new QLabel(plannerText("training.description"), form));
-    m_description = new QTextEdit(form);
-    m_description->setAcceptRichText(false);
-    m_description->setPlainText(m_loadedDescription);
-    m_description->setPlaceholderText(plannerText("training.descriptionHint"));
-    m_description->setAccessibleName(plannerText("training.description"));
-    m_description->setFixedHeight(72);
-    column->addWidget(m_description);
+    const PlanNameFields fields = addPlanNameFields(column, form, "planner.planName",
+        "planner.planNameHint", m_loadedName, m_loadedDescription);
+    m_name = fields.name;
+    m_description = fields.description;
 
     column->addWidget(new QLabel(plannerText("training.planType"), form));
     column->addWidget(new PlanTypeSegments(
         m_type, [this](TrainingPlanType type) { m_type = type; }, form));
-    m_schedule = new PlanScheduleField(
-        [this] { pickScheduleDate().then([](const Task<void>& done) { (void)done.error(); }); },
+    m_schedule = new PlanScheduleField([this] { pickScheduleDate().then(plannerIgnore); },
         [this] {
             m_scheduled.reset();
             showSchedule();
@@ -237,68 +210,14 @@ void PersonalPlanEditorScreen::buildForm()
     column->addWidget(m_schedule);
     showSchedule();
 
-    auto* objectivesRow = new QHBoxLayout;
-    objectivesRow->addWidget(plannerHeading(plannerText("training.objectives"), form), 1);
-    auto* addObjectiveButton
-        = plannerTextButton(QStringLiteral("+ ") + plannerText("general.add"), form);
-    addObjectiveButton->setAccessibleName(plannerText("training.addObjective"));
-    QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton,
-        [this] { addObjective().then([](const Task<void>& done) { (void)done.error(); }); });
-    objectivesRow->addWidget(addObjectiveButton);
-    column->addLayout(objectivesRow);
-    m_objectiveList = new PlanObjectivesList(
-        { .reorder = [this](int from, int to) { reorderObjective(from, to); },
-            .edit =
-                [this](int index) {
-                    editObjective(index).then([](const Task<void>& done) { (void)done.error(); });
-                },
-            .remove =
-                [this](int index) {
-                    if (index < m_objectives.size())
-                        m_objectives.removeAt(index);
-                    showObjectives();
-                } },
-        form);
-    column->addWidget(m_objectiveList);
-    showObjectives();
+    m_objectiveCard = new PlanObjectivesCard(m_objectives, form);
+    column->addWidget(m_objectiveCard);
 
-    auto* programme = new QHBoxLayout;
-    programme->addWidget(plannerHeading(plannerText("training.outline.programme"), form), 1);
-    const auto programmeButton = [&](const QString& text, std::function<void()> run) {
-        auto* b = plannerTextButton(text, form);
-        QObject::connect(b, &QPushButton::clicked, b, [run] { run(); });
-        programme->addWidget(b);
-    };
-    programmeButton(plannerText("training.addStrategies"),
-        [this] { addStrategies().then([](const Task<void>& done) { (void)done.error(); }); });
-    programmeButton(plannerText("training.outline.addFreeStep"), [this] {
-        m_editing->addFreeStep().then([](const Task<void>& done) { (void)done.error(); });
-    });
-    programmeButton(plannerText("training.outline.addSection"), [this] {
-        m_editing->addSection().then([](const Task<void>& done) { (void)done.error(); });
-    });
-    column->addLayout(programme);
-    m_list = new PlanOutlineList(
-        { .onReorder = [this](int from, int to) { m_editing->reorderRows(from, to); },
-            .onEditBlock =
-                [this](const PlanBlock& block) {
-                    m_editing->editBlock(block).then(
-                        [](const Task<void>& done) { (void)done.error(); });
-                },
-            .onBlockAction
-            = [this](const PlanBlock& block,
-                  PlanHeaderAction action) { m_editing->onBlockAction(block, action); },
-            .onEditFreeStep =
-                [this](const PlanFreeStep& step, std::optional<PlanStepField> focus) {
-                    m_editing->editFreeStepRow(step, focus).then([](const Task<void>& done) {
-                        (void)done.error();
-                    });
-                },
-            .onRemove = [this](int index) { m_editing->removeRow(index); } },
-        form);
-    column->addWidget(m_list);
-    m_noSteps = plannerMuted(plannerText("planner.noStrategiesYet"), form);
-    column->addWidget(m_noSteps);
+    const PlanProgramme programme = addPlanProgramme<PersonalPlanItem>(
+        column, form, *m_editing, [this] { addStrategies().then(plannerIgnore); },
+        plannerText("planner.noStrategiesYet"));
+    m_list = programme.list;
+    m_noSteps = programme.noSteps;
     showRows();
 
     m_save = new QPushButton(plannerText("training.save"), form);
@@ -309,8 +228,7 @@ void PersonalPlanEditorScreen::buildForm()
                        " QPushButton:disabled { background: %3; }")
             .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name(),
                 theme.scheme.outline.name()));
-    QObject::connect(m_save, &QPushButton::clicked, m_save,
-        [this] { save().then([](const Task<void>& done) { (void)done.error(); }); });
+    QObject::connect(m_save, &QPushButton::clicked, m_save, [this] { save().then(plannerIgnore); });
     column->addSpacing(8);
     column->addWidget(m_save);
     column->addStretch(1);
@@ -321,28 +239,6 @@ void PersonalPlanEditorScreen::buildForm()
 void PersonalPlanEditorScreen::showSchedule()
 {
     m_schedule->showSchedule(m_scheduled);
-}
-
-void PersonalPlanEditorScreen::showObjectives()
-{
-    m_objectiveList->setObjectives(m_objectives);
-}
-
-void PersonalPlanEditorScreen::reorderObjective(int from, int to)
-{
-    reorderObjectives(m_objectives, from, to);
-    showObjectives();
-}
-
-Task<void> PersonalPlanEditorScreen::editObjective(int index)
-{
-    const auto alive = m_alive;
-    const std::optional<QString> text
-        = co_await showObjectiveDialog(this, m_objectives.value(index));
-    if (!*alive || !text || index >= m_objectives.size())
-        co_return;
-    m_objectives[index] = *text;
-    showObjectives();
 }
 
 void PersonalPlanEditorScreen::showRows()
@@ -363,7 +259,7 @@ void PersonalPlanEditorScreen::showRows()
                 [editing, dragIndex] { editing->removeRow(dragIndex); },
                 [this, uid, known](PlanStepField field) {
                     editItemStep(uid, known.value_or(plannerText("planner.missingStrategy")), field)
-                        .then([](const Task<void>& done) { (void)done.error(); });
+                        .then(plannerIgnore);
                 });
         });
     m_noSteps->setVisible(editing->rows().empty());
@@ -447,16 +343,6 @@ Task<void> PersonalPlanEditorScreen::pickScheduleDate()
     showSchedule();
 }
 
-Task<void> PersonalPlanEditorScreen::addObjective()
-{
-    const auto alive = m_alive;
-    const std::optional<QString> text = co_await showObjectiveDialog(this);
-    if (!*alive || !text)
-        co_return;
-    m_objectives.push_back(*text);
-    showObjectives();
-}
-
 Task<void> PersonalPlanEditorScreen::save()
 {
     const auto alive = m_alive;
@@ -477,7 +363,7 @@ Task<void> PersonalPlanEditorScreen::save()
                   ->createNewPlan(userId.value_or(PersonalPlans::localOwner));
         PersonalPlan plan = base.copyWith({ .name = name,
             .description = trimText(m_description->toPlainText()),
-            .objectives = m_objectives,
+            .objectives = m_objectiveCard->objectives(),
             .type = m_type,
             .scheduledAt
             = m_scheduled ? CopyArg<DateTime>(*m_scheduled) : CopyArg<DateTime>::clear() });
@@ -510,6 +396,8 @@ Task<void> PersonalPlanEditorScreen::confirmDelete()
     request.title = plannerText("planner.deletePlan");
     request.message = plannerText("planner.deletePlanWarning");
     request.confirmLabel = plannerText("general.delete");
+    // The confirm dialog always draws its icon: without one it showed an empty box.
+    request.icon = 0xE872;
     request.isDestructive = true;
     const bool sure = co_await showConfirm(this, std::move(request));
     if (!sure || !*alive)

@@ -30,17 +30,14 @@ public:
 
     bool editing() const { return m_existing.has_value(); }
     const std::optional<DateTime>& scheduledAt() const { return m_scheduled; }
-    const QStringList& objectives() const { return m_objectives; }
+    const QStringList& objectives() const { return m_objectiveCard->objectives(); }
     TrainingPlanType type() const { return m_type; }
     const PlanOutlineEditing<PersonalPlanItem>& outline() const { return *m_editing; }
 
     // The steps of the screen, as its buttons run them.
     Task<void> addStrategies(std::optional<QString> intoBlock = std::nullopt);
     Task<void> pickScheduleDate();
-    Task<void> addObjective();
-    Task<void> editObjective(int index);
-    // Moves an objective; `to` counts once it is taken out.
-    void reorderObjective(int from, int to);
+    PlanObjectivesCard& objectiveCard() const { return *m_objectiveCard; }
     Task<void> save();
     Task<void> confirmDelete();
     // The step sheet of the play with `uid`, on `field`; applies its notes, difficulty, minutes.
@@ -53,7 +50,6 @@ private:
     void loadPlan(const QString& planId, bool edit);
     void buildForm();
     void showRows();
-    void showObjectives();
     void showSchedule();
     void setBusy(bool busy);
     QHash<QString, QString> strategyNames() const;
@@ -62,7 +58,7 @@ private:
     std::optional<PersonalPlan> m_existing;
     std::optional<DateTime> m_scheduled;
     TrainingPlanType m_type = TrainingPlanType::training;
-    QStringList m_objectives;
+    QStringList m_objectives; // as loaded; the card holds the edited ones
     QString m_loadedName;
     QString m_loadedDescription;
     std::unique_ptr<PlanOutlineEditing<PersonalPlanItem>> m_editing;
@@ -70,7 +66,7 @@ private:
     QLineEdit* m_name = nullptr;
     QTextEdit* m_description = nullptr;
     PlanScheduleField* m_schedule = nullptr;
-    PlanObjectivesList* m_objectiveList = nullptr;
+    PlanObjectivesCard* m_objectiveCard = nullptr;
     PlanOutlineList* m_list = nullptr;
     QWidget* m_noSteps = nullptr;
     QPushButton* m_save = nullptr;

@@ -3,6 +3,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_data_providers.h"
 #include "data/providers/team/team_strategies.h"
 #include "data/services/team/training_plan_service.h"
@@ -16,6 +17,7 @@
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -55,37 +57,12 @@ constexpr char32_t kArchiveGlyph = 0xE149;
 constexpr char32_t kDeleteGlyph = 0xE872;
 constexpr char32_t kEyeGlyph = 0xE8F4;
 constexpr char32_t kEyeOffGlyph = 0xE8F5;
-constexpr char32_t kRemoveCircleGlyph = 0xE15D;
 // The sheet's answer for "Pick date & time".
 constexpr int64_t kCustomTime = -1;
 
 QString errorText(std::exception_ptr error)
 {
     return ErrorCause::of(std::move(error)).text();
-}
-
-void ignore(const Task<void>& done)
-{
-    (void)done.error();
-}
-
-PlanStep stepOf(const TrainingPlanItem& item)
-{
-    PlanStep step;
-    step.notes = item.notes();
-    step.difficulty = item.difficulty();
-    step.minutes = item.estimatedMinutes();
-    step.presetId = item.presetId();
-    return step;
-}
-
-// The item with the step's values; its play, order and uid stay.
-TrainingPlanItem withStep(const TrainingPlanItem& item, const PlanStep& step)
-{
-    return item.copyWith({ .notes = step.notes,
-        .difficulty = step.difficulty,
-        .estimatedMinutes = step.minutes,
-        .presetId = step.presetId ? CopyArg<QString>(*step.presetId) : CopyArg<QString>::clear() });
 }
 
 QToolButton* iconButton(char32_t glyph, const QString& name, int size, QWidget* parent)
@@ -100,43 +77,6 @@ QToolButton* iconButton(char32_t glyph, const QString& name, int size, QWidget* 
     return button;
 }
 
-// One play of the programme: its number, name (or "Encrypted Strategy"), staging, remove and
-// drag handle; a tap on the card opens its sheet.
-QWidget* planItemRow(const TrainingPlanItem& item, const std::optional<QString>& name, int position,
-    int dragIndex, PlanOutlineList* list, std::function<void()> onRemove,
-    std::function<void(std::optional<PlanStepField>)> onEdit)
-{
-    const AppTheme& theme = currentTheme();
-    const QString title = name.value_or(plannerText("training.encryptedStrategy"));
-    auto* card = new PlanTapCard(title, [onEdit] { onEdit(std::nullopt); });
-    card->setObjectName(QStringLiteral("planItemRow"));
-    card->setStyleSheet(
-        QStringLiteral("#planItemRow { border: 1px solid %1; border-radius: 10px; }")
-            .arg(theme.scheme.outlineVariant.name()));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(10, 6, 6, 6);
-    auto* number = new QLabel(QString::number(position), card);
-    number->setAlignment(Qt::AlignCenter);
-    number->setFixedSize(28, 28);
-    number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-    row->addWidget(number);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* label = new QLabel(title, card);
-    label->setTextFormat(Qt::PlainText);
-    texts->addWidget(label);
-    const PlanStepViews views { .presets = {}, .ready = name.has_value() };
-    texts->addWidget(new PlanStepStaging(
-        stepOf(item), true, views, [onEdit](PlanStepField field) { onEdit(field); }, card));
-    row->addLayout(texts, 1);
-    auto* remove = iconButton(kRemoveCircleGlyph, plannerText("general.remove"), 20, card);
-    QObject::connect(remove, &QToolButton::clicked, remove, [onRemove] { onRemove(); });
-    row->addWidget(remove);
-    row->addWidget(new PlanDragHandle(list, dragIndex, card));
-    return card;
-}
-
 } // namespace
 
 TrainingPlanEditorScreen::TrainingPlanEditorScreen(state::ProviderContainer& container,
@@ -148,27 +88,19 @@ TrainingPlanEditorScreen::TrainingPlanEditorScreen(state::ProviderContainer& con
 {
     const auto alive = m_alive;
     m_editing = std::make_unique<PlanOutlineEditing<TrainingPlanItem>>(
-        PlanOutlineEditing<TrainingPlanItem>::Hooks { .openBlockSheet =
-                                                          [this](std::optional<PlanBlock> block) {
-                                                              return PlanBlockSheet::show(
-                                                                  this, {}, std::move(block));
-                                                          },
-            .openStepSheet =
-                [this](QString heading, PlanStep step, std::optional<PlanStepField> focus) {
-                    // Only free steps come through the shared editing.
-                    return openFreeStepSheet(this, std::move(heading), std::move(step), focus);
-                },
-            .pickPlays =
-                [this](std::optional<QString> intoBlock) {
-                    addStrategies(std::move(intoBlock)).then(ignore);
-                },
-            .stillOpen = [alive] { return *alive; },
-            .changed =
-                [this] {
-                    if (m_list)
-                        showRows();
-                } });
+        plannerEditingHooks<TrainingPlanItem>(
+            this, alive,
+            [this](std::optional<QString> intoBlock) {
+                addStrategies(std::move(intoBlock)).then(plannerIgnore);
+            },
+            [this] {
+                if (m_list)
+                    showRows();
+            },
+            [this] { return this->container().read(planRosterProvider); }));
     watch(teamStrategiesProvider);
+    // Watched so that the members' positions are loaded by the time a block sheet opens.
+    watch(planRosterProvider);
     // The plan is looked up once, in the list as it stands now: a copy is made of the stored
     // plan, never of edits elsewhere.
     if (id)
@@ -256,14 +188,14 @@ void TrainingPlanEditorScreen::loadStrategyNames()
     for (const TeamStrategy& record : *listed.value()) {
         if (m_names.contains(record.id()))
             continue;
-        // Asked once per play; a name that does not open keeps "Encrypted Strategy".
+        // Asked once per play, for the picker (the rows follow the plays' briefs); a name that
+        // does not open keeps "Encrypted Strategy".
         m_names.insert(record.id(), QString());
         strategies->decryptStrategyName(record).then(
             [this, alive, id = record.id()](const Task<std::optional<QString>>& done) {
                 if (!*alive || done.error() || !done.result())
                     return;
                 m_names.insert(id, *done.result());
-                showRows();
             });
     }
 }
@@ -303,12 +235,12 @@ void TrainingPlanEditorScreen::buildForm()
             if (m_saving)
                 return;
             if (id == QStringLiteral("duplicate")) {
-                (void)router().push(QStringLiteral("/training-plans/edit?copy=")
-                    + QString::fromLatin1(QUrl::toPercentEncoding(m_loaded->id())));
+                // Through the door: a team that lost its owner or locked keys open no copy.
+                openNewTeamPlan(this, container(), router(), { .copyOf = m_loaded->id() });
             } else if (id == QStringLiteral("archive")) {
-                confirmArchive().then(ignore);
+                confirmArchive().then(plannerIgnore);
             } else if (id == QStringLiteral("delete")) {
-                confirmDelete().then(ignore);
+                confirmDelete().then(plannerIgnore);
             }
         });
         addActionWidget(m_menu);
@@ -332,81 +264,28 @@ void TrainingPlanEditorScreen::buildForm()
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(10);
 
-    column->addWidget(new QLabel(plannerText("training.planName"), form));
-    m_name = new QLineEdit(m_loadedName, form);
-    m_name->setPlaceholderText(plannerText("training.planNameHint"));
-    m_name->setAccessibleName(plannerText("training.planName"));
-    column->addWidget(m_name);
-    column->addWidget(new QLabel(plannerText("training.description"), form));
-    m_description = new QTextEdit(form);
-    m_description->setAcceptRichText(false);
-    m_description->setPlainText(m_loadedDescription);
-    m_description->setPlaceholderText(plannerText("training.descriptionHint"));
-    m_description->setAccessibleName(plannerText("training.description"));
-    m_description->setFixedHeight(72);
-    column->addWidget(m_description);
+    const PlanNameFields fields = addPlanNameFields(column, form, "training.planName",
+        "training.planNameHint", m_loadedName, m_loadedDescription);
+    m_name = fields.name;
+    m_description = fields.description;
     column->addWidget(new QLabel(plannerText("training.planType"), form));
     column->addWidget(new PlanTypeSegments(
         m_type, [this](TrainingPlanType type) { m_type = type; }, form));
-    m_schedule = new PlanScheduleField(
-        [this] { pickScheduleDate().then(ignore); }, [this] { setSchedule(std::nullopt); }, form);
+    m_schedule = new PlanScheduleField([this] { pickScheduleDate().then(plannerIgnore); },
+        [this] { setSchedule(std::nullopt); }, form);
     column->addWidget(m_schedule);
     m_schedule->showSchedule(m_scheduled);
     if (m_loaded)
         column->addWidget(buildRemindersCard(form));
 
-    auto* objectivesRow = new QHBoxLayout;
-    objectivesRow->addWidget(plannerHeading(plannerText("training.objectives"), form), 1);
-    auto* addObjectiveButton
-        = plannerTextButton(QStringLiteral("+ ") + plannerText("general.add"), form);
-    addObjectiveButton->setAccessibleName(plannerText("training.addObjective"));
-    QObject::connect(addObjectiveButton, &QPushButton::clicked, addObjectiveButton,
-        [this] { addObjective().then(ignore); });
-    objectivesRow->addWidget(addObjectiveButton);
-    column->addLayout(objectivesRow);
-    m_objectiveList = new PlanObjectivesList(
-        { .reorder = [this](int from, int to) { reorderObjective(from, to); },
-            .edit = [this](int index) { editObjective(index).then(ignore); },
-            .remove =
-                [this](int index) {
-                    if (index < m_objectives.size())
-                        m_objectives.removeAt(index);
-                    showObjectives();
-                } },
-        form);
-    column->addWidget(m_objectiveList);
-    showObjectives();
+    m_objectiveCard = new PlanObjectivesCard(m_objectives, form);
+    column->addWidget(m_objectiveCard);
 
-    auto* programme = new QHBoxLayout;
-    programme->addWidget(plannerHeading(plannerText("training.outline.programme"), form), 1);
-    const auto programmeButton = [&](const QString& text, std::function<void()> run) {
-        auto* b = plannerTextButton(text, form);
-        QObject::connect(b, &QPushButton::clicked, b, [run] { run(); });
-        programme->addWidget(b);
-    };
-    programmeButton(
-        plannerText("training.addStrategies"), [this] { addStrategies().then(ignore); });
-    programmeButton(plannerText("training.outline.addFreeStep"),
-        [this] { m_editing->addFreeStep().then(ignore); });
-    programmeButton(plannerText("training.outline.addSection"),
-        [this] { m_editing->addSection().then(ignore); });
-    column->addLayout(programme);
-    m_list = new PlanOutlineList(
-        { .onReorder = [this](int from, int to) { m_editing->reorderRows(from, to); },
-            .onEditBlock
-            = [this](const PlanBlock& block) { m_editing->editBlock(block).then(ignore); },
-            .onBlockAction
-            = [this](const PlanBlock& block,
-                  PlanHeaderAction action) { m_editing->onBlockAction(block, action); },
-            .onEditFreeStep =
-                [this](const PlanFreeStep& step, std::optional<PlanStepField> focus) {
-                    m_editing->editFreeStepRow(step, focus).then(ignore);
-                },
-            .onRemove = [this](int index) { m_editing->removeRow(index); } },
-        form);
-    column->addWidget(m_list);
-    m_noSteps = plannerMuted(plannerText("training.noStrategiesYet"), form);
-    column->addWidget(m_noSteps);
+    const PlanProgramme programme = addPlanProgramme<TrainingPlanItem>(
+        column, form, *m_editing, [this] { addStrategies().then(plannerIgnore); },
+        plannerText("training.noStrategiesYet"));
+    m_list = programme.list;
+    m_noSteps = programme.noSteps;
     showRows();
     column->addStretch(1);
     scroll->setWidget(centred);
@@ -457,7 +336,7 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
         b->setStyleSheet(sheet);
         QObject::connect(b, &QPushButton::clicked, this, [this, status] {
             if (!m_saving)
-                save(status).then(ignore);
+                save(status).then(plannerIgnore);
         });
         m_barButtons.push_back(b);
         return b;
@@ -495,7 +374,7 @@ QWidget* TrainingPlanEditorScreen::buildRemindersCard(QWidget* form)
     m_addReminder->setObjectName(QStringLiteral("addReminder"));
     m_addReminder->setAccessibleName(plannerText("general.add"));
     QObject::connect(m_addReminder, &QPushButton::clicked, this,
-        [this] { showAddReminderSheet().then(ignore); });
+        [this] { showAddReminderSheet().then(plannerIgnore); });
     header->addWidget(m_addReminder);
     column->addLayout(header);
     m_reminderRows = new QVBoxLayout;
@@ -554,17 +433,6 @@ void TrainingPlanEditorScreen::showReminders()
     }
 }
 
-void TrainingPlanEditorScreen::showObjectives()
-{
-    m_objectiveList->setObjectives(m_objectives);
-}
-
-void TrainingPlanEditorScreen::reorderObjective(int from, int to)
-{
-    reorderObjectives(m_objectives, from, to);
-    showObjectives();
-}
-
 void TrainingPlanEditorScreen::showRows()
 {
     PlanOutlineList* list = m_list;
@@ -574,11 +442,12 @@ void TrainingPlanEditorScreen::showRows()
         [](const TrainingPlanItem& item) { return item.estimatedMinutes(); },
         [this, list, editing](const TrainingPlanItem& item, int position, int dragIndex) {
             const QString uid = item.uid();
-            return planItemRow(
-                item, strategyName(item.teamStrategyId()), position, dragIndex, list,
-                [editing, dragIndex] { editing->removeRow(dragIndex); },
-                [this, uid](
-                    std::optional<PlanStepField> field) { editItem(uid, field).then(ignore); });
+            return new PlanItemRow(container(), item, position, dragIndex, list,
+                { .edit =
+                        [this, uid](std::optional<PlanStepField> field) {
+                            editItem(uid, field).then(plannerIgnore);
+                        },
+                    .remove = [editing, dragIndex] { editing->removeRow(dragIndex); } });
         });
     m_noSteps->setVisible(editing->rows().empty());
 }
@@ -648,23 +517,15 @@ Task<void> TrainingPlanEditorScreen::editItem(QString uid, std::optional<PlanSte
     const std::optional<TrainingPlanItem> item = m_editing->itemOf(uid);
     if (!item)
         co_return;
-    const std::optional<QString> name = strategyName(item->teamStrategyId());
-    PlanStepSheet::Options options { .heading
-        = name.value_or(plannerText("training.encryptedStrategy")),
-        .step = stepOf(*item),
-        .views = PlanStepViews { .presets = {}, .ready = name.has_value() },
-        .forFreeStep = false,
-        .canDuplicate = true,
-        .focus = focus };
-    const std::optional<PlanStepSheet::Result> edited
-        = co_await PlanStepSheet::open(this, std::move(options));
+    Task<std::optional<PlanItemSheet::Result>> opening
+        = PlanItemSheet::show(this, container(), *item, focus);
+    const std::optional<PlanItemSheet::Result> edited = co_await opening;
     if (!edited || !*alive)
         co_return;
-    const TrainingPlanItem updated = withStep(*item, edited->step).withIdentity();
-    const int at = m_editing->replaceItem(uid, updated);
+    const int at = m_editing->replaceItem(uid, edited->item);
     if (at < 0 || !edited->duplicate)
         co_return;
-    const TrainingPlanItem copy = updated.copyWith({ .uid = QString() }).withIdentity();
+    const TrainingPlanItem copy = edited->item.copyWith({ .uid = QString() }).withIdentity();
     m_editing->insertRowAt(at + 1, PlanOutlineEditing<TrainingPlanItem>::stepRowOf(copy));
 }
 
@@ -672,36 +533,12 @@ Task<void> TrainingPlanEditorScreen::pickScheduleDate()
 {
     const auto alive = m_alive;
     const DateTime now = DateTime::now();
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch());
-    const DateTime first
-        = DateTime::fromMillisecondsSinceEpoch(at.addDays(-30).toMSecsSinceEpoch());
-    const DateTime last = DateTime::fromMillisecondsSinceEpoch(at.addDays(365).toMSecsSinceEpoch());
+    const auto [first, last] = planScheduleBounds(now);
     const std::optional<DateTime> picked
         = co_await pickPlanSchedule(this, m_scheduled.value_or(now), first, last);
     if (!*alive || !picked)
         co_return;
     setSchedule(picked);
-}
-
-Task<void> TrainingPlanEditorScreen::addObjective()
-{
-    const auto alive = m_alive;
-    const std::optional<QString> text = co_await showObjectiveDialog(this);
-    if (!*alive || !text)
-        co_return;
-    m_objectives.push_back(*text);
-    showObjectives();
-}
-
-Task<void> TrainingPlanEditorScreen::editObjective(int index)
-{
-    const auto alive = m_alive;
-    const std::optional<QString> text
-        = co_await showObjectiveDialog(this, m_objectives.value(index));
-    if (!*alive || !text || index >= m_objectives.size())
-        co_return;
-    m_objectives[index] = *text;
-    showObjectives();
 }
 
 Task<void> TrainingPlanEditorScreen::save(TrainingPlanStatus status)
@@ -712,59 +549,70 @@ Task<void> TrainingPlanEditorScreen::save(TrainingPlanStatus status)
         showAppSnackBar(this, AppSnackKind::warning, plannerText("training.pleaseEnterPlanName"));
         co_return;
     }
-    setSaving(true);
     const auto teamValue = container().read(currentTeamProvider);
     const std::optional<Team> team
         = teamValue.hasValue() ? *teamValue.value() : std::optional<Team> {};
-    if (!team) {
-        setSaving(false);
+    if (!team)
         co_return;
-    }
-    std::exception_ptr failure;
-    bool saved = false;
-    try {
-        const std::optional<QString> userId = container().read(currentUserIdProvider);
-        if (!userId)
-            throw StateError(QStringLiteral("Not signed in"));
-        const GskState keys = container().read(gskManagerProvider);
-        const int64_t version = keys.teamId == team->id() && keys.gskVersion > 0
-            ? keys.gskVersion
-            : team->gskVersion();
-        const DateTime now = DateTime::now().toUtc();
-        const TrainingPlan base = m_loaded ? *m_loaded
-                                           : container()
-                                                 .read(trainingPlanServiceProvider)
-                                                 ->createNewPlan(*userId, version, team->id());
-        const bool publishing = status == TrainingPlanStatus::published;
-        TrainingPlan plan = base.copyWith({ .name = name,
-            .description = trimText(m_description->toPlainText()),
-            .objectives = m_objectives,
-            .type = m_type,
-            .status = status,
-            .scheduledAt
-            = m_scheduled ? CopyArg<DateTime>(*m_scheduled) : CopyArg<DateTime>::clear(),
-            .publishedAt = publishing ? CopyArg<DateTime>(now) : CopyArg<DateTime>::clear(),
-            .gskVersion = version });
-        plan = TrainingPlanOutline::withOutline(plan, m_editing->outline());
-        Task<void> saving = container().notifier(trainingPlanActionsProvider)->savePlan(plan);
-        co_await saving;
-        saved = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*alive)
+    Task<bool> saving = runPlanAction(
+        [this, name, status, team] {
+            const std::optional<QString> userId = container().read(currentUserIdProvider);
+            if (!userId)
+                throw StateError(QStringLiteral("Not signed in"));
+            const GskState keys = container().read(gskManagerProvider);
+            const int64_t version = keys.teamId == team->id() && keys.gskVersion > 0
+                ? keys.gskVersion
+                : team->gskVersion();
+            const DateTime now = DateTime::now().toUtc();
+            const TrainingPlan base = m_loaded ? *m_loaded
+                                               : container()
+                                                     .read(trainingPlanServiceProvider)
+                                                     ->createNewPlan(*userId, version, team->id());
+            const bool publishing = status == TrainingPlanStatus::published;
+            TrainingPlan plan = base.copyWith({ .name = name,
+                .description = trimText(m_description->toPlainText()),
+                .objectives = m_objectiveCard->objectives(),
+                .type = m_type,
+                .status = status,
+                .scheduledAt
+                = m_scheduled ? CopyArg<DateTime>(*m_scheduled) : CopyArg<DateTime>::clear(),
+                .publishedAt = publishing ? CopyArg<DateTime>(now) : CopyArg<DateTime>::clear(),
+                .gskVersion = version });
+            plan = TrainingPlanOutline::withOutline(plan, m_editing->outline());
+            return container().notifier(trainingPlanActionsProvider)->savePlan(plan);
+        },
+        "training.failedToSave");
+    const bool saved = co_await saving;
+    if (!saved || !*alive)
         co_return;
-    setSaving(false);
-    if (!saved) {
-        showAppSnackBar(this, AppSnackKind::error,
-            plannerText(
-                "training.failedToSave", { { QStringLiteral("error"), errorText(failure) } }));
-        co_return;
-    }
     showAppSnackBar(window(), AppSnackKind::success,
         plannerText(status == TrainingPlanStatus::published ? "training.planPublished"
                                                             : "training.draftSaved"));
     router().pop();
+}
+
+Task<bool> TrainingPlanEditorScreen::runPlanAction(
+    std::function<Task<void>()> action, const char* failedKey)
+{
+    const auto alive = m_alive;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        // A request that cannot even be made (signed out) fails like a refused one.
+        Task<void> running = action();
+        co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return false;
+    setSaving(false);
+    if (failure) {
+        showAppSnackBar(this, AppSnackKind::error,
+            plannerText(failedKey, { { QStringLiteral("error"), errorText(failure) } }));
+        co_return false;
+    }
+    co_return true;
 }
 
 Task<void> TrainingPlanEditorScreen::confirmArchive()
@@ -780,24 +628,14 @@ Task<void> TrainingPlanEditorScreen::confirmArchive()
     const bool sure = co_await showConfirm(this, std::move(request));
     if (!sure || !*alive)
         co_return;
-    setSaving(true);
-    std::exception_ptr failure;
-    try {
-        Task<void> archiving
-            = container().notifier(trainingPlanActionsProvider)->archivePlan(m_loaded->id());
-        co_await archiving;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*alive)
+    const QString id = m_loaded->id();
+    state::ProviderContainer* held = &container();
+    Task<bool> archiving = runPlanAction(
+        [held, id] { return held->notifier(trainingPlanActionsProvider)->archivePlan(id); },
+        "training.failedToArchive");
+    const bool archived = co_await archiving;
+    if (!archived || !*alive)
         co_return;
-    setSaving(false);
-    if (failure) {
-        showAppSnackBar(this, AppSnackKind::error,
-            plannerText(
-                "training.failedToArchive", { { QStringLiteral("error"), errorText(failure) } }));
-        co_return;
-    }
     showAppSnackBar(window(), AppSnackKind::success, plannerText("training.planArchived"));
     router().pop();
 }
@@ -816,24 +654,14 @@ Task<void> TrainingPlanEditorScreen::confirmDelete()
     const bool sure = co_await showConfirm(this, std::move(request));
     if (!sure || !*alive)
         co_return;
-    setSaving(true);
     const QString id = m_loaded->id();
-    std::exception_ptr failure;
-    try {
-        Task<void> deleting = container().notifier(trainingPlanActionsProvider)->deletePlan(id);
-        co_await deleting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*alive)
+    state::ProviderContainer* held = &container();
+    Task<bool> deleting = runPlanAction(
+        [held, id] { return held->notifier(trainingPlanActionsProvider)->deletePlan(id); },
+        "training.failedToDeletePlan");
+    const bool deleted = co_await deleting;
+    if (!deleted || !*alive)
         co_return;
-    setSaving(false);
-    if (failure) {
-        showAppSnackBar(this, AppSnackKind::error,
-            plannerText("training.failedToDeletePlan",
-                { { QStringLiteral("error"), errorText(failure) } }));
-        co_return;
-    }
     showAppSnackBar(window(), AppSnackKind::success, plannerText("training.planDeleted"));
     leaveDeleted(router(),
         QStringLiteral("/training-plans/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),

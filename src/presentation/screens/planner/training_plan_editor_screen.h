@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,7 +39,7 @@ public:
     const std::optional<TrainingPlan>& loadedPlan() const { return m_loaded; }
     const std::optional<DateTime>& scheduledAt() const { return m_scheduled; }
     void setSchedule(std::optional<DateTime> at);
-    const QStringList& objectives() const { return m_objectives; }
+    const QStringList& objectives() const { return m_objectiveCard->objectives(); }
     TrainingPlanType type() const { return m_type; }
     const PlanOutlineEditing<TrainingPlanItem>& outline() const { return *m_editing; }
     bool saving() const { return m_saving; }
@@ -46,10 +47,7 @@ public:
     // The steps of the screen, as its buttons run them.
     Task<void> addStrategies(std::optional<QString> intoBlock = std::nullopt);
     Task<void> pickScheduleDate();
-    Task<void> addObjective();
-    Task<void> editObjective(int index);
-    // Moves an objective; `to` counts once it is taken out.
-    void reorderObjective(int from, int to);
+    PlanObjectivesCard& objectiveCard() const { return *m_objectiveCard; }
     // The item sheet of the play with `uid`, focused on `focus`; a duplicate lands right after.
     Task<void> editItem(QString uid, std::optional<PlanStepField> focus = std::nullopt);
     Task<void> save(TrainingPlanStatus status);
@@ -80,8 +78,10 @@ private:
     QWidget* buildRemindersCard(QWidget* form);
     void showReminders();
     void showRows();
-    void showObjectives();
     void setSaving(bool saving);
+    // Runs one of the plan's requests with the actions disabled; false after the error's snack
+    // (`failedKey` with "{error}") or once the screen is closed.
+    Task<bool> runPlanAction(std::function<Task<void>()> action, const char* failedKey);
     void loadStrategyNames();
     std::optional<QString> strategyName(const QString& teamStrategyId) const;
 
@@ -89,7 +89,7 @@ private:
     std::optional<TrainingPlan> m_loaded;
     std::optional<DateTime> m_scheduled;
     TrainingPlanType m_type = TrainingPlanType::training;
-    QStringList m_objectives;
+    QStringList m_objectives; // as loaded; the card holds the edited ones
     QString m_loadedName;
     QString m_loadedDescription;
     QHash<QString, QString> m_names; // team play id to its opened name
@@ -98,7 +98,7 @@ private:
     QLineEdit* m_name = nullptr;
     QTextEdit* m_description = nullptr;
     PlanScheduleField* m_schedule = nullptr;
-    PlanObjectivesList* m_objectiveList = nullptr;
+    PlanObjectivesCard* m_objectiveCard = nullptr;
     QWidget* m_reminders = nullptr;
     QVBoxLayout* m_reminderRows = nullptr;
     QPushButton* m_addReminder = nullptr;

@@ -156,13 +156,22 @@ bool teamDoorOpen(QWidget* context, state::ProviderContainer& container, routing
 
 } // namespace
 
+QString newTeamPlanLocation(const NewTeamPlan& plan)
+{
+    QStringList query;
+    if (plan.day)
+        query << QStringLiteral("date=") + plan.day->toIso8601().section(u'T', 0, 0);
+    if (plan.copyOf)
+        query << QStringLiteral("copy=") + encoded(*plan.copyOf);
+    return QStringLiteral("/training-plans/edit")
+        + (query.isEmpty() ? QString() : u'?' + query.join(u'&'));
+}
+
 void openNewTeamPlan(QWidget* context, state::ProviderContainer& container,
-    routing::AppRouter& router, const QString& copyOf)
+    routing::AppRouter& router, const NewTeamPlan& plan)
 {
     if (teamDoorOpen(context, container, router))
-        (void)router.push(copyOf.isEmpty()
-                ? QStringLiteral("/training-plans/edit")
-                : QStringLiteral("/training-plans/edit?copy=") + encoded(copyOf));
+        (void)router.push(newTeamPlanLocation(plan));
 }
 
 void editTeamPlan(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router,

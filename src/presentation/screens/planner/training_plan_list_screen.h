@@ -34,10 +34,16 @@ struct TrainingPlanSections {
 };
 
 // The doors into the team plan editor: a read-only team is told so, locked keys go to the
-// unlock first; otherwise "/training-plans/edit" (with `id` to edit, `copy` to start from a
-// copy of that plan). UI thread.
+// unlock first; otherwise "/training-plans/edit" (with `id` to edit; for a new plan "date", the
+// day's date, and "copy", the plan it starts as a copy of). UI thread.
+struct NewTeamPlan {
+    std::optional<QString> copyOf {};
+    std::optional<DateTime> day {};
+};
 void openNewTeamPlan(QWidget* context, state::ProviderContainer& container,
-    routing::AppRouter& router, const QString& copyOf = {});
+    routing::AppRouter& router, const NewTeamPlan& plan = {});
+// The editor's location of a new plan: "/training-plans/edit" with the query of `plan`.
+QString newTeamPlanLocation(const NewTeamPlan& plan);
 void editTeamPlan(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router,
     const QString& planId);
 

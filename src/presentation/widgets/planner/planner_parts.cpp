@@ -19,10 +19,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -480,6 +482,117 @@ void PlanObjectivesList::setObjectives(const QStringList& objectives)
     m_empty->setVisible(objectives.isEmpty());
 }
 
+void plannerIgnore(const Task<void>& done)
+{
+    (void)done.error();
+}
+
+PlanNameFields addPlanNameFields(QVBoxLayout* column, QWidget* form, const char* nameKey,
+    const char* hintKey, const QString& name, const QString& description)
+{
+    PlanNameFields fields;
+    column->addWidget(new QLabel(plannerText(nameKey), form));
+    fields.name = new QLineEdit(name, form);
+    fields.name->setPlaceholderText(plannerText(hintKey));
+    fields.name->setAccessibleName(plannerText(nameKey));
+    column->addWidget(fields.name);
+    column->addWidget(new QLabel(plannerText("training.description"), form));
+    fields.description = new QTextEdit(form);
+    fields.description->setAcceptRichText(false);
+    fields.description->setPlainText(description);
+    fields.description->setPlaceholderText(plannerText("training.descriptionHint"));
+    fields.description->setAccessibleName(plannerText("training.description"));
+    fields.description->setFixedHeight(72);
+    column->addWidget(fields.description);
+    return fields;
+}
+
+PlanObjectivesCard::PlanObjectivesCard(QStringList objectives, QWidget* parent)
+    : QWidget(parent)
+    , m_objectives(std::move(objectives))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(plannerHeading(plannerText("training.objectives"), this), 1);
+    auto* addButton = plannerTextButton(QStringLiteral("+ ") + plannerText("general.add"), this);
+    addButton->setAccessibleName(plannerText("training.addObjective"));
+    QObject::connect(
+        addButton, &QPushButton::clicked, addButton, [this] { add().then(plannerIgnore); });
+    heading->addWidget(addButton);
+    column->addLayout(heading);
+    m_list
+        = new PlanObjectivesList({ .reorder = [this](int from, int to) { reorder(from, to); },
+                                     .edit = [this](int index) { edit(index).then(plannerIgnore); },
+                                     .remove = [this](int index) { remove(index); } },
+            this);
+    column->addWidget(m_list);
+    showObjectives();
+}
+
+PlanObjectivesCard::~PlanObjectivesCard()
+{
+    *m_alive = false;
+}
+
+Task<void> PlanObjectivesCard::add()
+{
+    const auto alive = m_alive;
+    const std::optional<QString> text = co_await showObjectiveDialog(this);
+    if (!*alive || !text)
+        co_return;
+    m_objectives.push_back(*text);
+    showObjectives();
+}
+
+Task<void> PlanObjectivesCard::edit(int index)
+{
+    const auto alive = m_alive;
+    const std::optional<QString> text
+        = co_await showObjectiveDialog(this, m_objectives.value(index));
+    // The list may have changed while the dialog was open.
+    if (!*alive || !text || index < 0 || index >= m_objectives.size())
+        co_return;
+    m_objectives[index] = *text;
+    showObjectives();
+}
+
+void PlanObjectivesCard::reorder(int from, int to)
+{
+    reorderObjectives(m_objectives, from, to);
+    showObjectives();
+}
+
+void PlanObjectivesCard::remove(int index)
+{
+    if (index >= 0 && index < m_objectives.size())
+        m_objectives.removeAt(index);
+    showObjectives();
+}
+
+void PlanObjectivesCard::showObjectives()
+{
+    m_list->setObjectives(m_objectives);
+}
+
+void addPlanProgrammeHeading(QVBoxLayout* column, QWidget* form,
+    std::function<void()> addStrategies, std::function<void()> addFreeStep,
+    std::function<void()> addSection)
+{
+    auto* programme = new QHBoxLayout;
+    programme->addWidget(plannerHeading(plannerText("training.outline.programme"), form), 1);
+    const auto button = [&](const char* key, std::function<void()> run) {
+        auto* b = plannerTextButton(plannerText(key), form);
+        QObject::connect(b, &QPushButton::clicked, b, [run = std::move(run)] { run(); });
+        programme->addWidget(b);
+    };
+    button("training.addStrategies", std::move(addStrategies));
+    button("training.outline.addFreeStep", std::move(addFreeStep));
+    button("training.outline.addSection", std::move(addSection));
+    column->addLayout(programme);
+}
+
 Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStringList names)
 {
     auto* dialog = new QDialog(context);
@@ -521,6 +634,15 @@ Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStri
     if (!accepted)
         co_return std::nullopt;
     co_return *ticked;
+}
+
+std::pair<DateTime, DateTime> planScheduleBounds(const DateTime& now)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch());
+    // Calendar days, not fixed steps of seconds: a change of daylight-saving time in between
+    // keeps the wall-clock time.
+    return { DateTime::fromMillisecondsSinceEpoch(at.addDays(-30).toMSecsSinceEpoch()),
+        DateTime::fromMillisecondsSinceEpoch(at.addDays(365).toMSecsSinceEpoch()) };
 }
 
 DateTime clampedScheduleDay(const DateTime& initial, const DateTime& first, const DateTime& last)

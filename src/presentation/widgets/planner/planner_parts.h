@@ -3,7 +3,9 @@
 #include "data/models/training_plan_models.h"
 #include "i18n/text_value.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
 
 #include "core/async/task.h"
 #include "core/date_time.h"
@@ -13,14 +15,17 @@
 #include <QLabel>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QDialog;
+class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
+class QTextEdit;
 class QHBoxLayout;
 
 namespace velmora {
@@ -29,8 +34,6 @@ namespace routing {
 class AppRouter;
 struct ScreenArguments;
 } // namespace routing
-
-class PlanOutlineList;
 
 // A text of the current language by key path.
 QString plannerText(const char* keyPath);
@@ -167,6 +170,99 @@ private:
     QLabel* m_empty = nullptr;
 };
 
+// A step run from a button whose failure its own code has already shown.
+void plannerIgnore(const Task<void>& done);
+
+// The editors' name and description fields under their labels, added to `column`.
+struct PlanNameFields {
+    QLineEdit* name = nullptr;
+    QTextEdit* description = nullptr;
+};
+PlanNameFields addPlanNameFields(QVBoxLayout* column, QWidget* form, const char* nameKey,
+    const char* hintKey, const QString& name, const QString& description);
+
+// The editors' objectives: the heading with its "+ Add" and the list below. Holds the
+// objectives and edits them through the objective dialog. UI thread.
+class PlanObjectivesCard : public QWidget {
+public:
+    PlanObjectivesCard(QStringList objectives, QWidget* parent);
+    ~PlanObjectivesCard() override;
+
+    const QStringList& objectives() const { return m_objectives; }
+    Task<void> add();
+    Task<void> edit(int index);
+    // Moves an objective; `to` counts once it is taken out.
+    void reorder(int from, int to);
+    void remove(int index);
+
+private:
+    void showObjectives();
+
+    QStringList m_objectives;
+    PlanObjectivesList* m_list = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The editors' programme heading: "Add Strategies", "Free step" and "Section".
+void addPlanProgrammeHeading(QVBoxLayout* column, QWidget* form,
+    std::function<void()> addStrategies, std::function<void()> addFreeStep,
+    std::function<void()> addSection);
+
+// The editors' programme: its heading, the outline list over `editing` and `emptyText` while
+// the outline has no rows. The list and the note are the editor's to refresh.
+struct PlanProgramme {
+    PlanOutlineList* list = nullptr;
+    QWidget* noSteps = nullptr;
+};
+template<typename T>
+PlanProgramme addPlanProgramme(QVBoxLayout* column, QWidget* form, PlanOutlineEditing<T>& editing,
+    std::function<void()> addStrategies, const QString& emptyText)
+{
+    addPlanProgrammeHeading(
+        column, form, std::move(addStrategies),
+        [&editing] { editing.addFreeStep().then(plannerIgnore); },
+        [&editing] { editing.addSection().then(plannerIgnore); });
+    auto* list = new PlanOutlineList(
+        { .onReorder = [&editing](int from, int to) { editing.reorderRows(from, to); },
+            .onEditBlock
+            = [&editing](const PlanBlock& block) { editing.editBlock(block).then(plannerIgnore); },
+            .onBlockAction = [&editing](const PlanBlock& block,
+                                 PlanHeaderAction action) { editing.onBlockAction(block, action); },
+            .onEditFreeStep =
+                [&editing](const PlanFreeStep& step, std::optional<PlanStepField> focus) {
+                    editing.editFreeStepRow(step, focus).then(plannerIgnore);
+                },
+            .onRemove = [&editing](int index) { editing.removeRow(index); } },
+        form);
+    column->addWidget(list);
+    QWidget* noSteps = plannerMuted(emptyText, form);
+    column->addWidget(noSteps);
+    return { list, noSteps };
+}
+
+// The hooks of an editor's outline editing on `screen`: the block sheet with the players
+// `roster` gives at its opening (none without it), the free step sheet, `pickPlays` for
+// "Strategies" of a section; `changed` after every edit.
+template<typename T>
+typename PlanOutlineEditing<T>::Hooks plannerEditingHooks(QWidget* screen,
+    std::shared_ptr<bool> alive, std::function<void(std::optional<QString>)> pickPlays,
+    std::function<void()> changed, std::function<std::vector<PlanRosterPlayer>()> roster = {})
+{
+    return { .openBlockSheet =
+                 [screen, roster](std::optional<PlanBlock> block) {
+                     return PlanBlockSheet::show(screen,
+                         roster ? roster() : std::vector<PlanRosterPlayer> {}, std::move(block));
+                 },
+        .openStepSheet =
+            [screen](QString heading, PlanStep step, std::optional<PlanStepField> focus) {
+                // Only free steps come through the shared editing.
+                return openFreeStepSheet(screen, std::move(heading), std::move(step), focus);
+            },
+        .pickPlays = std::move(pickPlays),
+        .stillOpen = [alive] { return *alive; },
+        .changed = std::move(changed) };
+}
+
 // The strategy picker: the indexes of the ticked names, in the order offered; none when
 // dismissed.
 Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStringList names);
@@ -175,6 +271,9 @@ Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStri
 // when dismissed. `initial` is clamped into the range.
 Task<std::optional<DateTime>> pickPlanSchedule(
     QWidget* context, DateTime initial, DateTime first, DateTime last);
+
+// The editors' schedule bounds around `now`: 30 days back, 365 ahead.
+std::pair<DateTime, DateTime> planScheduleBounds(const DateTime& now);
 
 // The day shown first by the schedule picker: `initial` moved into [first, last].
 DateTime clampedScheduleDay(const DateTime& initial, const DateTime& first, const DateTime& last);

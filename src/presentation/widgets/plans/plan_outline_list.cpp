@@ -17,7 +17,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -418,8 +421,65 @@ void PlanOutlineList::startDrag(int index)
     }
 }
 
+PlanOutlineList::~PlanOutlineList()
+{
+    m_edgeTicker.cancel();
+}
+
+int PlanOutlineList::edgeScrollStep(int y, int height, int band, int maxStep)
+{
+    if (height <= 0 || band <= 0)
+        return 0;
+    // A viewport lower than both bands scrolls only from its outer halves.
+    band = std::min(band, height / 2);
+    if (band <= 0)
+        return 0;
+    const auto depth
+        = [&](int into) { return (maxStep * std::clamp(into, 0, band) + band - 1) / band; };
+    if (y < band)
+        return -depth(band - y);
+    if (y >= height - band)
+        return depth(y - (height - band) + 1);
+    return 0;
+}
+
+void PlanOutlineList::followEdge()
+{
+    QScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    const QWidget* viewport = area ? area->viewport() : nullptr;
+    m_edgeStep = viewport && viewport->isAncestorOf(this)
+        ? edgeScrollStep(mapTo(viewport, m_dragAt).y(), viewport->height())
+        : 0;
+    if (m_edgeStep == 0) {
+        m_edgeTicker.cancel();
+        return;
+    }
+    if (m_edgeTicker.isActive())
+        return;
+    QPointer<QScrollArea> held(area);
+    m_edgeTicker = Scheduler::current().startTicker([this, held](Scheduler::Microseconds) {
+        QScrollBar* bar = held ? held->verticalScrollBar() : nullptr;
+        if (!bar || m_dragFrom < 0 || m_edgeStep == 0) {
+            m_edgeTicker.cancel();
+            return;
+        }
+        const int before = bar->value();
+        bar->setValue(before + m_edgeStep);
+        const int moved = bar->value() - before;
+        if (moved == 0)
+            return;
+        // The pointer stays where it is on screen: on the list it is `moved` further along.
+        dragTo(m_dragAt + QPoint(0, moved));
+    });
+}
+
 void PlanOutlineList::dragTo(QPoint at)
 {
+    m_dragAt = at;
+    if (m_dragFrom >= 0)
+        followEdge();
     if (m_lifted) {
         m_lifted->move(0, at.y() - m_lifted->height() / 2);
         m_lifted->show();
@@ -461,6 +521,8 @@ void PlanOutlineList::finishDrag(std::optional<int> reported)
 {
     const int from = m_dragFrom;
     m_dragFrom = -1;
+    m_edgeTicker.cancel();
+    m_edgeStep = 0;
     delete m_lifted;
     m_lifted = nullptr;
     int target = reported.value_or(from);

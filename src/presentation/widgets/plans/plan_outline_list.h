@@ -4,6 +4,8 @@
 #include "presentation/widgets/plans/plan_outline_editing.h"
 #include "presentation/widgets/plans/plan_section_frame.h"
 
+#include "core/async/scheduler.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -61,8 +63,17 @@ public:
     void dragTo(QPoint at);
     void dropAt(QPoint at);
     void cancelDrag();
+    bool edgeScrolling() const { return m_edgeTicker.isActive(); }
+
+    // The auto-scroll step (logical pixels per frame, negative up) for a pointer at `y` of a
+    // viewport `height` high: 0 outside the edge bands, growing to `maxStep` at the edge.
+    static int edgeScrollStep(int y, int height, int band = 48, int maxStep = 20);
+
+    ~PlanOutlineList() override;
 
 private:
+    // Scrolls the enclosing scroll area while the dragged row is held near its edge.
+    void followEdge();
     void rebuildRows();
     // Folds every block to its header while a header is dragged, unfolds after; rows stay.
     void applyFolding();
@@ -87,6 +98,9 @@ private:
     bool m_folding = false;
     int m_foldSpacer = 0;
     int m_dragFrom = -1;
+    QPoint m_dragAt {};
+    int m_edgeStep = 0;
+    TimerHandle m_edgeTicker {};
 };
 
 // The list's rows of an editor's rows: plays built by `stepBuilder` (item, position, index).

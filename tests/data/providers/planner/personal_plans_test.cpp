@@ -24,11 +24,9 @@
 
 #include "../../memory_secure_storage.h"
 #include "../../repositories/remote/standin_backend.h"
+#include "support/sealed_row_opening.h"
 
 #include <QTemporaryDir>
-
-#include <openssl/evp.h>
-#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -40,42 +38,6 @@ using state::Lifetime;
 const state::StateProvider<std::optional<QString>> signedInUser { Lifetime::kept,
     std::optional<QString>() };
 const state::StateProvider<bool> keysOpen { Lifetime::kept, true };
-
-// The payload of a stored row, opened with nothing but OpenSSL and zlib.
-QByteArray openRowDirectly(const Json& row, const QByteArray& dek)
-{
-    const QByteArray packed = QByteArray::fromBase64(
-        QByteArray::fromStdString(row.at("encrypted_data").get<std::string>()));
-    const QByteArray nonce = QByteArray::fromBase64(
-        QByteArray::fromStdString(row.at("data_nonce").get<std::string>()));
-    const QByteArray cipher = packed.left(packed.size() - 16);
-    QByteArray tag = packed.right(16);
-    QByteArray deflated(cipher.size() + 16, '\0');
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int len = 0;
-    int total = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
-        reinterpret_cast<const unsigned char*>(dek.constData()),
-        reinterpret_cast<const unsigned char*>(nonce.constData()));
-    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(deflated.data()), &len,
-        reinterpret_cast<const unsigned char*>(cipher.constData()), int(cipher.size()));
-    total = len;
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data());
-    const int ok
-        = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(deflated.data()) + total, &len);
-    EVP_CIPHER_CTX_free(ctx);
-    if (ok != 1)
-        return {};
-    deflated.resize(total + len);
-    uLongf size = uLongf(row.at("data_size_bytes").get<int64_t>());
-    QByteArray plain(qsizetype(size), '\0');
-    if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &size,
-            reinterpret_cast<const Bytef*>(deflated.constData()), uLong(deflated.size()))
-        != Z_OK)
-        return {};
-    plain.resize(qsizetype(size));
-    return plain;
-}
 
 PersonalPlan samplePlan(const QString& id, const QString& owner, std::optional<DateTime> at = {})
 {
@@ -223,7 +185,7 @@ TEST_F(PersonalPlansTest, StoredRowsAreSealedUnderTheDataKeyAndOpenOnlyWithIt)
     const std::string dump = dumpJson(stored[0]);
     for (const char* secret : { "Secret Tuesday", "back four", "second ball", "strategy_a" })
         EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
-    const QByteArray payload = openRowDirectly(stored[0], dek);
+    const QByteArray payload = testing::openSealedRow(stored[0], dek);
     ASSERT_FALSE(payload.isEmpty());
     EXPECT_EQ(stored[0]["data_size_bytes"].get<int64_t>(), payload.size());
     EXPECT_TRUE(deepEquals(parseJson(payload.toStdString()), PersonalPlanService::payloadOf(plan)));

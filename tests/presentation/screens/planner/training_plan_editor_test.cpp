@@ -1,20 +1,32 @@
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "presentation/screens/planner/training_plan_editor_screen.h"
+#include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_sides_editor.h"
+#include "presentation/widgets/plans/plan_step_sheet.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "../routed_screen_fixture.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +58,24 @@ public:
 private:
     std::vector<TeamStrategy> m_plays;
 };
+
+QPushButton* findButton(const QWidget* root, const QString& text)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->text() == text || button->accessibleName() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QLabel* findLabel(const QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
 
 TeamStrategy shared(const char* id, TeamStrategyStatus status = TeamStrategyStatus::active)
 {
@@ -183,6 +213,24 @@ TEST_F(TrainingPlanEditorTest, ModesTitlesAndButtonsFollowTheLoadedPlan)
     }
 }
 
+TEST(TeamPlanDoors, ANewPlanCarriesItsDayAndTheCopiedPlanInTheQuery)
+{
+    struct Case {
+        NewTeamPlan plan;
+        const char* location;
+    };
+    const Case cases[] = {
+        { {}, "/training-plans/edit" },
+        { { .day = DateTime::parse(u"2030-03-10T18:30:00") },
+            "/training-plans/edit?date=2030-03-10" },
+        { { .copyOf = QStringLiteral("p 1/x") }, "/training-plans/edit?copy=p%201%2Fx" },
+        { { .copyOf = QStringLiteral("p1"), .day = DateTime::parse(u"2030-01-02T00:00:00Z") },
+            "/training-plans/edit?date=2030-01-02&copy=p1" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(newTeamPlanLocation(c.plan), QString::fromLatin1(c.location));
+}
+
 TEST_F(TrainingPlanEditorTest, ADateQueryStartsTheScheduleAtLocalMidnight)
 {
     use({});
@@ -232,7 +280,7 @@ TEST_F(TrainingPlanEditorTest, ObjectivesMoveByIndexAfterTheirRemoval)
     use({ plan("draft", TrainingPlanStatus::draft) });
     TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
     ASSERT_TRUE(editor);
-    editor->reorderObjective(1, 0);
+    editor->objectiveCard().reorder(1, 0);
     EXPECT_EQ(editor->objectives(), QStringList({ "Depth", "Width" }));
     auto* objectives = dynamic_cast<PlanObjectivesList*>(
         host->findChild<QWidget*>(QStringLiteral("planObjectives")));
@@ -245,6 +293,111 @@ TEST_F(TrainingPlanEditorTest, ObjectivesMoveByIndexAfterTheirRemoval)
     list->dropAt(QPoint(last.center().x(), last.bottom() + 2));
     settle();
     EXPECT_EQ(editor->objectives(), QStringList({ "Width", "Depth" }));
+}
+
+TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)
+{
+    // "press" has been opened, "hidden" cannot be read (yet).
+    overrideWith(teamStrategyBriefProvider.overrideWith([](state::Ref&, const QString& id) {
+        if (id != QStringLiteral("press"))
+            return TeamStrategyBrief {};
+        return TeamStrategyBrief { QStringLiteral("Press"),
+            { VisibilityPreset({ .id = "p1", .name = "Attack" }) } };
+    }));
+    TrainingPlan draft = plan("draft", TrainingPlanStatus::draft, { "press", "hidden" });
+    use({ draft });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+    ASSERT_TRUE(editor);
+    const auto rowsShown = [&] {
+        QStringList titles;
+        for (PlanItemRow* row : findWidgets<PlanItemRow>(host.get())) {
+            if (row->isVisibleTo(host.get()))
+                titles << row->title();
+        }
+        return titles;
+    };
+    ASSERT_EQ(rowsShown(), QStringList({ "Press", "Encrypted Strategy" }));
+    const auto hasViewPill = [&](int index) {
+        PlanItemRow* row = findWidgets<PlanItemRow>(host.get()).value(index);
+        PlanStepStaging* strip = findWidget<PlanStepStaging>(row);
+        for (const PlanStepStaging::Pill& pill : strip->pills()) {
+            if (pill.field == PlanStepField::view)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasViewPill(0));
+    EXPECT_FALSE(hasViewPill(1)) << "an unreadable play offers no view";
+
+    // A tap on the card opens the sheet without a focus, titled by the brief.
+    const auto openSheet = [&]() { return findWidget<PlanStepSheet>(host.get()); };
+    PlanItemRow* first = findWidgets<PlanItemRow>(host.get()).value(0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), first->mapToGlobal(QPointF(4, 4)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4),
+        first->mapToGlobal(QPointF(4, 4)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &press);
+    QApplication::sendEvent(first, &release);
+    settle();
+    PlanStepSheet* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->spotlight(), nullptr);
+    EXPECT_TRUE(findLabel(sheet, QStringLiteral("Press")));
+    ASSERT_TRUE(sheet->viewField());
+    EXPECT_TRUE(sheet->viewField()->isEnabled());
+    // Dismissed: nothing changes.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &escape);
+    settle();
+    EXPECT_FALSE(openSheet());
+    EXPECT_EQ(editor->outline().strategyItems().front().estimatedMinutes(), 10);
+
+    // The notes pill opens it on the notes; 25 minutes and "Duplicate stage" give two items of
+    // 25 minutes, the copy with a uid of its own.
+    PlanStepStaging* strip = findWidget<PlanStepStaging>(first);
+    QPushButton* notesPill = nullptr;
+    for (const PlanStepStaging::Pill& pill : strip->pills()) {
+        if (pill.field == PlanStepField::notes)
+            notesPill = pill.button;
+    }
+    ASSERT_TRUE(notesPill);
+    notesPill->click();
+    settle();
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->spotlight());
+    EXPECT_TRUE(sheet->spotlight()->isAncestorOf(sheet->notesField()));
+    sheet->durationSlider()->setValue(25);
+    QPushButton* duplicate = findButton(sheet, QStringLiteral("Duplicate stage"));
+    ASSERT_TRUE(duplicate);
+    duplicate->click();
+    settle();
+    const std::vector<TrainingPlanItem> items = editor->outline().strategyItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].uid(), QStringLiteral("press"));
+    EXPECT_EQ(items[0].estimatedMinutes(), 25);
+    EXPECT_EQ(items[1].teamStrategyId(), QStringLiteral("press"));
+    EXPECT_EQ(items[1].estimatedMinutes(), 25);
+    EXPECT_NE(items[1].uid(), QStringLiteral("press"));
+    EXPECT_FALSE(items[1].uid().isEmpty());
+}
+
+TEST_F(TrainingPlanEditorTest, ASectionsSidesOfferTheTeamsPlayers)
+{
+    overrideWith(planRosterProvider.overrideWithValue(
+        { { "u1", "Ana", 1 }, { "u2", "Ben", std::nullopt } }));
+    use({});
+    ASSERT_TRUE(open(QStringLiteral("/training-plans/edit")));
+    QPushButton* section = findButton(host.get(), QStringLiteral("Section"));
+    ASSERT_TRUE(section);
+    section->click();
+    settle();
+    auto* sides = findWidget<PlanSidesEditor>(host.get());
+    ASSERT_TRUE(sides) << "the section sheet is open";
+    sides->splitIntoSides();
+    settle();
+    EXPECT_TRUE(findButton(sides, QStringLiteral("Ana")));
+    EXPECT_TRUE(findButton(sides, QStringLiteral("Ben")));
 }
 
 TEST_F(TrainingPlanEditorTest, StrategiesToAddAreTheActiveOnesNotInThePlan)

@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -534,6 +536,69 @@ TEST_F(PlanOutlineListTest, AStepDroppedIntoAnEmptySectionBecomesItsStep)
     EXPECT_EQ(describe(moved), QStringLiteral("hE x eE"));
     show(moved);
     EXPECT_FALSE(labelTexts(m_list->rowWidget("e:E")).contains("Drag steps here"));
+}
+
+TEST(PlanOutlineListEdge, TheStepGrowsTowardsEitherEdgeOfTheViewport)
+{
+    struct Case {
+        int y;
+        int height;
+        int step;
+    };
+    const Case cases[] = {
+        { 200, 400, 0 }, // the middle
+        { 48, 400, 0 }, // just below the top band
+        { 47, 400, -1 },
+        { 0, 400, -20 },
+        { -30, 400, -20 }, // above the viewport: the fastest
+        { 351, 400, 0 },
+        { 352, 400, 1 },
+        { 399, 400, 20 },
+        { 500, 400, 20 },
+        { 10, 60, -14 }, // a low viewport: bands of half its height
+        { 0, 0, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanOutlineList::edgeScrollStep(c.y, c.height), c.step)
+            << c.y << " of " << c.height;
+}
+
+TEST_F(PlanOutlineListTest, ARowHeldAtTheViewportsEdgeScrollsTheListUntilDropped)
+{
+    // The list in a scroll area 300 high: 30 rows of 40 run well past it.
+    QString spec;
+    for (int i = 0; i < 30; ++i)
+        spec += QStringLiteral("r%1 ").arg(i);
+    QScrollArea area;
+    area.resize(600, 300);
+    m_list->setParent(nullptr);
+    area.setWidget(m_list);
+    area.setWidgetResizable(true);
+    area.show();
+    show(rowsFrom(spec.trimmed()));
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    m_list->startDrag(0);
+    m_list->dragTo(QPoint(300, 150)); // the middle: no scrolling
+    m_scheduler.runFrame();
+    EXPECT_FALSE(m_list->edgeScrolling());
+    EXPECT_EQ(bar->value(), 0);
+    m_list->dragTo(QPoint(300, 299)); // the lowest pixel shown
+    EXPECT_TRUE(m_list->edgeScrolling());
+    for (int i = 0; i < 5; ++i)
+        m_scheduler.advance(std::chrono::milliseconds(16));
+    const int scrolled = bar->value();
+    EXPECT_GE(scrolled, 60) << "about 20 px a frame";
+    // Dropped: the scrolling stops, and the drop lands where the pointer now is on the list.
+    m_list->dropAt(QPoint(300, 299 + scrolled));
+    EXPECT_FALSE(m_list->edgeScrolling());
+    for (int i = 0; i < 5; ++i)
+        m_scheduler.advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(bar->value(), scrolled);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_GT(moves[0].second, 7);
+    area.takeWidget();
+    m_list->setParent(&m_window);
 }
 
 TEST(PlanSidesEdits, SplitAddRemovePlaceAndDeal)

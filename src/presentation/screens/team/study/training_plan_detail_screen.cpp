@@ -169,7 +169,7 @@ void TrainingPlanDetailScreen::rebuild()
             plannerText("planner.sheet.tooltip"), 0xE415, [this] { (void)printSheet(); });
         print->setObjectName(QStringLiteral("session_sheet_button"));
         addAction(plannerText("training.duplicatePlan"), 0xE14D,
-            [this, at, id] { openNewTeamPlan(this, container(), *at, id); });
+            [this, at, id] { openNewTeamPlan(this, container(), *at, { .copyOf = id }); });
         addAction(plannerText("training.editPlan"), 0xE3C9,
             [this, at, id] { editTeamPlan(this, container(), *at, id); });
     }
