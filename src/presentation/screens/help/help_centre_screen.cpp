@@ -21,6 +21,7 @@
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
+#include "presentation/widgets/settings/wrapped_label.h"
 
 #include <nlohmann/json.hpp>
 
@@ -164,8 +165,7 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     header->addWidget(box, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_question = new QLabel(this);
-    m_question->setWordWrap(true);
+    m_question = new WrappedLabel(QString(), this);
     QFont questionFont = theme.texts.bodyLarge.font();
     questionFont.setWeight(QFont::Medium);
     m_question->setFont(questionFont);
@@ -179,9 +179,8 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     m_arrow->setFont(iconFont(24));
     header->addWidget(m_arrow, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    m_answer = new QLabel(this);
+    m_answer = new WrappedLabel(QString(), this);
     m_answer->setObjectName(QStringLiteral("faqAnswer"));
-    m_answer->setWordWrap(true);
     m_answer->setFont(theme.texts.bodyMedium.font());
     m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_answer->setContentsMargins(48, 0, 0, 4);
@@ -193,6 +192,8 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
 void FaqExpansionTile::setItem(const FAQItem& item)
 {
     m_item = item;
+    m_loweredQuestion = item.question.toLower();
+    m_loweredAnswer = item.answer.toLower();
     m_question->setText(item.question);
     m_category->setText(faqCategoryName(item.category));
     m_answer->setText(item.answer);
@@ -475,8 +476,6 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
     scroll->setObjectName(QStringLiteral("faqScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(
-        QStringLiteral("#faqScroll, #faqScroll > QWidget > QWidget { background: transparent; }"));
     auto* listHolder = new QWidget;
     m_list = new QVBoxLayout(listHolder);
     m_list->setContentsMargins(0, 0, 0, 16);
@@ -497,6 +496,10 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
     m_list->addWidget(m_footer);
     m_list->addStretch(1);
     scroll->setWidget(listHolder);
+    // The screen's surface shows through; a style sheet saying so would be matched again for
+    // every tile at each key of a search.
+    scroll->viewport()->setAutoFillBackground(false);
+    listHolder->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     outer->addWidget(new ContentColumn(body, 720, true, this), 1);
@@ -560,7 +563,7 @@ void HelpCentreScreen::applyFilter()
         const FAQItem& item = tile->item();
         bool shown = !m_category || item.category == *m_category;
         if (shown && !q.isEmpty())
-            shown = item.question.toLower().contains(q) || item.answer.toLower().contains(q);
+            shown = tile->matches(q);
         if (shown != !tile->isHidden())
             tile->setVisible(shown);
         any = any || shown;
