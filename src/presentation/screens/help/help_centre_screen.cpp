@@ -68,6 +68,31 @@ QString outlinedCard(const char* name)
             theme.scheme.outlineVariant.name());
 }
 
+// The tinted square behind a question's icon, painted: a style sheet per tile was matched again
+// at every key of a search.
+class IconBox : public QWidget {
+public:
+    IconBox(const QColor& tint, QWidget* parent)
+        : QWidget(parent)
+        , m_tint(tint)
+    {
+        setFixedSize(36, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    QColor m_tint;
+};
+
 // A row of the footer: icon, title, subtitle and chevron; a press and release runs `onTap`.
 class FooterRow : public QWidget {
 public:
@@ -145,20 +170,20 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     setObjectName(QStringLiteral("faqTile"));
     // Inside the scrolling list the card keeps its full height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setStyleSheet(outlinedCard("faqTile"));
     setCursor(Qt::PointingHandCursor);
     const AppTheme& theme = currentTheme();
+    // The outlined card is painted (see paintEvent); its 1-pixel border keeps its room.
+    m_surface = theme.baseSurface;
+    m_outline = theme.scheme.outlineVariant;
+    setContentsMargins(1, 1, 1, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* box = new QLabel(this);
-    box->setFixedSize(36, 36);
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.12);
-    box->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
+    auto* box = new IconBox(tint, this);
     auto* icon = new IconLabel(item.icon, 20, box);
     icon->setColor(theme.scheme.primary);
     icon->setGeometry(8, 8, 20, 20);
@@ -211,6 +236,18 @@ void FaqExpansionTile::setExpanded(bool expanded)
             nlohmann::ordered_json {
                 { "question", faqQuestionWireName(m_item.id).toStdString() } });
     }
+}
+
+void FaqExpansionTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_outline);
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.setBrush(m_surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
 }
 
 void FaqExpansionTile::mousePressEvent(QMouseEvent* event)

@@ -50,11 +50,14 @@ public:
     QLabel* answerLabel() const { return m_answer; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     FAQItem m_item;
+    QColor m_surface;
+    QColor m_outline;
     // Lower-cased once per language, not at every key of a search.
     QString m_loweredQuestion;
     QString m_loweredAnswer;
