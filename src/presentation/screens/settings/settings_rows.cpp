@@ -200,9 +200,10 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
         texts->addWidget(m_title);
     }
     if (content.subtitle) {
-        m_subtitle = new WrappedLabel(*content.subtitle, this);
-        m_subtitle->setFont(theme.texts.bodyMedium.font());
-        m_subtitle->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
+        auto* subtitle = new WrappedLabel(*content.subtitle, this);
+        subtitle->setFont(theme.texts.bodyMedium.font());
+        subtitle->setTextColour(theme.scheme.onSurfaceVariant);
+        m_subtitle = subtitle;
         texts->addWidget(m_subtitle);
     }
     if (content.secondLine) {
