@@ -77,7 +77,9 @@ constexpr int kCodePairs = 10;
 constexpr int kWarmUps = 3;
 const QString kPassword = QStringLiteral("lantern harbor quietly 42");
 
-// Runs the loop and the microtasks until `done()` holds; false after a minute.
+// Runs the loop and the microtasks until `done()` holds; false after a minute. Pages replaced
+// from here (outside any event) are deleted as the running event loop would delete them:
+// processEvents alone keeps them, hidden but still watching, one more per sign-in.
 template<typename Done> bool pumpUntil(Done done, int limitMs = 60000)
 {
     QElapsedTimer timer;
@@ -86,9 +88,16 @@ template<typename Done> bool pumpUntil(Done done, int limitMs = 60000)
         if (timer.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainMicrotasks();
     }
     return true;
+}
+
+// The pages of one kind the window holds, shown or not.
+qsizetype pagesNamed(const QWidget& window, const QString& name)
+{
+    return window.findChildren<QWidget*>(name).size();
 }
 
 template<typename T> T await(Task<T> task)
@@ -320,6 +329,10 @@ int main(int argc, char** argv)
         });
         signOut();
         pumpUntil([&] { return !container->read(hasEncryptionKeysProvider); });
+        // Each round must start from what a first sign-in meets: one settings page, no more.
+        if (pagesNamed(window, QStringLiteral("SettingsScreen")) > 1
+            || pagesNamed(window, QStringLiteral("AuthScreen")) > 1)
+            throw std::runtime_error("replaced pages pile up in the window");
         return ms;
     };
     Bare bare;

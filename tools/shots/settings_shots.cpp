@@ -11,6 +11,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
@@ -60,6 +61,26 @@ template<typename T> T wait(Task<T> task)
     }
     return task.result();
 }
+
+// The profile page's member: the signed-in coach or another one, with no posts yet.
+UserProfileData sceneProfile(const QString& key)
+{
+    UserProfileData profile;
+    profile.userId = key;
+    const bool own = key == QStringLiteral("8c1d2e1f");
+    profile.displayName = own ? QStringLiteral("Ann Fischer") : QStringLiteral("Bob Carter");
+    profile.handle = own ? QStringLiteral("ann_fischer") : QStringLiteral("coach_bob");
+    // No posts yet, as the empty list below says.
+    profile.strategyCount = 0;
+    profile.createdAt = DateTime::parse(u"2025-09-14T10:00:00");
+    return profile;
+}
+
+class SceneProfilePosts final : public UserPublishedPosts {
+public:
+    using UserPublishedPosts::UserPublishedPosts;
+    PublishedPostsState build() override { return PublishedPostsState::data({}); }
+};
 
 // Three blocked members, or none.
 class SceneBlocks final : public MyBlocks {
@@ -148,6 +169,14 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
                 std::optional<Team>(Team(Team::Fields { .id = QStringLiteral("team-1") }))));
             overrides.push_back(currentUserIdProvider.overrideWithValue(
                 std::optional<QString>(QStringLiteral("8c1d2e1f"))));
+        }
+        if (scene.startsWith(QStringLiteral("profile-"))) {
+            overrides.push_back(
+                userProfileProvider.overrideWith([](state::Ref&, const QString& key) {
+                    return Task<std::optional<UserProfileData>>::ready(sceneProfile(key));
+                }));
+            overrides.push_back(userPublishedPostsProvider.overrideWith(
+                [](const QString& key) { return std::make_shared<SceneProfilePosts>(key); }));
         }
         if (scene.startsWith(QStringLiteral("blocked"))) {
             const bool empty = scene == QStringLiteral("blocked-empty");

@@ -164,7 +164,7 @@ void UserProfileScreen::rebuild()
     }
     m_column->addStretch(1);
     m_menu->setVisible(!m_isOwn);
-    m_menu->move(width() - m_menu->sizeHint().width() - 12, 8);
+    placeMenu();
     m_menu->raise();
 }
 
@@ -180,7 +180,14 @@ void UserProfileScreen::dropGrid()
 void UserProfileScreen::resizeEvent(QResizeEvent* event)
 {
     HolderWidget::resizeEvent(event);
-    m_menu->move(width() - m_menu->sizeHint().width() - 12, 8);
+    placeMenu();
+}
+
+void UserProfileScreen::placeMenu()
+{
+    // At its own size, as far from the trailing edge as the back button is from the leading one.
+    m_menu->resize(m_menu->sizeHint());
+    m_menu->move(width() - m_menu->width() - 8, 8);
 }
 
 void UserProfileScreen::refresh()

@@ -40,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeMenu();
     routing::AppRouter* m_router;
     QString m_userId;
     bool m_isOwn = false;

@@ -21,6 +21,7 @@
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
+#include "presentation/widgets/settings/wrapped_label.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,31 @@ QString outlinedCard(const char* name)
         .arg(QString::fromLatin1(name), theme.baseSurface.name(),
             theme.scheme.outlineVariant.name());
 }
+
+// The tinted square behind a question's icon, painted: a style sheet per tile was matched again
+// at every key of a search.
+class IconBox : public QWidget {
+public:
+    IconBox(const QColor& tint, QWidget* parent)
+        : QWidget(parent)
+        , m_tint(tint)
+    {
+        setFixedSize(36, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    QColor m_tint;
+};
 
 // A row of the footer: icon, title, subtitle and chevron; a press and release runs `onTap`.
 class FooterRow : public QWidget {
@@ -144,28 +170,27 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     setObjectName(QStringLiteral("faqTile"));
     // Inside the scrolling list the card keeps its full height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setStyleSheet(outlinedCard("faqTile"));
     setCursor(Qt::PointingHandCursor);
     const AppTheme& theme = currentTheme();
+    // The outlined card is painted (see paintEvent); its 1-pixel border keeps its room.
+    m_surface = theme.baseSurface;
+    m_outline = theme.scheme.outlineVariant;
+    setContentsMargins(1, 1, 1, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* box = new QLabel(this);
-    box->setFixedSize(36, 36);
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.12);
-    box->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
+    auto* box = new IconBox(tint, this);
     auto* icon = new IconLabel(item.icon, 20, box);
     icon->setColor(theme.scheme.primary);
     icon->setGeometry(8, 8, 20, 20);
     header->addWidget(box, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_question = new QLabel(this);
-    m_question->setWordWrap(true);
+    m_question = new WrappedLabel(QString(), this);
     QFont questionFont = theme.texts.bodyLarge.font();
     questionFont.setWeight(QFont::Medium);
     m_question->setFont(questionFont);
@@ -179,9 +204,8 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     m_arrow->setFont(iconFont(24));
     header->addWidget(m_arrow, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    m_answer = new QLabel(this);
+    m_answer = new WrappedLabel(QString(), this);
     m_answer->setObjectName(QStringLiteral("faqAnswer"));
-    m_answer->setWordWrap(true);
     m_answer->setFont(theme.texts.bodyMedium.font());
     m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_answer->setContentsMargins(48, 0, 0, 4);
@@ -193,6 +217,8 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
 void FaqExpansionTile::setItem(const FAQItem& item)
 {
     m_item = item;
+    m_loweredQuestion = item.question.toLower();
+    m_loweredAnswer = item.answer.toLower();
     m_question->setText(item.question);
     m_category->setText(faqCategoryName(item.category));
     m_answer->setText(item.answer);
@@ -210,6 +236,18 @@ void FaqExpansionTile::setExpanded(bool expanded)
             nlohmann::ordered_json {
                 { "question", faqQuestionWireName(m_item.id).toStdString() } });
     }
+}
+
+void FaqExpansionTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_outline);
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.setBrush(m_surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
 }
 
 void FaqExpansionTile::mousePressEvent(QMouseEvent* event)
@@ -475,8 +513,6 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
     scroll->setObjectName(QStringLiteral("faqScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(
-        QStringLiteral("#faqScroll, #faqScroll > QWidget > QWidget { background: transparent; }"));
     auto* listHolder = new QWidget;
     m_list = new QVBoxLayout(listHolder);
     m_list->setContentsMargins(0, 0, 0, 16);
@@ -497,6 +533,10 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
     m_list->addWidget(m_footer);
     m_list->addStretch(1);
     scroll->setWidget(listHolder);
+    // The screen's surface shows through; a style sheet saying so would be matched again for
+    // every tile at each key of a search.
+    scroll->viewport()->setAutoFillBackground(false);
+    listHolder->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     outer->addWidget(new ContentColumn(body, 720, true, this), 1);
@@ -560,7 +600,7 @@ void HelpCentreScreen::applyFilter()
         const FAQItem& item = tile->item();
         bool shown = !m_category || item.category == *m_category;
         if (shown && !q.isEmpty())
-            shown = item.question.toLower().contains(q) || item.answer.toLower().contains(q);
+            shown = tile->matches(q);
         if (shown != !tile->isHidden())
             tile->setVisible(shown);
         any = any || shown;

@@ -38,6 +38,11 @@ public:
     explicit FaqExpansionTile(const FAQItem& item, QWidget* parent = nullptr);
 
     const FAQItem& item() const { return m_item; }
+    // Whether the question or the answer holds `lowered` (already lower-case).
+    bool matches(const QString& lowered) const
+    {
+        return m_loweredQuestion.contains(lowered) || m_loweredAnswer.contains(lowered);
+    }
     // New texts of the same question (after a language switch); the expansion stays.
     void setItem(const FAQItem& item);
     bool isExpanded() const { return m_expanded; }
@@ -45,11 +50,17 @@ public:
     QLabel* answerLabel() const { return m_answer; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     FAQItem m_item;
+    QColor m_surface;
+    QColor m_outline;
+    // Lower-cased once per language, not at every key of a search.
+    QString m_loweredQuestion;
+    QString m_loweredAnswer;
     QLabel* m_question;
     QLabel* m_category;
     QLabel* m_arrow;

@@ -9,11 +9,13 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/settings/wrapped_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -198,10 +200,10 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
         texts->addWidget(m_title);
     }
     if (content.subtitle) {
-        m_subtitle = new QLabel(*content.subtitle, this);
-        m_subtitle->setFont(theme.texts.bodyMedium.font());
-        m_subtitle->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
-        m_subtitle->setWordWrap(true);
+        auto* subtitle = new WrappedLabel(*content.subtitle, this);
+        subtitle->setFont(theme.texts.bodyMedium.font());
+        subtitle->setTextColour(theme.scheme.onSurfaceVariant);
+        m_subtitle = subtitle;
         texts->addWidget(m_subtitle);
     }
     if (content.secondLine) {
@@ -264,8 +266,9 @@ SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QW
     // squeeze it to nothing).
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     const AppTheme& theme = currentTheme();
-    setStyleSheet(QStringLiteral("#settingsSection { background: %1; border-radius: 12px; }")
-                      .arg(theme.scheme.surfaceContainer.name()));
+    // Painted, not a style sheet: a sheet on the card is matched again for every row widget
+    // inside it, which made the page slow to open.
+    m_surface = theme.scheme.surfaceContainer;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
@@ -284,6 +287,15 @@ SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QW
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     column->addLayout(m_rows);
+}
+
+void SettingsSectionCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_surface);
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
 void SettingsSectionCard::addRow(QWidget* row)

@@ -140,10 +140,16 @@ public:
     // Removes and deletes the rows, keeping the header.
     void clearRows();
     QLabel* titleLabel() const { return m_title; }
+    // The theme's card colour when the card was made.
+    QColor surface() const { return m_surface; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* m_rows;
     QLabel* m_title;
+    QColor m_surface;
 };
 
 // One choice of a single-choice dialog: a leading glyph or text, a title and a description.

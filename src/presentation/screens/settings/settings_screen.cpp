@@ -225,8 +225,9 @@ SettingsScreen::SettingsScreen(
     setObjectName(QStringLiteral("SettingsScreen"));
     setAutoFillBackground(true);
     m_stack = new QStackedLayout(this);
-    rebuildNow();
+    // The version first: the about card is then built once, with it.
     loadPackageInfo();
+    rebuildNow();
     m_themeWatch = ThemeHost::instance().addListener([this] { followTheme(); });
 }
 
@@ -321,9 +322,18 @@ void SettingsScreen::buildPage()
     m_scroll->setObjectName(QStringLiteral("settingsScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "#settingsScroll, #settingsScroll > QWidget > QWidget { background: transparent; }"));
-    auto* content = new QWidget;
+    // Centred and at most 600 wide; the layouts keep the rows' own heights inside the scroll.
+    // The scroll takes its widget before anything is built inside: each widget then gets its
+    // style where it stays, instead of again with every move into a new parent.
+    auto* centring = new QWidget;
+    m_scroll->setWidget(centring);
+    // The page's surface shows through: no fill behind the cards (a style sheet saying so would
+    // be matched again for every widget of the page).
+    m_scroll->viewport()->setAutoFillBackground(false);
+    centring->setAutoFillBackground(false);
+    auto* line = new QHBoxLayout(centring);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(centring);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(16, 16, 16, 24);
     list->setSpacing(16);
@@ -337,17 +347,12 @@ void SettingsScreen::buildPage()
     list->addWidget(new SettingsDataSection(held, *m_router, content));
     list->addWidget(new SettingsAboutSection(held, *m_router, *this, content));
     list->addStretch(1);
-    // Centred and at most 600 wide; the layouts keep the rows' own heights inside the scroll.
-    auto* centring = new QWidget;
-    auto* line = new QHBoxLayout(centring);
-    line->setContentsMargins(0, 0, 0, 0);
     line->addStretch(1);
     content->setMaximumWidth(kMaxWidth);
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     line->addWidget(content, 100);
     line->addStretch(1);
     m_column = content;
-    m_scroll->setWidget(centring);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(new AppBottomNav(held, *m_router, 4, m_page));
 }

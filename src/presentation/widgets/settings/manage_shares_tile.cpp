@@ -71,23 +71,37 @@ void ManageSharesTile::rebuild()
     clearWatches();
     watch(localePreferenceProvider);
     const state::AsyncValue<ShareState> shares = watch(sharesProvider);
+    const AppTheme& theme = currentTheme();
+    const bool loading = !shares.hasValue() && shares.isLoading();
+    const bool failed = !loading
+        && (!shares.hasValue() || (shares.value()->error && shares.value()->known.empty()));
+    const int64_t live = loading || failed ? 0 : shares.value()->liveCountAt(DateTime::now());
+    const QString title = settingsText("settings.cloudSync.manageShares");
+    // A refresh answers "loading" and then the same list: the row stays as it is.
+    const QString shown = QStringLiteral("%1 %2 %3 %4")
+                              .arg(loading     ? QStringLiteral("loading")
+                                      : failed ? QStringLiteral("failed")
+                                               : QString::number(live),
+                                  title, QString::number(theme.scheme.onSurface.rgba()))
+                              .arg(theme.scheme.primary.rgba());
+    if (m_row && shown == m_shown)
+        return;
+    m_shown = shown;
     if (m_row) {
         layout()->removeWidget(m_row);
         m_row->hide();
         m_row->deleteLater();
     }
-    const AppTheme& theme = currentTheme();
     routing::AppRouter* at = m_router;
     const auto open = [at] { at->push(QStringLiteral("/shares")); };
-    const QString title = settingsText("settings.cloudSync.manageShares");
-    if (!shares.hasValue() && shares.isLoading()) {
+    if (loading) {
         auto* spinner = new ProgressMark(18);
         spinner->setRunning(true);
         m_row = new SettingsRow({ .icon = shareIcon,
             .title = title,
             .subtitle = settingsText("app.loading"),
             .trailing = spinner });
-    } else if (!shares.hasValue() || (shares.value()->error && shares.value()->known.empty())) {
+    } else if (failed) {
         m_row = new SettingsRow({ .leading
             = badgedIcon(shareIcon, 0, theme.scheme.primary, theme.scheme.onSurfaceVariant),
             .title = title,
@@ -95,7 +109,6 @@ void ManageSharesTile::rebuild()
             .chevron = true,
             .onTap = open });
     } else {
-        const int64_t live = shares.value()->liveCountAt(DateTime::now());
         m_row = new SettingsRow(
             { .leading = badgedIcon(shareIcon, live, theme.scheme.primary, theme.scheme.onSurface),
                 .title = title,

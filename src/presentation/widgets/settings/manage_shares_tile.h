@@ -28,6 +28,9 @@ protected:
 private:
     routing::AppRouter* m_router;
     SettingsRow* m_row = nullptr;
+    // What the row shows (kind, count, language, surface): a change of holders that leaves it
+    // the same keeps the row.
+    QString m_shown;
 };
 
 // A glyph with a count badge in `badge` colour, the badge only for a count above 0.

@@ -31,6 +31,8 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -379,9 +381,13 @@ TEST_F(SettingsPage, ANewThemeRemakesTheCardsInItsColours)
         settle();
         const QList<SettingsSectionCard*> cards = screen()->sections();
         ASSERT_FALSE(cards.isEmpty());
-        for (SettingsSectionCard* card : cards)
-            EXPECT_TRUE(card->styleSheet().contains(theme.scheme.surfaceContainer.name()))
-                << card->styleSheet().toStdString();
+        for (SettingsSectionCard* card : cards) {
+            EXPECT_EQ(card->surface(), theme.scheme.surfaceContainer);
+            // Painted in it: a point inside the rounded corners, left of the rows' content.
+            const QImage drawn = card->grab().toImage();
+            EXPECT_EQ(QColor(drawn.pixel(4, drawn.height() / 2)).rgb(),
+                theme.scheme.surfaceContainer.rgb());
+        }
     }
 }
 
