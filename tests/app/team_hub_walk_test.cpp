@@ -95,6 +95,8 @@ TEST_F(AppWalk, CoachFindsTheCalendarQuestionsAndPlanningOnTheTeamHub)
     ASSERT_TRUE(click(QStringLiteral("Questions")));
     ASSERT_TRUE(waitFor(QStringLiteral("No questions yet."), 20));
     EXPECT_FALSE(waitFor(QStringLiteral("Ask a question"), 1));
+    // The sheet has risen to its full height.
+    coach.settle(1);
     shot(QStringLiteral("team-hub-questions"));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
     EXPECT_TRUE(waitFor(QStringLiteral("Plan a session"), 20));

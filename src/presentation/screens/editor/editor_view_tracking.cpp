@@ -30,8 +30,11 @@ std::optional<QString> trackedTeamStrategyId(
     if (!document || !document->is_object())
         return std::nullopt;
     const auto metadata = document->find("metadata");
-    if (metadata == document->end() || !metadata->is_object()
-        || metadata->value("isTeamCopy", false) != true)
+    if (metadata == document->end() || !metadata->is_object())
+        return std::nullopt;
+    // Metadata comes from other members' rows: a flag of another type is no flag.
+    const auto flag = metadata->find("isTeamCopy");
+    if (flag == metadata->end() || !flag->is_boolean() || !flag->get<bool>())
         return std::nullopt;
     const auto id = metadata->find("teamStrategyId");
     if (id == metadata->end() || !id->is_string() || id->get<std::string>().empty())

@@ -46,7 +46,7 @@ QString anchorIdOf(const CommentThread& thread)
 
 QString frameText(int64_t frameNumber)
 {
-    return teamText("comments.frameChip", { { QStringLiteral("n"), frameNumber + 1 } });
+    return teamText("comments.frameChip", { { QStringLiteral("frame"), frameNumber + 1 } });
 }
 
 QString messageCountText(int64_t count)

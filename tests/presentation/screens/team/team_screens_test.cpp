@@ -215,6 +215,8 @@ protected:
     }
     void TearDown() override
     {
+        // Sheets and pages closed by the test go with the events still posted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LinkSecretVault::instance().clearForTesting();
         SettingsScreenTest::TearDown();
     }
@@ -807,7 +809,7 @@ TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
     plans = { teamPlan("p1", "Pressing", TrainingPlanStatus::published, DateTime::now()) };
     open(QStringLiteral("/team"));
-    host->resize(839, 800);
+    router->navigator()->resize(839, 800);
     settle();
     ASSERT_NE(findWidget<TeamHubBoard>(host.get()), nullptr);
     EXPECT_EQ(findWidget<TrainingCalendarSection>(host.get()), nullptr);
@@ -819,7 +821,7 @@ TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
     EXPECT_NE(shown(host.get(), QStringLiteral("Schedule")), nullptr);
     router->pop();
     advance(400ms);
-    host->resize(840, 800);
+    router->navigator()->resize(840, 800);
     settle();
     EXPECT_NE(findWidget<TrainingCalendarSection>(host.get()), nullptr);
     for (const QPushButton* button :
