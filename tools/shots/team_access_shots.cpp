@@ -54,6 +54,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -175,6 +176,37 @@ TeamStrategy sharedRow(state::ProviderContainer& container, const QByteArray& gs
     return TeamStrategy::fromSupabase(row);
 }
 
+// Grabs the window the moment a snack bar with `text` shows: the notice of a step that ends
+// within the same turn of the event loop.
+class SnackCatcher final : public QObject {
+public:
+    SnackCatcher(QWidget& window, QString text)
+        : m_window(&window)
+        , m_text(std::move(text))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SnackCatcher() override { qApp->removeEventFilter(this); }
+    const std::optional<QImage>& picture() const { return m_picture; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_picture) {
+            if (auto* bar = dynamic_cast<SnackBar*>(watched); bar && bar->text() == m_text) {
+                QApplication::processEvents();
+                m_picture = m_window->grab().toImage();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QString m_text;
+    std::optional<QImage> m_picture;
+};
+
 // The window's picture with a menu painted where it opened.
 QImage picture(QMainWindow& window, QMenu* menu)
 {
@@ -197,8 +229,9 @@ int runTeamAccessGroup(const QString& out, box_store::BoxStore& engine, const QS
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x0b'));
     const QByteArray gsk(32, '\x2a');
+    // The locked scene first: the account's key manager outlives a scene's container.
     const char* names[]
-        = { "team-open-decrypting", "team-open-failed", "team-open-unlock", "team-copy-editor",
+        = { "team-open-unlock", "team-open-decrypting", "team-open-failed", "team-copy-editor",
               "team-copy-player-menu", "team-plan-door-readonly", "team-door-account" };
     int run = 0;
     for (const char* name : names) {
@@ -237,13 +270,13 @@ int runTeamAccessGroup(const QString& out, box_store::BoxStore& engine, const QS
         drainMicrotasks();
         const auto storage = wait(container.readFuture(storageRepositoryProvider));
         wait(storage->metadata().setValue(QStringLiteral("user_role"),
-            coach ? QStringLiteral("coach") : QStringLiteral("player")));
+            coach || guest ? QStringLiteral("coach") : QStringLiteral("player")));
         container.invalidate(userRoleManagerProvider);
         // The account's keys: locked for the unlock scene, open (and the team's key held where
         // the play opens) elsewhere.
         if (opens && scene != QStringLiteral("team-open-unlock"))
             container.read(backendKeyManagerProvider)->setActiveDek(QByteArray(32, '\x17'));
-        if (scene.startsWith(QStringLiteral("team-copy")))
+        if (opens && scene != QStringLiteral("team-open-unlock"))
             container.notifier(gskManagerProvider)->setState(GskState { kTeamId, gsk, 2 });
         EditorNeighbours neighbours = container.read(editorNeighboursProvider);
         neighbours.team = makeEditorTeamAccess(container);
@@ -260,22 +293,31 @@ int runTeamAccessGroup(const QString& out, box_store::BoxStore& engine, const QS
         shots::settleScene(scheduler, 30);
 
         QMenu* menu = nullptr;
+        std::optional<QImage> decrypting;
         if (opens) {
             auto* hub = findWidget<TeamHubView>(&window);
             if (!hub) {
                 std::fprintf(stderr, "no team hub\n");
                 return 1;
             }
-            // The decrypting scene's row names a key version the device never gets.
-            TeamStrategy row = sharedRow(container, gsk);
-            if (scene == QStringLiteral("team-open-decrypting")) {
+            // The failed scene's row is another play, sealed under a key this device lacks.
+            const bool failing = scene == QStringLiteral("team-open-failed");
+            TeamStrategy row = sharedRow(container, failing ? QByteArray(32, '\x3c') : gsk);
+            if (failing) {
                 TeamStrategy::Fields fields = row.fields();
-                fields.gskVersion = 3;
+                fields.strategyId = QStringLiteral("sealed_elsewhere");
                 row = TeamStrategy(fields);
             }
+            // The decrypting scene is taken while the copy is being made.
+            std::optional<SnackCatcher> catcher;
+            if (scene == QStringLiteral("team-open-decrypting"))
+                catcher.emplace(window, QStringLiteral("Decrypting strategy..."));
             TeamStrategyOpenFlow::open(router, hub, row, QStringLiteral("/team"))
                 .then([](const Task<void>& done) { (void)done.error(); });
-            shots::settleScene(scheduler, scene == QStringLiteral("team-open-decrypting") ? 6 : 40);
+            shots::settleScene(scheduler, 40);
+            if (catcher && catcher->picture()) {
+                decrypting = *catcher->picture();
+            }
             if (scene == QStringLiteral("team-copy-player-menu")) {
                 // A player reads the copy: the view opens read-only with the team's ids.
                 router.push(
@@ -302,7 +344,7 @@ int runTeamAccessGroup(const QString& out, box_store::BoxStore& engine, const QS
             shots::settleScene(scheduler, 30);
         }
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!picture(window, menu).save(path)) {
+        if (!(decrypting ? *decrypting : picture(window, menu)).save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

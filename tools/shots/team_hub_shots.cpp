@@ -13,6 +13,7 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
@@ -417,8 +418,12 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f"));
         } else if (scene.startsWith(QStringLiteral("thread"))
             || scene == QStringLiteral("new-question")) {
-            if (scene != QStringLiteral("thread-locked"))
+            if (scene != QStringLiteral("thread-locked")) {
                 container.read(backendKeyManagerProvider)->setActiveDek(QByteArray(32, '\x19'));
+                // The team's key is held: the scene has no key store to read it from.
+                container.notifier(gskManagerProvider)
+                    ->setState(GskState { team.id(), QByteArray(32, '\x1a'), 2 });
+            }
             if (scene == QStringLiteral("threads-hub")) {
                 if (auto* board = findWidget<TeamHubBoard>(&window))
                     board->openQuestions();

@@ -27,6 +27,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -86,6 +88,8 @@ QPushButton* iconButton(char32_t glyph, const QString& label, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; border: none; border-radius: 20px; }"));
     button->setFixedSize(40, 40);
     button->setAccessibleName(label);
     button->setToolTip(label);
@@ -492,10 +496,11 @@ private:
             inner->setSpacing(4);
             const DateTime at = message.createdAt().toLocal();
             const QString author = container().read(memberDisplayLabelProvider(message.authorId()));
-            inner->addWidget(
-                teamLabel(author + QStringLiteral(" · ") + i18n::formatDateSkeleton(at, u"MMMd")
+            QLabel* head
+                = teamLabel(author + QStringLiteral(" · ") + i18n::formatDateSkeleton(at, u"MMMd")
                         + QLatin1Char(' ') + i18n::formatDateSkeleton(at, u"jm"),
-                    theme.texts.bodySmall, bubble, theme.scheme.onSurfaceVariant, false));
+                    theme.texts.bodySmall, bubble, theme.scheme.onSurfaceVariant, false);
+            inner->addWidget(head);
             if (deleted) {
                 TextStyle italic = theme.texts.bodyMedium;
                 QLabel* gone = teamLabel(teamText("comments.deletedMessage"), italic, bubble,
@@ -508,6 +513,14 @@ private:
                 QLabel* body = teamLabel(*message.body(), theme.texts.bodyMedium, bubble);
                 body->setObjectName(QStringLiteral("messageBody"));
                 body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                // A wrapped label gets its height from a fixed width: as wide as the text
+                // needs, at most the bubble's 320 less its padding.
+                const int needed = std::max(body->fontMetrics().horizontalAdvance(*message.body()),
+                                       head->fontMetrics().horizontalAdvance(head->text()))
+                    + 4;
+                const int width = std::min(296, needed);
+                body->setFixedWidth(width);
+                body->setMinimumHeight(body->heightForWidth(width));
                 inner->addWidget(body);
             }
             column->addWidget(bubble, 0, mine ? Qt::AlignRight : Qt::AlignLeft);
@@ -730,9 +743,15 @@ Task<void> CommentThreadSheet::show(QWidget* context, state::ProviderContainer& 
 {
     auto* sheet = new CommentThreadSheet(container, router, std::move(anchor));
     const QWidget* window = context ? context->window() : nullptr;
-    sheet->setMinimumHeight(window ? window->height() * 8 / 10 : 560);
+    if (window)
+        sheet->setPreferredHeight(window->height() * 8 / 10);
     Task<std::any> showing = showAppSheet(context, sheet, currentTheme().scheme.surface);
     (void)co_await showing;
+}
+
+QSize CommentThreadSheet::sizeHint() const
+{
+    return QSize(AppSheetFrame::kMaxWidth, m_preferredHeight);
 }
 
 CommentThreadSheet::Page CommentThreadSheet::page() const

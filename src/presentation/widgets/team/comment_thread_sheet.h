@@ -62,6 +62,9 @@ public:
     // Pops the top page; false on the list.
     bool popPage();
     routing::AppRouter& router() const { return *m_router; }
+    // The height the sheet asks for: 80 % of the window it opens over.
+    void setPreferredHeight(int height) { m_preferredHeight = height; }
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,6 +75,7 @@ private:
     routing::AppRouter* m_router;
     ThreadAnchor m_anchor;
     QStackedWidget* m_stack;
+    int m_preferredHeight = 560;
 };
 
 } // namespace velmora

@@ -277,10 +277,9 @@ QWidget* TeamHubBoard::questionsCard(QWidget* parent)
             = teamLabel(teamText("team.hub.newQuestions", { { QStringLiteral("n"), unread } }),
                 theme.texts.labelMedium, card, theme.scheme.onError, false);
         pill->setObjectName(QStringLiteral("newQuestionsPill"));
-        pill->setStyleSheet(pill->styleSheet()
-            + QStringLiteral("QLabel#newQuestionsPill { background: %1; border-radius: 10px; "
-                             "padding: 2px 8px; }")
-                  .arg(theme.scheme.error.name()));
+        pill->setStyleSheet(QStringLiteral("QLabel#newQuestionsPill { background: %1; color: %2; "
+                                           "border-radius: 10px; padding: 2px 8px; }")
+                                .arg(theme.scheme.error.name(), theme.scheme.onError.name()));
         head->addWidget(pill);
     }
     column->addLayout(head);
