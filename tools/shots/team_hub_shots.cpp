@@ -309,11 +309,11 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
     const QString safe = folder + QStringLiteral("/team-hub-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
-    const char* names[]
-        = { "hub-loading", "hub-error", "landing-coach", "landing-player", "board-wide",
-              "board-narrow", "board-archived", "create-team", "create-invalid", "invite-fresh",
-              "invite-link", "invite-revoke", "join-gate", "join-error", "library-team-tab",
-              "app-team", "threads-hub", "thread-page", "thread-locked", "new-question" };
+    const char* names[] = { "hub-loading", "hub-error", "landing-coach", "landing-player",
+        "board-wide", "board-narrow", "board-archived", "create-team", "create-invalid",
+        "invite-fresh", "invite-link", "invite-revoke", "join-gate", "join-error",
+        "library-team-tab", "app-team", "threads-hub", "thread-page", "thread-locked",
+        "new-question", "calendar-screen" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -416,6 +416,9 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#k"));
         } else if (scene == QStringLiteral("join-error")) {
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f"));
+        } else if (scene == QStringLiteral("calendar-screen")) {
+            window.resize(720, 800);
+            router.push(QStringLiteral("/team/calendar"));
         } else if (scene.startsWith(QStringLiteral("thread"))
             || scene == QStringLiteral("new-question")) {
             if (scene != QStringLiteral("thread-locked")) {

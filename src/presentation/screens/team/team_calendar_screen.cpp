@@ -37,7 +37,10 @@ TeamCalendarScreen::TeamCalendarScreen(
     m_section = new TrainingCalendarSection(
         container, router, container.read(isTeamCoachProvider), DateTime::now(), false, holder);
     m_section->setMaximumWidth(720);
-    centring->addWidget(m_section, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // At most 720 wide, centred: the stretches share what is left over.
+    centring->addStretch(0);
+    centring->addWidget(m_section, 1, Qt::AlignTop);
+    centring->addStretch(0);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
 }
