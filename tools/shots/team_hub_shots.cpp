@@ -13,13 +13,17 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/crypto/key_manager.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
@@ -28,6 +32,8 @@
 #include "presentation/screens/team/team_invite_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/team/comment_thread_sheet.h"
+#include "presentation/widgets/team/team_hub_board.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "scene_auth.h"
@@ -81,6 +87,112 @@ private:
     std::optional<Team> m_team;
     Completer<std::optional<Team>> m_never;
 };
+
+// The team's plays and threads fixed on the scene's data.
+class ScenePlays final : public TeamStrategies {
+public:
+    explicit ScenePlays(std::vector<TeamStrategy> plays)
+        : m_plays(std::move(plays))
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready(m_plays);
+    }
+
+private:
+    std::vector<TeamStrategy> m_plays;
+};
+
+class SceneThreads final : public TeamThreads {
+public:
+    explicit SceneThreads(TeamThreadsState state)
+        : m_state(std::move(state))
+    {
+    }
+    Task<TeamThreadsState> build() override { return Task<TeamThreadsState>::ready(m_state); }
+
+private:
+    TeamThreadsState m_state;
+};
+
+DateTime daysAgo(const DateTime& now, double days)
+{
+    return now.addMicroseconds(static_cast<int64_t>(-days * 24 * 3600 * 1e6));
+}
+
+std::vector<TeamStrategy> scenePlays(const DateTime& now)
+{
+    std::vector<TeamStrategy> plays;
+    for (int i = 0; i < 14; ++i) {
+        TeamStrategy::Fields fields;
+        fields.id = QStringLiteral("ts-%1").arg(i + 1);
+        fields.teamId = QStringLiteral("7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f");
+        fields.sharedAt = daysAgo(now, 2 + i * 3);
+        fields.status = i == 13 ? TeamStrategyStatus::archived : TeamStrategyStatus::active;
+        plays.emplace_back(fields);
+    }
+    return plays;
+}
+
+TeamThreadsState sceneThreads(const DateTime& now)
+{
+    TeamThreadsState state;
+    const struct {
+        const char* id;
+        const char* by;
+        int64_t frame;
+        int64_t messages;
+        double daysAgo;
+        CommentThreadStatus status;
+    } rows[] = { { "th-1", "user-3", 2, 3, 0.2, CommentThreadStatus::open },
+        { "th-2", "user-4", 0, 2, 1.5, CommentThreadStatus::open },
+        { "th-3", "user-5", 5, 4, 6, CommentThreadStatus::resolved } };
+    for (const auto& row : rows) {
+        CommentThread::Fields fields;
+        fields.id = QString::fromLatin1(row.id);
+        fields.teamId = QStringLiteral("7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f");
+        fields.anchorType = QStringLiteral("strategy");
+        fields.strategyId = QStringLiteral("ts-1");
+        fields.frameNumber = row.frame;
+        fields.createdBy = QString::fromLatin1(row.by);
+        fields.createdAt = daysAgo(now, row.daysAgo + 1);
+        fields.status = row.status;
+        fields.messageCount = row.messages;
+        fields.lastMessageAt = daysAgo(now, row.daysAgo);
+        state.threads.emplace_back(fields);
+    }
+    // The first thread is unread; the others were read after their last message.
+    state.readCursors.set(QStringLiteral("th-2"), now);
+    state.readCursors.set(QStringLiteral("th-3"), now);
+    return state;
+}
+
+std::vector<TeamComment> sceneMessages(const QString& threadId, const DateTime& now)
+{
+    if (threadId != QStringLiteral("th-1"))
+        return {};
+    const struct {
+        const char* author;
+        const char* body;
+        double hoursAgo;
+    } rows[]
+        = { { "user-3", "When the winger tucks in on frame 3, who covers the space behind?", 7 },
+              { "user-1", "The full-back steps up; the near centre-back slides across.", 6 },
+              { "user-3", "Got it, so I hold my line until the ball goes wide <b>again</b>?", 5 } };
+    std::vector<TeamComment> list;
+    int index = 0;
+    for (const auto& row : rows) {
+        TeamComment::Fields fields;
+        fields.id = QStringLiteral("m-%1").arg(++index);
+        fields.threadId = threadId;
+        fields.authorId = QString::fromLatin1(row.author);
+        fields.body = QString::fromUtf8(row.body);
+        fields.createdAt = now.addMicroseconds(static_cast<int64_t>(-row.hoursAgo * 3600 * 1e6));
+        list.emplace_back(fields);
+    }
+    return list;
+}
 
 AuthState signedIn(bool signedInUser)
 {
@@ -200,7 +312,8 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
     const char* names[] = { "hub-loading", "hub-error", "landing-coach", "landing-player",
         "board-wide", "board-narrow", "board-archived", "create-team", "create-invalid",
         "invite-fresh", "invite-link", "invite-revoke", "join-gate", "join-error",
-        "library-team-tab", "app-team" };
+        "library-team-tab", "app-team", "threads-hub", "thread-page", "thread-locked",
+        "new-question", "calendar-screen" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -240,6 +353,14 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
         overrides.push_back(trainingPlansProvider.overrideWith(
             [now, noPlans](state::Ref&) -> Task<std::vector<TrainingPlan>> {
                 co_return noPlans ? std::vector<TrainingPlan>() : scenePlans(now);
+            }));
+        overrides.push_back(teamStrategiesProvider.overrideWith(
+            [now] { return std::make_shared<ScenePlays>(scenePlays(now)); }));
+        overrides.push_back(teamThreadsProvider.overrideWith(
+            [now] { return std::make_shared<SceneThreads>(sceneThreads(now)); }));
+        overrides.push_back(threadMessagesProvider.overrideWith(
+            [now](state::Ref&, const QString& id) -> Task<std::vector<TeamComment>> {
+                co_return sceneMessages(id, now);
             }));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
@@ -295,6 +416,33 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#k"));
         } else if (scene == QStringLiteral("join-error")) {
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f"));
+        } else if (scene == QStringLiteral("calendar-screen")) {
+            window.resize(720, 800);
+            router.push(QStringLiteral("/team/calendar"));
+        } else if (scene.startsWith(QStringLiteral("thread"))
+            || scene == QStringLiteral("new-question")) {
+            if (scene != QStringLiteral("thread-locked")) {
+                container.read(backendKeyManagerProvider)->setActiveDek(QByteArray(32, '\x19'));
+                // The team's key is held: the scene has no key store to read it from.
+                container.notifier(gskManagerProvider)
+                    ->setState(GskState { team.id(), QByteArray(32, '\x1a'), 2 });
+            }
+            if (scene == QStringLiteral("threads-hub")) {
+                if (auto* board = findWidget<TeamHubBoard>(&window))
+                    board->openQuestions();
+            } else {
+                QWidget* context = router.navigator()->topPage();
+                CommentThreadSheet::show(context, container, router,
+                    { QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 })
+                    .then([](const Task<void>& done) { (void)done.error(); });
+            }
+            shots::settleScene(scheduler, 20);
+            if (auto* sheet = findWidget<CommentThreadSheet>(&window)) {
+                if (scene == QStringLiteral("new-question"))
+                    sheet->openNewQuestion();
+                else if (scene != QStringLiteral("threads-hub"))
+                    sheet->openThread(sceneThreads(now).threads.front());
+            }
         }
         shots::settleScene(scheduler, 40);
         if (!shots::writeShot(window, out, scene))

@@ -4,6 +4,7 @@
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/editor_view_tracking.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/flows/quick_reaction_app_bar.h"
 #include "presentation/theme/theme_host.h"
@@ -561,6 +562,8 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
         const auto video = map->find("videoReference");
         context.hasVideoReference = video != map->end() && video->is_object();
     }
+    context.hasViewTracker = m_state->viewTracking().tracking();
+    context.isTeamPlayer = context.hasViewTracker && m_flows->flows().isTeamPlayer();
     std::vector<ItemAction> entries = overflowActions(context);
     m_flows->applyAvailability(entries);
     return entries;
@@ -586,6 +589,8 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
         showLinkVideo().then(ignoreFailure);
     } else if (id == QStringLiteral("export_json")) {
         showJsonExport().then(ignoreFailure);
+    } else if (id == QStringLiteral("needs_clarification")) {
+        askForClarification().then(ignoreFailure);
     } else if (id == QStringLiteral("help")) {
         if (m_router)
             m_router->push(QStringLiteral("/help-centre?source=editor&topic=editorTools"))
@@ -594,7 +599,23 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
             m_navigation(QStringLiteral("push"),
                 QStringLiteral("/help-centre?source=editor&topic=editorTools"));
     }
-    // Clarification arrives with its own screen; until then its entry is recorded only.
+}
+
+Task<void> StrategyEditorScreen::askForClarification()
+{
+    if (!m_state->viewTracking().tracking())
+        co_return;
+    const StillShown shown = stillShown();
+    const std::optional<QString> question = co_await showClarificationDialog(this);
+    if (!question || !shown)
+        co_return;
+    Task<bool> asking = m_state->viewTracking().markNeedsClarification(*question);
+    const bool sent = co_await asking;
+    if (!shown)
+        co_return;
+    showSnack(
+        { editorText(sent ? "fieldEditor.feedbackSentToCoach" : "fieldEditor.failedToSendFeedback"),
+            EditorSnack::Tone::plain, 3000ms });
 }
 
 Task<void> StrategyEditorScreen::showShortcuts()

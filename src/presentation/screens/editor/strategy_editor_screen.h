@@ -94,6 +94,8 @@ private:
     void slideAppBar(bool shown);
     Task<void> showLinkVideo();
     Task<void> showShortcuts();
+    // A player tells the coach the team play is unclear; its viewing ends flagged.
+    Task<void> askForClarification();
     Task<void> showJsonExport();
 
     std::unique_ptr<StrategyEditorState> m_state;

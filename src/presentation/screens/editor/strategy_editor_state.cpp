@@ -6,6 +6,7 @@
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
+#include "presentation/screens/editor/editor_view_tracking.h"
 #include "presentation/screens/editor/frame/frame_composer.h"
 #include "presentation/screens/editor/view_restore.h"
 #include "presentation/services/lifecycle_save_guard.h"
@@ -101,6 +102,7 @@ StrategyEditorState::StrategyEditorState(state::ProviderContainer& container,
     , m_parameters(std::move(parameters))
     , m_host(&host)
     , m_alive(std::make_shared<Alive>())
+    , m_viewTracking(std::make_unique<EditorViewTracking>(container))
 {
 }
 
@@ -315,8 +317,6 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         m_strategyName = play.name();
         m_strategyActivityId = play.activityId();
         changed();
-        // Team view tracking and a player's last opened play start with the team screens; a
-        // play opened here records neither.
         Scheduler::current().addPostFrameCallback([this, token, config, play] {
             if (token.expired() || !stillHere())
                 return;
@@ -533,6 +533,8 @@ void StrategyEditorState::afterFirstReadyFrame(
     // again would read every keyframe for a few view entries.
     restoreObjectScale(play, config.mode);
     restoreView(play, config.mode);
+    m_viewTracking->startIfNeeded(
+        m_parameters.teamId, m_parameters.teamStrategyId, document().get());
     try {
         live()->initializeSaveBaseline();
         if (m_parameters.isQuickReaction || m_parameters.sandbox || m_parameters.playerView())
@@ -1133,6 +1135,10 @@ Task<void> StrategyEditorState::onBackPressed()
     m_isExiting = true;
     changed();
     co_await Scheduler::current().delay(100ms);
+    if (token.expired())
+        co_return;
+    Task<void> finishingView = m_viewTracking->finish();
+    co_await finishingView;
     if (token.expired())
         co_return;
     bool saved = false;

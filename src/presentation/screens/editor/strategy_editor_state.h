@@ -89,6 +89,8 @@ inline const state::StateProvider<std::shared_ptr<const EditorBodyPorts>> editor
 // restore after the first frame, the chrome fields, the commands (undo, redo, delete, view
 // modes) and leaving. It owns its timers and stops every asynchronous step once disposed or no
 // longer mounted. The container and the host must outlive it. UI thread only.
+class EditorViewTracking;
+
 class StrategyEditorState {
 public:
     static constexpr std::chrono::milliseconds storageTimeout { 10000 };
@@ -213,6 +215,8 @@ public:
 
     // ---- leaving
     Task<void> onBackPressed();
+    // The viewing of a team play this screen records; idle for any other play.
+    EditorViewTracking& viewTracking() const { return *m_viewTracking; }
     Task<bool> saveSandboxCopy();
 
     // The live document's map, or null.
@@ -255,6 +259,7 @@ private:
     StrategyEditorParameters m_parameters;
     EditorScreenHost* m_host;
     std::shared_ptr<Alive> m_alive;
+    std::unique_ptr<EditorViewTracking> m_viewTracking;
 
     bool m_isLoading = true;
     bool m_fieldEditorReady = false;

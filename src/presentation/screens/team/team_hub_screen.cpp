@@ -1,6 +1,7 @@
 #include "presentation/screens/team/team_hub_screen.h"
 
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/team/team_calendar_screen.h"
 #include "presentation/screens/team/team_create_screen.h"
 #include "presentation/screens/team/team_invite_screen.h"
 #include "presentation/screens/team/team_join_screen.h"
@@ -49,6 +50,10 @@ void TeamHubScreen::registerRoutes()
     routing::AppRouter::setScreenFactory(QStringLiteral("team-create"),
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new TeamCreateScreen(router.container(), router, parent);
+        });
+    routing::AppRouter::setScreenFactory(QStringLiteral("team-calendar"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+            return new TeamCalendarScreen(router.container(), router, parent);
         });
     routing::AppRouter::setScreenFactory(QStringLiteral("team-invite"),
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {

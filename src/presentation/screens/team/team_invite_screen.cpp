@@ -12,9 +12,12 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sharing/qr_export.h"
+#include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/team/invitation_tile.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -402,30 +405,30 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     column->addLayout(linkRow);
     QPushButton* share = teamButton(teamText("general.share"), "filled", card);
     const QString shareText = inviteShareText(teamName, link);
-    // Without a system share sheet on this desktop the text goes to the clipboard, ready to
-    // paste into any message.
-    QObject::connect(share, &QPushButton::clicked, this, [this, shareText] {
+    // The desktop's share sheet: the text to copy or save, in a sheet over the window.
+    QObject::connect(share, &QPushButton::clicked, this, [this, shareText, teamName] {
         track(analytics::TeamInvite(analytics::TeamInviteAct::shared));
-        QApplication::clipboard()->setText(shareText);
-        AppSnack::of(this).show(AppSnackKind::info, teamText("team.inviteLinkCopied"));
+        const QPointer<QWidget> context(this);
+        auto sheet = std::make_shared<InWindowShareSheet>([context] { return context.data(); });
+        runTeamAction([](std::shared_ptr<InWindowShareSheet> held, QString text,
+                          QString subject) -> Task<void> {
+            Task<void> sharing = held->share(std::move(text), std::move(subject), std::nullopt);
+            co_await sharing;
+        }(sheet, shareText, qrTitle(teamName)));
     });
     column->addWidget(share);
-    auto* qr = new QrCodeView(card);
-    qr->setText(link);
-    qr->setFixedSize(200, 200);
+    auto* qr = new QrCard(link, 200, card);
     qr->setAccessibleName(qrTitle(teamName));
+    const QString title = qrTitle(teamName);
+    qr->setOnExpand([this, qr, link, title] {
+        const QPointer<QrCard> held(qr);
+        runTeamAction(showQrLightbox(
+            this, link, [held] { return held ? qrCardRect(held) : std::nullopt; }, title));
+    });
     column->addWidget(qr, 0, Qt::AlignHCenter);
     QPushButton* copyQr = teamButton(teamText("sharing.copyQR"), "text", card);
-    QObject::connect(copyQr, &QPushButton::clicked, this, [this, qr] {
-        QImage image(qr->size() * 2, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        if (const std::optional<QrCode> code = QrCode::encode(qr->text())) {
-            QPainter painter(&image);
-            code->paint(painter, QRectF(image.rect()));
-        }
-        QApplication::clipboard()->setImage(image);
-        track(analytics::TeamInvite(analytics::TeamInviteAct::qrSaved));
-        AppSnack::of(this).show(AppSnackKind::info, teamText("sharing.qrCopied"));
+    QObject::connect(copyQr, &QPushButton::clicked, this, [this, qr, title] {
+        copyQrImage(this, qr, analytics::TeamInvite(analytics::TeamInviteAct::qrSaved), title);
     });
     column->addWidget(copyQr, 0, Qt::AlignHCenter);
     return card;

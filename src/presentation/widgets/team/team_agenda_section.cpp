@@ -1,5 +1,6 @@
 #include "presentation/widgets/team/team_agenda_section.h"
 
+#include "domain/planning/plan_outlines.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
@@ -94,6 +95,8 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     if (!plan.items().empty())
         meta.append(teamText(
             "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } }));
+    if (const int64_t minutes = TrainingPlanOutline::totalMinutes(plan); minutes > 0)
+        meta.append(teamText("home.coach.nMinutes", { { QStringLiteral("n"), minutes } }));
     texts->addWidget(teamLabel(meta.join(QStringLiteral(" · ")), theme.texts.bodySmall, card,
         theme.scheme.onSurfaceVariant, false));
     line->addLayout(texts, 1);

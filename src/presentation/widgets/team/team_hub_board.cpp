@@ -2,18 +2,26 @@
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_hub_summary.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/team_agenda_section.h"
+#include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_owner_left_banner.h"
 #include "presentation/widgets/team/team_parts.h"
+#include "presentation/widgets/team/training_calendar_section.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +32,8 @@
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#include "i18n/date_skeleton.h"
 
 namespace velmora {
 
@@ -150,7 +160,7 @@ TeamHubBoard::TeamHubBoard(
     setObjectName(QStringLiteral("TeamHubBoard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PullRefreshArea([this] { return refresh(); }, this);
     scroll->setObjectName(QStringLiteral("teamBoardScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -170,6 +180,11 @@ TeamHubBoard::TeamHubBoard(
     watch(isTeamCoachProvider);
     watch(teamMembersProvider(m_team.id()));
     watch(trainingPlansProvider);
+    watch(teamHubSummaryProvider);
+    watch(teamStrategiesProvider);
+    watch(teamThreadsProvider);
+    watch(unreadThreadCountProvider);
+    watch(latestTeamThreadProvider);
     listen(
         teamMembersProvider(m_team.id()), [this](const auto&, const auto&) { onMembersChanged(); });
     rebuildNow();
@@ -190,20 +205,6 @@ void TeamHubBoard::resizeEvent(QResizeEvent* event)
     }
 }
 
-void TeamHubBoard::openNewTeamPlan(routing::AppRouter& router, const Team& team)
-{
-    if (!TeamSunset::canWrite(team, DateTime::now())) {
-        AppSnack::of(this).show(AppSnackKind::warning, teamText("team.ownerLeft.readOnly"));
-        return;
-    }
-    const std::shared_ptr<KeyManager> keys = container().read(backendKeyManagerProvider);
-    if (!keys || !keys->hasActiveDek()) {
-        pushTeamRoute(router, QStringLiteral("/auth?return=%2Fteam"));
-        return;
-    }
-    pushTeamRoute(router, QStringLiteral("/training-plans/edit"));
-}
-
 void TeamHubBoard::onMembersChanged()
 {
     const state::AsyncValue<std::vector<TeamMember>> members
@@ -218,11 +219,122 @@ void TeamHubBoard::onMembersChanged()
         container().notifier(currentTeamProvider)->handleRemoval(m_team.id(), displayName(m_team)));
 }
 
+Task<void> TeamHubBoard::refresh()
+{
+    container().invalidate(currentTeamProvider);
+    container().invalidate(teamMembersProvider(m_team.id()));
+    container().invalidate(trainingPlansProvider);
+    container().invalidate(teamThreadsProvider);
+    co_return;
+}
+
+void TeamHubBoard::openQuestions()
+{
+    runTeamAction(CommentThreadSheet::show(this, container(), *m_router));
+}
+
+std::optional<QString> TeamHubBoard::lastShared()
+{
+    const state::AsyncValue<std::vector<TeamStrategy>> plays
+        = container().read(teamStrategiesProvider);
+    if (!plays.value())
+        return std::nullopt;
+    std::optional<DateTime> latest;
+    for (const TeamStrategy& play : *plays.value()) {
+        if (play.status() == TeamStrategyStatus::archived)
+            continue;
+        if (!latest || play.sharedAt().microsecondsSinceEpoch > latest->microsecondsSinceEpoch)
+            latest = play.sharedAt();
+    }
+    if (!latest)
+        return std::nullopt;
+    return teamText("team.hub.lastShared",
+        { { QStringLiteral("date"), i18n::formatDateSkeleton(latest->toLocal(), u"MMMd") } });
+}
+
+QWidget* TeamHubBoard::questionsCard(QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    QFrame* card = new PressFrame([this] { openQuestions(); }, parent);
+    card->setObjectName(QStringLiteral("teamQuestionsCard"));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#teamQuestionsCard { background: %1; border-radius: 16px; }")
+            .arg(theme.scheme.surfaceContainer.name()));
+    card->setAccessibleName(teamText("team.questionsChip"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    auto* forum = new IconLabel(team_icons::forum, 20, card);
+    forum->setColor(theme.scheme.primary);
+    head->addWidget(forum);
+    TextStyle titleStyle = theme.texts.titleSmall;
+    titleStyle.weight = 600;
+    head->addWidget(teamLabel(teamText("team.questionsChip"), titleStyle, card), 1);
+    const int64_t unread = container().read(unreadThreadCountProvider);
+    if (unread > 0) {
+        QLabel* pill
+            = teamLabel(teamText("team.hub.newQuestions", { { QStringLiteral("n"), unread } }),
+                theme.texts.labelMedium, card, theme.scheme.onError, false);
+        pill->setObjectName(QStringLiteral("newQuestionsPill"));
+        pill->setStyleSheet(QStringLiteral("QLabel#newQuestionsPill { background: %1; color: %2; "
+                                           "border-radius: 10px; padding: 2px 8px; }")
+                                .arg(theme.scheme.error.name(), theme.scheme.onError.name()));
+        head->addWidget(pill);
+    }
+    column->addLayout(head);
+    const std::optional<CommentThread> latest = container().read(latestTeamThreadProvider);
+    if (!latest) {
+        column->addWidget(
+            teamLabel(teamText("team.hub.noQuestions"), theme.texts.bodyMedium, card));
+        column->addWidget(teamLabel(teamText("team.hub.askFromContent"), theme.texts.bodySmall,
+            card, theme.scheme.onSurfaceVariant));
+        return card;
+    }
+    // The latest message that still says something; its thread's count otherwise.
+    const state::AsyncValue<std::vector<TeamComment>> messages
+        = container().read(threadMessagesProvider(latest->id()));
+    const TeamComment* message = nullptr;
+    if (messages.value()) {
+        for (const TeamComment& each : *messages.value()) {
+            if (!each.deletedAt() && each.body() && !each.body()->isEmpty())
+                message = &each;
+        }
+    }
+    if (!m_watchedMessages.contains(latest->id())) {
+        m_watchedMessages.insert(latest->id());
+        watch(threadMessagesProvider(latest->id()));
+    }
+    QLabel* first = teamLabel(message ? *message->body()
+                                      : teamText("comments.messageCount",
+                                          { { QStringLiteral("n"), latest->messageCount() } }),
+        theme.texts.bodyMedium, card);
+    first->setObjectName(QStringLiteral("latestQuestion"));
+    if (message) {
+        QFont font = first->font();
+        font.setItalic(true);
+        first->setFont(font);
+    }
+    first->setMaximumHeight(first->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(first);
+    const QString anchorId
+        = latest->strategyId() ? *latest->strategyId() : latest->planId().value_or(QString());
+    const std::optional<QString> author = message ? message->authorId() : latest->createdBy();
+    const DateTime at
+        = message ? message->createdAt() : latest->lastMessageAt().value_or(latest->createdAt());
+    const QStringList parts { threadSubjectLabel(container(), latest->anchorType(), anchorId),
+        container().read(memberDisplayLabelProvider(author)),
+        i18n::formatDateSkeleton(at.toLocal(), u"MMMd") };
+    QLabel* second = teamLabel(parts.join(QStringLiteral(" · ")), theme.texts.bodySmall, card,
+        theme.scheme.onSurfaceVariant);
+    second->setMaximumHeight(second->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(second);
+    return card;
+}
+
 void TeamHubBoard::rebuild()
 {
     const bool coach = container().read(isTeamCoachProvider);
-    const state::AsyncValue<std::vector<TeamMember>> members
-        = container().read(teamMembersProvider(m_team.id()));
     const bool archived = m_team.status() == TeamStatus::archived;
     const QString name = displayName(m_team);
     const AppTheme& theme = currentTheme();
@@ -255,9 +367,11 @@ void TeamHubBoard::rebuild()
     QLabel* nameLabel = teamLabel(name, nameStyle, open, {}, false);
     nameLabel->setObjectName(QStringLiteral("teamName"));
     openColumn->addWidget(nameLabel);
+    // Counts stay skeletons until the team, its members, plans and plays have all loaded.
+    const std::optional<TeamHubSummary> summary = container().read(teamHubSummaryProvider);
     std::optional<int64_t> memberCount;
-    if (members.value())
-        memberCount = int64_t(members.value()->size());
+    if (summary)
+        memberCount = summary->memberCount;
     if (memberCount) {
         const QString countText
             = teamText("team.nMembers", { { QStringLiteral("n"), *memberCount } });
@@ -299,23 +413,19 @@ void TeamHubBoard::rebuild()
     std::optional<QString> plansSubtitle;
     if (plans.value()) {
         agenda = TeamAgenda::of(*plans.value(), coach, now);
-        int64_t visible = 0;
-        for (const TrainingPlan& plan : *plans.value()) {
-            if (coach || plan.status() != TrainingPlanStatus::draft)
-                ++visible;
-        }
-        planCount = visible;
         plansSubtitle = teamText(
             "team.hub.plansUpcoming", { { QStringLiteral("n"), agenda->upcomingCount } });
     }
+    if (summary)
+        planCount = summary->planCount;
     TeamAgendaActions agendaActions;
     agendaActions.openPlan = [router](const TrainingPlan& plan) {
-        pushTeamRoute(*router, QStringLiteral("/training-plans/") + plan.id());
+        pushTeamRoute(
+            *router, QStringLiteral("/training-plans/") + routing::encodeComponent(plan.id()));
     };
     agendaActions.openDrafts
         = [router] { pushTeamRoute(*router, QStringLiteral("/training-plans?filter=draft")); };
-    const Team shownTeam = m_team;
-    agendaActions.planSession = [this, router, shownTeam] { openNewTeamPlan(*router, shownTeam); };
+    agendaActions.planSession = [this, router] { openNewTeamPlan(*router, this); };
     if (!m_twoColumns)
         agendaActions.openCalendar
             = [router] { pushTeamRoute(*router, QStringLiteral("/team/calendar")); };
@@ -331,8 +441,9 @@ void TeamHubBoard::rebuild()
     tiles->setSpacing(12);
     tiles->addWidget(
         libraryTile(
-            team_icons::sportsBall, teamText("team.hub.strategies"), std::nullopt, false,
-            std::nullopt, [router] { pushTeamRoute(*router, QStringLiteral("/team/strategies")); },
+            team_icons::sportsBall, teamText("team.hub.strategies"),
+            summary ? std::optional<int64_t>(summary->strategyCount) : std::nullopt, true,
+            lastShared(), [router] { pushTeamRoute(*router, QStringLiteral("/team/strategies")); },
             content),
         1);
     tiles->addWidget(
@@ -348,23 +459,7 @@ void TeamHubBoard::rebuild()
     lifeColumn->setContentsMargins(0, 0, 0, 0);
     lifeColumn->setSpacing(8);
     lifeColumn->addWidget(hubSectionHeading(teamText("team.hub.teamLife"), life));
-    QFrame* questions = teamCard(life, QStringLiteral("teamQuestionsCard"));
-    auto* questionColumn = new QVBoxLayout(questions);
-    questionColumn->setContentsMargins(16, 14, 16, 14);
-    questionColumn->setSpacing(6);
-    auto* questionHead = new QHBoxLayout;
-    auto* forum = new IconLabel(team_icons::forum, 20, questions);
-    forum->setColor(theme.scheme.primary);
-    questionHead->addWidget(forum);
-    TextStyle questionTitle = theme.texts.titleSmall;
-    questionTitle.weight = 600;
-    questionHead->addWidget(teamLabel(teamText("team.questionsChip"), questionTitle, questions), 1);
-    questionColumn->addLayout(questionHead);
-    questionColumn->addWidget(
-        teamLabel(teamText("team.hub.noQuestions"), theme.texts.bodyMedium, questions));
-    questionColumn->addWidget(teamLabel(teamText("team.hub.askFromContent"), theme.texts.bodySmall,
-        questions, theme.scheme.onSurfaceVariant));
-    lifeColumn->addWidget(questions);
+    lifeColumn->addWidget(questionsCard(life));
     if (coach)
         lifeColumn->addWidget(linkTile(
             team_icons::analytics, teamText("team.hub.teamStats"),
@@ -389,6 +484,8 @@ void TeamHubBoard::rebuild()
         left->addStretch(1);
         auto* right = new QVBoxLayout;
         right->setSpacing(24);
+        right->addWidget(
+            new TrainingCalendarSection(container(), *router, coach, now, true, columns));
         right->addWidget(life);
         right->addStretch(1);
         split->addLayout(left, 3);

@@ -3,6 +3,13 @@
 #include "data/models/team/team_models.h"
 #include "presentation/widgets/holder_widget.h"
 
+#include "core/async/task.h"
+
+#include <optional>
+
+#include <QSet>
+#include <QString>
+
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,6 +33,8 @@ public:
     bool twoColumns() const { return m_twoColumns; }
     // None for players and on a read-only team.
     QPushButton* inviteButton() const { return m_invite; }
+    // The questions card; opens the team's question sheet.
+    void openQuestions();
     // "Team" when the name could not be decrypted.
     static QString displayName(const Team& team);
 
@@ -35,8 +44,10 @@ protected:
 
 private:
     void onMembersChanged();
-    // A new session: refused on a read-only team, the sign-in form while the keys are locked.
-    void openNewTeamPlan(routing::AppRouter& router, const Team& team);
+    // Pull to refresh: the team, its members, plans and threads load again behind the page.
+    Task<void> refresh();
+    QWidget* questionsCard(QWidget* parent);
+    std::optional<QString> lastShared();
 
     routing::AppRouter* m_router;
     Team m_team;
@@ -44,6 +55,8 @@ private:
     QWidget* m_page = nullptr;
     QPushButton* m_invite = nullptr;
     bool m_twoColumns = false;
+    // Threads whose messages the questions card already watches.
+    QSet<QString> m_watchedMessages;
 };
 
 } // namespace velmora

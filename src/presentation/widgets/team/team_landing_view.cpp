@@ -4,6 +4,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include <QHBoxLayout>

@@ -1,16 +1,10 @@
 #include "presentation/widgets/team/team_parts.h"
 
-#include "data/providers/auth_provider.h"
-#include "data/services/crypto/key_manager.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
-#include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
-#include "presentation/widgets/still_shown.h"
-#include "presentation/widgets/team/join_team_dialog.h"
 
-#include "core/links/link_secret_vault.h"
 #include "core/network/error_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
@@ -20,61 +14,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 
 namespace velmora {
-
-namespace {
-
-constexpr char32_t loginIcon = 0xEA77;
-
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-enum class Standing { guest, locked, ready };
-
-Standing standingOf(state::ProviderContainer& container)
-{
-    const state::AsyncValue<AuthState> auth = container.read(authProvider);
-    const std::optional<AuthState>& state = auth.value();
-    const bool account = state && state->user && !state->user->isAnonymous
-        && (state->status == AuthStatus::authenticated || state->status == AuthStatus::unverified);
-    if (!account)
-        return Standing::guest;
-    const std::shared_ptr<KeyManager> keys = container.read(backendKeyManagerProvider);
-    return keys && keys->hasActiveDek() ? Standing::ready : Standing::locked;
-}
-
-// The sign-in form with the account's address, back on the team once the keys are open.
-void goUnlock(routing::AppRouter& router)
-{
-    const std::optional<BackendUser> user = router.container().read(currentUserProvider);
-    QString location = QStringLiteral("/auth?");
-    if (user && !user->email.isEmpty())
-        location += QStringLiteral("email=") + encoded(user->email) + QLatin1Char('&');
-    location += QStringLiteral("return=") + encoded(router.currentLocation());
-    pushTeamRoute(router, location);
-}
-
-// Asks a guest to sign in first; true when the sign-in form was opened.
-Task<bool> askGuest(routing::AppRouter& router, QWidget* context, const char* messageKey)
-{
-    const StillShown shown(context);
-    ConfirmRequest request;
-    request.title = teamText("team.signInRequired");
-    request.message = teamText(messageKey);
-    request.confirmLabel = teamText("general.signIn");
-    request.icon = loginIcon;
-    const bool confirmed = co_await showConfirm(context, request);
-    if (!confirmed || !shown)
-        co_return false;
-    pushTeamRoute(router, QStringLiteral("/auth?return=") + encoded(router.currentLocation()));
-    co_return true;
-}
-
-} // namespace
 
 QString teamText(const char* keyPath, const i18n::TextArgs& args)
 {
@@ -178,46 +119,6 @@ void pushTeamRoute(routing::AppRouter& router, const QString& location)
 void runTeamAction(Task<void> task)
 {
     task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
-Task<void> openTeamCreate(routing::AppRouter& router, QWidget* context)
-{
-    switch (standingOf(router.container())) {
-    case Standing::guest:
-        co_await askGuest(router, context, "team.signInToCreateTeam");
-        co_return;
-    case Standing::locked:
-        goUnlock(router);
-        co_return;
-    case Standing::ready:
-        break;
-    }
-    pushTeamRoute(router, QStringLiteral("/team/create"));
-}
-
-Task<void> openTeamJoin(routing::AppRouter& router, QWidget* context)
-{
-    switch (standingOf(router.container())) {
-    case Standing::guest:
-        co_await askGuest(router, context, "team.signInToJoinTeam");
-        co_return;
-    case Standing::locked:
-        goUnlock(router);
-        co_return;
-    case Standing::ready:
-        break;
-    }
-    const StillShown shown(context);
-    const std::optional<PastedInvite> invite = co_await JoinTeamDialog::show(context);
-    if (!invite || !shown)
-        co_return;
-    // The token waits in the vault: it never stands in a location.
-    QUrl join;
-    join.setPath(QStringLiteral("/join"));
-    join.setQuery(QStringLiteral("t=") + encoded(invite->teamId));
-    join.setFragment(invite->token);
-    LinkSecretVault::instance().deposit(join);
-    pushTeamRoute(router, QStringLiteral("/join?t=") + encoded(invite->teamId));
 }
 
 } // namespace velmora

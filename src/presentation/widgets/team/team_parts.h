@@ -90,10 +90,4 @@ void pushTeamRoute(routing::AppRouter& router, const QString& location);
 // Lets an action started by a click run on; its failures end with it.
 void runTeamAction(Task<void> task);
 
-// Where the landing view's actions lead: the create screen for a user with an account whose
-// keys are unlocked, the join dialog likewise; locked keys go to the sign-in form to unlock
-// (back where the user was afterwards), and a guest is asked to sign in first.
-Task<void> openTeamCreate(routing::AppRouter& router, QWidget* context);
-Task<void> openTeamJoin(routing::AppRouter& router, QWidget* context);
-
 } // namespace velmora

@@ -4,30 +4,45 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/crypto/key_manager.h"
+#include "presentation/screens/team/team_calendar_screen.h"
 #include "presentation/screens/team/team_create_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/screens/team/team_invite_screen.h"
 #include "presentation/screens/team/team_join_screen.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/sharing/qr_widgets.h"
+#include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/invitation_tile.h"
 #include "presentation/widgets/team/join_team_dialog.h"
+#include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_hub_board.h"
 #include "presentation/widgets/team/team_hub_view.h"
 #include "presentation/widgets/team/team_landing_view.h"
+#include "presentation/widgets/team/team_parts.h"
+#include "presentation/widgets/team/training_calendar_section.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "core/links/link_secret_vault.h"
 #include "core/platform_errors.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace velmora::testing {
 namespace {
@@ -61,6 +76,34 @@ private:
     Completer<std::optional<Team>> m_never;
 };
 
+// The team's plays and threads as a test sets them; the holders' actions are the real ones.
+class SetPlays final : public TeamStrategies {
+public:
+    explicit SetPlays(const std::vector<TeamStrategy>* plays)
+        : m_plays(plays)
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready(*m_plays);
+    }
+
+private:
+    const std::vector<TeamStrategy>* m_plays;
+};
+
+class SetThreads final : public TeamThreads {
+public:
+    explicit SetThreads(const TeamThreadsState* threads)
+        : m_threads(threads)
+    {
+    }
+    Task<TeamThreadsState> build() override { return Task<TeamThreadsState>::ready(*m_threads); }
+
+private:
+    const TeamThreadsState* m_threads;
+};
+
 Team falcons(int64_t version = 3, TeamStatus status = TeamStatus::active,
     QString id = QStringLiteral("team-1"))
 {
@@ -83,6 +126,65 @@ TeamMember memberRow(const char* userId, TeamRole role)
     return TeamMember(fields);
 }
 
+DateTime noonUtc(int day)
+{
+    return DateTime::parse(
+        QStringLiteral("2026-12-%1T12:00:00.000Z").arg(day, 2, 10, QLatin1Char('0')));
+}
+
+TeamStrategy sharedPlay(const char* id, int day, TeamStrategyStatus status)
+{
+    TeamStrategy::Fields fields;
+    fields.id = QString::fromLatin1(id);
+    fields.teamId = QStringLiteral("team-1");
+    fields.sharedAt = noonUtc(day);
+    fields.status = status;
+    return TeamStrategy(fields);
+}
+
+CommentThread question(const char* id, int64_t messageCount, std::optional<DateTime> last,
+    CommentThreadStatus status = CommentThreadStatus::open, const char* by = "user-2")
+{
+    CommentThread::Fields fields;
+    fields.id = QString::fromLatin1(id);
+    fields.teamId = QStringLiteral("team-1");
+    fields.anchorType = QStringLiteral("strategy");
+    fields.strategyId = QStringLiteral("ts-1");
+    fields.frameNumber = 2;
+    fields.createdBy = QString::fromLatin1(by);
+    fields.createdAt = noonUtc(1);
+    fields.status = status;
+    fields.messageCount = messageCount;
+    fields.lastMessageAt = std::move(last);
+    return CommentThread(fields);
+}
+
+TrainingPlan teamPlan(
+    const char* id, const char* name, TrainingPlanStatus status, std::optional<DateTime> at)
+{
+    TrainingPlan::Fields fields;
+    fields.id = QString::fromLatin1(id);
+    fields.name = QString::fromUtf8(name);
+    fields.status = status;
+    fields.scheduledAt = std::move(at);
+    return TrainingPlan(fields);
+}
+
+TeamComment said(const char* thread, const char* author, std::optional<QString> body, int day,
+    bool deleted = false)
+{
+    TeamComment::Fields fields;
+    fields.id = QString::fromLatin1(thread) + QString::number(day);
+    fields.threadId = QString::fromLatin1(thread);
+    fields.teamId = QStringLiteral("team-1");
+    fields.authorId = QString::fromLatin1(author);
+    fields.body = std::move(body);
+    fields.createdAt = noonUtc(day);
+    if (deleted)
+        fields.deletedAt = noonUtc(day);
+    return TeamComment(fields);
+}
+
 class TeamScreens : public SettingsScreenTest {
 protected:
     void SetUp() override
@@ -97,7 +199,15 @@ protected:
                 co_return members;
             }));
         overrideWith(trainingPlansProvider.overrideWith(
-            [](state::Ref&) -> Task<std::vector<TrainingPlan>> { co_return {}; }));
+            [this](state::Ref&) -> Task<std::vector<TrainingPlan>> { co_return plans; }));
+        overrideWith(teamStrategiesProvider.overrideWith(
+            [this] { return std::make_shared<SetPlays>(&plays); }));
+        overrideWith(teamThreadsProvider.overrideWith(
+            [this] { return std::make_shared<SetThreads>(&threads); }));
+        overrideWith(threadMessagesProvider.overrideWith(
+            [this](state::Ref&, const QString& id) -> Task<std::vector<TeamComment>> {
+                co_return messages[id];
+            }));
         overrideWith(teamInvitationsProvider.overrideWith(
             [this](state::Ref&, const QString&) -> Task<std::vector<TeamInvitation>> {
                 co_return invitations;
@@ -105,6 +215,8 @@ protected:
     }
     void TearDown() override
     {
+        // Sheets and pages closed by the test go with the events still posted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LinkSecretVault::instance().clearForTesting();
         SettingsScreenTest::TearDown();
     }
@@ -157,6 +269,22 @@ protected:
         return shownTiles;
     }
     TeamHubView* hub() const { return findWidget<TeamHubView>(host.get()); }
+    CommentThreadSheet* sheet() const { return findWidget<CommentThreadSheet>(host.get()); }
+    void openSheet(ThreadAnchor anchor = {})
+    {
+        runTeamAction(CommentThreadSheet::show(host.get(), container(), *router, anchor));
+        settle();
+    }
+    void unlockKeys()
+    {
+        container().read(backendKeyManagerProvider)->setActiveDek(QByteArray(32, '\x11'));
+    }
+    void pressEscape()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(sheet(), &press);
+        advance(400ms);
+    }
     TeamInvitation invitation(QString id, TeamRole role, int64_t used, int64_t max,
         std::chrono::hours left, QString by = QStringLiteral("user-1"))
     {
@@ -178,6 +306,10 @@ protected:
         = AsyncValue<std::optional<Team>>::data(std::nullopt);
     std::vector<TeamMember> members { memberRow("user-1", TeamRole::owner) };
     std::vector<TeamInvitation> invitations;
+    std::vector<TrainingPlan> plans;
+    std::vector<TeamStrategy> plays;
+    TeamThreadsState threads;
+    std::map<QString, std::vector<TeamComment>> messages;
     int teamBuilds = 0;
 };
 
@@ -212,7 +344,7 @@ TEST_F(TeamScreens, AFailedLoadOffersRetryAndAGuestIsAskedToSignInFirst)
     EXPECT_EQ(location(), QStringLiteral("/team"));
     click(QStringLiteral("Sign In"));
     advance(400ms);
-    EXPECT_EQ(location(), QStringLiteral("/auth?return=%2Fteam"));
+    EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-up&return=%2Fteam"));
 }
 
 TEST_F(TeamScreens, TheBoardShowsTheTeamByRoleAndGivesWayToTheLanding)
@@ -356,6 +488,24 @@ TEST_F(TeamScreens, TheLinkCardFollowsTheListAndShowLinkIsOnlyForOwnOpenInvitati
     invite->showInvitation(invitations[0], link);
     settle();
     EXPECT_EQ(invite->shownLink(), link);
+    // The QR card grows into the lightbox; "Share" opens the desktop's share sheet.
+    auto* card = findWidget<QrCard>(host.get());
+    ASSERT_NE(card, nullptr);
+    click(card);
+    advance(400ms);
+    EXPECT_NE(findWidget<QrLightbox>(host->window()), nullptr);
+    if (auto* lightbox = findWidget<QrLightbox>(host->window())) {
+        lightbox->dismiss();
+        advance(400ms);
+    }
+    click(QStringLiteral("Share"));
+    advance(400ms);
+    EXPECT_NE(
+        shown(host.get(),
+            QStringLiteral(
+                "Join \"Falcons <b>U18</b>\" on Velmora — tap the link to accept the invitation: ")
+                + link),
+        nullptr);
     // Its one use is taken: the card goes at the next rebuild.
     invitations[0] = invitation(QStringLiteral("mine"), TeamRole::player, 1, 1, 24h * 6);
     container().invalidate(teamInvitationsProvider(QStringLiteral("team-1")));
@@ -407,6 +557,276 @@ TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
         QStringLiteral("Invalid invite link. Please check the link and try again."));
     dialog.linkField()->setText(QStringLiteral("velmora://join?t=team-1#tok="));
     EXPECT_EQ(dialog.errorText(), QString()) << "typing clears the message";
+}
+
+TEST_F(TeamScreens, LockedKeysShowTheUnlockDialogAtBothDoorsAndOpenNothing)
+{
+    open(QStringLiteral("/team"));
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::landing);
+    for (const QString& door : { QStringLiteral("Create Team"), QStringLiteral("Join Team") }) {
+        SCOPED_TRACE(door.toStdString());
+        click(door);
+        advance(400ms);
+        EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+        EXPECT_EQ(findWidget<JoinTeamDialog>(host.get()), nullptr);
+        EXPECT_EQ(findWidget<TeamCreateScreen>(host.get()), nullptr);
+        click(QStringLiteral("Later"));
+        advance(400ms);
+        EXPECT_EQ(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+        EXPECT_EQ(location(), QStringLiteral("/team"));
+    }
+    // Unlocking is signing in with the account's address, back on the team afterwards.
+    click(QStringLiteral("Create Team"));
+    advance(400ms);
+    click(QStringLiteral("Unlock"));
+    advance(400ms);
+    EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-in&email=ann%40club.test&return=%2Fteam"));
+}
+
+TEST_F(TeamScreens, ANewTeamPlanIsRefusedOnAReadOnlyTeamAndNeedsOpenKeys)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons(3, TeamStatus::archived));
+    open(QStringLiteral("/team"));
+    openNewTeamPlan(*router, host.get());
+    advance(400ms);
+    EXPECT_EQ(snackText(), QStringLiteral("This team is read-only: its owner left."));
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/team"));
+
+    // A writable team passes to the key check, which stops here on a locked device.
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons()));
+    settle();
+    openNewTeamPlan(*router, host.get());
+    editTeamPlan(*router, QStringLiteral("plan-1"));
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/team"));
+}
+
+TEST(TeamPlanDoors, EveryIdAndDateIsOneEncodedComponent)
+{
+    const DateTime day = DateTime::parse(u"2026-03-14T18:00:00.000");
+    struct Case {
+        const char* name;
+        QString location;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "edit", teamPlanEditLocation(QStringLiteral("plan-1")),
+            QStringLiteral("/training-plans/edit?id=plan-1") },
+        { "edit, hostile id", teamPlanEditLocation(QStringLiteral("a/../b?x=1&id=2#f")),
+            QStringLiteral("/training-plans/edit?id=a%2F..%2Fb%3Fx%3D1%26id%3D2%23f") },
+        { "new", newTeamPlanLocation(std::nullopt, std::nullopt),
+            QStringLiteral("/training-plans/edit") },
+        { "new on a day", newTeamPlanLocation(std::nullopt, day),
+            QStringLiteral("/training-plans/edit?date=2026-03-14") },
+        { "copy on a day", newTeamPlanLocation(QStringLiteral("p&q"), day),
+            QStringLiteral("/training-plans/edit?date=2026-03-14&copy=p%26q") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.location, c.expected) << c.name;
+}
+
+TEST_F(TeamScreens, TheTilesCountFromTheSummaryAndNameTheLastShare)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    plays = { sharedPlay("ts-1", 3, TeamStrategyStatus::active),
+        sharedPlay("ts-2", 20, TeamStrategyStatus::active),
+        sharedPlay("ts-3", 25, TeamStrategyStatus::archived) };
+    open(QStringLiteral("/team"));
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::board);
+    QStringList tiles;
+    for (QWidget* widget : host->findChildren<QWidget*>(QStringLiteral("libraryTile")))
+        tiles.append(widget->accessibleName());
+    EXPECT_EQ(tiles,
+        QStringList({ QStringLiteral("2, Strategies, Last shared Dec 20"),
+            QStringLiteral("0, Plans, Nothing ahead") }));
+
+    // Only archived plays: counted as none, and no date.
+    plays = { sharedPlay("ts-3", 25, TeamStrategyStatus::archived) };
+    container().invalidate(teamStrategiesProvider);
+    settle();
+    EXPECT_EQ(
+        host->findChildren<QWidget*>(QStringLiteral("libraryTile")).value(0)->accessibleName(),
+        QStringLiteral("0, Strategies"));
+}
+
+TEST_F(TeamScreens, TheQuestionsCardShowsTheLatestSayingLiterallyAndOpensEveryQuestion)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    threads.threads = { question("th-1", 3, noonUtc(12)),
+        question("th-2", 1, noonUtc(10), CommentThreadStatus::archived) };
+    threads.readCursors.set(QStringLiteral("th-1"), noonUtc(11));
+    messages[QStringLiteral("th-1")]
+        = { said("th-1", "user-2", QStringLiteral("<b>Who</b> covers?"), 10),
+              said("th-1", "user-1", QStringLiteral("Me"), 11, true),
+              said("th-1", "user-1", QString(), 12) };
+    open(QStringLiteral("/team"));
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::board);
+    EXPECT_NE(shown(host.get(), QStringLiteral("1 new")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("<b>Who</b> covers?")), nullptr)
+        << "the last message with words, as written";
+
+    click(host->findChild<QWidget*>(QStringLiteral("teamQuestionsCard")));
+    advance(400ms);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+    EXPECT_EQ(shown(sheet(), QStringLiteral("Ask a question")), nullptr) << "no anchor, no asking";
+    QStringList titles;
+    for (QWidget* title : sheet()->findChildren<QWidget*>(QStringLiteral("threadTitle")))
+        if (title->isVisible())
+            titles.append(static_cast<QLabel*>(title)->text());
+    EXPECT_EQ(titles, QStringList { QStringLiteral("Team strategy") }) << "archived left out";
+    EXPECT_EQ(sheet()->findChildren<QWidget*>(QStringLiteral("unreadDot")).size(), 1);
+
+    // The account's keys are locked: the thread shows the notice and no reply box.
+    click(sheet()->findChild<QWidget*>(QStringLiteral("threadTile")));
+    advance(400ms);
+    EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::thread);
+    EXPECT_NE(
+        shown(sheet(),
+            QStringLiteral("Messages are end-to-end encrypted. Unlock your account to read them.")),
+        nullptr);
+    EXPECT_FALSE(sheet()->findChild<QWidget*>(QStringLiteral("replyField"))->isVisibleTo(sheet()));
+    pressEscape();
+    EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+    pressEscape();
+    EXPECT_TRUE(!sheet() || !sheet()->isVisible()) << "Escape on the list closes the sheet";
+}
+
+TEST_F(TeamScreens, AThreadShowsItsBubblesKeepsAFailedReplyAndHidesTheBoxOnAReadOnlyTeam)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const QString longBody = QString(2000, QLatin1Char('x'));
+    threads.threads = { question("th-1", 3, noonUtc(12), CommentThreadStatus::open, "user-3"),
+        question("th-2", 1, noonUtc(9), CommentThreadStatus::archived) };
+    messages[QStringLiteral("th-1")]
+        = { said("th-1", "user-3", QStringLiteral("\u200Fright-to-left <i>mark</i>"), 10),
+              said("th-1", "user-1", longBody, 11), said("th-1", "user-3", std::nullopt, 12) };
+    open(QStringLiteral("/team"));
+    unlockKeys();
+    openSheet({ QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 });
+    ASSERT_NE(sheet(), nullptr);
+    // Anchored: archived threads stay in the list, and questions can be asked.
+    EXPECT_EQ(sheet()->findChildren<QWidget*>(QStringLiteral("threadTile")).size(), 2);
+    EXPECT_NE(shown(sheet(), QStringLiteral("Ask a question")), nullptr);
+
+    sheet()->openThread(threads.threads.front());
+    advance(400ms);
+    QStringList bodies;
+    for (QWidget* body : sheet()->findChildren<QWidget*>(QStringLiteral("messageBody")))
+        bodies.append(static_cast<QLabel*>(body)->text());
+    EXPECT_EQ(bodies, QStringList({ QStringLiteral("\u200Fright-to-left <i>mark</i>"), longBody }));
+    EXPECT_NE(shown(sheet(), QStringLiteral("Message deleted")), nullptr);
+    EXPECT_NE(shown(sheet(), QStringLiteral("Mark resolved")), nullptr) << "the owner may resolve";
+
+    // No backend answers: the reply fails and stays in the box.
+    auto* reply
+        = static_cast<QPlainTextEdit*>(sheet()->findChild<QWidget*>(QStringLiteral("replyField")));
+    ASSERT_TRUE(reply->isVisibleTo(sheet()));
+    reply->setPlainText(QStringLiteral("  Left back covers.  "));
+    click(sheet()->findChild<QWidget*>(QStringLiteral("sendReplyButton")));
+    advance(2000ms);
+    EXPECT_EQ(snackText(), QStringLiteral("Failed to send feedback"));
+    EXPECT_EQ(reply->toPlainText(), QStringLiteral("  Left back covers.  "));
+
+    // A read-only team takes no replies.
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(3, TeamStatus::archived)));
+    settle();
+    EXPECT_FALSE(reply->isVisibleTo(sheet()));
+}
+
+TEST_F(TeamScreens, ANewQuestionNamesItsFrameAndAFailedSendKeepsTheText)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    unlockKeys();
+    openSheet({ QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 });
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_NE(shown(sheet(), QStringLiteral("No questions on this strategy yet.")), nullptr);
+    click(QStringLiteral("Ask a question"));
+    advance(400ms);
+    EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::newQuestion);
+    EXPECT_NE(shown(sheet(), QStringLiteral("Team strategy · Frame 3")), nullptr);
+    auto* field = static_cast<QPlainTextEdit*>(
+        sheet()->findChild<QWidget*>(QStringLiteral("questionField")));
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(QString(2100, QLatin1Char('q')));
+    EXPECT_EQ(field->toPlainText().size(), 2000) << "bodies stop at 2,000 characters";
+    field->setPlainText(QStringLiteral("Why the switch?"));
+    click(sheet()->findChild<QWidget*>(QStringLiteral("sendQuestionButton")));
+    advance(2000ms);
+    EXPECT_EQ(snackText(), QStringLiteral("Failed to send feedback"));
+    EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::newQuestion);
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Why the switch?"));
+    click(QStringLiteral("Cancel"));
+    advance(400ms);
+    EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+}
+
+TEST(CommentThreads, UnreadMeansAMessageAfterTheReadMark)
+{
+    const struct {
+        const char* name;
+        std::optional<DateTime> last;
+        std::optional<DateTime> readAt;
+        bool unread;
+    } cases[] = {
+        { "no messages", std::nullopt, std::nullopt, false },
+        { "never read", noonUtc(5), std::nullopt, true },
+        { "read at the same instant", noonUtc(5), noonUtc(5), false },
+        { "read before", noonUtc(5), noonUtc(4), true },
+        { "read after", noonUtc(5), noonUtc(6), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(threadUnread(question("th", 1, c.last), c.readAt), c.unread) << c.name;
+}
+
+TEST(TeamCalendar, EntriesFollowTheRoleAndLeaveUndatedPlansOut)
+{
+    const std::vector<TrainingPlan> plans {
+        teamPlan("p1", "Pressing", TrainingPlanStatus::published, noonUtc(3)),
+        teamPlan("p2", "  ", TrainingPlanStatus::archived, noonUtc(4)),
+        teamPlan("p3", "Draft", TrainingPlanStatus::draft, noonUtc(5)),
+        teamPlan("p4", "Someday", TrainingPlanStatus::published, std::nullopt),
+    };
+    const auto summary = [](const std::vector<PlanCalendarEntry>& entries) {
+        QStringList out;
+        for (const PlanCalendarEntry& entry : entries)
+            out.append(entry.id + QLatin1Char(':') + entry.title
+                + (entry.isDraft ? QStringLiteral(" (draft)") : QString()));
+        return out;
+    };
+    EXPECT_EQ(summary(teamCalendarEntries(plans, false)),
+        QStringList({ QStringLiteral("p1:Pressing"), QStringLiteral("p2:Untitled Plan") }));
+    EXPECT_EQ(summary(teamCalendarEntries(plans, true)),
+        QStringList({ QStringLiteral("p1:Pressing"), QStringLiteral("p2:Untitled Plan"),
+            QStringLiteral("p3:Draft (draft)") }));
+}
+
+TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    plans = { teamPlan("p1", "Pressing", TrainingPlanStatus::published, DateTime::now()) };
+    open(QStringLiteral("/team"));
+    router->navigator()->resize(839, 800);
+    settle();
+    ASSERT_NE(findWidget<TeamHubBoard>(host.get()), nullptr);
+    EXPECT_EQ(findWidget<TrainingCalendarSection>(host.get()), nullptr);
+    click(QStringLiteral("Schedule"));
+    advance(400ms);
+    EXPECT_EQ(location(), QStringLiteral("/team/calendar"));
+    auto* screen = findWidget<TeamCalendarScreen>(host.get());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Schedule")), nullptr);
+    router->pop();
+    advance(400ms);
+    router->navigator()->resize(840, 800);
+    settle();
+    EXPECT_NE(findWidget<TrainingCalendarSection>(host.get()), nullptr);
+    for (const QPushButton* button :
+        findWidget<TeamHubBoard>(host.get())->findChildren<QPushButton*>())
+        EXPECT_NE(button->text().trimmed(), QStringLiteral("Schedule")) << "no calendar button";
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "presentation/providers/team/access/team_strategy_open_flow.h"
 
-#include "data/providers/auth_provider.h"
 #include "data/providers/team/team_strategy_access.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/still_shown.h"
+#include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include "core/errors/business_exceptions.h"
@@ -32,17 +32,6 @@ bool keysLocked(const std::exception_ptr& failure)
     } catch (...) {
         return false;
     }
-}
-
-// The sign-in tab with the account's address, back at the calling screen once unlocked.
-void askForUnlock(routing::AppRouter& router)
-{
-    const std::optional<BackendUser> user = router.container().read(currentUserProvider);
-    QString location = QStringLiteral("/auth?tab=sign-in&");
-    if (user && !user->email.isEmpty())
-        location += QStringLiteral("email=") + encoded(user->email) + QLatin1Char('&');
-    location += QStringLiteral("return=") + encoded(router.currentLocation());
-    pushTeamRoute(router, location);
 }
 
 void closeNotice(const QPointer<SnackBar>& notice)
@@ -102,7 +91,7 @@ Task<void> TeamStrategyOpenFlow::open(routing::AppRouter& router, QWidget* conte
     if (!shown)
         co_return;
     if (keysLocked(failure)) {
-        askForUnlock(router);
+        showUnlockDialog(router);
         co_return;
     }
     routing::AppRouter* const routerAt = &router;
