@@ -1,32 +1,13 @@
 // A new coach with a fresh team finds the hub's month calendar, the team's question sheet and
 // the way to plan a session, all from the library's Team tab.
 #include "app_walk.h"
+#include "team_walk_steps.h"
 
 #include <QCoreApplication>
 #include <QUrl>
 
 namespace velmora::testing {
 namespace {
-
-::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs = 40000)
-{
-    const QString answer = app.send(line, timeoutMs);
-    if (answer.startsWith(QStringLiteral("ok")))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << line.toStdString() << " -> " << answer.toStdString() << "\n"
-        << app.errors().right(2000).toStdString();
-}
-
-::testing::AssertionResult steps(WalkedApp& app, const QStringList& lines)
-{
-    for (const QString& line : lines) {
-        ::testing::AssertionResult done = step(app, line);
-        if (!done)
-            return done;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 constexpr char kPassword[] = "lantern harbor quietly 42";
 

@@ -2,6 +2,7 @@
 #include "domain/analytics/analytics_events.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/field_editor/derived_state.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/editor_body.h"
 #include "presentation/screens/editor/editor_view_tracking.h"
@@ -555,10 +556,10 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
     context.isTeamPlayer = flows.isTeamPlayer();
     if (const auto map = m_state->document()) {
         const auto metadata = map->find("metadata");
-        if (metadata != map->end() && metadata->is_object()) {
+        if (metadata != map->end() && metadata->is_object())
             context.hasAuthoredViewerFrame = metadata->contains("viewer_frame_width");
-            context.teamCopyPlay = metadata->value("isTeamCopy", false) == true;
-        }
+        // The flag comes from another member's row: one of another type is no flag.
+        context.teamCopyPlay = isTeamCopy(*map);
         const auto video = map->find("videoReference");
         context.hasVideoReference = video != map->end() && video->is_object();
     }

@@ -7,7 +7,6 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
-#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
@@ -208,24 +207,11 @@ Task<void> PersonalPlanDetailScreen::adjustSides(PlanBlock block)
     }
     if (!plan || !plan->layout())
         co_return;
-    std::exception_ptr failure;
-    try {
-        const PersonalPlan changed = plan->copyWith(
-            { .layout = PlanLayoutSides::withSides(*plan->layout(), block.id(), *sides) });
-        Task<void> saving = container().notifier(personalPlansProvider)->savePlan(changed);
-        co_await saving;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown)
-        co_return;
-    if (failure) {
-        showAppSnackBar(this, AppSnackKind::error,
-            plannerText("planner.failedToSave",
-                { { QStringLiteral("error"), ErrorCause::of(failure).text() } }));
-        co_return;
-    }
-    showAppSnackBar(this, AppSnackKind::success, plannerText("training.outline.sidesSaved"));
+    const PersonalPlan changed = plan->copyWith(
+        { .layout = PlanLayoutSides::withSides(*plan->layout(), block.id(), *sides) });
+    Task<void> saving = container().notifier(personalPlansProvider)->savePlan(changed);
+    Task<void> reporting = reportSidesSaved(shown, std::move(saving), "planner.failedToSave");
+    co_await reporting;
 }
 
 } // namespace velmora

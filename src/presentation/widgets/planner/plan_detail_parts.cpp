@@ -1,6 +1,9 @@
 #include "presentation/widgets/planner/plan_detail_parts.h"
 
+#include "core/errors/error_cause.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/planner/planner_parts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -42,6 +45,26 @@ QLabel* planNumberMark(int number, QWidget* parent)
         QStringLiteral("background: %1; color: %2; border-radius: 12px;")
             .arg(currentTheme().scheme.primary.name(), currentTheme().scheme.onPrimary.name()));
     return mark;
+}
+
+Task<void> reportSidesSaved(StillShown shown, Task<void> saving, const char* failedKey)
+{
+    std::exception_ptr failure;
+    try {
+        co_await saving;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    if (failure) {
+        showAppSnackBar(shown.widget(), AppSnackKind::error,
+            plannerText(
+                failedKey, { { QStringLiteral("error"), ErrorCause::of(failure).text() } }));
+        co_return;
+    }
+    showAppSnackBar(
+        shown.widget(), AppSnackKind::success, plannerText("training.outline.sidesSaved"));
 }
 
 } // namespace velmora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/async/task.h"
+#include "presentation/widgets/still_shown.h"
+
 #include <QColor>
 #include <QString>
 
@@ -18,5 +21,9 @@ QLabel* planDetailText(
 QFrame* planDetailCard(QWidget* parent);
 // A step's or objective's number in a small circle.
 QLabel* planNumberMark(int number, QWidget* parent);
+
+// Awaits the save of a plan whose block got new sides and tells the user how it went: the
+// `failedKey` text with the error, else "Sides saved"; nothing once the screen is gone.
+Task<void> reportSidesSaved(StillShown shown, Task<void> saving, const char* failedKey);
 
 } // namespace velmora

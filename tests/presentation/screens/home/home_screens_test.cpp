@@ -391,7 +391,12 @@ TEST_P(LeadPlanHomeTest, TheNowCardFollowsTheLeadPlansStudyAndQuestionsDue)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->titleText(), QString::fromUtf8(c.title));
     EXPECT_EQ(card->buttonText(), QString::fromUtf8(c.button));
-    buttonNamed(QStringLiteral("now-cta"))->click();
+    // The study hero stands in the card's place with its own action.
+    QPushButton* action = buttonNamed(QStringLiteral("now-cta"));
+    if (!action)
+        action = buttonNamed(QStringLiteral("plan-study-hero-action"));
+    ASSERT_TRUE(action);
+    action->click();
     settle();
     EXPECT_EQ(location(), QString::fromUtf8(c.opens));
 }
@@ -405,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeadPlanHomeTest,
         LeadPlanCase {
             StudyStage::finished, 0, "Play 0", "Resume", "/strategy-editor?id=p0&autoPlay=true" },
         // Not studied through yet: the study comes first, whatever is due.
-        LeadPlanCase { StudyStage::toCheck, 3, "Saturday", "Resume", "/study/plan-1" }));
+        LeadPlanCase { StudyStage::toCheck, 3, "Saturday", "Take the check", "/study/plan-1" }));
 
 } // namespace
 } // namespace velmora::testing

@@ -556,7 +556,9 @@ TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
     EXPECT_EQ(dialog.errorText(),
         QStringLiteral("Invalid invite link. Please check the link and try again."));
     dialog.linkField()->setText(QStringLiteral("velmora://join?t=team-1#tok="));
-    EXPECT_EQ(dialog.errorText(), QString()) << "typing clears the message";
+    EXPECT_EQ(dialog.errorText(),
+        QStringLiteral("Invalid invite link. Please check the link and try again."))
+        << "the refusal stands until the next check";
 }
 
 TEST_F(TeamScreens, LockedKeysShowTheUnlockDialogAtBothDoorsAndOpenNothing)

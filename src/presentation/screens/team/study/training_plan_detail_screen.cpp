@@ -371,24 +371,11 @@ Task<void> TrainingPlanDetailScreen::adjustSides(PlanBlock block)
             plan = *found;
     if (!plan || !plan->layout())
         co_return;
-    std::exception_ptr failure;
-    try {
-        const TrainingPlan changed = plan->copyWith(
-            { .layout = PlanLayoutSides::withSides(*plan->layout(), block.id(), *sides) });
-        Task<void> saving = container().notifier(trainingPlanActionsProvider)->savePlan(changed);
-        co_await saving;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown)
-        co_return;
-    if (failure) {
-        showAppSnackBar(this, AppSnackKind::error,
-            plannerText("training.failedToSave",
-                { { QStringLiteral("error"), ErrorCause::of(failure).text() } }));
-        co_return;
-    }
-    showAppSnackBar(this, AppSnackKind::success, plannerText("training.outline.sidesSaved"));
+    const TrainingPlan changed = plan->copyWith(
+        { .layout = PlanLayoutSides::withSides(*plan->layout(), block.id(), *sides) });
+    Task<void> saving = container().notifier(trainingPlanActionsProvider)->savePlan(changed);
+    Task<void> reporting = reportSidesSaved(shown, std::move(saving), "training.failedToSave");
+    co_await reporting;
 }
 
 } // namespace velmora

@@ -137,6 +137,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
     column->addSpacing(12);
 
     m_button = teamButton(m_values.action, "filled", this);
+    m_button->setObjectName(QStringLiteral("plan-study-hero-action"));
     m_button->setIcon(iconOfGlyph(playGlyph, theme.scheme.onPrimary, 18));
     m_button->setAccessibleName(m_values.action);
     m_button->setFocusPolicy(Qt::NoFocus);
