@@ -157,12 +157,14 @@ Task<void> PersonalPlans::savePlan(PersonalPlan plan)
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     Parts p = parts();
     co_await p.local->initialize();
+    const qint64 change = ++m_changeOf[plan.id()];
     const PersonalPlan stamped = plan.copyWith({ .updatedAt = DateTime::nowUtc() });
     co_await p.local->cachePlan(stamped);
     if (userId) {
-        if (!unlocked(p.keys)) {
-            co_await p.local->markPending(stamped.id(), kUpsert);
-        } else {
+        // Marked before it is sent: a load that finishes while the upload is on its way must
+        // keep this edit rather than put the older remote copy over it.
+        co_await p.local->markPending(stamped.id(), kUpsert);
+        if (unlocked(p.keys)) {
             bool sent = false;
             try {
                 Task<Json> building = p.service->buildPlanRow(stamped);
@@ -171,10 +173,9 @@ Task<void> PersonalPlans::savePlan(PersonalPlan plan)
                 sent = true;
             } catch (...) {
             }
-            if (sent)
+            // A later change of the same plan keeps its own mark.
+            if (sent && m_changeOf.value(stamped.id()) == change)
                 co_await p.local->clearPending(stamped.id());
-            else
-                co_await p.local->markPending(stamped.id(), kUpsert);
         }
     }
     if (mounted())
@@ -186,6 +187,7 @@ Task<void> PersonalPlans::deletePlan(QString planId)
     const auto alive = keepAlive();
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     Parts p = parts();
+    const qint64 change = ++m_changeOf[planId];
     co_await p.local->initialize();
     const std::optional<PersonalPlan> removed = co_await p.local->getPlan(planId);
     co_await p.local->removePlan(planId);
@@ -198,9 +200,9 @@ Task<void> PersonalPlans::deletePlan(QString planId)
             sent = true;
         } catch (...) {
         }
-        if (sent)
+        if (sent && m_changeOf.value(planId) == change)
             co_await p.local->clearPending(planId);
-        else
+        else if (!sent)
             co_await p.local->markPending(planId, kDelete);
     }
     if (mounted())

@@ -5,6 +5,7 @@
 #include "core/async/task.h"
 #include "core/state/future_provider.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -46,6 +47,10 @@ private:
     static Task<void> flushPending(Parts parts);
     static Task<void> removeStaleCache(
         Parts parts, QString userId, QSet<QString> remoteIds, QSet<QString> pendingBefore);
+
+    // The number of the latest save or delete of each plan: a send that succeeds clears the
+    // pending mark only if no later change of the plan began meanwhile.
+    QHash<QString, qint64> m_changeOf;
 };
 
 // Not disposed automatically. Rebuilt when the signed-in user or the keys' state changes.

@@ -403,6 +403,29 @@ TEST_F(PersonalPlansTest, AnEditWaitingToBeSentIsNotReplacedByTheOlderRemoteCopy
         QStringLiteral("Edited"));
 }
 
+// A reload that finishes while an edit's upload is still on its way keeps the edit, not the
+// older copy the fetch brought.
+TEST_F(PersonalPlansTest, AReloadDuringAnEditsUploadKeepsTheEdit)
+{
+    signIn();
+    save(samplePlan(kA, device->userId));
+    ASSERT_EQ(plans().size(), 1u);
+    fault(Json { { "kind", "latency" }, { "latency_ms", 1500 }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/personal_plans" } });
+    Task<void> saving
+        = container->notifier(personalPlansProvider)
+              ->savePlan(
+                  samplePlan(kA, device->userId).copyWith({ .name = QStringLiteral("Edited") }));
+    container->invalidate(personalPlansProvider);
+    ASSERT_EQ(plans().size(), 1u);
+    EXPECT_EQ(plans()[0].name(), QStringLiteral("Edited"));
+    await(saving);
+    control("DELETE", "/faults");
+    container->invalidate(personalPlansProvider);
+    EXPECT_EQ(plans()[0].name(), QStringLiteral("Edited"));
+    EXPECT_TRUE(pending().isEmpty());
+}
+
 TEST_F(PersonalPlansTest, DeletesOfLocalAndUncachedPlans)
 {
     save(samplePlan(kA, PersonalPlans::localOwner));
