@@ -154,6 +154,25 @@ TEST_F(ShellWidgetTest, APlainConfirmationFocusesConfirmAndEnterConfirms)
     EXPECT_TRUE(asked.result());
 }
 
+TEST_F(ShellWidgetTest, AConfirmationShowsItsIconOnlyWhenItHasOne)
+{
+    for (const char32_t glyph : { char32_t(ShellIcons::deleteOutline), char32_t(0) }) {
+        ConfirmRequest r = request(false);
+        r.icon = glyph;
+        const Task<bool> asked = showConfirm(page, r);
+        settle();
+        ASSERT_NE(body(), nullptr);
+        // IconLabel has no meta-object of its own: counted by its type.
+        int icons = 0;
+        for (QWidget* child : body()->findChildren<QWidget*>())
+            icons += dynamic_cast<IconLabel*>(child) ? 1 : 0;
+        EXPECT_EQ(icons, glyph ? 1 : 0) << int(glyph);
+        key(body(), Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(asked.isReady());
+    }
+}
+
 TEST_F(ShellWidgetTest, ADestructiveConfirmationFocusesCancelAndEnterNeverConfirms)
 {
     const Task<bool> asked = showConfirm(page, request(true));

@@ -34,9 +34,13 @@ ConfirmBody::ConfirmBody(ConfirmRequest request, QWidget* parent)
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* icon = new IconLabel(m_request.icon, 24, this);
-    icon->setColor(m_request.isDestructive ? theme.scheme.error : theme.scheme.onSurfaceVariant);
-    header->addWidget(icon, 0, Qt::AlignTop);
+    // A request without an icon shows none (glyph 0 would draw the font's missing-glyph box).
+    if (m_request.icon != 0) {
+        auto* icon = new IconLabel(m_request.icon, 24, this);
+        icon->setColor(
+            m_request.isDestructive ? theme.scheme.error : theme.scheme.onSurfaceVariant);
+        header->addWidget(icon, 0, Qt::AlignTop);
+    }
     auto* title = new QLabel(m_request.title, this);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
