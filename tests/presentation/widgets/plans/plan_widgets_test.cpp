@@ -566,16 +566,16 @@ TEST(PlanOutlineListEdge, TheStepGrowsTowardsEitherEdgeOfTheViewport)
 TEST_F(PlanOutlineListTest, ARowHeldAtTheViewportsEdgeScrollsTheListUntilDropped)
 {
     // The list in a scroll area 300 high: 30 rows of 40 run well past it.
-    QString spec;
+    QString names;
     for (int i = 0; i < 30; ++i)
-        spec += QStringLiteral("r%1 ").arg(i);
+        names += QStringLiteral("r%1 ").arg(i);
     QScrollArea area;
     area.resize(600, 300);
     m_list->setParent(nullptr);
     area.setWidget(m_list);
     area.setWidgetResizable(true);
     area.show();
-    show(rowsFrom(spec.trimmed()));
+    show(rowsFrom(names.trimmed()));
     QScrollBar* bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     m_list->startDrag(0);
