@@ -22,16 +22,7 @@ using namespace velmora;
 
 namespace {
 
-box_store::BoxStore& engine()
-{
-    static box_store::BoxStore& store = []() -> box_store::BoxStore& {
-        box_store::BoxStore& s = box_store::BoxStore::instance();
-        TrainingPlanTypeAdapters::registerAdapters(s);
-        PersonalPlanTypeAdapters::registerAdapters(s);
-        return s;
-    }();
-    return store;
-}
+using Stored = fuzz::StoredRecords<TrainingPlanTypeAdapters, PersonalPlanTypeAdapters>;
 
 using fuzz::quietly;
 
@@ -45,20 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t restSize = size - 1;
     const int choice = data[0] % 5;
     if (choice == 0) {
-        box_store::BoxValue value;
-        try {
-            value = fuzz::decode(engine(), rest, restSize);
-        } catch (const std::exception&) {
-            return 0;
-        }
-        fuzz::roundTrip<TrainingPlan>(engine(), value);
-        fuzz::roundTrip<TrainingPlanItem>(engine(), value);
-        fuzz::roundTrip<PersonalPlan>(engine(), value);
-        fuzz::roundTrip<PersonalPlanItem>(engine(), value);
-        fuzz::roundTrip<PlanLayout>(engine(), value);
-        fuzz::roundTrip<PlanBlock>(engine(), value);
-        fuzz::roundTrip<PlanFreeStep>(engine(), value);
-        fuzz::roundTrip<PlanSide>(engine(), value);
+        Stored::check<TrainingPlan, TrainingPlanItem, PersonalPlan, PersonalPlanItem, PlanLayout,
+            PlanBlock, PlanFreeStep, PlanSide>(rest, restSize);
         return 0;
     }
     Json json;

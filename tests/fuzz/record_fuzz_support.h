@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 
 namespace velmora::fuzz {
@@ -40,6 +41,35 @@ template<typename R> void roundTrip(box_store::BoxStore& engine, const box_store
         std::abort();
     }
 }
+
+// The engine with the given adapter sets registered once for the life of the fuzzer, and the
+// stored-record check over it.
+template<typename... Adapters> struct StoredRecords {
+    static box_store::BoxStore& engine()
+    {
+        static box_store::BoxStore& store = []() -> box_store::BoxStore& {
+            box_store::BoxStore& s = box_store::BoxStore::instance();
+            (Adapters::registerAdapters(s), ...);
+            return s;
+        }();
+        return store;
+    }
+
+    // Decodes a stored value (nothing when the reader refuses it) after checking that each of
+    // the record types that reads it writes and reads back the same.
+    template<typename... R>
+    static std::optional<box_store::BoxValue> check(const uint8_t* data, size_t size)
+    {
+        box_store::BoxValue value;
+        try {
+            value = decode(engine(), data, size);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        (roundTrip<R>(engine(), value), ...);
+        return value;
+    }
+};
 
 template<typename F> void quietly(F&& read)
 {

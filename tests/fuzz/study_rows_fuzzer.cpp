@@ -27,15 +27,7 @@ using namespace velmora;
 
 namespace {
 
-box_store::BoxStore& engine()
-{
-    static box_store::BoxStore& store = []() -> box_store::BoxStore& {
-        box_store::BoxStore& s = box_store::BoxStore::instance();
-        PlanStudyTypeAdapters::registerAdapters(s);
-        return s;
-    }();
-    return store;
-}
+using Stored = fuzz::StoredRecords<PlanStudyTypeAdapters>;
 
 const std::vector<TeamMember>& team()
 {
@@ -61,14 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
     if (data[0] % 2 == 0) {
-        box_store::BoxValue value;
-        try {
-            value = fuzz::decode(engine(), rest, restSize);
-        } catch (const std::exception&) {
+        const std::optional<box_store::BoxValue> stored
+            = Stored::check<PlanStudyProgress, ExerciseMemory>(rest, restSize);
+        if (!stored)
             return 0;
-        }
-        fuzz::roundTrip<PlanStudyProgress>(engine(), value);
-        fuzz::roundTrip<ExerciseMemory>(engine(), value);
+        const box_store::BoxValue& value = *stored;
         if (const ExerciseMemory* memory = value.objectAs<ExerciseMemory>())
             quietly([&] { (void)exercises::memoryMapOf({ *memory, *memory }); });
         quietly([&] {

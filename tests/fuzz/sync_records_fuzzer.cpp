@@ -29,26 +29,7 @@ using namespace velmora;
 
 namespace {
 
-box_store::BoxStore& engine()
-{
-    static box_store::BoxStore& store = []() -> box_store::BoxStore& {
-        box_store::BoxStore& s = box_store::BoxStore::instance();
-        ModelTypeAdapters::registerAdapters(s);
-        SyncTypeAdapters::registerAdapters(s);
-        return s;
-    }();
-    return store;
-}
-
-box_store::BoxValue decode(const uint8_t* data, size_t size)
-{
-    return fuzz::decode(engine(), data, size);
-}
-
-template<typename R> void roundTrip(const box_store::BoxValue& value)
-{
-    fuzz::roundTrip<R>(engine(), value);
-}
+using Stored = fuzz::StoredRecords<ModelTypeAdapters, SyncTypeAdapters>;
 
 QString asGiven(const QString& id)
 {
@@ -77,14 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
     if (data[0] % 2 == 0) {
-        box_store::BoxValue value;
-        try {
-            value = decode(rest, restSize);
-        } catch (const std::exception&) {
-            return 0;
-        }
-        roundTrip<SyncOperation>(value);
-        roundTrip<SyncMetadata>(value);
+        Stored::check<SyncOperation, SyncMetadata>(rest, restSize);
         return 0;
     }
     Json row;

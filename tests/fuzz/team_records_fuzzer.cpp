@@ -21,27 +21,8 @@ using namespace velmora;
 
 namespace {
 
-box_store::BoxStore& engine()
-{
-    static box_store::BoxStore& store = []() -> box_store::BoxStore& {
-        box_store::BoxStore& s = box_store::BoxStore::instance();
-        TeamTypeAdapters::registerAdapters(s);
-        TeamFolderTypeAdapters::registerAdapters(s);
-        TeamCommentTypeAdapters::registerAdapters(s);
-        return s;
-    }();
-    return store;
-}
-
-box_store::BoxValue decode(const uint8_t* data, size_t size)
-{
-    return fuzz::decode(engine(), data, size);
-}
-
-template<typename R> void roundTrip(const box_store::BoxValue& value)
-{
-    fuzz::roundTrip<R>(engine(), value);
-}
+using Stored
+    = fuzz::StoredRecords<TeamTypeAdapters, TeamFolderTypeAdapters, TeamCommentTypeAdapters>;
 
 using fuzz::quietly;
 
@@ -55,19 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t restSize = size - 1;
     const int choice = data[0] % 4;
     if (choice == 0) {
-        box_store::BoxValue value;
-        try {
-            value = decode(rest, restSize);
-        } catch (const std::exception&) {
-            return 0;
-        }
-        roundTrip<Team>(value);
-        roundTrip<TeamMember>(value);
-        roundTrip<TeamInvitation>(value);
-        roundTrip<TeamFolder>(value);
-        roundTrip<TeamFolderManifest>(value);
-        roundTrip<TeamComment>(value);
-        roundTrip<CommentThread>(value);
+        Stored::check<Team, TeamMember, TeamInvitation, TeamFolder, TeamFolderManifest, TeamComment,
+            CommentThread>(rest, restSize);
         return 0;
     }
     Json json;
