@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <memory>
 
 #ifdef VELMORA_TEST_WIDGETS
@@ -52,7 +53,13 @@ public:
         g_qtHandler = qInstallMessageHandler(failOnMalformedProgram);
         m_app = std::make_unique<TestApplication>(g_argc, g_argv);
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        // The leak checker stops every thread at exit; a pool thread ending just then (an idle
+        // one expires after 30 s) can crash its tracer. Joined here, none is left to end.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        m_app.reset();
+    }
 
 private:
     std::unique_ptr<TestApplication> m_app;
