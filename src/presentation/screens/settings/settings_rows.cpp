@@ -184,10 +184,16 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(content.title, this);
+    if (content.accent) {
+        // Painted in the accent: a style sheet per title was matched again with every row.
+        auto* title = new WrappedLabel(content.title, this);
+        title->setWordWrap(false);
+        title->setTextColour(*content.accent);
+        m_title = title;
+    } else {
+        m_title = new QLabel(content.title, this);
+    }
     m_title->setFont(theme.texts.bodyLarge.font());
-    if (content.accent)
-        m_title->setStyleSheet(colored(*content.accent));
     if (content.titleAccessory) {
         auto* titleLine = new QHBoxLayout;
         titleLine->setSpacing(4);
@@ -207,10 +213,11 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
         texts->addWidget(m_subtitle);
     }
     if (content.secondLine) {
-        auto* second = new QLabel(*content.secondLine, this);
+        auto* second = new WrappedLabel(*content.secondLine, this);
+        second->setWordWrap(false);
         second->setObjectName(QStringLiteral("secondLine"));
         second->setFont(theme.texts.bodySmall.font());
-        second->setStyleSheet(colored(content.secondLineColor.value_or(theme.scheme.onSurface)));
+        second->setTextColour(content.secondLineColor.value_or(theme.scheme.onSurface));
         texts->addWidget(second);
     }
     line->addLayout(texts, 1);
@@ -300,8 +307,17 @@ void SettingsSectionCard::paintEvent(QPaintEvent*)
 
 void SettingsSectionCard::addRow(QWidget* row)
 {
-    row->setParent(this);
+    // Made here, a row is not moved: moving a widget into a new parent styles it again.
+    if (row->parentWidget() != this)
+        row->setParent(this);
     m_rows->addWidget(row);
+}
+
+SettingsRow* SettingsSectionCard::addRow(SettingsRow::Content content)
+{
+    auto* row = new SettingsRow(std::move(content), this);
+    m_rows->addWidget(row);
+    return row;
 }
 
 void SettingsSectionCard::clearRows()

@@ -136,7 +136,10 @@ private:
 class SettingsSectionCard : public QFrame {
 public:
     SettingsSectionCard(char32_t icon, const QString& title, QWidget* parent = nullptr);
+    // Takes `row` over; a row made with the card as its parent is cheapest to add.
     void addRow(QWidget* row);
+    // A new row of `content`, made inside the card.
+    SettingsRow* addRow(SettingsRow::Content content);
     // Removes and deletes the rows, keeping the header.
     void clearRows();
     QLabel* titleLabel() const { return m_title; }
