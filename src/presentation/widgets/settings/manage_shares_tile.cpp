@@ -25,8 +25,9 @@ constexpr char32_t shareIcon = 0xE80D;
 
 QWidget* badgedIcon(char32_t glyph, int64_t count, const QColor& badge, const QColor& color)
 {
+    // As wide as a plain row icon, so the titles line up; the badge sits on the icon's corner.
     auto* holder = new QWidget;
-    holder->setFixedSize(30, 28);
+    holder->setFixedSize(24, 28);
     auto* icon = new IconLabel(glyph, 24, holder);
     icon->setColor(color);
     icon->move(0, 4);
