@@ -88,19 +88,19 @@ int WrappedLabel::heightForWidth(int width) const
         m_margins = margins;
         m_known.fill({});
         m_lineWidth = -1;
+        m_latinLine = isPlainLatinLine(m_text) && !Qt::mightBeRichText(m_text);
     }
     // Most texts fit on one line at the width asked: their height is one line's, found without
     // laying the text out at every width a layout tries.
-    const bool plain = textFormat() == Qt::PlainText
-        || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(m_text));
-    if (wordWrap() && plain && margin() == 0 && indent() <= 0 && frameWidth() == 0 && !buddy()
-        && minimumHeight() == 0 && isPlainLatinLine(m_text)) {
-        if (m_lineWidth < 0)
+    if (wordWrap() && m_latinLine && textFormat() != Qt::RichText && margin() == 0 && indent() <= 0
+        && frameWidth() == 0 && !buddy() && minimumHeight() == 0) {
+        if (m_lineWidth < 0) {
             m_lineWidth = QFontMetricsF(m_font, this).horizontalAdvance(m_text);
+            m_lineHeight = oneLineHeight(fontMetrics(), m_font, logicalDpiY());
+        }
         const QMargins inside = contentsMargins();
         if (m_lineWidth + 1 <= width - inside.left() - inside.right())
-            return oneLineHeight(fontMetrics(), m_font, logicalDpiY()) + inside.top()
-                + inside.bottom();
+            return m_lineHeight + inside.top() + inside.bottom();
     }
     for (const Known& known : m_known) {
         if (known.width == width)

@@ -39,6 +39,8 @@ private:
     mutable QMargins m_margins;
     mutable std::array<Known, 4> m_known {};
     mutable qreal m_lineWidth = -1; // the text on one line; -1 until measured
+    mutable int m_lineHeight = 0;
+    mutable bool m_latinLine = false; // plain Latin text without breaks
     mutable std::size_t m_next = 0;
 };
 
