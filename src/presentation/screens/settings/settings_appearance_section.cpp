@@ -75,7 +75,11 @@ void SettingsAppearanceSection::rebuild()
         .chevron = true,
         .onTap = [this] { runDetached(chooseThemeVariant()); } });
 
-    auto* modes = new QComboBox;
+    SettingsRow* themeRow = appearance->addRow(
+        { .icon = currentTheme().isDark() ? SettingsIcons::darkMode : SettingsIcons::lightMode,
+            .title = settingsText("settings.appearanceSection.theme"),
+            .subtitle = themeModeText(preferences.themeMode) });
+    auto* modes = new QComboBox(themeRow);
     modes->setObjectName(QStringLiteral("themeModeBox"));
     modes->addItem(
         settingsText("settings.appearanceSection.light"), static_cast<int>(AppThemeMode::light));
@@ -88,11 +92,7 @@ void SettingsAppearanceSection::rebuild()
         runDetached(
             manager->setThemeMode(static_cast<AppThemeMode>(modes->itemData(index).toInt())));
     });
-    appearance->addRow(
-        { .icon = currentTheme().isDark() ? SettingsIcons::darkMode : SettingsIcons::lightMode,
-            .title = settingsText("settings.appearanceSection.theme"),
-            .subtitle = themeModeText(preferences.themeMode),
-            .trailing = modes });
+    themeRow->setTrailing(modes);
 
     SettingsSectionCard* accessibility
         = addCard(SettingsIcons::accessibility, settingsText("settings.accessibility"));

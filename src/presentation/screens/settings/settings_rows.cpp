@@ -169,6 +169,7 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
     setObjectName(QStringLiteral("settingsRow"));
     const AppTheme& theme = currentTheme();
     auto* line = new QHBoxLayout(this);
+    m_line = line;
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(16);
     if (content.leading) {
@@ -234,6 +235,16 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
     }
     if (m_onTap)
         setCursor(Qt::PointingHandCursor);
+}
+
+void SettingsRow::setTrailing(QWidget* widget)
+{
+    if (m_trailing || !widget)
+        return;
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
+    m_trailing = widget;
+    m_line->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 void SettingsRow::setSubtitle(const QString& text)
