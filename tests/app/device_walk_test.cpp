@@ -91,6 +91,15 @@ TEST_F(DeviceWalk, TheTrustedDeviceHandsTheKeysToANewOne)
     ASSERT_TRUE(walkLines(
         *other, { QStringLiteral("click Profile"), QStringLiteral("wait Unlock to Sync 30") }));
     other->shot(QStringLiteral("device-walk-locked"));
+    // Its QR way shows the notice of a desktop without a camera, and goes back.
+    ASSERT_TRUE(walkLines(*other,
+        { QStringLiteral("click Authorize via QR Code"),
+            QStringLiteral("wait Camera-based QR scanning is not supported on Linux. 20") }));
+    EXPECT_TRUE(walkToLocation(*other, QStringLiteral("/devices/scan")));
+    other->shot(QStringLiteral("device-walk-scan-notice"));
+    ASSERT_TRUE(walkLines(
+        *other, { QStringLiteral("click Go Back"), QStringLiteral("wait Unlock to Sync 20") }));
+    EXPECT_TRUE(walkToLocation(*other, QStringLiteral("/settings")));
 
     // A shows the code; B reads it and asks.
     const Json code = showCode();

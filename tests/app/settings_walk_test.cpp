@@ -54,6 +54,11 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     ASSERT_TRUE(waitFor(QStringLiteral("Select Role")));
     ASSERT_TRUE(click(QStringLiteral("Player")));
     ASSERT_TRUE(waitGone(QStringLiteral("Select Role")));
+    // The bottom navigation's home is now the player's.
+    ASSERT_TRUE(click(QStringLiteral("Home")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/player")));
+    ASSERT_TRUE(click(QStringLiteral("Profile")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
     ASSERT_TRUE(click(QStringLiteral("Role Mode")));
     ASSERT_TRUE(waitFor(QStringLiteral("Select Role")));
     ASSERT_TRUE(click(QStringLiteral("Coach")));
@@ -123,6 +128,12 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help-centre")));
     ASSERT_TRUE(click(QStringLiteral("Search questions...")));
     ASSERT_TRUE(type(QStringLiteral("branch")));
+    ASSERT_TRUE(click(QStringLiteral("What are timeline branches?")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Branches let you build alternative scenarios from the same "
+                                       "starting point. At any frame you can create a branch to "
+                                       "explore another version of the play. Use the branch tree "
+                                       "view to switch between branches. It is ideal for showing "
+                                       "\"what if\" options in training sessions.")));
     shot(QStringLiteral("settings-walk-help"));
     ASSERT_TRUE(click(QStringLiteral("Back")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
@@ -130,6 +141,35 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     ASSERT_TRUE(click(QStringLiteral("Contact Support")));
     app().settle(2);
     shot(QStringLiteral("settings-walk-support"));
+
+    // A member this account blocked (seeded on the stand-in) is unblocked from the privacy card.
+    const Json account = readAs(email, changed, QStringLiteral("/auth/v1/user"));
+    const QString blocker = QString::fromStdString(account.value("id", std::string()));
+    ASSERT_FALSE(blocker.isEmpty()) << account.dump();
+    const QString blocked
+        = QStringLiteral("blocked.walker%1@club.org").arg(QCoreApplication::applicationPid());
+    const Json seeded = control("POST", QStringLiteral("/sql"),
+        Json { { "sql",
+            QStringLiteral("WITH other AS (INSERT INTO auth.users (email, email_confirmed_at)"
+                           " VALUES ('%1', now()) RETURNING id),"
+                           " profile AS (INSERT INTO public.user_profiles (user_id, handle)"
+                           " SELECT id, 'blocked_walker' FROM other)"
+                           " INSERT INTO public.user_blocks (blocker_id, blocked_id)"
+                           " SELECT '%2'::uuid, id FROM other")
+                .arg(blocked, blocker)
+                .toStdString() } });
+    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
+    ASSERT_TRUE(click(QStringLiteral("Blocked accounts")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/settings/blocked-accounts")));
+    ASSERT_TRUE(waitFor(QStringLiteral("@blocked_walker"), 30));
+    shot(QStringLiteral("settings-walk-blocked"));
+    ASSERT_TRUE(click(QStringLiteral("Unblock")));
+    ASSERT_TRUE(waitFor(QStringLiteral("You haven't blocked anyone."), 30));
+    const Json blocks
+        = readAs(email, changed, QStringLiteral("/rest/v1/user_blocks?select=blocked_id"));
+    EXPECT_TRUE(blocks.is_array() && blocks.empty()) << blocks.dump();
+    ASSERT_TRUE(click(QStringLiteral("Back")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
 
     // Out and in again with the new password, then the account goes.
     ASSERT_TRUE(click(QStringLiteral("Sign Out")));
@@ -158,6 +198,28 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/")));
     EXPECT_TRUE(readAs(email, changed, QStringLiteral("/auth/v1/user")).is_discarded())
         << "the stand-in keeps no such user";
+    // The form says so too.
+    ASSERT_TRUE(walkLines(app(),
+        { QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline all 20"),
+            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30"),
+            QStringLiteral("click Profile"), QStringLiteral("wait Guest User 20"),
+            QStringLiteral("click Sign In"), QStringLiteral("wait Welcome Back 40"),
+            QStringLiteral("click Email"), QStringLiteral("type ") + email,
+            QStringLiteral("click Password"), QStringLiteral("type ") + changed,
+            QStringLiteral("key Return"),
+            QStringLiteral("wait Invalid email or password. Please try again. 40") }));
+    shot(QStringLiteral("settings-walk-deleted-sign-in"));
+    ASSERT_TRUE(click(QStringLiteral("Back")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
+
+    // Reset App empties the device and decides afresh by way of "/init": the role is gone, the
+    // activity is the default one again, so the role choice comes first.
+    ASSERT_TRUE(click(QStringLiteral("Reset App")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Reset Everything")));
+    ASSERT_TRUE(click(QStringLiteral("Reset Everything")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Choose your role to get started"), 60));
+    EXPECT_EQ(location(), QStringLiteral("/"));
+    shot(QStringLiteral("settings-walk-reset"));
 }
 
 // A backup sealed with a password from the settings page ("Backup Data"), restored from the

@@ -14,7 +14,10 @@
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/is_online_provider.h"
 #include "data/providers/team/settings_team_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
@@ -52,6 +55,52 @@
 using namespace velmora;
 
 namespace {
+
+// The cloud sync card of a signed-in coach who synced a few minutes ago: online, two changes
+// waiting, one conflict, three live links.
+class SceneOnline final : public IsOnlineNotifier {
+public:
+    bool build() override { return true; }
+};
+class SceneSyncStatus final : public SyncStatusNotifier {
+public:
+    SyncStatus build() override
+    {
+        SyncStatus status = SyncStatus::synced();
+        status.lastSyncTime = DateTime::now().addMicroseconds(-4 * 60 * int64_t(1'000'000));
+        return status;
+    }
+};
+class ScenePending final : public PendingSyncCountNotifier {
+public:
+    int64_t build() override { return 2; }
+};
+class SceneConflicts final : public ActiveConflictsNotifier {
+public:
+    std::vector<SyncConflict> build() override
+    {
+        std::vector<SyncConflict> conflicts(1);
+        conflicts[0].strategyId = QStringLiteral("s1");
+        conflicts[0].strategyName = QStringLiteral("Lineout drive");
+        return conflicts;
+    }
+};
+class SceneShares final : public Shares {
+public:
+    Task<ShareState> build() override
+    {
+        ShareState state;
+        for (int i = 0; i < 3; ++i) {
+            ShareInfo share;
+            share.id = QStringLiteral("row-%1").arg(i);
+            share.shareId = QStringLiteral("pub%1").arg(i);
+            share.strategyId = QStringLiteral("s%1").arg(i);
+            share.createdAt = DateTime::now();
+            state.known.push_back(share);
+        }
+        return Task<ShareState>::ready(state);
+    }
+};
 
 template<typename T> T wait(Task<T> task)
 {
@@ -164,6 +213,18 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         std::vector<state::Override> overrides;
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+        if (scene == QStringLiteral("settings-sync")) {
+            overrides.push_back(
+                isOnlineProvider.overrideWith([] { return std::make_shared<SceneOnline>(); }));
+            overrides.push_back(syncStatusProvider.overrideWith(
+                [] { return std::make_shared<SceneSyncStatus>(); }));
+            overrides.push_back(currentPendingSyncCountProvider.overrideWith(
+                [] { return std::make_shared<ScenePending>(); }));
+            overrides.push_back(activeConflictsProvider.overrideWith(
+                [] { return std::make_shared<SceneConflicts>(); }));
+            overrides.push_back(
+                sharesProvider.overrideWith([] { return std::make_shared<SceneShares>(); }));
+        }
         if (scene == QStringLiteral("notifications")) {
             overrides.push_back(settingsTeamProvider.overrideWithValue(
                 std::optional<Team>(Team(Team::Fields { .id = QStringLiteral("team-1") }))));

@@ -21,6 +21,7 @@
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
+#include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/settings/wrapped_label.h"
 
 #include <nlohmann/json.hpp>
@@ -55,26 +56,101 @@ QString glyph(char32_t code)
     return QString::fromUcs4(&code, 1);
 }
 
-QString colored(const QColor& color)
+// Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
+void paintOutlinedCard(QPainter& painter, QSize size, const QColor& outline, const QColor& surface)
 {
-    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(outline);
+    const QRectF all(QPointF(0, 0), QSizeF(size));
+    painter.drawRoundedRect(all, 12, 12);
+    painter.setBrush(surface);
+    painter.drawRoundedRect(all.adjusted(1, 1, -1, -1), 11, 11);
 }
 
-QString outlinedCard(const char* name)
-{
-    const AppTheme& theme = currentTheme();
-    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-        .arg(QString::fromLatin1(name), theme.baseSurface.name(),
-            theme.scheme.outlineVariant.name());
-}
+// A one-pixel rule in the theme's outline variant, painted.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+        , m_colour(currentTheme().scheme.outlineVariant)
+    {
+        setFixedHeight(1);
+    }
 
-// The tinted square behind a question's icon, painted: a style sheet per tile was matched again
-// at every key of a search.
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// A category chip, painted: a style sheet per chip was parsed again at each change of the
+// selection and drawn through its rules at every frame of a search. Not a push button, which the
+// application's button rule would size and fill. Selected, it wears the check mark before its
+// name.
+class FaqChip : public QAbstractButton {
+public:
+    explicit FaqChip(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return { markWidth() + metrics.horizontalAdvance(text()) + 2 * kPadding + 8,
+            std::max(metrics.height(), 20) + 14 };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // Drawn once per look and kept: the strip is painted with the whole screen at every key of a
+    // search, and a stroked rounded outline is costly to draw each time.
+    void paintEvent(QPaintEvent*) override
+    {
+        const bool on = isChecked();
+        m_drawing.paint(*this, lookKey(text(), on, font().key()), [this, on](QPainter& painter) {
+            const AppTheme& theme = currentTheme();
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor fill = theme.scheme.primary;
+            fill.setAlphaF(on ? 0.18 : 0.0);
+            painter.setPen(QPen(on ? theme.scheme.primary : theme.scheme.outlineVariant, 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+            const QFontMetrics metrics(font());
+            const int advance = metrics.horizontalAdvance(text());
+            qreal x = (width() - markWidth() - advance) / 2.0;
+            if (on) {
+                paintIcon(painter, QRectF(x, (height() - 16) / 2.0, 16, 16), check,
+                    theme.scheme.primary, 16);
+                x += markWidth();
+            }
+            painter.setPen(theme.scheme.onSurface);
+            painter.setFont(font());
+            painter.drawText(
+                QRectF(x, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        });
+    }
+
+private:
+    static constexpr int kPadding = 13;
+    int markWidth() const { return isChecked() ? 16 + 8 : 0; }
+    KeptDrawing m_drawing;
+};
+
+// The question's icon on its tinted square, painted and kept: a style sheet per tile was matched
+// again at every key of a search, and the square and glyph were drawn afresh each time.
 class IconBox : public QWidget {
 public:
-    IconBox(const QColor& tint, QWidget* parent)
+    IconBox(char32_t glyph, const QColor& tint, const QColor& colour, QWidget* parent)
         : QWidget(parent)
+        , m_glyph(glyph)
         , m_tint(tint)
+        , m_colour(colour)
     {
         setFixedSize(36, 36);
     }
@@ -82,15 +158,21 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_tint);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        m_drawing.paint(
+            *this, lookKey(int64_t(m_glyph), m_tint, m_colour), [this](QPainter& painter) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(m_tint);
+                painter.drawRoundedRect(QRectF(rect()), 8, 8);
+                paintIcon(painter, QRectF(8, 8, 20, 20), m_glyph, m_colour, 20);
+            });
     }
 
 private:
+    char32_t m_glyph;
     QColor m_tint;
+    QColor m_colour;
+    KeptDrawing m_drawing;
 };
 
 // A row of the footer: icon, title, subtitle and chevron; a press and release runs `onTap`.
@@ -112,9 +194,11 @@ public:
         texts->setSpacing(2);
         title = new QLabel(this);
         title->setFont(theme.texts.bodyLarge.font());
-        subtitle = new QLabel(this);
+        auto* secondary = new WrappedLabel(QString(), this);
+        secondary->setWordWrap(false);
+        secondary->setTextColour(theme.scheme.onSurfaceVariant);
+        subtitle = secondary;
         subtitle->setFont(theme.texts.bodyMedium.font());
-        subtitle->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
         texts->addWidget(title);
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
@@ -183,20 +267,18 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     header->setSpacing(12);
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.12);
-    auto* box = new IconBox(tint, this);
-    auto* icon = new IconLabel(item.icon, 20, box);
-    icon->setColor(theme.scheme.primary);
-    icon->setGeometry(8, 8, 20, 20);
-    header->addWidget(box, 0, Qt::AlignTop);
+    header->addWidget(new IconBox(item.icon, tint, theme.scheme.primary, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_question = new WrappedLabel(QString(), this);
     QFont questionFont = theme.texts.bodyLarge.font();
     questionFont.setWeight(QFont::Medium);
     m_question->setFont(questionFont);
-    m_category = new QLabel(this);
+    auto* category = new WrappedLabel(QString(), this);
+    category->setWordWrap(false);
+    category->setTextColour(theme.scheme.onSurfaceVariant);
+    m_category = category;
     m_category->setFont(theme.texts.bodySmall.font());
-    m_category->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
     texts->addWidget(m_question);
     texts->addWidget(m_category);
     header->addLayout(texts, 1);
@@ -240,14 +322,9 @@ void FaqExpansionTile::setExpanded(bool expanded)
 
 void FaqExpansionTile::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_outline);
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
-    painter.setBrush(m_surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    // Kept between paints: the card is painted with the screen at every key of a search.
+    m_drawing.paint(*this, lookKey(m_outline, m_surface),
+        [this](QPainter& painter) { paintOutlinedCard(painter, size(), m_outline, m_surface); });
 }
 
 void FaqExpansionTile::mousePressEvent(QMouseEvent* event)
@@ -280,20 +357,20 @@ FaqCategoryChips::FaqCategoryChips(std::vector<FaqCategory> categories,
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
-        QStringLiteral("#faqChips, #faqChips > QWidget > QWidget { background: transparent; }"));
+    // The screen shows through: a style sheet saying so would reach every chip inside.
+    m_scroll->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
     auto* line = new QHBoxLayout(strip);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
     const auto add = [this, line, strip](std::optional<FaqCategory> category) {
-        auto* chip = new QPushButton(strip);
+        auto* chip = new FaqChip(strip);
         chip->setObjectName(QStringLiteral("faqChip"));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         // Chips keep their whole names; the strip scrolls instead.
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        QObject::connect(chip, &QPushButton::clicked, this, [this, category] {
+        QObject::connect(chip, &QAbstractButton::clicked, this, [this, category] {
             setSelected(category);
             if (m_onSelected)
                 m_onSelected(category);
@@ -306,6 +383,7 @@ FaqCategoryChips::FaqCategoryChips(std::vector<FaqCategory> categories,
         add(category);
     line->addStretch(1);
     m_scroll->setWidget(strip);
+    strip->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     outer->addWidget(m_scroll);
     m_tick = m_move.addListener([this] {
@@ -315,7 +393,7 @@ FaqCategoryChips::FaqCategoryChips(std::vector<FaqCategory> categories,
     retranslate();
 }
 
-QPushButton* FaqCategoryChips::chip(std::optional<FaqCategory> category) const
+QAbstractButton* FaqCategoryChips::chip(std::optional<FaqCategory> category) const
 {
     if (!category)
         return m_chips.front();
@@ -333,34 +411,12 @@ void FaqCategoryChips::retranslate()
 
 void FaqCategoryChips::paintChips()
 {
-    const AppTheme& theme = currentTheme();
-    QPushButton* selected = chip(m_selected);
-    for (QPushButton* each : m_chips) {
-        const bool on = each == selected;
-        each->setChecked(on);
-        QString label = each->text();
-        const QString mark = glyph(check) + QLatin1Char(' ');
-        if (label.startsWith(mark))
-            label = label.mid(mark.size());
-        // The check mark is the icon font's glyph beside the name.
-        each->setText(label);
-        each->setIcon(QIcon());
-        QColor fill = theme.scheme.primary;
-        fill.setAlphaF(on ? 0.18 : 0.0);
-        if (on)
-            each->setIcon(glyphIcon(check, theme.scheme.primary, 16));
-        // Sized from the name itself, in the style sheet: the application's button rule gives
-        // every button one width, which clipped the longer names at both ends.
-        const QFontMetrics metrics(each->font());
-        const int content = metrics.horizontalAdvance(label) + (on ? 16 + 8 : 0) + 8;
-        each->setStyleSheet(
-            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px "
-                           "12px; background: %2; color: %3; min-width: %4px; max-width: %4px; }")
-                .arg((on ? theme.scheme.primary : theme.scheme.outlineVariant).name(),
-                    fill.name(QColor::HexArgb), theme.scheme.onSurface.name())
-                .arg(content));
-        each->ensurePolished();
-        each->setFixedWidth(content + 2 * 12 + 2);
+    QAbstractButton* selected = chip(m_selected);
+    for (QAbstractButton* each : m_chips) {
+        each->setChecked(each == selected);
+        // Chips keep their whole names: each is as wide as its name (and mark) asks.
+        each->setFixedWidth(each->sizeHint().width());
+        each->update();
     }
     if (QWidget* strip = m_scroll->widget()) {
         strip->adjustSize();
@@ -379,7 +435,7 @@ void FaqCategoryChips::setSelected(std::optional<FaqCategory> selected)
 
 bool FaqCategoryChips::selectedChipInView() const
 {
-    QPushButton* selected = chip(m_selected);
+    QAbstractButton* selected = chip(m_selected);
     if (!selected)
         return false;
     const int left = selected->x() - m_scroll->horizontalScrollBar()->value();
@@ -399,7 +455,7 @@ void FaqCategoryChips::showEvent(QShowEvent* event)
 
 void FaqCategoryChips::scrollSelectedIntoView()
 {
-    QPushButton* selected = chip(m_selected);
+    QAbstractButton* selected = chip(m_selected);
     if (!selected || selected->width() <= 0 || !m_scroll->isVisible())
         return;
     QScrollBar* bar = m_scroll->horizontalScrollBar();
@@ -417,7 +473,8 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
 {
     setObjectName(QStringLiteral("helpFooter"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setStyleSheet(outlinedCard("helpFooter"));
+    // The outlined card is painted (see paintEvent); its 1-pixel border keeps its room.
+    setContentsMargins(1, 1, 1, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
@@ -433,10 +490,7 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
     m_stuckTitle = stuck->title;
     m_stuckAction = stuck->subtitle;
     column->addWidget(stuck);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(colored(currentTheme().scheme.outlineVariant));
-    column->addWidget(divider);
+    column->addWidget(new Divider(this));
     routing::AppRouter* at = &router;
     auto* lessons = new FooterRow(
         school,
@@ -451,6 +505,14 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
     m_lessonsSubtitle = lessons->subtitle;
     column->addWidget(lessons);
     retranslate();
+}
+
+void HelpSupportFooter::paintEvent(QPaintEvent*)
+{
+    m_drawing.paint(*this, QByteArray(), [this](QPainter& painter) {
+        const AppTheme& theme = currentTheme();
+        paintOutlinedCard(painter, size(), theme.scheme.outlineVariant, theme.baseSurface);
+    });
 }
 
 void HelpSupportFooter::retranslate()

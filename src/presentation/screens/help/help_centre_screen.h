@@ -3,6 +3,7 @@
 #include "core/animation/animation_controller.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include <QFrame>
 #include <QHash>
@@ -12,8 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -67,6 +68,7 @@ private:
     QLabel* m_answer;
     bool m_expanded = false;
     bool m_pressed = false;
+    KeptDrawing m_drawing;
 };
 
 // The horizontally scrolling strip of category chips: "All", then one chip per category; the
@@ -79,7 +81,7 @@ public:
     void setSelected(std::optional<FaqCategory> selected);
     // Texts of the current language.
     void retranslate();
-    QPushButton* chip(std::optional<FaqCategory> category) const;
+    QAbstractButton* chip(std::optional<FaqCategory> category) const;
     QScrollArea* strip() const { return m_scroll; }
     // Whether the selected chip lies wholly inside the strip's view.
     bool selectedChipInView() const;
@@ -95,7 +97,7 @@ private:
     std::optional<FaqCategory> m_selected;
     std::function<void(std::optional<FaqCategory>)> m_onSelected;
     QScrollArea* m_scroll;
-    std::vector<QPushButton*> m_chips; // "All" first
+    std::vector<QAbstractButton*> m_chips; // "All" first
     AnimationController m_move { Scheduler::Milliseconds { 200 } };
     Subscription m_tick;
     int m_from = 0;
@@ -110,11 +112,15 @@ public:
         bool backToLessons, QWidget* parent = nullptr);
     void retranslate();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLabel* m_stuckTitle;
     QLabel* m_stuckAction;
     QLabel* m_lessonsTitle;
     QLabel* m_lessonsSubtitle;
+    KeptDrawing m_drawing;
 };
 
 // The help centre at "/help-centre": the searchable questions and answers of the catalogue in

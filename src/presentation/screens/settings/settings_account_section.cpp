@@ -15,6 +15,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/settings/badge_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include <QLabel>
@@ -32,15 +33,12 @@ constexpr QRgb orange = 0xFFFF9800;
 
 QLabel* avatar(const QString& letter, const QColor& background, const QColor& foreground)
 {
-    auto* mark = new QLabel(letter);
+    auto* mark = new BadgeLabel(letter, background, foreground, 20);
     mark->setObjectName(QStringLiteral("avatar"));
     mark->setFixedSize(40, 40);
-    mark->setAlignment(Qt::AlignCenter);
     QFont font = currentTheme().texts.titleMedium.font();
     font.setBold(true);
     mark->setFont(font);
-    mark->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px;")
-                            .arg(background.name(QColor::HexArgb), foreground.name()));
     return mark;
 }
 
@@ -82,7 +80,7 @@ void SettingsAccountSection::rebuild()
         = addCard(SettingsIcons::personOutline, settingsText("settings.account.title"));
     const AppTheme& theme = currentTheme();
 
-    const auto signInRow = [this] {
+    const auto signInRow = [this, card] {
         auto* button = new QPushButton(settingsText("auth.signIn"));
         button->setObjectName(QStringLiteral("signInButton"));
         button->setProperty("emphasised", true);
@@ -93,21 +91,23 @@ void SettingsAccountSection::rebuild()
                 + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("/settings"))));
         });
         return new SettingsRow({ .icon = SettingsIcons::login,
-            .title = settingsText("settings.account.signInOrCreate"),
-            .subtitle = settingsText("settings.account.syncAcrossDevices"),
-            .trailing = button });
+                                   .title = settingsText("settings.account.signInOrCreate"),
+                                   .subtitle = settingsText("settings.account.syncAcrossDevices"),
+                                   .trailing = button },
+            card);
     };
 
     if (!auth.hasValue() && auth.isLoading()) {
-        card->addRow(new SettingsRow({ .leading = loadingAvatar(theme.scheme.surfaceContainerHigh),
-            .title = settingsText("settings.account.loadingAccount") }));
+        card->addRow({ .leading = loadingAvatar(theme.scheme.surfaceContainerHigh),
+            .title = settingsText("settings.account.loadingAccount") });
         return;
     }
     if (!auth.hasValue()) {
         auto* row = new SettingsRow(
             { .leading = glyphAvatar(SettingsIcons::error, theme.scheme.error, Qt::white),
                 .title = settingsText("settings.account.errorLoadingAccount"),
-                .subtitle = errorText(auth.error()) });
+                .subtitle = errorText(auth.error()) },
+            card);
         if (QLabel* subtitle = row->subtitleLabel()) {
             subtitle->setWordWrap(false);
             subtitle->setMaximumWidth(460);
@@ -120,10 +120,10 @@ void SettingsAccountSection::rebuild()
     }
     const AuthState& state = *auth.value();
     if (state.status == AuthStatus::anonymous || state.status == AuthStatus::unauthenticated) {
-        card->addRow(new SettingsRow(
+        card->addRow(
             { .leading = glyphAvatar(SettingsIcons::personOutline, QColor(0xFF9E9E9E), Qt::white),
                 .title = settingsText("settings.account.guestUser"),
-                .subtitle = settingsText("settings.account.createAccountToSync") }));
+                .subtitle = settingsText("settings.account.createAccountToSync") });
         card->addRow(signInRow());
         return;
     }
@@ -142,13 +142,16 @@ void SettingsAccountSection::rebuild()
     QObject::connect(pencil, &QToolButton::clicked, this,
         [this, current] { runDetached(editDisplayName(current)); });
     const bool unverified = state.status == AuthStatus::unverified;
-    auto* userRow = new SettingsRow({ .leading = avatar(letter, theme.scheme.primary, Qt::white),
-        .title = name.value_or(settingsText("settings.account.user")),
-        .titleAccessory = pencil,
-        .subtitle = email,
-        .secondLine = unverified ? std::optional(settingsText("settings.account.emailNotVerified"))
-                                 : std::nullopt,
-        .secondLineColor = QColor(orange) });
+    auto* userRow
+        = new SettingsRow({ .leading = avatar(letter, theme.scheme.primary, Qt::white),
+                              .title = name.value_or(settingsText("settings.account.user")),
+                              .titleAccessory = pencil,
+                              .subtitle = email,
+                              .secondLine = unverified
+                                  ? std::optional(settingsText("settings.account.emailNotVerified"))
+                                  : std::nullopt,
+                              .secondLineColor = QColor(orange) },
+            card);
     userRow->setObjectName(QStringLiteral("userRow"));
     card->addRow(userRow);
 
@@ -159,30 +162,30 @@ void SettingsAccountSection::rebuild()
         resend->setCursor(Qt::PointingHandCursor);
         QObject::connect(
             resend, &QPushButton::clicked, this, [this] { runDetached(resendVerification()); });
-        card->addRow(new SettingsRow({ .icon = SettingsIcons::unreadMail,
+        card->addRow({ .icon = SettingsIcons::unreadMail,
             .title = settingsText("settings.account.verifyEmail"),
             .subtitle = settingsText("settings.account.checkInboxForLink"),
             .accent = QColor(orange),
-            .trailing = resend }));
+            .trailing = resend });
     }
     if (userId) {
         routing::AppRouter* shown = &router();
         const QString id = *userId;
-        card->addRow(new SettingsRow({ .icon = SettingsIcons::groups,
+        card->addRow({ .icon = SettingsIcons::groups,
             .title = settingsText("community.profile.myProfile"),
             .subtitle = settingsText("community.profile.myProfileDesc"),
             .chevron = true,
-            .onTap = [shown, id] { shown->push(QStringLiteral("/community/profile/") + id); } }));
+            .onTap = [shown, id] { shown->push(QStringLiteral("/community/profile/") + id); } });
     }
-    card->addRow(new SettingsRow({ .icon = SettingsIcons::logout,
+    card->addRow({ .icon = SettingsIcons::logout,
         .title = settingsText("settings.account.signOut"),
         .accent = theme.scheme.error,
-        .onTap = [this] { runDetached(signOut()); } }));
-    card->addRow(new SettingsRow({ .icon = SettingsIcons::deleteForever,
+        .onTap = [this] { runDetached(signOut()); } });
+    card->addRow({ .icon = SettingsIcons::deleteForever,
         .title = settingsText("settings.account.deleteAccount"),
         .subtitle = settingsText("settings.account.deleteAccountDescription"),
         .accent = theme.scheme.error,
-        .onTap = [this] { runDetached(deleteAccount()); } }));
+        .onTap = [this] { runDetached(deleteAccount()); } });
 }
 
 Task<void> SettingsAccountSection::deleteAccount()

@@ -69,13 +69,17 @@ void SettingsAppearanceSection::rebuild()
     SettingsSectionCard* appearance
         = addCard(SettingsIcons::palette, settingsText("settings.appearance"));
     const VariantLook& look = lookOf(preferences.themeVariant);
-    appearance->addRow(new SettingsRow({ .icon = look.icon,
+    appearance->addRow({ .icon = look.icon,
         .title = settingsText("settings.appearanceSection.themeStyle"),
         .subtitle = displayName(preferences.themeVariant),
         .chevron = true,
-        .onTap = [this] { runDetached(chooseThemeVariant()); } }));
+        .onTap = [this] { runDetached(chooseThemeVariant()); } });
 
-    auto* modes = new QComboBox;
+    SettingsRow* themeRow = appearance->addRow(
+        { .icon = currentTheme().isDark() ? SettingsIcons::darkMode : SettingsIcons::lightMode,
+            .title = settingsText("settings.appearanceSection.theme"),
+            .subtitle = themeModeText(preferences.themeMode) });
+    auto* modes = new QComboBox(themeRow);
     modes->setObjectName(QStringLiteral("themeModeBox"));
     modes->addItem(
         settingsText("settings.appearanceSection.light"), static_cast<int>(AppThemeMode::light));
@@ -88,26 +92,22 @@ void SettingsAppearanceSection::rebuild()
         runDetached(
             manager->setThemeMode(static_cast<AppThemeMode>(modes->itemData(index).toInt())));
     });
-    appearance->addRow(new SettingsRow(
-        { .icon = currentTheme().isDark() ? SettingsIcons::darkMode : SettingsIcons::lightMode,
-            .title = settingsText("settings.appearanceSection.theme"),
-            .subtitle = themeModeText(preferences.themeMode),
-            .trailing = modes }));
+    themeRow->setTrailing(modes);
 
     SettingsSectionCard* accessibility
         = addCard(SettingsIcons::accessibility, settingsText("settings.accessibility"));
     const QString contrast = settingsText("settings.appearanceSection.highContrast");
-    accessibility->addRow(new SettingsRow({ .icon = SettingsIcons::contrast,
+    accessibility->addRow({ .icon = SettingsIcons::contrast,
         .title = contrast,
         .subtitle = settingsText("settings.appearanceSection.improveVisibility"),
         .trailing = settingsSwitch(preferences.highContrast, contrast,
-            [manager](bool on) { runDetached(manager->setHighContrast(on)); }) }));
+            [manager](bool on) { runDetached(manager->setHighContrast(on)); }) });
     const QString motion = settingsText("settings.appearanceSection.reduceMotion");
-    accessibility->addRow(new SettingsRow({ .icon = SettingsIcons::animation,
+    accessibility->addRow({ .icon = SettingsIcons::animation,
         .title = motion,
         .subtitle = settingsText("settings.appearanceSection.minimizeAnimations"),
         .trailing = settingsSwitch(preferences.reduceMotion, motion,
-            [manager](bool on) { runDetached(manager->setReduceMotion(on)); }) }));
+            [manager](bool on) { runDetached(manager->setReduceMotion(on)); }) });
 }
 
 Task<void> SettingsAppearanceSection::chooseThemeVariant()

@@ -179,11 +179,11 @@ void SettingsCloudSyncSection::rebuild()
         button->setCursor(Qt::PointingHandCursor);
         QObject::connect(button, &QPushButton::clicked, button,
             [at] { at->push(QStringLiteral("/auth?return=") + encodedSettings()); });
-        card->addRow(new SettingsRow({ .icon = cloudOff,
+        card->addRow({ .icon = cloudOff,
             .title = settingsText("settings.cloudSync.syncYourStrategies"),
             .subtitle = settingsText("settings.cloudSync.signInToSync"),
             .accent = QColor(grey),
-            .trailing = button }));
+            .trailing = button });
         return;
     }
     const AuthState& state = *auth.value();
@@ -204,17 +204,20 @@ void SettingsCloudSyncSection::rebuild()
         QObject::connect(
             unlock, &QPushButton::clicked, this, [this] { runDetached(unlockEncryptionKeys()); });
         auto* row = new SettingsRow({ .icon = lockIcon,
-            .title = settingsText("settings.cloudSync.unlockToSync"),
-            .subtitle = subtitle,
-            .trailing = unlock });
+                                        .title = settingsText("settings.cloudSync.unlockToSync"),
+                                        .subtitle = subtitle,
+                                        .trailing = unlock },
+            card);
         if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
             icon->setColor(QColor(orange));
         card->addRow(row);
-        auto* qr = new SettingsRow({ .icon = qrScanner,
-            .title = settingsText("settings.cloudSync.authorizeViaQr"),
-            .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
-            .chevron = true,
-            .onTap = [at] { at->push(QStringLiteral("/devices/scan")); } });
+        auto* qr
+            = new SettingsRow({ .icon = qrScanner,
+                                  .title = settingsText("settings.cloudSync.authorizeViaQr"),
+                                  .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
+                                  .chevron = true,
+                                  .onTap = [at] { at->push(QStringLiteral("/devices/scan")); } },
+                card);
         if (auto* icon = dynamic_cast<IconLabel*>(qr->leading()))
             icon->setColor(QColor(blue));
         card->addRow(qr);
@@ -225,8 +228,9 @@ void SettingsCloudSyncSection::rebuild()
     const bool online = held.read(isOnlineProvider);
     const StatusDisplay shown = statusDisplay(status, online);
     auto* statusRow = new SettingsRow({ .icon = shown.icon,
-        .title = settingsText("settings.cloudSync.syncStatus"),
-        .subtitle = shown.text });
+                                          .title = settingsText("settings.cloudSync.syncStatus"),
+                                          .subtitle = shown.text },
+        card);
     if (auto* icon = dynamic_cast<IconLabel*>(statusRow->leading()))
         icon->setColor(shown.color);
     card->addRow(statusRow);
@@ -234,7 +238,8 @@ void SettingsCloudSyncSection::rebuild()
         if (count == 0)
             return;
         auto* row = new SettingsRow(
-            { .icon = glyph, .title = countText(title, count), .subtitle = settingsText(hint) });
+            { .icon = glyph, .title = countText(title, count), .subtitle = settingsText(hint) },
+            card);
         if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
             icon->setColor(QColor(orange));
         card->addRow(row);
@@ -243,14 +248,14 @@ void SettingsCloudSyncSection::rebuild()
         status.unreadableCount);
     skipped(personOff, "settings.cloudSync.foreignItems", "settings.cloudSync.foreignItemsHint",
         status.foreignCount);
-    card->addRow(new SettingsRow({ .icon = clockIcon,
+    card->addRow({ .icon = clockIcon,
         .title = settingsText("settings.cloudSync.lastSynced"),
         .subtitle = status.lastSyncTime ? formatSyncTime(*status.lastSyncTime, DateTime::now())
-                                        : settingsText("settings.cloudSync.never") }));
+                                        : settingsText("settings.cloudSync.never") });
 
     const int64_t pending = held.read(currentPendingSyncCountProvider);
     state::ProviderContainer* from = &held;
-    card->addRow(new SettingsRow(
+    card->addRow(
         { .leading = badgedIcon(pendingIcon, pending, theme.scheme.primary, theme.scheme.onSurface),
             .title = settingsText("settings.cloudSync.pendingChanges"),
             .subtitle = pending == 0 ? settingsText("settings.cloudSync.allChangesSynced")
@@ -261,7 +266,7 @@ void SettingsCloudSyncSection::rebuild()
                 // A plain page over the settings, outside the router's locations.
                 (void)at->navigator()->push(at->currentLocation(),
                     QStringLiteral("pending-changes"), new PendingChangesScreen(*from));
-            } }));
+            } });
 
     const bool syncing = status.state == SyncState::syncing;
     QWidget* lead = nullptr;
@@ -276,19 +281,21 @@ void SettingsCloudSyncSection::rebuild()
     sync->setEnabled(!syncing && online);
     QObject::connect(
         sync, &QPushButton::clicked, this, [this] { runDetached(performManualSync()); });
-    card->addRow(new SettingsRow({ .icon = syncIcon,
+    card->addRow({ .icon = syncIcon,
         .leading = lead,
         .title = settingsText("settings.cloudSync.syncNow"),
         .subtitle = syncing ? settingsText("settings.cloudSync.syncing")
             : online        ? settingsText("settings.cloudSync.manuallyTriggerSync")
                             : settingsText("settings.cloudSync.offlineSyncWhenConnected"),
-        .trailing = sync }));
+        .trailing = sync });
 
     const std::vector<SyncConflict> conflicts = held.read(activeConflictsProvider);
     if (conflicts.empty()) {
-        auto* row = new SettingsRow({ .icon = checkCircle,
-            .title = settingsText("settings.cloudSync.conflicts"),
-            .subtitle = settingsText("settings.cloudSync.noConflicts") });
+        auto* row
+            = new SettingsRow({ .icon = checkCircle,
+                                  .title = settingsText("settings.cloudSync.conflicts"),
+                                  .subtitle = settingsText("settings.cloudSync.noConflicts") },
+                card);
         if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
             icon->setColor(QColor(green));
         card->addRow(row);
@@ -308,14 +315,15 @@ void SettingsCloudSyncSection::rebuild()
                         runDetached(SyncConflictDialog::show(context, *from, picked));
                 }));
         });
-        card->addRow(
-            new SettingsRow({ .leading = badgedIcon(warningIcon, n, QColor(orange), QColor(orange)),
+        card->addRow(new SettingsRow(
+            { .leading = badgedIcon(warningIcon, n, QColor(orange), QColor(orange)),
                 .title = settingsText("settings.cloudSync.conflicts"),
                 .subtitle = n == 1 ? countText("settings.cloudSync.conflictNeedResolution", 1)
                                    : countText("settings.cloudSync.conflictsNeedResolution", n),
-                .trailing = viewAll }));
+                .trailing = viewAll },
+            card));
     }
-    card->addRow(new ManageSharesTile(container(), router()));
+    card->addRow(new ManageSharesTile(container(), router(), card));
     // The devices' own row follows here.
 }
 

@@ -97,40 +97,40 @@ void SettingsPrivacySection::rebuild()
     const ConsentChoices choices = consent.hasValue() ? *consent.value() : ConsentChoices {};
     state::ProviderContainer* held = &container();
     const QString analytics = settingsText("settings.privacy.analyticsTitle");
-    card->addRow(new SettingsRow({ .icon = analyticsIcon,
+    card->addRow({ .icon = analyticsIcon,
         .title = analytics,
         .subtitle = settingsText("settings.privacy.analyticsDescription"),
         .trailing = settingsSwitch(choices.analytics, analytics, [held](bool on) {
             runDetached(held->notifier(analyticsConsentManagerProvider)->setAnalyticsConsent(on));
-        }) }));
+        }) });
     const QString crashes = settingsText("settings.privacy.crashReportingTitle");
-    card->addRow(new SettingsRow({ .icon = bugReport,
+    card->addRow({ .icon = bugReport,
         .title = crashes,
         .subtitle = settingsText("settings.privacy.crashReportingDescription"),
         .trailing = settingsSwitch(choices.crashlytics, crashes, [held](bool on) {
             runDetached(held->notifier(analyticsConsentManagerProvider)->setCrashlyticsConsent(on));
-        }) }));
+        }) });
     if (userId) {
         routing::AppRouter* at = &router();
-        card->addRow(new SettingsRow({ .icon = blockIcon,
+        card->addRow({ .icon = blockIcon,
             .title = settingsText("community.moderation.blockedAccountsTitle"),
             .subtitle = settingsText("community.moderation.blockedAccountsSubtitle"),
             .chevron = true,
-            .onTap = [at] { at->push(QStringLiteral("/settings/blocked-accounts")); } }));
-        card->addRow(new SettingsRow({ .icon = flagIcon,
+            .onTap = [at] { at->push(QStringLiteral("/settings/blocked-accounts")); } });
+        card->addRow({ .icon = flagIcon,
             .title = settingsText("community.moderation.myReportsTitle"),
             .subtitle = settingsText("community.moderation.myReportsSubtitle"),
             .chevron = true,
-            .onTap = [at] { at->push(QStringLiteral("/community/my-reports")); } }));
+            .onTap = [at] { at->push(QStringLiteral("/community/my-reports")); } });
     }
-    card->addRow(new SettingsRow({ .icon = policyIcon,
+    card->addRow({ .icon = policyIcon,
         .title = settingsText("settings.privacy.viewPrivacyPolicy"),
         .chevron = true,
-        .onTap = [this] { runDetached(showDocument(Document::privacyPolicy)); } }));
-    card->addRow(new SettingsRow({ .icon = documentIcon,
+        .onTap = [this] { runDetached(showDocument(Document::privacyPolicy)); } });
+    card->addRow({ .icon = documentIcon,
         .title = settingsText("settings.privacy.viewTermsOfService"),
         .chevron = true,
-        .onTap = [this] { runDetached(showDocument(Document::termsOfService)); } }));
+        .onTap = [this] { runDetached(showDocument(Document::termsOfService)); } });
 }
 
 QString SettingsPrivacySection::documentPath(Document document, const QString& languageCode)
@@ -179,36 +179,36 @@ void SettingsDataSection::rebuild()
     clearCards();
     SettingsSectionCard* card = addCard(storageIcon, settingsText("settings.dataManagement"));
     state::ProviderContainer* held = &container();
-    card->addRow(new SettingsRow({ .icon = backupIcon,
+    card->addRow({ .icon = backupIcon,
         .title = settingsText("settings.dataSection.backupData"),
         .subtitle = settingsText("settings.dataSection.backupSubtitle"),
         .chevron = true,
-        .onTap = [this, held] { runDetached(BackupDialog::show(*held, window())); } }));
-    card->addRow(new SettingsRow({ .icon = restoreIcon,
+        .onTap = [this, held] { runDetached(BackupDialog::show(*held, window())); } });
+    card->addRow({ .icon = restoreIcon,
         .title = settingsText("settings.dataSection.restoreBackup"),
         .subtitle = settingsText("settings.dataSection.importFromBackup"),
         .chevron = true,
-        .onTap = [this, held] { runDetached(RestoreDialog::show(*held, window())); } }));
-    card->addRow(new SettingsRow({ .icon = 0xEA23,
+        .onTap = [this, held] { runDetached(RestoreDialog::show(*held, window())); } });
+    card->addRow({ .icon = 0xEA23,
         .title = settingsText("team.achievements"),
         .chevron = true,
-        .onTap = [this] { (void)router().push(QStringLiteral("/achievements")); } }));
-    card->addRow(new SettingsRow({ .icon = 0xF20C,
+        .onTap = [this] { (void)router().push(QStringLiteral("/achievements")); } });
+    card->addRow({ .icon = 0xF20C,
         .title = settingsText("gamification.leaderboard"),
         .chevron = true,
-        .onTap = [this] { (void)router().push(QStringLiteral("/leaderboard")); } }));
-    card->addRow(new SettingsRow({ .icon = clearAll,
+        .onTap = [this] { (void)router().push(QStringLiteral("/leaderboard")); } });
+    card->addRow({ .icon = clearAll,
         .title = settingsText("settings.dataSection.clearCache"),
         .subtitle = settingsText("settings.dataSection.freeUpStorage"),
         .chevron = true,
-        .onTap = [this] { runDetached(clearCache()); } }));
+        .onTap = [this] { runDetached(clearCache()); } });
     const QColor error = currentTheme().scheme.error;
-    card->addRow(new SettingsRow({ .icon = restoreIcon,
+    card->addRow({ .icon = restoreIcon,
         .title = settingsText("settings.dataSection.resetApp"),
         .subtitle = settingsText("settings.dataSection.deleteAllData"),
         .accent = error,
         .chevron = true,
-        .onTap = [this] { runDetached(resetApp()); } }));
+        .onTap = [this] { runDetached(resetApp()); } });
 }
 
 Task<void> SettingsDataSection::clearCache()

@@ -104,36 +104,36 @@ void SettingsGeneralSection::rebuild()
     SettingsSectionCard* card
         = addCard(SettingsIcons::settingsOutline, settingsText("settings.general"));
 
-    card->addRow(new SettingsRow({ .icon = roleIcon(role),
+    card->addRow({ .icon = roleIcon(role),
         .title = settingsText("settings.generalSection.role"),
         .subtitle = roleName(role),
         .chevron = true,
-        .onTap = [this] { runDetached(chooseRole()); } }));
+        .onTap = [this] { runDetached(chooseRole()); } });
 
     const std::shared_ptr<const Activity> activity
         = activityId ? ActivityRegistry::instance().tryGet(*activityId) : nullptr;
-    card->addRow(new SettingsRow({ .leading
+    card->addRow({ .leading
         = activity ? activityMark(activity->id()) : new IconLabel(SettingsIcons::sports, 24),
         .title = settingsText("settings.generalSection.defaultActivity"),
         .subtitle
         = activity ? activity->displayName() : settingsText("settings.generalSection.notSelected"),
         .chevron = true,
-        .onTap = [this] { runDetached(chooseActivity()); } }));
+        .onTap = [this] { runDetached(chooseActivity()); } });
 
     const std::optional<QString> code = language.hasValue() ? *language.value() : std::nullopt;
-    card->addRow(new SettingsRow({ .icon = SettingsIcons::language,
+    card->addRow({ .icon = SettingsIcons::language,
         .title = settingsText("settings.generalSection.language"),
         .subtitle
         = code ? languageDisplayName(*code) : settingsText("settings.generalSection.systemDefault"),
         .chevron = true,
-        .onTap = [this] { runDetached(chooseLanguage()); } }));
+        .onTap = [this] { runDetached(chooseLanguage()); } });
 
     routing::AppRouter* shown = &router();
-    card->addRow(new SettingsRow({ .icon = SettingsIcons::notifications,
+    card->addRow({ .icon = SettingsIcons::notifications,
         .title = settingsText("notifications.title"),
         .subtitle = settingsText("notifications.settingsSubtitle"),
         .chevron = true,
-        .onTap = [shown] { shown->push(QStringLiteral("/settings/notifications")); } }));
+        .onTap = [shown] { shown->push(QStringLiteral("/settings/notifications")); } });
 }
 
 Task<void> SettingsGeneralSection::chooseRole()

@@ -169,6 +169,7 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
     setObjectName(QStringLiteral("settingsRow"));
     const AppTheme& theme = currentTheme();
     auto* line = new QHBoxLayout(this);
+    m_line = line;
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(16);
     if (content.leading) {
@@ -184,10 +185,16 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(content.title, this);
+    if (content.accent) {
+        // Painted in the accent: a style sheet per title was matched again with every row.
+        auto* title = new WrappedLabel(content.title, this);
+        title->setWordWrap(false);
+        title->setTextColour(*content.accent);
+        m_title = title;
+    } else {
+        m_title = new QLabel(content.title, this);
+    }
     m_title->setFont(theme.texts.bodyLarge.font());
-    if (content.accent)
-        m_title->setStyleSheet(colored(*content.accent));
     if (content.titleAccessory) {
         auto* titleLine = new QHBoxLayout;
         titleLine->setSpacing(4);
@@ -207,10 +214,11 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
         texts->addWidget(m_subtitle);
     }
     if (content.secondLine) {
-        auto* second = new QLabel(*content.secondLine, this);
+        auto* second = new WrappedLabel(*content.secondLine, this);
+        second->setWordWrap(false);
         second->setObjectName(QStringLiteral("secondLine"));
         second->setFont(theme.texts.bodySmall.font());
-        second->setStyleSheet(colored(content.secondLineColor.value_or(theme.scheme.onSurface)));
+        second->setTextColour(content.secondLineColor.value_or(theme.scheme.onSurface));
         texts->addWidget(second);
     }
     line->addLayout(texts, 1);
@@ -227,6 +235,16 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
     }
     if (m_onTap)
         setCursor(Qt::PointingHandCursor);
+}
+
+void SettingsRow::setTrailing(QWidget* widget)
+{
+    if (m_trailing || !widget)
+        return;
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
+    m_trailing = widget;
+    m_line->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 void SettingsRow::setSubtitle(const QString& text)
@@ -300,8 +318,17 @@ void SettingsSectionCard::paintEvent(QPaintEvent*)
 
 void SettingsSectionCard::addRow(QWidget* row)
 {
-    row->setParent(this);
+    // Made here, a row is not moved: moving a widget into a new parent styles it again.
+    if (row->parentWidget() != this)
+        row->setParent(this);
     m_rows->addWidget(row);
+}
+
+SettingsRow* SettingsSectionCard::addRow(SettingsRow::Content content)
+{
+    auto* row = new SettingsRow(std::move(content), this);
+    m_rows->addWidget(row);
+    return row;
 }
 
 void SettingsSectionCard::clearRows()

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -116,6 +117,10 @@ public:
     QLabel* subtitleLabel() const { return m_subtitle; }
     QWidget* leading() const { return m_leading; }
     QWidget* trailing() const { return m_trailing; }
+    // Puts `widget` in the trailing place of a row made without one. A widget made with the row
+    // as its parent is not moved: moving a combo box into a row styled it again and built its
+    // popup list at once.
+    void setTrailing(QWidget* widget);
     void setSubtitle(const QString& text);
 
 protected:
@@ -128,6 +133,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QWidget* m_trailing = nullptr;
+    QHBoxLayout* m_line = nullptr;
     bool m_pressed = false;
 };
 
@@ -136,7 +142,10 @@ private:
 class SettingsSectionCard : public QFrame {
 public:
     SettingsSectionCard(char32_t icon, const QString& title, QWidget* parent = nullptr);
+    // Takes `row` over; a row made with the card as its parent is cheapest to add.
     void addRow(QWidget* row);
+    // A new row of `content`, made inside the card.
+    SettingsRow* addRow(SettingsRow::Content content);
     // Removes and deletes the rows, keeping the header.
     void clearRows();
     QLabel* titleLabel() const { return m_title; }

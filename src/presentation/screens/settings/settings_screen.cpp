@@ -66,43 +66,43 @@ protected:
         const QString shown = version.isEmpty()
             ? settingsText("settings.aboutSection.versionNumber")
             : version + QStringLiteral(" (Build ") + m_screen->buildNumber() + QLatin1Char(')');
-        card->addRow(new SettingsRow({ .icon = SettingsIcons::info,
+        card->addRow({ .icon = SettingsIcons::info,
             .title = settingsText("settings.aboutSection.version"),
             .subtitle = shown,
             .chevron = true,
-            .onTap = [this] { runDetached(showAboutDialog(this, versionText())); } }));
-        card->addRow(new UpdateSettingsTile(container()));
-        card->addRow(new BetaChannelTile(container()));
-        card->addRow(new SettingsRow({ .icon = restartIcon,
+            .onTap = [this] { runDetached(showAboutDialog(this, versionText())); } });
+        card->addRow(new UpdateSettingsTile(container(), card));
+        card->addRow(new BetaChannelTile(container(), card));
+        card->addRow({ .icon = restartIcon,
             .title = settingsText("settings.aboutSection.resetOnboarding"),
             .subtitle = settingsText("settings.aboutSection.showFeatureToursAgain"),
             .chevron = true,
-            .onTap = [this] { runDetached(resetOnboarding()); } }));
-        card->addRow(new SettingsRow({ .icon = replayIcon,
+            .onTap = [this] { runDetached(resetOnboarding()); } });
+        card->addRow({ .icon = replayIcon,
             .title = settingsText("settings.help.resetTutorial"),
             .subtitle = settingsText("settings.help.showAllHintsAgain"),
             .chevron = true,
-            .onTap = [this] { runDetached(resetTutorial()); } }));
+            .onTap = [this] { runDetached(resetTutorial()); } });
         routing::AppRouter* at = &router();
-        card->addRow(new SettingsRow({ .icon = SettingsIcons::helpOutline,
+        card->addRow({ .icon = SettingsIcons::helpOutline,
             .title = settingsText("settings.help.helpCenter"),
             .subtitle = settingsText("settings.help.faqsAndGuides"),
             .chevron = true,
-            .onTap = [at] { openHelpCentre(*at, HelpSource::settings, FaqCategory::account); } }));
-        card->addRow(new SettingsRow({ .icon = descriptionIcon,
+            .onTap = [at] { openHelpCentre(*at, HelpSource::settings, FaqCategory::account); } });
+        card->addRow({ .icon = descriptionIcon,
             .title = settingsText("settings.aboutSection.openSourceLicenses"),
             .subtitle = settingsText("settings.aboutSection.viewThirdPartyLicenses"),
             .chevron = true,
-            .onTap = [this] { runDetached(showLicencePage(this, versionText())); } }));
+            .onTap = [this] { runDetached(showLicencePage(this, versionText())); } });
         state::ProviderContainer* held = &container();
-        card->addRow(new SettingsRow({ .icon = supportIcon,
+        card->addRow({ .icon = supportIcon,
             .title = settingsText("settings.aboutSection.contactSupport"),
             .subtitle = settingsText("settings.aboutSection.getHelpReport"),
             .chevron = true,
             .onTap = [this, held] {
                 const SupportDiagnostics diagnostics = describeSupport(*held);
                 runDetached(SupportContact().open(this, diagnostics));
-            } }));
+            } });
     }
 
 private:

@@ -83,11 +83,11 @@ void SettingsSecuritySection::rebuild()
     SettingsSectionCard* card = addCard(shieldIcon, settingsText("settings.securitySection.title"));
     routing::AppRouter* at = &router();
     if (state.hasEncryptionKeys) {
-        card->addRow(new SettingsRow({ .icon = lockReset,
+        card->addRow({ .icon = lockReset,
             .title = settingsText("settings.securitySection.changePassword"),
             .subtitle = settingsText("settings.securitySection.updatePassword"),
             .chevron = true,
-            .onTap = [at] { at->push(QStringLiteral("/auth/change-password")); } }));
+            .onTap = [at] { at->push(QStringLiteral("/auth/change-password")); } });
     }
     if (canQuickUnlock) {
         const state::AsyncValue<QuickUnlockMethod> known
@@ -106,12 +106,12 @@ void SettingsSecuritySection::rebuild()
                 runDetached(disableQuickUnlock(method));
             }
         });
-        card->addRow(new SettingsRow({ .icon = methodIcon(method),
+        card->addRow({ .icon = methodIcon(method),
             .title = title,
             .subtitle = settingsText(on ? "settings.securitySection.quickUnlockOn"
                                         : "settings.securitySection.quickUnlockOff",
                 QStringLiteral("method"), methodLabel(method)),
-            .trailing = toggle }));
+            .trailing = toggle });
     }
     card->addRow(makeTrustedDevicesRow(*at));
 }

@@ -8,6 +8,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/settings/badge_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include <QLabel>
@@ -24,21 +25,19 @@ constexpr char32_t shareIcon = 0xE80D;
 
 QWidget* badgedIcon(char32_t glyph, int64_t count, const QColor& badge, const QColor& color)
 {
+    // As wide as a plain row icon, so the titles line up; the badge sits on the icon's corner.
     auto* holder = new QWidget;
-    holder->setFixedSize(30, 28);
+    holder->setFixedSize(24, 28);
     auto* icon = new IconLabel(glyph, 24, holder);
     icon->setColor(color);
     icon->move(0, 4);
     if (count > 0) {
-        auto* mark = new QLabel(QString::number(count), holder);
+        auto* mark = new BadgeLabel(QString::number(count), badge, Qt::white, 8, holder);
         mark->setObjectName(QStringLiteral("badge"));
-        mark->setAlignment(Qt::AlignCenter);
+        mark->setContentsMargins(4, 0, 4, 0);
         QFont small = currentTheme().texts.labelSmall.font();
         small.setBold(true);
         mark->setFont(small);
-        mark->setStyleSheet(
-            QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 4px;")
-                .arg(badge.name()));
         mark->adjustSize();
         mark->setMinimumWidth(16);
         mark->setFixedHeight(16);
@@ -98,25 +97,28 @@ void ManageSharesTile::rebuild()
         auto* spinner = new ProgressMark(18);
         spinner->setRunning(true);
         m_row = new SettingsRow({ .icon = shareIcon,
-            .title = title,
-            .subtitle = settingsText("app.loading"),
-            .trailing = spinner });
+                                    .title = title,
+                                    .subtitle = settingsText("app.loading"),
+                                    .trailing = spinner },
+            this);
     } else if (failed) {
-        m_row = new SettingsRow({ .leading
-            = badgedIcon(shareIcon, 0, theme.scheme.primary, theme.scheme.onSurfaceVariant),
-            .title = title,
-            .subtitle = settingsText("settings.cloudSync.unableToLoadShares"),
-            .chevron = true,
-            .onTap = open });
+        m_row = new SettingsRow(
+            { .leading
+                = badgedIcon(shareIcon, 0, theme.scheme.primary, theme.scheme.onSurfaceVariant),
+                .title = title,
+                .subtitle = settingsText("settings.cloudSync.unableToLoadShares"),
+                .chevron = true,
+                .onTap = open },
+            this);
     } else {
         m_row = new SettingsRow(
             { .leading = badgedIcon(shareIcon, live, theme.scheme.primary, theme.scheme.onSurface),
                 .title = title,
                 .subtitle = countText(live),
                 .chevron = true,
-                .onTap = open });
+                .onTap = open },
+            this);
     }
-    m_row->setParent(this);
     layout()->addWidget(m_row);
 }
 

@@ -2,16 +2,20 @@
 
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/notification_preferences_provider.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/team/settings_team_provider.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/settings/notification_settings_screen.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/user_profile_screen.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/settings/manage_shares_tile.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace velmora::testing {
@@ -43,6 +47,23 @@ public:
 private:
     std::shared_ptr<std::optional<std::vector<BlockedUser>>> m_list;
 };
+
+// No links until the test publishes some; signed out, a refresh asks no backend.
+class HeldShares final : public Shares {
+public:
+    Task<ShareState> build() override { return Task<ShareState>::ready(ShareState {}); }
+};
+
+ShareInfo link(int i, bool live = true)
+{
+    ShareInfo share;
+    share.id = QStringLiteral("row-%1").arg(i);
+    share.shareId = QStringLiteral("pub%1").arg(i);
+    share.strategyId = QStringLiteral("s%1").arg(i);
+    share.createdAt = DateTime::now();
+    share.isActive = live;
+    return share;
+}
 
 class SettingsPages : public SettingsScreenTest {
 protected:
@@ -171,6 +192,78 @@ TEST_F(SettingsPages, ProfileAreasFailOnTheirOwnAndOnlyOthersOfferBlocking)
         << "another member can be reported and blocked";
     click(other->findChild<QWidget*>(QStringLiteral("backButton")));
     EXPECT_EQ(location(), "/community/profile/user-1");
+}
+
+// The row under each share state: subtitle, badge, whether a press opens "/shares"; a
+// refresh that ends on what the row already shows keeps the very same row.
+TEST_F(SettingsPages, TheManageSharesRowCountsLiveLinksAndOutlivesARefreshOfTheSameList)
+{
+    overrideWith(sharesProvider.overrideWith([] { return std::make_shared<HeldShares>(); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    auto* tile = new ManageSharesTile(container(), *router, host.get());
+    tile->setGeometry(0, 0, 600, 80);
+    tile->show();
+    tile->raise();
+    settle();
+    const auto publish = [this](state::AsyncValue<ShareState> value) {
+        container().notifier(sharesProvider)->setState(std::move(value));
+        settle();
+    };
+    const auto data = [](std::vector<ShareInfo> known, std::optional<QString> error = {}) {
+        return state::AsyncValue<ShareState>::data(
+            ShareState { .known = std::move(known), .error = std::move(error) });
+    };
+    const struct {
+        const char* name;
+        state::AsyncValue<ShareState> value;
+        const char* subtitle;
+        const char* badge; // "" for none
+        bool opens;
+    } cases[] = {
+        { "none", data({}), "No active shares", "", true },
+        { "one live, one revoked", data({ link(1), link(2, false) }), "1 active share", "1", true },
+        { "three live", data({ link(1), link(2), link(3) }), "3 active shares", "3", true },
+        { "failed with links known", data({ link(1) }, QStringLiteral("offline")), "1 active share",
+            "1", true },
+        { "failed with none known", data({}, QStringLiteral("offline")), "Unable to load shares",
+            "", true },
+        { "failed to build",
+            state::AsyncValue<ShareState>::failed(
+                std::make_exception_ptr(std::runtime_error("offline"))),
+            "Unable to load shares", "", true },
+        { "loading", state::AsyncValue<ShareState>::loading(), "Loading...", "", false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        router->go(QStringLiteral("/settings"));
+        settle();
+        publish(each.value);
+        SettingsRow* row = tile->row();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->titleLabel()->text(), "Manage Shares");
+        EXPECT_EQ(row->subtitleLabel()->text(), QString::fromUtf8(each.subtitle));
+        auto* badge = row->findChild<QLabel*>(QStringLiteral("badge"));
+        EXPECT_EQ(badge ? badge->text() : QString(), QString::fromUtf8(each.badge));
+        click(row);
+        EXPECT_EQ(location(), each.opens ? "/shares" : "/settings");
+    }
+
+    // A refresh publishes "loading" or the list without its error first, then the list again.
+    router->go(QStringLiteral("/settings"));
+    publish(data({ link(1), link(2) }));
+    QPointer<SettingsRow> kept = tile->row();
+    publish(data({ link(1), link(2) }));
+    publish(data({ link(3), link(4) }, QStringLiteral("offline")));
+    EXPECT_EQ(tile->row(), kept.data()) << "the same count, shown again";
+    publish(data({ link(1) }));
+    EXPECT_NE(tile->row(), kept.data());
+    EXPECT_EQ(tile->row()->subtitleLabel()->text(), "1 active share");
+    kept = tile->row();
+    // A different theme asks for the row in its colours even with the same count.
+    ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
+    publish(data({ link(5) }));
+    EXPECT_NE(tile->row(), kept.data());
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
 }
 
 } // namespace

@@ -31,6 +31,12 @@ TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
     const Change changes[] = {
         { "as made", [](QLabel&) {} },
         { "shorter text", [](QLabel& label) { label.setText(QStringLiteral("Short")); } },
+        { "accented line",
+            [](QLabel& label) {
+                label.setText(QStringLiteral("Équipe réglée à l'heure, déjà prête"));
+            } },
+        { "two lines of their own",
+            [](QLabel& label) { label.setText(QStringLiteral("Short\nlines")); } },
         { "longer text again", [](QLabel& label) { label.setText(kLong + kLong); } },
         { "larger font",
             [](QLabel& label) {
@@ -45,7 +51,7 @@ TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
     QLabel stock(kLong);
     stock.setWordWrap(true);
     ASSERT_TRUE(kept.wordWrap());
-    const int widths[] = { 120, 300, 120, 600, 90, 200, 300, 120, 45 };
+    const int widths[] = { 120, 300, 120, 600, 90, 200, 300, 120, 45, 260, 261, 262, 2000 };
     for (const Change& change : changes) {
         change.apply(kept);
         change.apply(stock);
@@ -70,63 +76,68 @@ std::vector<int> inkRows(const QImage& image, QRgb background)
     return rows;
 }
 
-// In a colour of its own the label draws the same lines where a stock wrapped label in that
-// colour draws them, at each width and alignment.
+// In a colour of its own the label draws the same lines where a stock label in that colour
+// draws them, wrapped or on one line, at each width and alignment.
 TEST(WrappedLabelTest, OwnColourDrawsTheStockLinesInThatColour)
 {
     const QColor red(200, 0, 0);
-    for (const int width : { 140, 260, 520 }) {
-        for (const Qt::Alignment alignment : { Qt::AlignLeft | Qt::AlignVCenter,
-                 Qt::AlignHCenter | Qt::AlignTop, Qt::AlignRight | Qt::AlignBottom }) {
-            WrappedLabel kept(kLong);
-            kept.setTextColour(red);
-            QLabel stock(kLong);
-            stock.setWordWrap(true);
-            QPalette palette = stock.palette();
-            palette.setColor(QPalette::WindowText, red);
-            stock.setPalette(palette);
-            for (QLabel* label : { static_cast<QLabel*>(&kept), &stock }) {
-                label->setAlignment(alignment);
-                label->setContentsMargins(4, 2, 4, 2);
-                label->resize(width, label->heightForWidth(width) + 10);
-            }
-            const auto drawn = [](QLabel& label) {
-                QImage image(label.size(), QImage::Format_ARGB32);
-                image.fill(Qt::white);
-                label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-                return image;
-            };
-            const QImage keptImage = drawn(kept);
-            const QImage stockImage = drawn(stock);
-            const QRgb white = qRgb(255, 255, 255);
-            EXPECT_EQ(inkRows(keptImage, white), inkRows(stockImage, white))
-                << width << " " << int(alignment);
-            // Where each line starts and ends, and that the ink is the label's red.
-            bool reddened = false;
-            for (const int y : inkRows(stockImage, white)) {
-                const auto extent = [y, white](const QImage& image) {
-                    int first = image.width(), last = -1;
-                    for (int x = 0; x < image.width(); ++x) {
-                        if (image.pixel(x, y) != white) {
-                            first = std::min(first, x);
-                            last = x;
-                        }
-                    }
-                    return std::pair(first, last);
-                };
-                const auto [keptFirst, keptLast] = extent(keptImage);
-                const auto [stockFirst, stockLast] = extent(stockImage);
-                EXPECT_NEAR(keptFirst, stockFirst, 1) << width << " row " << y;
-                EXPECT_NEAR(keptLast, stockLast, 1) << width << " row " << y;
-                for (int x = keptFirst; x <= keptLast; ++x) {
-                    const QColor seen(keptImage.pixel(x, y));
-                    EXPECT_GE(seen.red(), seen.green()) << width << " at " << x << "," << y;
-                    reddened = reddened || seen.red() - seen.green() > 60;
+    for (const bool wrap : { true, false })
+        for (const int width : { 140, 260, 520 }) {
+            for (const Qt::Alignment alignment : { Qt::AlignLeft | Qt::AlignVCenter,
+                     Qt::AlignHCenter | Qt::AlignTop, Qt::AlignRight | Qt::AlignBottom }) {
+                SCOPED_TRACE(wrap ? "wrapped" : "one line");
+                WrappedLabel kept(kLong);
+                kept.setWordWrap(wrap);
+                kept.setTextColour(red);
+                QLabel stock(kLong);
+                stock.setWordWrap(wrap);
+                QPalette palette = stock.palette();
+                palette.setColor(QPalette::WindowText, red);
+                stock.setPalette(palette);
+                for (QLabel* label : { static_cast<QLabel*>(&kept), &stock }) {
+                    label->setAlignment(alignment);
+                    label->setContentsMargins(4, 2, 4, 2);
+                    const int height
+                        = wrap ? label->heightForWidth(width) : label->sizeHint().height();
+                    label->resize(width, height + 10);
                 }
+                const auto drawn = [](QLabel& label) {
+                    QImage image(label.size(), QImage::Format_ARGB32);
+                    image.fill(Qt::white);
+                    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                    return image;
+                };
+                const QImage keptImage = drawn(kept);
+                const QImage stockImage = drawn(stock);
+                const QRgb white = qRgb(255, 255, 255);
+                EXPECT_EQ(inkRows(keptImage, white), inkRows(stockImage, white))
+                    << width << " " << int(alignment);
+                // Where each line starts and ends, and that the ink is the label's red.
+                bool reddened = false;
+                for (const int y : inkRows(stockImage, white)) {
+                    const auto extent = [y, white](const QImage& image) {
+                        int first = image.width(), last = -1;
+                        for (int x = 0; x < image.width(); ++x) {
+                            if (image.pixel(x, y) != white) {
+                                first = std::min(first, x);
+                                last = x;
+                            }
+                        }
+                        return std::pair(first, last);
+                    };
+                    const auto [keptFirst, keptLast] = extent(keptImage);
+                    const auto [stockFirst, stockLast] = extent(stockImage);
+                    EXPECT_NEAR(keptFirst, stockFirst, 1) << width << " row " << y;
+                    EXPECT_NEAR(keptLast, stockLast, 1) << width << " row " << y;
+                    for (int x = keptFirst; x <= keptLast; ++x) {
+                        const QColor seen(keptImage.pixel(x, y));
+                        EXPECT_GE(seen.red(), seen.green()) << width << " at " << x << "," << y;
+                        reddened = reddened || seen.red() - seen.green() > 60;
+                    }
+                }
+                EXPECT_TRUE(reddened) << width;
             }
-            EXPECT_TRUE(reddened) << width;
         }
-    }
 }
 
 } // namespace
