@@ -6,6 +6,7 @@
 // floor paints alternate. Prints:
 //   ratio feed_turn_frame_vs_field_paint <x>   (median frame over the median floor)
 //   ms feed_turn_worst_frame <ms>
+//   ms feed_turn_start <ms>                     (median of the key's handling, between frames)
 
 #include "../support/median_time.h"
 #include "../support/study_play.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv)
 
     std::vector<double> turnFrames;
     std::vector<double> floors;
+    std::vector<double> starts;
     double worst = 0.0;
     int pagesTurned = 0;
     for (int round = 0; round < 3; ++round) {
@@ -234,8 +236,11 @@ int main(int argc, char** argv)
         for (int turn = 0; turn < kTurns; ++turn) {
             const int before = screen->currentPage();
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QApplication::sendEvent(screen, &down);
-            drainMicrotasks();
+            // The key starts the turn (and takes the pictures it moves) between two frames.
+            starts.push_back(bench::milliseconds([&] {
+                QApplication::sendEvent(screen, &down);
+                drainMicrotasks();
+            }));
             for (int f = 0; f < kFramesPerTurn; ++f) {
                 const double ms = bench::milliseconds([&] {
                     scheduler.advance(std::chrono::milliseconds(16));
@@ -259,6 +264,7 @@ int main(int argc, char** argv)
     const double ratio = bench::median(turnFrames) / bench::median(floors);
     std::printf("ratio feed_turn_frame_vs_field_paint %.3f\n", ratio);
     std::printf("ms feed_turn_worst_frame %.3f\n", worst);
+    std::printf("ms feed_turn_start %.3f\n", bench::median(starts));
     std::printf("pages turned %d of %d\n", pagesTurned, 3 * kTurns);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "presentation/analytics/track_on_show.h"
 #include "presentation/helpers/library_open.h"
 #include "presentation/providers/messages/app_messages_controller.h"
+#include "presentation/providers/team/study/coach_home_study.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_location.h"
@@ -204,8 +205,11 @@ ShowcaseWithDismiss* CoachWelcomeScreenV2::tour() const
 void CoachWelcomeScreenV2::showEvent(QShowEvent* event)
 {
     HolderWidget::showEvent(event);
-    if (m_arrived)
+    if (m_arrived) {
+        // Back on the home: the players may have studied meanwhile.
+        refreshStudyTally(container());
         return;
+    }
     m_arrived = true;
     // The welcome tour when the route asks for it; the discover tip never competes with it.
     afterArrival().then([](const Task<void>& done) { (void)done.error(); });
@@ -291,7 +295,7 @@ void CoachWelcomeScreenV2::rebuild()
     clearWatches();
     Inputs in;
     in.now = now();
-    in.focus = watch(coachHomeFocusProvider);
+    in.focus = watch(coachHomeStudyFocusProvider);
     in.firstRun = std::holds_alternative<coach::FocusFirstPlay>(in.focus);
     in.plays = watch(strategiesMetadataCacheProvider);
     watch(tutorialCompletionProvider);
@@ -639,6 +643,7 @@ void CoachWelcomeScreenV2::toggleMonth()
 void CoachWelcomeScreenV2::onResumed()
 {
     container().notifier(focusedWeekProvider)->reset();
+    refreshStudyTally(container());
     m_selectedDay.reset();
     m_monthOpen = false;
     rebuildNow();
