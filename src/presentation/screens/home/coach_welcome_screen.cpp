@@ -205,11 +205,11 @@ ShowcaseWithDismiss* CoachWelcomeScreenV2::tour() const
 void CoachWelcomeScreenV2::showEvent(QShowEvent* event)
 {
     HolderWidget::showEvent(event);
-    if (m_arrived) {
-        // Back on the home: the players may have studied meanwhile.
-        refreshStudyTally(container());
+    // Another home further down the stack may hold the study figures from before: the players
+    // may have studied meanwhile.
+    refreshStudyTally(container());
+    if (m_arrived)
         return;
-    }
     m_arrived = true;
     // The welcome tour when the route asks for it; the discover tip never competes with it.
     afterArrival().then([](const Task<void>& done) { (void)done.error(); });
