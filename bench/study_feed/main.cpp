@@ -7,6 +7,7 @@
 //   ratio feed_turn_frame_vs_field_paint <x>   (median frame over the median floor)
 //   ms feed_turn_worst_frame <ms>
 //   ms feed_turn_start <ms>                     (median of the key's handling, between frames)
+// With STUDY_FEED_FRAMES set, each frame over 16.7 ms is named on standard error.
 
 #include "../support/median_time.h"
 #include "../support/study_play.h"
@@ -41,12 +42,14 @@
 #include "data/repositories/team/local_plan_study_repository.h"
 
 #include <QApplication>
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdio>
@@ -249,6 +252,8 @@ int main(int argc, char** argv)
                     window.repaint();
                 });
                 turnFrames.push_back(ms);
+                if (std::getenv("STUDY_FEED_FRAMES") && ms > 16.7)
+                    std::fprintf(stderr, "frame %d of turn %d: %.2f ms\n", f, turn, ms);
                 worst = std::max(worst, ms);
                 floors.push_back(bench::milliseconds(paintField));
             }
