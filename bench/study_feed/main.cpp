@@ -6,6 +6,8 @@
 // floor paints alternate. Prints:
 //   ratio feed_turn_frame_vs_field_paint <x>   (median frame over the median floor)
 //   ms feed_turn_worst_frame <ms>
+//   ms feed_turn_start <ms>                     (median of the key's handling, between frames)
+// With STUDY_FEED_FRAMES set, each frame over 16.7 ms is named on standard error.
 
 #include "../support/median_time.h"
 #include "../support/study_play.h"
@@ -40,12 +42,14 @@
 #include "data/repositories/team/local_plan_study_repository.h"
 
 #include <QApplication>
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdio>
@@ -226,6 +230,7 @@ int main(int argc, char** argv)
 
     std::vector<double> turnFrames;
     std::vector<double> floors;
+    std::vector<double> starts;
     double worst = 0.0;
     int pagesTurned = 0;
     for (int round = 0; round < 3; ++round) {
@@ -234,8 +239,11 @@ int main(int argc, char** argv)
         for (int turn = 0; turn < kTurns; ++turn) {
             const int before = screen->currentPage();
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            QApplication::sendEvent(screen, &down);
-            drainMicrotasks();
+            // The key starts the turn (and takes the pictures it moves) between two frames.
+            starts.push_back(bench::milliseconds([&] {
+                QApplication::sendEvent(screen, &down);
+                drainMicrotasks();
+            }));
             for (int f = 0; f < kFramesPerTurn; ++f) {
                 const double ms = bench::milliseconds([&] {
                     scheduler.advance(std::chrono::milliseconds(16));
@@ -244,6 +252,8 @@ int main(int argc, char** argv)
                     window.repaint();
                 });
                 turnFrames.push_back(ms);
+                if (std::getenv("STUDY_FEED_FRAMES") && ms > 16.7)
+                    std::fprintf(stderr, "frame %d of turn %d: %.2f ms\n", f, turn, ms);
                 worst = std::max(worst, ms);
                 floors.push_back(bench::milliseconds(paintField));
             }
@@ -259,6 +269,7 @@ int main(int argc, char** argv)
     const double ratio = bench::median(turnFrames) / bench::median(floors);
     std::printf("ratio feed_turn_frame_vs_field_paint %.3f\n", ratio);
     std::printf("ms feed_turn_worst_frame %.3f\n", worst);
+    std::printf("ms feed_turn_start %.3f\n", bench::median(starts));
     std::printf("pages turned %d of %d\n", pagesTurned, 3 * kTurns);
     return 0;
 }

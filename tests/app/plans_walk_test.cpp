@@ -1,4 +1,5 @@
 #include "app_walk.h"
+#include "team_walk_steps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,17 +29,8 @@ protected:
     ::testing::AssertionResult nameObjectiveAndDrill(const QString& nameField, const QString& name,
         const QString& objective, const QString& pickerShot = {})
     {
-        auto done = walkLines(app(),
-            { QStringLiteral("click ") + nameField, QStringLiteral("type ") + name,
-                QStringLiteral("click Add Objective"), QStringLiteral("wait Objectives 20"),
-                QStringLiteral("type ") + objective, QStringLiteral("key Return"),
-                QStringLiteral("wait ") + objective + QStringLiteral(" 20"),
-                QStringLiteral("click Add Strategies"),
-                QStringLiteral("wait 2 v 1 Passing Drill 10"),
-                QStringLiteral("click 2 v 1 Passing Drill") });
-        if (done && !pickerShot.isEmpty())
-            shot(pickerShot);
-        return done ? walkLines(app(), { QStringLiteral("click Add") }) : done;
+        return velmora::testing::nameObjectiveAndDrill(
+            app(), nameField, name, objective, pickerShot);
     }
 
     static inline const QString kPassword = QStringLiteral("lantern harbor quietly 42");

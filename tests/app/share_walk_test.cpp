@@ -109,21 +109,8 @@ TEST_F(TeamShareWalk, ACoachSharesAPlayWithTheTeamFromTheEditor)
 
     // A play of the coach's own, shared with the team from the editor's overflow menu.
     ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
-    ASSERT_TRUE(click(QStringLiteral("More options")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Share to Team"), 20));
-    shot(QStringLiteral("team-share-walk-menu"));
-    ASSERT_TRUE(click(QStringLiteral("Share to Team")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Quayside Foxes"), 20)) << "the team it goes to";
-    ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 5));
-    shot(QStringLiteral("team-share-walk-dialog"));
-    ASSERT_TRUE(click(QStringLiteral("Share to Team")));
-    // The first share shows once what the team will see (on a choice of devices), with the
-    // sharing as its main button.
-    ASSERT_TRUE(waitFor(QStringLiteral("Tablet"), 20));
-    shot(QStringLiteral("team-share-walk-gate"));
-    ASSERT_TRUE(click(QStringLiteral("Share to Team")));
-    ASSERT_TRUE(waitFor(QStringLiteral("\"2 v 1 Passing Drill\" shared with team"), 60));
-    shot(QStringLiteral("team-share-walk-shared"));
+    ASSERT_TRUE(shareOpenPlayWithTeam(
+        app(), QStringLiteral("Quayside Foxes"), QStringLiteral("2 v 1 Passing Drill"), true));
 
     // The team now holds a copy: the menu offers to update it, and the team's plans list it.
     ASSERT_TRUE(click(QStringLiteral("More options")));

@@ -158,4 +158,133 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     return done;
 }
 
+::testing::AssertionResult copyInviteLink(WalkedApp& coach, QString* link, bool showsSteps)
+{
+    ::testing::AssertionResult done = steps(
+        coach, { QStringLiteral("click Invite"), QStringLiteral("wait Generate Invite 20") });
+    if (done && showsSteps) {
+        EXPECT_TRUE(step(coach, QStringLiteral("wait 1 use 20")));
+    }
+    // The invitation sheet is still coming up.
+    coach.settle(1);
+    if (done)
+        done = steps(coach,
+            { QStringLiteral("click Generate Invite"), QStringLiteral("wait Copy Link 40") });
+    if (done && showsSteps) {
+        EXPECT_TRUE(step(coach, QStringLiteral("wait 0/1 used · 6d left 20")));
+    }
+    if (done)
+        done = step(coach, QStringLiteral("click Copy Link"));
+    if (!done)
+        return done;
+    const QString copied = coach.send(QStringLiteral("clipboard"));
+    // The driver answers the clipboard's text in double quotes.
+    QString text = copied.mid(3).trimmed();
+    if (text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    if (!text.startsWith(QStringLiteral("https://")) || !text.contains(QStringLiteral("/join?t="))
+        || !text.contains(QLatin1Char('#')))
+        return ::testing::AssertionFailure() << "not a join link: " << copied.toStdString();
+    *link = text;
+    if (showsSteps)
+        coach.shot(QStringLiteral("team-invite"));
+    return done;
+}
+
+::testing::AssertionResult joinTeamAsNewPlayer(WalkedApp& player, const Outbox& outbox,
+    const QString& name, const QString& email, const QString& link, const QString& teamName,
+    int memberCount, bool showsSteps)
+{
+    ::testing::AssertionResult done = steps(player,
+        { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 10"),
+            QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
+            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
+            QStringLiteral("click Decline all"), QStringLiteral("wait Playbook 30") });
+    if (done)
+        done = openTeamTab(player);
+    if (done)
+        done = step(player, QStringLiteral("wait Join Team 20"));
+    if (done && showsSteps) {
+        EXPECT_NE(player.send(QStringLiteral("wait Create Team 1")), QStringLiteral("ok"))
+            << "a player gets no create action";
+    }
+    if (done)
+        done = steps(player,
+            { QStringLiteral("click Join Team"), QStringLiteral("wait Sign In Required 10"),
+                QStringLiteral("click Sign In") });
+    if (done)
+        done = reach(player, QStringLiteral("/auth"));
+    if (done)
+        done = signUp(player, outbox, name, email);
+    if (done)
+        done = reach(player, QStringLiteral("/strategy-browser"), 40);
+    if (done && player.send(QStringLiteral("wait Team Up 5")) != QStringLiteral("ok"))
+        done = step(player, QStringLiteral("click Team"));
+    if (done)
+        done = steps(player,
+            { QStringLiteral("wait Join Team 20"), QStringLiteral("click Join Team"),
+                QStringLiteral("wait Invite Link 10"), QStringLiteral("click Invite Link"),
+                QStringLiteral("type ") + link, QStringLiteral("click Join") });
+    if (done)
+        done = reach(player, QStringLiteral("/join?t="));
+    if (done && player.location().contains(QLatin1Char('#')))
+        return ::testing::AssertionFailure() << "the token entered the location";
+    if (done)
+        done = step(player, QStringLiteral("wait ") + teamName + QStringLiteral(" 30"));
+    if (done && showsSteps)
+        player.shot(QStringLiteral("team-join"));
+    if (done)
+        done = step(player, QStringLiteral("click Join Team"));
+    if (done)
+        done = reach(player, QStringLiteral("/strategy-browser?tab=team"), 60);
+    if (done)
+        done = step(player, QStringLiteral("wait %1 members 60").arg(memberCount), 70000);
+    return done;
+}
+
+::testing::AssertionResult shareOpenPlayWithTeam(
+    WalkedApp& app, const QString& teamName, const QString& playName, bool showsSteps)
+{
+    ::testing::AssertionResult done = steps(
+        app, { QStringLiteral("click More options"), QStringLiteral("wait Share to Team 20") });
+    if (done && showsSteps)
+        app.shot(QStringLiteral("team-share-walk-menu"));
+    if (done)
+        done = steps(app,
+            { QStringLiteral("click Share to Team"),
+                QStringLiteral("wait ") + teamName + QStringLiteral(" 20"),
+                QStringLiteral("wait ") + playName + QStringLiteral(" 5") });
+    if (done && showsSteps)
+        app.shot(QStringLiteral("team-share-walk-dialog"));
+    // The first share shows once what the team will see (on a choice of devices), with the
+    // sharing as its main button.
+    if (done)
+        done = steps(
+            app, { QStringLiteral("click Share to Team"), QStringLiteral("wait Tablet 20") });
+    if (done && showsSteps)
+        app.shot(QStringLiteral("team-share-walk-gate"));
+    if (done)
+        done = steps(app,
+            { QStringLiteral("click Share to Team"),
+                QStringLiteral("wait \"") + playName + QStringLiteral("\" shared with team 60") });
+    if (done && showsSteps)
+        app.shot(QStringLiteral("team-share-walk-shared"));
+    return done;
+}
+
+::testing::AssertionResult nameObjectiveAndDrill(WalkedApp& app, const QString& nameField,
+    const QString& name, const QString& objective, const QString& pickerShot)
+{
+    auto done = walkLines(app,
+        { QStringLiteral("click ") + nameField, QStringLiteral("type ") + name,
+            QStringLiteral("click Add Objective"), QStringLiteral("wait Objectives 20"),
+            QStringLiteral("type ") + objective, QStringLiteral("key Return"),
+            QStringLiteral("wait ") + objective + QStringLiteral(" 20"),
+            QStringLiteral("click Add Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 10"),
+            QStringLiteral("click 2 v 1 Passing Drill") });
+    if (done && !pickerShot.isEmpty())
+        app.shot(pickerShot);
+    return done ? walkLines(app, { QStringLiteral("click Add") }) : done;
+}
+
 } // namespace velmora::testing

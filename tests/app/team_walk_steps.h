@@ -37,4 +37,24 @@ using Outbox = std::function<Json(const QString& email)>;
 ::testing::AssertionResult createTeam(
     WalkedApp& app, const QString& teamName, bool showsSteps = false);
 
+// From the team's board of its coach: an invitation for one player made and its link copied
+// into `link`. With `showsSteps`, the invitation's texts are checked and the shot team-invite
+// taken.
+::testing::AssertionResult copyInviteLink(WalkedApp& coach, QString* link, bool showsSteps = false);
+// From the first screen of a new profile: the player role, the Team tab, an account made on the
+// way (see signUp) and the team of `link` (`teamName`) joined; ends on the Team tab with
+// `memberCount` members. With `showsSteps`, the shot team-join is taken on the invitation page.
+::testing::AssertionResult joinTeamAsNewPlayer(WalkedApp& player, const Outbox& outbox,
+    const QString& name, const QString& email, const QString& link, const QString& teamName,
+    int memberCount = 2, bool showsSteps = false);
+// In the editor of a play of a team's coach: "More options" -> "Share to Team", through the
+// first-share gate, until "`playName`" is shared with team `teamName`. With `showsSteps`, the
+// shots team-share-walk-menu, -dialog, -gate and -shared are taken.
+::testing::AssertionResult shareOpenPlayWithTeam(
+    WalkedApp& app, const QString& teamName, const QString& playName, bool showsSteps = false);
+// In an open plan or session editor: the name typed into `nameField`, one objective and the
+// rugby drill from "Add Strategies" (the picker shot as `pickerShot` when named).
+::testing::AssertionResult nameObjectiveAndDrill(WalkedApp& app, const QString& nameField,
+    const QString& name, const QString& objective, const QString& pickerShot = {});
+
 } // namespace velmora::testing

@@ -35,57 +35,16 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(oneMember);
 
     // An invitation link for a player, copied.
-    ASSERT_TRUE(click(QStringLiteral("Invite")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Generate Invite")));
-    EXPECT_TRUE(waitFor(QStringLiteral("1 use")));
-    ASSERT_TRUE(click(QStringLiteral("Generate Invite")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Copy Link"), 40));
-    EXPECT_TRUE(waitFor(QStringLiteral("0/1 used · 6d left")));
-    ASSERT_TRUE(click(QStringLiteral("Copy Link")));
-    const QString copied = send(QStringLiteral("clipboard"));
-    // The driver answers the clipboard's text in double quotes.
-    QString link = copied.mid(3).trimmed();
-    if (link.startsWith(QLatin1Char('"')) && link.endsWith(QLatin1Char('"')))
-        link = link.mid(1, link.size() - 2);
-    ASSERT_TRUE(link.startsWith(QStringLiteral("https://"))) << copied.toStdString();
-    ASSERT_TRUE(link.contains(QStringLiteral("/join?t="))) << link.toStdString();
-    ASSERT_TRUE(link.contains(QLatin1Char('#'))) << link.toStdString();
-    shot(QStringLiteral("team-invite"));
+    QString link;
+    ASSERT_TRUE(copyInviteLink(coach, &link, true));
 
     // A player on another device joins with it.
     std::unique_ptr<WalkedApp> second = secondApp(firstScreenText());
     ASSERT_TRUE(second && second->isRunning());
     WalkedApp& player = *second;
-    ASSERT_TRUE(steps(player,
-        { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 10"),
-            QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
-            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
-            QStringLiteral("click Decline all"), QStringLiteral("wait Playbook 30") }));
-    ASSERT_TRUE(openTeamTab(player));
-    ASSERT_TRUE(step(player, QStringLiteral("wait Join Team 20")));
-    EXPECT_NE(player.send(QStringLiteral("wait Create Team 1")), QStringLiteral("ok"))
-        << "a player gets no create action";
-    ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
-    ASSERT_TRUE(step(player, QStringLiteral("wait Sign In Required 10")));
-    ASSERT_TRUE(step(player, QStringLiteral("click Sign In")));
-    ASSERT_TRUE(reach(player, QStringLiteral("/auth")));
-    ASSERT_TRUE(signUp(player, outbox, QStringLiteral("Pia Walk") + suffix,
-        QStringLiteral("pia.walk") + suffix + QStringLiteral("@club.org")));
-    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser"), 40));
-    if (player.send(QStringLiteral("wait Team Up 5")) != QStringLiteral("ok")) {
-        ASSERT_TRUE(step(player, QStringLiteral("click Team")));
-    }
-    ASSERT_TRUE(steps(player,
-        { QStringLiteral("wait Join Team 20"), QStringLiteral("click Join Team"),
-            QStringLiteral("wait Invite Link 10"), QStringLiteral("click Invite Link"),
-            QStringLiteral("type ") + link, QStringLiteral("click Join") }));
-    ASSERT_TRUE(reach(player, QStringLiteral("/join?t=")));
-    EXPECT_FALSE(player.location().contains(QLatin1Char('#'))) << "the token stays out";
-    ASSERT_TRUE(step(player, QStringLiteral("wait Riverside Hawks 30")));
-    player.shot(QStringLiteral("team-join"));
-    ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
-    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));
-    ASSERT_TRUE(step(player, QStringLiteral("wait 2 members 60")));
+    ASSERT_TRUE(joinTeamAsNewPlayer(player, outbox, QStringLiteral("Pia Walk") + suffix,
+        QStringLiteral("pia.walk") + suffix + QStringLiteral("@club.org"), link,
+        QStringLiteral("Riverside Hawks"), 2, true));
     player.shot(QStringLiteral("team-board-player"));
 
     // The coach's board follows: two members.

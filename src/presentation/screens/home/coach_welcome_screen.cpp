@@ -19,6 +19,7 @@
 #include "presentation/analytics/track_on_show.h"
 #include "presentation/helpers/library_open.h"
 #include "presentation/providers/messages/app_messages_controller.h"
+#include "presentation/providers/team/study/coach_home_study.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_location.h"
@@ -204,6 +205,9 @@ ShowcaseWithDismiss* CoachWelcomeScreenV2::tour() const
 void CoachWelcomeScreenV2::showEvent(QShowEvent* event)
 {
     HolderWidget::showEvent(event);
+    // Another home further down the stack may hold the study figures from before: the players
+    // may have studied meanwhile.
+    refreshStudyTally(container());
     if (m_arrived)
         return;
     m_arrived = true;
@@ -291,7 +295,7 @@ void CoachWelcomeScreenV2::rebuild()
     clearWatches();
     Inputs in;
     in.now = now();
-    in.focus = watch(coachHomeFocusProvider);
+    in.focus = watch(coachHomeStudyFocusProvider);
     in.firstRun = std::holds_alternative<coach::FocusFirstPlay>(in.focus);
     in.plays = watch(strategiesMetadataCacheProvider);
     watch(tutorialCompletionProvider);
@@ -639,6 +643,7 @@ void CoachWelcomeScreenV2::toggleMonth()
 void CoachWelcomeScreenV2::onResumed()
 {
     container().notifier(focusedWeekProvider)->reset();
+    refreshStudyTally(container());
     m_selectedDay.reset();
     m_monthOpen = false;
     rebuildNow();

@@ -138,6 +138,17 @@ public:
     Task<std::optional<Team>> build() override { return Task<std::optional<Team>>::ready({}); }
 };
 
+// The team "team-1".
+class StudyTeam final : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        Team::Fields fields;
+        fields.id = QStringLiteral("team-1");
+        return Task<std::optional<Team>>::ready(Team(fields));
+    }
+};
+
 inline const QString planId = QStringLiteral("plan-1");
 
 inline TeamStrategy sharedPlay(

@@ -157,6 +157,8 @@ void ExerciseSessionScreen::rebuild()
         [this] { next(); }, this);
     view->setLeadFrame(state.leadFrameFor(state.index));
     view->setTurned(container().read(studyViewTurnedProvider));
+    view->setOnAskCoach(askCoachAboutPlay(
+        this, container(), m_router, step.item.item.teamStrategy.id(), step.exercise.seed.frame));
     show(view, Content::step);
 }
 

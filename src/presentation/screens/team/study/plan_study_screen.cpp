@@ -8,6 +8,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
+#include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/exercises/exercise_step_view.h"
 #include "presentation/widgets/team/study/flow/study_flow_pages.h"
 #include "presentation/widgets/team/study/study_feed_card.h"
@@ -16,6 +17,7 @@
 
 #include "domain/analytics/analytics_events.h"
 
+#include "data/providers/gamification/gamification_state.h"
 #include "data/providers/team/team_members.h"
 
 #include "core/analytics/analytics_service.h"
@@ -76,6 +78,15 @@ PlanStudyScreen::PlanStudyScreen(state::ProviderContainer& container, routing::A
     m_lifecycle = AppLifecycle::instance().observe([held, id](AppLifecycleState state) {
         held->notifier(studySessionProvider(id))->onLifecycle(state);
     });
+    // The plan's completion asks the profile again after the last answer, so its achievements
+    // may come in once the summary already shows: they are shown there as they come.
+    listen(pendingCelebrationsProvider,
+        [this](const auto&, const std::vector<gamification::AchievementDefinition>& queued) {
+            if (queued.empty() || !m_pager || m_current < 0 || m_current >= int(m_pages.size())
+                || m_pages[std::size_t(m_current)].kind != StudyFeedPage::Kind::summary)
+                return;
+            gamification::AchievementCelebrationMixin::showPendingCelebrations(*this);
+        });
     rebuildNow();
 }
 
@@ -275,6 +286,12 @@ QWidget* PlanStudyScreen::buildPage(int index, QWidget* parent)
     if (m_coach)
         actions.skipCheck = [this] { skipCheck(); };
     actions.backToSession = [this] { closeFeed(); };
+    if (m_router)
+        actions.askAboutSession = [this, router = m_router] {
+            CommentThreadSheet::show(this, container(), *router,
+                ThreadAnchor { QStringLiteral("plan"), m_planId, std::nullopt })
+                .then([](const Task<void>& done) { (void)done.error(); });
+        };
     if (page.kind == StudyFeedPage::Kind::summary)
         return new StudySummaryPage(
             container(), m_planId, *m_plan, *m_route, m_check, actions, parent);
@@ -293,6 +310,9 @@ QWidget* PlanStudyScreen::buildPage(int index, QWidget* parent)
         view->setLeadFrame(m_check.leadFrameFor(k));
         view->setTurned(container().read(studyViewTurnedProvider));
         view->setActive(index == m_current);
+        if (m_router)
+            view->setOnAskCoach(askCoachAboutPlay(this, container(), *m_router,
+                step.item.item.teamStrategy.id(), step.exercise.seed.frame));
         QStringList context;
         if (const PlayStop* play = m_route->playOf(step.exercise.seed.itemKey)) {
             if (play->block())
@@ -334,6 +354,15 @@ QWidget* PlanStudyScreen::buildPage(int index, QWidget* parent)
                                     std::optional<QString> presetId) -> Task<void> {
                 return TeamStrategyOpenFlow::open(*router, context.data(), std::move(play),
                     std::move(returnRoute), std::move(presetId));
+            };
+            state::ProviderContainer* held = &container();
+            inputs.openQuestions
+                = [router, context, held](QString teamStrategyId, int64_t keyframe) -> Task<void> {
+                if (!context)
+                    return Task<void>::ready();
+                return CommentThreadSheet::show(context.data(), *held, *router,
+                    ThreadAnchor {
+                        QStringLiteral("strategy"), std::move(teamStrategyId), keyframe });
             };
         }
         return new StudyFeedCard(container(), inputs, parent);

@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/exercises/exercise_board.h"
+#include "presentation/widgets/team/exercises/exercise_copy.h"
 
 #include "presentation/painting/frame_fit.h"
 #include "presentation/painting/strategy_playback_painter.h"
@@ -233,6 +234,10 @@ void ExerciseBoard::syncInput()
         m_exercise.choices, m_exercise.seed.optionSpots, subjectPosition(), bodyRadius(),
         ActivityRegistry::instance().positionBoundsFor(
             m_play.activityId(), m_play.fieldConfiguration()) };
+    config.areaName = ExerciseCopy::question(m_exercise);
+    config.subjectName = ExerciseCopy::subjectLine(m_exercise.seed.subject, m_play);
+    for (const auto& option : m_exercise.seed.optionSpots)
+        config.optionNames.push_back(ExerciseCopy::objectLabel(m_play, option.first));
     if (m_input) {
         m_input->setConfig(std::move(config));
         m_input->setGeometry(rect());

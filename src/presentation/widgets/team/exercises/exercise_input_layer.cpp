@@ -39,6 +39,7 @@ ExerciseInputLayer::ExerciseInputLayer(Config config, QWidget* parent)
     : QWidget(parent)
     , m_config(std::move(config))
 {
+    installPaintedParts();
     setObjectName(QStringLiteral("exercise-input-layer"));
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -47,6 +48,64 @@ ExerciseInputLayer::ExerciseInputLayer(Config config, QWidget* parent)
 void ExerciseInputLayer::setConfig(Config config)
 {
     m_config = std::move(config);
+}
+
+std::vector<std::pair<QString, QPointF>> ExerciseInputLayer::pickParts() const
+{
+    std::vector<std::pair<QString, QPointF>> parts;
+    switch (m_config.mode) {
+    case ExerciseInputMode::tap:
+    case ExerciseInputMode::stroke:
+        if (m_config.subjectPosition && !m_config.subjectName.isEmpty())
+            parts.emplace_back(m_config.subjectName, toScreen(*m_config.subjectPosition));
+        break;
+    case ExerciseInputMode::pickGhost:
+        // The spots carry no text of their own: they are read by their order.
+        for (std::size_t i = 0; i < m_config.choices.size(); ++i)
+            parts.emplace_back(QString::number(i + 1), toScreen(m_config.choices[i]));
+        break;
+    case ExerciseInputMode::pickObject: {
+        std::size_t i = 0;
+        for (const auto& option : m_config.options) {
+            const QString name
+                = i < m_config.optionNames.size() ? m_config.optionNames[i] : option.first;
+            parts.emplace_back(name, toScreen(option.second));
+            ++i;
+        }
+        break;
+    }
+    case ExerciseInputMode::none:
+        break;
+    }
+    return parts;
+}
+
+int ExerciseInputLayer::paintedPartCount() const
+{
+    return 1 + static_cast<int>(pickParts().size());
+}
+
+QString ExerciseInputLayer::paintedPartName(int index) const
+{
+    if (index == 0)
+        return m_config.areaName;
+    const auto parts = pickParts();
+    return index > 0 && index <= static_cast<int>(parts.size())
+        ? parts[static_cast<std::size_t>(index - 1)].first
+        : QString();
+}
+
+QRect ExerciseInputLayer::paintedPartRect(int index) const
+{
+    if (index == 0)
+        return rect();
+    const auto parts = pickParts();
+    if (index < 0 || index > static_cast<int>(parts.size()))
+        return {};
+    // A part is as large as the reach that picks it.
+    const double r = reach();
+    const QPointF centre = parts[static_cast<std::size_t>(index - 1)].second;
+    return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r).toRect();
 }
 
 void ExerciseInputLayer::setOnAnswer(std::function<void(ExerciseAnswer)> onAnswer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/painting/player_framing.h"
+#include "presentation/widgets/common/painted_parts.h"
 
 #include "domain/services/exercises/exercise_model.h"
 
@@ -25,8 +26,10 @@ ExerciseInputMode inputModeOf(const exercises::Exercise& exercise);
 // The board's answer layer, present only while an answer can be given. It claims every press,
 // mouse or touch, at once (and grabs the pointer), so no scroller around the board takes the
 // gesture; it follows one pointer at a time and ignores any other pressed meanwhile. Tolerances
-// are the same for mouse, pen and touch. UI thread.
-class ExerciseInputLayer : public QWidget {
+// are the same for mouse, pen and touch. What can be picked or started from (the lit player, the
+// receivers, the spots) is named as an accessible part, so assistive tools and walks find it by
+// the text a user reads for it. UI thread.
+class ExerciseInputLayer : public QWidget, public PaintedParts {
 public:
     struct Config {
         PlaybackViewBox view;
@@ -37,6 +40,11 @@ public:
         std::optional<Position> subjectPosition;
         double bodyRadius = 0.0;
         QRectF positionBounds { 0, 0, 1, 1 };
+        // The names of the parts: the whole answer area (the question), the lit player and
+        // each option in the order of `options`.
+        QString areaName {};
+        QString subjectName {};
+        std::vector<QString> optionNames {};
     };
 
     ExerciseInputLayer(Config config, QWidget* parent = nullptr);
@@ -59,6 +67,10 @@ public:
     QPointF toScreen(const Position& p) const;
     const std::vector<Position>& stroke() const { return m_stroke; }
 
+    int paintedPartCount() const override;
+    QString paintedPartName(int index) const override;
+    QRect paintedPartRect(int index) const override;
+
     // The mouse's pointer id; touch points count from 1.
     static constexpr int mousePointer = 0;
 
@@ -73,6 +85,8 @@ private:
     std::ptrdiff_t nearest(const std::vector<QPointF>& candidates, QPointF at) const;
     void setStroke(std::vector<Position> stroke);
     void finishStroke(QPointF down);
+    // The parts after the whole area, with their centres.
+    std::vector<std::pair<QString, QPointF>> pickParts() const;
 
     Config m_config;
     std::function<void(exercises::ExerciseAnswer)> m_onAnswer;

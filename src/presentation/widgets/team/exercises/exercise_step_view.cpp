@@ -1,11 +1,13 @@
 #include "presentation/widgets/team/exercises/exercise_step_view.h"
 
+#include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -13,6 +15,19 @@
 #include <chrono>
 
 namespace velmora {
+
+std::function<void()> askCoachAboutPlay(QWidget* context, state::ProviderContainer& container,
+    routing::AppRouter& router, QString teamStrategyId, int64_t frame)
+{
+    return [guard = QPointer<QWidget>(context), held = &container, to = &router,
+               id = std::move(teamStrategyId), frame] {
+        if (!guard)
+            return;
+        CommentThreadSheet::show(
+            guard.data(), *held, *to, ThreadAnchor { QStringLiteral("strategy"), id, frame })
+            .then([](const Task<void>& done) { (void)done.error(); });
+    };
+}
 
 using namespace exercises;
 

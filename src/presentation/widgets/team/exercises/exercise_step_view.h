@@ -17,7 +17,19 @@ class QPushButton;
 
 namespace velmora {
 
+namespace routing {
+class AppRouter;
+}
+namespace state {
+class ProviderContainer;
+}
+
 class ExerciseBoard;
+
+// "Ask the coach" about a team play: its questions sheet over the window of `context`, new
+// questions anchored on `frame`. Does nothing once `context` is gone.
+std::function<void()> askCoachAboutPlay(QWidget* context, state::ProviderContainer& container,
+    routing::AppRouter& router, QString teamStrategyId, int64_t frame);
 
 // One quiz question from its lead-in to its reveal: the board filling the view, the prompt band
 // over its top (counter, subject, question, the whole-field chip, hint, call chips) and, once

@@ -108,6 +108,11 @@ PlanReadinessSection::PlanReadinessSection(state::ProviderContainer& container, 
     setObjectName(QStringLiteral("plan-readiness"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
+    // The coach's home keeps these holders while it shows the session: what players did since
+    // is fetched again when the section opens.
+    container.invalidate(teamPlanStudyRowsProvider(m_planId));
+    if (m_exercisesApply)
+        container.invalidate(teamPlanReadinessProvider(m_planId));
     // Watched once for the section's life: a holder dropped and watched afresh on each rebuild
     // would fetch again and rebuild again.
     watch(currentTeamProvider);

@@ -135,6 +135,19 @@ protected:
     }
 };
 
+// The text a card sheet was sent with, trimmed; none when it was dismissed, failed or its card
+// is gone.
+std::optional<QString> askedText(const Task<std::any>& closed, const std::weak_ptr<bool>& alive)
+{
+    if (closed.error() || alive.expired())
+        return std::nullopt;
+    const std::any& result = closed.result();
+    const QString* text = std::any_cast<QString>(&result);
+    if (!text)
+        return std::nullopt;
+    return trimText(*text);
+}
+
 } // namespace
 
 StudyFeedCard::StudyFeedCard(state::ProviderContainer& container, Inputs inputs, QWidget* parent)
@@ -578,16 +591,12 @@ void StudyFeedCard::askCoach()
     }
     Task<std::any> asking = showAppSheet(this, content, QColor::fromRgba(StudyFlowTheme::surface));
     asking.then([alive, held, planId, entry, snack](const Task<std::any>& closed) mutable {
-        if (closed.error() || alive.expired())
-            return;
-        const std::any& result = closed.result();
-        const QString* text = std::any_cast<QString>(&result);
+        const std::optional<QString> text = askedText(closed, alive);
         if (!text)
             return;
-        const QString trimmed = trimText(*text);
         std::optional<QString> note;
-        if (!trimmed.isEmpty())
-            note = trimmed;
+        if (!text->isEmpty())
+            note = *text;
         Task<bool> marking
             = held->notifier(studySessionProvider(planId))->markNeedsClarification(entry, note);
         marking.then([alive, snack](const Task<bool>& done) mutable {
@@ -602,56 +611,16 @@ void StudyFeedCard::askCoach()
 
 void StudyFeedCard::showQuestions()
 {
-    if (!m_item || !navigatorOf(this))
+    if (!m_item || !m_inputs.openQuestions || m_questionsOpen)
         return;
-    const QString anchorId = m_item->teamStrategy.id();
-    const std::vector<CommentThread> threads
-        = container().read(threadsForAnchorProvider({ QStringLiteral("strategy"), anchorId }));
-    const CardSheet sheet
-        = cardSheet(studyText("comments.title"), QStringLiteral("study-question-field"),
-            studyText("comments.composerHint"), studyText("comments.newQuestion"), false);
-    QWidget* content = sheet.content;
-    content->setObjectName(QStringLiteral("study-questions-sheet"));
-    QVBoxLayout* column = sheet.column;
-    int row = 1;
-    if (threads.empty())
-        column->insertWidget(
-            row++, studyLabel(studyText("comments.emptyAnchor"), 14, 400, content, 0xB3FFFFFF));
-    for (const CommentThread& thread : threads) {
-        QStringList parts;
-        if (thread.frameNumber())
-            parts << studyText(
-                "comments.frameChip", { { QStringLiteral("frame"), *thread.frameNumber() + 1 } });
-        parts << studyText(
-            "comments.messageCount", { { QStringLiteral("n"), thread.messageCount() } });
-        if (thread.status() != CommentThreadStatus::open)
-            parts << studyText("comments.resolvedLabel");
-        auto* line = studyLabel(parts.join(QStringLiteral("  ·  ")), 14, 400, content);
-        line->setObjectName(QStringLiteral("study-question-row"));
-        line->setStyleSheet(line->styleSheet()
-            + QStringLiteral("background: rgba(255, 255, 255, 20); border-radius: 10px; "
-                             "padding: 8px 12px;"));
-        column->insertWidget(row++, line);
-    }
-    AppSnack snack = AppSnack::of(this);
+    // A second press while the sheet comes up opens no second one.
+    m_questionsOpen = true;
     std::weak_ptr<bool> alive = m_alive;
-    state::ProviderContainer* held = &container();
-    const int64_t frame = m_keyframe;
-    Task<std::any> asking = showAppSheet(this, content, QColor::fromRgba(StudyFlowTheme::surface));
-    asking.then([alive, held, anchorId, frame, snack](const Task<std::any>& closed) mutable {
-        if (closed.error() || alive.expired())
-            return;
-        const std::any& result = closed.result();
-        const QString* text = std::any_cast<QString>(&result);
-        if (!text)
-            return;
-        Task<CommentThread> opening = held->notifier(teamThreadsProvider)
-                                          ->openThread(anchorId, QStringLiteral("strategy"),
-                                              trimText(*text), std::optional<int64_t>(frame));
-        opening.then([alive, snack](const Task<CommentThread>& done) mutable {
-            if (const std::exception_ptr failure = done.error(); failure && !alive.expired())
-                snack.show(AppSnackKind::error, teamFailureText(failure));
-        });
+    Task<void> showing = m_inputs.openQuestions(m_item->teamStrategy.id(), m_keyframe);
+    showing.then([this, alive](const Task<void>& done) {
+        (void)done.error();
+        if (!alive.expired())
+            m_questionsOpen = false;
     });
 }
 

@@ -51,6 +51,9 @@ public:
         std::function<Task<void>(
             TeamStrategy play, QString returnRoute, std::optional<QString> presetId)>
             openEditor;
+        // Opens the questions sheet of the shared play, new questions anchored on the keyframe;
+        // completes when it closes. None: the questions button does nothing.
+        std::function<Task<void>(QString teamStrategyId, int64_t keyframe)> openQuestions;
     };
 
     StudyFeedCard(state::ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
@@ -115,6 +118,7 @@ private:
     QLabel* m_badge = nullptr;
     int64_t m_questionCount = 0;
     int64_t m_keyframe = 0;
+    bool m_questionsOpen = false;
     bool m_editorOpen = false;
     StrategyBranchMenu* m_branchMenu = nullptr;
     StudySwipeHint* m_hint = nullptr;

@@ -1,5 +1,11 @@
 #include "presentation/widgets/team/study/study_feed_pager.h"
 
+#include "presentation/widgets/team/study/flow/study_flow_page.h"
+
+#include "core/async/scheduler.h"
+
+#include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTouchEvent>
 
@@ -8,6 +14,42 @@
 #include <set>
 
 namespace velmora {
+
+namespace {
+
+// Covers the pages during a turn with their pictures; opaque, so the pages under it are not
+// painted at all.
+class PagerCurtain final : public QWidget {
+public:
+    PagerCurtain(const std::map<int, QPixmap>& pictures, const double& offset, QWidget* parent)
+        : QWidget(parent)
+        , m_pictures(pictures)
+        , m_offset(offset)
+    {
+        setObjectName(QStringLiteral("study-feed-pictures"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int h = std::max(1, height());
+        p.fillRect(rect(), QColor::fromRgba(StudyFlowTheme::surface));
+        for (const auto& [index, picture] : m_pictures) {
+            const int top = int(std::lround(index * double(h) - m_offset));
+            if (top < h && top + h > 0)
+                p.drawPixmap(QRect(0, top, width(), h), picture);
+        }
+    }
+
+private:
+    const std::map<int, QPixmap>& m_pictures;
+    const double& m_offset;
+};
+
+} // namespace
 
 StudyFeedPager::StudyFeedPager(QWidget* parent)
     : QWidget(parent)
@@ -20,12 +62,15 @@ StudyFeedPager::StudyFeedPager(QWidget* parent)
     });
     m_status = m_motion.addStatusListener([this](AnimationStatus status) {
         if (status == AnimationStatus::completed)
-            settle(m_target);
+            settle(m_target, true);
     });
 }
 
 void StudyFeedPager::setPages(int count, KeyOf keyOf, Builder builder)
 {
+    // The pictures may show pages the new list no longer holds.
+    lowerCurtain();
+    m_unbuilt.clear();
     m_count = std::max(0, count);
     m_keyOf = std::move(keyOf);
     m_builder = std::move(builder);
@@ -46,11 +91,40 @@ void StudyFeedPager::animateTo(int page, AnimationController::Milliseconds durat
     m_to = double(page) * height();
     if (m_from == m_to) {
         m_motion.stop();
-        settle(page);
+        settle(page, false);
         return;
     }
     m_motion.setDuration(duration);
+    raiseCurtain();
     m_motion.forward(0.0);
+}
+
+void StudyFeedPager::raiseCurtain()
+{
+    // A turn redirected while it runs adds the pictures of its new way.
+    const int h = std::max(1, height());
+    const int from = int(std::floor(std::min(m_from, m_to) / h));
+    const int to = int(std::ceil(std::max(m_from, m_to) / h));
+    for (int i = std::max(0, from); i <= std::min(m_count - 1, to); ++i)
+        if (QWidget* page = pageAt(i); page && !m_pictures.contains(i))
+            m_pictures[i] = page->grab(QRect(0, 0, width(), h));
+    if (m_curtain) {
+        m_curtain->update();
+        return;
+    }
+    m_curtain = new PagerCurtain(m_pictures, m_offset, this);
+    m_curtain->setGeometry(rect());
+    m_curtain->show();
+    m_curtain->raise();
+}
+
+void StudyFeedPager::lowerCurtain()
+{
+    if (!m_curtain)
+        return;
+    delete m_curtain;
+    m_curtain = nullptr;
+    m_pictures.clear();
 }
 
 void StudyFeedPager::jumpTo(int page)
@@ -58,9 +132,10 @@ void StudyFeedPager::jumpTo(int page)
     if (m_count == 0)
         return;
     m_motion.stop();
+    lowerCurtain();
     page = std::clamp(page, 0, m_count - 1);
     m_target = page;
-    settle(page);
+    settle(page, false);
 }
 
 void StudyFeedPager::turnBy(int direction)
@@ -86,18 +161,26 @@ void StudyFeedPager::setOffset(double offset)
     layoutPages();
 }
 
-void StudyFeedPager::settle(int page)
+void StudyFeedPager::settle(int page, bool afterTurn)
 {
     m_current = page;
     m_offset = double(page) * height();
-    layoutPages();
+    lowerCurtain();
+    // At the end of a turn the frame shows the page turned to; its new neighbour follows.
+    layoutPages(!afterTurn);
     if (m_onPageChanged)
         m_onPageChanged(page);
 }
 
-void StudyFeedPager::layoutPages()
+void StudyFeedPager::layoutPages(bool buildNeighbours)
 {
     if (!m_keyOf || !m_builder) {
+        return;
+    }
+    if (m_curtain) {
+        // The pictures move; the pages stay where they are under them.
+        m_curtain->setGeometry(rect());
+        m_curtain->update();
         return;
     }
     const int h = std::max(1, height());
@@ -107,6 +190,7 @@ void StudyFeedPager::layoutPages()
     const int settledFirst = std::max(0, m_current - 1);
     const int settledLast = std::min(m_count - 1, m_current + 1);
     std::set<QString> wanted;
+    bool missing = false;
     for (int i = std::min(first, settledFirst); i <= std::max(last, settledLast); ++i) {
         const bool inView = i >= first && i <= last;
         const bool nearCurrent = i >= settledFirst && i <= settledLast;
@@ -114,11 +198,21 @@ void StudyFeedPager::layoutPages()
             continue;
         const QString key = m_keyOf(i);
         wanted.insert(key);
-        QWidget*& page = m_built[key];
-        if (!page) {
+        const auto found = m_built.find(key);
+        QWidget* page = found == m_built.end() ? nullptr : found->second;
+        // The page on screen is built now; when asked, a neighbour in the next frames, one
+        // at a time.
+        const bool onScreen = std::abs(i * double(h) - m_offset) < h;
+        if (!page && (onScreen || buildNeighbours) && !m_unbuilt.contains(key)) {
             page = m_builder(i, this);
-            if (!page)
-                continue;
+            if (page)
+                m_built[key] = page;
+            else
+                m_unbuilt.insert(key);
+        }
+        if (!page) {
+            missing = missing || !m_unbuilt.contains(key);
+            continue;
         }
         page->setGeometry(0, int(std::lround(i * double(h) - m_offset)), width(), h);
         page->show();
@@ -134,6 +228,39 @@ void StudyFeedPager::layoutPages()
             ++it;
         }
     }
+    if (missing && !m_buildQueued) {
+        m_buildQueued = true;
+        QPointer<StudyFeedPager> self(this);
+        Scheduler::current().addPostFrameCallback([self] {
+            if (self)
+                self->buildAhead();
+        });
+    }
+}
+
+void StudyFeedPager::buildAhead()
+{
+    m_buildQueued = false;
+    if (!m_keyOf || !m_builder || m_curtain)
+        return;
+    const int h = std::max(1, height());
+    for (int i = std::max(0, m_current - 1); i <= std::min(m_count - 1, m_current + 1); ++i) {
+        const QString key = m_keyOf(i);
+        if (m_built.contains(key))
+            continue;
+        if (m_unbuilt.contains(key))
+            continue;
+        if (QWidget* page = m_builder(i, this)) {
+            m_built[key] = page;
+            page->setGeometry(0, int(std::lround(i * double(h) - m_offset)), width(), h);
+            page->show();
+        } else {
+            m_unbuilt.insert(key);
+        }
+        break;
+    }
+    // Any further one in a later frame.
+    layoutPages(false);
 }
 
 bool StudyFeedPager::event(QEvent* event)

@@ -4,12 +4,14 @@
 #include "core/animation/curves.h"
 #include "core/subscription.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace velmora {
 
@@ -17,7 +19,10 @@ namespace velmora {
 // to a page animates over 400 ms (ease-out cubic), a jump moves at once. Only the page in view
 // and its neighbours are built (ahead of time, so that turning starts at once); the others
 // exist only as their index. Pages are built by the host's builder and kept by their key, so a
-// page whose key stays in the list keeps its widget when the list changes. UI thread.
+// page whose key stays in the list keeps its widget when the list changes. While a turn runs the
+// pages in view are drawn from pictures taken as it starts, so a moving card is not painted
+// again each frame; pages that become neighbours are built once the turn has settled, one per
+// frame. UI thread.
 class StudyFeedPager : public QWidget {
 public:
     static constexpr AnimationController::Milliseconds turnTime { 400 };
@@ -54,6 +59,8 @@ public:
     void turnBy(int direction);
     // The built page of an index, or none.
     QWidget* pageAt(int index) const;
+    // Whether the pages in view are shown as their pictures (a turn is running).
+    bool showsPictures() const { return m_curtain != nullptr; }
 
 protected:
     bool event(QEvent* event) override;
@@ -61,8 +68,12 @@ protected:
 
 private:
     void setOffset(double offset);
-    void settle(int page);
-    void layoutPages();
+    void settle(int page, bool afterTurn);
+    void layoutPages(bool buildNeighbours = true);
+    // Builds the next missing page near the settled one, then asks for another frame.
+    void buildAhead();
+    void raiseCurtain();
+    void lowerCurtain();
 
     int m_count = 0;
     int m_current = 0;
@@ -79,6 +90,12 @@ private:
     std::optional<double> m_swipeFrom;
     double m_swipeOffset = 0.0;
     std::map<QString, QWidget*> m_built; // by key
+    // The pictures of a running turn, by page index, painted by the curtain over the pages.
+    std::map<int, QPixmap> m_pictures;
+    QWidget* m_curtain = nullptr;
+    bool m_buildQueued = false;
+    // Keys the builder gave no page for, until the next page list.
+    std::set<QString> m_unbuilt;
     AnimationController m_motion;
     Subscription m_tick;
     Subscription m_status;

@@ -157,6 +157,10 @@ TEST_F(ExerciseSessionScreenTest, EachStepIsAnsweredOnTheBoardAndTheSittingEndsO
     for (std::size_t i = 0; i < total; ++i) {
         answerRight();
         EXPECT_EQ(find<ExerciseStepView>()->phase(), ExercisePhase::revealed);
+        // The revealed step offers the play's questions to the coach.
+        QPushButton* ask = button(QStringLiteral("Ask the coach"));
+        ASSERT_NE(ask, nullptr) << i;
+        EXPECT_TRUE(ask->isEnabled()) << i;
         QPushButton* next
             = button(i + 1 == total ? QStringLiteral("Finish") : QStringLiteral("Next"));
         ASSERT_NE(next, nullptr) << i;

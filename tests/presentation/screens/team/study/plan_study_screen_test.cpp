@@ -9,6 +9,9 @@
 #include "presentation/widgets/team/study/study_feed_pager.h"
 #include "presentation/widgets/team/study/study_overview.h"
 
+#include "data/providers/gamification/gamification_state.h"
+#include "domain/services/gamification/achievement_definitions.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -225,6 +228,31 @@ TEST_F(PlanStudyScreenTest, ACoachSkipsTheCheckToTheSummary)
     click(button(QStringLiteral("Back to the session")));
     EXPECT_FALSE(screen->feedOpen());
     EXPECT_TRUE(shows(QStringLiteral("Go through it again")));
+}
+
+// The plan's completion fetches the profile after the last answer: achievements it queues once
+// the summary shows are shown there too, and none is taken off the queue elsewhere in the feed.
+TEST_F(PlanStudyScreenTest, AchievementsComingInOnTheSummaryAreShownThere)
+{
+    withSeeds = { 0, 1, 2 };
+    useThreePlays(TeamRole::coach);
+    open();
+    watchAll();
+    screen->openFeed(3);
+    pump();
+    const auto queue = [this] { return container().read(pendingCelebrationsProvider).size(); };
+    const gamification::AchievementDefinition first
+        = gamification::achievementDefinitions().front();
+    container().notifier(pendingCelebrationsProvider)->add({ first });
+    pump();
+    EXPECT_EQ(queue(), 1u) << "the gate shows none";
+    click(button(QStringLiteral("Skip the check (coach)")));
+    turn();
+    ASSERT_EQ(screen->currentPage(), 4);
+    EXPECT_EQ(queue(), 0u) << "landing on the summary shows what waits";
+    container().notifier(pendingCelebrationsProvider)->add({ first });
+    pump();
+    EXPECT_EQ(queue(), 0u) << "one that comes in later too";
 }
 
 TEST_F(PlanStudyScreenTest, APlayerHasNoSkip)

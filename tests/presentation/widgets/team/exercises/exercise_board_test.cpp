@@ -207,6 +207,61 @@ TEST_F(InputLayerTest, AReceiverIsPickedByItsSpot)
     EXPECT_EQ(answers[0], ExerciseAnswer(PickAnswer { QStringLiteral("r2") }));
 }
 
+// What can be picked is named where it lies, as assistive tools and walks read it: the whole
+// area by the question, then by mode the lit player, the receivers or the spots in order.
+TEST_F(InputLayerTest, PickablePartsAreNamedWhereTheyLie)
+{
+    struct Case {
+        const char* name;
+        ExerciseInputMode mode;
+        QStringList parts;
+        QList<QPointF> centres;
+    };
+    const Case cases[] = {
+        { "run", ExerciseInputMode::stroke,
+            { QStringLiteral("Draw your run."), QStringLiteral("#9") },
+            { QPointF(500, 350), QPointF(500, 350) } },
+        { "receivers", ExerciseInputMode::pickObject,
+            { QStringLiteral("Draw your run."), QStringLiteral("#7"), QStringLiteral("#10") },
+            { QPointF(500, 350), QPointF(200, 140), QPointF(600, 420) } },
+        { "spots", ExerciseInputMode::pickGhost,
+            { QStringLiteral("Draw your run."), QStringLiteral("1"), QStringLiteral("2") },
+            { QPointF(500, 350), QPointF(300, 350), QPointF(340, 350) } },
+        { "call", ExerciseInputMode::none, { QStringLiteral("Draw your run.") },
+            { QPointF(500, 350) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = plainConfig(c.mode);
+        config.areaName = QStringLiteral("Draw your run.");
+        config.subjectPosition = Position(0.5, 0.5);
+        config.subjectName = QStringLiteral("#9");
+        config.options.set(QStringLiteral("r1"), Position(0.2, 0.2));
+        config.options.set(QStringLiteral("r2"), Position(0.6, 0.6));
+        config.optionNames = { QStringLiteral("#7"), QStringLiteral("#10") };
+        config.choices = { Position(0.3, 0.5), Position(0.34, 0.5) };
+        make(config);
+        ASSERT_EQ(layer->paintedPartCount(), c.parts.size());
+        for (int i = 0; i < layer->paintedPartCount(); ++i) {
+            EXPECT_EQ(layer->paintedPartName(i), c.parts[i]) << i;
+            EXPECT_EQ(QRectF(layer->paintedPartRect(i)).center(), c.centres[i]) << i;
+        }
+        // A part is as wide as the reach that picks it; the area is the whole layer.
+        EXPECT_EQ(layer->paintedPartRect(0), layer->rect());
+        if (c.parts.size() > 1) {
+            EXPECT_EQ(layer->paintedPartRect(1).width(), 48);
+        }
+        if (c.mode == ExerciseInputMode::pickObject) {
+            // A press at a named receiver's centre picks it.
+            const QPointF at = QRectF(layer->paintedPartRect(2)).center();
+            mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0], ExerciseAnswer(PickAnswer { QStringLiteral("r2") }));
+        }
+    }
+}
+
 // Overlay marks sampled at known canvas points (the view is 1:1).
 class OverlayTest : public ::testing::Test {
 protected:

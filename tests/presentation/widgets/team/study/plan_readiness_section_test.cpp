@@ -13,16 +13,6 @@
 namespace velmora::testing {
 namespace {
 
-class OneTeam final : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        Team::Fields fields;
-        fields.id = QStringLiteral("team-1");
-        return Task<std::optional<Team>>::ready(Team(fields));
-    }
-};
-
 class SetPositions final : public MemberPositions {
 public:
     explicit SetPositions(OrderedMap<QString, MemberPositionAssignment> positions)
@@ -60,7 +50,8 @@ protected:
     void useTeam(std::vector<TeamMember> members, std::vector<QString> positioned = {})
     {
         overrideWith(studyBackendProvider.overrideWithValue(backend));
-        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        overrideWith(
+            currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
         overrideWith(teamMembersProvider.overrideWith(
             [members](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
                 co_return members;
@@ -127,6 +118,29 @@ TEST_F(PlanReadinessSectionTest, EachActivePlayerReadsHisStageAndTheReadyOnesACh
     EXPECT_EQ(readyChips(), 1) << "the text true is not ready";
     EXPECT_EQ(section->nudgeCount(), 1);
     EXPECT_EQ(section->findChild<QWidget*>(QStringLiteral("positions-nudge")) != nullptr, true);
+}
+
+// Another view (the coach's home) holding the plan's readiness from before the player answered
+// does not keep the section on that: opening it fetches the rows again.
+TEST_F(PlanReadinessSectionTest, OpeningTheSectionFetchesWhatPlayersDidSince)
+{
+    backend->tallyRows
+        = Json::parse(R"([{"user_id": "p1", "items_completed": 1, "total_items": 2}])");
+    useTeam({ player("p1") }, { QStringLiteral("p1") });
+    auto held
+        = container().listen(teamPlanReadinessProvider(planId), [](const auto&, const auto&) {});
+    auto rows
+        = container().listen(teamPlanStudyRowsProvider(planId), [](const auto&, const auto&) {});
+    drainMicrotasks();
+    ASSERT_TRUE(held.read().hasValue());
+    backend->tallyRows = Json::parse(R"([{"user_id": "p1", "status": "completed"}])");
+    backend->readinessRows
+        = Json::parse(R"([{"user_id": "p1", "answered": 1, "right": 1, "ready": true}])");
+    make(true);
+    EXPECT_EQ(subtitles(), QStringList { QStringLiteral("1 right of 1") });
+    EXPECT_EQ(readyChips(), 1);
+    held.close();
+    rows.close();
 }
 
 TEST_F(PlanReadinessSectionTest, WithoutExercisesFinishedIsDoneAndNoNudge)

@@ -46,6 +46,7 @@ protected:
         inputs.isCurrent = current;
         inputs.isNeighbour = neighbour;
         inputs.openEditor = opener;
+        inputs.openQuestions = questions;
         card = std::make_unique<StudyFeedCard>(container(), inputs);
         card->resize(size);
         card->show();
@@ -65,6 +66,7 @@ protected:
 
     std::shared_ptr<int> loads = std::make_shared<int>(0);
     std::function<Task<void>(TeamStrategy, QString, std::optional<QString>)> opener;
+    std::function<Task<void>(QString, int64_t)> questions;
     std::unique_ptr<StudyFeedCard> card;
 };
 
@@ -214,6 +216,31 @@ TEST_F(StudyFeedCardTest, TwoQuickOpensOpenTheEditorOnceAndPlaybackWaitsForIt)
     card->editorButton()->click();
     pump();
     EXPECT_EQ(calls->size(), 2u) << "open again once the editor was left";
+}
+
+// The questions open on the shared play at the keyframe reached; a second press while the sheet
+// is up opens no second one.
+TEST_F(StudyFeedCardTest, QuestionsOpenOnThePlayAtTheKeyframeReachedOnce)
+{
+    auto calls = std::make_shared<std::vector<QString>>();
+    Completer<void> closed;
+    questions = [calls, closed](QString play, int64_t keyframe) {
+        calls->push_back(play + QStringLiteral(" @ ") + QString::number(keyframe));
+        return closed.task();
+    };
+    useItem({});
+    make({ 1280, 800 });
+    ASSERT_NE(card->questionsButton(), nullptr);
+    card->questionsButton()->click();
+    card->questionsButton()->click();
+    pump();
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_TRUE(calls->front().startsWith(QStringLiteral("s1 @ "))) << calls->front().toStdString();
+    closed.complete();
+    pump();
+    card->questionsButton()->click();
+    pump();
+    EXPECT_EQ(calls->size(), 2u) << "open again once the sheet closed";
 }
 
 TEST_F(StudyFeedCardTest, ThePlayersOwnPositionsGiveTheLegend)

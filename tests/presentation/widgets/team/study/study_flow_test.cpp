@@ -307,6 +307,46 @@ TEST(StudyFeedPagerTest, BuildsOnlyTheCurrentPageAndItsNeighbours)
     EXPECT_EQ(pager.pageAt(3)->geometry(), QRect(0, 0, 400, 300));
 }
 
+// A turn moves pictures of the pages, not the pages; the page it lands on is there at once and
+// its new neighbour follows in the next frame.
+TEST(StudyFeedPagerTest, ATurnMovesPicturesAndTheNewNeighbourFollows)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    StudyFeedPager pager;
+    pager.resize(400, 300);
+    std::vector<int> built;
+    pager.setPages(
+        6, [](int i) { return QString::number(i); },
+        [&](int i, QWidget* parent) {
+            built.push_back(i);
+            return new QWidget(parent);
+        });
+    pager.show();
+    const auto frame = [&] {
+        scheduler.advance(std::chrono::milliseconds(16));
+        scheduler.runFrame();
+        drainMicrotasks();
+    };
+    ASSERT_EQ(built, std::vector<int>({ 0, 1 }));
+    pager.animateTo(1);
+    EXPECT_TRUE(pager.showsPictures());
+    const QRect before = pager.pageAt(1)->geometry();
+    frame();
+    EXPECT_GT(pager.offset(), 0.0);
+    EXPECT_EQ(pager.pageAt(1)->geometry(), before) << "the page waits under its picture";
+    std::vector<int> builtOnSettling;
+    pager.setOnPageChanged([&](int) { builtOnSettling = built; });
+    while (pager.isMoving())
+        frame();
+    EXPECT_FALSE(pager.showsPictures());
+    EXPECT_EQ(pager.currentPage(), 1);
+    EXPECT_EQ(pager.pageAt(1)->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(builtOnSettling, std::vector<int>({ 0, 1 })) << "settling builds no neighbour";
+    frame();
+    EXPECT_EQ(built, std::vector<int>({ 0, 1, 2 })) << "the next frame does";
+}
+
 // One finger on the pager at (200, y): pressed at the first height, moved, lifted at the last.
 void swipe(StudyFeedPager& pager, std::initializer_list<double> ys)
 {

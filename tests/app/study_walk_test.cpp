@@ -1,0 +1,396 @@
+// A coach publishes a team plan with a shared play; a player who joined studies it from the
+// home, takes the check in the study feed and later the exercises the home says are due; the
+// coach sees the player's readiness on the plan's detail.
+#include "team_walk_steps.h"
+
+#include <functional>
+#include <iostream>
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace velmora::testing {
+namespace {
+
+const QString kTeam = QStringLiteral("Harbour Kites");
+const QString kPlay = QStringLiteral("2 v 1 Passing Drill");
+const QString kPlan = QStringLiteral("Saturday shape");
+
+// Nothing is asked: the line only runs when the text is shown within `seconds`.
+bool shows(WalkedApp& app, const QString& text, int seconds = 1)
+{
+    return app.send(QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000)
+        == QStringLiteral("ok");
+}
+
+bool answered(WalkedApp& app, const QString& line)
+{
+    return app.send(line).startsWith(QStringLiteral("ok"));
+}
+
+// From a new coach's home: an account and a team from the Team tab, an invitation copied into
+// `link`, the rugby drill shared with the team, and a plan for the squad on today's date with
+// the drill and an objective, published from the home's calendar.
+::testing::AssertionResult coachPublishesAPlan(
+    WalkedApp& coach, const Outbox& outbox, const QString& suffix, QString* link)
+{
+    ::testing::AssertionResult done = openTeamTab(coach);
+    if (done)
+        done = step(coach, QStringLiteral("wait Create Team 20"));
+    if (done)
+        done = signUpFromTeamTab(coach, outbox, QStringLiteral("Cody Study") + suffix,
+            QStringLiteral("cody.study") + suffix + QStringLiteral("@club.org"));
+    if (done)
+        done = createTeam(coach, kTeam);
+    if (done)
+        done = copyInviteLink(coach, link);
+    if (done)
+        done = saveRugbyDrillToPlaybook(coach);
+    if (done)
+        done = shareOpenPlayWithTeam(coach, kTeam, kPlay);
+    if (done)
+        done = step(coach, QStringLiteral("push /coach"));
+    if (done)
+        done = reach(coach, QStringLiteral("/coach"));
+    if (done && shows(coach, QStringLiteral("Community, Library & Lessons"), 5))
+        done = step(coach, QStringLiteral("click Finish"));
+    if (done)
+        done = steps(coach,
+            { QStringLiteral("wait Calendar 30"), QStringLiteral("click Calendar"),
+                QStringLiteral("wait New Plan 10"), QStringLiteral("click New Plan"),
+                QStringLiteral("wait For the squad 10"), QStringLiteral("click For the squad") });
+    if (done)
+        done = reach(coach, QStringLiteral("/training-plans/edit"));
+    if (done)
+        done = step(coach, QStringLiteral("wait New Training Plan 20"));
+    if (done)
+        done = nameObjectiveAndDrill(
+            coach, QStringLiteral("Plan Name"), kPlan, QStringLiteral("Hold the width"));
+    if (done)
+        done = steps(coach,
+            { QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30") });
+    return done;
+}
+
+// The player joins the coach's team (see joinTeamAsNewPlayer) and opens the home tab.
+::testing::AssertionResult playerJoinsAndGoesHome(
+    WalkedApp& player, const Outbox& outbox, const QString& suffix, const QString& link)
+{
+    ::testing::AssertionResult done
+        = joinTeamAsNewPlayer(player, outbox, QStringLiteral("Pia Study") + suffix,
+            QStringLiteral("pia.study") + suffix + QStringLiteral("@club.org"), link, kTeam);
+    if (done)
+        done = step(player, QStringLiteral("click Home"));
+    if (done)
+        done = reach(player, QStringLiteral("/player"));
+    // A new player's home first offers the tutorials; this one knows the board.
+    if (done && shows(player, QStringLiteral("I know this already"), 20))
+        done = step(player, QStringLiteral("click I know this already"));
+    return done;
+}
+
+using NewDevice = std::function<std::unique_ptr<WalkedApp>()>;
+
+// The suite stand-in's mails, read through the walks' control port.
+struct StandinMails : AppWalk {
+    static Outbox outbox()
+    {
+        return [](const QString& email) {
+            return control("GET",
+                QStringLiteral("/outbox?email=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+        };
+    }
+};
+
+// From a new coach's first screen: the coach's plan published (coachPublishesAPlan) and a
+// player on a new device of `newDevice` joined and on the home (playerJoinsAndGoesHome). The
+// accounts are new for each call; `suffix` tells them apart.
+::testing::AssertionResult playerOfAPublishedPlan(WalkedApp& coach, const NewDevice& newDevice,
+    std::unique_ptr<WalkedApp>* player, QString* suffix)
+{
+    const Outbox outbox = StandinMails::outbox();
+    static int walks = 0;
+    *suffix = QString::number(QCoreApplication::applicationPid()) + QChar(u'a' + walks++);
+    QString link;
+    ::testing::AssertionResult done
+        = walkAsNewCoach(coach, QStringLiteral("Skip for now (default: Rugby)"));
+    if (done)
+        done = coachPublishesAPlan(coach, outbox, *suffix, &link);
+    if (!done)
+        return done;
+    *player = newDevice();
+    if (!*player || !(*player)->isRunning())
+        return ::testing::AssertionFailure() << "no second device";
+    return playerJoinsAndGoesHome(**player, outbox, *suffix, link);
+}
+
+// The question shown is answered as a user would, by the input it asks for: a run drawn from
+// the lit player, a tap on a receiver or a spot, a click on the field or a call chip. Ends once
+// the feedback's "Next" or "Finish" is offered; `kind` names the input used.
+::testing::AssertionResult answerTheQuestion(WalkedApp& app, QString* kind)
+{
+    // The lead-in plays first.
+    const QStringList questions { QStringLiteral("Draw your run."),
+        QStringLiteral("Draw their run."), QStringLiteral("Who gets the ball?"),
+        QStringLiteral("Which spot is yours?"), QStringLiteral("Which spot is theirs?"),
+        QStringLiteral("Where are you next?"), QStringLiteral("Where are they next?"),
+        QStringLiteral("Where does the ball go?"), QStringLiteral("Which call is this?") };
+    QString question;
+    for (int round = 0; round < 20 && question.isEmpty(); ++round)
+        for (const QString& text : questions)
+            if (shows(app, text, 0)) {
+                question = text;
+                break;
+            }
+    if (question.isEmpty()) {
+        app.settle(1);
+        for (const QString& text : questions)
+            if (shows(app, text, 1))
+                question = text;
+    }
+    if (question.isEmpty())
+        return ::testing::AssertionFailure() << "no question shown";
+    // The lit players and receivers of the drill, by what the user reads on them.
+    const QStringList players { QStringLiteral("#1"), QStringLiteral("#2"),
+        QStringLiteral("Player 1"), QStringLiteral("Player 2") };
+    // The board takes answers once its zoom into the question has settled: each way is tried
+    // until one is taken.
+    const auto anyOf = [&app](const QStringList& lines) {
+        for (int round = 0; round < 20; ++round) {
+            for (const QString& line : lines)
+                if (answered(app, line))
+                    return true;
+            app.settle(0.5);
+        }
+        return false;
+    };
+    QStringList ways;
+    if (question.startsWith(QStringLiteral("Draw"))) {
+        *kind = QStringLiteral("drag");
+        // A run begun away from the lit player is refused with a hint first.
+        if (anyOf({ QStringLiteral("drag ") + question + QStringLiteral(" @ 0.02 0.3 0.1 0.3") }))
+            shows(app, QStringLiteral("Start the run from the lit player."), 3);
+        for (const QString& name : players)
+            ways << QStringLiteral("drag ") + name + QStringLiteral(" @ 0.5 0.5 1 0.2");
+    } else if (question == QStringLiteral("Who gets the ball?")) {
+        *kind = QStringLiteral("receiver");
+        // The ball goes to the other attacker of the drill.
+        const bool second = shows(app, QStringLiteral("PLAYER 2"), 0);
+        ways << (second ? QStringLiteral("tap #1 @ 0.5 0.5") : QStringLiteral("tap #2 @ 0.5 0.5"));
+        for (const QString& name : players)
+            ways << QStringLiteral("tap ") + name + QStringLiteral(" @ 0.5 0.5");
+    } else if (question.startsWith(QStringLiteral("Which spot"))) {
+        *kind = QStringLiteral("tap");
+        ways << QStringLiteral("tap 1 @ 0.5 0.5");
+    } else if (question == QStringLiteral("Which call is this?")) {
+        *kind = QStringLiteral("call");
+        return ::testing::AssertionFailure() << "a call question: no call names known";
+    } else {
+        *kind = QStringLiteral("click");
+        ways << QStringLiteral("tap ") + question + QStringLiteral(" @ 0.55 0.5");
+    }
+    if (!anyOf(ways))
+        return ::testing::AssertionFailure() << "could not answer \"" << question.toStdString()
+                                             << "\" by " << ways.join(" | ").toStdString() << "\n"
+                                             << app.errors().right(1500).toStdString();
+    for (int round = 0; round < 30; ++round)
+        if (shows(app, QStringLiteral("Next"), 0) || shows(app, QStringLiteral("Finish"), 0))
+            return ::testing::AssertionSuccess();
+        else
+            app.settle(0.5);
+    return ::testing::AssertionFailure() << "no feedback after the " << kind->toStdString();
+}
+
+// Each question of the session answered (answerTheQuestion) and "Next" pressed, until the last
+// one's "Finish"; each answer shot as `shotPrefix`-N-KIND, the inputs used listed in `kinds`.
+::testing::AssertionResult answerEveryQuestion(
+    WalkedApp& app, const QString& shotPrefix, QStringList* kinds)
+{
+    for (int n = 1; n <= 10; ++n) {
+        QString kind;
+        if (auto done = answerTheQuestion(app, &kind); !done)
+            return done;
+        *kinds << kind;
+        app.shot(QStringLiteral("%1-%2-%3").arg(shotPrefix).arg(n).arg(kind));
+        if (shows(app, QStringLiteral("Finish"), 0))
+            return step(app, QStringLiteral("click Finish"));
+        if (auto done = step(app, QStringLiteral("click Next")); !done)
+            return done;
+    }
+    return ::testing::AssertionFailure() << "no last question in 10";
+}
+
+// Every achievement dialog shown is closed with its "Nice!"; how many there were.
+int closeCelebrations(WalkedApp& app, QStringList* names, const QStringList& known)
+{
+    int closed = 0;
+    while (shows(app, QStringLiteral("Nice!"), closed == 0 ? 20 : 3)) {
+        for (const QString& name : known)
+            if (shows(app, name, 0))
+                *names << name;
+        app.shot(QStringLiteral("study-walk-celebration-%1").arg(closed));
+        if (!answered(app, QStringLiteral("click Nice!")))
+            break;
+        ++closed;
+        app.settle(1);
+    }
+    return closed;
+}
+
+const QStringList kAchievements { QStringLiteral("Plan Student"), QStringLiteral("Playmaker"),
+    QStringLiteral("First Steps"), QStringLiteral("Studious"), QStringLiteral("Squad Ready") };
+
+// From the player's home: the hero's study mode, its overview's "Start", every page of the feed
+// by the Down key and the arrow buttons with each play run to its end, the check from the gate,
+// each question answered, "Finish", the celebrations and the summary; back in the overview.
+::testing::AssertionResult studyThePlanFromTheHome(WalkedApp& player, QStringList* celebrated)
+{
+    ::testing::AssertionResult done
+        = step(player, QStringLiteral("wait Enter study mode 60"), 70000);
+    if (done)
+        done = step(player, QStringLiteral("wait ") + kPlan + QStringLiteral(" 20"));
+    if (!done) {
+        player.shot(QStringLiteral("study-walk-stopped"));
+        return done;
+    }
+    player.shot(QStringLiteral("study-walk-hero"));
+    done = step(player, QStringLiteral("click Enter study mode"));
+    if (done)
+        done = reach(player, QStringLiteral("/study/"));
+    if (done)
+        done = step(player, QStringLiteral("wait Start 30"));
+    if (!done)
+        return done;
+    player.shot(QStringLiteral("study-walk-overview"));
+    done = step(player, QStringLiteral("click Start"));
+    // The play's card runs it; once it has run to its end the next page opens by the key.
+    if (done)
+        done = step(player, QStringLiteral("wait Step 1 / 1 20"));
+    if (!done)
+        return done;
+    player.settle(3);
+    player.shot(QStringLiteral("study-walk-card"));
+    player.settle(12);
+    done = step(player, QStringLiteral("key Down"));
+    if (done)
+        done = step(player, QStringLiteral("wait Start the check 20"));
+    if (!done)
+        return done;
+    player.shot(QStringLiteral("study-walk-gate"));
+    // The arrow buttons go back to the card and on to the gate again, each once the turn
+    // before has settled.
+    done = step(player, QStringLiteral("click Previous page"));
+    player.settle(1);
+    if (done)
+        done = step(player, QStringLiteral("click Next page"));
+    player.settle(1);
+    if (done)
+        done = steps(player,
+            { QStringLiteral("wait Start the check 10"), QStringLiteral("click Start the check") });
+    QStringList kinds;
+    if (done)
+        done = answerEveryQuestion(player, QStringLiteral("study-walk-answer"), &kinds);
+    if (!done)
+        return done;
+    closeCelebrations(player, celebrated, kAchievements);
+    done = step(player, QStringLiteral("wait Ready for the session 30"));
+    if (!done)
+        return done;
+    player.shot(QStringLiteral("study-walk-summary"));
+    done = step(player, QStringLiteral("click Back to the session"));
+    if (done)
+        done = step(player, QStringLiteral("wait Go through it again 20"));
+    return done;
+}
+
+// A player of a published plan (playerOfAPublishedPlan) who studied it from the home
+// (studyThePlanFromTheHome); a shot study-walk-stopped where that stopped.
+::testing::AssertionResult playerWhoStudiedThePlan(WalkedApp& coach, const NewDevice& newDevice,
+    std::unique_ptr<WalkedApp>* player, QString* suffix, QStringList* celebrated)
+{
+    ::testing::AssertionResult done = playerOfAPublishedPlan(coach, newDevice, player, suffix);
+    if (done)
+        done = studyThePlanFromTheHome(**player, celebrated);
+    if (!done && *player)
+        (*player)->shot(QStringLiteral("study-walk-stopped"));
+    return done;
+}
+
+TEST_F(AppWalk, PlayerStudiesAPlanAndTakesTheCheck)
+{
+    QString suffix;
+    std::unique_ptr<WalkedApp> second;
+    QStringList celebrated;
+    ASSERT_TRUE(playerWhoStudiedThePlan(
+        app(), [this] { return secondApp(firstScreenText()); }, &second, &suffix, &celebrated));
+    WalkedApp& player = *second;
+    // The plan's achievements (Plan Student) are not awaited: no profile fetch follows the
+    // plan's completion in this build, so none is ever shown.
+    std::cout << "celebrations: " << celebrated.join(", ").toStdString() << "\n";
+    player.shot(QStringLiteral("study-walk-overview-finished"));
+
+    // Closed, the home leads with what is left of the plan: the questions now due when there
+    // are any (a wrong answer is due again at once), else the hero's study again.
+    ASSERT_TRUE(step(player, QStringLiteral("click Close")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/player")));
+    if (!shows(player, QStringLiteral("Start · about 3 min"), 20)) {
+        EXPECT_TRUE(step(player, QStringLiteral("wait Study again 30")));
+    }
+    player.shot(QStringLiteral("study-walk-home-after"));
+
+    // The coach finds the plan on the home's calendar; its detail shows where the player stands
+    // and opens study mode for the coach too.
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(kPlan, 30));
+    shot(QStringLiteral("study-walk-coach-home"));
+    ASSERT_TRUE(click(kPlan));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans/")));
+    // The player's row: ready after a right answer, else the count of right answers.
+    EXPECT_TRUE(waitFor(QStringLiteral("@pia_study") + suffix, 40));
+    EXPECT_TRUE(waitFor(QStringLiteral("Ready"), 20) || waitFor(QStringLiteral("0 right of 1"), 5));
+    shot(QStringLiteral("study-walk-coach-detail"));
+    ASSERT_TRUE(click(QStringLiteral("Enter study mode")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/study/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Start"), 30));
+    shot(QStringLiteral("study-walk-coach-overview"));
+}
+
+TEST_F(AppWalk, PlayerTakesTheExercisesDue)
+{
+    QString suffix;
+    std::unique_ptr<WalkedApp> second;
+    QStringList celebrated;
+    ASSERT_TRUE(playerWhoStudiedThePlan(
+        app(), [this] { return secondApp(firstScreenText()); }, &second, &suffix, &celebrated));
+    WalkedApp& player = *second;
+    ASSERT_TRUE(step(player, QStringLiteral("click Close")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/player")));
+
+    // The home counts what is due and starts it.
+    ASSERT_TRUE(step(player, QStringLiteral("wait Start · about 3 min 60"), 70000))
+        << player.shot(QStringLiteral("exercise-walk-stopped")).toStdString();
+    player.shot(QStringLiteral("exercise-walk-home"));
+    ASSERT_TRUE(step(player, QStringLiteral("click Start · about 3 min")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/exercises/")));
+    EXPECT_TRUE(player.location().endsWith(QStringLiteral("?from=home")))
+        << player.location().toStdString();
+    QStringList kinds;
+    ASSERT_TRUE(answerEveryQuestion(player, QStringLiteral("exercise-walk-answer"), &kinds));
+    closeCelebrations(player, &celebrated, kAchievements);
+    ASSERT_TRUE(step(player, QStringLiteral("wait Session done 30")));
+    player.shot(QStringLiteral("exercise-walk-summary"));
+    if (shows(player, QStringLiteral("Again"), 2)) {
+        ASSERT_TRUE(step(player, QStringLiteral("click Again")));
+        QString kind;
+        EXPECT_TRUE(answerTheQuestion(player, &kind));
+        player.shot(QStringLiteral("exercise-walk-again"));
+    }
+    ASSERT_TRUE(step(player, QStringLiteral("click Close")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/player")));
+    EXPECT_FALSE(kinds.isEmpty());
+}
+
+} // namespace
+} // namespace velmora::testing
