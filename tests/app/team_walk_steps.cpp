@@ -158,4 +158,32 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     return done;
 }
 
+::testing::AssertionResult shareDrillWithTeam(WalkedApp& app)
+{
+    ::testing::AssertionResult done = saveRugbyDrillToPlaybook(app);
+    if (done)
+        done = steps(app,
+            { QStringLiteral("click More options"), QStringLiteral("wait Share to Team 20"),
+                QStringLiteral("click Share to Team"),
+                QStringLiteral("wait 2 v 1 Passing Drill 20"),
+                QStringLiteral("click Share to Team"), QStringLiteral("wait Tablet 20"),
+                QStringLiteral("click Share to Team") });
+    if (done)
+        done = step(app, QStringLiteral("wait \"2 v 1 Passing Drill\" shared with team 60"), 70000);
+    return done;
+}
+
+::testing::AssertionResult publishTeamPlanWithDrill(WalkedApp& app, const QString& name)
+{
+    return steps(app,
+        { QStringLiteral("push /team"), QStringLiteral("wait Plans 60"),
+            QStringLiteral("click Plans"), QStringLiteral("wait New Plan 30"),
+            QStringLiteral("click New Plan"), QStringLiteral("wait Add Strategies 30"),
+            QStringLiteral("click Plan Name"), QStringLiteral("type ") + name,
+            QStringLiteral("click Add Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 20"),
+            QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add"),
+            QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30"),
+            QStringLiteral("wait ") + name + QStringLiteral(" 30") });
+}
+
 } // namespace velmora::testing

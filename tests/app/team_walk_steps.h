@@ -37,4 +37,11 @@ using Outbox = std::function<Json(const QString& email)>;
 ::testing::AssertionResult createTeam(
     WalkedApp& app, const QString& teamName, bool showsSteps = false);
 
+// From anywhere, for an account with a team: the library's rugby drill saved to the playbook
+// and shared with the team from the editor's "More options" (through the first-share gate).
+::testing::AssertionResult shareDrillWithTeam(WalkedApp& app);
+// From anywhere, for an organiser: a team plan `name` holding the drill, published from the
+// hub's plans; ends on the team's plan list.
+::testing::AssertionResult publishTeamPlanWithDrill(WalkedApp& app, const QString& name);
+
 } // namespace velmora::testing
