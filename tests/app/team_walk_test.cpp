@@ -38,6 +38,9 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     // published session.
     ASSERT_TRUE(shareDrillWithTeam(coach));
     ASSERT_TRUE(publishTeamPlanWithDrill(coach, QStringLiteral("Thursday squad")));
+    shot(QStringLiteral("team-walk-plan-published"));
+    ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Invite"), 30));
 
     // An invitation link for a player, copied.
     ASSERT_TRUE(click(QStringLiteral("Invite")));
@@ -127,7 +130,8 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(click(QStringLiteral("Send")));
     ASSERT_TRUE(waitFor(QStringLiteral("The 7, always."), 30));
     ASSERT_TRUE(click(QStringLiteral("Mark resolved")));
-    EXPECT_TRUE(waitFor(QStringLiteral("Resolved"), 30));
+    // Resolved, it can be opened again.
+    EXPECT_TRUE(waitFor(QStringLiteral("Reopen"), 30));
     shot(QStringLiteral("team-walk-answered"));
 
     // From the board's header the coach runs the members: the player becomes a coach.
@@ -138,7 +142,8 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(waitFor(QStringLiteral("Team Members"), 20));
     ASSERT_TRUE(waitFor(QStringLiteral("Danger zone"), 30));
     shot(QStringLiteral("team-walk-members"));
-    const QString playerName = QStringLiteral("Pia Walk") + suffix;
+    // Members are named by their handles.
+    const QString playerName = QStringLiteral("@pia_walk") + suffix;
     ASSERT_TRUE(click(playerName + QStringLiteral(" More options")));
     ASSERT_TRUE(waitFor(QStringLiteral("Promote to Coach"), 10));
     ASSERT_TRUE(click(QStringLiteral("Promote to Coach")));

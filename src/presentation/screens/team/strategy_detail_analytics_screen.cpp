@@ -8,7 +8,6 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/still_shown.h"
-#include "presentation/widgets/team/team_agenda_section.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include "data/models/team/team_analytics_models.h"
@@ -271,7 +270,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         }
     }
 
-    m_column->addWidget(hubSectionHeading(teamText("team.viewerBreakdown"), page));
+    m_column->addWidget(teamSectionTitle(teamText("team.viewerBreakdown"), page));
     if (a.viewerBreakdown().empty()) {
         QFrame* none = teamCard(page, QStringLiteral("noViews"));
         auto* line = new QVBoxLayout(none);

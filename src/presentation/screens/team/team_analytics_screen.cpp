@@ -10,7 +10,6 @@
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/still_shown.h"
-#include "presentation/widgets/team/team_agenda_section.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include "data/models/team/team_analytics_models.h"
@@ -395,7 +394,7 @@ void TeamAnalyticsScreen::addAlerts()
     if (alerts.isLoading() || alerts.hasError() || !alerts.value() || alerts.value()->empty())
         return;
     QWidget* page = m_column->parentWidget();
-    m_column->addWidget(hubSectionHeading(teamText("team.alerts"), page));
+    m_column->addWidget(teamSectionTitle(teamText("team.alerts"), page));
     routing::AppRouter* at = m_router;
     for (const AnalyticsAlert& alert : *alerts.value()) {
         const QString id = alert.strategyId();
@@ -412,7 +411,7 @@ void TeamAnalyticsScreen::addAlerts()
 void TeamAnalyticsScreen::addStrategyRows(int64_t players)
 {
     QWidget* page = m_column->parentWidget();
-    m_column->addWidget(hubSectionHeading(teamText("team.strategyPerformance"), page));
+    m_column->addWidget(teamSectionTitle(teamText("team.strategyPerformance"), page));
     const state::AsyncValue<std::vector<TeamStrategy>> plays
         = container().read(teamStrategiesProvider);
     if (!plays.value() && plays.hasError()) {

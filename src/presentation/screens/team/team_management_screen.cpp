@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -23,7 +24,6 @@
 #include "data/services/crypto/key_manager.h"
 #include "data/services/team/team_member_rules.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,12 +275,13 @@ QWidget* TeamManagementScreen::leaderboardSwitch(const Team& team, QWidget* pare
     texts->addWidget(teamLabel(teamText("team.leaderboardSettingHint"), theme.texts.bodySmall, card,
         theme.scheme.onSurfaceVariant));
     line->addLayout(texts, 1);
-    auto* toggle = new QCheckBox(card);
+    auto* toggle = new ToggleSwitch(card);
+    toggle->setCheckable(true);
     toggle->setAccessibleName(teamText("team.leaderboardSetting"));
     toggle->setChecked(team.leaderboardEnabled());
     toggle->setEnabled(!container().read(teamSettingsControllerProvider).isLoading());
     const QString id = team.id();
-    QObject::connect(toggle, &QCheckBox::clicked, this, [this, id](bool on) {
+    QObject::connect(toggle, &QAbstractButton::clicked, this, [this, id](bool on) {
         runTeamAction(
             container().notifier(teamSettingsControllerProvider)->setLeaderboardEnabled(id, on));
     });

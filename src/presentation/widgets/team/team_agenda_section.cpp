@@ -190,7 +190,8 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
     const QString date
         = screenLocale().toString(localOf(*plan.scheduledAt()), QStringLiteral("ddd, MMM d"));
     QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
-    dateLabel->setFixedWidth(88);
+    // 88 wide, or as wide as a longer date needs: a date is never cut.
+    dateLabel->setMinimumWidth(std::max(88, dateLabel->sizeHint().width()));
     line->addWidget(dateLabel);
     line->addWidget(teamLabel(titleOf(plan), theme.texts.bodyMedium, row, {}, false), 1);
     row->setAccessibleName(date + QStringLiteral(", ") + titleOf(plan));

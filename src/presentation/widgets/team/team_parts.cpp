@@ -254,6 +254,15 @@ TeamScrollPage teamScrollPage(
     return { scroll, page, column };
 }
 
+QLabel* teamSectionTitle(const QString& title, QWidget* parent)
+{
+    TextStyle style = currentTheme().texts.titleMedium;
+    style.weight = 600;
+    QLabel* label = teamLabel(title, style, parent, {}, false);
+    label->setContentsMargins(0, 8, 0, 0);
+    return label;
+}
+
 QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, TextStyle valueStyle,
     const QString& label, QColor labelColour, QWidget* parent)
 {

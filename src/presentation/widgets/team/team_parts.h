@@ -112,6 +112,8 @@ struct TeamScrollPage {
 };
 TeamScrollPage teamScrollPage(QWidget* parent, const QString& objectName,
     std::function<Task<void>()> refresh, int maxWidth = 720);
+// A section's title on the statistics screens: medium, semi-bold, as written (not in capitals).
+QLabel* teamSectionTitle(const QString& title, QWidget* parent);
 // A figure of a statistics card: the glyph in the primary colour, the value in bold `valueStyle`
 // and the label in small type of `labelColour`, centred; read as "label, value".
 QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, TextStyle valueStyle,

@@ -345,9 +345,9 @@ TEST_F(TeamKeyStore, WithoutASecureStoreNothingIsFoundAndNothingIsKept)
         await(device.cacheGskLocally(id, QByteArray(32, 'g'), 1));
         ADD_FAILURE() << "cached without a store";
     } catch (const GskRotationException& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("Failed to cache GSK locally: Secure storage not available")))
-            << e.message().toStdString();
+        EXPECT_EQ(e.message().toStdString(),
+            "Failed to cache GSK locally: SecureStorageException: Secure storage not available "
+            "(Code: SECURE_STORAGE_UNAVAILABLE)");
     }
     await(device.deleteCachedGsk(id));
     await(device.deleteTeamKeypair(id));
