@@ -159,6 +159,11 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     EXPECT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 30));
     EXPECT_TRUE(waitFor(QStringLiteral("Weekly Engagement"), 30));
     shot(QStringLiteral("team-walk-analytics"));
+    // A play's own figures, with who viewed it.
+    ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/team/analytics/strategy/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Viewer Breakdown"), 30));
+    shot(QStringLiteral("team-walk-play-analytics"));
 }
 
 // A coach with a new team writes a plan for the squad from the hub's plans: refused without a

@@ -242,6 +242,9 @@ private:
             // The row keeps the fallback name.
         }
         try {
+            // Listened to while the row stands, so the load is not dropped as unwatched.
+            m_kept = container->listen(
+                strategyAnalyticsProvider(record.id()), [](const auto&, const auto&) {});
             Task<StrategyAnalytics> loading
                 = container->readFuture(strategyAnalyticsProvider(record.id()));
             const StrategyAnalytics analytics = co_await loading;
@@ -253,6 +256,7 @@ private:
     }
 
     state::ProviderContainer* m_container;
+    state::ProviderSubscription<state::AsyncValue<StrategyAnalytics>> m_kept;
     TeamStrategy m_record;
     int64_t m_activePlayers;
     std::function<void()> m_press;
