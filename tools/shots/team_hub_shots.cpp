@@ -2,7 +2,8 @@
 // the board of a coach (wide and narrow) and of a read-only team, the create screen (fresh and
 // refused), the invite screen (fresh, with a link, the revoke question), the join screen (the
 // sign-in gate and an expired link), the library's team tab and "/team" with its navigation.
-// The "team-manage" group: the members screen as its owner and as a player sees it.
+// The "team-manage" group: the members screen as its owner and as a player sees it, the team's
+// statistics and one play's figures (with questions, and without any views).
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -16,6 +17,7 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
@@ -396,6 +398,67 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             [](state::Ref&) -> Task<std::optional<LeaderboardData>> {
                 co_return sceneLeaderboard();
             }));
+        overrides.push_back(
+            teamOverviewStatsProvider.overrideWith([](state::Ref&) -> Task<TeamOverviewStats> {
+                co_return TeamOverviewStats({ .teamId = QStringLiteral("team"),
+                    .totalStrategies = 13,
+                    .totalViews = 42,
+                    .uniqueViewers = 4,
+                    .strategiesWithViews = 9,
+                    .avgCompletionRate = 66.5,
+                    .strategiesNeedingAttention = 0 });
+            }));
+        overrides.push_back(
+            weeklyViewDataProvider.overrideWith([](state::Ref&) -> Task<WeeklyViewData> {
+                WeeklyViewData::Fields fields;
+                fields.dailyCounts = { 4, 0, 7, 2, 0, 1, 3 };
+                co_return WeeklyViewData(fields);
+            }));
+        overrides.push_back(analyticsAlertsProvider.overrideWith(
+            [](state::Ref&) -> Task<std::vector<AnalyticsAlert>> {
+                co_return std::vector<AnalyticsAlert> {
+                    AnalyticsAlert({ .type = AnalyticsAlertType::lowViewership,
+                        .title = QStringLiteral("Low viewership"),
+                        .message = QStringLiteral("Only 1/4 players have viewed this strategy"),
+                        .strategyId = QStringLiteral("ts-2") }),
+                    AnalyticsAlert({ .type = AnalyticsAlertType::clarificationNeeded,
+                        .title = QStringLiteral("Clarification needed"),
+                        .message = QStringLiteral("3 player(s) flagged this strategy"),
+                        .strategyId = QStringLiteral("ts-1") }),
+                };
+            }));
+        const bool noViews = scene == QStringLiteral("strategy-analytics-empty");
+        overrides.push_back(strategyAnalyticsProvider.overrideWith(
+            [noViews, now](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+                StrategyAnalytics::Fields fields;
+                fields.strategyId = id;
+                if (!noViews) {
+                    fields.totalViews = 7;
+                    fields.uniqueViewers = 3;
+                    fields.avgDurationSeconds = 125.4;
+                    fields.completedCount = 5;
+                    fields.needsClarificationCount = 1;
+                    const DateTime hourAgo = now.addMicroseconds(-3'600'000'000LL);
+                    fields.viewerBreakdown
+                        = { PlayerViewSummary({ .viewerId = QStringLiteral("user-3"),
+                                .displayName = QStringLiteral("Lea Brandt <b>"),
+                                .viewCount = 3,
+                                .lastViewed = hourAgo,
+                                .latestStatus = QStringLiteral("needs_clarification") }),
+                              PlayerViewSummary({ .viewerId = QStringLiteral("user-5"),
+                                  .displayName = QStringLiteral("Noor"),
+                                  .viewCount = 1,
+                                  .lastViewed = hourAgo,
+                                  .latestStatus = QStringLiteral("completed") }) };
+                    fields.clarifications = { ClarificationEntry({ .viewId = QStringLiteral("v1"),
+                        .viewerId = QStringLiteral("user-3"),
+                        .displayName = QStringLiteral("Lea Brandt <b>"),
+                        .feedbackText
+                        = QStringLiteral("Who takes the blind side when 9 goes left?"),
+                        .feedbackAt = hourAgo }) };
+                }
+                co_return StrategyAnalytics(fields);
+            }));
         overrides.push_back(teamInvitationsProvider.overrideWith(
             [now](state::Ref&, const QString&) -> Task<std::vector<TeamInvitation>> {
                 co_return sceneInvitations(now);
@@ -469,6 +532,10 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f"));
         } else if (scene.startsWith(QStringLiteral("members"))) {
             router.push(QStringLiteral("/team/manage"));
+        } else if (scene == QStringLiteral("analytics")) {
+            router.push(QStringLiteral("/team/analytics"));
+        } else if (scene.startsWith(QStringLiteral("strategy-analytics"))) {
+            router.push(QStringLiteral("/team/analytics/strategy/ts-1"));
         } else if (scene == QStringLiteral("calendar-screen")) {
             window.resize(720, 800);
             router.push(QStringLiteral("/team/calendar"));
@@ -523,7 +590,9 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
 
 int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
-    return runTeamScenes(out, engine, folder, { "members-owner", "members-player" });
+    return runTeamScenes(out, engine, folder,
+        { "members-owner", "members-player", "analytics", "strategy-analytics",
+            "strategy-analytics-empty" });
 }
 
 } // namespace

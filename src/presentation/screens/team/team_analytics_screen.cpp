@@ -225,33 +225,30 @@ private:
         setAccessibleName(m_name->text() + QStringLiteral(", ") + m_figures->text());
     }
 
+    // The name and the figures load side by side: a name that waits for the team's key does not
+    // hold back the figures.
     Task<void> resolve()
     {
         const StillShown shown(this);
         state::ProviderContainer* container = m_container;
         const TeamStrategy record = m_record;
+        // Listened to while the row stands, so the load is not dropped as unwatched.
+        m_kept = container->listen(
+            strategyAnalyticsProvider(record.id()), [](const auto&, const auto&) {});
+        Task<StrategyAnalytics> loading
+            = container->readFuture(strategyAnalyticsProvider(record.id()));
+        loading.then([shown, this](const Task<StrategyAnalytics>& done) {
+            if (!done.error() && shown)
+                show(done.result());
+        });
         try {
             Task<std::optional<QString>> naming
                 = container->notifier(teamStrategiesProvider)->decryptStrategyName(record);
             const std::optional<QString> name = co_await naming;
-            if (!shown)
-                co_return;
-            if (name && !name->isEmpty())
+            if (shown && name && !name->isEmpty())
                 m_name->setText(*name);
         } catch (...) {
             // The row keeps the fallback name.
-        }
-        try {
-            // Listened to while the row stands, so the load is not dropped as unwatched.
-            m_kept = container->listen(
-                strategyAnalyticsProvider(record.id()), [](const auto&, const auto&) {});
-            Task<StrategyAnalytics> loading
-                = container->readFuture(strategyAnalyticsProvider(record.id()));
-            const StrategyAnalytics analytics = co_await loading;
-            if (shown)
-                show(analytics);
-        } catch (...) {
-            // The zero figures stay.
         }
     }
 
