@@ -252,7 +252,8 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (done)
         done = steps(app,
             { QStringLiteral("click Share to Team"),
-                QStringLiteral("wait ") + teamName + QStringLiteral(" 20"),
+                QStringLiteral("wait ") + (teamName.isEmpty() ? playName : teamName)
+                    + QStringLiteral(" 20"),
                 QStringLiteral("wait ") + playName + QStringLiteral(" 5") });
     if (done && showsSteps)
         app.shot(QStringLiteral("team-share-walk-dialog"));
@@ -264,9 +265,10 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (done && showsSteps)
         app.shot(QStringLiteral("team-share-walk-gate"));
     if (done)
-        done = steps(app,
-            { QStringLiteral("click Share to Team"),
-                QStringLiteral("wait \"") + playName + QStringLiteral("\" shared with team 60") });
+        done = step(app, QStringLiteral("click Share to Team"));
+    if (done)
+        done = step(app,
+            QStringLiteral("wait \"") + playName + QStringLiteral("\" shared with team 60"), 70000);
     if (done && showsSteps)
         app.shot(QStringLiteral("team-share-walk-shared"));
     return done;
@@ -285,6 +287,26 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     if (done && !pickerShot.isEmpty())
         app.shot(pickerShot);
     return done ? walkLines(app, { QStringLiteral("click Add") }) : done;
+}
+
+::testing::AssertionResult shareDrillWithTeam(WalkedApp& app)
+{
+    ::testing::AssertionResult done = saveRugbyDrillToPlaybook(app);
+    return done ? shareOpenPlayWithTeam(app, QString(), QStringLiteral("2 v 1 Passing Drill"))
+                : done;
+}
+
+::testing::AssertionResult publishTeamPlanWithDrill(WalkedApp& app, const QString& name)
+{
+    return steps(app,
+        { QStringLiteral("push /team"), QStringLiteral("wait Plans 60"),
+            QStringLiteral("click Plans"), QStringLiteral("wait New Plan 30"),
+            QStringLiteral("click New Plan"), QStringLiteral("wait Add Strategies 30"),
+            QStringLiteral("click Plan Name"), QStringLiteral("type ") + name,
+            QStringLiteral("click Add Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 20"),
+            QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add"),
+            QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30"),
+            QStringLiteral("wait ") + name + QStringLiteral(" 30") });
 }
 
 } // namespace velmora::testing

@@ -48,7 +48,7 @@ using Outbox = std::function<Json(const QString& email)>;
     const QString& name, const QString& email, const QString& link, const QString& teamName,
     int memberCount = 2, bool showsSteps = false);
 // In the editor of a play of a team's coach: "More options" -> "Share to Team", through the
-// first-share gate, until "`playName`" is shared with team `teamName`. With `showsSteps`, the
+// first-share gate, until "`playName`" is shared with team `teamName` (not checked when empty). With `showsSteps`, the
 // shots team-share-walk-menu, -dialog, -gate and -shared are taken.
 ::testing::AssertionResult shareOpenPlayWithTeam(
     WalkedApp& app, const QString& teamName, const QString& playName, bool showsSteps = false);
@@ -56,5 +56,11 @@ using Outbox = std::function<Json(const QString& email)>;
 // rugby drill from "Add Strategies" (the picker shot as `pickerShot` when named).
 ::testing::AssertionResult nameObjectiveAndDrill(WalkedApp& app, const QString& nameField,
     const QString& name, const QString& objective, const QString& pickerShot = {});
+// From anywhere, for an account with a team: the library's rugby drill saved to the playbook
+// and shared with the team from the editor's "More options" (through the first-share gate).
+::testing::AssertionResult shareDrillWithTeam(WalkedApp& app);
+// From anywhere, for an organiser: a team plan `name` holding the drill, published from the
+// hub's plans; ends on the team's plan list.
+::testing::AssertionResult publishTeamPlanWithDrill(WalkedApp& app, const QString& name);
 
 } // namespace velmora::testing

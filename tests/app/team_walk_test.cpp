@@ -34,6 +34,14 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     shot(QStringLiteral("team-board"));
     ASSERT_TRUE(oneMember);
 
+    // Something for the squad to study: a play of the coach's shared with the team, in a
+    // published session.
+    ASSERT_TRUE(shareDrillWithTeam(coach));
+    ASSERT_TRUE(publishTeamPlanWithDrill(coach, QStringLiteral("Thursday squad")));
+    shot(QStringLiteral("team-walk-plan-published"));
+    ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Invite"), 30));
+
     // An invitation link for a player, copied.
     QString link;
     ASSERT_TRUE(copyInviteLink(coach, &link, true));
@@ -51,6 +59,70 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
     EXPECT_TRUE(waitFor(QStringLiteral("2 members"), 60));
     shot(QStringLiteral("team-hub-route"));
+
+    // The player studies the session and asks about its play.
+    const QString asked = QStringLiteral("Who covers the blind side?");
+    ASSERT_TRUE(steps(player,
+        { QStringLiteral("click Plans"), QStringLiteral("wait Thursday squad 30"),
+            QStringLiteral("click Thursday squad"), QStringLiteral("wait Enter study mode 30"),
+            QStringLiteral("click Enter study mode"), QStringLiteral("wait Start 30"),
+            QStringLiteral("click Start"), QStringLiteral("wait Questions 30"),
+            QStringLiteral("click Questions"), QStringLiteral("wait Write a message... 10"),
+            QStringLiteral("click Write a message..."), QStringLiteral("type ") + asked }));
+    player.shot(QStringLiteral("team-walk-player-asks"));
+    ASSERT_TRUE(step(player, QStringLiteral("click Ask a question")));
+    player.settle(3);
+
+    // It reaches the coach's questions card, told as new; the coach answers and resolves it.
+    ASSERT_TRUE(waitFor(asked, 60));
+    EXPECT_TRUE(waitFor(QStringLiteral("1 new"), 20));
+    shot(QStringLiteral("team-walk-coach-card"));
+    ASSERT_TRUE(click(QStringLiteral("Questions")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Questions"), 10));
+    shot(QStringLiteral("team-walk-questions-sheet"));
+    // The list names each question by its play.
+    ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Mark resolved"), 20));
+    EXPECT_TRUE(waitFor(asked, 10));
+    ASSERT_TRUE(click(QStringLiteral("Write a message...")));
+    ASSERT_TRUE(type(QStringLiteral("The 7, always.")));
+    ASSERT_TRUE(click(QStringLiteral("Send")));
+    ASSERT_TRUE(waitFor(QStringLiteral("The 7, always."), 30));
+    ASSERT_TRUE(click(QStringLiteral("Mark resolved")));
+    // Resolved, it can be opened again.
+    EXPECT_TRUE(waitFor(QStringLiteral("Reopen"), 30));
+    shot(QStringLiteral("team-walk-answered"));
+
+    // From the board's header the coach runs the members: the player becomes a coach.
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(click(QStringLiteral("2 members")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/team/manage")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Team Members"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Danger zone"), 30));
+    shot(QStringLiteral("team-walk-members"));
+    // Members are named by their handles.
+    const QString playerName = QStringLiteral("@pia_walk") + suffix;
+    ASSERT_TRUE(click(playerName + QStringLiteral(" More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Promote to Coach"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Promote to Coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Role changed to Coach"), 30));
+    shot(QStringLiteral("team-walk-promoted"));
+
+    // The team's statistics, from the board's link: the shared drill has its row.
+    ASSERT_TRUE(click(QStringLiteral("Back")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Team statistics"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Team statistics")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/team/analytics")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Strategy Performance"), 30));
+    EXPECT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 30));
+    EXPECT_TRUE(waitFor(QStringLiteral("Weekly Engagement"), 30));
+    shot(QStringLiteral("team-walk-analytics"));
+    // A play's own figures, with who viewed it.
+    ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/team/analytics/strategy/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Viewer Breakdown"), 30));
+    shot(QStringLiteral("team-walk-play-analytics"));
 }
 
 // A coach with a new team writes a plan for the squad from the hub's plans: refused without a

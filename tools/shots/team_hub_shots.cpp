@@ -2,6 +2,8 @@
 // the board of a coach (wide and narrow) and of a read-only team, the create screen (fresh and
 // refused), the invite screen (fresh, with a link, the revoke question), the join screen (the
 // sign-in gate and an expired link), the library's team tab and "/team" with its navigation.
+// The "team-manage" group: the members screen as its owner and as a player sees it, the team's
+// statistics and one play's figures (with questions, and without any views).
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -10,10 +12,12 @@
 #include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/gamification/gamification_state.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
@@ -24,6 +28,7 @@
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
@@ -47,6 +52,7 @@
 #include <QMainWindow>
 
 #include <cstdio>
+#include <vector>
 
 using namespace velmora;
 
@@ -220,21 +226,56 @@ Team sceneTeam(bool archived)
     return Team(fields);
 }
 
-std::vector<TeamMember> sceneMembers()
+// The signed-in user is user-1: the owner, or a player of the team.
+std::vector<TeamMember> sceneMembers(bool viewerIsPlayer = false)
 {
     std::vector<TeamMember> members;
-    const std::pair<const char*, TeamRole> rows[] = { { "user-1", TeamRole::owner },
-        { "user-2", TeamRole::coach }, { "user-3", TeamRole::player },
-        { "user-4", TeamRole::player }, { "user-5", TeamRole::player } };
-    for (const auto& [id, role] : rows) {
+    const struct {
+        const char* id;
+        TeamRole role;
+        const char* name;
+        int joinedDaysAgo;
+    } rows[] = { { "user-1", viewerIsPlayer ? TeamRole::player : TeamRole::owner, "Dana Reyes",
+                     90 },
+        { "user-2", viewerIsPlayer ? TeamRole::owner : TeamRole::coach, "Sam Okafor", 40 },
+        { "user-3", TeamRole::player, "Lea Brandt <b>", 1 },
+        { "user-4", TeamRole::player, nullptr, 0 }, { "user-5", TeamRole::player, "Noor", -1 } };
+    for (const auto& row : rows) {
         TeamMember::Fields fields;
         fields.teamId = sceneTeam(false).id();
-        fields.userId = QString::fromLatin1(id);
-        fields.role = role;
-        fields.status = TeamMemberStatus::active;
+        fields.userId = QString::fromLatin1(row.id);
+        fields.role = row.role;
+        fields.status
+            = row.joinedDaysAgo < 0 ? TeamMemberStatus::invited : TeamMemberStatus::active;
+        if (row.name)
+            fields.displayName = QString::fromUtf8(row.name);
+        if (row.joinedDaysAgo >= 0)
+            fields.joinedAt
+                = DateTime::now().addMicroseconds(-int64_t(row.joinedDaysAgo) * 86'400'000'000LL);
         members.emplace_back(fields);
     }
     return members;
+}
+
+std::optional<LeaderboardData> sceneLeaderboard()
+{
+    std::vector<LeaderboardEntry> rows;
+    const struct {
+        const char* id;
+        const char* name;
+        int64_t points;
+    } entries[] = { { "user-3", "Lea Brandt", 120 }, { "user-1", "Dana Reyes", 95 },
+        { "user-5", "Noor", 60 } };
+    int64_t rank = 0;
+    for (const auto& entry : entries) {
+        LeaderboardEntry::Fields fields;
+        fields.userId = QString::fromLatin1(entry.id);
+        fields.displayName = QString::fromUtf8(entry.name);
+        fields.points = entry.points;
+        fields.rank = ++rank;
+        rows.emplace_back(fields);
+    }
+    return LeaderboardData({ .teamId = sceneTeam(false).id(), .rankings = std::move(rows) });
 }
 
 std::vector<TeamInvitation> sceneInvitations(const DateTime& now)
@@ -293,12 +334,20 @@ std::vector<TrainingPlan> scenePlans(const DateTime& now)
         fields.type = row.type;
         fields.status = row.status;
         fields.scheduledAt = at(row.days, row.hour);
+        // The lead session holds plays, so its card has a footer.
+        for (int i = 0; index == 1 && i < 3; ++i) {
+            TrainingPlanItem::Fields item;
+            item.teamStrategyId = QStringLiteral("ts-%1").arg(i + 1);
+            item.order = i;
+            fields.items.emplace_back(item);
+        }
         plans.emplace_back(fields);
     }
     return plans;
 }
 
-int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString& folder,
+    const std::vector<const char*>& names)
 {
     if (!ActivityRegistry::instance().isNotEmpty())
         registerAllActivities();
@@ -309,16 +358,12 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
     const QString safe = folder + QStringLiteral("/team-hub-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
-    const char* names[] = { "hub-loading", "hub-error", "landing-coach", "landing-player",
-        "board-wide", "board-narrow", "board-archived", "create-team", "create-invalid",
-        "invite-fresh", "invite-link", "invite-revoke", "join-gate", "join-error",
-        "library-team-tab", "app-team", "threads-hub", "thread-page", "thread-locked",
-        "new-question", "calendar-screen" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        const bool player = scene == QStringLiteral("landing-player");
+        const bool player = scene == QStringLiteral("landing-player")
+            || scene == QStringLiteral("members-player");
         TeamShown shown = TeamShown::team;
         if (scene == QStringLiteral("hub-loading"))
             shown = TeamShown::loading;
@@ -342,8 +387,77 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
         overrides.push_back(currentTeamProvider.overrideWith(
             [shown, team, pending] { return std::make_shared<SceneTeam>(shown, team, pending); }));
         overrides.push_back(teamMembersProvider.overrideWith(
-            [](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
-                co_return sceneMembers();
+            [player](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
+                co_return sceneMembers(player);
+            }));
+        overrides.push_back(teamPlanTallyProvider.overrideWith(
+            [](state::Ref&, const QString&) -> Task<std::optional<TeamPlanTally>> {
+                co_return TeamPlanTally { 3, 7 };
+            }));
+        overrides.push_back(teamLeaderboardProvider.overrideWith(
+            [](state::Ref&) -> Task<std::optional<LeaderboardData>> {
+                co_return sceneLeaderboard();
+            }));
+        overrides.push_back(
+            teamOverviewStatsProvider.overrideWith([](state::Ref&) -> Task<TeamOverviewStats> {
+                co_return TeamOverviewStats({ .teamId = QStringLiteral("team"),
+                    .totalStrategies = 13,
+                    .totalViews = 42,
+                    .uniqueViewers = 4,
+                    .strategiesWithViews = 9,
+                    .avgCompletionRate = 66.5,
+                    .strategiesNeedingAttention = 0 });
+            }));
+        overrides.push_back(
+            weeklyViewDataProvider.overrideWith([](state::Ref&) -> Task<WeeklyViewData> {
+                WeeklyViewData::Fields fields;
+                fields.dailyCounts = { 4, 0, 7, 2, 0, 1, 3 };
+                co_return WeeklyViewData(fields);
+            }));
+        overrides.push_back(analyticsAlertsProvider.overrideWith(
+            [](state::Ref&) -> Task<std::vector<AnalyticsAlert>> {
+                co_return std::vector<AnalyticsAlert> {
+                    AnalyticsAlert({ .type = AnalyticsAlertType::lowViewership,
+                        .title = QStringLiteral("Low viewership"),
+                        .message = QStringLiteral("Only 1/4 players have viewed this strategy"),
+                        .strategyId = QStringLiteral("ts-2") }),
+                    AnalyticsAlert({ .type = AnalyticsAlertType::clarificationNeeded,
+                        .title = QStringLiteral("Clarification needed"),
+                        .message = QStringLiteral("3 player(s) flagged this strategy"),
+                        .strategyId = QStringLiteral("ts-1") }),
+                };
+            }));
+        const bool noViews = scene == QStringLiteral("strategy-analytics-empty");
+        overrides.push_back(strategyAnalyticsProvider.overrideWith(
+            [noViews, now](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+                StrategyAnalytics::Fields fields;
+                fields.strategyId = id;
+                if (!noViews) {
+                    fields.totalViews = 7;
+                    fields.uniqueViewers = 3;
+                    fields.avgDurationSeconds = 125.4;
+                    fields.completedCount = 5;
+                    fields.needsClarificationCount = 1;
+                    const DateTime hourAgo = now.addMicroseconds(-3'600'000'000LL);
+                    fields.viewerBreakdown
+                        = { PlayerViewSummary({ .viewerId = QStringLiteral("user-3"),
+                                .displayName = QStringLiteral("Lea Brandt <b>"),
+                                .viewCount = 3,
+                                .lastViewed = hourAgo,
+                                .latestStatus = QStringLiteral("needs_clarification") }),
+                              PlayerViewSummary({ .viewerId = QStringLiteral("user-5"),
+                                  .displayName = QStringLiteral("Noor"),
+                                  .viewCount = 1,
+                                  .lastViewed = hourAgo,
+                                  .latestStatus = QStringLiteral("completed") }) };
+                    fields.clarifications = { ClarificationEntry({ .viewId = QStringLiteral("v1"),
+                        .viewerId = QStringLiteral("user-3"),
+                        .displayName = QStringLiteral("Lea Brandt <b>"),
+                        .feedbackText
+                        = QStringLiteral("Who takes the blind side when 9 goes left?"),
+                        .feedbackAt = hourAgo }) };
+                }
+                co_return StrategyAnalytics(fields);
             }));
         overrides.push_back(teamInvitationsProvider.overrideWith(
             [now](state::Ref&, const QString&) -> Task<std::vector<TeamInvitation>> {
@@ -416,6 +530,12 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#k"));
         } else if (scene == QStringLiteral("join-error")) {
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f"));
+        } else if (scene.startsWith(QStringLiteral("members"))) {
+            router.push(QStringLiteral("/team/manage"));
+        } else if (scene == QStringLiteral("analytics")) {
+            router.push(QStringLiteral("/team/analytics"));
+        } else if (scene.startsWith(QStringLiteral("strategy-analytics"))) {
+            router.push(QStringLiteral("/team/analytics/strategy/ts-1"));
         } else if (scene == QStringLiteral("calendar-screen")) {
             window.resize(720, 800);
             router.push(QStringLiteral("/team/calendar"));
@@ -458,6 +578,24 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
     return 0;
 }
 
+int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    return runTeamScenes(out, engine, folder,
+        { "hub-loading", "hub-error", "landing-coach", "landing-player", "board-wide",
+            "board-narrow", "board-archived", "create-team", "create-invalid", "invite-fresh",
+            "invite-link", "invite-revoke", "join-gate", "join-error", "library-team-tab",
+            "app-team", "threads-hub", "thread-page", "thread-locked", "new-question",
+            "calendar-screen" });
+}
+
+int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    return runTeamScenes(out, engine, folder,
+        { "members-owner", "members-player", "analytics", "strategy-analytics",
+            "strategy-analytics-empty" });
+}
+
 } // namespace
 
 VELMORA_SHOT_GROUP("team-hub", runTeamHubGroup);
+VELMORA_SHOT_GROUP("team-manage", runTeamManageGroup);

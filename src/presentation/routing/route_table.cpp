@@ -213,7 +213,10 @@ Arguments strategyEditorWithId(const RouteMatch& match, const RouteContext& cont
     out.add(QStringLiteral("teamStrategyId"), query(match, QStringLiteral("teamStrategyId")));
     out.add(QStringLiteral("teamId"), query(match, QStringLiteral("teamId")));
     out.add(QStringLiteral("presetId"), query(match, QStringLiteral("presetId")));
-    out.add(QStringLiteral("readOnly"), context.requiredRoleIsPlayer);
+    // A team's player views its plays, whatever the account's own role.
+    out.add(QStringLiteral("readOnly"),
+        context.requiredRoleIsPlayer
+            || extraMap(context.extra).value(QStringLiteral("readOnly")).toBool());
     return out;
 }
 

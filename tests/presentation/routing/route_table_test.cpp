@@ -2,6 +2,7 @@
 #include "presentation/routing/route_table.h"
 
 #include <QUrl>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,28 @@ TEST(RouteTable, EditorPreviewOfAPassedPlayAndImportText)
         QStringLiteral("deeplink-import | rawLink: \"velmora://open?data=A\""));
     EXPECT_EQ(resolveText(QStringLiteral("/deeplink-import"), false),
         QStringLiteral("deeplink-import | rawLink: none"));
+}
+
+TEST(RouteTable, ATeamPlayersOpeningOfAPlayIsAPlayerView)
+{
+    const QString location
+        = QStringLiteral("/strategy-editor/teamcopy_s1?teamStrategyId=r1&teamId=t1");
+    const QString prefix = QStringLiteral("strategy-editor-with-id | strategyId: \"teamcopy_s1\"; "
+                                          "returnLocation: none; teamStrategyId: \"r1\"; "
+                                          "teamId: \"t1\"; presetId: none; readOnly: ");
+    const struct {
+        bool accountPlayer;
+        std::any extra;
+        const char* readOnly;
+    } cases[] = {
+        { false, QVariantMap { { QStringLiteral("readOnly"), true } }, "true" },
+        { false, QVariantMap { { QStringLiteral("readOnly"), false } }, "false" },
+        { false, std::any {}, "false" },
+        { true, QVariantMap { { QStringLiteral("readOnly"), false } }, "true" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            resolveText(location, c.accountPlayer, c.extra), prefix + QLatin1String(c.readOnly));
 }
 
 TEST(RouteTable, VaultEntryIsTakenOnce)

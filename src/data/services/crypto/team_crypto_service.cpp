@@ -4,6 +4,7 @@
 
 #include "core/errors/business_exceptions.h"
 #include "core/errors/error_cause.h"
+#include "core/errors/security_exceptions.h"
 #include "core/json.h"
 #include "core/platform/secure_storage.h"
 #include "core/platform_errors.h"
@@ -96,6 +97,36 @@ TeamCryptoService::TeamCryptoService(std::shared_ptr<CryptoService> crypto,
 {
 }
 
+// ---- the store ----
+
+// Without a secure store this device keeps no team keys: reads find none, deletes have nothing
+// to do, and a write fails instead of keeping a key nowhere.
+Task<std::optional<QString>> TeamCryptoService::readEntry(QString key)
+{
+    if (!m_storage)
+        co_return std::nullopt;
+    Task<std::optional<QString>> reading = m_storage->read(std::move(key));
+    co_return co_await reading;
+}
+
+Task<void> TeamCryptoService::writeEntry(QString key, QString value)
+{
+    if (!m_storage) {
+        throw SecureStorageException(QStringLiteral("Secure storage not available"),
+            { .code = QStringLiteral("SECURE_STORAGE_UNAVAILABLE"), .storageKey = key });
+    }
+    Task<void> writing = m_storage->write(std::move(key), std::move(value));
+    co_await writing;
+}
+
+Task<void> TeamCryptoService::removeEntry(QString key)
+{
+    if (!m_storage)
+        co_return;
+    Task<void> removing = m_storage->remove(std::move(key));
+    co_await removing;
+}
+
 // ---- key pairs ----
 
 Task<X25519KeyPair> TeamCryptoService::generateTeamKeypair() const
@@ -122,7 +153,7 @@ Task<void> TeamCryptoService::storeTeamKeypair(QString teamId, X25519KeyPair pai
 {
     const QString payload = wrapKeypairPayload(pair.privateKey, base64(pair.publicKey));
     m_crypto->secureWipe(pair.privateKey);
-    Task<void> step1 = m_storage->write(kKeypairPrefix + teamId, payload);
+    Task<void> step1 = writeEntry(kKeypairPrefix + teamId, payload);
     co_await step1;
     Task<void> step2 = addToKeypairIndex(teamId);
     co_await step2;
@@ -134,7 +165,7 @@ Task<void> TeamCryptoService::storeTeamKeypairRaw(
     QByteArray privateKey = requireBase64(privateBase64, "The private key");
     const QString payload = wrapKeypairPayload(privateKey, publicBase64);
     m_crypto->secureWipe(privateKey);
-    Task<void> step3 = m_storage->write(kKeypairPrefix + teamId, payload);
+    Task<void> step3 = writeEntry(kKeypairPrefix + teamId, payload);
     co_await step3;
     Task<void> step4 = addToKeypairIndex(teamId);
     co_await step4;
@@ -142,7 +173,7 @@ Task<void> TeamCryptoService::storeTeamKeypairRaw(
 
 Task<std::optional<TeamKeypairTexts>> TeamCryptoService::readKeypairRaw(QString teamId)
 {
-    Task<std::optional<QString>> step5 = m_storage->read(kKeypairPrefix + teamId);
+    Task<std::optional<QString>> step5 = readEntry(kKeypairPrefix + teamId);
     const std::optional<QString> stored = co_await step5;
     if (!stored)
         co_return std::nullopt;
@@ -194,7 +225,7 @@ Task<std::optional<TeamKeypairTexts>> TeamCryptoService::readKeypairRaw(QString 
         }
         if (rewrite) {
             try {
-                Task<void> step6 = m_storage->write(kKeypairPrefix + teamId, payload);
+                Task<void> step6 = writeEntry(kKeypairPrefix + teamId, payload);
                 co_await step6;
             } catch (const std::exception&) {
             }
@@ -224,7 +255,7 @@ Task<std::optional<TeamKeypairTexts>> TeamCryptoService::getTeamKeypairRaw(QStri
 
 Task<std::vector<QString>> TeamCryptoService::readIndex()
 {
-    Task<std::optional<QString>> step9 = m_storage->read(kIndexKey);
+    Task<std::optional<QString>> step9 = readEntry(kIndexKey);
     const std::optional<QString> stored = co_await step9;
     std::vector<QString> ids;
     if (!stored)
@@ -263,7 +294,7 @@ Task<void> TeamCryptoService::addToKeypairIndex(QString teamId)
     Json index = Json::array();
     for (const QString& id : ids)
         index.push_back(id.toStdString());
-    Task<void> step12 = m_storage->write(kIndexKey, QString::fromStdString(index.dump()));
+    Task<void> step12 = writeEntry(kIndexKey, QString::fromStdString(index.dump()));
     co_await step12;
 }
 
@@ -271,7 +302,7 @@ Task<void> TeamCryptoService::removeFromKeypairIndex(QString teamId)
 {
     Task<AsyncMutex::Guard> locking = teamKeypairIndexLock().lock();
     const AsyncMutex::Guard guard = co_await locking;
-    Task<std::optional<QString>> step13 = m_storage->read(kIndexKey);
+    Task<std::optional<QString>> step13 = readEntry(kIndexKey);
     const std::optional<QString> stored = co_await step13;
     if (!stored)
         co_return;
@@ -281,13 +312,13 @@ Task<void> TeamCryptoService::removeFromKeypairIndex(QString teamId)
     for (const QString& id : ids)
         if (id != teamId)
             index.push_back(id.toStdString());
-    Task<void> step15 = m_storage->write(kIndexKey, QString::fromStdString(index.dump()));
+    Task<void> step15 = writeEntry(kIndexKey, QString::fromStdString(index.dump()));
     co_await step15;
 }
 
 Task<void> TeamCryptoService::deleteTeamKeypair(QString teamId)
 {
-    Task<void> step16 = m_storage->remove(kKeypairPrefix + teamId);
+    Task<void> step16 = removeEntry(kKeypairPrefix + teamId);
     co_await step16;
     Task<void> step17 = removeFromKeypairIndex(teamId);
     co_await step17;
@@ -315,8 +346,7 @@ Task<void> TeamCryptoService::cacheGskLocally(QString teamId, QByteArray gsk, in
         m_crypto->secureWipe(dek);
         Json stored = envelopeFields(sealed);
         stored["version"] = version;
-        Task<void> step18
-            = m_storage->write(kGskPrefix + teamId, QString::fromStdString(stored.dump()));
+        Task<void> step18 = writeEntry(kGskPrefix + teamId, QString::fromStdString(stored.dump()));
         co_await step18;
     } catch (const GskRotationException&) {
         throw;
@@ -329,7 +359,7 @@ Task<void> TeamCryptoService::cacheGskLocally(QString teamId, QByteArray gsk, in
 
 Task<std::optional<CachedGsk>> TeamCryptoService::getCachedGsk(QString teamId)
 {
-    Task<std::optional<QString>> step19 = m_storage->read(kGskPrefix + teamId);
+    Task<std::optional<QString>> step19 = readEntry(kGskPrefix + teamId);
     const std::optional<QString> stored = co_await step19;
     if (!stored || !m_keys || !m_keys->hasActiveDek())
         co_return std::nullopt;
@@ -372,7 +402,7 @@ Task<TeamGskMap> TeamCryptoService::getAllCachedGsksRaw()
 
 Task<void> TeamCryptoService::deleteCachedGsk(QString teamId)
 {
-    Task<void> step21 = m_storage->remove(kGskPrefix + teamId);
+    Task<void> step21 = removeEntry(kGskPrefix + teamId);
     co_await step21;
 }
 
@@ -392,7 +422,7 @@ Task<void> TeamCryptoService::clearAllTeamKeys()
         for (const QString& id : ids) {
             for (const QString& key : { kGskPrefix + id, kKeypairPrefix + id }) {
                 try {
-                    Task<void> step23 = m_storage->remove(key);
+                    Task<void> step23 = removeEntry(key);
                     co_await step23;
                 } catch (const std::exception&) {
                     allGone = false;
@@ -401,7 +431,7 @@ Task<void> TeamCryptoService::clearAllTeamKeys()
         }
         // The index is how the next sign-out finds an entry left behind.
         if (allGone) {
-            Task<void> step24 = m_storage->remove(kIndexKey);
+            Task<void> step24 = removeEntry(kIndexKey);
             co_await step24;
         }
     } catch (...) {

@@ -51,6 +51,9 @@ public:
     static constexpr const char* kMemberWrapLabel = "plovak-grup-kexa";
     static constexpr const char* kInviteLabel = "plovak-grup-vinda";
 
+    // `storage` may be null (no secure store on this device): nothing is found, deletes do
+    // nothing, and storing a key fails with SecureStorageException "Secure storage not
+    // available".
     TeamCryptoService(std::shared_ptr<CryptoService> crypto, std::shared_ptr<KeyManager> keys,
         std::shared_ptr<SecureStorage> storage);
 
@@ -115,6 +118,9 @@ public:
     QByteArray deriveInviteKeyNow(const QByteArray& token, const QString& teamId) const;
 
 private:
+    Task<std::optional<QString>> readEntry(QString key);
+    Task<void> writeEntry(QString key, QString value);
+    Task<void> removeEntry(QString key);
     Task<std::optional<TeamKeypairTexts>> readKeypairRaw(QString teamId);
     // The sealed stored form ("v" 2, "public", "enc"); StateError while the data key is locked.
     QString wrapKeypairPayload(const QByteArray& privateKey, const QString& publicBase64) const;

@@ -1,5 +1,7 @@
 #include "data/services/team/team_hub_rules.h"
 
+#include "data/services/team/team_texts.h"
+
 #include "core/errors/business_exceptions.h"
 #include "core/links/app_link.h"
 #include "core/network/error_text.h"
@@ -21,11 +23,7 @@ namespace {
 
 QString teamText(const char* key, const i18n::TextArgs& args = {})
 {
-    const i18n::TextValue value
-        = i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)];
-    if (value.isNull())
-        return QString::fromLatin1(key);
-    return value.isFunction() ? value(args) : value.toText();
+    return teamServiceText(key, args);
 }
 
 constexpr int64_t kMicrosPerHour = int64_t(3600) * 1000 * 1000;

@@ -8,6 +8,7 @@
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/team/team_view_provider.h"
 #include "data/services/team/team_view_service.h"
+#include "presentation/field_editor/derived_state.h"
 
 #include "core/json.h"
 #include "core/platform/app_lifecycle.h"
@@ -27,15 +28,10 @@ std::optional<QString> trackedTeamStrategyId(
 {
     if (routeId && !routeId->isEmpty())
         return routeId;
-    if (!document || !document->is_object())
+    // Metadata comes from other members' rows: a flag of another type is no flag.
+    if (!document || !document->is_object() || !isTeamCopy(*document))
         return std::nullopt;
     const auto metadata = document->find("metadata");
-    if (metadata == document->end() || !metadata->is_object())
-        return std::nullopt;
-    // Metadata comes from other members' rows: a flag of another type is no flag.
-    const auto flag = metadata->find("isTeamCopy");
-    if (flag == metadata->end() || !flag->is_boolean() || !flag->get<bool>())
-        return std::nullopt;
     const auto id = metadata->find("teamStrategyId");
     if (id == metadata->end() || !id->is_string() || id->get<std::string>().empty())
         return std::nullopt;

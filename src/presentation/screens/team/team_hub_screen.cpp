@@ -1,10 +1,13 @@
 #include "presentation/screens/team/team_hub_screen.h"
 
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/team/strategy_detail_analytics_screen.h"
+#include "presentation/screens/team/team_analytics_screen.h"
 #include "presentation/screens/team/team_calendar_screen.h"
 #include "presentation/screens/team/team_create_screen.h"
 #include "presentation/screens/team/team_invite_screen.h"
 #include "presentation/screens/team/team_join_screen.h"
+#include "presentation/screens/team/team_management_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -54,6 +57,19 @@ void TeamHubScreen::registerRoutes()
     routing::AppRouter::setScreenFactory(QStringLiteral("team-calendar"),
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new TeamCalendarScreen(router.container(), router, parent);
+        });
+    routing::AppRouter::setScreenFactory(QStringLiteral("team-manage"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+            return new TeamManagementScreen(router.container(), router, parent);
+        });
+    routing::AppRouter::setScreenFactory(QStringLiteral("team-analytics"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+            return new TeamAnalyticsScreen(router.container(), router, parent);
+        });
+    routing::AppRouter::setScreenFactory(QStringLiteral("strategy-detail-analytics"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
+            return new StrategyDetailAnalyticsScreen(router.container(), router,
+                arguments.value(QStringLiteral("strategyId")).toString(), parent);
         });
     routing::AppRouter::setScreenFactory(QStringLiteral("team-invite"),
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {

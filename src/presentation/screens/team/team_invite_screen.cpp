@@ -311,17 +311,9 @@ QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     QFrame* card = teamCard(parent, QStringLiteral("inviteConfig"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(12);
-    auto* head = new QHBoxLayout;
-    auto* glyph = new IconLabel(team_icons::personAdd, 22, card);
-    glyph->setColor(theme.scheme.primary);
-    head->addWidget(glyph);
-    TextStyle title = theme.texts.titleMedium;
-    title.weight = 600;
-    head->addWidget(teamLabel(teamText("team.newInvitation"), title, card), 1);
-    column->addLayout(head);
+    QVBoxLayout* column = teamCardHead(card, team_icons::personAdd, 22,
+        teamText("team.newInvitation"), theme.texts.titleMedium, { 20, 16, 20, 20 }, 12)
+                              .column;
 
     auto* roles = new QHBoxLayout;
     roles->setSpacing(0);

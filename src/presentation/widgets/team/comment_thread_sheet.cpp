@@ -510,9 +510,9 @@ private:
                 gone->setFont(font);
                 inner->addWidget(gone);
             } else {
-                QLabel* body = teamLabel(*message.body(), theme.texts.bodyMedium, bubble);
+                // A word longer than the bubble breaks inside itself instead of being cut off.
+                QLabel* body = teamBodyLabel(*message.body(), theme.texts.bodyMedium, bubble);
                 body->setObjectName(QStringLiteral("messageBody"));
-                body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 // A wrapped label gets its height from a fixed width: as wide as the text
                 // needs, at most the bubble's 320 less its padding.
                 const int needed = std::max(body->fontMetrics().horizontalAdvance(*message.body()),

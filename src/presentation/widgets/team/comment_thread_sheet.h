@@ -65,6 +65,8 @@ public:
     // The height the sheet asks for: 80 % of the window it opens over.
     void setPreferredHeight(int height) { m_preferredHeight = height; }
     QSize sizeHint() const override;
+    // The sheet is as tall as it asks to be, whatever its first page holds.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

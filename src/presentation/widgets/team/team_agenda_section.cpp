@@ -1,6 +1,7 @@
 #include "presentation/widgets/team/team_agenda_section.h"
 
 #include "domain/planning/plan_outlines.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
@@ -14,8 +15,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -49,8 +53,64 @@ QFrame* styled(QFrame* frame, const QString& name, QColor fill, QColor border = 
     return frame;
 }
 
+// A rounded bar 6 high filled to a fraction in the primary colour.
+class FillBar : public QWidget {
+public:
+    FillBar(double fraction, QWidget* parent)
+        : QWidget(parent)
+        , m_fraction(std::clamp(fraction, 0.0, 1.0))
+    {
+        setObjectName(QStringLiteral("agendaFillBar"));
+        setFixedHeight(6);
+        setMinimumWidth(40);
+    }
+    double fraction() const { return m_fraction; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.surfaceContainerHighest);
+        painter.drawRoundedRect(QRectF(rect()), 3, 3);
+        if (m_fraction > 0.0) {
+            painter.setBrush(scheme.primary);
+            painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 3, 3);
+        }
+    }
+
+private:
+    double m_fraction;
+};
+
+QWidget* leadFooterView(
+    const AgendaLeadFooter& footer, std::function<void()> onStudy, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("agendaLeadFooter"));
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* progress = new QHBoxLayout;
+    progress->setSpacing(10);
+    progress->addWidget(new FillBar(footer.fraction, holder), 1, Qt::AlignVCenter);
+    progress->addWidget(teamLabel(
+        footer.line, theme.texts.bodySmall, holder, theme.scheme.onSurfaceVariant, false));
+    column->addLayout(progress);
+    if (footer.action) {
+        QPushButton* study = teamButton(*footer.action, "filled", holder);
+        study->setObjectName(QStringLiteral("agendaStudyButton"));
+        QObject::connect(study, &QPushButton::clicked, holder, std::move(onStudy));
+        column->addWidget(study, 0, Qt::AlignLeft);
+    }
+    return holder;
+}
+
 QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
-    std::function<void()> onPressed, QWidget* parent)
+    std::function<void()> onPressed, QWidget* parent, QWidget* footer = nullptr)
 {
     const AppTheme& theme = currentTheme();
     const QColor accent
@@ -61,10 +121,16 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
         QStringLiteral("agendaCard"), theme.scheme.surfaceContainer, lead ? border : QColor());
     const QDateTime when = localOf(*plan.scheduledAt());
     const QLocale locale = screenLocale();
-    auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 12, 14, 12);
+    auto* outer = new QVBoxLayout(card);
+    outer->setContentsMargins(14, 12, 14, 12);
+    outer->setSpacing(12);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(14);
+    outer->addLayout(line);
     auto* date = new QVBoxLayout;
+    // The column is only 44 wide: the style's own margins would clip the weekday.
+    date->setContentsMargins(0, 0, 0, 0);
     date->setSpacing(0);
     TextStyle weekday = theme.texts.labelSmall;
     weekday.weight = 700;
@@ -100,6 +166,10 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     texts->addWidget(teamLabel(meta.join(QStringLiteral(" · ")), theme.texts.bodySmall, card,
         theme.scheme.onSurfaceVariant, false));
     line->addLayout(texts, 1);
+    if (footer) {
+        footer->setParent(card);
+        outer->addWidget(footer);
+    }
     card->setAccessibleName(
         (lead ? agendaHowSoon(*plan.scheduledAt(), now) + QStringLiteral(", ") : QString())
         + titleOf(plan) + QStringLiteral(", ")
@@ -120,7 +190,8 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
     const QString date
         = screenLocale().toString(localOf(*plan.scheduledAt()), QStringLiteral("ddd, MMM d"));
     QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
-    dateLabel->setFixedWidth(88);
+    // 88 wide, or as wide as a longer date needs: a date is never cut.
+    dateLabel->setMinimumWidth(std::max(88, dateLabel->sizeHint().width()));
     line->addWidget(dateLabel);
     line->addWidget(teamLabel(titleOf(plan), theme.texts.bodyMedium, row, {}, false), 1);
     row->setAccessibleName(date + QStringLiteral(", ") + titleOf(plan));
@@ -128,6 +199,32 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
 }
 
 } // namespace
+
+std::optional<AgendaLeadFooter> agendaLeadFooter(const TrainingPlan& plan, bool coach,
+    const std::optional<TeamPlanTally>& tally, const std::optional<StudyStanding>& standing)
+{
+    if (plan.items().empty())
+        return std::nullopt;
+    const auto share = [](int64_t part, int64_t whole) {
+        return whole > 0 ? double(part) / double(whole) : 0.0;
+    };
+    if (coach) {
+        if (!tally)
+            return std::nullopt;
+        const QString line = tally->studied > 0 ? teamText("home.coach.tallyLine",
+                                 { { QStringLiteral("n"), tally->studied },
+                                     { QStringLiteral("studied"), tally->studied },
+                                     { QStringLiteral("total"), tally->total } })
+                                                : teamText("home.coach.tallyNone");
+        return AgendaLeadFooter { share(tally->studied, tally->total), line, std::nullopt };
+    }
+    const StudyStanding known = standing.value_or(StudyStanding {
+        .done = 0, .stage = StudyStage::toStudy, .total = int64_t(plan.items().size()) });
+    return AgendaLeadFooter { share(known.done, known.total),
+        teamText("study.itemsCompleted",
+            { { QStringLiteral("done"), known.done }, { QStringLiteral("total"), known.total } }),
+        StudyStageCopy::action(known.stage) };
+}
 
 QWidget* hubSectionHeading(const QString& title, QWidget* parent)
 {
@@ -184,8 +281,20 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
     std::vector<QWidget*> soon;
     for (size_t i = 0; i < agenda->soon.size(); ++i) {
         const TrainingPlan plan = agenda->soon[i];
+        QWidget* footer = nullptr;
+        if (i == 0 && actions.leadFooter) {
+            if (const std::optional<AgendaLeadFooter> lead = actions.leadFooter(plan)) {
+                footer = leadFooterView(
+                    *lead,
+                    [actions, plan] {
+                        if (actions.studyPlan)
+                            actions.studyPlan(plan);
+                    },
+                    nullptr);
+            }
+        }
         soon.push_back(sessionCard(
-            plan, now, i == 0, [actions, plan] { actions.openPlan(plan); }, nullptr));
+            plan, now, i == 0, [actions, plan] { actions.openPlan(plan); }, nullptr, footer));
     }
     if (agenda->soon.empty()) {
         const char* key = agenda->upcomingCount > 0 ? "team.hub.nothingSoon"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/team/plan_readiness.h"
+#include "data/models/team/plan_study_models.h"
 #include "data/services/team/team_hub_rules.h"
 
 #include <QWidget>
@@ -9,9 +11,26 @@
 
 namespace velmora {
 
+// The lead card's footer: a bar filled to `fraction` with its line and, for a player, the label
+// of the study button.
+struct AgendaLeadFooter {
+    double fraction = 0.0;
+    QString line;
+    std::optional<QString> action;
+    friend bool operator==(const AgendaLeadFooter&, const AgendaLeadFooter&) = default;
+};
+
+// The footer of the lead card's plan: none for a plan without items, nor for an organiser while
+// the team's tally is unknown; a player's standing not known yet counts as nothing studied.
+std::optional<AgendaLeadFooter> agendaLeadFooter(const TrainingPlan& plan, bool coach,
+    const std::optional<TeamPlanTally>& tally, const std::optional<StudyStanding>& standing);
+
 // The actions the agenda hands back to the hub.
 struct TeamAgendaActions {
     std::function<void(const TrainingPlan&)> openPlan;
+    std::function<void(const TrainingPlan&)> studyPlan;
+    // The lead card's footer, as the hub's holders have it now.
+    std::function<std::optional<AgendaLeadFooter>(const TrainingPlan&)> leadFooter;
     std::function<void()> openDrafts;
     std::function<void()> planSession;
     // Given only when the month calendar is not beside the agenda.

@@ -1,6 +1,7 @@
 #include "presentation/widgets/team/team_hub_board.h"
 
 #include "data/providers/auth_provider.h"
+#include "data/providers/gamification/gamification_state.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_hub_summary.h"
 #include "data/providers/team/team_members.h"
@@ -9,6 +10,7 @@
 #include "data/providers/team/training_plans_provider.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/team/team_hub_rules.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
@@ -16,6 +18,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/gamification/leaderboard_widgets.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/team_agenda_section.h"
 #include "presentation/widgets/team/team_doors.h"
@@ -185,6 +188,7 @@ TeamHubBoard::TeamHubBoard(
     watch(teamThreadsProvider);
     watch(unreadThreadCountProvider);
     watch(latestTeamThreadProvider);
+    watch(teamLeaderboardProvider);
     listen(
         teamMembersProvider(m_team.id()), [this](const auto&, const auto&) { onMembersChanged(); });
     rebuildNow();
@@ -256,21 +260,10 @@ QWidget* TeamHubBoard::questionsCard(QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     QFrame* card = new PressFrame([this] { openQuestions(); }, parent);
-    card->setObjectName(QStringLiteral("teamQuestionsCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#teamQuestionsCard { background: %1; border-radius: 16px; }")
-            .arg(theme.scheme.surfaceContainer.name()));
+    styleTeamCard(card, QStringLiteral("teamQuestionsCard"));
     card->setAccessibleName(teamText("team.questionsChip"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
-    auto* head = new QHBoxLayout;
-    auto* forum = new IconLabel(team_icons::forum, 20, card);
-    forum->setColor(theme.scheme.primary);
-    head->addWidget(forum);
-    TextStyle titleStyle = theme.texts.titleSmall;
-    titleStyle.weight = 600;
-    head->addWidget(teamLabel(teamText("team.questionsChip"), titleStyle, card), 1);
+    const auto [column, head] = teamCardHead(card, team_icons::forum, 20,
+        teamText("team.questionsChip"), theme.texts.titleSmall, { 16, 14, 16, 14 }, 6);
     const int64_t unread = container().read(unreadThreadCountProvider);
     if (unread > 0) {
         QLabel* pill
@@ -282,7 +275,6 @@ QWidget* TeamHubBoard::questionsCard(QWidget* parent)
                                 .arg(theme.scheme.error.name(), theme.scheme.onError.name()));
         head->addWidget(pill);
     }
-    column->addLayout(head);
     const std::optional<CommentThread> latest = container().read(latestTeamThreadProvider);
     if (!latest) {
         column->addWidget(
@@ -305,17 +297,16 @@ QWidget* TeamHubBoard::questionsCard(QWidget* parent)
         m_watchedMessages.insert(latest->id());
         watch(threadMessagesProvider(latest->id()));
     }
-    QLabel* first = teamLabel(message ? *message->body()
-                                      : teamText("comments.messageCount",
-                                          { { QStringLiteral("n"), latest->messageCount() } }),
-        theme.texts.bodyMedium, card);
+    QLabel* first = teamBodyLabel(message ? *message->body()
+                                          : teamText("comments.messageCount",
+                                              { { QStringLiteral("n"), latest->messageCount() } }),
+        theme.texts.bodyMedium, card, {}, 2);
     first->setObjectName(QStringLiteral("latestQuestion"));
     if (message) {
         QFont font = first->font();
         font.setItalic(true);
         first->setFont(font);
     }
-    first->setMaximumHeight(first->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(first);
     const QString anchorId
         = latest->strategyId() ? *latest->strategyId() : latest->planId().value_or(QString());
@@ -325,11 +316,55 @@ QWidget* TeamHubBoard::questionsCard(QWidget* parent)
     const QStringList parts { threadSubjectLabel(container(), latest->anchorType(), anchorId),
         container().read(memberDisplayLabelProvider(author)),
         i18n::formatDateSkeleton(at.toLocal(), u"MMMd") };
-    QLabel* second = teamLabel(parts.join(QStringLiteral(" · ")), theme.texts.bodySmall, card,
-        theme.scheme.onSurfaceVariant);
-    second->setMaximumHeight(second->fontMetrics().lineSpacing() * 2 + 2);
+    QLabel* second = teamBodyLabel(parts.join(QStringLiteral(" · ")), theme.texts.bodySmall, card,
+        theme.scheme.onSurfaceVariant, 2);
     column->addWidget(second);
     return card;
+}
+
+std::optional<AgendaLeadFooter> TeamHubBoard::leadFooter(const TrainingPlan& plan, bool coach)
+{
+    if (plan.items().empty())
+        return std::nullopt;
+    const QString key
+        = (coach ? QStringLiteral("tally:") : QStringLiteral("standing:")) + plan.id();
+    std::optional<TeamPlanTally> tally;
+    std::optional<StudyStanding> standing;
+    if (coach) {
+        const state::AsyncValue<std::optional<TeamPlanTally>> known
+            = container().read(teamPlanTallyProvider(plan.id()));
+        if (known.value())
+            tally = *known.value();
+    } else {
+        const state::AsyncValue<StudyStanding> known
+            = container().read(planStudyStandingProvider(plan.id()));
+        if (known.value())
+            standing = *known.value();
+    }
+    if (!m_watchedFooters.contains(key)) {
+        m_watchedFooters.insert(key);
+        if (coach)
+            watch(teamPlanTallyProvider(plan.id()));
+        else
+            watch(planStudyStandingProvider(plan.id()));
+    }
+    return agendaLeadFooter(plan, coach, tally, standing);
+}
+
+QWidget* TeamHubBoard::pulseSection(QWidget* parent)
+{
+    const state::AsyncValue<std::optional<LeaderboardData>> board
+        = container().read(teamLeaderboardProvider);
+    if (board.isLoading() && !board.value())
+        return new Skeleton({ .height = 176, .radius = 16 }, parent);
+    if (board.hasError() || !board.value() || !*board.value())
+        return nullptr;
+    routing::AppRouter* router = m_router;
+    auto* compact = new gamification::LeaderboardCompact(
+        **board.value(), container().read(currentUserIdProvider),
+        [router] { pushTeamRoute(*router, QStringLiteral("/leaderboard")); }, parent);
+    compact->setObjectName(QStringLiteral("teamPulse"));
+    return compact;
 }
 
 void TeamHubBoard::rebuild()
@@ -423,6 +458,11 @@ void TeamHubBoard::rebuild()
         pushTeamRoute(
             *router, QStringLiteral("/training-plans/") + routing::encodeComponent(plan.id()));
     };
+    agendaActions.studyPlan = [router](const TrainingPlan& plan) {
+        pushTeamRoute(*router, QStringLiteral("/study/") + routing::encodeComponent(plan.id()));
+    };
+    agendaActions.leadFooter
+        = [this, coach](const TrainingPlan& plan) { return leadFooter(plan, coach); };
     agendaActions.openDrafts
         = [router] { pushTeamRoute(*router, QStringLiteral("/training-plans?filter=draft")); };
     agendaActions.planSession = [this, router] { openNewTeamPlan(*router, this); };
@@ -460,6 +500,8 @@ void TeamHubBoard::rebuild()
     lifeColumn->setSpacing(8);
     lifeColumn->addWidget(hubSectionHeading(teamText("team.hub.teamLife"), life));
     lifeColumn->addWidget(questionsCard(life));
+    if (QWidget* pulse = pulseSection(life))
+        lifeColumn->addWidget(pulse);
     if (coach)
         lifeColumn->addWidget(linkTile(
             team_icons::analytics, teamText("team.hub.teamStats"),

@@ -2,6 +2,7 @@
 
 #include "data/models/team/team_models.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/team/team_agenda_section.h"
 
 #include "core/async/task.h"
 
@@ -47,6 +48,9 @@ private:
     // Pull to refresh: the team, its members, plans and threads load again behind the page.
     Task<void> refresh();
     QWidget* questionsCard(QWidget* parent);
+    // The week's leaderboard; a skeleton while it loads, nothing when it failed or is off.
+    QWidget* pulseSection(QWidget* parent);
+    std::optional<AgendaLeadFooter> leadFooter(const TrainingPlan& plan, bool coach);
     std::optional<QString> lastShared();
 
     routing::AppRouter* m_router;
@@ -57,6 +61,8 @@ private:
     bool m_twoColumns = false;
     // Threads whose messages the questions card already watches.
     QSet<QString> m_watchedMessages;
+    // Plans whose tally or standing the lead card's footer already watches.
+    QSet<QString> m_watchedFooters;
 };
 
 } // namespace velmora

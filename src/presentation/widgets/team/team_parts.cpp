@@ -4,16 +4,24 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 
 #include "core/network/error_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -41,6 +49,103 @@ QLabel* teamLabel(
     label->setWordWrap(wrap);
     const QColor shown = color.isValid() ? color : currentTheme().scheme.onSurface;
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(shown.name()));
+    return label;
+}
+
+namespace {
+
+class AnywhereLabel final : public QLabel {
+public:
+    AnywhereLabel(QColor colour, int maxLines, QWidget* parent)
+        : QLabel(parent)
+        , m_colour(colour)
+        , m_maxLines(maxLines)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return laidOut(width, nullptr); }
+    QSize sizeHint() const override
+    {
+        const int width = std::min(fontMetrics().horizontalAdvance(text()) + 1, 320);
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override
+    {
+        return { fontMetrics().averageCharWidth() * 4, fontMetrics().lineSpacing() };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(m_colour);
+        laidOut(width(), &painter);
+    }
+
+private:
+    // The height of the text laid out `width` wide; drawn with `painter` when given.
+    int laidOut(int width, QPainter* painter) const
+    {
+        const QString shown = text();
+        QTextLayout layout(shown, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(shown.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        int lines = 0;
+        bool cut = false;
+        int lastStart = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (m_maxLines > 0 && lines == m_maxLines) {
+                cut = true;
+                break;
+            }
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            lastStart = line.textStart();
+            y += line.height();
+            ++lines;
+        }
+        layout.endLayout();
+        if (painter) {
+            if (!cut) {
+                layout.draw(painter, QPointF(0, 0));
+            } else {
+                // Every line but the last as laid out; the last one ends in an ellipsis.
+                const QTextLine last = layout.lineAt(lines - 1);
+                for (int i = 0; i + 1 < lines; ++i)
+                    layout.lineAt(i).draw(painter, QPointF(0, 0));
+                painter->setFont(font());
+                const QString rest = fontMetrics().elidedText(
+                    shown.mid(lastStart), Qt::ElideRight, std::max(1, width));
+                painter->drawText(QRectF(0, last.y(), width, last.height()),
+                    int(option.alignment()) | Qt::TextSingleLine, rest);
+            }
+        }
+        return int(std::ceil(y));
+    }
+
+    QColor m_colour;
+    int m_maxLines;
+};
+
+} // namespace
+
+QLabel* teamBodyLabel(
+    const QString& text, const TextStyle& style, QWidget* parent, QColor color, int maxLines)
+{
+    const QColor shown = color.isValid() ? color : currentTheme().scheme.onSurface;
+    auto* label = new AnywhereLabel(shown, maxLines, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(style.font());
     return label;
 }
 
@@ -96,14 +201,87 @@ QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent)
     return tile;
 }
 
+void styleTeamCard(QFrame* card, const QString& objectName)
+{
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; }")
+                            .arg(objectName, currentTheme().scheme.surfaceContainer.name()));
+}
+
 QFrame* teamCard(QWidget* parent, const QString& objectName)
 {
     auto* card = new QFrame(parent);
-    const QString name = objectName.isEmpty() ? QStringLiteral("teamCard") : objectName;
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; }")
-                            .arg(name, currentTheme().scheme.surfaceContainer.name()));
+    styleTeamCard(card, objectName.isEmpty() ? QStringLiteral("teamCard") : objectName);
     return card;
+}
+
+TeamCardHead teamCardHead(QFrame* card, char32_t icon, int iconSize, const QString& title,
+    TextStyle titleStyle, const QMargins& margins, int spacing)
+{
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    auto* head = new QHBoxLayout;
+    auto* glyph = new IconLabel(icon, iconSize, card);
+    glyph->setColor(currentTheme().scheme.primary);
+    head->addWidget(glyph);
+    titleStyle.weight = 600;
+    head->addWidget(teamLabel(title, titleStyle, card), 1);
+    column->addLayout(head);
+    return { column, head };
+}
+
+TeamScrollPage teamScrollPage(
+    QWidget* parent, const QString& objectName, std::function<Task<void>()> refresh, int maxWidth)
+{
+    auto* scroll = new PullRefreshArea(std::move(refresh), parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(
+        QStringLiteral("#%1, #%1 > QWidget > QWidget { background: transparent; }")
+            .arg(objectName));
+    auto* holder = new QWidget;
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(16, 12, 16, 24);
+    auto* page = new QWidget(holder);
+    page->setMaximumWidth(maxWidth);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    centring->addWidget(page, 1, Qt::AlignTop);
+    scroll->setWidget(holder);
+    return { scroll, page, column };
+}
+
+QLabel* teamSectionTitle(const QString& title, QWidget* parent)
+{
+    TextStyle style = currentTheme().texts.titleMedium;
+    style.weight = 600;
+    QLabel* label = teamLabel(title, style, parent, {}, false);
+    label->setContentsMargins(0, 8, 0, 0);
+    return label;
+}
+
+QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, TextStyle valueStyle,
+    const QString& label, QColor labelColour, QWidget* parent)
+{
+    auto* tile = new QWidget(parent);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    auto* glyph = new IconLabel(icon, iconSize, tile);
+    glyph->setColor(currentTheme().scheme.primary);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    valueStyle.weight = 700;
+    QLabel* number = teamLabel(value, valueStyle, tile, {}, false);
+    number->setAlignment(Qt::AlignHCenter);
+    column->addWidget(number);
+    QLabel* name = teamLabel(label, currentTheme().texts.labelSmall, tile, labelColour);
+    name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(name);
+    tile->setAccessibleName(label + QStringLiteral(", ") + value);
+    return tile;
 }
 
 QWidget* teamTitleBar(QWidget* parent, const QString& title, std::function<void()> onBack)

@@ -5,13 +5,17 @@
 #include "presentation/theme/app_theme.h"
 
 #include <QFrame>
+#include <QMargins>
 #include <QString>
 
 #include <exception>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace velmora {
@@ -63,6 +67,11 @@ QString teamFailureText(const std::exception_ptr& failure);
 // A label that shows its text literally (member-written names and bodies never become markup).
 QLabel* teamLabel(const QString& text, const TextStyle& style, QWidget* parent, QColor color = {},
     bool wrap = true);
+// A label for member-written bodies: plain text that wraps at word boundaries and, where a word
+// is wider than the label, anywhere inside it, so no text is cut off at the side. With
+// `maxLines` above 0 it shows at most that many lines, the last one ending in an ellipsis.
+QLabel* teamBodyLabel(const QString& text, const TextStyle& style, QWidget* parent,
+    QColor color = {}, int maxLines = 0);
 // A button of the theme's kinds: "filled" (the default look), "text", "outlined".
 QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent);
 // A glyph in a rounded square tinted with `tint` at 15 %, `size` wide.
@@ -83,6 +92,32 @@ private:
 
 // A rounded card on the theme's container colour.
 QFrame* teamCard(QWidget* parent, const QString& objectName = QString());
+// Gives `card` the look of `teamCard` under `objectName`.
+void styleTeamCard(QFrame* card, const QString& objectName);
+// A card's column and its first row: the glyph in the primary colour and the semi-bold title,
+// which takes the room left; the row is handed back for what follows the title.
+struct TeamCardHead {
+    QVBoxLayout* column;
+    QHBoxLayout* head;
+};
+TeamCardHead teamCardHead(QFrame* card, char32_t icon, int iconSize, const QString& title,
+    TextStyle titleStyle, const QMargins& margins, int spacing);
+// The scrolling body of a team screen that a pull refreshes: a transparent area named
+// `objectName` holding, centred and at most `maxWidth` wide, the page whose column is handed
+// back (spacing 12). The caller adds the area to its layout.
+struct TeamScrollPage {
+    QScrollArea* area;
+    QWidget* page;
+    QVBoxLayout* column;
+};
+TeamScrollPage teamScrollPage(QWidget* parent, const QString& objectName,
+    std::function<Task<void>()> refresh, int maxWidth = 720);
+// A section's title on the statistics screens: medium, semi-bold, as written (not in capitals).
+QLabel* teamSectionTitle(const QString& title, QWidget* parent);
+// A figure of a statistics card: the glyph in the primary colour, the value in bold `valueStyle`
+// and the label in small type of `labelColour`, centred; read as "label, value".
+QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, TextStyle valueStyle,
+    const QString& label, QColor labelColour, QWidget* parent);
 // The title bar of a pushed team screen: the way back running `onBack`, and the title.
 QWidget* teamTitleBar(QWidget* parent, const QString& title, std::function<void()> onBack);
 // Pushes `location` over the current screen; what it hands back is not awaited.

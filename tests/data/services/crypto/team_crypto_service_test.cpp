@@ -330,6 +330,30 @@ TEST_F(TeamKeyStore, SignOutWipesEverythingAndGoesOnPastAFailedDelete)
     EXPECT_TRUE(flaky->inner.entries.empty());
 }
 
+TEST_F(TeamKeyStore, WithoutASecureStoreNothingIsFoundAndNothingIsKept)
+{
+    TeamCryptoService device(crypto, keys, nullptr);
+    const QString id = QStringLiteral("t1");
+    EXPECT_FALSE(await(device.getCachedGsk(id)));
+    EXPECT_FALSE(await(device.getStoredTeamKeypair(id)));
+    EXPECT_TRUE(await(device.getAllTeamKeypairsRaw()).isEmpty());
+    EXPECT_TRUE(await(device.getAllCachedGsksRaw()).isEmpty());
+    // A key that cannot be kept is refused, never reported as stored.
+    EXPECT_EQ(failureOf(device.storeTeamKeypair(id, X25519KeyPair { alicePrivate, alicePublic })),
+        "SecureStorageException: Secure storage not available (Code: SECURE_STORAGE_UNAVAILABLE)");
+    try {
+        await(device.cacheGskLocally(id, QByteArray(32, 'g'), 1));
+        ADD_FAILURE() << "cached without a store";
+    } catch (const GskRotationException& e) {
+        EXPECT_EQ(e.message().toStdString(),
+            "Failed to cache GSK locally: SecureStorageException: Secure storage not available "
+            "(Code: SECURE_STORAGE_UNAVAILABLE)");
+    }
+    await(device.deleteCachedGsk(id));
+    await(device.deleteTeamKeypair(id));
+    await(device.clearAllTeamKeys());
+}
+
 TEST_F(TeamKeyStore, MemberEnvelopes)
 {
     const QByteArray gsk = crypto->generateKey();

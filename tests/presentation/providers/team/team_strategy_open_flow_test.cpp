@@ -1,4 +1,5 @@
 #include "presentation/providers/team/access/team_strategy_open_flow.h"
+#include "presentation/routing/route_table.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -34,6 +35,34 @@ TEST(TeamStrategyOpenFlow, TheEditorLocationEncodesEverySegmentAndValue)
             QStringLiteral("row/1&x=2"));
         EXPECT_EQ(query.queryItemValue(QStringLiteral("teamId"), QUrl::FullyDecoded),
             QStringLiteral("t #1"));
+    }
+}
+
+// The editor a member reaches: a player of the team gets the player's view (where a play can be
+// flagged as unclear), whoever the account says it is; owners and coaches keep the editing one.
+TEST(TeamStrategyOpenFlow, APlayerOfTheTeamOpensThePlayInThePlayersView)
+{
+    const TeamStrategy record({ .id = QStringLiteral("r1"), .teamId = QStringLiteral("t1") });
+    const QString location = TeamStrategyOpenFlow::editorLocation(
+        QStringLiteral("teamcopy_s1"), record, QStringLiteral("/team/strategies"), std::nullopt);
+    const struct {
+        std::optional<TeamRole> role;
+        bool playerView;
+    } cases[] = {
+        { TeamRole::player, true },
+        { TeamRole::coach, false },
+        { TeamRole::owner, false },
+        { std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        routing::RouteContext context;
+        context.extra = TeamStrategyOpenFlow::editorExtra(c.role);
+        const auto found = routing::findRoute(routing::RouteLocation::parse(location));
+        ASSERT_TRUE(found);
+        const QString arguments = found->first->arguments(found->second, context).text();
+        EXPECT_TRUE(arguments.contains(
+            c.playerView ? QStringLiteral("readOnly: true") : QStringLiteral("readOnly: false")))
+            << arguments.toStdString();
     }
 }
 

@@ -1,7 +1,9 @@
 #include "../settings/settings_fixture.h"
 
+#include "data/providers/gamification/gamification_state.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
@@ -11,20 +13,29 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
+#include "presentation/screens/team/strategy_detail_analytics_screen.h"
+#include "presentation/screens/team/team_analytics_screen.h"
 #include "presentation/screens/team/team_calendar_screen.h"
 #include "presentation/screens/team/team_create_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/screens/team/team_invite_screen.h"
 #include "presentation/screens/team/team_join_screen.h"
+#include "presentation/screens/team/team_management_screen.h"
+#include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/gamification/leaderboard_widgets.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/invitation_tile.h"
 #include "presentation/widgets/team/join_team_dialog.h"
+#include "presentation/widgets/team/team_agenda_section.h"
 #include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_hub_board.h"
 #include "presentation/widgets/team/team_hub_view.h"
 #include "presentation/widgets/team/team_landing_view.h"
+#include "presentation/widgets/team/team_member_card.h"
 #include "presentation/widgets/team/team_parts.h"
 #include "presentation/widgets/team/training_calendar_section.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -829,6 +840,412 @@ TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
     for (const QPushButton* button :
         findWidget<TeamHubBoard>(host.get())->findChildren<QPushButton*>())
         EXPECT_NE(button->text().trimmed(), QStringLiteral("Schedule")) << "no calendar button";
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TrainingPlan planOfItems(int items, std::optional<DateTime> at)
+{
+    TrainingPlan::Fields fields;
+    fields.id = QStringLiteral("plan/1");
+    fields.name = QStringLiteral("Lineouts");
+    fields.status = TrainingPlanStatus::published;
+    fields.scheduledAt = std::move(at);
+    for (int i = 0; i < items; ++i) {
+        TrainingPlanItem::Fields item;
+        item.teamStrategyId = QStringLiteral("ts-%1").arg(i);
+        item.order = i;
+        fields.items.push_back(TrainingPlanItem(item));
+    }
+    return TrainingPlan(fields);
+}
+
+TEST(TeamAgenda, TheLeadFooterFollowsTheRoleAndWhatIsKnown)
+{
+    const TrainingPlan three = planOfItems(3, DateTime::now());
+    const struct {
+        const char* name;
+        TrainingPlan plan;
+        bool coach;
+        std::optional<TeamPlanTally> tally;
+        std::optional<StudyStanding> standing;
+        std::optional<AgendaLeadFooter> footer;
+    } cases[] = {
+        { "no items, coach", planOfItems(0, DateTime::now()), true, TeamPlanTally { 1, 2 },
+            std::nullopt, std::nullopt },
+        { "no items, player", planOfItems(0, DateTime::now()), false, std::nullopt,
+            StudyStanding { 1, StudyStage::inProgress, 2 }, std::nullopt },
+        { "tally unknown", three, true, std::nullopt, std::nullopt, std::nullopt },
+        { "some finished", three, true, TeamPlanTally { 3, 7 }, std::nullopt,
+            AgendaLeadFooter { 3.0 / 7.0, QStringLiteral("3 of 7 finished it"), std::nullopt } },
+        { "nobody yet", three, true, TeamPlanTally { 0, 7 }, std::nullopt,
+            AgendaLeadFooter { 0.0, QStringLiteral("Nobody has finished it yet"), std::nullopt } },
+        { "no players", three, true, TeamPlanTally { 0, 0 }, std::nullopt,
+            AgendaLeadFooter { 0.0, QStringLiteral("Nobody has finished it yet"), std::nullopt } },
+        { "standing unknown", three, false, std::nullopt, std::nullopt,
+            AgendaLeadFooter { 0.0, QStringLiteral("0 of 3 strategies studied"),
+                QStringLiteral("Enter study mode") } },
+        { "half way", three, false, std::nullopt, StudyStanding { 2, StudyStage::inProgress, 4 },
+            AgendaLeadFooter { 0.5, QStringLiteral("2 of 4 strategies studied"),
+                QStringLiteral("Continue studying") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(agendaLeadFooter(c.plan, c.coach, c.tally, c.standing), c.footer);
+    }
+}
+
+class TeamBoardFooter : public TeamScreens {
+protected:
+    void SetUp() override
+    {
+        TeamScreens::SetUp();
+        initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+        plans = { planOfItems(3, DateTime::now().addMicroseconds(3'600'000'000LL)) };
+        overrideWith(teamPlanTallyProvider.overrideWith(
+            [this](state::Ref&, const QString&) -> Task<std::optional<TeamPlanTally>> {
+                co_return tally;
+            }));
+        overrideWith(planStudyStandingProvider.overrideWith(
+            [this](state::Ref&, const QString& id) -> Task<StudyStanding> {
+                standingAskedFor = id;
+                if (!standing)
+                    throw StateError(QStringLiteral("not yet"));
+                co_return *standing;
+            }));
+        overrideWith(teamLeaderboardProvider.overrideWith(
+            [this](state::Ref&) -> Task<std::optional<LeaderboardData>> {
+                if (leaderboardFails)
+                    throw StateError(QStringLiteral("offline"));
+                co_return leaderboard;
+            }));
+    }
+    QWidget* pulse() const { return host->findChild<QWidget*>(QStringLiteral("teamPulse")); }
+
+    std::optional<TeamPlanTally> tally;
+    std::optional<StudyStanding> standing;
+    QString standingAskedFor;
+    std::optional<LeaderboardData> leaderboard;
+    bool leaderboardFails = false;
+};
+
+TEST_F(TeamBoardFooter, AnOrganiserSeesTheTeamsTallyAndTheWeeksLeaderboard)
+{
+    tally = TeamPlanTally { 3, 7 };
+    LeaderboardEntry::Fields ann;
+    ann.userId = QStringLiteral("user-1");
+    ann.displayName = QStringLiteral("Ann");
+    leaderboard = LeaderboardData(
+        { .teamId = QStringLiteral("team-1"), .rankings = { LeaderboardEntry(ann) } });
+    open(QStringLiteral("/team"));
+    settle();
+    EXPECT_NE(shown(host.get(), QStringLiteral("3 of 7 finished it")), nullptr);
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("agendaStudyButton")), nullptr)
+        << "an organiser's footer has no button";
+    ASSERT_NE(pulse(), nullptr);
+    EXPECT_TRUE(pulse()->isVisibleTo(host.get()));
+
+    // A leaderboard switched off or failing leaves the pulse out.
+    leaderboard.reset();
+    container().invalidate(teamLeaderboardProvider);
+    settle();
+    EXPECT_EQ(pulse(), nullptr);
+    leaderboardFails = true;
+    container().invalidate(teamLeaderboardProvider);
+    settle();
+    EXPECT_EQ(pulse(), nullptr);
+}
+
+TEST_F(TeamBoardFooter, APlayerSeesOwnStandingAndStudiesFromTheLeadCard)
+{
+    members = { memberRow("user-1", TeamRole::player) };
+    leaderboardFails = true;
+    open(QStringLiteral("/team"), "player");
+    settle();
+    // Not known yet: nothing studied of the plan's three plays.
+    EXPECT_NE(shown(host.get(), QStringLiteral("0 of 3 strategies studied")), nullptr);
+    EXPECT_EQ(standingAskedFor, QStringLiteral("plan/1"));
+    standing = StudyStanding { 1, StudyStage::inProgress, 3 };
+    container().invalidate(planStudyStandingProvider(QStringLiteral("plan/1")));
+    settle();
+    EXPECT_NE(shown(host.get(), QStringLiteral("1 of 3 strategies studied")), nullptr);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("3 of 7 finished it")), nullptr);
+    click(QStringLiteral("Continue studying"));
+    advance(400ms);
+    EXPECT_EQ(location(), QStringLiteral("/study/plan%2F1"));
+}
+
+// The question sheet takes its share of the window however little its first page holds, and a
+// body with no room to break at words still wraps inside the bubble.
+TEST_F(TeamScreens, TheQuestionSheetIsTallAndALongWordWrapsInsideItsBubble)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    unlockKeys();
+    openSheet();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_NE(shown(sheet(), QStringLiteral("No questions yet.")), nullptr);
+    const int windowHeight = host->window()->height();
+    EXPECT_GE(sheet()->height(), windowHeight * 8 / 10 - 60) << "window " << windowHeight;
+    pressEscape();
+
+    const QString longBody = QString(2000, QLatin1Char('x'));
+    threads.threads = { question("th-1", 1, noonUtc(12)) };
+    messages[QStringLiteral("th-1")] = { said("th-1", "user-3", longBody, 10) };
+    container().invalidate(teamThreadsProvider);
+    settle();
+    openSheet();
+    sheet()->openThread(threads.threads.front());
+    advance(400ms);
+    auto* body = static_cast<QLabel*>(sheet()->findChild<QWidget*>(QStringLiteral("messageBody")));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->text(), longBody);
+    EXPECT_LE(body->width(), 296);
+    // Every character has its room: the lines together are as long as the text.
+    const int lineWidth = body->width();
+    const int lines = body->height() / body->fontMetrics().lineSpacing();
+    EXPECT_GE(
+        int64_t(lines) * lineWidth, body->fontMetrics().horizontalAdvance(longBody) * 95 / 100);
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TeamMember namedMember(const char* userId, TeamRole role, const char* name,
+    TeamMemberStatus status = TeamMemberStatus::active)
+{
+    TeamMember member = memberRow(userId, role);
+    TeamMember::Fields fields;
+    fields.teamId = member.teamId();
+    fields.userId = member.userId();
+    fields.role = role;
+    fields.status = status;
+    fields.displayName = QString::fromUtf8(name);
+    return TeamMember(fields);
+}
+
+class TeamManagement : public TeamScreens {
+protected:
+    TeamManagementScreen* screen() const { return findWidget<TeamManagementScreen>(host.get()); }
+    void openAs(TeamRole role)
+    {
+        members = { namedMember("user-1", role, "Ann"),
+            namedMember(
+                "user-2", role == TeamRole::owner ? TeamRole::coach : TeamRole::owner, "Bea"),
+            namedMember("user-3", TeamRole::player, "Cal <i>") };
+        initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+        open(QStringLiteral("/team/manage"));
+        settle();
+    }
+};
+
+TEST_F(TeamManagement, TheHeadersOpenActionLeadsToTheMembersByRole)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { memberRow("user-1", TeamRole::owner) };
+    open(QStringLiteral("/team"));
+    click(QStringLiteral("1 member"));
+    advance(400ms);
+    EXPECT_EQ(location(), QStringLiteral("/team/manage"));
+    ASSERT_NE(screen(), nullptr) << "the screen, not the plain route page";
+    EXPECT_NE(shown(host.get(), QStringLiteral("Team Members")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("You")), nullptr);
+    // Alone, the owner can only dissolve.
+    EXPECT_NE(
+        shown(host.get(), QStringLiteral("There is no other member to transfer ownership to.")),
+        nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Dissolve team")), nullptr);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Leave team")), nullptr);
+}
+
+TEST_F(TeamManagement, AnOwnerActsOnOthersAndAPlayerOnNobody)
+{
+    openAs(TeamRole::owner);
+    ASSERT_NE(screen(), nullptr);
+    // Names stay literal; the owner comes first.
+    EXPECT_NE(shown(host.get(), QStringLiteral("Cal <i>")), nullptr);
+    EXPECT_EQ(screen()->cardOf(QStringLiteral("user-1"))->actionsButton(), nullptr);
+    ASSERT_NE(screen()->cardOf(QStringLiteral("user-3"))->actionsButton(), nullptr);
+    QStringList labels;
+    for (const ItemAction& action :
+        screen()->cardOf(QStringLiteral("user-3"))->actionsButton()->actions())
+        labels.append(action.label);
+    EXPECT_EQ(labels, QStringList({ "Promote to Coach", "Make owner", "Remove" }));
+    EXPECT_NE(shown(host.get(), QStringLiteral("Weekly leaderboard")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Transfer ownership")), nullptr);
+    EXPECT_FALSE(screen()->searchField()->isVisibleTo(screen())) << "three members: no search";
+
+    // Removal with locked keys asks to unlock, never to confirm.
+    screen()->cardOf(QStringLiteral("user-3"))->choose(QStringLiteral("remove"));
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Remove Member?")), nullptr);
+    click(QStringLiteral("Later"));
+    advance(400ms);
+
+    // No backend: the role change fails with its text.
+    screen()->cardOf(QStringLiteral("user-3"))->choose(QStringLiteral("promote"));
+    advance(2000ms);
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to change role: ")))
+        << snackText().toStdString();
+}
+
+TEST_F(TeamManagement, APlayerOnlyLeavesAndSixMembersBringTheSearch)
+{
+    openAs(TeamRole::player);
+    ASSERT_NE(screen(), nullptr);
+    for (const char* id : { "user-1", "user-2", "user-3" })
+        EXPECT_EQ(screen()->cardOf(QString::fromLatin1(id))->actionsButton(), nullptr) << id;
+    EXPECT_NE(shown(host.get(), QStringLiteral("Leave team")), nullptr);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Weekly leaderboard")), nullptr);
+    click(QStringLiteral("Leave team"));
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Leave Falcons <b>U18</b>?")), nullptr);
+    click(QStringLiteral("Cancel"));
+    advance(400ms);
+    EXPECT_EQ(location(), QStringLiteral("/team/manage")) << "cancelling changes nothing";
+
+    members.push_back(namedMember("user-4", TeamRole::player, "Dee"));
+    members.push_back(namedMember("user-5", TeamRole::coach, "Eve"));
+    members.push_back(namedMember("user-6", TeamRole::player, "Finn"));
+    container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
+    settle();
+    ASSERT_TRUE(screen()->searchField()->isVisibleTo(screen()));
+    screen()->setRoleFilter(TeamRole::coach);
+    settle();
+    EXPECT_EQ(screen()->cardOf(QStringLiteral("user-2")), nullptr) << "the owner is no coach";
+    EXPECT_NE(screen()->cardOf(QStringLiteral("user-5")), nullptr);
+    screen()->setRoleFilter(std::nullopt);
+    screen()->setQuery(QStringLiteral("FI"));
+    settle();
+    EXPECT_NE(screen()->cardOf(QStringLiteral("user-6")), nullptr);
+    EXPECT_EQ(screen()->cardOf(QStringLiteral("user-4")), nullptr);
+}
+
+TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
+{
+    const MemberRoleBadge badge(TeamRole::owner);
+    EXPECT_EQ(badge.textColour().rgba(), 0xFFFF6F00u);
+    EXPECT_EQ(badge.fillColour().rgba(), 0xFFFFECB3u);
+    EXPECT_EQ(badge.text(), QStringLiteral("Owner"));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { memberRow("user-1", TeamRole::owner) };
+    for (int i = 0; i < 7; ++i)
+        members.push_back(
+            memberRow(QStringLiteral("p%1").arg(i).toLatin1().constData(), TeamRole::player));
+    plays = { sharedPlay("0123456789abcdef", 3, TeamStrategyStatus::active) };
+    overrideWith(teamOverviewStatsProvider.overrideWith([](state::Ref&) -> Task<TeamOverviewStats> {
+        co_return TeamOverviewStats({ .teamId = QStringLiteral("team-1"),
+            .totalStrategies = 1,
+            .totalViews = 9,
+            .uniqueViewers = 3,
+            .avgCompletionRate = 66.5 });
+    }));
+    overrideWith(weeklyViewDataProvider.overrideWith([](state::Ref&) -> Task<WeeklyViewData> {
+        WeeklyViewData::Fields fields;
+        fields.dailyCounts = { 1, 0, 2, 0, 0, 0, 3 };
+        co_return WeeklyViewData(fields);
+    }));
+    overrideWith(
+        analyticsAlertsProvider.overrideWith([](state::Ref&) -> Task<std::vector<AnalyticsAlert>> {
+            co_return std::vector<AnalyticsAlert> { AnalyticsAlert(
+                { .type = AnalyticsAlertType::lowViewership,
+                    .title = QStringLiteral("Low viewership"),
+                    .message = QStringLiteral("Only 3/7 players have viewed this strategy"),
+                    .strategyId = QStringLiteral("0123456789abcdef") }) };
+        }));
+    overrideWith(strategyAnalyticsProvider.overrideWith(
+        [](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+            co_return StrategyAnalytics({ .strategyId = id,
+                .totalViews = 3,
+                .uniqueViewers = 3,
+                .completedCount = 2,
+                .needsClarificationCount = 1 });
+        }));
+    open(QStringLiteral("/team"));
+    click(QStringLiteral("Team statistics"));
+    advance(400ms);
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/team/analytics"));
+    ASSERT_NE(findWidget<TeamAnalyticsScreen>(host.get()), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("67%")), nullptr) << "66.5 rounds up";
+    EXPECT_NE(
+        shown(host.get(), QStringLiteral("Only 3/7 players have viewed this strategy")), nullptr);
+    auto* chart = host->findChild<QWidget*>(QStringLiteral("weeklyEngagementChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->accessibleName(), QStringLiteral("6 strategy views this week"));
+    // No key for the name: the row keeps the start of the id, with its figures and badges.
+    EXPECT_NE(shown(host.get(), QStringLiteral("Strategy 01234567")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("3 viewers  67% complete")), nullptr);
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
+        << "3 of 7 players";
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("clarificationBadge")), nullptr);
+    click(host->findChild<QWidget*>(QStringLiteral("analyticsAlert")));
+    advance(400ms);
+    EXPECT_EQ(location(), QStringLiteral("/team/analytics/strategy/0123456789abcdef"));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TEST_F(TeamScreens, APlaysAnalyticsListQuestionsByStateAndARefusedResolveSaysSo)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    overrideWith(strategyAnalyticsProvider.overrideWith(
+        [](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+            std::vector<ClarificationEntry> asked {
+                ClarificationEntry({ .viewId = QStringLiteral("v1"),
+                    .displayName = QStringLiteral("Pia"),
+                    .feedbackText = QStringLiteral("Who covers <b>the</b> wing?"),
+                    .feedbackAt = DateTime::now() }),
+                ClarificationEntry({ .viewId = QStringLiteral("v2"),
+                    .displayName = std::nullopt,
+                    .feedbackAt = DateTime::now(),
+                    .resolvedAt = DateTime::now() }),
+            };
+            co_return StrategyAnalytics({ .strategyId = id,
+                .totalViews = 2,
+                .uniqueViewers = 1,
+                .avgDurationSeconds = 59.5,
+                .completedCount = 1,
+                .needsClarificationCount = 1,
+                .clarifications = std::move(asked) });
+        }));
+    open(QStringLiteral("/team/analytics/strategy/unknown-id"));
+    settle();
+    ASSERT_NE(findWidget<StrategyDetailAnalyticsScreen>(host.get()), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Strategy Analytics")), nullptr)
+        << "an unknown id keeps the title";
+    EXPECT_NE(shown(host.get(), QStringLiteral("1m")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("50%")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("1 open")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Who covers <b>the</b> wing?")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Resolved today")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("No views yet")), nullptr);
+    // No backend answers: the resolve is refused.
+    click(QStringLiteral("Mark Resolved"));
+    advance(2000ms);
+    EXPECT_EQ(snackText(), QStringLiteral("Failed to resolve clarification"));
 }
 
 } // namespace

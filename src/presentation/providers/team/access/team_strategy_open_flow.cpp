@@ -1,5 +1,6 @@
 #include "presentation/providers/team/access/team_strategy_open_flow.h"
 
+#include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategy_access.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -11,6 +12,7 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <any>
 
@@ -54,6 +56,12 @@ QString TeamStrategyOpenFlow::editorLocation(const QString& copyId, const TeamSt
     return location + QStringLiteral("&return=") + encoded(returnRoute);
 }
 
+QVariantMap TeamStrategyOpenFlow::editorExtra(const std::optional<TeamRole>& role)
+{
+    // A player of the team views the play (and may ask about it); owners and coaches edit it.
+    return { { QStringLiteral("readOnly"), role == TeamRole::player } };
+}
+
 Task<void> TeamStrategyOpenFlow::open(routing::AppRouter& router, QWidget* context,
     TeamStrategy record, QString returnRoute, std::optional<QString> presetId)
 {
@@ -81,7 +89,13 @@ Task<void> TeamStrategyOpenFlow::open(routing::AppRouter& router, QWidget* conte
         if (!shown)
             co_return;
         const QString location = editorLocation(copy.id(), record, returnRoute, presetId);
-        Task<std::any> editing = router.push(location);
+        std::optional<TeamRole> role;
+        try {
+            role = router.container().read(myTeamRoleProvider);
+        } catch (...) {
+            // No role known: the editor follows the account's own role.
+        }
+        Task<std::any> editing = router.push(location, editorExtra(role));
         (void)co_await editing;
         co_return;
     } catch (...) {

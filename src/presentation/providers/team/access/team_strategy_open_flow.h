@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
 
 #include "core/async/task.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -26,6 +28,8 @@ public:
     // The editor's location for a copy: every path segment and query value encoded.
     static QString editorLocation(const QString& copyId, const TeamStrategy& record,
         const QString& returnRoute, const std::optional<QString>& presetId);
+    // What the editor's route is given beside the location: "readOnly" for a player of the team.
+    static QVariantMap editorExtra(const std::optional<TeamRole>& role);
 
     static Task<void> open(routing::AppRouter& router, QWidget* context, TeamStrategy record,
         QString returnRoute, std::optional<QString> presetId = std::nullopt);

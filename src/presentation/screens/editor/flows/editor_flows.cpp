@@ -1,5 +1,6 @@
 #include "presentation/screens/editor/flows/editor_flows.h"
 
+#include "presentation/field_editor/derived_state.h"
 #include "presentation/painting/export_framing.h"
 
 #include "core/links/app_link_urls.h"
@@ -211,11 +212,7 @@ bool EditorFlows::isCurrentStrategyTeamCopy() const
 {
     try {
         const auto map = m_container->notifier(currentStrategyProvider)->documentMap();
-        if (!map || !map->contains("metadata") || !(*map)["metadata"].is_object())
-            return false;
-        const Json& metadata = (*map)["metadata"];
-        const auto flag = metadata.find("isTeamCopy");
-        return flag != metadata.end() && flag->is_boolean() && flag->get<bool>();
+        return map && isTeamCopy(*map);
     } catch (...) {
         return false;
     }

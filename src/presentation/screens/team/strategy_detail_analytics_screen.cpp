@@ -1,0 +1,308 @@
+#include "presentation/screens/team/strategy_detail_analytics_screen.h"
+
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/still_shown.h"
+#include "presentation/widgets/team/team_parts.h"
+
+#include "data/models/team/team_analytics_models.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/team_analytics_data_provider.h"
+#include "data/providers/team/team_strategies.h"
+#include "data/repositories/team_analytics/team_analytics_repository.h"
+#include "data/services/team/team_analytics_rules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t visibility = 0xE8F4;
+constexpr char32_t doneAll = 0xE877;
+constexpr char32_t timer = 0xE425;
+constexpr char32_t help = 0xE887;
+constexpr char32_t checkCircle = 0xE86C;
+
+const QColor kSuccess = QColor::fromRgba(0xFF2E7D32);
+
+QWidget* statItem(char32_t icon, const QString& value, const QString& label, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    return teamStatTile(
+        icon, 20, value, theme.texts.titleMedium, label, theme.scheme.onSurfaceVariant, parent);
+}
+
+QWidget* statusBadge(const std::optional<QString>& status, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    QColor colour = theme.scheme.onSurfaceVariant;
+    const char* label = "team.statusViewed";
+    if (status == QStringLiteral("completed")) {
+        colour = kSuccess;
+        label = "team.statusDone";
+    } else if (status == QStringLiteral("needs_clarification")) {
+        colour = theme.scheme.error;
+        label = "team.statusHelp";
+    }
+    TextStyle style = theme.texts.labelSmall;
+    style.weight = 600;
+    QLabel* badge = teamLabel(teamText(label), style, parent, colour, false);
+    QColor tint = colour;
+    tint.setAlphaF(0.1);
+    badge->setObjectName(QStringLiteral("viewStatusBadge"));
+    badge->setStyleSheet(QStringLiteral("QLabel#viewStatusBadge { color: %1; background: %2; "
+                                        "border-radius: 10px; padding: 2px 8px; }")
+                             .arg(colour.name(), tint.name(QColor::HexArgb)));
+    return badge;
+}
+
+QString nameOr(const std::optional<QString>& name)
+{
+    return name && !name->isEmpty() ? *name : teamText("team.player");
+}
+
+} // namespace
+
+StrategyDetailAnalyticsScreen::StrategyDetailAnalyticsScreen(state::ProviderContainer& container,
+    routing::AppRouter& router, QString strategyId, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_id(std::move(strategyId))
+{
+    setObjectName(QStringLiteral("StrategyDetailAnalyticsScreen"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    routing::AppRouter* at = m_router;
+    m_titleBar = teamTitleBar(this, teamText("team.strategyAnalytics"),
+        [at] { leaveScreen(*at, QStringLiteral("/team/analytics")); });
+    outer->addWidget(m_titleBar);
+    const TeamScrollPage body = teamScrollPage(
+        this, QStringLiteral("strategyAnalyticsScroll"), [this] { return pulled(); });
+    m_column = body.column;
+    outer->addWidget(body.area, 1);
+    watch(strategyAnalyticsProvider(m_id));
+    rebuildNow();
+    resolveName().then([](const Task<void>& done) { (void)done.error(); });
+}
+
+Task<void> StrategyDetailAnalyticsScreen::resolveName()
+{
+    const StillShown shown(this);
+    Task<std::vector<TeamStrategy>> listing = container().readFuture(teamStrategiesProvider);
+    const std::vector<TeamStrategy> plays = co_await listing;
+    if (!shown)
+        co_return;
+    for (const TeamStrategy& play : plays) {
+        if (play.id() != m_id)
+            continue;
+        Task<std::optional<QString>> naming
+            = container().notifier(teamStrategiesProvider)->decryptStrategyName(play);
+        const std::optional<QString> name = co_await naming;
+        if (!shown || !name || name->isEmpty())
+            co_return;
+        if (auto* title = m_titleBar->findChild<QLabel*>(QStringLiteral("pageTitle")))
+            title->setText(*name);
+        co_return;
+    }
+}
+
+Task<void> StrategyDetailAnalyticsScreen::pulled()
+{
+    refresh();
+    co_return;
+}
+
+void StrategyDetailAnalyticsScreen::refresh()
+{
+    if (const auto repository = container().read(teamAnalyticsRepositoryProvider))
+        repository->clearCache();
+    container().invalidate(strategyAnalyticsProvider(m_id));
+    container().invalidate(analyticsAlertsProvider);
+    container().invalidate(teamAnalyticsRepositoryProvider);
+}
+
+Task<void> StrategyDetailAnalyticsScreen::resolveClarification(QString viewId)
+{
+    const std::optional<QString> userId = container().read(currentUserIdProvider);
+    if (!userId)
+        co_return;
+    const StillShown shown(this);
+    AppSnack snack = AppSnack::of(this);
+    bool resolved = false;
+    try {
+        Task<bool> resolving = container()
+                                   .read(teamAnalyticsRepositoryProvider)
+                                   ->resolveClarification(viewId, *userId);
+        resolved = co_await resolving;
+    } catch (...) {
+        resolved = false;
+    }
+    if (!shown)
+        co_return;
+    if (!resolved) {
+        snack.show(AppSnackKind::error, teamText("team.failedToResolveClarification"));
+        co_return;
+    }
+    snack.show(AppSnackKind::success, teamText("team.clarificationResolved"));
+    refresh();
+}
+
+void StrategyDetailAnalyticsScreen::rebuild()
+{
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* page = m_column->parentWidget();
+    const AppTheme& theme = currentTheme();
+    const state::AsyncValue<StrategyAnalytics> loaded
+        = container().read(strategyAnalyticsProvider(m_id));
+    if (!loaded.value() && loaded.hasError()) {
+        m_column->addWidget(new ErrorStateView(
+            teamText("team.failedToLoadAnalytics"), [this] { refresh(); },
+            teamText("general.retry"), page));
+        return;
+    }
+    if (!loaded.value()) {
+        m_column->addWidget(new Skeleton({ .height = 56, .radius = 12, .lines = 5 }, page));
+        return;
+    }
+    const StrategyAnalytics& a = *loaded.value();
+    const DateTime now = DateTime::now();
+
+    QFrame* stats = teamCard(page, QStringLiteral("strategyStats"));
+    auto* statsLine = new QHBoxLayout(stats);
+    statsLine->setContentsMargins(12, 14, 12, 14);
+    statsLine->addWidget(
+        statItem(visibility, QString::number(a.totalViews()), teamText("team.views"), stats), 1);
+    statsLine->addWidget(statItem(team_icons::people, QString::number(a.uniqueViewers()),
+                             teamText("team.viewers"), stats),
+        1);
+    statsLine->addWidget(statItem(doneAll, QString::number(completionPercent(a)) + QLatin1Char('%'),
+                             teamText("team.complete"), stats),
+        1);
+    statsLine->addWidget(
+        statItem(timer, watchTimeText(a.avgDurationSeconds()), teamText("team.avgTime"), stats), 1);
+    m_column->addWidget(stats);
+
+    if (!a.clarifications().empty()) {
+        std::vector<ClarificationEntry> open;
+        std::vector<ClarificationEntry> resolved;
+        for (const ClarificationEntry& entry : a.clarifications())
+            (entry.resolvedAt() ? resolved : open).push_back(entry);
+        auto* head = new QHBoxLayout;
+        auto* glyph = new IconLabel(help, 20, page);
+        glyph->setColor(theme.scheme.error);
+        head->addWidget(glyph);
+        TextStyle title = theme.texts.titleSmall;
+        title.weight = 600;
+        head->addWidget(
+            teamLabel(teamText("team.clarificationRequests"), title, page, theme.scheme.error), 1);
+        if (!open.empty()) {
+            QLabel* pill = teamLabel(
+                teamText("team.nOpen", { { QStringLiteral("n"), int64_t(open.size()) } }),
+                theme.texts.labelSmall, page, theme.scheme.error, false);
+            head->addWidget(pill);
+        }
+        m_column->addLayout(head);
+        const auto card = [&](const ClarificationEntry& entry, bool isOpen) {
+            QFrame* frame = teamCard(page, QStringLiteral("clarificationCard"));
+            auto* column = new QVBoxLayout(frame);
+            column->setContentsMargins(14, 10, 14, 10);
+            column->setSpacing(6);
+            auto* line = new QHBoxLayout;
+            auto* mark = new IconLabel(isOpen ? help : checkCircle, 16, frame);
+            mark->setColor(isOpen ? theme.scheme.error : kSuccess);
+            line->addWidget(mark);
+            TextStyle name = theme.texts.bodyMedium;
+            name.weight = 600;
+            line->addWidget(teamLabel(nameOr(entry.displayName()), name, frame,
+                                isOpen ? QColor() : theme.scheme.onSurfaceVariant, false),
+                1);
+            if (entry.feedbackAt())
+                line->addWidget(teamLabel(relativeDayText(*entry.feedbackAt(), now, false),
+                    theme.texts.bodySmall, frame, theme.scheme.onSurfaceVariant, false));
+            column->addLayout(line);
+            if (entry.feedbackText() && !entry.feedbackText()->isEmpty()) {
+                QLabel* said = teamBodyLabel(*entry.feedbackText(), theme.texts.bodySmall, frame);
+                QFont italic = said->font();
+                italic.setItalic(true);
+                said->setFont(italic);
+                column->addWidget(said);
+            }
+            if (isOpen) {
+                QPushButton* resolve = teamButton(teamText("team.markResolved"), "outlined", frame);
+                const QString viewId = entry.viewId();
+                QObject::connect(resolve, &QPushButton::clicked, this,
+                    [this, viewId] { runTeamAction(resolveClarification(viewId)); });
+                column->addWidget(resolve, 0, Qt::AlignRight);
+            } else {
+                column->addWidget(
+                    teamLabel(teamText("team.resolvedDate",
+                                  { { QStringLiteral("date"),
+                                      relativeDayText(*entry.resolvedAt(), now, false) } }),
+                        theme.texts.bodySmall, frame, kSuccess));
+            }
+            m_column->addWidget(frame);
+        };
+        for (const ClarificationEntry& entry : open)
+            card(entry, true);
+        if (!resolved.empty()) {
+            m_column->addWidget(teamLabel(teamText("team.resolved"), theme.texts.labelSmall, page,
+                theme.scheme.onSurfaceVariant));
+            for (const ClarificationEntry& entry : resolved)
+                card(entry, false);
+        }
+    }
+
+    m_column->addWidget(teamSectionTitle(teamText("team.viewerBreakdown"), page));
+    if (a.viewerBreakdown().empty()) {
+        QFrame* none = teamCard(page, QStringLiteral("noViews"));
+        auto* line = new QVBoxLayout(none);
+        line->setContentsMargins(16, 24, 16, 24);
+        QLabel* text = teamLabel(teamText("team.noViewsYet"), theme.texts.bodyMedium, none,
+            theme.scheme.onSurfaceVariant);
+        text->setAlignment(Qt::AlignCenter);
+        line->addWidget(text);
+        m_column->addWidget(none);
+    }
+    for (const PlayerViewSummary& viewer : a.viewerBreakdown()) {
+        QFrame* frame = teamCard(page, QStringLiteral("viewerCard"));
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(14, 10, 14, 10);
+        auto* texts = new QVBoxLayout;
+        TextStyle name = theme.texts.bodyMedium;
+        name.weight = 600;
+        texts->addWidget(teamLabel(nameOr(viewer.displayName()), name, frame, {}, false));
+        QString sub = teamText(viewer.viewCount() == 1 ? "team.nView" : "team.nViews",
+            { { QStringLiteral("n"), viewer.viewCount() } });
+        if (viewer.lastViewed())
+            sub += QStringLiteral("  ·  ")
+                + teamText("team.lastDate",
+                    { { QStringLiteral("date"),
+                        relativeDayText(*viewer.lastViewed(), now, true) } });
+        texts->addWidget(
+            teamLabel(sub, theme.texts.bodySmall, frame, theme.scheme.onSurfaceVariant, false));
+        line->addLayout(texts, 1);
+        line->addWidget(statusBadge(viewer.latestStatus(), frame));
+        m_column->addWidget(frame);
+    }
+    m_column->addStretch(1);
+}
+
+} // namespace velmora
