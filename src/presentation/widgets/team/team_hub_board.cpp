@@ -16,6 +16,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/gamification/leaderboard_pulse_card.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/team_agenda_section.h"
 #include "presentation/widgets/team/team_doors.h"
@@ -467,6 +468,7 @@ void TeamHubBoard::rebuild()
     lifeColumn->addWidget(linkTile(
         team_icons::trophy, teamText("team.hub.myAchievements"),
         [router] { pushTeamRoute(*router, QStringLiteral("/achievements")); }, life));
+    lifeColumn->addWidget(new gamification::LeaderboardPulseCard(container(), *router, life));
 
     QWidget* banner = archived ? new TeamOwnerLeftBanner(container(), m_team, m_page) : nullptr;
     if (m_twoColumns) {
