@@ -782,7 +782,9 @@ void EditorBody::layoutBody()
             p.tutorialId ? std::optional<QString>(QStringLiteral("video_banner")) : std::nullopt,
             this);
     if (m_videoSheet)
-        m_videoSheet->place(videoSheet ? QSize(w, h) : QSize(), int(kAppBarHeight));
+        // Under the app bar, and under the sandbox's banner when one sits there.
+        m_videoSheet->place(
+            videoSheet ? QSize(w, h) : QSize(), std::max(int(kAppBarHeight), m_areaTop + 4));
 
     bool branchShown = false;
     try {

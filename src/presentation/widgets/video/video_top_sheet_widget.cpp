@@ -12,10 +12,10 @@
 #include "core/platform/editor_ports.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -58,13 +58,12 @@ protected:
         const double total = 14 + 8 + textWidth + 8 + 18;
         double x = (width() - total) / 2;
         const double middle = height() / 2.0;
-        paintIcon(painter, QRectF(x, middle - 7, 14, 14), videocamGlyph,
-            editorAccent(theme), 14);
+        paintIcon(painter, QRectF(x, middle - 7, 14, 14), videocamGlyph, editorAccent(theme), 14);
         x += 14 + 8;
         painter.setFont(title);
         painter.setPen(onSurface);
-        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-            shown);
+        painter.drawText(
+            QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
         x += textWidth + 8;
         painter.save();
         painter.translate(x + 9, middle);
@@ -230,9 +229,15 @@ void VideoTopSheetWidget::paintEvent(QPaintEvent*)
         panel.greenF() + (sheet.greenF() - panel.greenF()) * t,
         panel.blueF() + (sheet.blueF() - panel.blueF()) * t,
         panel.alphaF() + (sheet.alphaF() - panel.alphaF()) * t);
+    // On the surface first: the editor's chrome colours are see-through, and the sheet lies over
+    // the field and the banners.
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.baseSurface);
+    painter.drawRoundedRect(box, 16, 16);
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.drawRoundedRect(box, 16, 16);
 }
 
 void VideoTopSheetWidget::mousePressEvent(QMouseEvent* event)
