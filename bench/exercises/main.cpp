@@ -158,11 +158,10 @@ int main(int argc, char** argv)
         SeedsByItem seeds;
         for (const Decoded& play : plays)
             seeds.set(play.itemKey,
-                eligibleSeeds(kBounds, play.branches, play.itemKey, play.frames,
-                    BranchNode::mainId, play.play, own));
+                eligibleSeeds(kBounds, play.branches, play.itemKey, play.frames, BranchNode::mainId,
+                    play.play, own));
         due += dueSummary(memories, now, seeds, studied).count;
-        const std::vector<PlannedExercise> planned
-            = planSession(6, memories, now, random, seeds);
+        const std::vector<PlannedExercise> planned = planSession(6, memories, now, random, seeds);
         seedCount = 0;
         for (const auto& [key, list] : seeds)
             seedCount += list.size();
@@ -183,8 +182,8 @@ int main(int argc, char** argv)
         }
     };
     const double ratio = bench::pairedRatio(kRounds, sitting, decode);
-    std::printf("# a sitting: %zu seeds over %d plays, %zu planned\n", seedCount, kPlays,
-        plannedCount);
+    std::printf(
+        "# a sitting: %zu seeds over %d plays, %zu planned\n", seedCount, kPlays, plannedCount);
     std::printf("ratio exercise_sitting_vs_frame_decode %.3f\n", ratio);
     if (asked == 0 || decoded == 0)
         std::fprintf(stderr, "nothing was asked (%zu) or decoded (%zu)\n", asked, decoded);

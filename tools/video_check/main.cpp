@@ -55,7 +55,8 @@ int main(int argc, char** argv)
             return 0;
         }
         if (playback.ready) {
-            std::printf("video-check: ready after %lld ms\n", static_cast<long long>(clock.elapsed()));
+            std::printf(
+                "video-check: ready after %lld ms\n", static_cast<long long>(clock.elapsed()));
             return 0;
         }
     }

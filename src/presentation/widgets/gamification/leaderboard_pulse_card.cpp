@@ -42,11 +42,14 @@ void LeaderboardPulseCard::rebuild()
     if (!shown)
         return;
     routing::AppRouter* router = m_router;
-    m_compact = new LeaderboardCompact(**board.value(), userId, [router] {
-        router->push(QStringLiteral("/leaderboard")).then([](const Task<std::any>& done) {
-            (void)done.error();
-        });
-    }, this);
+    m_compact = new LeaderboardCompact(
+        **board.value(), userId,
+        [router] {
+            router->push(QStringLiteral("/leaderboard")).then([](const Task<std::any>& done) {
+                (void)done.error();
+            });
+        },
+        this);
     layout()->addWidget(m_compact);
 }
 

@@ -64,7 +64,8 @@ protected:
         painter.fillRect(span, withAlpha(accent, 0.3));
         painter.fillRect(QRectF(span.left(), 0, 2, height()), accent);
         painter.fillRect(QRectF(span.right() - 2, 0, 2, height()), accent);
-        for (const auto side : { VideoFilmstripWidget::Side::start, VideoFilmstripWidget::Side::end }) {
+        for (const auto side :
+            { VideoFilmstripWidget::Side::start, VideoFilmstripWidget::Side::end }) {
             const double x = m_strip.handleX(side);
             const QRectF grip(x - 8, (height() - 36) / 2.0, 16, 36);
             painter.setBrush(QColor(0, 0, 0, 51));
@@ -89,8 +90,8 @@ protected:
         const double reach = VideoFilmstripWidget::handleInset;
         m_side.reset();
         if (std::min(start, end) <= reach)
-            m_side = end < start ? VideoFilmstripWidget::Side::end
-                                 : VideoFilmstripWidget::Side::start;
+            m_side
+                = end < start ? VideoFilmstripWidget::Side::end : VideoFilmstripWidget::Side::start;
         event->setAccepted(m_side.has_value());
     }
     void mouseMoveEvent(QMouseEvent* event) override
@@ -116,12 +117,12 @@ QPushButton* timeLabel(const QString& name, QWidget* parent)
     label->setObjectName(name);
     label->setFlat(true);
     label->setCursor(Qt::PointingHandCursor);
-    label->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none;"
-                                        " padding: 0; min-height: 0; min-width: 0;"
-                                        " border-bottom: 1px dotted %1; color: %2;"
-                                        " font-size: 10px; }")
-                             .arg(withAlpha(accentColour(), 0.5).name(QColor::HexArgb),
-                                 accentColour().name()));
+    label->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none;"
+                       " padding: 0; min-height: 0; min-width: 0;"
+                       " border-bottom: 1px dotted %1; color: %2;"
+                       " font-size: 10px; }")
+            .arg(withAlpha(accentColour(), 0.5).name(QColor::HexArgb), accentColour().name()));
     return label;
 }
 
@@ -197,7 +198,8 @@ double VideoFilmstripWidget::handleX(Side side) const
     const std::optional<Span> used = span();
     const double usable = std::max(0, m_track->width() - 2 * handleInset);
     const double d = static_cast<double>(durationMs());
-    const double t = !used ? 0.0 : static_cast<double>(side == Side::start ? used->start : used->end);
+    const double t
+        = !used ? 0.0 : static_cast<double>(side == Side::start ? used->start : used->end);
     return t / d * usable + handleInset;
 }
 

@@ -88,8 +88,8 @@ VideoReadonlyPanelWidget::VideoReadonlyPanelWidget(
 
 QString VideoReadonlyPanelWidget::trimText(const VideoReference& reference)
 {
-    const QString end = reference.trimEndMs() ? formatVideoTime(*reference.trimEndMs())
-                                              : QStringLiteral("…");
+    const QString end
+        = reference.trimEndMs() ? formatVideoTime(*reference.trimEndMs()) : QStringLiteral("…");
     return QStringLiteral("Trimmed: ") + formatVideoTime(reference.trimStartMs().value_or(0))
         + QStringLiteral(" – ") + end;
 }
@@ -215,7 +215,8 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         row->setSpacing(6);
         row->addWidget(glyph(speedGlyph, 14, accent, m_paceNote));
         row->addWidget(
-            plain(editorText("fieldEditor.videoReference.paceReadOnly"), 11, accent, m_paceNote), 1);
+            plain(editorText("fieldEditor.videoReference.paceReadOnly"), 11, accent, m_paceNote),
+            1);
         column->addWidget(m_paceNote);
     }
     column->addStretch(1);
