@@ -58,6 +58,20 @@ TEST_F(VideoWalk, CoachAttachesAVideoThatSetsThePace)
     EXPECT_TRUE(waitFor(QStringLiteral("Link two frames first")));
     shot(QStringLiteral("video-walk-linked"));
 
+    // A narrow window has no Video tab: the video waits in a sheet under the app bar, collapsed
+    // until its handle is tapped.
+    ASSERT_EQ(send(QStringLiteral("resize 500 800")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Video Reference")));
+    EXPECT_TRUE(waitGone(QStringLiteral("Remove Video")));
+    shot(QStringLiteral("video-walk-sheet-collapsed"));
+    ASSERT_TRUE(click(QStringLiteral("Video Reference")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Remove Video")));
+    EXPECT_TRUE(waitFor(QString::fromUtf8("0:00.0 → F0")));
+    shot(QStringLiteral("video-walk-sheet-expanded"));
+    ASSERT_EQ(send(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Video")));
+    ASSERT_TRUE(click(QStringLiteral("Video")));
+
     ASSERT_TRUE(click(QStringLiteral("Remove Video")));
     EXPECT_TRUE(waitFor(QStringLiteral("Attach Video")));
 

@@ -327,6 +327,12 @@ int main(int argc, char** argv)
             && !texts.segment.contains(QStringLiteral("Lineup"));
         const int mainCaptions = static_cast<int>(texts.captions.size());
         plan.mainFrames = std::clamp((mainCaptions + 1) / 2, 3, 12);
+        if (id.contains(QStringLiteral("rondo"), Qt::CaseInsensitive)) {
+            // Played in a small square: no keeper, the ball once round the four sides.
+            plan.rondo = true;
+            plan.goalkeepers = false;
+            plan.mainFrames = std::max(plan.mainFrames, plan.attackers + 1);
+        }
         QString lesson;
         if (tutorial) {
             lesson = lessons.at(texts.segment);

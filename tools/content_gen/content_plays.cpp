@@ -103,6 +103,21 @@ Json composePlay(const EntryTexts& texts, const PlayPlan& plan)
     const int d = plan.empty ? 0 : plan.defenders;
     std::vector<Pose> attackPoses = net ? rows(a, 0.15, 0.36, 3, 0.28) : rows(a, 0.22, 0.40);
     std::vector<Pose> defencePoses = net ? rows(d, 0.85, 0.64, 3, 0.28) : rows(d, 0.72, 0.58);
+    // The rondo's square, 12 m a side, in fractions of the field's length and width.
+    const double halfX = field.length() > 0 ? 6.0 / field.length() : 0.06;
+    const double halfY = field.width() > 0 ? 6.0 / field.width() : 0.09;
+    if (plan.rondo) {
+        attackPoses.clear();
+        defencePoses.clear();
+        for (int i = 0; i < a; ++i) {
+            // Round the square from its left side, clockwise.
+            const double angle = std::numbers::pi + 2 * std::numbers::pi * i / std::max(1, a);
+            attackPoses.push_back({ 0.5 + halfX * std::cos(angle), 0.5 + halfY * std::sin(angle) });
+        }
+        for (int i = 0; i < d; ++i)
+            defencePoses.push_back({ 0.5 + halfX * 0.25 * (i % 2 ? 1 : -1),
+                0.5 + halfY * 0.25 * (i / 2 % 2 ? 1 : -1) });
+    }
     if (stage) {
         attackPoses.clear();
         for (int i = 0; i < a; ++i) {
@@ -156,7 +171,25 @@ Json composePlay(const EntryTexts& texts, const PlayPlan& plan)
     const auto poseOf = [&](const Cast& c, int index, int f, int b, int k) -> Pose {
         const double p = mainFrames > 1 ? static_cast<double>(f) / (mainFrames - 1) : 0.0;
         Pose pose = c.start;
-        if (stage) {
+        if (plan.rondo) {
+            const int holder = a > 0 ? f % a : 0;
+            const Pose ball = a > 0 ? attackPoses[static_cast<std::size_t>(holder)] : Pose {};
+            if (c.attacking) {
+                // Passers slide along their side to open an angle for the holder.
+                const double slide = 0.35 * std::sin(std::numbers::pi * (f + index) / 2.0);
+                const bool vertical = std::fabs(c.start.x - 0.5)
+                    > std::fabs(c.start.y - 0.5) * halfX / std::max(halfY, 1e-9);
+                pose.x += vertical ? 0.0 : slide * halfX;
+                pose.y += vertical ? slide * halfY : 0.0;
+            } else {
+                // The first defender presses the ball, the other cuts the pass to the next side.
+                const Pose next
+                    = a > 0 ? attackPoses[static_cast<std::size_t>((holder + 1) % a)] : Pose {};
+                const Pose target = index - a == 0 ? ball : next;
+                const double reach = index - a == 0 ? 0.6 : 0.35;
+                pose = { 0.5 + (target.x - 0.5) * reach, 0.5 + (target.y - 0.5) * reach };
+            }
+        } else if (stage) {
             const double line = (index - (a - 1) / 2.0) * (0.8 / std::max(1, a));
             const Pose straight { 0.5 + line, 0.5 };
             const double t = f % 2 ? 1.0 : 0.0;

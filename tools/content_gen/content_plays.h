@@ -36,6 +36,9 @@ struct PlayPlan {
     bool empty = false;
     // A branch without text keys (tutorial plays that teach branches).
     QString plainBranch {};
+    // Keep-ball in a square (a rondo): the attackers on the sides of a 12 m square around the
+    // centre spot, the defenders inside pressing the ball, the ball passed round the square.
+    bool rondo = false;
 };
 
 // The play file's JSON map: the default field of the sport, its players, ball, zones and

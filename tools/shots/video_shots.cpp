@@ -1,10 +1,12 @@
 // Shot group "video": the editor's video panel (the address form, the tutorial's sample, an
 // address error, the attached video, the video setting the pace, a video that cannot play
-// here, the link dialog), and the strategy player (playing with its controls, paused with its
-// badge, the branch menu open).
+// here, the link dialog, the read-only panel, the narrow editor's top sheet collapsed and
+// expanded, the preset dialog and its branch warning), and the strategy player (playing with its
+// controls, paused with its badge, the branch menu open).
 #include "shot_groups.h"
 #include "shot_settle.h"
 
+#include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/player/strategy_branch_menu.h"
@@ -12,6 +14,8 @@
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/video_panel_widget.h"
+#include "presentation/widgets/video/video_readonly_panel_widget.h"
+#include "presentation/widgets/video/video_top_sheet_widget.h"
 
 #include "data/services/sharing/strategy_codec.h"
 
@@ -25,6 +29,7 @@
 #include "activities/core/new_plays.h"
 
 #include "core/async/virtual_scheduler.h"
+#include "core/json.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -161,6 +166,84 @@ void runPlayerScene(const QString& scene, const QString& out)
         shots::writeShot(*open, out, scene + QStringLiteral("-popup"));
 }
 
+// What a viewer of a read-only play sees, and the narrow editor's sheet collapsed and expanded:
+// a video trimmed to 0:05-1:30, two linked frames (one on a branch), setting the pace.
+void runReferenceScene(const QString& scene, const QString& out)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    state::ProviderContainer container;
+    container.notifier(embeddedVideoBackendProvider)
+        ->setState(videoBackendFactory([]() -> std::unique_ptr<EmbeddedVideoBackend> {
+            return std::make_unique<SimulatedVideoBackend>(SimulatedVideoBackend::Options {});
+        }));
+    const Strategy play = shotPlay(5);
+    const StrategyData data = StrategyCodec::decode(play);
+    container.read(frameStoreProvider)->loadFromStrategy(data.frames, data.branches);
+    Json document = play.toJson();
+    document["videoReference"] = parseJson(R"({"url": "https://youtu.be/abcdefghijk",
+        "videoId": "abcdefghijk", "trimStartMs": 5000, "trimEndMs": 90000, "syncPace": true,
+        "timestamps": [
+            {"videoPositionMs": 12000, "frameIndex": 0, "label": "Kick-off"},
+            {"videoPositionMs": 15500, "frameIndex": 3, "label": "Switch to the blind side"},
+            {"videoPositionMs": 21000, "frameIndex": 2, "branchId": "b1"}]})");
+    container.notifier(currentStrategyProvider)->updateStrategy(document, true);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Velmora"));
+    if (scene == QStringLiteral("video-readonly")) {
+        window.resize(1280, 800);
+        window.show();
+        sidePanel(window, new VideoReadonlyPanelWidget(container));
+    } else {
+        // A phone-sized editor: the sheet under the 56 px app bar.
+        window.resize(420, 800);
+        window.show();
+        auto* page = new QWidget;
+        page->setAutoFillBackground(true);
+        window.setCentralWidget(page);
+        auto* sheet = new VideoTopSheetWidget(container, std::nullopt, page);
+        shots::settleScene(scheduler);
+        sheet->place(page->size(), 56);
+        if (scene == QStringLiteral("video-top-sheet-expanded")) {
+            sheet->toggle();
+            scheduler.advance(std::chrono::milliseconds(300));
+        }
+    }
+    shots::settleScene(scheduler);
+    scheduler.advance(std::chrono::milliseconds(600));
+    shots::settleScene(scheduler);
+    shots::writeShot(window, out, scene);
+}
+
+// The layers panel's preset dialog over the play: filled in, and with every branch unticked
+// after Create (the warning).
+void runPresetScene(const QString& scene, const QString& out)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    state::ProviderContainer container;
+    const Strategy play = shotPlay(5);
+    container.notifier(currentStrategyProvider)->updateStrategy(play.toJson(), true);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Velmora"));
+    window.resize(1280, 800);
+    window.show();
+    auto* dialog = new FullPresetCreationDialog(container, &window);
+    dialog->open();
+    shots::settleScene(scheduler);
+    dialog->nameField()->setText(QStringLiteral("Backs only"));
+    if (scene == QStringLiteral("preset-branch-warning")) {
+        VisibilityMap& branches = dialog->branchVisibility();
+        for (const QString& id : branches.keys())
+            branches.set(id, false);
+        Task<void> creating = dialog->create();
+        (void)creating;
+    }
+    shots::settleScene(scheduler);
+    shots::writeShot(*dialog, out, scene);
+    dialog->reject();
+}
+
 int runVideoGroup(const QString& out, box_store::BoxStore&, const QString&)
 {
     if (!ActivityRegistry::instance().isNotEmpty())
@@ -169,6 +252,10 @@ int runVideoGroup(const QString& out, box_store::BoxStore&, const QString&)
     for (const char* name : { "video-url-form", "video-url-sample", "video-url-error",
              "video-panel", "video-panel-paced", "video-offline", "video-link-dialog" })
         runPanelScene(QString::fromLatin1(name), out);
+    for (const char* name : { "video-readonly", "video-top-sheet", "video-top-sheet-expanded" })
+        runReferenceScene(QString::fromLatin1(name), out);
+    for (const char* name : { "preset-dialog", "preset-branch-warning" })
+        runPresetScene(QString::fromLatin1(name), out);
     for (const char* name : { "player-controls", "player-paused", "branch-menu" })
         runPlayerScene(QString::fromLatin1(name), out);
     return 0;

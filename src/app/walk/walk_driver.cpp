@@ -270,6 +270,19 @@ void WalkDriver::run(const QString& command, const QString& rest)
     } else if (command == QStringLiteral("shot")) {
         finish(windowShot(m_window).save(rest) ? QStringLiteral("ok")
                                                : QStringLiteral("fail cannot write ") + rest);
+    } else if (command == QStringLiteral("resize")) {
+        // "resize W H": the window's size, as a user dragging its edge would leave it.
+        const QStringList numbers = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool wide = false;
+        bool high = false;
+        const int w = numbers.size() == 2 ? numbers[0].toInt(&wide) : 0;
+        const int h = numbers.size() == 2 ? numbers[1].toInt(&high) : 0;
+        if (!wide || !high || w <= 0 || h <= 0) {
+            finish(QStringLiteral("fail resize needs W H"));
+            return;
+        }
+        m_window->resize(w, h);
+        finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("clipboard")) {
         finish(QStringLiteral("ok ") + quoted(QGuiApplication::clipboard()->text()));
     } else if (command == QStringLiteral("push")) {

@@ -23,10 +23,10 @@ namespace velmora::walk {
 // The line driver of walks through the real window: one command per line on standard input,
 // each answered on standard output with "ok" (and a value for location and clipboard) or
 // "fail " and the reason, in the order given. Commands: click TEXT, wheel TEXT (one notch down over
-// it), type TEXT, key NAME, wait TEXT SECONDS, location, shot FILE, clipboard, push LOCATION
-// [JSON], tutorial ID (opens a lesson as its start control does), lifecycle STATE (resumed,
-// inactive, hidden, paused: as the platform reports it). Started only when the environment
-// variable VELMORA_WALK is "1". UI thread.
+// it), type TEXT, key NAME, wait TEXT SECONDS, location, shot FILE, resize W H, clipboard, push
+// LOCATION [JSON], tutorial ID (opens a lesson as its start control does), lifecycle STATE
+// (resumed, inactive, hidden, paused: as the platform reports it). Started only when the
+// environment variable VELMORA_WALK is "1". UI thread.
 class WalkDriver : public QObject {
 public:
     using RouterLookup = std::function<routing::AppRouter*()>;

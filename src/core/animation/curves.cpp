@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace velmora {
 
@@ -35,6 +36,18 @@ double Cubic::transform(double t) const
             end = mid;
     }
     return evaluate(b, d, (start + end) / 2);
+}
+
+double elasticOut(double t)
+{
+    if (t <= 0.0)
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    constexpr double period = 0.4;
+    return std::pow(2.0, -10.0 * t)
+        * std::sin((t - period / 4.0) * (2.0 * std::numbers::pi) / period)
+        + 1.0;
 }
 
 } // namespace velmora

@@ -30,6 +30,10 @@ inline constexpr Cubic easeOutBack { 0.175, 0.885, 0.32, 1.275 };
 inline constexpr Cubic easeInBack { 0.6, -0.28, 0.735, 0.045 };
 } // namespace Curves
 
+// The elastic-out curve (period 0.4): a spring that overshoots and settles at 1; 0 and 1 at
+// the ends, t clamped.
+double elasticOut(double t);
+
 // Linear interpolation of two values at fraction t.
 inline double lerpDouble(double from, double to, double t)
 {

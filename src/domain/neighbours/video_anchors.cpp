@@ -136,6 +136,17 @@ void VideoReferenceNotifier::changeRecorded(
     m_editing.history->recordVideoReferenceChange(snapshot(after), snapshot(before), description);
 }
 
+void VideoReferenceNotifier::setTrim(CopyArg<int64_t> startMs, CopyArg<int64_t> endMs)
+{
+    const auto before = reference();
+    if (!before)
+        return;
+    const VideoReference after
+        = before->copyWith({ .trimStartMs = std::move(startMs), .trimEndMs = std::move(endMs) });
+    if (after != *before)
+        write(after);
+}
+
 void VideoReferenceNotifier::setSyncPace(bool syncPace)
 {
     const auto before = reference();

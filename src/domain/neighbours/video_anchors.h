@@ -3,6 +3,7 @@
 #include "data/models/json_map.h"
 #include "data/models/video_reference.h"
 
+#include "core/copy_arg.h"
 #include "core/ordered_map.h"
 
 #include <QString>
@@ -44,6 +45,9 @@ public:
     bool setUrl(const QString& url);
     // Removes the reference from the document.
     void clear();
+    // The used part of the video: each bound kept when left out, removed when cleared; written
+    // into the document without a history entry. Nothing without a reference.
+    void setTrim(CopyArg<int64_t> startMs, CopyArg<int64_t> endMs);
     // Replaces every anchor (no history entry) and writes the reference into the document;
     // nothing without a reference.
     void replaceTimestamps(const std::vector<VideoTimestamp>& anchors);

@@ -1,4 +1,5 @@
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/widgets/video/video_top_sheet_widget.h"
 
 #include "domain/document/live_document.h"
 #include "presentation/field_editor/derived_state.h"
@@ -773,6 +774,17 @@ void EditorBody::layoutBody()
     if (m_handle)
         m_handle->raise();
     m_panelColumn->raise();
+
+    // Narrow editors have no Video tab: the video panel is a sheet across the top instead.
+    const bool videoSheet = window.width() < 600 && panelPlace && !m_state->readOnly();
+    if (videoSheet && !m_videoSheet)
+        m_videoSheet = new VideoTopSheetWidget(container(),
+            p.tutorialId ? std::optional<QString>(QStringLiteral("video_banner")) : std::nullopt,
+            this);
+    if (m_videoSheet)
+        // Under the app bar, and under the sandbox's banner when one sits there.
+        m_videoSheet->place(
+            videoSheet ? QSize(w, h) : QSize(), std::max(int(kAppBarHeight), m_areaTop + 4));
 
     bool branchShown = false;
     try {

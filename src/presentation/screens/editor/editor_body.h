@@ -19,6 +19,7 @@ class StrategyEditorState;
 class TimelineBranchView;
 class TimelineHeaderWidget;
 class TimelineWidget;
+class VideoTopSheetWidget;
 
 // Everything of the editor screen below the app bar: the canvas area (the field canvas or the
 // 3D view, the viewer-frame outline or the frame composer overlay, the timeline strip and its
@@ -72,6 +73,8 @@ public:
     QWidget* panelHandle() const { return m_handle; }
     QWidget* branchSheet() const { return m_branchSheet; }
     TimelineBranchView* branchView() const { return m_branchView; }
+    // The video sheet of narrow editors, once one was needed.
+    VideoTopSheetWidget* videoSheet() const { return m_videoSheet; }
 
 protected:
     void rebuild() override;
@@ -120,6 +123,7 @@ private:
     QWidget* m_hiddenHandle = nullptr;
     QWidget* m_branchSheet;
     TimelineBranchView* m_branchView = nullptr;
+    VideoTopSheetWidget* m_videoSheet = nullptr;
     bool m_revealing = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -24,6 +24,50 @@ constexpr double border = 1.5;
 constexpr double cellGap = 4;
 constexpr int footerIconSize = 20;
 constexpr char32_t forwardArrow = 0xE5CC;
+
+QFont badgeFont()
+{
+    QFont font = currentTheme().texts.labelMedium.font();
+    font.setBold(true);
+    return font;
+}
+
+// The number over the preview's lower right corner. A child of its own, raised over the
+// pictures: painted by the card it would sit under them.
+class NumberBadge : public QWidget {
+public:
+    NumberBadge(QString number, QColor tint, QWidget* parent)
+        : QWidget(parent)
+        , m_number(std::move(number))
+        , m_tint(std::move(tint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("defaultCardNumber"));
+        setAccessibleName(m_number);
+        const QFontMetricsF metrics(badgeFont());
+        setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(m_number) + 14)),
+            static_cast<int>(std::ceil(metrics.height() + 4)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint);
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter.setFont(badgeFont());
+        painter.setPen(Tones::onColor(m_tint));
+        painter.drawText(pill, Qt::AlignCenter, m_number);
+    }
+
+private:
+    QString m_number;
+    QColor m_tint;
+};
+
 } // namespace
 
 DefaultPreviewCard::DefaultPreviewCard(state::ProviderContainer& container, Look look,
@@ -34,6 +78,7 @@ DefaultPreviewCard::DefaultPreviewCard(state::ProviderContainer& container, Look
     , m_onTap(std::move(onTap))
     , m_title(new QLabel(m_look.title, this))
     , m_count(new QLabel(m_look.countLabel, this))
+    , m_badge(nullptr)
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_look.title);
@@ -52,6 +97,8 @@ DefaultPreviewCard::DefaultPreviewCard(state::ProviderContainer& container, Look
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_previews.push_back(picture);
     }
+    m_badge = new NumberBadge(QString::number(m_look.count), m_look.tint, this);
+    m_badge->raise();
 }
 
 QRectF DefaultPreviewCard::previewRect() const
@@ -74,6 +121,9 @@ void DefaultPreviewCard::resizeEvent(QResizeEvent*)
         corners.addRoundedRect(QRectF(0, 0, cell.width(), cell.height()), 6, 6);
         m_previews[i]->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     }
+    const QRectF preview = previewRect();
+    m_badge->move(static_cast<int>(std::round(preview.right() - 12 - m_badge->width())),
+        static_cast<int>(std::round(preview.bottom() - 12 - m_badge->height())));
     const QRectF footer(border + 10 + footerIconSize + 8, previewRect().bottom() + 4,
         width() - 2 * border - 28 - footerIconSize - (m_look.forwardArrow ? 24 : 0), 0);
     const double footerHeight = height() - border - footer.top();
@@ -91,7 +141,6 @@ void DefaultPreviewCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& theme = currentTheme();
     const QRectF card = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     const QRectF preview = previewRect();
     QColor wash = m_look.tint;
@@ -110,20 +159,6 @@ void DefaultPreviewCard::paintEvent(QPaintEvent*)
                                     area.top() + (i / 2) * (cellH + cellGap), cellW, cellH),
             6, 6);
     }
-    // The number of entries over the preview's lower right corner.
-    const QString number = QString::number(m_look.count);
-    QFont countFont = theme.texts.labelMedium.font();
-    countFont.setBold(true);
-    const QFontMetricsF metrics(countFont);
-    const QRectF pill(preview.right() - 12 - metrics.horizontalAdvance(number) - 14,
-        preview.bottom() - 12 - metrics.height() - 4, metrics.horizontalAdvance(number) + 14,
-        metrics.height() + 4);
-    painter.setBrush(m_look.tint);
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    painter.setFont(countFont);
-    painter.setPen(Tones::onColor(m_look.tint));
-    painter.drawText(pill, Qt::AlignCenter, number);
-
     painter.setPen(QPen(m_look.tint, border));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);

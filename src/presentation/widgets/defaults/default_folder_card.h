@@ -40,6 +40,8 @@ public:
     const std::vector<DefaultEntryThumbnail*>& previews() const { return m_previews; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* countLabel() const { return m_count; }
+    // The pill with the number of entries, kept above the pictures.
+    QWidget* numberBadge() const { return m_badge; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +57,7 @@ private:
     std::vector<DefaultEntryThumbnail*> m_previews;
     QLabel* m_title;
     QLabel* m_count;
+    QWidget* m_badge;
 };
 
 // The card of one built-in folder: the kind's folder colour, name and example count, and the

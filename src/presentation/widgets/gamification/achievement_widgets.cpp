@@ -39,19 +39,6 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-// Overshoots and settles at 1: the entrance of the earned icon.
-double elasticOut(double t)
-{
-    if (t <= 0.0)
-        return 0.0;
-    if (t >= 1.0)
-        return 1.0;
-    constexpr double period = 0.4;
-    return std::pow(2.0, -10.0 * t)
-        * std::sin((t - period / 4.0) * (2.0 * std::numbers::pi) / period)
-        + 1.0;
-}
-
 QDate dateOf(const DateTime& at)
 {
     const int64_t ms = at.millisecondsSinceEpoch();

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QToolTip>
 
 #include <algorithm>
@@ -77,6 +78,17 @@ void paintPlayOneFrameIcon(QPainter& painter, QPointF topLeft, double size, cons
         topLeft.x() + size * 0.6, topLeft.y() - size * 0.05, size * 0.45, size * 0.45);
     painter.drawText(corner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("1"));
     painter.restore();
+}
+
+QIcon playOneFrameIcon(int size, const QColor& color)
+{
+    QPixmap picture(QSize(size, size) * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintPlayOneFrameIcon(painter, QPointF(0, 0), size, color);
+    painter.end();
+    return QIcon(picture);
 }
 
 QString speedLabel(double speed)

@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/common/painted_parts.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,8 @@ void paintTimelineTicks(
 // The one-frame step's icon of size `size` with its top left at `topLeft`: the play arrow, a
 // step mark over it and a small "1" at the top right.
 void paintPlayOneFrameIcon(QPainter& painter, QPointF topLeft, double size, const QColor& color);
+// The same icon for a button: `size` pixels square, drawn at twice that for doubled screens.
+QIcon playOneFrameIcon(int size, const QColor& color);
 
 // "1×", "0.5×": whole speeds without a fraction.
 QString speedLabel(double speed);

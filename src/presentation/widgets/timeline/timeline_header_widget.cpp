@@ -17,6 +17,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_tool_button.h"
 #include "presentation/widgets/parent_painted.h"
+#include "presentation/widgets/player/strategy_player_controls.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 #include "presentation/widgets/timeline/internal/timeline_facts.h"
@@ -82,6 +83,18 @@ void setIcon(KeptToolButton* button, char32_t icon, const QColor& color)
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::WindowText, color);
     button->setPalette(palette);
+}
+
+// The one-frame step's own icon (the player's), `size` pixels; drawn again only for a new colour.
+void setOneFrameIcon(KeptToolButton* button, int size, const QColor& color)
+{
+    if (button->property("oneFrameColor").value<QColor>() == color && !button->icon().isNull())
+        return;
+    button->setProperty("oneFrameColor", color);
+    button->setText(QString());
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(size, size));
+    button->setIcon(playOneFrameIcon(size, color));
 }
 
 // An icon and a label in a rounded box; the branch chip and the play length use it.
@@ -381,7 +394,7 @@ void TimelineHeaderWidget::rebuild()
     for (Controls* controls : { &m_expanded, &m_collapsed }) {
         setIcon(controls->play, playing ? Icons::pause : Icons::play, iconColor);
         controls->play->setToolTip(text(playing ? "timeline.pause" : "timeline.play"));
-        setIcon(controls->playOne, Icons::skipNext, iconColor);
+        setOneFrameIcon(controls->playOne, controls == &m_expanded ? 20 : 16, iconColor);
         setIcon(controls->perspective, Icons::viewInAr, perspectiveColor);
         controls->perspective->setToolTip(perspectiveTip);
         setIcon(controls->fullscreen,

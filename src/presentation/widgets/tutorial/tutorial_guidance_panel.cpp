@@ -6,7 +6,9 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/tutorial/gesture_indicator.h"
 
+#include "core/animation/curves.h"
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -25,6 +27,46 @@
 namespace velmora {
 
 namespace {
+
+// Draws the widget it is set on scaled about its centre; the overshoot may reach past it.
+class ScaleEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void setScale(double scale)
+    {
+        m_scale = scale;
+        updateBoundingRect();
+        update();
+    }
+    double scale() const { return m_scale; }
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        const double grow = std::max(1.0, m_scale);
+        const QPointF centre = rect.center();
+        return QRectF(centre.x() - rect.width() * grow / 2, centre.y() - rect.height() * grow / 2,
+            rect.width() * grow, rect.height() * grow);
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (m_scale <= 0.0)
+            return;
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        const QRectF area(offset, picture.deviceIndependentSize());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(area.center());
+        painter->scale(m_scale, m_scale);
+        painter->translate(-area.center());
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+private:
+    double m_scale = 1.0;
+};
 
 constexpr char32_t schoolGlyph = 0xE80C;
 constexpr char32_t expandLessGlyph = 0xE5CE;
@@ -567,6 +609,17 @@ void TutorialGuidancePanel::showFace(Face face)
     m_card->setVisible(face == Face::card);
     m_completion->setVisible(face == Face::completion);
     if (face == Face::completion && before != Face::completion) {
+        // The card grows in from nothing; the effect goes once it is in place.
+        auto* effect = new ScaleEffect(this);
+        effect->setScale(0.0);
+        setGraphicsEffect(effect);
+        m_scaleListener = m_scaleIn.addListener([this] {
+            if (auto* scaling = dynamic_cast<ScaleEffect*>(graphicsEffect()))
+                scaling->setScale(elasticOut(m_scaleIn.value()));
+            if (m_scaleIn.value() >= 1.0 && graphicsEffect())
+                setGraphicsEffect(nullptr);
+        });
+        m_scaleIn.forward(0.0);
         m_confetti->setGeometry(m_completion->rect());
         m_confetti->raise();
         m_confetti->burst();
@@ -578,10 +631,20 @@ void TutorialGuidancePanel::showFace(Face face)
                 guard->run(&TutorialGuidance::dismissCompletion);
         });
     } else if (face != Face::completion && before == Face::completion) {
+        m_scaleListener = {};
+        m_scaleIn.reset();
+        setGraphicsEffect(nullptr);
         m_completionTimer.cancel();
         m_confetti->stop();
     }
     update();
+}
+
+double TutorialGuidancePanel::completionScale() const
+{
+    if (const auto* scaling = dynamic_cast<const ScaleEffect*>(graphicsEffect()))
+        return scaling->scale();
+    return 1.0;
 }
 
 QWidget* TutorialGuidancePanel::shownFace() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/animation/animation_controller.h"
 #include "core/async/scheduler.h"
+#include "core/subscription.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QWidget>
@@ -32,6 +34,7 @@ public:
     static constexpr int compactBelow = 260;
     static constexpr int maxCardWidth = 360;
     static constexpr Scheduler::Milliseconds completionLifetime { 20000 };
+    static constexpr Scheduler::Milliseconds completionScaleIn { 500 };
 
     explicit TutorialGuidancePanel(state::ProviderContainer& container, QWidget* parent = nullptr);
     ~TutorialGuidancePanel() override;
@@ -57,6 +60,8 @@ public:
     QAbstractButton* closeButton() const;
     QAbstractButton* collapseButton() const;
     QPushButton* nextTutorialButton() const { return m_nextTutorial; }
+    // The completion card's scale while it grows in from nothing (elastic), 1 once in place.
+    double completionScale() const;
     // The step's part of the card, which scrolls when the card is cut.
     QScrollArea* cardScroll() const { return m_cardScroll; }
     // The checklist's lines in order (sub-steps, then the closing line).
@@ -103,6 +108,8 @@ private:
     QLabel* m_allDone;
     Confetti* m_confetti;
     TimerHandle m_completionTimer;
+    AnimationController m_scaleIn { completionScaleIn };
+    Subscription m_scaleListener;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/tutorial_sample_video.h"
+#include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 
@@ -224,6 +225,10 @@ void VideoPanelWidget::buildVideoView()
     m_follow->setAutoRaise(true);
     followRow->addWidget(m_follow);
     column->addLayout(followRow);
+    // The part of the video the play uses.
+    auto* trim = new VideoFilmstripWidget(container(), m_face);
+    column->addWidget(trim);
+    column->addSpacing(6);
     connect(m_follow, &QToolButton::clicked, this, [this] {
         const auto transport = container().read(videoTransportProvider);
         transport->setFollow(!transport->state().follow);
@@ -307,7 +312,7 @@ void VideoPanelWidget::refreshVideoView()
         QString text = formatVideoTime(anchor.videoPositionMs()) + QStringLiteral(" → F")
             + QString::number(number);
         if (branch != BranchNode::mainId)
-            text += QStringLiteral(" ⑂");
+            text += QStringLiteral(" ↳");
         auto* row = new QWidget(m_links);
         row->setObjectName(QStringLiteral("video_anchor_%1").arg(index));
         auto* line = new QHBoxLayout(row);
@@ -446,7 +451,7 @@ void VideoPanelWidget::layoutPlayer()
     if (!m_playerRow || !m_player)
         return;
     const int w = std::max(0, width() - 24);
-    const int h = std::clamp(height() - 24 - 150, 0, w * 9 / 16);
+    const int h = std::clamp(height() - 24 - 220, 0, w * 9 / 16);
     m_playerRow->setFixedHeight(h);
     const int pw = h * 16 / 9;
     m_player->setGeometry((w - pw) / 2, 0, pw, h);

@@ -23,8 +23,8 @@ class YoutubeEmbedWidget;
 
 // The editor's panel for the open play's reference video. Without a video: the address form
 // ("Attach Video", paste, the tutorial's sample clip). With one: the embedded player, the follow
-// switch, the linked frames with "Link" for the current frame at the video's time, the pace
-// switch and "Remove Video". Owns no video data: every change goes to the reference state.
+// switch, the trim strip, the linked frames with "Link" for the current frame at the video's time,
+// the pace switch and "Remove Video". Owns no video data: every change goes to the reference state.
 // UI thread.
 class VideoPanelWidget : public HolderWidget {
 public:

@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -199,6 +201,48 @@ TEST_F(ShippedContent, TutorialPlaysStayOnTheFieldOfEverySport)
             }
         }
     }
+}
+
+TEST_F(ShippedContent, TheRondoIsFourPassersRoundASmallSquareAndTwoDefendersInside)
+{
+    const DefaultManifest m = manifest();
+    const auto rondo = std::find_if(m.strategies.begin(), m.strategies.end(),
+        [](const DefaultEntry& e) { return e.id == QStringLiteral("rondo"); });
+    ASSERT_NE(rondo, m.strategies.end());
+    DefaultContentService service;
+    await(service.loadManifest());
+    const Strategy play = await(service.loadAsStrategy(*rondo));
+    const double length = play.fieldConfiguration().length();
+    const double width = play.fieldConfiguration().width();
+    EXPECT_FALSE(play.objects().find(QStringLiteral("gk"))) << "a rondo has no keeper";
+    std::set<QString> holders;
+    const auto frames = play.frames();
+    ASSERT_GE(frames.size(), 5u);
+    for (const TimelineFrame& frame : frames) {
+        // In metres from the centre spot: passers on the square's sides (6 m out, give or take
+        // their slide), defenders well inside it.
+        const auto fromCentre = [&](const QString& id) {
+            const Position at = frame.objectStates().find(id)->position();
+            return std::pair { (at.x() - 0.5) * length, (at.y() - 0.5) * width };
+        };
+        for (const char* id : { "a1", "a2", "a3", "a4" }) {
+            const auto [dx, dy] = fromCentre(QString::fromLatin1(id));
+            EXPECT_NEAR(std::max(std::fabs(dx), std::fabs(dy)), 6.0, 0.1) << id;
+            EXPECT_LE(std::min(std::fabs(dx), std::fabs(dy)), 2.5) << id;
+        }
+        for (const char* id : { "d1", "d2" }) {
+            const auto [dx, dy] = fromCentre(QString::fromLatin1(id));
+            EXPECT_LT(std::max(std::fabs(dx), std::fabs(dy)), 5.0) << id;
+        }
+        // The ball is with one passer on each keyframe.
+        const Position ball = frame.objectStates().find(QStringLiteral("ball"))->position();
+        for (const char* id : { "a1", "a2", "a3", "a4" }) {
+            const Position at = frame.objectStates().find(QString::fromLatin1(id))->position();
+            if (std::hypot((ball.x() - at.x()) * length, (ball.y() - at.y()) * width) < 2.0)
+                holders.insert(QString::fromLatin1(id));
+        }
+    }
+    EXPECT_EQ(holders.size(), 4u) << "the ball goes round all four";
 }
 
 } // namespace

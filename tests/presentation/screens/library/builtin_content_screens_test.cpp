@@ -12,6 +12,7 @@
 #include "presentation/screens/library/library_tab.h"
 #include "presentation/screens/library/sheet_labels.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
 #include "presentation/widgets/defaults/default_entry_grid.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
@@ -162,6 +163,24 @@ TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->countLabel()->text(), QStringLiteral("16 situations"));
     EXPECT_GT(section->height(), GetStartedSection::headerHeight);
+    // Each card's number stays readable over its pictures: nothing is stacked above it.
+    std::vector<DefaultPreviewCard*> cards { door };
+    for (DefaultFolderCard* folder : findWidgets<DefaultFolderCard>(section->body()))
+        cards.push_back(folder);
+    for (DefaultPreviewCard* card : cards) {
+        QWidget* badge = card->numberBadge();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->accessibleName(), QString::number(card->look().count));
+        const QPoint centre = badge->geometry().center();
+        EXPECT_TRUE(card->rect().contains(centre));
+        bool covered = false;
+        for (QWidget* picture : card->previews())
+            covered = covered || picture->geometry().contains(centre);
+        EXPECT_TRUE(covered) << "the number sits on a picture";
+        const auto order = card->children();
+        for (QWidget* picture : card->previews())
+            EXPECT_LT(order.indexOf(picture), order.indexOf(badge)) << "drawn after the pictures";
+    }
 
     // List: folder rows unfold into entry rows, and the door row follows them.
     screen->toggleViewMode();

@@ -300,6 +300,15 @@ TEST_F(TimelineHeaderTest, PlayOneFrameTellsTheTutorial)
     };
     container.notifier(editorPortsProvider)->setState(ports);
     makeHeader(3);
+    // Both rows show the player's one-frame icon (20 and 16 px), not a font glyph.
+    for (const auto& [collapsed, size] : { std::pair { false, 20 }, std::pair { true, 16 } }) {
+        auto* one = button<QToolButton>("play_one_frame", collapsed);
+        ASSERT_NE(one, nullptr);
+        EXPECT_TRUE(one->text().isEmpty()) << collapsed;
+        EXPECT_FALSE(one->icon().isNull()) << collapsed;
+        EXPECT_EQ(one->iconSize(), QSize(size, size)) << collapsed;
+        EXPECT_EQ(one->toolTip(), QStringLiteral("Play One Frame"));
+    }
     button("play_one_frame")->click();
     button("play_one_frame", true)->click();
     settle();

@@ -373,11 +373,18 @@ TEST_F(TutorialCardTest, TheCompletionCardSaysAllDoneAndGoesAfter20Seconds)
     settle();
     click(card()->forwardButton());
     ASSERT_EQ(card()->face(), TutorialGuidancePanel::Face::completion);
+    // It grows in from nothing over 500 ms, springing past its size before it settles.
+    EXPECT_LT(card()->completionScale(), 0.05);
+    advance(100ms);
+    EXPECT_GT(card()->completionScale(), 1.0) << "the elastic overshoot";
+    advance(450ms);
+    EXPECT_DOUBLE_EQ(card()->completionScale(), 1.0);
+    EXPECT_EQ(card()->graphicsEffect(), nullptr) << "drawn plainly once in place";
     EXPECT_FALSE(card()->nextTutorialButton()->isVisible());
     EXPECT_TRUE(card()->findChild<QLabel*>(QStringLiteral("all_completed"))->isVisible());
     EXPECT_EQ(card()->findChild<QLabel*>(QStringLiteral("completed_title"))->text(),
         QStringLiteral("Tutorial completed!"));
-    advance(19900ms);
+    advance(19350ms);
     EXPECT_TRUE(container.read(tutorialGuidanceProvider)->isActive());
     advance(200ms);
     EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive());

@@ -1,10 +1,14 @@
 #include "presentation/widgets/video/embedded_video_backend.h"
+#include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/video_panel_widget.h"
+#include "presentation/widgets/video/video_readonly_panel_widget.h"
+#include "presentation/widgets/video/video_top_sheet_widget.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 #include "presentation/widgets/video/youtube_player_surface.h"
 
 #include "domain/document/live_document.h"
+#include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/video/youtube_playback.h"
@@ -12,10 +16,14 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/json.h"
+#include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -330,6 +338,237 @@ TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
     settle();
     EXPECT_EQ(anchors(), (Anchors { { 2, 60'000 }, { 3, 94'200 } }));
     EXPECT_EQ(caption(), QString::fromUtf8("Frames 2–3 · 34.2 s"));
+}
+
+TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothing)
+{
+    const auto withReference = [&](const char* reference) {
+        Json play = parseJson(R"({"id": "s1", "name": "Sweep"})");
+        if (reference)
+            play["videoReference"] = parseJson(reference);
+        container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+        settle();
+    };
+    const struct {
+        const char* what;
+        const char* reference;
+        QString trim;
+        QStringList anchors;
+        bool pace;
+    } cases[] = {
+        { "player only",
+            R"({"url": "https://youtu.be/abcdefghijk", "videoId": "abcdefghijk",
+                "timestamps": [], "syncPace": false})",
+            {}, {}, false },
+        { "trim, anchors on two lines, pace",
+            R"({"url": "https://youtu.be/abcdefghijk", "videoId": "abcdefghijk",
+                "trimStartMs": 5000, "trimEndMs": 90049, "syncPace": true,
+                "timestamps": [
+                    {"videoPositionMs": 75300, "frameIndex": 4, "label": "Kick-off"},
+                    {"videoPositionMs": 1000, "frameIndex": 2, "branchId": "b1"}]})",
+            QString::fromUtf8("Trimmed: 0:05.0 – 1:30.0"),
+            { QString::fromUtf8("1:15.3 → F4 Kick-off"), QString::fromUtf8("0:01.0 → F2") }, true },
+        { "only an end", R"({"url": "u", "videoId": "abcdefghijk", "trimEndMs": 60000})",
+            QString::fromUtf8("Trimmed: 0:00.0 – 1:00.0"), {}, false },
+        { "only a start", R"({"url": "u", "videoId": "abcdefghijk", "trimStartMs": 12345})",
+            QString::fromUtf8("Trimmed: 0:12.3 – …"), {}, false },
+    };
+    VideoReadonlyPanelWidget panel(container);
+    panel.resize(320, 600);
+    EXPECT_EQ(panel.player(), nullptr) << "no video, no player";
+    for (const auto& c : cases) {
+        withReference(c.reference);
+        ASSERT_NE(panel.player(), nullptr) << c.what;
+        EXPECT_EQ(panel.trimLine(), c.trim) << c.what;
+        EXPECT_EQ(panel.anchorLines(), c.anchors) << c.what;
+        EXPECT_EQ(panel.showsPaceNote(), c.pace) << c.what;
+        // Nothing to press: the viewer cannot change the reference.
+        EXPECT_TRUE(
+            panel.findChildren<QPushButton*>(QStringLiteral("video_remove_button")).empty());
+        EXPECT_TRUE(panel.findChildren<QToolButton*>().empty()) << c.what;
+        EXPECT_TRUE(panel.findChildren<QLineEdit*>().empty()) << c.what;
+    }
+    // A rebuild for the same reference keeps the player (the video does not reload).
+    YoutubeEmbedWidget* player = panel.player();
+    container.invalidate(videoReferenceProvider);
+    settle();
+    EXPECT_EQ(panel.player(), player);
+    withReference(nullptr);
+    EXPECT_EQ(panel.player(), nullptr);
+    EXPECT_TRUE(panel.trimLine().isEmpty());
+}
+
+TEST_F(VideoLayerTest, TheTopSheetFollowsTheVideoTapsAndFastDrags)
+{
+    std::vector<QString> reports;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance
+        = [&](const QString& condition, const auto&, const auto&) { reports.push_back(condition); };
+    container.notifier(editorPortsProvider)->setState(ports);
+    QWidget screen;
+    screen.resize(500, 800);
+    VideoTopSheetWidget sheet(container, QStringLiteral("video_banner"), &screen);
+    sheet.place(QSize(500, 800), 56);
+    screen.show();
+    using State = VideoTopSheetWidget::SheetState;
+    EXPECT_EQ(sheet.sheetState(), State::hidden);
+    EXPECT_TRUE(sheet.isHidden());
+    EXPECT_EQ(sheet.objectName(), QStringLiteral("video_banner"));
+
+    const auto attach = [&] {
+        VideoReferenceNotifier(container.notifier(currentStrategyProvider))
+            .setUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+        settle();
+    };
+    const auto run = [&] {
+        scheduler.advance(Milliseconds(300));
+        settle();
+    };
+    // "Drag" from the handle by `dy` over `ms` (0: no time between press and release).
+    const auto drag = [&](double dy, qint64 ms) {
+        const QPointF from(100, 18);
+        QMouseEvent press(QEvent::MouseButtonPress, from, sheet.mapToGlobal(from), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        press.setTimestamp(1000);
+        QApplication::sendEvent(&sheet, &press);
+        const QPointF to = from + QPointF(0, dy);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, sheet.mapToGlobal(to), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        release.setTimestamp(static_cast<quint64>(1000 + ms));
+        QApplication::sendEvent(&sheet, &release);
+        run();
+    };
+
+    attach();
+    EXPECT_EQ(sheet.sheetState(), State::collapsed);
+    EXPECT_EQ(sheet.geometry(), QRect(8, 56, 484, VideoTopSheetWidget::handleHeight));
+    EXPECT_EQ(sheet.panel(), nullptr) << "collapsed: the handle alone";
+
+    const struct {
+        const char* what;
+        double dy;
+        qint64 ms;
+        State after;
+    } drags[] = {
+        { "fast up on a collapsed sheet", -60, 100, State::collapsed },
+        { "slow down (100 px/s)", 20, 200, State::collapsed },
+        { "no time, no speed", 60, 0, State::collapsed },
+        { "fast down expands", 60, 100, State::expanded },
+        { "slow up keeps it open", -10, 200, State::expanded },
+        { "fast up collapses", -60, 100, State::collapsed },
+    };
+    for (const auto& d : drags) {
+        drag(d.dy, d.ms);
+        EXPECT_EQ(sheet.sheetState(), d.after) << d.what;
+    }
+    EXPECT_EQ(reports, std::vector<QString> { QStringLiteral("videoSheetExpanded") })
+        << "expanding tells the lesson, collapsing does not";
+
+    sheet.toggle();
+    run();
+    EXPECT_EQ(sheet.sheetState(), State::expanded);
+    EXPECT_DOUBLE_EQ(sheet.heightFactor(), 1.0);
+    EXPECT_EQ(sheet.height(), 440) << "55 % of the screen";
+    ASSERT_NE(sheet.panel(), nullptr);
+    EXPECT_TRUE(sheet.panel()->player()) << "the whole video panel";
+
+    // Removing the video hides the sheet; linking again starts collapsed.
+    VideoReferenceNotifier(container.notifier(currentStrategyProvider)).clear();
+    settle();
+    EXPECT_EQ(sheet.sheetState(), State::hidden);
+    EXPECT_TRUE(sheet.isHidden());
+    EXPECT_DOUBLE_EQ(sheet.heightFactor(), 0.0);
+    attach();
+    EXPECT_EQ(sheet.sheetState(), State::collapsed);
+    EXPECT_EQ(sheet.height(), VideoTopSheetWidget::handleHeight);
+
+    // A tap on the handle toggles; one below it (on the panel) does not.
+    drag(0, 50);
+    EXPECT_EQ(sheet.sheetState(), State::expanded);
+    const QPointF below(100, 200);
+    QMouseEvent press(QEvent::MouseButtonPress, below, sheet.mapToGlobal(below), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&sheet, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, below, sheet.mapToGlobal(below), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&sheet, &release);
+    run();
+    EXPECT_EQ(sheet.sheetState(), State::expanded);
+}
+
+TEST_F(VideoLayerTest, TheTrimStripKeepsAnOpenSpanByDragAndByTypedTimes)
+{
+    using Side = VideoFilmstripWidget::Side;
+    VideoFilmstripWidget strip(container);
+    strip.resize(260, 80);
+    strip.show();
+    VideoReferenceNotifier(container.notifier(currentStrategyProvider))
+        .setUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    settle();
+    ASSERT_TRUE(strip.isVisible());
+    strip.layout()->activate();
+    const auto trim = [&] {
+        const auto reference = container.read(videoReferenceProvider);
+        return std::pair { reference->trimStartMs(), reference->trimEndMs() };
+    };
+    using Trim = std::pair<std::optional<int64_t>, std::optional<int64_t>>;
+    // No length reported yet: a minute.
+    EXPECT_EQ(strip.durationMs(), 60'000);
+    EXPECT_EQ(strip.timeText(Side::end), QStringLiteral("1:00.0"));
+    const int track = strip.track()->width();
+    ASSERT_GT(track, 44);
+    const double usable = track - 44;
+    EXPECT_DOUBLE_EQ(strip.handleX(Side::start), 22);
+    EXPECT_DOUBLE_EQ(strip.handleX(Side::end), 22 + usable);
+
+    // Drags: halfway sets 30 s; the start never reaches the end, the end never the start.
+    strip.dragHandle(Side::start, 22 + usable / 2);
+    EXPECT_EQ(trim(), (Trim { 30'000, std::nullopt }));
+    strip.dragHandle(Side::start, 10'000);
+    EXPECT_EQ(trim(), (Trim { 30'000, std::nullopt })) << "the end is at the track's end";
+    strip.dragHandle(Side::end, 22 + usable / 2);
+    EXPECT_EQ(trim(), (Trim { 30'000, std::nullopt })) << "an end at the start";
+    strip.dragHandle(Side::end, 22 + usable * 0.75);
+    EXPECT_EQ(trim(), (Trim { 30'000, 45'000 }));
+    strip.dragHandle(Side::start, -50);
+    EXPECT_EQ(trim(), (Trim { 0, 45'000 }));
+
+    // Typed times, on a video of 90 s.
+    container.notifier(youtubePlaybackProvider)->onReady(0, 90'000);
+    settle();
+    const struct {
+        Side side;
+        const char* text;
+        Trim after;
+    } typed[] = {
+        { Side::end, "2:00", { 0, 90'000 } },
+        { Side::start, "1:30.0", { 0, 90'000 } }, // at the end: nothing
+        { Side::start, "95", { 0, 90'000 } }, // 95 s, clamped to 90 s: at the end
+        { Side::start, "1:75", { 0, 90'000 } },
+        { Side::start, "a:10", { 0, 90'000 } },
+        { Side::start, "0:12.5", { 12'500, 90'000 } },
+        { Side::end, "0:12.5", { 12'500, 90'000 } }, // at the start: nothing
+        { Side::end, " 1:05 ", { 12'500, 65'000 } },
+    };
+    for (const auto& t : typed) {
+        strip.startEditing(t.side);
+        EXPECT_EQ(strip.editing(), t.side);
+        strip.submitEdit(QString::fromLatin1(t.text));
+        EXPECT_EQ(strip.editing(), std::nullopt) << t.text;
+        EXPECT_EQ(trim(), t.after) << t.text;
+    }
+    EXPECT_EQ(strip.timeText(Side::start), QStringLiteral("0:12.5"));
+    EXPECT_EQ(strip.timeText(Side::end), QStringLiteral("1:05.0"));
+
+    // Too narrow for a span: both handles at 22 px; a start drag gives 0, an end drag nothing.
+    strip.track()->resize(40, VideoFilmstripWidget::trackHeight);
+    ASSERT_LE(strip.track()->width(), 44);
+    EXPECT_DOUBLE_EQ(strip.handleX(Side::start), 22);
+    EXPECT_DOUBLE_EQ(strip.handleX(Side::end), 22);
+    strip.dragHandle(Side::start, 30);
+    EXPECT_EQ(trim(), (Trim { 0, 65'000 }));
+    strip.dragHandle(Side::end, 40);
+    EXPECT_EQ(trim(), (Trim { 0, 65'000 }));
 }
 
 } // namespace

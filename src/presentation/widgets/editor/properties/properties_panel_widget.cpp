@@ -11,6 +11,7 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/video/video_panel_widget.h"
+#include "presentation/widgets/video/video_readonly_panel_widget.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_session_controller.h"
@@ -286,8 +287,9 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
         } else if (id == u"history") {
             m_tabs->addTab(new HistoryPanel(container()), text("fieldEditor.properties.history"));
         } else {
-            // The read-only video panel is still to come.
-            QWidget* video = m_isReadOnly ? new QWidget : new VideoPanelWidget(container());
+            QWidget* video = m_isReadOnly
+                ? static_cast<QWidget*>(new VideoReadonlyPanelWidget(container()))
+                : new VideoPanelWidget(container());
             video->setObjectName(QString::fromLatin1(videoTabKey));
             m_tabs->addTab(video, text("fieldEditor.properties.video"));
         }

@@ -3,6 +3,8 @@
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
+#include "presentation/widgets/video/video_panel_widget.h"
+#include "presentation/widgets/video/video_readonly_panel_widget.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/editor/editor_session_controller.h"
@@ -64,6 +66,12 @@ TEST_F(PropertiesPanelTest, TabsFollowTheWindowWidthAndTheReadOnlyFlag)
         PropertiesPanelWidget* panel = make(c.hasVideo ? video : container, c.readOnly);
         EXPECT_EQ(panel->tabIds(), c.tabs) << c.width << " " << c.readOnly << " " << c.hasVideo;
         EXPECT_EQ(panel->tabs()->count(), c.tabs.size());
+        if (c.tabs.contains(QStringLiteral("video"))) {
+            // A viewer sees the video without the controls that change it.
+            QWidget* page = panel->tabs()->widget(c.tabs.indexOf(QStringLiteral("video")));
+            EXPECT_EQ(dynamic_cast<VideoReadonlyPanelWidget*>(page) != nullptr, c.readOnly);
+            EXPECT_EQ(dynamic_cast<VideoPanelWidget*>(page) != nullptr, !c.readOnly);
+        }
         delete panel;
     }
 }
