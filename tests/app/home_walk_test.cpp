@@ -4,7 +4,23 @@ namespace velmora::testing {
 namespace {
 
 // The homes a new user lands on, walked through the real window.
-class HomeWalk : public AppWalk { };
+class HomeWalk : public AppWalk {
+protected:
+    // A new player's first screens: the sport, the role, the consent question (declined);
+    // ends on the player home with its greeting.
+    ::testing::AssertionResult landAsNewPlayer()
+    {
+        for (const char* step : { "Soccer", "Player", "Continue as Player", "Decline all" }) {
+            if (auto seen = waitFor(QString::fromUtf8(step), 40); !seen)
+                return seen;
+            if (auto clicked = click(QString::fromUtf8(step)); !clicked)
+                return clicked;
+        }
+        if (auto there = waitForLocation(QStringLiteral("/player")); !there)
+            return there;
+        return waitFor(QStringLiteral("Welcome 👋"));
+    }
+};
 
 // A new coach lands on the real home: the greeting, the guided first play, the built-in
 // examples of the sport and the bar; a built-in example opens in the sandbox editor, and the
@@ -49,16 +65,7 @@ TEST_F(HomeWalk, CoachLandsOnTheHomeAndStartsALesson)
 // A new player lands on the player home with the greeting and the setup track.
 TEST_F(HomeWalk, PlayerLandsOnTheHomeAndStartsTheTutorial)
 {
-    ASSERT_TRUE(waitFor(QStringLiteral("Soccer"), 40));
-    ASSERT_TRUE(click(QStringLiteral("Soccer")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Player")));
-    ASSERT_TRUE(click(QStringLiteral("Player")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Player")));
-    ASSERT_TRUE(click(QStringLiteral("Continue as Player")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Decline all")));
-    ASSERT_TRUE(click(QStringLiteral("Decline all")));
-    ASSERT_TRUE(waitForLocation(QStringLiteral("/player")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Welcome 👋")));
+    ASSERT_TRUE(landAsNewPlayer());
     EXPECT_TRUE(waitFor(QStringLiteral("Learn how it works")));
     EXPECT_TRUE(waitFor(QStringLiteral("Start the tutorial")));
     EXPECT_TRUE(waitFor(QStringLiteral("Play with your team")));
@@ -70,6 +77,28 @@ TEST_F(HomeWalk, PlayerLandsOnTheHomeAndStartsTheTutorial)
     EXPECT_TRUE(location().endsWith(QStringLiteral("&tutorialId=explore_strategy")))
         << qPrintable(location());
     EXPECT_TRUE(waitFor(QStringLiteral("Pan the field"), 30));
+}
+
+// "I know this already" swaps the setup track for the rail and the collect card at once; Undo
+// within its 5 seconds brings the track back.
+TEST_F(HomeWalk, PlayerLandsOnTheHomeAndSkipsTheTutorial)
+{
+    ASSERT_TRUE(landAsNewPlayer());
+    ASSERT_TRUE(waitFor(QStringLiteral("I know this already")));
+    ASSERT_TRUE(click(QStringLiteral("I know this already")));
+    EXPECT_TRUE(
+        waitFor(QStringLiteral("Tutorials hidden. They stay available under Discover."), 2));
+    EXPECT_TRUE(waitFor(QStringLiteral("Add your coach's plays"), 2));
+    EXPECT_TRUE(waitFor(QStringLiteral("Scan a code"), 2));
+    EXPECT_TRUE(waitGone(QStringLiteral("Start the tutorial"), 2));
+    shot(QStringLiteral("home-player-skipped"));
+
+    ASSERT_TRUE(click(QStringLiteral("Undo")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Start the tutorial"), 3));
+    EXPECT_TRUE(waitFor(QStringLiteral("I know this already"), 3));
+    // The track's second step is named like the collect card: its button tells them apart.
+    EXPECT_TRUE(waitGone(QStringLiteral("Scan a code"), 3));
+    shot(QStringLiteral("home-player-skip-undone"));
 }
 
 } // namespace

@@ -31,9 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const QString asText = QString::fromUtf8(text.data(), qsizetype(text.size()));
     switch (data[0] % 5) {
-    case 0:
-        (void)decodeStoredFeed(asText);
+    case 0: {
+        // Read straight from the text, the stored feed must read as its document does.
+        const std::optional<StoredFeed> read = decodeStoredFeed(asText);
+        std::optional<StoredFeed> expected;
+        try {
+            expected = storedFeedOf(parseJson(asText.toStdString()));
+        } catch (...) {
+        }
+        if (read.has_value() != expected.has_value() || (read && !(*read == *expected)))
+            fail("the stored feed read differently from its text and its document\n");
         return 0;
+    }
     case 1: {
         const AppMessageMarks marks = decodeStoredMarks(asText);
         if (decodeStoredMarks(encodeStoredMarks(marks)) != marks)

@@ -1,12 +1,15 @@
 // The coach and player homes for the shot group "home": a coach's first run, the home with a
-// week of sessions, a session soon, drafts to publish, a selected day, the welcome tour (first,
-// last and dark) and the discover tip, the recent plays, and a
-// player's first run, rail and resumed play, each in the real window on a fixed clock.
+// week of sessions, a session soon, drafts to publish, a selected day, the month, a session
+// without plays, the library still loading or failing, the claim card, a team of one, the
+// welcome tour (first,
+// last and dark) and the discover tip, and a player's first run, rail, resumed play, lessons to
+// take, each in the real window on a fixed clock. The rail is the collect card's scene too.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/home/coach_home_markers.h"
@@ -17,11 +20,14 @@
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/strategy/strategy_providers.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_hub_summary.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
+#include "presentation/services/tutorial_completion.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/tutorial/showcase_with_dismiss.h"
@@ -72,17 +78,41 @@ ScheduledSession session(const char* id, const char* name, DateTime start, int64
     return s;
 }
 
-// A library that lists fixed plays.
+// A library that lists fixed plays, is still being read, or cannot be read.
 class ShotPlays : public StrategiesMetadataCache {
 public:
-    explicit ShotPlays(MetadataList plays)
+    enum class Reading { done, pending, failed };
+    explicit ShotPlays(MetadataList plays, Reading reading = Reading::done)
         : m_plays(std::move(plays))
+        , m_reading(reading)
     {
     }
-    Task<MetadataList> build() override { return Task<MetadataList>::ready(m_plays); }
+    Task<MetadataList> build() override
+    {
+        if (m_reading == Reading::pending)
+            return m_never.task();
+        if (m_reading == Reading::failed)
+            return Task<MetadataList>::failed(
+                StateError(QStringLiteral("The library could not be read")));
+        return Task<MetadataList>::ready(m_plays);
+    }
 
 private:
     MetadataList m_plays;
+    Reading m_reading;
+    Completer<MetadataList> m_never;
+};
+
+// A coach's team that nobody has joined yet.
+class ShotTeam : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        Team::Fields fields;
+        fields.id = QStringLiteral("team-shot");
+        fields.decryptedName = QStringLiteral("Harbour Rovers");
+        return Task<std::optional<Team>>::ready(Team(fields));
+    }
 };
 
 MetadataList somePlays()
@@ -120,12 +150,15 @@ MetadataList somePlays()
 std::vector<ScheduledSession> sessionsFor(const QString& scene)
 {
     if (scene == QStringLiteral("coach-session-soon")
-        || scene == QStringLiteral("coach-day-selected")) {
+        || scene == QStringLiteral("coach-day-selected")
+        || scene == QStringLiteral("coach-month")) {
         return { session("s1", "Tuesday shape work", at(3, 18, 30), 3, PlanSource::personal),
             session("s2", "Pressing triggers", at(4, 19, 30), 4, PlanSource::team, false, 75),
             session("s3", "Set pieces", at(6, 18, 0), 5, PlanSource::team),
             session("s4", "Recovery and review", at(7, 10, 0), 2, PlanSource::personal) };
     }
+    if (scene == QStringLiteral("coach-empty-session"))
+        return { session("e1", "Thursday training", at(5, 18, 0), 0, PlanSource::team) };
     if (scene == QStringLiteral("coach-drafts")) {
         return { session("d1", "Thursday tactics", at(5, 18, 0), 3, PlanSource::team, true),
             session("d2", "Match prep", at(13, 18, 0), 4, PlanSource::team, true) };
@@ -144,11 +177,23 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
     overrides.push_back(homeFixedNowProvider.overrideWithValue(kNow));
     overrides.push_back(mergedSessionsProvider.overrideWithValue(sessionsFor(scene)));
     // The rail is for a player halfway set up: lessons skipped, no play yet.
-    const bool railScene = scene == QStringLiteral("player-rail");
+    // The lessons to take are for a player with a lesson done and no play yet.
+    const bool railScene
+        = scene == QStringLiteral("player-rail") || scene == QStringLiteral("player-learn");
     if (!firstRun) {
         const MetadataList plays = railScene ? MetadataList {} : somePlays();
+        const ShotPlays::Reading reading = scene == QStringLiteral("coach-loading")
+            ? ShotPlays::Reading::pending
+            : (scene == QStringLiteral("coach-recent-error") ? ShotPlays::Reading::failed
+                                                             : ShotPlays::Reading::done);
         overrides.push_back(strategiesMetadataCacheProvider.overrideWith(
-            [plays] { return std::make_shared<ShotPlays>(plays); }));
+            [plays, reading] { return std::make_shared<ShotPlays>(plays, reading); }));
+    }
+    if (scene == QStringLiteral("coach-no-members")) {
+        overrides.push_back(
+            currentTeamProvider.overrideWith([] { return std::make_shared<ShotTeam>(); }));
+        overrides.push_back(
+            teamHubSummaryProvider.overrideWithValue(TeamHubSummary { .memberCount = 1 }));
     }
     state::ProviderContainer container(std::move(overrides));
     container.read(appStartupSignalProvider)
@@ -165,6 +210,13 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
     if (scene == QStringLiteral("player-rail")) {
         wait(container.readFuture(playerHomeMarkersManagerProvider));
         wait(container.notifier(playerHomeMarkersManagerProvider)->skipTutorials());
+    }
+    if (scene == QStringLiteral("player-learn"))
+        wait(container.notifier(tutorialCompletionProvider)
+                 ->completeTutorial(QStringLiteral("explore_strategy")));
+    if (scene == QStringLiteral("coach-claim")) {
+        wait(container.readFuture(coachHomeMarkersManagerProvider));
+        wait(container.notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true));
     }
     if (scene == QStringLiteral("player-resume")) {
         wait(container.readFuture(playerHomeMarkersManagerProvider));
@@ -209,6 +261,11 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
                 tour->next();
         settle();
     }
+    if (scene == QStringLiteral("coach-month")) {
+        if (auto* home = findWidget<CoachWelcomeScreenV2>(&window); home && !home->monthOpen())
+            home->toggleMonth();
+        settle();
+    }
     if (scene == QStringLiteral("coach-day-selected")) {
         if (auto* home = findWidget<CoachWelcomeScreenV2>(&window))
             home->selectDay(at(6, 0));
@@ -233,12 +290,13 @@ int runHomeGroup(const QString& out, box_store::BoxStore& engine, const QString&
     routing::AppRouter::clearScreenFactoriesForTesting();
     CoachWelcomeScreenV2::registerRoute();
     PlayerWelcomeScreenV2::registerRoute();
-    // The tip comes first among the scenes with plays: the stored marker that it was shown
-    // outlives a scene.
-    const char* scenes[]
-        = { "coach-first-run", "coach-discover-tip", "coach-plan-next", "coach-session-soon",
-              "coach-drafts", "coach-day-selected", "coach-tour", "coach-tour-last-stop",
-              "coach-tour-dark", "player-first-run", "player-rail", "player-resume" };
+    // The tip comes first among the scenes with plays, the claim last of the coach's, the
+    // player's lessons before the skip: their stored markers outlive a scene.
+    const char* scenes[] = { "coach-first-run", "coach-discover-tip", "coach-plan-next",
+        "coach-session-soon", "coach-drafts", "coach-day-selected", "coach-month",
+        "coach-empty-session", "coach-loading", "coach-recent-error", "coach-no-members",
+        "coach-tour", "coach-tour-last-stop", "coach-tour-dark", "coach-claim", "player-first-run",
+        "player-learn", "player-rail", "player-resume" };
     int index = 0;
     for (const char* name : scenes) {
         if (runScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)

@@ -15,10 +15,33 @@ bool matches(const std::optional<std::vector<QString>>& list, const QString& val
     return std::find(list->begin(), list->end(), value) != list->end();
 }
 
-bool versionAllows(const AppMessage& message, const std::optional<SemanticVersion>& version)
+// Version bounds read once per pick: a feed's messages mostly share a few bounds.
+class VersionTexts {
+public:
+    std::optional<SemanticVersion> parse(const std::optional<QString>& text)
+    {
+        if (!text)
+            return std::nullopt;
+        for (const auto& [known, version] : m_parsed)
+            if (known == *text)
+                return version;
+        std::optional<SemanticVersion> version = tryParseVersion(text);
+        if (m_parsed.size() < 64)
+            m_parsed.emplace_back(*text, version);
+        return version;
+    }
+
+private:
+    std::vector<std::pair<QString, std::optional<SemanticVersion>>> m_parsed;
+};
+
+bool versionAllows(const AppMessage& message, const std::optional<SemanticVersion>& version,
+    VersionTexts* versions)
 {
-    const auto lower = tryParseVersion(message.minVersion);
-    const auto upper = tryParseVersion(message.maxVersion);
+    const auto lower
+        = versions ? versions->parse(message.minVersion) : tryParseVersion(message.minVersion);
+    const auto upper
+        = versions ? versions->parse(message.maxVersion) : tryParseVersion(message.maxVersion);
     if (!lower && !upper)
         return true;
     if (!version)
@@ -62,9 +85,11 @@ std::optional<QString> pickLocalised(
     return lookUp(*texts, QStringLiteral("en"));
 }
 
-std::optional<AppMessageRejection> appMessageRejection(const AppMessage& message,
-    const AppMessageContext& context, const std::optional<AppMessageMark>& mark,
-    const DateTime& now)
+namespace {
+
+std::optional<AppMessageRejection> rejectionOf(const AppMessage& message,
+    const AppMessageContext& context, const AppMessageMark* mark, const DateTime& now,
+    VersionTexts* versions)
 {
     using R = AppMessageRejection;
     const std::optional<AppMessageKind> kind = message.kindOrNull();
@@ -77,7 +102,7 @@ std::optional<AppMessageRejection> appMessageRejection(const AppMessage& message
         return R::role;
     if (!matches(message.locales, context.locale))
         return R::locale;
-    if (!versionAllows(message, context.appVersion))
+    if (!versionAllows(message, context.appVersion, versions))
         return R::version;
     if (message.startsAt && message.startsAt->isAfter(now))
         return R::notStarted;
@@ -109,6 +134,15 @@ std::optional<AppMessageRejection> appMessageRejection(const AppMessage& message
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<AppMessageRejection> appMessageRejection(const AppMessage& message,
+    const AppMessageContext& context, const std::optional<AppMessageMark>& mark,
+    const DateTime& now)
+{
+    return rejectionOf(message, context, mark ? &*mark : nullptr, now, nullptr);
+}
+
 int compareAppMessages(const AppMessage& a, const AppMessage& b)
 {
     if (a.priority != b.priority)
@@ -132,8 +166,9 @@ AppMessageSelection selectAppMessages(const AppMessageContext& context,
     if (context.firstRun)
         return selection;
     std::vector<const AppMessage*> passing;
+    VersionTexts versions;
     for (const AppMessage& message : messages) {
-        if (!appMessageRejection(message, context, marks.value(message.id), now))
+        if (!rejectionOf(message, context, marks.find(message.id), now, &versions))
             passing.push_back(&message);
     }
     std::stable_sort(passing.begin(), passing.end(),

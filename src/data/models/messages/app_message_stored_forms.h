@@ -25,9 +25,12 @@ struct StoredFeed {
     int64_t fetchedAtMs = 0;
     int64_t skewMs = 0;
     AppMessageFeed feed;
+    friend bool operator==(const StoredFeed&, const StoredFeed&) = default;
 };
 // None for text that does not decode, or without an integer "fetched_at_ms" and an object
-// "body".
+// "body". Reads the records straight from the text; the rules are `storedFeedOf`'s.
 std::optional<StoredFeed> decodeStoredFeed(const QString& text);
+// The same over a parsed document: entries by `parseAppMessageFeed`.
+std::optional<StoredFeed> storedFeedOf(const Json& root);
 
 } // namespace velmora

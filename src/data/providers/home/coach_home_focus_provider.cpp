@@ -4,7 +4,7 @@
 #include "data/providers/planner/merged_sessions_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
-#include "data/providers/team/team_members.h"
+#include "data/providers/team/team_hub_summary.h"
 
 #include "core/state/ref.h"
 
@@ -35,11 +35,9 @@ const state::Provider<CoachHomeFocus> coachHomeFocusProvider { state::Lifetime::
         const bool hasTeam = current.has_value();
         std::optional<int64_t> memberCount;
         if (hasTeam) {
-            // The team's member list stands in for its summary's count until the hub's summary
-            // holder is here.
-            const auto members = ref.watch(teamMembersProvider(current->id()));
-            if (members.value())
-                memberCount = int64_t(members.value()->size());
+            // A summary still loading only leaves the squad size out.
+            if (const std::optional<TeamHubSummary>& summary = ref.watch(teamHubSummaryProvider))
+                memberCount = summary->memberCount;
         }
         const int64_t active = std::count_if(plays.value()->begin(), plays.value()->end(),
             [](const StrategyMetadata& play) { return !play.deletedAt(); });

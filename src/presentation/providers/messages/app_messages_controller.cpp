@@ -279,14 +279,22 @@ AppMessageSelection AppMessagesController::visible(bool firstRun) const
     const DateTime now = s.now(deviceNowMs());
     if (now.millisecondsSinceEpoch() - *s.fetchedAtMs > kFeedLifetimeMs)
         return {};
-    // A message first shown or answered in this run stays for the run unless put away.
-    AppMessageMarks marks;
-    for (const auto& [id, mark] : s.marks) {
-        const bool keep = m_working->seenThisRun.count(id) && !mark.dismissedAtMs
-            && mark.snoozeCount < 3
+    // A message first shown or answered in this run stays for the run unless put away: its
+    // mark is left out of the pick. Without one the stored marks are used as they are.
+    const auto keptForTheRun = [&](const QString& id, const AppMessageMark& mark) {
+        return m_working->seenThisRun.count(id) && !mark.dismissedAtMs && mark.snoozeCount < 3
             && !(mark.snoozedUntilMs && *mark.snoozedUntilMs > now.millisecondsSinceEpoch());
-        if (!keep)
-            marks.set(id, mark);
+    };
+    std::optional<AppMessageMarks> pruned;
+    for (const QString& id : m_working->seenThisRun) {
+        const AppMessageMark* mark = s.marks.find(id);
+        if (!mark || !keptForTheRun(id, *mark))
+            continue;
+        pruned.emplace();
+        for (const auto& [known, other] : s.marks)
+            if (!keptForTheRun(known, other))
+                pruned->set(known, other);
+        break;
     }
     AppMessageContext context;
     context.platform = platform;
@@ -300,7 +308,7 @@ AppMessageSelection AppMessagesController::visible(bool firstRun) const
     context.locale = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
     context.firstRun = firstRun;
     context.pollsAllowed = s.pollsAllowed;
-    return selectAppMessages(context, s.feed, marks, now);
+    return selectAppMessages(context, s.feed, pruned ? *pruned : s.marks, now);
 }
 
 std::optional<AppMessageMark> AppMessagesController::markOf(const QString& id) const

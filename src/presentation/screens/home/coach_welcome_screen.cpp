@@ -64,7 +64,7 @@ using namespace card_style;
 namespace {
 
 // A card of the home as a stop of the welcome tour: rounded, 4 px of room, and either the first
-// stop's Next or the last one's Previous.
+// stop's Next or the last one's Previous. Reaching for the card leaves a running tour.
 void markTourStop(QWidget* card, const QString& key, const char* title, const char* text,
     double radius, bool first)
 {
@@ -78,6 +78,7 @@ void markTourStop(QWidget* card, const QString& key, const char* title, const ch
     stop.showPrevious = !first;
     stop.blockTarget = true;
     new ThemedShowcase(card, std::move(stop));
+    ShowcaseWithDismiss::endOnPointerDown(card);
 }
 
 constexpr std::size_t kRecentLimit = 10;

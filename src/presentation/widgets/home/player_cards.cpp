@@ -46,14 +46,14 @@ QFont bold(QFont font)
 QPushButton* filledButton(QWidget* parent, const QString& key, const QString& label, char32_t glyph)
 {
     const AppTheme& theme = currentTheme();
-    QPushButton* button = keyedButton(parent, key, QStringLiteral("      ") + label);
+    QPushButton* button = keyedButton(parent, key, label);
     button->setAccessibleName(label);
+    // The button's own icon: drawn beside the text and centred with it on its line, however
+    // wide or high the button is laid out.
+    button->setIcon(iconOfGlyph(glyph, theme.scheme.onPrimary, 20));
+    button->setIconSize(QSize(20, 20));
     button->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
     button->setMinimumHeight(46);
-    auto* icon = new IconLabel(glyph, 20, button);
-    icon->setColor(theme.scheme.onPrimary);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->move(18, 13);
     return button;
 }
 

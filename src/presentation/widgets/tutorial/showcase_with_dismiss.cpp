@@ -14,11 +14,13 @@
 #include "presentation/widgets/tutorial/tutorial_targets.h"
 
 #include <QAbstractScrollArea>
+#include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 
 #include <cmath>
 
@@ -97,6 +99,57 @@ QAbstractScrollArea* enclosingScrollArea(const QWidget* widget)
     return nullptr;
 }
 
+// Whether `control` is hidden only because it sits on a page of a stack that shows another
+// page (a tab not shown); a control hidden itself, or by anything else, is not waited for.
+bool onHiddenPage(const QWidget* control, const QWidget* screen)
+{
+    for (const QWidget* up = control; up && up != screen; up = up->parentWidget())
+        if (up->isHidden())
+            return qobject_cast<const QStackedWidget*>(up->parentWidget()) != nullptr;
+    return false;
+}
+
+// Watches `area` and every widget below it, also those added later, for a pointer going down.
+class PointerDownEndsTour : public QObject {
+public:
+    explicit PointerDownEndsTour(QWidget* area)
+        : QObject(area)
+        , m_area(area)
+    {
+        watch(area);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(event)->child();
+                child && child->isWidgetType())
+                watch(child);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            ShowcaseWithDismiss::end(m_area);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QObject* object)
+    {
+        object->installEventFilter(this);
+        for (QObject* child : object->children())
+            if (child->isWidgetType())
+                watch(child);
+    }
+
+    QWidget* m_area;
+};
+
 // A check mark or a cross, drawn in the pill's text colour.
 QIcon pillIcon(bool check, const QColor& color)
 {
@@ -135,6 +188,8 @@ ShowcaseWithDismiss::ShowcaseWithDismiss(QWidget* screen, Config config)
             return std::nullopt;
         return stop->resolve(currentTheme(), &m_scope);
     };
+    hooks.waits = [this](const QString& key) { return waitsForControl(key); };
+    hooks.onWait = [this](int step, const QString&) { onStepWaits(step); };
     hooks.onTargetTap = [this](const QString& key) { onTargetTapped(key); };
     hooks.onStepBack = [this] { stepBack(); };
     hooks.floating = [this](QWidget* parent) { return buildPill(parent); };
@@ -173,6 +228,12 @@ void ShowcaseWithDismiss::end(const QWidget* context)
 {
     if (ShowcaseWithDismiss* host = of(context))
         host->leaveTour();
+}
+
+void ShowcaseWithDismiss::endOnPointerDown(QWidget* area)
+{
+    if (area)
+        new PointerDownEndsTour(area);
 }
 
 const QStringList& ShowcaseWithDismiss::keys() const
@@ -319,6 +380,21 @@ void ShowcaseWithDismiss::onStepStarted(std::optional<int> overlayStep, const QS
         if (*alive && m_running)
             mountDragCatcher();
     });
+}
+
+void ShowcaseWithDismiss::onStepWaits(int overlayStep)
+{
+    // Shown (and reported) once its control shows.
+    m_running = false;
+    unmountDragCatcher();
+    m_index = m_base + overlayStep;
+    m_pendingIndex = m_index;
+}
+
+void ShowcaseWithDismiss::controlVisibilityChanged()
+{
+    if ((m_running || m_pendingIndex) && !m_scrolling)
+        onScrolled();
 }
 
 void ShowcaseWithDismiss::showAfterScrollingTo(const QString& key, int step)
@@ -541,7 +617,21 @@ double ShowcaseWithDismiss::visibleFraction(const QString& key) const
     double bestFraction = -1.0;
     for (const Measured& m : laidOut(key))
         bestFraction = std::max(bestFraction, m.fraction);
-    return bestFraction < 0 ? 1.0 : bestFraction;
+    if (bestFraction >= 0)
+        return bestFraction;
+    return waitsForControl(key) ? 0.0 : 1.0;
+}
+
+bool ShowcaseWithDismiss::waitsForControl(const QString& key) const
+{
+    const auto listed = m_scope.targets().find(key);
+    if (listed == m_scope.targets().end() || !m_screen || !laidOut(key).empty())
+        return false;
+    for (const QPointer<ThemedShowcase>& stop : listed->second)
+        if (stop && stop->target() && m_screen->isAncestorOf(stop->target())
+            && onHiddenPage(stop->target(), m_screen))
+            return true;
+    return false;
 }
 
 std::optional<QRect> ShowcaseWithDismiss::targetRect(const QString& key) const

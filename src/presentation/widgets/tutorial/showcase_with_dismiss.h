@@ -108,6 +108,9 @@ public:
         std::shared_ptr<TourAnalytics> analytics = {});
     // Leaves the enclosing host's tour; nothing without a host.
     static void end(const QWidget* context);
+    // A pointer going down anywhere on `area`, also on a child that takes it, leaves the
+    // enclosing host's tour. Lasts as long as `area`.
+    static void endOnPointerDown(QWidget* area);
 
     void start(const QStringList& keys, std::shared_ptr<TourAnalytics> analytics = {});
     // The pill's action: reports the tour finished on the last stop, else dismissed, tells the
@@ -130,8 +133,14 @@ public:
     TourOverlay* overlay() const { return m_overlay; }
     bool isScrolling() const { return m_scrolling; }
 
-    // The share of the best laid-out control of `key` on the screen (1.0 without one).
+    // The share of the best laid-out control of `key` on the screen: 0 while it waits for a
+    // tab (`waitsForControl`), 1.0 without any control.
     double visibleFraction(const QString& key) const;
+    // Whether `key` has controls but none laid out, one of them on a page of a stack that
+    // shows another page (a tab not shown): its stop waits until that page shows.
+    bool waitsForControl(const QString& key) const;
+    // A stop's control was shown or hidden: a waiting stop may show, a shown one may hide.
+    void controlVisibilityChanged();
     // The control of `key` showing most of itself, earlier registration on a tie.
     ThemedShowcase* bestTarget(const QString& key) const;
     // The highlighted rectangle of `key`'s best control in the screen's coordinates.
@@ -149,6 +158,7 @@ private:
     std::vector<Measured> laidOut(const QString& key) const;
     void run(int index);
     void onStepStarted(std::optional<int> overlayStep, const QString& key);
+    void onStepWaits(int overlayStep);
     void onOverlayFinished();
     void onOverlayDismissed();
     void onTargetTapped(const QString& key);

@@ -72,6 +72,10 @@ bool ThemedShowcase::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_target
         && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
         registerWithScope();
+    // A stop waiting for its control on a hidden tab, or shown over one just hidden.
+    if (watched == m_target && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        if (ShowcaseWithDismiss* host = ShowcaseWithDismiss::of(m_target))
+            host->controlVisibilityChanged();
     return QObject::eventFilter(watched, event);
 }
 

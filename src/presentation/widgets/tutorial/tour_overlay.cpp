@@ -106,9 +106,21 @@ void TourOverlay::startSequence(const QStringList& keys)
 
 void TourOverlay::showStep(int step)
 {
-    // A stop whose control is not laid out is passed over.
-    while (step < m_keys.size() && !(m_hooks.targetRect && m_hooks.targetRect(m_keys[step])))
+    // A stop whose control is not laid out is passed over; one whose control is hidden for
+    // now (another tab) holds the sequence until it shows.
+    while (step < m_keys.size() && !laidOut(m_keys[step])) {
+        if (waits(m_keys[step])) {
+            const QString key = m_keys[step];
+            m_step = -1;
+            m_stop.reset();
+            setDragHandlers(std::nullopt);
+            QWidget::hide();
+            if (m_hooks.onWait)
+                m_hooks.onWait(step, key);
+            return;
+        }
         ++step;
+    }
     if (step >= m_keys.size()) {
         m_step = -1;
         m_stop.reset();
@@ -214,7 +226,7 @@ void TourOverlay::previous()
         return;
     // Back over stops that are not laid out, to the nearest one that is.
     int step = m_step - 1;
-    while (step > 0 && !(m_hooks.targetRect && m_hooks.targetRect(m_keys[step])))
+    while (step > 0 && !laidOut(m_keys[step]) && !waits(m_keys[step]))
         --step;
     showStep(step);
 }

@@ -26,8 +26,12 @@ public:
         std::function<void(std::optional<int> step, const QString& key)> onStepStart;
         std::function<void()> onFinish;
         std::function<void(const QString& key)> onDismiss;
-        // In the overlay's coordinates; none passes the key over.
+        // In the overlay's coordinates; none passes the key over, unless the key waits.
         std::function<std::optional<QRect>(const QString& key)> targetRect;
+        // Whether a key without a rectangle waits for its control (on a hidden tab) rather
+        // than being passed over; the overlay then hides and tells `onWait`.
+        std::function<bool(const QString& key)> waits;
+        std::function<void(int step, const QString& key)> onWait;
         std::function<std::optional<ResolvedStop>(const QString& key)> stopFor;
         // A tap on an unblocked highlight.
         std::function<void(const QString& key)> onTargetTap;
@@ -71,6 +75,8 @@ protected:
 
 private:
     void showStep(int step);
+    bool waits(const QString& key) const { return m_hooks.waits && m_hooks.waits(key); }
+    bool laidOut(const QString& key) const { return m_hooks.targetRect && m_hooks.targetRect(key); }
     void place();
     void buildBubble(const ResolvedStop& stop);
     QRectF paddedHighlight() const;

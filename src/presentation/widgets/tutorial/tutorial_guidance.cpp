@@ -7,7 +7,10 @@
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
+#include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
+#include "domain/video/video_pace.h"
+#include "domain/video/youtube_playback.h"
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/services/tutorial_completion.h"
 
@@ -389,9 +392,24 @@ const state::Provider<TutorialPreconditions> tutorialPreconditionsMetProvider {
                         == ref.watch(currentTimelineFrameProvider) + 1)
                         met.insert(sub.precondition);
                     break;
-                case TutorialPrecondition::videoPastLastLink:
-                    // No embedded video player reports ready in this build.
+                case TutorialPrecondition::videoPastLastLink: {
+                    // Past the last linked moment of the edited branch (0 ms without one),
+                    // and only once the player says it is ready: a position before that is
+                    // not the video's.
+                    const YoutubePlaybackState& playback = ref.watch(youtubePlaybackProvider);
+                    if (!playback.ready)
+                        break;
+                    int64_t limit = 0;
+                    if (const auto& store = ref.watch(frameStoreProvider)) {
+                        const video_pace::PaceView view = video_pace::paceViewOfStore(
+                            *store, ref.watch(videoReferenceProvider));
+                        if (!view.anchors.empty())
+                            limit = view.anchors.back().videoMs;
+                    }
+                    if (playback.positionMs > limit)
+                        met.insert(sub.precondition);
                     break;
+                }
                 }
             } catch (...) {
                 // An editor part that is not there fulfils nothing.

@@ -6,6 +6,7 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_hub_summary.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 
@@ -166,12 +167,21 @@ private:
     Completer<std::optional<Team>> m_gate;
 };
 
+// The coach focus's inputs: the team when `gate` says, an empty calendar.
+std::vector<state::Override> coachInputs(const Completer<std::optional<Team>>& gate)
+{
+    std::vector<state::Override> inputs;
+    inputs.push_back(
+        currentTeamProvider.overrideWith([gate] { return std::make_shared<GatedTeam>(gate); }));
+    inputs.push_back(mergedSessionsProvider.overrideWithValue({}));
+    return inputs;
+}
+
 TEST_F(HomeMarkersTest, TheCoachFocusWaitsForItsInputs)
 {
     Completer<std::optional<Team>> gate;
-    overrideWith(
-        currentTeamProvider.overrideWith([gate] { return std::make_shared<GatedTeam>(gate); }));
-    overrideWith(mergedSessionsProvider.overrideWithValue({}));
+    for (state::Override& input : coachInputs(gate))
+        overrideWith(std::move(input));
     startUp();
     auto focus = container().listen(coachHomeFocusProvider, [](const auto&, const auto&) {});
     drainMicrotasks();
@@ -182,6 +192,37 @@ TEST_F(HomeMarkersTest, TheCoachFocusWaitsForItsInputs)
     EXPECT_EQ(focus.read(), CoachHomeFocus(coach::FocusFirstPlay {}));
     EXPECT_TRUE(container().read(focusedWeekSessionsProvider).empty());
     focus.close();
+}
+
+// The squad size comes from the team's summary: a team of one asks for players, a summary not
+// there yet leaves the size out and the team rule quiet.
+TEST_F(HomeMarkersTest, TheCoachFocusTakesTheSquadSizeFromTheTeamSummary)
+{
+    Completer<std::optional<Team>> gate;
+    gate.complete(Team(Team::Fields { .id = QStringLiteral("team-1") }));
+    const struct {
+        const char* name;
+        std::optional<int64_t> members;
+        CoachHomeFocus focus;
+    } cases[] = {
+        { "a team of one", 1, coach::FocusTeamNoMembers {} },
+        { "a squad", 12, coach::FocusFirstPlay {} },
+        { "no summary yet", std::nullopt, coach::FocusFirstPlay {} },
+    };
+    for (const auto& c : cases) {
+        std::optional<TeamHubSummary> summary;
+        if (c.members)
+            summary = TeamHubSummary { .memberCount = *c.members };
+        overrideWith(teamHubSummaryProvider.overrideWithValue(summary));
+        for (state::Override& input : coachInputs(gate))
+            overrideWith(std::move(input));
+        startUp();
+        auto focus = container().listen(coachHomeFocusProvider, [](const auto&, const auto&) {});
+        drainMicrotasks();
+        EXPECT_EQ(focus.read(), c.focus) << c.name;
+        focus.close();
+        dropContainer();
+    }
 }
 
 // The home asks for the sessions before the library is open; they follow once it is, so the

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,37 @@ TEST_F(TourHostTest, TapsOnTheHighlightFollowTheStopsSettings)
     }
 }
 
+// A card that reaching for leaves the tour: a press on it or on any widget below it, also one
+// added later, ends a running tour as dismissed; a press elsewhere does not.
+TEST_F(TourHostTest, APointerDownOnAWatchedCardLeavesTheTour)
+{
+    build({ 20, 200 });
+    auto* before = new QPushButton(QStringLiteral("inside"), cards[1]);
+    ShowcaseWithDismiss::endOnPointerDown(cards[1]);
+    auto* later = new QWidget;
+    auto* deeper = new QPushButton(QStringLiteral("deeper"), later);
+    later->setParent(cards[1]);
+    later->show();
+    const std::pair<QWidget*, bool> presses[]
+        = { { cards[0], false }, { before, true }, { deeper, true }, { cards[1], true } };
+    for (const auto& [pressed, leaves] : presses) {
+        host->start({ "a", "b" });
+        settle();
+        ASSERT_TRUE(host->isRunning());
+        ends = 0;
+        mouse(pressed, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+        mouse(pressed, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::NoButton);
+        settle();
+        EXPECT_EQ(host->isRunning(), !leaves) << pressed->objectName().toStdString();
+        EXPECT_EQ(ends, leaves ? 1 : 0);
+        if (leaves) {
+            EXPECT_EQ(events.back(), QStringLiteral("tour_ended 0 dismissed"));
+        }
+        host->leaveTour();
+        settle();
+    }
+}
+
 // A dialog over the tour's page: the stop waits under it and comes back when it closes, reported
 // once; a tour started under a dialog waits for it too.
 TEST(TourUnderADialog, AStopWaitsWhileAnotherRouteCoversItsPage)
@@ -398,6 +430,133 @@ TEST(TourUnderADialog, AStopWaitsWhileAnotherRouteCoversItsPage)
     navigator.pop();
     settle();
     EXPECT_TRUE(host->isRunning());
+}
+
+// A screen with stop "a" above two tabs: "b" on the first, "c" on the second. A stop whose
+// control is on the tab not shown waits for that tab instead of being passed over or shown
+// over the other tab without a highlight.
+struct TabsScreen {
+    TabsScreen()
+    {
+        screen.resize(400, 600);
+        auto* bar = new QLabel(QStringLiteral("a"), &screen);
+        bar->setGeometry(0, 0, 400, 60);
+        tabs = new QStackedWidget(&screen);
+        tabs->setGeometry(0, 60, 400, 540);
+        for (const char* key : { "b", "c" }) {
+            auto* page = new QWidget;
+            auto* card = new QLabel(QString::fromLatin1(key), page);
+            card->setGeometry(20, 20, 300, 100);
+            tabs->addWidget(page);
+            mark(card, QString::fromLatin1(key));
+        }
+        mark(bar, QStringLiteral("a"));
+    }
+    void mark(QWidget* control, const QString& key)
+    {
+        ThemedShowcase::Settings settings;
+        settings.showcaseKey = key;
+        settings.title = QStringLiteral("Title ") + key;
+        settings.description = QStringLiteral("Text");
+        new ThemedShowcase(control, settings);
+    }
+    void start(const QStringList& keys, int tab)
+    {
+        tabs->setCurrentIndex(tab);
+        ShowcaseWithDismiss::Config config;
+        config.keys = keys;
+        config.analytics = std::make_shared<TourAnalytics>(
+            analytics::TourId::browser, [this](const AnalyticsEvent& e) {
+                if (e.props().contains("index"))
+                    events.append(e.name + u' ' + QString::number(e.props()["index"].get<int>()));
+            });
+        host = new ShowcaseWithDismiss(&screen, std::move(config));
+        screen.show();
+        settle();
+        host->start(keys);
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            drainMicrotasks();
+            scheduler.advance(20ms);
+            scheduler.runFrame();
+        }
+        drainMicrotasks();
+    }
+    qsizetype views(int index) const
+    {
+        return events.count(QStringLiteral("tour_step_view ") + QString::number(index));
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    QWidget screen;
+    QStackedWidget* tabs = nullptr;
+    ShowcaseWithDismiss* host = nullptr;
+    QStringList events;
+};
+
+TEST(TourOverTabs, AStopOnAHiddenTabWaitsUntilItsTabShows)
+{
+    struct Case {
+        const char* name;
+        QStringList keys;
+        int nexts; // bubble Nexts before the waiting stop is reached
+        int waitingStop;
+    };
+    const Case cases[] = {
+        { "the first stop", { "b", "a" }, 0, 0 },
+        { "a later stop reached by Next", { "a", "b" }, 1, 1 },
+        { "a stop between two shown ones", { "a", "b", "c" }, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabsScreen t;
+        t.start(c.keys, 1);
+        for (int i = 0; i < c.nexts; ++i) {
+            t.host->next();
+            t.settle();
+        }
+        EXPECT_FALSE(t.host->isRunning());
+        EXPECT_FALSE(t.host->overlay()->isVisible()) << "no bubble over the other tab";
+        EXPECT_EQ(t.host->pendingIndex(), c.waitingStop);
+        EXPECT_EQ(t.views(c.waitingStop), 0);
+        EXPECT_DOUBLE_EQ(t.host->visibleFraction(c.keys[c.waitingStop]), 0.0);
+
+        t.tabs->setCurrentIndex(0);
+        t.settle();
+        EXPECT_TRUE(t.host->isRunning());
+        EXPECT_EQ(t.host->currentStop(), c.waitingStop);
+        EXPECT_EQ(t.host->overlay()->currentKey(), c.keys[c.waitingStop]);
+        EXPECT_TRUE(t.host->overlay()->highlight().has_value());
+        EXPECT_EQ(t.views(c.waitingStop), 1);
+        t.host->leaveTour();
+        t.settle();
+    }
+}
+
+TEST(TourOverTabs, AShownStopHidesWithItsTabAndReturnsReportedOnce)
+{
+    TabsScreen t;
+    t.start({ "b", "a" }, 0);
+    ASSERT_TRUE(t.host->isRunning());
+    ASSERT_EQ(t.views(0), 1);
+    t.tabs->setCurrentIndex(1);
+    t.settle();
+    EXPECT_FALSE(t.host->isRunning());
+    EXPECT_EQ(t.host->pendingIndex(), 0);
+    t.tabs->setCurrentIndex(0);
+    t.settle();
+    EXPECT_TRUE(t.host->isRunning());
+    EXPECT_EQ(t.host->currentStop(), 0);
+    EXPECT_EQ(t.views(0), 1);
+    // Leaving while it waits still ends the tour at that stop.
+    t.tabs->setCurrentIndex(1);
+    t.settle();
+    t.host->leaveTour();
+    EXPECT_EQ(t.events.back(), QStringLiteral("tour_ended 0"));
 }
 
 TEST(ThemedShowcaseLook, ShapeOutlinePaddingAndLabels)

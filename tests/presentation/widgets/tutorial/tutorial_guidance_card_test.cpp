@@ -3,6 +3,8 @@
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/user_role.h"
+#include "domain/neighbours/video_transport.h"
+#include "domain/video/youtube_playback.h"
 #include "presentation/services/tutorial_completion.h"
 #include "presentation/widgets/tutorial/gesture_indicator.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -252,6 +254,41 @@ TEST(TutorialGuidanceSteps, TheChecklistLeadsThroughThePendingSubStepFirst)
     ASSERT_NE(plain, pace.end());
     EXPECT_EQ(plain->pointerFor({}), plain->pointerFor());
     EXPECT_TRUE(plain->actionText.isEmpty());
+}
+
+// The video counts as played past the last link only once its player reports ready; without
+// a link the limit is the video's start.
+TEST(TutorialGuidanceSteps, TheVideoIsPastTheLinkOnlyOnceItsPlayerIsReady)
+{
+    const auto pace = TutorialSequences::forTutorial(QStringLiteral("pace_animation"));
+    const auto link = std::find_if(pace.begin(), pace.end(),
+        [](const TutorialStepDefinition& s) { return s.id == QStringLiteral("link_frame"); });
+    ASSERT_NE(link, pace.end());
+    const struct {
+        const char* name;
+        bool ready;
+        int64_t positionMs;
+        bool past;
+    } cases[] = {
+        { "not ready, however far it played", false, 600'000, false },
+        { "ready at the start", true, 0, false },
+        { "ready and playing", true, 1, true },
+    };
+    for (const auto& c : cases) {
+        state::ProviderContainer container(
+            { videoReferenceProvider.overrideWithValue(std::optional<VideoReference>()) });
+        container.notifier(tutorialGuidanceProvider)
+            ->startGuidance(QStringLiteral("pace_animation"), { *link });
+        const auto playback = container.notifier(youtubePlaybackProvider);
+        if (c.ready)
+            playback->onReady(c.positionMs, 60'000);
+        else
+            playback->onTime(c.positionMs, 60'000);
+        EXPECT_EQ(container.read(tutorialPreconditionsMetProvider)
+                      .count(TutorialPrecondition::videoPastLastLink),
+            c.past ? 1u : 0u)
+            << c.name;
+    }
 }
 
 // The card over a screen, as the editor mounts it: clicks go through the screen's own hit test.
