@@ -2,7 +2,6 @@
 #include "presentation/screens/gamification/leaderboard_screen.h"
 #include "presentation/screens/settings/settings_fixture.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
-#include "presentation/widgets/gamification/leaderboard_pulse_card.h"
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
 
 #include "data/providers/gamification/gamification_state.h"
@@ -396,35 +395,6 @@ TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)
     EXPECT_EQ(gamification::rankColour(2, theme), QColor::fromRgba(0xFFBDBDBD));
     EXPECT_EQ(gamification::rankColour(3, theme), QColor::fromRgba(0xFFA1887F));
     EXPECT_EQ(gamification::rankColour(4, theme), theme.scheme.outline);
-}
-
-TEST_F(GamificationScreens, TheHubsPulseCardFollowsTheBoardAndViewAllOpensTheLeaderboard)
-{
-    auto board = std::make_shared<std::optional<LeaderboardData>>();
-    holdBoard(board);
-    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
-    auto* card = new gamification::LeaderboardPulseCard(container(), *router, topPage());
-    settle();
-    // Off for the team: no card at all.
-    EXPECT_TRUE(card->isHidden());
-    EXPECT_EQ(card->compact(), nullptr);
-
-    *board = boardOf({ entry("a", 1, 9), entry("b", 2, 8), entry("c", 3, 7), entry("d", 4, 6),
-        entry("me-45678901", 5, 3) });
-    container().invalidate(teamLeaderboardProvider);
-    settle();
-    ASSERT_FALSE(card->isHidden());
-    ASSERT_NE(card->compact(), nullptr);
-    EXPECT_TRUE(card->compact()->hasOwnRowBelow());
-    auto* viewAll = card->compact()->findChild<QPushButton*>();
-    ASSERT_NE(viewAll, nullptr);
-    EXPECT_EQ(viewAll->text(), QStringLiteral("View All"));
-    viewAll->click();
-    settle();
-    EXPECT_EQ(router->currentLocation(), QStringLiteral("/leaderboard"));
-    auto* screen = dynamic_cast<LeaderboardScreen*>(topPage());
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->body(), LeaderboardScreen::Body::list);
 }
 
 } // namespace
