@@ -53,17 +53,19 @@ double paceViewVsCopy()
     // 20 anchors: 10 on main, 5 on each fork, in rising video time along each line.
     std::vector<VideoTimestamp> anchors;
     for (int i = 0; i < 10; ++i)
-        anchors.push_back(VideoTimestamp({ .videoPositionMs = 1000 + i * 9000, .frameIndex = i * 10 }));
+        anchors.push_back(
+            VideoTimestamp({ .videoPositionMs = 1000 + i * 9000, .frameIndex = i * 10 }));
     for (const int at : { 30, 60 }) {
         for (int i = 0; i < 5; ++i)
             anchors.push_back(VideoTimestamp({ .videoPositionMs = 1000 + at * 900 + (i + 1) * 3000,
                 .frameIndex = at + 1 + i * 4,
                 .branchId = QStringLiteral("fork_%1").arg(at) }));
     }
-    const VideoReference reference(VideoReference::Fields { .url = QStringLiteral("https://youtu.be/abcdefghijk"),
-        .videoId = QStringLiteral("abcdefghijk"),
-        .timestamps = anchors,
-        .syncPace = true });
+    const VideoReference reference(
+        VideoReference::Fields { .url = QStringLiteral("https://youtu.be/abcdefghijk"),
+            .videoId = QStringLiteral("abcdefghijk"),
+            .timestamps = anchors,
+            .syncPace = true });
     const QString branch = QStringLiteral("fork_60");
     const std::size_t length = store.getResolvedFrames(branch).size();
     const video_pace::PaceView first = video_pace::paceViewOfStore(store, reference, branch);

@@ -31,6 +31,17 @@ QSet<QString> pendingIds(const LocalPersonalPlanRepository& local)
     return ids;
 }
 
+// The plans whose save or delete began since `before` was taken.
+QSet<QString> changedSince(const QHash<QString, qint64>& before, const QHash<QString, qint64>& now)
+{
+    QSet<QString> ids;
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (before.value(it.key()) != it.value())
+            ids.insert(it.key());
+    }
+    return ids;
+}
+
 bool unlocked(const std::shared_ptr<KeyManager>& keys)
 {
     return keys && keys->hasActiveDek();
@@ -42,7 +53,8 @@ PersonalPlans::Parts PersonalPlans::parts() const
 {
     const state::Ref& r = ref();
     return { r.read(localPersonalPlanRepository), r.read(personalPlanServiceProvider),
-        r.read(remotePersonalPlanRepositoryProvider), r.read(backendKeyManagerProvider) };
+        r.read(remotePersonalPlanRepositoryProvider), r.read(backendKeyManagerProvider),
+        m_changeOf };
 }
 
 Task<std::vector<PersonalPlan>> PersonalPlans::build()
@@ -67,6 +79,7 @@ Task<std::vector<PersonalPlan>> PersonalPlans::loadPlans(Parts p, QString userId
     bool fellBack = false;
     try {
         const QSet<QString> pendingBefore = pendingIds(*p.local);
+        const QHash<QString, qint64> changesBefore = *p.changes;
         co_await flushPending(p);
         Task<Json> fetching = p.remote->fetchPlanRows();
         const Json rows = co_await fetching;
@@ -85,12 +98,17 @@ Task<std::vector<PersonalPlan>> PersonalPlans::loadPlans(Parts p, QString userId
             } catch (...) {
             }
         }
-        // A plan still waiting to be sent is newer than its remote copy: keep the cached one.
+        // A plan still waiting to be sent, or saved or deleted while this load ran, is newer
+        // than the copy fetched: keep the cached one.
+        const QSet<QString> changed = changedSince(changesBefore, *p.changes);
         const QSet<QString> pendingNow = pendingIds(*p.local);
-        std::erase_if(
-            plans, [&](const PersonalPlan& plan) { return pendingNow.contains(plan.id()); });
+        std::erase_if(plans, [&](const PersonalPlan& plan) {
+            return pendingNow.contains(plan.id()) || changed.contains(plan.id());
+        });
         co_await p.local->cachePlans(std::move(plans));
-        co_await removeStaleCache(p, userId, remoteIds, pendingBefore);
+        QSet<QString> keepAlso = pendingBefore;
+        keepAlso.unite(changedSince(changesBefore, *p.changes));
+        co_await removeStaleCache(p, userId, remoteIds, keepAlso);
         co_return co_await p.local->getPlans(userId);
     } catch (...) {
         fellBack = true;
@@ -121,6 +139,7 @@ Task<void> PersonalPlans::flushPending(Parts p)
 {
     const OrderedMap<QString, QString> pending = p.local->pendingOps();
     for (const auto& [id, operation] : pending) {
+        const qint64 change = p.changes->value(id);
         try {
             if (operation == kDelete) {
                 co_await p.remote->deletePlan(id);
@@ -129,20 +148,28 @@ Task<void> PersonalPlans::flushPending(Parts p)
                 Json row = co_await building;
                 co_await p.remote->upsertPlan(std::move(row));
             }
-            co_await p.local->clearPending(id);
+            if (p.changes->value(id) == change) {
+                co_await p.local->clearPending(id);
+            } else {
+                // The plan was saved or deleted while this older state was on its way, which
+                // may have reached the backend after the newer one: the plan as it stands now
+                // goes up again.
+                const std::optional<PersonalPlan> now = co_await p.local->getPlan(id);
+                co_await p.local->markPending(id, now ? kUpsert : kDelete);
+            }
         } catch (...) {
         }
     }
 }
 
 Task<void> PersonalPlans::removeStaleCache(
-    Parts p, QString userId, QSet<QString> remoteIds, QSet<QString> pendingBefore)
+    Parts p, QString userId, QSet<QString> remoteIds, QSet<QString> keepAlso)
 {
     try {
         const std::vector<PersonalPlan> cached = co_await p.local->getPlans(userId);
         QSet<QString> keep = remoteIds;
         keep.unite(pendingIds(*p.local));
-        keep.unite(pendingBefore);
+        keep.unite(keepAlso);
         for (const PersonalPlan& plan : cached) {
             if (!keep.contains(plan.id()))
                 co_await p.local->removePlan(plan.id());
@@ -157,7 +184,7 @@ Task<void> PersonalPlans::savePlan(PersonalPlan plan)
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     Parts p = parts();
     co_await p.local->initialize();
-    const qint64 change = ++m_changeOf[plan.id()];
+    const qint64 change = ++(*m_changeOf)[plan.id()];
     const PersonalPlan stamped = plan.copyWith({ .updatedAt = DateTime::nowUtc() });
     co_await p.local->cachePlan(stamped);
     if (userId) {
@@ -174,7 +201,7 @@ Task<void> PersonalPlans::savePlan(PersonalPlan plan)
             } catch (...) {
             }
             // A later change of the same plan keeps its own mark.
-            if (sent && m_changeOf.value(stamped.id()) == change)
+            if (sent && m_changeOf->value(stamped.id()) == change)
                 co_await p.local->clearPending(stamped.id());
         }
     }
@@ -187,7 +214,7 @@ Task<void> PersonalPlans::deletePlan(QString planId)
     const auto alive = keepAlive();
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     Parts p = parts();
-    const qint64 change = ++m_changeOf[planId];
+    const qint64 change = ++(*m_changeOf)[planId];
     co_await p.local->initialize();
     const std::optional<PersonalPlan> removed = co_await p.local->getPlan(planId);
     co_await p.local->removePlan(planId);
@@ -200,7 +227,7 @@ Task<void> PersonalPlans::deletePlan(QString planId)
             sent = true;
         } catch (...) {
         }
-        if (sent && m_changeOf.value(planId) == change)
+        if (sent && m_changeOf->value(planId) == change)
             co_await p.local->clearPending(planId);
         else if (!sent)
             co_await p.local->markPending(planId, kDelete);

@@ -40,17 +40,21 @@ private:
         std::shared_ptr<PersonalPlanService> service;
         std::shared_ptr<RemotePersonalPlanRepository> remote;
         std::shared_ptr<KeyManager> keys;
+        // The number of the latest save or delete of each plan (shared with the loads, which
+        // may outlive a rebuild).
+        std::shared_ptr<QHash<QString, qint64>> changes;
     };
     Parts parts() const;
     static Task<std::vector<PersonalPlan>> loadPlans(Parts parts, QString userId);
     static Task<void> migrateLocalPlans(Parts parts, QString userId);
     static Task<void> flushPending(Parts parts);
     static Task<void> removeStaleCache(
-        Parts parts, QString userId, QSet<QString> remoteIds, QSet<QString> pendingBefore);
+        Parts parts, QString userId, QSet<QString> remoteIds, QSet<QString> keepAlso);
 
     // The number of the latest save or delete of each plan: a send that succeeds clears the
-    // pending mark only if no later change of the plan began meanwhile.
-    QHash<QString, qint64> m_changeOf;
+    // pending mark only if no later change of the plan began meanwhile, and a load puts no
+    // fetched copy over a plan changed while it ran.
+    std::shared_ptr<QHash<QString, qint64>> m_changeOf = std::make_shared<QHash<QString, qint64>>();
 };
 
 // Not disposed automatically. Rebuilt when the signed-in user or the keys' state changes.

@@ -426,6 +426,35 @@ TEST_F(PersonalPlansTest, AReloadDuringAnEditsUploadKeepsTheEdit)
     EXPECT_TRUE(pending().isEmpty());
 }
 
+// A load that sends an older copy again while the plan is edited keeps the edit and sends it
+// again: the older copy, held back, reaches the backend after the edit.
+TEST_F(PersonalPlansTest, AnEditMadeWhileALoadSendsTheOlderCopyIsKeptAndSentAgain)
+{
+    signIn();
+    save(samplePlan(kA, device->userId));
+    ASSERT_EQ(plans().size(), 1u);
+    await(local()->markPending(kA, QStringLiteral("upsert")));
+    control("DELETE", "/journal");
+    fault(Json { { "kind", "latency" }, { "latency_ms", 1500 }, { "count", 1 },
+        { "method", "POST" }, { "path_prefix", "/rest/v1/personal_plans" } });
+    container->invalidate(personalPlansProvider);
+    Task<std::vector<PersonalPlan>> loading = container->readFuture(personalPlansProvider);
+    for (int i = 0; i < 200 && journal("/rest/v1/personal_plans", "POST").empty(); ++i) { }
+    ASSERT_FALSE(journal("/rest/v1/personal_plans", "POST").empty()) << "the load sent nothing";
+    save(samplePlan(kA, device->userId).copyWith({ .name = QStringLiteral("Edited") }));
+    (void)await(loading);
+    container->invalidate(personalPlansProvider);
+    ASSERT_EQ(plans().size(), 1u);
+    EXPECT_EQ(plans()[0].name(), QStringLiteral("Edited"));
+    container->invalidate(personalPlansProvider);
+    EXPECT_EQ(plans()[0].name(), QStringLiteral("Edited"));
+    EXPECT_TRUE(pending().isEmpty());
+    const Json rows = await(remote->fetchPlanRows());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(await(service->decryptPlan(EncryptedPersonalPlan::fromSupabase(rows[0]))).name(),
+        QStringLiteral("Edited"));
+}
+
 TEST_F(PersonalPlansTest, DeletesOfLocalAndUncachedPlans)
 {
     save(samplePlan(kA, PersonalPlans::localOwner));
