@@ -184,7 +184,7 @@ public:
     Task<std::vector<TeamStrategy>> build() override
     {
         std::vector<TeamStrategy> plays;
-        for (const char* id : { "ts-lineout", "ts-maul", "ts-locked" }) {
+        for (const char* id : { "ts-lineout", "ts-maul", "ts-locked", "ts-scrum" }) {
             TeamStrategy::Fields fields;
             fields.id = QString::fromLatin1(id);
             fields.teamId = QStringLiteral("team");

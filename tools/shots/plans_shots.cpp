@@ -194,6 +194,8 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
             if (scene == QStringLiteral("outline-folded")) {
                 list->startDrag(PlanRowsX::headerIndexOf(rows, "stations"));
                 list->dragTo(QPoint(200, 40));
+                // The folded rows close once the column is laid out again.
+                shots::settleFrames(scheduler);
             }
         } else if (scene == QStringLiteral("block-sheet-new")) {
             window.setCentralWidget(
