@@ -1,13 +1,16 @@
 // The plan outline on a team plan of 2,000 items in 100 blocks (5 % stale entries, 20 duplicate
 // uids, a free step in every other block): resolving and writing back against a bare sort and
-// index, and 1,000 row moves against one row-vector copy and rotate per move.
+// index, and 1,000 row moves against one row-vector copy and rotate per move; then a section
+// moved in the editor's outline list (list_move.cpp).
 
 #include "data/models/training_plan_models.h"
 #include "domain/planning/plan_outlines.h"
 #include "domain/planning/plan_rows.h"
 
 #include "../support/median_time.h"
+#include "list_move.h"
 
+#include <QApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -97,8 +100,11 @@ std::vector<Move> benchMoves(const PlanRows<TrainingPlanItem>& rows)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const TrainingPlan plan = benchPlan();
     std::size_t seen = 0;
 
@@ -154,9 +160,17 @@ int main()
     };
     const double rowsRatio = bench::pairedRatio(kRounds, rowsEdit, vectorCopy);
 
+    const bench::ListMoveFigures list = bench::measureListMove(21);
+    if (list.checksum == 0) {
+        std::fprintf(stderr, "the outline list did not show the plan's rows\n");
+        return 1;
+    }
+
     std::printf("items %d blocks %d moves %d\n", kItems, kBlocks, kMoves);
-    std::printf("checksum %zu\n", seen);
+    std::printf("checksum %zu\n", seen + list.checksum);
     std::printf("ratio outline_resolve_write_vs_sort_index %.2f\n", resolveRatio);
     std::printf("ratio outline_rows_edit_vs_vector_copy %.2f\n", rowsRatio);
+    std::printf("ratio outline_list_move_vs_repaint %.2f\n", list.ratio);
+    std::printf("ms outline_list_move_frame %.2f\n", list.frameMs);
     return 0;
 }

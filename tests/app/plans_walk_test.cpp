@@ -243,7 +243,7 @@ TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
     ASSERT_TRUE(click(QStringLiteral("Add strategies here")));
     ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 10));
     ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
-    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(click(QStringLiteral("Add (1)")));
     ASSERT_TRUE(waitFor(QStringLiteral("Coach notes: Note"), 10));
 
     // A free step after the section, named in the step sheet.

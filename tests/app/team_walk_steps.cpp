@@ -286,7 +286,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
             QStringLiteral("click 2 v 1 Passing Drill") });
     if (done && !pickerShot.isEmpty())
         app.shot(pickerShot);
-    return done ? walkLines(app, { QStringLiteral("click Add") }) : done;
+    return done ? walkLines(app, { QStringLiteral("click Add (1)") }) : done;
 }
 
 ::testing::AssertionResult shareDrillWithTeam(WalkedApp& app)
@@ -304,7 +304,7 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
             QStringLiteral("click New Plan"), QStringLiteral("wait Add Strategies 30"),
             QStringLiteral("click Plan Name"), QStringLiteral("type ") + name,
             QStringLiteral("click Add Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 20"),
-            QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add"),
+            QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add (1)"),
             QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30"),
             QStringLiteral("wait ") + name + QStringLiteral(" 30") });
 }

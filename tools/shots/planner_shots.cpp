@@ -2,8 +2,8 @@
 // editor (new, and editing a session with objectives and plays) and the session's page (found,
 // and missing), the team's plan list (a coach's, and a player's without plans), the month
 // calendar (a day selected, and no day), the target sheet of a new session, and the team plan
-// editor (a draft, a published plan with reminders, a play's sheet, the reminder sheet and the
-// objective dialog).
+// editor (a draft, a published plan with reminders, a play's sheet, the reminder sheet, the
+// objective dialog and the play picker), and the personal editor's play picker.
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -21,6 +21,7 @@
 #include "data/repositories/storage/box_opener.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/screens/planner/personal_plan_editor_screen.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
 #include "presentation/screens/planner/training_plan_editor_screen.h"
 #include "presentation/theme/theme_host.h"
@@ -183,7 +184,7 @@ public:
     Task<std::vector<TeamStrategy>> build() override
     {
         std::vector<TeamStrategy> plays;
-        for (const char* id : { "ts-lineout", "ts-maul", "ts-locked" }) {
+        for (const char* id : { "ts-lineout", "ts-maul", "ts-locked", "ts-scrum" }) {
             TeamStrategy::Fields fields;
             fields.id = QString::fromLatin1(id);
             fields.teamId = QStringLiteral("team");
@@ -283,7 +284,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
     const char* names[] = { "planner-list", "planner-list-empty", "planner-editor-new",
         "planner-editor-edit", "planner-detail", "planner-detail-missing", "training-list",
         "training-list-player-empty", "plan-target-sheet", "training-editor-draft",
-        "training-editor-published", "plan-item-sheet", "reminder-sheet", "objective-dialog" };
+        "training-editor-published", "plan-item-sheet", "reminder-sheet", "objective-dialog",
+        "team-picker", "planner-picker" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -304,7 +306,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             || scene == QStringLiteral("training-editor-published")
             || scene == QStringLiteral("plan-item-sheet")
             || scene == QStringLiteral("reminder-sheet")
-            || scene == QStringLiteral("objective-dialog");
+            || scene == QStringLiteral("objective-dialog")
+            || scene == QStringLiteral("team-picker");
         overrides.push_back(isTeamCoachProvider.overrideWithValue(!player));
         overrides.push_back(trainingPlansProvider.overrideWith(
             [player, editing](state::Ref&) -> Task<std::vector<TrainingPlan>> {
@@ -345,6 +348,7 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         const QString location = scene == QStringLiteral("planner-editor-new")
             ? QStringLiteral("/planner/edit")
             : scene == QStringLiteral("planner-editor-edit")
+                || scene == QStringLiteral("planner-picker")
             ? QStringLiteral("/planner/edit?id=p-tue")
             : scene == QStringLiteral("planner-detail") ? QStringLiteral("/planner/p-tue")
             : scene == QStringLiteral("planner-detail-missing")
@@ -370,10 +374,22 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 editor->showAddReminderSheet().then(plannerIgnore);
             else if (scene == QStringLiteral("objective-dialog"))
                 editor->objectiveCard().add().then(plannerIgnore);
+            else if (scene == QStringLiteral("team-picker"))
+                editor->addStrategies().then(plannerIgnore);
+        }
+        if (scene == QStringLiteral("planner-picker")) {
+            shots::settleScene(scheduler);
+            auto* editor = findWidget<PersonalPlanEditorScreen>(window.centralWidget());
+            if (!editor)
+                return 1;
+            editor->addStrategies().then(plannerIgnore);
         }
         // Sheets slide in over a few hundred milliseconds: shot once they are up.
-        shots::settleScene(
-            scheduler, editing || scene == QStringLiteral("plan-target-sheet") ? 50 : 8);
+        shots::settleScene(scheduler,
+            editing || scene == QStringLiteral("plan-target-sheet")
+                    || scene == QStringLiteral("planner-picker")
+                ? 50
+                : 8);
         // The objective dialog is a window of its own over the editor's.
         QWidget* shown = &window;
         if (scene == QStringLiteral("objective-dialog")) {

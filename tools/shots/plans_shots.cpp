@@ -1,6 +1,7 @@
 // The "plans" group: the outline editor's list (with rows, folded while a header is lifted, a
 // section without steps), the block sheet (new, with sides), the sides sheet, the sides editor
-// without sides, the read-only outline and the difficulty chips.
+// without sides, the read-only outline, the difficulty chips, the staging strip and the step
+// sheet of a free step and of a team play.
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/models/training_plan_models.h"
@@ -14,6 +15,7 @@
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
+#include "presentation/widgets/plans/plan_step_sheet.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
 
 #include "shot_groups.h"
@@ -158,9 +160,10 @@ QWidget* sheetScene(QWidget* content)
 int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
 {
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* scenes[] = { "outline-editor", "outline-folded", "outline-empty-section",
-        "block-sheet-new", "block-sheet-sides", "sides-sheet", "sides-editor-empty",
-        "outline-readonly", "difficulty-chips", "staging-strip" };
+    const char* scenes[]
+        = { "outline-editor", "outline-folded", "outline-empty-section", "block-sheet-new",
+              "block-sheet-sides", "sides-sheet", "sides-editor-empty", "outline-readonly",
+              "difficulty-chips", "staging-strip", "step-sheet-free", "step-sheet-play" };
     for (const char* name : scenes) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -181,9 +184,9 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
                 rows.push_back(PlanRow<Item>::end("new"));
             }
             auto* list = new PlanOutlineList({});
-            showPlanRows<Item>(*list, rows, &TrainingItemFunctions::minutes,
-                [list](const Item& i, int position, int dragIndex) {
-                    return playRow(i, position, new PlanDragHandle(list, dragIndex));
+            showPlanRows<Item>(
+                *list, rows, &TrainingItemFunctions::minutes, [list](const Item& i, int position) {
+                    return playRow(i, position, new PlanDragHandle(list));
                 });
             window.setCentralWidget(page(list));
             window.show();
@@ -191,6 +194,8 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
             if (scene == QStringLiteral("outline-folded")) {
                 list->startDrag(PlanRowsX::headerIndexOf(rows, "stations"));
                 list->dragTo(QPoint(200, 40));
+                // The folded rows close once the column is laid out again.
+                shots::settleFrames(scheduler);
             }
         } else if (scene == QStringLiteral("block-sheet-new")) {
             window.setCentralWidget(
@@ -221,6 +226,23 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
                      [](const Item&i, int position) { return playRow(i, position); }))
                 layout->addWidget(view);
             window.setCentralWidget(page(column));
+        } else if (scene == QStringLiteral("step-sheet-free")) {
+            window.setCentralWidget(sheetScene(new PlanStepSheet({ .heading = "Free step",
+                .step = { .title = "Water break", .notes = "Two litres each", .minutes = 5 },
+                .forFreeStep = true })));
+        } else if (scene == QStringLiteral("step-sheet-play")) {
+            // A team play with two views, opened on its notes; 45 minutes stretch the slider.
+            window.setCentralWidget(sheetScene(new PlanStepSheet({ .heading = "Lineout: front ball",
+                .step = { .notes = "Call it early",
+                    .difficulty = 4,
+                    .minutes = 45,
+                    .presetId = QString("attack") },
+                .views
+                = PlanStepViews { { VisibilityPreset({ .id = "attack", .name = "Attack only" }),
+                                      VisibilityPreset({ .id = "all", .name = "Everyone" }) },
+                    true },
+                .canDuplicate = true,
+                .focus = PlanStepField::notes })));
         } else if (scene == QStringLiteral("staging-strip")) {
             // A team play with its view removed, one with a chosen view, one still decrypting,
             // a personal play and a free step.

@@ -1,8 +1,11 @@
 #include "data/models/personal_plan_models.h"
 
+#include "data/models/json_text_writer.h"
+
 #include "data/models/internal/change.h"
 #include "data/models/internal/hashing.h"
 #include "data/models/internal/json_support.h"
+#include "data/models/internal/record_fields.h"
 #include "data/models/internal/text_form.h"
 
 #include "core/ids.h"
@@ -54,16 +57,31 @@ PersonalPlanItem PersonalPlanItem::copyWith(const Changes& c) const
     return PersonalPlanItem(std::move(f));
 }
 
+namespace {
+
+// The item's stored fields in their order, for its JSON map and its streamed text alike.
+auto fieldsOf(const PersonalPlanItem::Fields& m)
+{
+    return [&m](auto&& visit) {
+        visit("strategyId", m.strategyId);
+        visit("order", m.order);
+        visit("notes", m.notes);
+        visit("difficulty", m.difficulty);
+        visit("estimatedMinutes", m.estimatedMinutes);
+        visit("uid", m.uid);
+    };
+}
+
+} // namespace
+
 Json PersonalPlanItem::toJson() const
 {
-    return ObjectWriter(6)
-        .add("strategyId", jsonText(m.strategyId))
-        .add("order", m.order)
-        .add("notes", jsonText(m.notes))
-        .add("difficulty", m.difficulty)
-        .add("estimatedMinutes", m.estimatedMinutes)
-        .add("uid", jsonText(m.uid))
-        .take();
+    return fieldsJson(fieldsOf(m), 6);
+}
+
+void PersonalPlanItem::writeJson(JsonTextWriter& out) const
+{
+    out.object(fieldsOf(m));
 }
 
 PersonalPlanItem PersonalPlanItem::fromJson(const Json& json)

@@ -17,6 +17,8 @@
 
 namespace velmora {
 
+class JsonTextWriter;
+
 // One step of a personal plan: a play of the user's own library.
 class PersonalPlanItem {
 public:
@@ -57,6 +59,8 @@ public:
     PersonalPlanItem copyWith(const Changes& changes) const;
 
     Json toJson() const;
+    // The dumpJson text of toJson, written without the tree.
+    void writeJson(JsonTextWriter& out) const;
     // FormatError on a missing strategyId or order and on any value of the wrong kind.
     static PersonalPlanItem fromJson(const Json& json);
 

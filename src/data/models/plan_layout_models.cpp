@@ -1,8 +1,11 @@
 #include "data/models/plan_layout_models.h"
 
+#include "data/models/json_text_writer.h"
+
 #include "data/models/internal/change.h"
 #include "data/models/internal/hashing.h"
 #include "data/models/internal/json_support.h"
+#include "data/models/internal/record_fields.h"
 #include "data/models/internal/text_form.h"
 
 #include "core/ids.h"
@@ -12,6 +15,50 @@
 namespace velmora {
 
 using namespace models_internal;
+
+namespace {
+
+// Each record's stored fields in their order, for its JSON map and its streamed text alike.
+auto fieldsOf(const PlanFreeStep::Fields& m)
+{
+    return [&m](auto&& visit) {
+        visit("id", m.id);
+        visit("title", m.title);
+        visit("minutes", m.minutes);
+        visit("notes", m.notes);
+    };
+}
+
+auto fieldsOf(const PlanSide::Fields& m)
+{
+    return [&m](auto&& visit) {
+        visit("id", m.id);
+        visit("bib", m.bib);
+        visit("name", m.name);
+        visit("memberIds", m.memberIds);
+        visit("guests", m.guests);
+    };
+}
+
+auto fieldsOf(const PlanBlock::Fields& m)
+{
+    return [&m](auto&& visit) {
+        visit("id", m.id);
+        visit("title", m.title);
+        visit("note", m.note);
+        visit("simultaneous", m.simultaneous);
+        visit("entries", m.entries);
+        visit("freeSteps", m.freeSteps);
+        visit("sides", m.sides);
+    };
+}
+
+auto fieldsOf(const PlanLayout::Fields& m)
+{
+    return [&m](auto&& visit) { visit("blocks", m.blocks); };
+}
+
+} // namespace
 
 // ---- PlanFreeStep ----
 
@@ -31,12 +78,12 @@ PlanFreeStep PlanFreeStep::copyWith(const Changes& c) const
 
 Json PlanFreeStep::toJson() const
 {
-    return ObjectWriter(4)
-        .add("id", jsonText(m.id))
-        .add("title", jsonText(m.title))
-        .add("minutes", m.minutes)
-        .add("notes", jsonText(m.notes))
-        .take();
+    return fieldsJson(fieldsOf(m), 4);
+}
+
+void PlanFreeStep::writeJson(JsonTextWriter& out) const
+{
+    out.object(fieldsOf(m));
 }
 
 PlanFreeStep PlanFreeStep::fromJson(const Json& json)
@@ -79,13 +126,12 @@ PlanSide PlanSide::copyWith(const Changes& c) const
 
 Json PlanSide::toJson() const
 {
-    return ObjectWriter(5)
-        .add("id", jsonText(m.id))
-        .add("bib", jsonText(m.bib))
-        .add("name", jsonText(m.name))
-        .add("memberIds", jsonStringList(m.memberIds))
-        .add("guests", jsonStringList(m.guests))
-        .take();
+    return fieldsJson(fieldsOf(m), 5);
+}
+
+void PlanSide::writeJson(JsonTextWriter& out) const
+{
+    out.object(fieldsOf(m));
 }
 
 PlanSide PlanSide::fromJson(const Json& json)
@@ -137,15 +183,12 @@ PlanBlock PlanBlock::copyWith(const Changes& c) const
 
 Json PlanBlock::toJson() const
 {
-    return ObjectWriter(7)
-        .add("id", jsonText(m.id))
-        .add("title", jsonText(m.title))
-        .add("note", jsonText(m.note))
-        .add("simultaneous", m.simultaneous)
-        .add("entries", jsonStringList(m.entries))
-        .add("freeSteps", writeRecordList(m.freeSteps))
-        .add("sides", writeRecordList(m.sides))
-        .take();
+    return fieldsJson(fieldsOf(m), 7);
+}
+
+void PlanBlock::writeJson(JsonTextWriter& out) const
+{
+    out.object(fieldsOf(m));
 }
 
 PlanBlock PlanBlock::fromJson(const Json& json)
@@ -192,7 +235,12 @@ PlanLayout PlanLayout::copyWith(const Changes& c) const
 
 Json PlanLayout::toJson() const
 {
-    return ObjectWriter(1).add("blocks", writeRecordList(m.blocks)).take();
+    return fieldsJson(fieldsOf(m), 1);
+}
+
+void PlanLayout::writeJson(JsonTextWriter& out) const
+{
+    out.object(fieldsOf(m));
 }
 
 PlanLayout PlanLayout::fromJson(const Json& json)

@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+class JsonTextWriter;
+
 // One step of a block that is no play (a warm-up, a talk), with its duration.
 class PlanFreeStep {
 public:
@@ -46,6 +48,8 @@ public:
     PlanFreeStep copyWith(const Changes& changes) const;
 
     Json toJson() const;
+    // The dumpJson text of toJson, written without the tree.
+    void writeJson(JsonTextWriter& out) const;
     // FormatError on a missing id and on any value of the wrong kind.
     static PlanFreeStep fromJson(const Json& json);
 
@@ -91,6 +95,8 @@ public:
     PlanSide copyWith(const Changes& changes) const;
 
     Json toJson() const;
+    // The dumpJson text of toJson, written without the tree.
+    void writeJson(JsonTextWriter& out) const;
     // FormatError on a missing id or bib and on any value of the wrong kind.
     static PlanSide fromJson(const Json& json);
 
@@ -145,6 +151,8 @@ public:
     PlanBlock copyWith(const Changes& changes) const;
 
     Json toJson() const;
+    // The dumpJson text of toJson, written without the tree.
+    void writeJson(JsonTextWriter& out) const;
     static PlanBlock fromJson(const Json& json);
 
     friend bool operator==(const PlanBlock&, const PlanBlock&) = default;
@@ -178,6 +186,8 @@ public:
     PlanLayout copyWith(const Changes& changes) const;
 
     Json toJson() const;
+    // The dumpJson text of toJson, written without the tree.
+    void writeJson(JsonTextWriter& out) const;
     // Absent or null "blocks" give a layout without blocks.
     static PlanLayout fromJson(const Json& json);
 

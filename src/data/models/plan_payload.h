@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/internal/record_fields.h"
+#include "data/models/json_text_writer.h"
 #include "data/models/plan_layout_models.h"
 
 #include "core/json.h"
@@ -7,26 +9,38 @@
 
 #include <QString>
 
+#include <string>
+
 namespace velmora::plan_payload {
 
 // The sealed content of a team or personal plan: name, description, items, objectives and,
 // when there is one, the layout, in this key order.
+template<typename Plan> auto fieldsOf(const Plan& plan)
+{
+    return [&plan](auto&& visit) {
+        visit("name", plan.name());
+        visit("description", plan.description());
+        visit("items", plan.items());
+        visit("objectives", plan.objectives());
+        if (plan.layout())
+            visit("layout", *plan.layout());
+    };
+}
+
+// The payload as a JSON object.
 template<typename Plan> Json of(const Plan& plan)
 {
-    Json payload = Json::object();
-    payload["name"] = toJson(plan.name());
-    payload["description"] = toJson(plan.description());
-    Json items = Json::array();
-    for (const auto& item : plan.items())
-        items.push_back(item.toJson());
-    payload["items"] = std::move(items);
-    Json objectives = Json::array();
-    for (const QString& objective : plan.objectives())
-        objectives.push_back(toJson(objective));
-    payload["objectives"] = std::move(objectives);
-    if (plan.layout())
-        payload["layout"] = plan.layout()->toJson();
-    return payload;
+    return models_internal::fieldsJson(fieldsOf(plan), 5);
+}
+
+// The payload's dumpJson text, streamed without building the object: what a plan row seals.
+template<typename Plan> std::string text(const Plan& plan)
+{
+    std::string out;
+    out.reserve(4096);
+    JsonTextWriter writer(out);
+    writer.object(fieldsOf(plan));
+    return out;
 }
 
 inline const Json* present(const Json& object, const char* key)

@@ -1,8 +1,11 @@
 #include "data/models/training_plan_models.h"
 
+#include "data/models/json_text_writer.h"
+
 #include "data/models/internal/change.h"
 #include "data/models/internal/hashing.h"
 #include "data/models/internal/json_support.h"
+#include "data/models/internal/record_fields.h"
 #include "data/models/internal/text_form.h"
 
 #include "core/ids.h"
@@ -75,17 +78,32 @@ TrainingPlanItem TrainingPlanItem::copyWith(const Changes& c) const
     return TrainingPlanItem(std::move(f));
 }
 
+namespace {
+
+// The item's stored fields in their order, for its JSON map and its streamed text alike.
+auto fieldsOf(const TrainingPlanItem::Fields& m)
+{
+    return [&m](auto&& visit) {
+        visit("teamStrategyId", m.teamStrategyId);
+        visit("order", m.order);
+        visit("notes", m.notes);
+        visit("difficulty", m.difficulty);
+        visit("estimatedMinutes", m.estimatedMinutes);
+        visit("presetId", m.presetId);
+        visit("uid", m.uid);
+    };
+}
+
+} // namespace
+
 Json TrainingPlanItem::toJson() const
 {
-    return ObjectWriter(7)
-        .add("teamStrategyId", jsonText(m.teamStrategyId))
-        .add("order", m.order)
-        .add("notes", jsonText(m.notes))
-        .add("difficulty", m.difficulty)
-        .add("estimatedMinutes", m.estimatedMinutes)
-        .add("presetId", jsonOptionalText(m.presetId))
-        .add("uid", jsonText(m.uid))
-        .take();
+    return fieldsJson(fieldsOf(m), 7);
+}
+
+void TrainingPlanItem::writeJson(JsonTextWriter& out) const
+{
+    out.object(fieldsOf(m));
 }
 
 TrainingPlanItem TrainingPlanItem::fromJson(const Json& json)

@@ -19,6 +19,8 @@
 
 namespace velmora {
 
+class JsonTextWriter;
+
 // The kind of a session; shared by team and personal plans.
 enum class TrainingPlanType { training, match, review };
 // The publication state of a team plan: drafts are for the coaches only.
@@ -80,6 +82,8 @@ public:
     TrainingPlanItem copyWith(const Changes& changes) const;
 
     Json toJson() const;
+    // The dumpJson text of toJson, written without the tree.
+    void writeJson(JsonTextWriter& out) const;
     // FormatError on a missing teamStrategyId or order and on any value of the wrong kind.
     static TrainingPlanItem fromJson(const Json& json);
 

@@ -53,6 +53,8 @@ struct PlanStep {
 struct PlanStepViews {
     std::vector<VisibilityPreset> presets {}; // in the play's order; empty while not ready
     bool ready = false;
+
+    friend bool operator==(const PlanStepViews&, const PlanStepViews&) = default;
 };
 
 // The duration slider: 5 up to the ceiling in steps of 5. The ceiling is 30, or the minutes

@@ -2,6 +2,7 @@
 
 #include "presentation/painting/frame_fit.h"
 #include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/painting/study_framing.h"
 #include "presentation/painting/viewer_frame.h"
 
 #include "activities/core/activity_registry.h"
@@ -172,6 +173,42 @@ std::optional<int> ThumbnailService::cachedThumbDecodeWidth(
     return static_cast<int>(std::ceil(scale * width));
 }
 
+namespace {
+
+// The author's frame, else the play's content framed as for study (with the saved view), else
+// the saved view alone. A play with none of them fills the picture with its field, so a small
+// court is not a speck in the dark.
+StrategyPlaybackPainter::Config pictureConfig(const Strategy& strategy)
+{
+    StrategyPlaybackPainter::Config config;
+    config.strategy = strategy;
+    config.activityId = strategy.activityId();
+    config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(strategy.frames());
+    const QSizeF canvas = FrameFits::canvasOf(strategy.fieldConfiguration());
+    const JsonMap& metadata = strategy.metadata();
+    const std::optional<QRectF> content
+        = StudyFraming::contentBounds(strategy.frames(), strategy.objects(), canvas);
+    if (content || ViewerFrame::authoredFromMetadata(metadata, canvas)) {
+        config.framing = PlayerFraming::study;
+        StudyFramingContext study;
+        study.contentBounds = content;
+        config.study = study;
+    } else if (metadata.json().contains("viewport_zoom")
+        || ViewerFrame::fromMetadata(metadata, canvas)) {
+        config.framing = PlayerFraming::authorViewport;
+    } else {
+        config.framing = PlayerFraming::fitField;
+    }
+    return config;
+}
+
+} // namespace
+
+PlaybackViewBox ThumbnailService::pictureCamera(const Strategy& strategy, const QSizeF& size)
+{
+    return StrategyPlaybackPainter(pictureConfig(strategy)).cameraFor(size);
+}
+
 void ThumbnailService::renderStrategyToCanvas(
     QPainter& painter, const QSizeF& size, const Strategy& strategy)
 {
@@ -179,19 +216,9 @@ void ThumbnailService::renderStrategyToCanvas(
     painter.fillRect(QRectF(QPointF(0, 0), size), background);
     if (!ActivityRegistry::instance().tryGet(strategy.activityId()))
         return;
-    StrategyPlaybackPainter::Config config;
-    config.strategy = strategy;
-    config.activityId = strategy.activityId();
-    config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(strategy.frames());
-    // A play never framed by its author has no view to keep: its field fills the picture, so a
-    // small court is not a speck in the dark.
-    const bool framed = strategy.metadata().json().contains("viewport_zoom")
-        || ViewerFrame::fromMetadata(
-            strategy.metadata(), FrameFits::canvasOf(strategy.fieldConfiguration()));
-    config.framing = framed ? PlayerFraming::authorViewport : PlayerFraming::fitField;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    StrategyPlaybackPainter(std::move(config)).paint(painter, size);
+    StrategyPlaybackPainter(pictureConfig(strategy)).paint(painter, size);
     painter.restore();
 }
 

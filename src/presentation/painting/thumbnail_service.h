@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/strategy.h"
+#include "presentation/painting/strategy_playback_painter.h"
 
 #include <QColor>
 #include <QSizeF>
@@ -43,10 +44,13 @@ public:
     static constexpr int communityWidth = 600;
     static constexpr int communityHeight = 315;
 
-    // Paints the play's first frame, framed on its saved viewport, over `size` on the dark
-    // ground; a play of an unknown sport paints the ground alone.
+    // Paints the play's first frame, framed as pictureCamera says, over `size` on the dark ground;
+    // a play of an unknown sport paints the ground alone.
     static void renderStrategyToCanvas(
         QPainter& painter, const QSizeF& size, const Strategy& strategy);
+    // The picture's camera: the author's frame, else the play's content framed as for study
+    // (with the saved view), else the saved view alone, else the whole field.
+    static PlaybackViewBox pictureCamera(const Strategy& strategy, const QSizeF& size);
     // The newest thumbnail of the play, or nothing.
     std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const;
     // The play's thumbnail of exactly `stamp` when that file exists, else nothing.

@@ -1,6 +1,7 @@
 #include "data/models/box/plan_type_adapters.h"
 #include "data/models/personal_plan_models.h"
 #include "data/models/plan_layout_models.h"
+#include "data/models/plan_payload.h"
 #include "data/models/training_plan_models.h"
 
 #include "box_store/binary/binary_reader.h"
@@ -719,6 +720,101 @@ TEST(PersonalPlanRecords, Rows)
     Json missing = row;
     missing.erase("user_id");
     EXPECT_ANY_THROW(EncryptedPersonalPlan::fromSupabase(missing));
+}
+
+// ---- sealed payload text ----
+
+// Texts that leave the plain copy path: quotes, backslashes, controls, non-ASCII, emoji, a lone
+// surrogate and blanks.
+const QString kAwkwardTexts[] = {
+    QString(),
+    QStringLiteral("plain"),
+    QStringLiteral("say \"go\""),
+    QStringLiteral("back\\slash"),
+    QStringLiteral("tab\there\nnew line\u0001"),
+    QStringLiteral("Entraînement du mardi"),
+    QStringLiteral("Ball \U0001F3C9 ahead"),
+    QString(QChar(0xD800)) + QStringLiteral("x"),
+    QStringLiteral("\u007F del and </script>"),
+};
+
+TEST(PlanPayloadText, StreamedTextIsTheDumpOfTheTreeByteForByte)
+{
+    std::vector<PersonalPlan> personal { samplePersonalPlan(),
+        samplePersonalPlan().copyWith({ .layout = std::nullopt }),
+        samplePersonalPlan().copyWith({ .items = std::vector<PersonalPlanItem>(),
+            .objectives = QStringList(),
+            .layout = PlanLayout() }),
+        PersonalPlan() };
+    std::vector<TrainingPlan> team { sampleTeamPlan(),
+        sampleTeamPlan().copyWith({ .layout = std::nullopt }), TrainingPlan() };
+    for (const QString& text : kAwkwardTexts) {
+        const PlanSide side({ .id = text,
+            .bib = text,
+            .name = text,
+            .memberIds = { text, text },
+            .guests = { text } });
+        const PlanLayout layout({ .blocks
+            = { PlanBlock({ .id = text,
+                    .title = text,
+                    .note = text,
+                    .entries = { text },
+                    .freeSteps
+                    = { PlanFreeStep({ .id = text, .title = text, .minutes = -3, .notes = text }) },
+                    .sides = { side } }),
+                PlanBlock() } });
+        personal.push_back(PersonalPlan({ .name = text,
+            .description = text,
+            .items = { PersonalPlanItem({ .strategyId = text,
+                .order = INT64_MAX,
+                .notes = text,
+                .difficulty = INT64_MIN,
+                .uid = text }) },
+            .objectives = { text, text },
+            .layout = layout }));
+        team.push_back(TrainingPlan({ .name = text,
+            .description = text,
+            .items = { TrainingPlanItem({ .teamStrategyId = text, .notes = text, .uid = text }),
+                TrainingPlanItem({ .teamStrategyId = text, .presetId = text }) },
+            .objectives = { text },
+            .layout = layout }));
+    }
+    for (const PersonalPlan& plan : personal) {
+        SCOPED_TRACE(plan.name().toStdString());
+        EXPECT_EQ(plan_payload::text(plan), dumpJson(plan_payload::of(plan)));
+    }
+    for (const TrainingPlan& plan : team) {
+        SCOPED_TRACE(plan.name().toStdString());
+        EXPECT_EQ(plan_payload::text(plan), dumpJson(plan_payload::of(plan)));
+    }
+}
+
+TEST(PlanPayloadText, KeepsTheStoredFormAndReadsBack)
+{
+    // The payload as rows written before the streamed text hold it: these exact bytes.
+    const PersonalPlan plan = PersonalPlan({ .name = QStringLiteral("Tue \"A\""),
+        .items
+        = { PersonalPlanItem({ .strategyId = QStringLiteral("s1"), .uid = QStringLiteral("u") }) },
+        .objectives = { QStringLiteral("é") },
+        .layout = PlanLayout({ .blocks = { PlanBlock({ .id = QStringLiteral("b"),
+                                   .entries = { QStringLiteral("u") },
+                                   .freeSteps = { PlanFreeStep({ .id = QStringLiteral("f") }) },
+                                   .sides = { PlanSide({ .id = QStringLiteral("s"),
+                                       .bib = QStringLiteral("orange") }) } }) } }) });
+    const std::string stored
+        = R"({"name":"Tue \"A\"","description":"","items":[{"strategyId":"s1",)"
+          R"("order":0,"notes":"","difficulty":3,"estimatedMinutes":10,"uid":"u"}],)"
+          "\"objectives\":[\"\xC3\xA9\"],"
+          R"("layout":{"blocks":[{"id":"b","title":"","note":"","simultaneous":false,)"
+          R"("entries":["u"],"freeSteps":[{"id":"f","title":"","minutes":10,"notes":""}],)"
+          R"("sides":[{"id":"s","bib":"orange","name":"","memberIds":[],"guests":[]}]}]}})";
+    EXPECT_EQ(plan_payload::text(plan), stored);
+    PersonalPlan::Fields back;
+    plan_payload::read<PersonalPlanItem>(parseJson(stored), back, QString());
+    EXPECT_EQ(back.name, plan.name());
+    EXPECT_EQ(back.items, plan.items());
+    EXPECT_EQ(back.objectives, plan.objectives());
+    EXPECT_EQ(back.layout, plan.layout());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/content/default_content_service.h"
+#include "presentation/painting/frame_fit.h"
+#include "presentation/painting/study_framing.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_folder_card.h"
@@ -423,6 +425,20 @@ TEST_F(StrategyThumbnailTest, LibraryCardsShowTheirPlaysThroughThePlayThumbnailV
     }
 }
 
+// One keyframe and `players` players, nothing else.
+test::SamplePlayCounts playersOnly(int players)
+{
+    return { .players = players,
+        .balls = 0,
+        .airborneBalls = 0,
+        .equipment = 0,
+        .zones = 0,
+        .drawings = 0,
+        .annotations = 0,
+        .linesAndMeasures = 0,
+        .keyframes = 1 };
+}
+
 // The share of the picture's pixels that are the dark thumbnail background.
 double darkShare(const Strategy& play)
 {
@@ -445,15 +461,7 @@ TEST(ThumbnailFraming, APlayNeverFramedShowsItsWholeFieldFillingThePicture)
 {
     if (!ActivityRegistry::instance().isNotEmpty())
         registerAllActivities();
-    const test::SamplePlayCounts none { .players = 0,
-        .balls = 0,
-        .airborneBalls = 0,
-        .equipment = 0,
-        .zones = 0,
-        .drawings = 0,
-        .annotations = 0,
-        .linesAndMeasures = 0,
-        .keyframes = 1 };
+    const test::SamplePlayCounts none = playersOnly(0);
     for (const char* sport : { "tableTennis", "badminton", "basketball", "soccer" }) {
         SCOPED_TRACE(sport);
         const auto activity = ActivityRegistry::instance().tryGet(QString::fromLatin1(sport));
@@ -466,6 +474,47 @@ TEST(ThumbnailFraming, APlayNeverFramedShowsItsWholeFieldFillingThePicture)
             = play.copyWith({ .metadata = JsonMap(Json { { "viewport_zoom", 0.05 } }) });
         EXPECT_GT(darkShare(framed), 0.9);
     }
+}
+
+TEST(ThumbnailFraming, APlaysContentIsFramedAsForStudyWhenTheAuthorGaveNoFrame)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    const auto activity = ActivityRegistry::instance().tryGet(QStringLiteral("soccer"));
+    ASSERT_TRUE(activity);
+    const FieldConfiguration field = activity->createDefaultFieldConfiguration();
+    const QSizeF picture(600, 400);
+    const QSizeF canvas = FrameFits::canvasOf(field);
+    const Strategy play = test::samplePlay(QStringLiteral("soccer"), field, playersOnly(1));
+    const std::optional<QRectF> content
+        = StudyFraming::contentBounds(play.frames(), play.objects(), canvas);
+    ASSERT_TRUE(content);
+    const PlaybackViewBox whole
+        = PlaybackViewBox::resolve(picture, PlayerFraming::fitField, {}, canvas);
+
+    // One player: the picture closes in on it, at most three times the whole field's scale.
+    const PlaybackViewBox camera = ThumbnailService::pictureCamera(play, picture);
+    EXPECT_GT(camera.scale, 1.5 * whole.scale);
+    EXPECT_LE(camera.scale, 3 * whole.scale * 1.001);
+    const QPointF shown = camera.toCanvas(content->center(), picture);
+    EXPECT_NEAR(shown.x(), picture.width() / 2, picture.width() * 0.1);
+    EXPECT_NEAR(shown.y(), picture.height() / 2, picture.height() * 0.1);
+
+    // The same with a saved view: study framing takes the view in too, never the view alone.
+    const Strategy viewed
+        = play.copyWith({ .metadata = JsonMap(Json { { "viewport_zoom", 0.05 } }) });
+    EXPECT_NE(ThumbnailService::pictureCamera(viewed, picture),
+        PlaybackViewBox::resolve(
+            picture, PlayerFraming::authorViewport, viewed.metadata(), canvas));
+
+    // No content and no view: the whole field; a view alone: the view.
+    const Strategy empty = test::samplePlay(QStringLiteral("soccer"), field, playersOnly(0));
+    EXPECT_EQ(ThumbnailService::pictureCamera(empty, picture), whole);
+    const Strategy emptyViewed
+        = empty.copyWith({ .metadata = JsonMap(Json { { "viewport_zoom", 0.05 } }) });
+    EXPECT_EQ(ThumbnailService::pictureCamera(emptyViewed, picture),
+        PlaybackViewBox::resolve(
+            picture, PlayerFraming::authorViewport, emptyViewed.metadata(), canvas));
 }
 
 } // namespace

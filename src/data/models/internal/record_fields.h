@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 namespace velmora::models_internal {
 
@@ -44,6 +45,24 @@ template<typename E>
 requires std::is_enum_v<E> Json jsonValue(E v)
 {
     return jsonText(enumName(v));
+}
+inline Json jsonValue(const QStringList& v)
+{
+    return jsonStringList(v);
+}
+template<typename R> Json jsonValue(const std::vector<R>& records)
+{
+    return writeRecordList(records);
+}
+// A record as its own JSON map.
+template<typename R>
+requires requires(const R& r)
+{
+    r.toJson();
+}
+Json jsonValue(const R& record)
+{
+    return record.toJson();
 }
 
 template<typename Fields> Json fieldsJson(const Fields& fields, std::size_t fieldCount)

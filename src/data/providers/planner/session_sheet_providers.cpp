@@ -86,16 +86,25 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSess
             }
             views.insert(item.uid().isEmpty() ? item.teamStrategyId() : item.uid(), view);
         }
+        // Awaited, not read as they stand: a sheet built before the members arrive would be
+        // built again when they do, and the first build (the one a print waits for) abandoned.
         QHash<QString, QString> memberNames;
-        const state::AsyncValue<std::optional<Team>> current = ref.watch(currentTeamProvider);
-        if (current.value() && *current.value()) {
-            const auto members = ref.watch(teamMembersProvider((*current.value())->id()));
-            if (members.value()) {
-                for (const TeamMember& member : *members.value()) {
-                    memberNames.insert(
-                        member.userId(), member.displayName().value_or(displayName(member.role())));
-                }
+        std::vector<TeamMember> members;
+        try {
+            Task<std::optional<Team>> finding = ref.watchFuture(currentTeamProvider);
+            const std::optional<Team> current = co_await finding;
+            if (current) {
+                Task<std::vector<TeamMember>> listing
+                    = ref.watchFuture(teamMembersProvider(current->id()));
+                members = co_await listing;
             }
+        } catch (const std::exception&) {
+            // Without the team's members every side's player prints as a former member.
+            members.clear();
+        }
+        for (const TeamMember& member : members) {
+            memberNames.insert(
+                member.userId(), member.displayName().value_or(displayName(member.role())));
         }
         co_return buildTeamSessionSheet(*plan, views, memberNames, playNames, sourceIds);
     }

@@ -80,7 +80,7 @@ Task<Json> PersonalPlanService::buildPlanRow(PersonalPlan plan) const
 {
     std::exception_ptr failure;
     try {
-        const std::string json = dumpJson(payloadOf(plan));
+        const std::string json = plan_payload::text(plan);
         const QByteArray bytes(json.data(), static_cast<qsizetype>(json.size()));
         Task<EncryptedData> sealing = m_keys->encryptWithDek(bytes, true);
         const EncryptedData sealed = co_await sealing;

@@ -55,7 +55,7 @@ Task<Json> TrainingPlanService::savePlan(
     QByteArray gsk, int64_t gskVersion, TrainingPlan plan) const
 {
     try {
-        const std::string json = dumpJson(payloadOf(plan));
+        const std::string json = plan_payload::text(plan);
         const QByteArray bytes(json.data(), static_cast<qsizetype>(json.size()));
         const EncryptedData sealed = m_crypto->encryptNow(bytes, gsk, true);
         Json row = Json::object();

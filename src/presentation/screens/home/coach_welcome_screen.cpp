@@ -25,6 +25,7 @@
 #include "presentation/routing/route_location.h"
 #include "presentation/screens/home/home_sections.h"
 #include "presentation/screens/home/month_calendar_section.h"
+#include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/services/create_strategy_flow.h"
 #include "presentation/services/tutorial_completion.h"
 #include "presentation/theme/theme_host.h"
@@ -676,14 +677,18 @@ Task<void> CoachWelcomeScreenV2::planOn(std::optional<DateTime> day)
 {
     const auto alive = m_alive;
     // A coach of a team chooses where the session goes; anyone else plans personally.
-    bool team = false;
     if (container().read(isTeamCoachProvider)) {
         const std::optional<PlanSource> target = co_await showPlanTargetSheet(this, day);
         if (!*alive || !target)
             co_return;
-        team = *target == PlanSource::team;
+        // A team session passes the team plan door: read-only teams and locked keys stop there.
+        if (*target == PlanSource::team) {
+            if (m_router)
+                openNewTeamPlan(this, container(), *m_router, { .day = day });
+            co_return;
+        }
     }
-    push(planOnPath(team, day));
+    push(planOnPath(false, day));
 }
 
 void CoachWelcomeScreenV2::newPlay()

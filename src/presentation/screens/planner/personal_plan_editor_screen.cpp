@@ -11,6 +11,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -43,13 +44,14 @@ QString errorText(std::exception_ptr error)
 }
 
 // The play picker: the ticked entries in the order offered, none when dismissed.
-Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offered)
+Task<std::optional<MetadataList>> pickPlays(
+    QWidget* context, state::ProviderContainer& container, MetadataList offered)
 {
-    QStringList names;
+    std::vector<StrategyPickerSheet::Offer> offers;
     for (const StrategyMetadata& play : offered)
-        names << play.name();
+        offers.push_back({ .id = play.id(), .name = play.name() });
     const std::optional<std::vector<int>> ticked
-        = co_await pickPlannerEntries(context, std::move(names));
+        = co_await StrategyPickerSheet::pick(context, container, std::move(offers));
     if (!ticked)
         co_return std::nullopt;
     MetadataList chosen;
@@ -60,7 +62,7 @@ Task<std::optional<MetadataList>> pickPlays(QWidget* context, MetadataList offer
 
 // One play of the programme: its number, name (or "Deleted strategy"), staging and remove.
 QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& name, int position,
-    int dragIndex, PlanOutlineList* list, std::function<void()> onRemove,
+    PlanOutlineList* list, std::function<void()> onRemove,
     std::function<void(PlanStepField)> onEdit)
 {
     const AppTheme& theme = currentTheme();
@@ -71,12 +73,7 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
             .arg(theme.scheme.outlineVariant.name()));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 6, 6, 6);
-    auto* number = new QLabel(QString::number(position), card);
-    number->setAlignment(Qt::AlignCenter);
-    number->setFixedSize(24, 24);
-    number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px;")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-    row->addWidget(number);
+    row->addWidget(planRowNumber(position, 24, card));
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(name ? *name : plannerText("planner.missingStrategy"), card);
     title->setTextFormat(Qt::PlainText);
@@ -92,7 +89,7 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     remove->setAccessibleName(plannerText("general.remove"));
     QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] { onRemove(); });
     row->addWidget(remove);
-    row->addWidget(new PlanDragHandle(list, dragIndex, card));
+    row->addWidget(new PlanDragHandle(list, card));
     return card;
 }
 
@@ -110,17 +107,9 @@ PersonalPlanEditorScreen::PersonalPlanEditorScreen(state::ProviderContainer& con
     , m_copy(std::move(copy))
     , m_scheduled(std::move(date))
 {
-    const auto alive = m_alive;
-    m_editing = std::make_unique<PlanOutlineEditing<PersonalPlanItem>>(
-        plannerEditingHooks<PersonalPlanItem>(
-            this, alive,
-            [this](std::optional<QString> intoBlock) {
-                addStrategies(std::move(intoBlock)).then(plannerIgnore);
-            },
-            [this] {
-                if (m_list)
-                    showRows();
-            }));
+    m_editing = makePlannerEditing<PersonalPlanItem>(this, m_alive,
+        &PersonalPlanEditorScreen::addStrategies, &PersonalPlanEditorScreen::showRows,
+        &PersonalPlanEditorScreen::m_list);
     watch(strategiesMetadataCacheProvider);
     if (id)
         loadPlan(*id, true);
@@ -249,18 +238,23 @@ void PersonalPlanEditorScreen::showRows()
     showPlanRows<PersonalPlanItem>(
         *list, editing->rows(),
         [](const PersonalPlanItem& item) { return item.estimatedMinutes(); },
-        [this, names, list, editing](const PersonalPlanItem& item, int position, int dragIndex) {
+        [this, names, list, editing](const PersonalPlanItem& item, int position) {
             const auto name = names.constFind(item.strategyId());
             const std::optional<QString> known
                 = name == names.constEnd() ? std::nullopt : std::optional<QString>(*name);
             const QString uid = item.uid();
             return itemRow(
-                item, known, position, dragIndex, list,
-                [editing, dragIndex] { editing->removeRow(dragIndex); },
+                item, known, position, list,
+                [editing, uid] { editing->removeRow(editing->stepIndexOf(uid)); },
                 [this, uid, known](PlanStepField field) {
                     editItemStep(uid, known.value_or(plannerText("planner.missingStrategy")), field)
                         .then(plannerIgnore);
                 });
+        },
+        // The play's name is looked up here: a row is kept only while it is the same.
+        [names](const PersonalPlanItem& item) {
+            const auto name = names.constFind(item.strategyId());
+            return name == names.constEnd() ? std::size_t(1) : std::size_t(qHash(*name)) * 2;
         });
     m_noSteps->setVisible(editing->rows().empty());
 }
@@ -319,7 +313,7 @@ Task<void> PersonalPlanEditorScreen::addStrategies(std::optional<QString> intoBl
         showAppSnackBar(this, AppSnackKind::info, plannerText("planner.allStrategiesAlreadyAdded"));
         co_return;
     }
-    const std::optional<MetadataList> chosen = co_await pickPlays(this, available);
+    const std::optional<MetadataList> chosen = co_await pickPlays(this, container(), available);
     if (!*alive || !chosen || chosen->empty())
         co_return;
     std::vector<PersonalPlanItem> items;

@@ -18,6 +18,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/planner/plan_item_row.h"
+#include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -86,18 +87,10 @@ TrainingPlanEditorScreen::TrainingPlanEditorScreen(state::ProviderContainer& con
     , m_copy(std::move(copy))
     , m_scheduled(std::move(date))
 {
-    const auto alive = m_alive;
-    m_editing = std::make_unique<PlanOutlineEditing<TrainingPlanItem>>(
-        plannerEditingHooks<TrainingPlanItem>(
-            this, alive,
-            [this](std::optional<QString> intoBlock) {
-                addStrategies(std::move(intoBlock)).then(plannerIgnore);
-            },
-            [this] {
-                if (m_list)
-                    showRows();
-            },
-            [this] { return this->container().read(planRosterProvider); }));
+    m_editing = makePlannerEditing<TrainingPlanItem>(this, m_alive,
+        &TrainingPlanEditorScreen::addStrategies, &TrainingPlanEditorScreen::showRows,
+        &TrainingPlanEditorScreen::m_list,
+        [this] { return this->container().read(planRosterProvider); });
     watch(teamStrategiesProvider);
     // Watched so that the members' positions are loaded by the time a block sheet opens.
     watch(planRosterProvider);
@@ -110,7 +103,6 @@ TrainingPlanEditorScreen::TrainingPlanEditorScreen(state::ProviderContainer& con
     if (m_loaded)
         watch(planRemindersProvider(m_loaded->id()));
     buildForm();
-    loadStrategyNames();
 }
 
 TrainingPlanEditorScreen::~TrainingPlanEditorScreen()
@@ -121,7 +113,6 @@ TrainingPlanEditorScreen::~TrainingPlanEditorScreen()
 void TrainingPlanEditorScreen::rebuild()
 {
     showReminders();
-    loadStrategyNames();
 }
 
 TrainingPlanEditorScreen::Mode TrainingPlanEditorScreen::mode() const
@@ -176,34 +167,6 @@ void TrainingPlanEditorScreen::loadPlan(const QString& planId, bool edit)
     m_objectives = found->objectives();
     m_loadedName = found->name();
     m_loadedDescription = found->description();
-}
-
-void TrainingPlanEditorScreen::loadStrategyNames()
-{
-    const auto listed = container().read(teamStrategiesProvider);
-    if (!listed.hasValue())
-        return;
-    const std::shared_ptr<TeamStrategies> strategies = container().notifier(teamStrategiesProvider);
-    const auto alive = m_alive;
-    for (const TeamStrategy& record : *listed.value()) {
-        if (m_names.contains(record.id()))
-            continue;
-        // Asked once per play, for the picker (the rows follow the plays' briefs); a name that
-        // does not open keeps "Encrypted Strategy".
-        m_names.insert(record.id(), QString());
-        strategies->decryptStrategyName(record).then(
-            [this, alive, id = record.id()](const Task<std::optional<QString>>& done) {
-                if (!*alive || done.error() || !done.result())
-                    return;
-                m_names.insert(id, *done.result());
-            });
-    }
-}
-
-std::optional<QString> TrainingPlanEditorScreen::strategyName(const QString& teamStrategyId) const
-{
-    const QString name = m_names.value(teamStrategyId);
-    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 void TrainingPlanEditorScreen::buildForm()
@@ -440,14 +403,14 @@ void TrainingPlanEditorScreen::showRows()
     showPlanRows<TrainingPlanItem>(
         *list, editing->rows(),
         [](const TrainingPlanItem& item) { return item.estimatedMinutes(); },
-        [this, list, editing](const TrainingPlanItem& item, int position, int dragIndex) {
+        [this, list, editing](const TrainingPlanItem& item, int position) {
             const QString uid = item.uid();
-            return new PlanItemRow(container(), item, position, dragIndex, list,
+            return new PlanItemRow(container(), item, position, list,
                 { .edit =
                         [this, uid](std::optional<PlanStepField> field) {
                             editItem(uid, field).then(plannerIgnore);
                         },
-                    .remove = [editing, dragIndex] { editing->removeRow(dragIndex); } });
+                    .remove = [editing, uid] { editing->removeRow(editing->stepIndexOf(uid)); } });
         });
     m_noSteps->setVisible(editing->rows().empty());
 }
@@ -475,21 +438,25 @@ Task<void> TrainingPlanEditorScreen::addStrategies(std::optional<QString> intoBl
     QSet<QString> inPlan;
     for (const TrainingPlanItem& item : m_editing->strategyItems())
         inPlan.insert(item.teamStrategyId());
+    // The active plays, those already in the plan shown but not offered for ticking.
     std::vector<TeamStrategy> candidates;
-    QStringList names;
+    std::vector<StrategyPickerSheet::Offer> offers;
+    bool anyNew = false;
     for (const TeamStrategy& record : shared) {
-        if (record.status() == TeamStrategyStatus::active && !inPlan.contains(record.id())) {
-            candidates.push_back(record);
-            names << strategyName(record.id()).value_or(plannerText("training.encryptedStrategy"));
-        }
+        if (record.status() != TeamStrategyStatus::active)
+            continue;
+        const bool already = inPlan.contains(record.id());
+        anyNew = anyNew || !already;
+        candidates.push_back(record);
+        offers.push_back({ .id = record.id(), .inPlan = already });
     }
-    if (candidates.empty()) {
+    if (!anyNew) {
         showAppSnackBar(
             this, AppSnackKind::info, plannerText("training.allStrategiesAlreadyAdded"));
         co_return;
     }
     const std::optional<std::vector<int>> chosen
-        = co_await pickPlannerEntries(this, std::move(names));
+        = co_await StrategyPickerSheet::pick(this, container(), std::move(offers));
     if (!*alive || !chosen || chosen->empty())
         co_return;
     std::vector<TrainingPlanItem> items;

@@ -82,8 +82,6 @@ private:
     // Runs one of the plan's requests with the actions disabled; false after the error's snack
     // (`failedKey` with "{error}") or once the screen is closed.
     Task<bool> runPlanAction(std::function<Task<void>()> action, const char* failedKey);
-    void loadStrategyNames();
-    std::optional<QString> strategyName(const QString& teamStrategyId) const;
 
     std::optional<QString> m_copy;
     std::optional<TrainingPlan> m_loaded;
@@ -92,7 +90,6 @@ private:
     QStringList m_objectives; // as loaded; the card holds the edited ones
     QString m_loadedName;
     QString m_loadedDescription;
-    QHash<QString, QString> m_names; // team play id to its opened name
     std::unique_ptr<PlanOutlineEditing<TrainingPlanItem>> m_editing;
     bool m_saving = false;
     QLineEdit* m_name = nullptr;

@@ -1,5 +1,7 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 
+#include "presentation/widgets/team/team_doors.h"
+
 #include "data/providers/auth_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/team/current_team.h"
@@ -136,49 +138,27 @@ TrainingPlanSections TrainingPlanSections::of(const std::vector<TrainingPlan>& p
     return out;
 }
 
-namespace {
-
-// Nothing opens on a team that no longer takes writes or while the keys are locked.
-bool teamDoorOpen(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router)
-{
-    const auto team = container.read(currentTeamProvider);
-    if (team.value() && *team.value() && !TeamSunset::canWrite(**team.value(), DateTime::now())) {
-        showAppSnackBar(context, AppSnackKind::warning, plannerText("team.ownerLeft.readOnly"));
-        return false;
-    }
-    const std::shared_ptr<KeyManager> keys = container.read(backendKeyManagerProvider);
-    if (!keys || !keys->hasActiveDek()) {
-        (void)router.push(QStringLiteral("/auth?return=%2Ftraining-plans"));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString newTeamPlanLocation(const NewTeamPlan& plan)
 {
-    QStringList query;
-    if (plan.day)
-        query << QStringLiteral("date=") + plan.day->toIso8601().section(u'T', 0, 0);
-    if (plan.copyOf)
-        query << QStringLiteral("copy=") + encoded(*plan.copyOf);
-    return QStringLiteral("/training-plans/edit")
-        + (query.isEmpty() ? QString() : u'?' + query.join(u'&'));
+    return newTeamPlanLocation(plan.copyOf, plan.day);
 }
 
-void openNewTeamPlan(QWidget* context, state::ProviderContainer& container,
-    routing::AppRouter& router, const NewTeamPlan& plan)
+void openNewTeamPlan(QWidget* context, state::ProviderContainer&, routing::AppRouter& router,
+    const NewTeamPlan& plan)
 {
-    if (teamDoorOpen(context, container, router))
-        (void)router.push(newTeamPlanLocation(plan));
+    openNewTeamPlan(router, context, plan.copyOf, plan.day);
 }
 
 void editTeamPlan(QWidget* context, state::ProviderContainer& container, routing::AppRouter& router,
     const QString& planId)
 {
-    if (teamDoorOpen(context, container, router))
-        (void)router.push(QStringLiteral("/training-plans/edit?id=") + encoded(planId));
+    // Editing needs the team to take writes as much as a new plan does.
+    const auto team = container.read(currentTeamProvider);
+    if (team.value() && *team.value() && !TeamSunset::canWrite(**team.value(), DateTime::now())) {
+        showAppSnackBar(context, AppSnackKind::warning, plannerText("team.ownerLeft.readOnly"));
+        return;
+    }
+    editTeamPlan(router, planId);
 }
 
 QString TrainingPlanListScreen::cardLabel(const TrainingPlan& plan)

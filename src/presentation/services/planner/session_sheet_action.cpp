@@ -6,11 +6,13 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "data/providers/planner/session_sheet_providers.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/cloud_share_service.h"
 #include "data/services/sharing/owned_share_service.h"
 #include "domain/planning/plan_labels.h"
 
@@ -26,8 +28,8 @@
 namespace velmora {
 namespace {
 
-// The user's own share records and their links from this device; the backend's share list is
-// the sharing services' to read, and until they can, nothing is listed (the search is unchecked).
+// The user's own share records and their links from this device, and the backend's list of the
+// user's links; without a connection or an account nothing is listed (the search is unchecked).
 class LibrarySheetLinkSource final : public SheetLinkSource {
 public:
     explicit LibrarySheetLinkSource(state::ProviderContainer& container)
@@ -42,8 +44,33 @@ public:
             co_return std::vector<OwnedShare> {};
         co_return co_await storage->ownedShares().getAllOwnedShares();
     }
-    Task<std::optional<std::vector<ShareInfo>>> listed() override { co_return std::nullopt; }
-    Task<DateTime> now() override { co_return DateTime::now(); }
+    Task<std::optional<std::vector<ShareInfo>>> listed() override
+    {
+        const std::shared_ptr<CloudShareService> shares
+            = m_container.read(cloudShareServiceProvider);
+        if (!shares)
+            co_return std::nullopt;
+        std::optional<std::vector<ShareInfo>> listed;
+        try {
+            Task<std::vector<ShareInfo>> listing = shares->listMyShares();
+            listed = co_await listing;
+        } catch (const std::exception&) {
+            listed.reset();
+        }
+        co_return listed;
+    }
+    Task<DateTime> now() override
+    {
+        // Expiry is the backend's: its clock, as far as it can be read.
+        const std::shared_ptr<CloudShareService> shares
+            = m_container.read(cloudShareServiceProvider);
+        int64_t offset = 0;
+        if (shares) {
+            Task<int64_t> reading = shares->getServerTimeOffset();
+            offset = co_await reading;
+        }
+        co_return DateTime::now().addMicroseconds(offset);
+    }
     Task<std::optional<QString>> urlOf(OwnedShare share) override
     {
         const std::shared_ptr<OwnedShareService> service
@@ -105,15 +132,36 @@ const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider 
     [](state::Ref&) -> std::shared_ptr<SheetLinkSource> { return nullptr; }
 };
 
-SessionSheetReader personalSheetReader(state::ProviderContainer& container, const QString& planId)
+std::shared_ptr<SheetLinkSource> librarySheetLinkSource(state::ProviderContainer& container)
 {
-    // The member is disposed when unwatched, so it is listened to until its value is in.
-    return [&container, planId]() -> Task<std::optional<SessionSheet>> {
-        const auto member = personalSessionSheetProvider(planId);
+    return std::make_shared<LibrarySheetLinkSource>(container);
+}
+
+namespace {
+
+// The member is disposed when unwatched, so it is listened to until its value is in.
+template<typename Family>
+SessionSheetReader sheetReader(
+    state::ProviderContainer& container, const Family& family, const QString& planId)
+{
+    return [&container, &family, planId]() -> Task<std::optional<SessionSheet>> {
+        const auto member = family(planId);
         const auto keep = container.listen(member, [](const auto&, const auto&) {});
         std::optional<SessionSheet> sheet = co_await container.readFuture(member);
         co_return sheet;
     };
+}
+
+} // namespace
+
+SessionSheetReader personalSheetReader(state::ProviderContainer& container, const QString& planId)
+{
+    return sheetReader(container, personalSessionSheetProvider, planId);
+}
+
+SessionSheetReader teamSheetReader(state::ProviderContainer& container, const QString& planId)
+{
+    return sheetReader(container, teamSessionSheetProvider, planId);
 }
 
 Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& container,
@@ -126,7 +174,7 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
     try {
         std::shared_ptr<SheetLinkSource> source = container.read(sheetLinkSourceProvider);
         if (!source)
-            source = std::make_shared<LibrarySheetLinkSource>(container);
+            source = librarySheetLinkSource(container);
         std::function<Task<std::optional<Prepared>>()> prepare
             = [readSheet, source]() -> Task<std::optional<Prepared>> {
             const std::optional<SessionSheet> sheet = co_await readSheet();
@@ -165,8 +213,19 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
             = container.read(exportBytesDelivererProvider);
         const QString filename = sessionSheetStem(sheet.title) + QStringLiteral(".pdf");
         (void)co_await (*deliver)(screen, bytes, QStringLiteral("application/pdf"), filename);
-        if (prepared->links.unchecked)
-            snack.show(AppSnackKind::info, planText(u"planner.sheet.links.unchecked"));
+        if (prepared->links.unchecked) {
+            // Told after the delivery's own message (with its "Open Folder"), not over it.
+            const QString unchecked = planText(u"planner.sheet.links.unchecked");
+            SnackBar* saved = screen ? AppSnack::current(screen->window()) : nullptr;
+            if (saved) {
+                saved->onClosed([snack, unchecked](SnackBar::Closed why) mutable {
+                    if (why == SnackBar::Closed::timeout || why == SnackBar::Closed::action)
+                        snack.show(AppSnackKind::info, unchecked);
+                });
+            } else {
+                snack.show(AppSnackKind::info, unchecked);
+            }
+        }
         co_return true;
     } catch (...) {
         snack.show(AppSnackKind::error,

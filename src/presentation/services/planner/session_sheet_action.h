@@ -25,9 +25,10 @@ class ProviderContainer;
 // The first settled value of a plan's session sheet holder; none when there is no such plan.
 using SessionSheetReader = std::function<Task<std::optional<SessionSheet>>()>;
 
-// The reader of a personal plan's sheet (`personalSessionSheetProvider`), by plan id. The
-// container must outlive the reader's runs.
+// The readers of a personal plan's sheet (`personalSessionSheetProvider`) and a team plan's
+// (`teamSessionSheetProvider`), by plan id. The container must outlive the reader's runs.
 SessionSheetReader personalSheetReader(state::ProviderContainer& container, const QString& planId);
+SessionSheetReader teamSheetReader(state::ProviderContainer& container, const QString& planId);
 
 // "session_" + the title without characters other than letters, digits, white space and
 // hyphens, trimmed, each run of white space one "_"; "session_sheet" when nothing is left.
@@ -37,10 +38,12 @@ QString sessionSheetStem(const QString& title);
 // StorageException "NOT_INITIALIZED" while the storage is not initialised.
 SessionSheetExporter::PlayLoader playbookLoader(state::ProviderContainer& container);
 
-// What the sheet's link search reads; none (the default): the user's share records on this
-// device, with no share list until the sharing services can read it, so a sheet with shared
-// plays goes without codes and says so.
+// What the sheet's link search reads; none (the default): librarySheetLinkSource.
 extern const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider;
+// The user's share records on this device and the backend's list of the user's links (the
+// sharing services' share service); no list without one, signed out or offline, so a sheet
+// with shared plays then goes without codes and says so.
+std::shared_ptr<SheetLinkSource> librarySheetLinkSource(state::ProviderContainer& container);
 
 // The session sheet button's action: reads the sheet and its links under a progress dialog,
 // asks about the links when any can be printed, writes the PDF under the progress dialog and

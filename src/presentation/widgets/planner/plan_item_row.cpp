@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,7 +29,7 @@ QString titleOf(const TeamStrategyBrief& brief)
 } // namespace
 
 PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem item, int position,
-    int dragIndex, PlanOutlineList* list, Actions actions, QWidget* parent)
+    PlanOutlineList* list, Actions actions, QWidget* parent)
     : HolderWidget(container, parent)
     , m_item(std::move(item))
     , m_actions(std::move(actions))
@@ -41,12 +42,7 @@ PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem i
                       .arg(theme.scheme.outlineVariant.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 6, 6);
-    auto* number = new QLabel(QString::number(position), this);
-    number->setAlignment(Qt::AlignCenter);
-    number->setFixedSize(28, 28);
-    number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px;")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-    row->addWidget(number);
+    row->addWidget(planRowNumber(position, 28, this));
     m_texts = new QVBoxLayout;
     m_texts->setSpacing(4);
     m_title = new QLabel(this);
@@ -68,7 +64,7 @@ PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem i
             m_actions.remove();
     });
     row->addWidget(remove);
-    row->addWidget(new PlanDragHandle(list, dragIndex, this));
+    row->addWidget(new PlanDragHandle(list, this));
     showBrief();
 }
 
@@ -134,16 +130,23 @@ void PlanItemRow::mouseReleaseEvent(QMouseEvent* event)
 Task<std::optional<PlanItemSheet::Result>> PlanItemSheet::show(QWidget* context,
     state::ProviderContainer& container, TrainingPlanItem item, std::optional<PlanStepField> focus)
 {
-    const TeamStrategyBrief brief
-        = container.read(teamStrategyBriefProvider(item.teamStrategyId()));
+    const auto briefOfPlay = teamStrategyBriefProvider(item.teamStrategyId());
+    const TeamStrategyBrief brief = container.read(briefOfPlay);
     PlanStepSheet::Options options { .heading = titleOf(brief),
         .step = TrainingPlanItemStep::step(item),
         .views = teamStepViews(brief),
         .forFreeStep = false,
         .canDuplicate = true,
         .focus = focus };
-    Task<std::optional<PlanStepSheet::Result>> opening
-        = PlanStepSheet::open(context, std::move(options));
+    auto* sheet = new PlanStepSheet(std::move(options));
+    // A play still being read when the sheet opens shows its name and views once it is.
+    const QPointer<PlanStepSheet> shown(sheet);
+    const auto following
+        = container.listen(briefOfPlay, [shown](const auto&, const TeamStrategyBrief& now) {
+              if (shown)
+                  shown->showPlay(titleOf(now), teamStepViews(now));
+          });
+    Task<std::optional<PlanStepSheet::Result>> opening = PlanStepSheet::present(context, sheet);
     const std::optional<PlanStepSheet::Result> edited = co_await opening;
     if (!edited)
         co_return std::nullopt;

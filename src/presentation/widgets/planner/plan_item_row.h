@@ -29,7 +29,7 @@ public:
     };
 
     PlanItemRow(state::ProviderContainer& container, TrainingPlanItem item, int position,
-        int dragIndex, PlanOutlineList* list, Actions actions, QWidget* parent = nullptr);
+        PlanOutlineList* list, Actions actions, QWidget* parent = nullptr);
 
     QString title() const;
 
@@ -60,7 +60,7 @@ struct PlanItemSheet {
     };
 
     // The edited item (given a uid when it had none) and whether to duplicate it; none when the
-    // sheet was dismissed. The brief is read as the sheet opens.
+    // sheet was dismissed. The sheet follows the play's brief while it is open.
     static Task<std::optional<Result>> show(QWidget* context, state::ProviderContainer& container,
         TrainingPlanItem item, std::optional<PlanStepField> focus = std::nullopt);
 };

@@ -449,13 +449,7 @@ void PlanObjectivesList::setObjectives(const QStringList& objectives)
                     .arg(theme.scheme.outlineVariant.name()));
             auto* line = new QHBoxLayout(card);
             line->setContentsMargins(10, 6, 6, 6);
-            auto* number = new QLabel(QString::number(dragIndex + 1), card);
-            number->setAlignment(Qt::AlignCenter);
-            number->setFixedSize(28, 28);
-            number->setStyleSheet(
-                QStringLiteral("background: %1; color: %2; border-radius: 14px;")
-                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
-            line->addWidget(number);
+            line->addWidget(planRowNumber(dragIndex + 1, 28, card));
             auto* title = new QLabel(text, card);
             title->setTextFormat(Qt::PlainText);
             title->setWordWrap(true);
@@ -472,7 +466,7 @@ void PlanObjectivesList::setObjectives(const QStringList& objectives)
                     m_callbacks.remove(dragIndex);
             });
             line->addWidget(remove);
-            line->addWidget(new PlanDragHandle(m_list, dragIndex, card));
+            line->addWidget(new PlanDragHandle(m_list, card));
             return card;
         };
         rows.push_back(std::move(row));
@@ -591,49 +585,6 @@ void addPlanProgrammeHeading(QVBoxLayout* column, QWidget* form,
     button("training.outline.addFreeStep", std::move(addFreeStep));
     button("training.outline.addSection", std::move(addSection));
     column->addLayout(programme);
-}
-
-Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStringList names)
-{
-    auto* dialog = new QDialog(context);
-    dialog->setObjectName(QStringLiteral("strategyPicker"));
-    dialog->setWindowTitle(plannerText("training.addStrategies"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    std::vector<QCheckBox*> boxes;
-    for (const QString& name : names) {
-        // Names are the user's own text: never markup.
-        auto* box = new QCheckBox(name, rows);
-        boxes.push_back(box);
-        // Sized to its text: a check box takes presses on its indicator and text only.
-        rowsLayout->addWidget(box, 0, Qt::AlignLeft);
-    }
-    rowsLayout->addStretch(1);
-    scroll->setWidget(rows);
-    column->addWidget(scroll);
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(plannerText("general.cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(plannerText("general.add"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    auto ticked = std::make_shared<std::vector<int>>();
-    // Read before the dialog's answer is handed on (finished comes before accepted).
-    QObject::connect(dialog, &QDialog::finished, dialog, [boxes, ticked](int) {
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i]->isChecked())
-                ticked->push_back(int(i));
-        }
-    });
-    dialog->resize(420, 480);
-    const bool accepted = co_await openPlannerDialog(dialog);
-    if (!accepted)
-        co_return std::nullopt;
-    co_return *ticked;
 }
 
 std::pair<DateTime, DateTime> planScheduleBounds(const DateTime& now)

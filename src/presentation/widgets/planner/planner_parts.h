@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -263,9 +264,25 @@ typename PlanOutlineEditing<T>::Hooks plannerEditingHooks(QWidget* screen,
         .changed = std::move(changed) };
 }
 
-// The strategy picker: the indexes of the ticked names, in the order offered; none when
-// dismissed.
-Task<std::optional<std::vector<int>>> pickPlannerEntries(QWidget* context, QStringList names);
+// The outline editing of an editor screen: the screen's `addStrategies` picks plays into a
+// block, its `showRows` shows the rows after each change once its `list` is built.
+template<typename T, typename Screen>
+std::unique_ptr<PlanOutlineEditing<T>> makePlannerEditing(Screen* screen,
+    std::shared_ptr<bool> alive, Task<void> (Screen::*addStrategies)(std::optional<QString>),
+    void (Screen::*showRows)(), PlanOutlineList* Screen::*list,
+    std::function<std::vector<PlanRosterPlayer>()> roster = {})
+{
+    return std::make_unique<PlanOutlineEditing<T>>(plannerEditingHooks<T>(
+        screen, std::move(alive),
+        [screen, addStrategies](std::optional<QString> intoBlock) {
+            (screen->*addStrategies)(std::move(intoBlock)).then(plannerIgnore);
+        },
+        [screen, showRows, list] {
+            if (screen->*list)
+                (screen->*showRows)();
+        },
+        std::move(roster)));
+}
 
 // The schedule picker: a day between `first` and `last` (both local days) and a time; none
 // when dismissed. `initial` is clamped into the range.

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -68,7 +69,7 @@ std::optional<PlanHeaderAction> headerActionNamed(const QString& id)
 // actions and handle.
 class HeaderRowView : public QWidget {
 public:
-    HeaderRowView(PlanOutlineList* list, int index, const PlanBlock& block, int64_t minutes,
+    HeaderRowView(PlanOutlineList* list, const PlanBlock& block, int64_t minutes,
         std::optional<int> foldedCount, const PlanOutlineList::Callbacks& callbacks)
     {
         const ColorScheme& scheme = currentTheme().scheme;
@@ -168,7 +169,7 @@ public:
                 callbacks.onBlockAction(block, *action);
         });
         row->addWidget(actions);
-        row->addWidget(new PlanDragHandle(list, index, this));
+        row->addWidget(new PlanDragHandle(list, this));
     }
     // Shows the block's number of steps while the blocks are folded.
     void setFoldedCount(std::optional<int> count)
@@ -184,9 +185,10 @@ private:
 // A free step's row: position, label, duration and notes pills, remove button and handle.
 class FreeStepRowView : public QWidget {
 public:
-    FreeStepRowView(PlanOutlineList* list, int index, int position, const PlanFreeStep& step,
+    FreeStepRowView(PlanOutlineList* list, int position, const PlanFreeStep& step,
         const PlanOutlineList::Callbacks& callbacks)
-        : m_position(position)
+        : m_list(list)
+        , m_position(position)
         , m_step(step)
         , m_callbacks(callbacks)
     {
@@ -210,13 +212,22 @@ public:
         remove->setToolTip(planText(u"general.remove"));
         remove->setAccessibleName(planText(u"general.remove"));
         remove->setAutoRaise(true);
-        QObject::connect(remove, &QToolButton::clicked, this, [this, index] {
-            if (m_callbacks.onRemove)
+        QObject::connect(remove, &QToolButton::clicked, this, [this] {
+            // Where the row is now: rows are kept across moves.
+            const int index = m_list ? m_list->indexOfRow(this) : -1;
+            if (index >= 0 && m_callbacks.onRemove)
                 m_callbacks.onRemove(index);
         });
         row->addWidget(remove);
-        row->addWidget(new PlanDragHandle(list, index, this));
+        row->addWidget(new PlanDragHandle(list, this));
         setAccessibleName(PlanFreeStepX::label(step));
+    }
+    void setPosition(int position)
+    {
+        if (position == m_position)
+            return;
+        m_position = position;
+        update();
     }
 
 protected:
@@ -247,6 +258,7 @@ private:
         if (m_callbacks.onEditFreeStep)
             m_callbacks.onEditFreeStep(m_step, field);
     }
+    QPointer<PlanOutlineList> m_list;
     int m_position;
     PlanFreeStep m_step;
     PlanOutlineList::Callbacks m_callbacks;
@@ -261,7 +273,46 @@ QWidget* emptySection(QWidget* parent)
     return label;
 }
 
+constexpr char kRowNumberName[] = "plan-row-number";
+
+// Holds the column's layout still while many rows are shown, hidden or moved: each change would
+// otherwise lay all rows out at once (a fold of 300 rows laid them out 300 times). One pass
+// follows.
+class LayoutHeld {
+public:
+    explicit LayoutHeld(QLayout* layout)
+        : m_layout(layout)
+        , m_was(layout->isEnabled())
+    {
+        m_layout->setEnabled(false);
+    }
+    ~LayoutHeld()
+    {
+        m_layout->setEnabled(m_was);
+        m_layout->invalidate();
+    }
+    LayoutHeld(const LayoutHeld&) = delete;
+    LayoutHeld& operator=(const LayoutHeld&) = delete;
+
+private:
+    QLayout* m_layout;
+    bool m_was;
+};
+
 } // namespace
+
+QLabel* planRowNumber(int position, int diameter, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* number = new QLabel(QString::number(position), parent);
+    number->setObjectName(QLatin1String(kRowNumberName));
+    number->setAlignment(Qt::AlignCenter);
+    number->setFixedSize(diameter, diameter);
+    number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
+                              .arg(scheme.primary.name(), scheme.onPrimary.name())
+                              .arg(diameter / 2));
+    return number;
+}
 
 PlanOutlineList::PlanOutlineList(Callbacks callbacks, QWidget* parent)
     : QWidget(parent)
@@ -277,9 +328,23 @@ PlanOutlineList::PlanOutlineList(Callbacks callbacks, QWidget* parent)
 
 void PlanOutlineList::setRows(std::vector<PlanListRow> rows, QHash<QString, int64_t> blockMinutes)
 {
-    m_rows = std::move(rows);
-    m_minutes = std::move(blockMinutes);
-    rebuildRows();
+    const std::vector<PlanListRow> old = std::exchange(m_rows, std::move(rows));
+    const QHash<QString, int64_t> oldMinutes = std::exchange(m_minutes, std::move(blockMinutes));
+    rebuildRows(old, oldMinutes);
+}
+
+int PlanOutlineList::indexOfRow(const QWidget* inside) const
+{
+    const QWidget* row = inside;
+    while (row && row->parentWidget() != this)
+        row = row->parentWidget();
+    if (!row)
+        return -1;
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        if (m_shown[i].data() == row)
+            return int(i);
+    }
+    return -1;
 }
 
 QWidget* PlanOutlineList::rowWidget(const QString& key) const
@@ -292,7 +357,7 @@ QWidget* PlanOutlineList::contentOf(int index, bool folded)
     const PlanListRow& row = m_rows[std::size_t(index)];
     switch (row.kind) {
     case PlanListRow::Kind::header:
-        return new HeaderRowView(this, index, row.block, m_minutes.value(row.block.id(), 0),
+        return new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
             folded ? std::optional<int>(stepsOf(index)) : std::nullopt, m_callbacks);
     case PlanListRow::Kind::end: {
         if (index > 0 && m_rows[std::size_t(index - 1)].kind == PlanListRow::Kind::header)
@@ -303,7 +368,7 @@ QWidget* PlanOutlineList::contentOf(int index, bool folded)
     }
     case PlanListRow::Kind::freeStep:
         return new FreeStepRowView(
-            this, index, m_positions[std::size_t(index)], *row.freeStep, m_callbacks);
+            this, m_positions[std::size_t(index)], *row.freeStep, m_callbacks);
     case PlanListRow::Kind::step:
         break;
     }
@@ -324,19 +389,29 @@ int PlanOutlineList::stepsOf(int header) const
     return steps;
 }
 
-void PlanOutlineList::rebuildRows()
+bool PlanOutlineList::keeps(
+    const PlanListRow& was, bool wasEmptyEnd, int64_t wasMinutes, int index) const
 {
-    // Rows may go while one of their own buttons or handles is still handling its event.
-    for (auto& shown : m_shown) {
-        if (QWidget* w = shown.data()) {
-            m_column->removeWidget(w);
-            w->hide();
-            w->deleteLater();
-        }
+    const PlanListRow& row = m_rows[std::size_t(index)];
+    if (was.kind != row.kind)
+        return false;
+    switch (row.kind) {
+    case PlanListRow::Kind::header:
+        return was.block == row.block && wasMinutes == m_minutes.value(row.block.id(), 0);
+    case PlanListRow::Kind::end:
+        return wasEmptyEnd
+            == (index > 0 && m_rows[std::size_t(index - 1)].kind == PlanListRow::Kind::header);
+    case PlanListRow::Kind::freeStep:
+        return was.freeStep == row.freeStep;
+    case PlanListRow::Kind::step:
+        return was.stamp && was.stamp == row.stamp;
     }
-    m_shown.clear();
-    m_headers.clear();
+    return false;
+}
 
+void PlanOutlineList::rebuildRows(
+    const std::vector<PlanListRow>& old, const QHash<QString, int64_t>& oldMinutes)
+{
     // Positions over the whole list, and each row's enclosing block.
     m_positions.assign(m_rows.size(), 0);
     m_enclosing.assign(m_rows.size(), std::nullopt);
@@ -353,27 +428,101 @@ void PlanOutlineList::rebuildRows()
             open.reset();
     }
 
+    // A row that shows what it showed before keeps its view: moving rows moves views, it does
+    // not build them again.
+    QHash<QString, int> before;
+    before.reserve(int(old.size()));
+    for (int j = int(old.size()) - 1; j >= 0; --j)
+        before.insert(old[std::size_t(j)].key, j);
+    std::vector<bool> kept(old.size(), false);
+    std::vector<QPointer<QWidget>> shownRows(m_rows.size());
+    std::vector<QPointer<QWidget>> contents(m_rows.size());
+    std::vector<QPointer<QWidget>> headers(m_rows.size());
+    std::vector<bool> framed(m_rows.size(), false);
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const auto& row = m_rows[std::size_t(i)];
         const bool header = row.kind == PlanListRow::Kind::header;
+        framed[std::size_t(i)] = m_enclosing[std::size_t(i)].has_value();
+        const int j = before.value(row.key, -1);
+        if (j >= 0 && !kept[std::size_t(j)] && std::size_t(j) < m_shown.size()
+            && m_shown[std::size_t(j)] && m_contents[std::size_t(j)]
+            && m_framed[std::size_t(j)] == framed[std::size_t(i)]
+            && keeps(old[std::size_t(j)],
+                j > 0 && old[std::size_t(j - 1)].kind == PlanListRow::Kind::header,
+                oldMinutes.value(old[std::size_t(j)].block.id(), 0), i)) {
+            QWidget* content = m_contents[std::size_t(j)].data();
+            QLabel* number = row.kind == PlanListRow::Kind::step
+                ? content->findChild<QLabel*>(QLatin1String(kRowNumberName))
+                : nullptr;
+            if (row.kind != PlanListRow::Kind::step || number) {
+                kept[std::size_t(j)] = true;
+                if (number)
+                    number->setText(QString::number(m_positions[std::size_t(i)]));
+                if (auto* free = dynamic_cast<FreeStepRowView*>(content))
+                    free->setPosition(m_positions[std::size_t(i)]);
+                if (auto* frame = dynamic_cast<PlanSectionFrame*>(m_shown[std::size_t(j)].data()))
+                    frame->setPart(header                        ? FramePart::top
+                            : row.kind == PlanListRow::Kind::end ? FramePart::bottom
+                                                                 : FramePart::middle);
+                shownRows[std::size_t(i)] = m_shown[std::size_t(j)];
+                contents[std::size_t(i)] = content;
+                headers[std::size_t(i)] = header ? content : nullptr;
+                continue;
+            }
+        }
         QWidget* content = contentOf(i, false);
         QWidget* shown = content;
-        if (m_enclosing[std::size_t(i)]) {
+        if (framed[std::size_t(i)]) {
             const FramePart part = header            ? FramePart::top
                 : row.kind == PlanListRow::Kind::end ? FramePart::bottom
                                                      : FramePart::middle;
             shown = new PlanSectionFrame(part, content, this);
         }
-        m_column->insertWidget(i, shown);
-        m_shown.emplace_back(shown);
-        m_headers.emplace_back(header ? content : nullptr);
-        m_rowContexts.insert(row.key, shown);
+        shownRows[std::size_t(i)] = shown;
+        contents[std::size_t(i)] = content;
+        headers[std::size_t(i)] = header ? content : nullptr;
+    }
+
+    const LayoutHeld held(m_column);
+    // Rows may go while one of their own buttons or handles is still handling its event.
+    for (std::size_t j = 0; j < m_shown.size(); ++j) {
+        QWidget* w = m_shown[j].data();
+        if (!w)
+            continue;
+        m_column->removeWidget(w);
+        if (j >= kept.size() || !kept[j]) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    m_shown = std::move(shownRows);
+    m_contents = std::move(contents);
+    m_headers = std::move(headers);
+    m_framed = std::move(framed);
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        m_column->insertWidget(i, m_shown[std::size_t(i)]);
+        m_rowContexts.insert(m_rows[std::size_t(i)].key, m_shown[std::size_t(i)]);
     }
     applyFolding();
 }
 
+bool PlanOutlineList::foldedAway(std::size_t index) const
+{
+    return m_folding && m_enclosing[index] && m_rows[index].kind != PlanListRow::Kind::header;
+}
+
+bool PlanOutlineList::rowFoldedAway(const QString& key) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].key == key)
+            return foldedAway(i);
+    }
+    return false;
+}
+
 void PlanOutlineList::applyFolding()
 {
+    const LayoutHeld held(m_column);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         QWidget* shown = m_shown[i].data();
         if (!shown || !m_enclosing[i])
@@ -384,9 +533,14 @@ void PlanOutlineList::applyFolding()
             if (auto* view = static_cast<HeaderRowView*>(m_headers[i].data()))
                 view->setFoldedCount(
                     m_folding ? std::optional<int>(stepsOf(int(i))) : std::nullopt);
-        } else {
-            shown->setVisible(!m_folding);
+            continue;
         }
+        // A folded row closes to no height around its view, which keeps its size and is never
+        // hidden: hiding and showing every row of a long plan cost far more than a frame.
+        const bool folded = foldedAway(i);
+        if (QLayout* inner = shown->layout())
+            inner->setEnabled(!folded);
+        shown->setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
     }
     m_spacer->setFixedHeight(m_foldSpacer);
 }
@@ -409,7 +563,7 @@ void PlanOutlineList::startDrag(int index)
         m_spacer->setFixedHeight(m_foldSpacer);
     }
     if (header) {
-        m_lifted = new HeaderRowView(this, index, m_rows[std::size_t(index)].block,
+        m_lifted = new HeaderRowView(this, m_rows[std::size_t(index)].block,
             m_minutes.value(m_rows[std::size_t(index)].block.id(), 0), std::nullopt, m_callbacks);
         // Floats over the list's rows, not in its column.
         m_lifted->setParent(this);
@@ -493,7 +647,7 @@ int PlanOutlineList::dropIndexAt(int y) const
     int slot = int(m_rows.size());
     for (int i = 0; i < int(m_shown.size()); ++i) {
         const QWidget* w = m_shown[std::size_t(i)].data();
-        if (!w || w->isHidden())
+        if (!w || w->isHidden() || foldedAway(std::size_t(i)))
             continue;
         if (y < w->geometry().center().y()) {
             slot = i;
@@ -552,10 +706,9 @@ void PlanOutlineList::finishDrag(std::optional<int> reported)
         m_callbacks.onReorder(from, target);
 }
 
-PlanDragHandle::PlanDragHandle(PlanOutlineList* list, int index, QWidget* parent)
+PlanDragHandle::PlanDragHandle(PlanOutlineList* list, QWidget* parent)
     : QWidget(parent)
     , m_list(list)
-    , m_index(index)
 {
     setCursor(Qt::OpenHandCursor);
     setFixedSize(28, 28);
@@ -572,7 +725,7 @@ void PlanDragHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_list)
         return;
-    m_list->startDrag(m_index);
+    m_list->startDrag(m_list->indexOfRow(this));
 }
 
 void PlanDragHandle::mouseMoveEvent(QMouseEvent* event)

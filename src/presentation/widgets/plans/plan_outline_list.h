@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace velmora {
@@ -29,7 +30,14 @@ struct PlanListRow {
     QString endBlockId {};
     // A play's row view from its position and list index.
     std::function<QWidget*(int position, int dragIndex)> build;
+    // What a play's row shows besides its number: a row of the same key and stamp is kept
+    // (renumbered) when the rows change. None: the row is built anew every time, as a row whose
+    // view holds its list index must be.
+    std::optional<std::size_t> stamp {};
 };
+
+// The round number of a play's row, which the list renumbers in place when rows move.
+QLabel* planRowNumber(int position, int diameter, QWidget* parent);
 
 // The editable outline: blocks framed as cards across their rows, reordered by dragging the
 // rows' handles. Lifting a header folds every block to its header (the list keeps its height)
@@ -57,6 +65,10 @@ public:
     // The widget showing the row of that key (its frame when framed), none when not on screen.
     QWidget* rowWidget(const QString& key) const;
     int rowCount() const { return int(m_rows.size()); }
+    // Whether the row of that key is folded away (closed to no height) under a lifted header.
+    bool rowFoldedAway(const QString& key) const;
+    // The index of the row holding `inside`, -1 when none does.
+    int indexOfRow(const QWidget* inside) const;
 
     // The drag of the row at `index` starts, moves to a point of this list, ends there.
     void startDrag(int index);
@@ -74,9 +86,14 @@ public:
 private:
     // Scrolls the enclosing scroll area while the dragged row is held near its edge.
     void followEdge();
-    void rebuildRows();
+    // Shows m_rows, keeping the views of rows that still show the same (`old`: the rows before).
+    void rebuildRows(
+        const std::vector<PlanListRow>& old, const QHash<QString, int64_t>& oldMinutes);
+    bool keeps(const PlanListRow& was, bool wasEmptyEnd, int64_t wasMinutes, int index) const;
     // Folds every block to its header while a header is dragged, unfolds after; rows stay.
     void applyFolding();
+    // Whether the row at `index` is folded away under a lifted header.
+    bool foldedAway(std::size_t index) const;
     int stepsOf(int header) const;
     QWidget* contentOf(int index, bool folded);
     // Where a drop at `y` puts the dragged row, once taken out of its place.
@@ -91,7 +108,9 @@ private:
     // Row key to its shown widget; a destroyed row reads as off screen.
     QHash<QString, QPointer<QWidget>> m_rowContexts {};
     std::vector<QPointer<QWidget>> m_shown {};
+    std::vector<QPointer<QWidget>> m_contents {}; // the row's own view inside its frame
     std::vector<QPointer<QWidget>> m_headers {}; // a header row's view, else none
+    std::vector<bool> m_framed {};
     QVBoxLayout* m_column;
     QWidget* m_spacer;
     QWidget* m_lifted = nullptr;
@@ -103,10 +122,14 @@ private:
     TimerHandle m_edgeTicker {};
 };
 
-// The list's rows of an editor's rows: plays built by `stepBuilder` (item, position, index).
+// The list's rows of an editor's rows: plays built by `stepBuilder` (item, position). A play's
+// row is kept while its item is unchanged and `stampOf` (what else its view shows, such as a
+// name looked up elsewhere) gives the same value; its drag handle and actions must therefore
+// find the row by key or through the list, never by a list index taken when it was built.
 template<typename T, typename Minutes>
 void showPlanRows(PlanOutlineList& list, const PlanRows<T>& rows, Minutes minutesOf,
-    const std::function<QWidget*(const T& item, int position, int dragIndex)>& stepBuilder)
+    const std::function<QWidget*(const T& item, int position)>& stepBuilder,
+    const std::function<std::size_t(const T& item)>& stampOf = {})
 {
     std::vector<PlanListRow> out {};
     out.reserve(rows.size());
@@ -121,9 +144,9 @@ void showPlanRows(PlanOutlineList& list, const PlanRows<T>& rows, Minutes minute
             r.endBlockId = e->blockId;
         } else if (const T* item = row.asStep()->step.item()) {
             r.kind = PlanListRow::Kind::step;
-            r.build = [stepBuilder, copy = *item](int position, int dragIndex) {
-                return stepBuilder(copy, position, dragIndex);
-            };
+            r.stamp = item->hash() * 31 + (stampOf ? stampOf(*item) : 0);
+            r.build = [stepBuilder, copy = *item](
+                          int position, int) { return stepBuilder(copy, position); };
         } else {
             r.kind = PlanListRow::Kind::freeStep;
             r.freeStep = *row.asStep()->step.freeStep();
@@ -136,12 +159,12 @@ void showPlanRows(PlanOutlineList& list, const PlanRows<T>& rows, Minutes minute
     list.setRows(std::move(out), std::move(minutes));
 }
 
-// The drag handle of a row: pressing starts the row's drag at once.
+// The drag handle of a row: pressing starts the drag of the row it sits in at once.
 class PlanDragHandle : public QWidget {
     Q_OBJECT
 
 public:
-    PlanDragHandle(PlanOutlineList* list, int index, QWidget* parent = nullptr);
+    explicit PlanDragHandle(PlanOutlineList* list, QWidget* parent = nullptr);
     QSize sizeHint() const override { return { 28, 28 }; }
 
 protected:
@@ -152,7 +175,6 @@ protected:
 
 private:
     QPointer<PlanOutlineList> m_list {};
-    int m_index;
 };
 
 } // namespace velmora

@@ -45,15 +45,14 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
     , m_options(std::move(options))
     , m_draft(m_options.step)
 {
-    const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(10);
-    auto* heading = plainLabel(m_options.heading, this);
-    heading->setFont(scaled(heading->font(), 1.3, true));
-    heading->setWordWrap(true);
-    heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 4);
-    column->addWidget(heading);
+    m_heading = plainLabel(m_options.heading, this);
+    m_heading->setFont(scaled(m_heading->font(), 1.3, true));
+    m_heading->setWordWrap(true);
+    m_heading->setMaximumHeight(m_heading->fontMetrics().lineSpacing() * 2 + 4);
+    column->addWidget(m_heading);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("plan-step-scroll"));
@@ -90,42 +89,14 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
         rows->addWidget(plainLabel(planText(u"training.itemViewLabel"), box));
         m_view = new QComboBox(box);
         m_view->setAccessibleName(planText(u"training.itemViewLabel"));
-        const PlanStepViews& views = *m_options.views;
-        m_view->addItem(planText(u"training.itemViewDefault"), QString());
-        for (const VisibilityPreset& preset : views.presets)
-            m_view->addItem(preset.name(), preset.id());
-        const PlanStepView shown = PlanStepView::of(m_draft, views);
-        int selected = 0;
-        if (shown.kind == PlanStepView::Kind::preset && m_draft.presetId)
-            selected = m_view->findData(*m_draft.presetId);
-        else if (m_draft.presetId && !views.ready)
-            selected = -1; // a chosen view of a play not read yet shows no entry
-        m_view->setCurrentIndex(selected);
-        m_view->setEnabled(!views.presets.empty());
         QObject::connect(m_view, &QComboBox::activated, this, [this](int index) {
             const QString id = m_view->itemData(index).toString();
             m_draft = m_draft.withPreset(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         });
         rows->addWidget(m_view);
-        QString support;
-        bool error = false;
-        const bool missing = m_draft.presetId && views.ready
-            && std::none_of(views.presets.begin(), views.presets.end(),
-                [this](const VisibilityPreset& p) { return p.id() == *m_draft.presetId; });
-        if (missing) {
-            support = planText(u"training.itemViewMissing");
-            error = true;
-        } else if (!views.ready) {
-            support = planText(u"training.decrypting");
-        } else if (views.presets.empty()) {
-            support = planText(u"training.itemViewNonePresent");
-        }
-        m_viewSupport = plainLabel(support, box);
+        m_viewSupport = plainLabel(QString(), box);
         m_viewSupport->setWordWrap(true);
-        m_viewSupport->setVisible(!support.isEmpty());
-        m_viewSupport->setStyleSheet(
-            QStringLiteral("color: %1;")
-                .arg((error ? theme.scheme.error : theme.scheme.onSurfaceVariant).name()));
+        showViews();
         rows->addWidget(m_viewSupport);
         fields->addWidget(field(PlanStepField::view, box));
     }
@@ -273,9 +244,60 @@ void PlanStepSheet::showEvent(QShowEvent* event)
     }
 }
 
+void PlanStepSheet::showViews()
+{
+    const PlanStepViews& views = *m_options.views;
+    m_view->clear();
+    m_view->addItem(planText(u"training.itemViewDefault"), QString());
+    for (const VisibilityPreset& preset : views.presets)
+        m_view->addItem(preset.name(), preset.id());
+    const PlanStepView shown = PlanStepView::of(m_draft, views);
+    int selected = 0;
+    if (shown.kind == PlanStepView::Kind::preset && m_draft.presetId)
+        selected = m_view->findData(*m_draft.presetId);
+    else if (m_draft.presetId && !views.ready)
+        selected = -1; // a chosen view of a play not read yet shows no entry
+    m_view->setCurrentIndex(selected);
+    m_view->setEnabled(!views.presets.empty());
+
+    QString support;
+    bool error = false;
+    const bool missing = m_draft.presetId && views.ready
+        && std::none_of(views.presets.begin(), views.presets.end(),
+            [this](const VisibilityPreset& p) { return p.id() == *m_draft.presetId; });
+    if (missing) {
+        support = planText(u"training.itemViewMissing");
+        error = true;
+    } else if (!views.ready) {
+        support = planText(u"training.decrypting");
+    } else if (views.presets.empty()) {
+        support = planText(u"training.itemViewNonePresent");
+    }
+    const ColorScheme& scheme = currentTheme().scheme;
+    m_viewSupport->setText(support);
+    m_viewSupport->setVisible(!support.isEmpty());
+    m_viewSupport->setStyleSheet(
+        QStringLiteral("color: %1;").arg((error ? scheme.error : scheme.onSurfaceVariant).name()));
+}
+
+void PlanStepSheet::showPlay(const QString& heading, const PlanStepViews& views)
+{
+    m_options.heading = heading;
+    m_heading->setText(heading);
+    if (!m_options.views || *m_options.views == views)
+        return;
+    m_options.views = views;
+    showViews();
+}
+
 Task<std::optional<PlanStepSheet::Result>> PlanStepSheet::open(QWidget* context, Options options)
 {
-    auto* sheet = new PlanStepSheet(std::move(options));
+    return present(context, new PlanStepSheet(std::move(options)));
+}
+
+Task<std::optional<PlanStepSheet::Result>> PlanStepSheet::present(
+    QWidget* context, PlanStepSheet* sheet)
+{
     const std::any result = co_await showAppSheet(context, sheet);
     if (const auto* done = std::any_cast<Result>(&result))
         co_return *done;

@@ -59,18 +59,26 @@ public:
     // Opens the sheet over `context`'s window; the result on "Done" or "Duplicate stage", none
     // when dismissed.
     static Task<std::optional<Result>> open(QWidget* context, Options options);
+    // The same for a sheet made beforehand (to follow its play while it is open); takes it.
+    static Task<std::optional<Result>> present(QWidget* context, PlanStepSheet* sheet);
+
+    // The play's name and views as they are now (a play read while the sheet is open); the
+    // edits made so far stay.
+    void showPlay(const QString& heading, const PlanStepViews& views);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* field(PlanStepField which, QWidget* content);
+    void showViews();
     void showDuration();
     void showDifficulty();
     void close(bool duplicate);
 
     Options m_options;
     PlanStep m_draft;
+    QLabel* m_heading = nullptr;
     QLineEdit* m_title = nullptr;
     QTextEdit* m_notes = nullptr;
     QSlider* m_duration = nullptr;

@@ -258,6 +258,48 @@ TEST_F(PersonalPlansTest, PayloadWithoutOptionalKeysStillOpens)
     EXPECT_FALSE(plan.updatedAt());
 }
 
+TEST_F(PersonalPlansTest, RowsSealedFromTheJsonTreeAndNewRowsOpenAlike)
+{
+    // A plan with every part of the payload, in texts that leave the plain copy path.
+    const PersonalPlan plan
+        = samplePlan(kA, device->userId)
+              .copyWith({ .name = QStringLiteral("Mardi \"rapide\" \U0001F3C9"),
+                  .layout = PlanLayout(
+                      { .blocks = { PlanBlock({ .id = QStringLiteral("b1"),
+                            .title = QStringLiteral("Échauffement"),
+                            .entries = { QStringLiteral("0b1c2d3e-0000-4000-8000-000000000001"),
+                                QStringLiteral("f1") },
+                            .freeSteps = { PlanFreeStep({ .id = QStringLiteral("f1"),
+                                .title = QStringLiteral("Water\\break") }) },
+                            .sides = { PlanSide({ .id = QStringLiteral("s1"),
+                                .bib = QStringLiteral("orange"),
+                                .guests = { QStringLiteral("Zoë") } }) } }) } }) });
+
+    // The form rows had before the payload was streamed: the JSON tree, dumped.
+    const std::string tree = dumpJson(PersonalPlanService::payloadOf(plan));
+    const EncryptedData sealed
+        = await(keys->encryptWithDek(QByteArray(tree.data(), qsizetype(tree.size())), true));
+    Json older = Json::object();
+    older["id"] = kA.toStdString();
+    older["user_id"] = device->userId.toStdString();
+    older["encrypted_data"] = sealed.packBase64().toStdString();
+    older["data_nonce"] = sealed.nonceBase64().toStdString();
+    older["plan_type"] = "match";
+    older["created_at"] = "2025-03-01T08:00:00Z";
+
+    const Json newer = await(service->buildPlanRow(plan));
+    EXPECT_EQ(testing::openSealedRow(newer, dek).toStdString(), tree) << "the very same bytes";
+    for (const Json& row : { older, newer }) {
+        const PersonalPlan back
+            = await(service->decryptPlan(EncryptedPersonalPlan::fromSupabase(row)));
+        EXPECT_EQ(back.name(), plan.name());
+        EXPECT_EQ(back.description(), plan.description());
+        EXPECT_EQ(back.items(), plan.items());
+        EXPECT_EQ(back.objectives(), plan.objectives());
+        EXPECT_EQ(back.layout(), plan.layout());
+    }
+}
+
 TEST_F(PersonalPlansTest, PlansMadeSignedOutAreTakenOverAtTheFirstSignedInLoad)
 {
     save(samplePlan(kA, PersonalPlans::localOwner));

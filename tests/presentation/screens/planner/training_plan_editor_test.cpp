@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -18,6 +19,9 @@
 
 #include "../routed_screen_fixture.h"
 
+#include "core/state/provider.h"
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -382,6 +386,60 @@ TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)
     EXPECT_FALSE(items[1].uid().isEmpty());
 }
 
+TEST_F(TrainingPlanEditorTest, AnItemSheetOpenedBeforeItsPlayIsReadFollowsIt)
+{
+    // The play is read only while the sheet is open.
+    static const state::StateProvider<bool> playRead { state::Lifetime::kept, false };
+    overrideWith(teamStrategyBriefProvider.overrideWith([](state::Ref& ref, const QString&) {
+        if (!ref.watch(playRead))
+            return TeamStrategyBrief {};
+        return TeamStrategyBrief { QStringLiteral("Press"),
+            { VisibilityPreset({ .id = "p1", .name = "Attack" }) } };
+    }));
+    use({ plan("draft", TrainingPlanStatus::draft, { "press" }) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+    ASSERT_TRUE(editor);
+    PlanItemRow* row = findWidgets<PlanItemRow>(host.get()).value(0);
+    ASSERT_TRUE(row);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QApplication::sendEvent(row, &release);
+    settle();
+    PlanStepSheet* sheet = findWidget<PlanStepSheet>(host.get());
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(findLabel(sheet, QStringLiteral("Encrypted Strategy")));
+    ASSERT_TRUE(sheet->viewField());
+    EXPECT_FALSE(sheet->viewField()->isEnabled());
+    EXPECT_EQ(sheet->viewSupport()->text(), QStringLiteral("Decrypting..."));
+    sheet->notesField()->setPlainText(QStringLiteral("Early ball"));
+
+    container().notifier(playRead)->setState(true);
+    settle();
+    ASSERT_EQ(findWidget<PlanStepSheet>(host.get()), sheet);
+    EXPECT_TRUE(findLabel(sheet, QStringLiteral("Press")));
+    EXPECT_FALSE(findLabel(sheet, QStringLiteral("Encrypted Strategy")));
+    EXPECT_TRUE(sheet->viewField()->isEnabled());
+    EXPECT_EQ(sheet->viewField()->count(), 2);
+    EXPECT_EQ(sheet->viewField()->itemText(1), QStringLiteral("Attack"));
+    EXPECT_TRUE(sheet->viewSupport()->isHidden());
+    EXPECT_EQ(sheet->notesField()->toPlainText(), QStringLiteral("Early ball")) << "edits stay";
+
+    // The view picked once the play is read is what "Done" keeps.
+    sheet->viewField()->setCurrentIndex(1);
+    Q_EMIT sheet->viewField()->activated(1);
+    QPushButton* done = findButton(sheet, QStringLiteral("Done"));
+    ASSERT_TRUE(done);
+    done->click();
+    settle();
+    const std::vector<TrainingPlanItem> items = editor->outline().strategyItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].presetId(), QStringLiteral("p1"));
+    EXPECT_EQ(items[0].notes(), QStringLiteral("Early ball"));
+}
+
 TEST_F(TrainingPlanEditorTest, ASectionsSidesOfferTheTeamsPlayers)
 {
     overrideWith(planRosterProvider.overrideWithValue(
@@ -426,6 +484,58 @@ TEST_F(TrainingPlanEditorTest, StrategiesToAddAreTheActiveOnesNotInThePlan)
         closeWindow();
         dropContainer();
     }
+}
+
+TEST_F(TrainingPlanEditorTest, ThePickerTicksPlaysInOfferedOrderAndKeepsThoseInThePlan)
+{
+    // "in" is in the plan, "bravo" is read with one view, "late" is not read yet.
+    overrideWith(teamStrategyBriefProvider.overrideWith([](state::Ref&, const QString& id) {
+        if (id == QStringLiteral("bravo"))
+            return TeamStrategyBrief { QStringLiteral("Bravo"),
+                { VisibilityPreset({ .id = "p1", .name = "Attack" }) } };
+        if (id == QStringLiteral("in"))
+            return TeamStrategyBrief { QStringLiteral("Inside"), {} };
+        return TeamStrategyBrief {};
+    }));
+    use({ plan("draft", TrainingPlanStatus::draft, { "in" }) },
+        { shared("in"), shared("late"), shared("old", TeamStrategyStatus::archived),
+            shared("bravo") });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+    ASSERT_TRUE(editor);
+    (void)await(container().readFuture(teamStrategiesProvider));
+    auto adding = editor->addStrategies();
+    settle();
+    auto* picker = findWidget<StrategyPickerSheet>(host.get());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(findLabel(picker, QStringLiteral("Add Strategies")));
+    EXPECT_TRUE(findLabel(picker, QStringLiteral("Inside")));
+    EXPECT_TRUE(findLabel(picker, QStringLiteral("Already in this plan")));
+    EXPECT_TRUE(findLabel(picker, QStringLiteral("1 view available")));
+    EXPECT_EQ(picker->box(0), nullptr) << "a play in the plan cannot be ticked";
+    ASSERT_TRUE(picker->box(1));
+    ASSERT_TRUE(picker->box(2));
+    EXPECT_EQ(picker->box(3), nullptr) << "archived plays are not offered";
+    EXPECT_EQ(picker->box(1)->text(), QStringLiteral("Decrypting..."));
+    EXPECT_EQ(picker->box(2)->text(), QStringLiteral("Bravo"));
+    QPushButton* add = picker->addButton();
+    EXPECT_EQ(add->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(add->isEnabled());
+    picker->box(2)->click();
+    picker->box(1)->click();
+    EXPECT_EQ(add->text(), QStringLiteral("Add (2)"));
+    picker->box(2)->click();
+    picker->box(1)->click();
+    EXPECT_EQ(add->text(), QStringLiteral("Add"));
+    EXPECT_FALSE(add->isEnabled());
+    picker->box(2)->click();
+    picker->box(1)->click();
+    add->click();
+    settle();
+    EXPECT_FALSE(findWidget<StrategyPickerSheet>(host.get()));
+    const std::vector<TrainingPlanItem> items = editor->outline().strategyItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].teamStrategyId(), QStringLiteral("late")) << "in the order offered";
+    EXPECT_EQ(items[2].teamStrategyId(), QStringLiteral("bravo"));
 }
 
 TEST_F(TrainingPlanEditorTest, RemindersListTheirTimesAndStopAtFive)

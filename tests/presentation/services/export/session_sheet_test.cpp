@@ -1,3 +1,5 @@
+#include "data/providers/sharing/share_provider.h"
+#include "data/services/sharing/cloud_share_service.h"
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/services/export/export_test_support.h"
@@ -489,12 +491,32 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
             home.filePath(QStringLiteral("Downloads/") + QString::fromUtf8(expected))))
             << expected;
         EXPECT_EQ(shown<ExportProgressDialog>("export_progress_dialog"), nullptr);
-        SnackBar* snack = AppSnack::current(navigator.window());
-        ASSERT_NE(snack, nullptr);
-        EXPECT_EQ(snack->text(),
+        // The delivery's message stays with its folder button; the unchecked links are told
+        // once it has gone, not over it.
+        SnackBar* saved = AppSnack::current(navigator.window());
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(
+            saved->text(), QStringLiteral("Saved to Downloads as ") + QString::fromUtf8(expected));
+        EXPECT_EQ(saved->paintedPartName(0), QStringLiteral("Open Folder"));
+        saved->close(SnackBar::Closed::timeout);
+        SnackBar* told = AppSnack::current(navigator.window());
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->text(),
             QStringLiteral("Your links could not be checked without a connection: the sheet has "
                            "no QR codes."));
+        told->close(SnackBar::Closed::timeout);
     }
+
+    // A message that replaced the delivery's takes the place of the notice too.
+    const Task<bool> again = exportSessionSheet(page, container, loader, reader);
+    waitFor(again);
+    ASSERT_TRUE(again.result());
+    AppSnack::of(page).show(AppSnackKind::info, QStringLiteral("Something else"));
+    SnackBar* other = AppSnack::current(navigator.window());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->text(), QStringLiteral("Something else"));
+    other->close(SnackBar::Closed::timeout);
+    EXPECT_EQ(AppSnack::current(navigator.window()), nullptr);
 
     // No plan: nothing written, nothing said.
     const SessionSheetReader none
@@ -502,7 +524,7 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
     const Task<bool> nothing = exportSessionSheet(page, container, loader, none);
     waitFor(nothing);
     EXPECT_FALSE(nothing.result());
-    EXPECT_EQ(QDir(home.filePath(QStringLiteral("Downloads"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(home.filePath(QStringLiteral("Downloads"))).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(SessionSheetFlowTest, AFailureIsToldWithItsText)
@@ -519,6 +541,54 @@ TEST_F(SessionSheetFlowTest, AFailureIsToldWithItsText)
     EXPECT_TRUE(snack->text().startsWith(QStringLiteral("The session sheet could not be made: ")));
     EXPECT_TRUE(snack->text().endsWith(QStringLiteral("Could not access Downloads")));
     EXPECT_EQ(shown<ExportProgressDialog>("export_progress_dialog"), nullptr);
+}
+
+// The owner's links as the backend lists them; the list can be made to fail.
+class ListedShares final : public CloudShareService {
+public:
+    Task<std::vector<ShareInfo>> listMyShares() override
+    {
+        if (fails)
+            throw std::runtime_error("offline");
+        co_return shares;
+    }
+    std::vector<ShareInfo> shares;
+    bool fails = false;
+};
+
+TEST(LibrarySheetLinks, TheBackendsListOfTheUsersLinksOrNoneWhenItCannotBeRead)
+{
+    const auto listedOf = [](state::ProviderContainer& container) {
+        const Task<std::optional<std::vector<ShareInfo>>> listing
+            = librarySheetLinkSource(container)->listed();
+        waitFor(listing);
+        return listing.result();
+    };
+    state::ProviderContainer without { { cloudShareServiceProvider.overrideWithValue(
+        std::shared_ptr<CloudShareService>()) } };
+    EXPECT_EQ(listedOf(without), std::nullopt) << "no share service: unchecked";
+
+    auto backend = std::make_shared<ListedShares>();
+    ShareInfo info;
+    info.id = QStringLiteral("row-1");
+    info.shareId = QStringLiteral("share_1");
+    info.strategyId = QStringLiteral("strategy_1");
+    backend->shares = { info };
+    state::ProviderContainer with { { cloudShareServiceProvider.overrideWithValue(
+        std::shared_ptr<CloudShareService>(backend)) } };
+    const std::optional<std::vector<ShareInfo>> listed = listedOf(with);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0].shareId, QStringLiteral("share_1"));
+    backend->fails = true;
+    EXPECT_EQ(listedOf(with), std::nullopt) << "a failed read: unchecked, not an empty list";
+
+    // Offline the backend's clock is the device's.
+    const Task<DateTime> now = librarySheetLinkSource(with)->now();
+    waitFor(now);
+    EXPECT_LT(
+        std::abs(now.result().microsecondsSinceEpoch - DateTime::now().microsecondsSinceEpoch),
+        5'000'000);
 }
 
 } // namespace

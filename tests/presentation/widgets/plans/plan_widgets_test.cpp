@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace velmora {
 namespace {
 
@@ -412,12 +414,14 @@ protected:
     {
         m_rows = rows;
         showPlanRows<Item>(*m_list, rows, &TrainingItemFunctions::minutes,
-            [this](const Item& i, int position, int dragIndex) -> QWidget* {
+            [this](const Item& i, int position) -> QWidget* {
                 positions.emplace_back(i.uid(), position);
                 auto* row = new QWidget();
                 auto* layout = new QHBoxLayout(row);
+                if (numbered)
+                    layout->addWidget(planRowNumber(position, 24, row));
                 layout->addWidget(new QLabel(i.uid()));
-                layout->addWidget(new PlanDragHandle(m_list, dragIndex));
+                layout->addWidget(new PlanDragHandle(m_list));
                 row->setFixedHeight(40);
                 return row;
             });
@@ -440,6 +444,7 @@ protected:
     PlanRows<Item> m_rows;
     std::vector<std::pair<int, int>> moves;
     std::vector<std::pair<QString, int>> positions;
+    bool numbered = false; // rows show their number the way the list renumbers it
 };
 
 TEST_F(PlanOutlineListTest, FramesBlocksNumbersStepsAndMarksEmptySections)
@@ -481,7 +486,9 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     EXPECT_TRUE(labelTexts(m_list->rowWidget("h:A")).contains("1 step"));
     EXPECT_TRUE(labelTexts(m_list->rowWidget("h:D")).contains("0 steps"));
     EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("h:A"))->part(), FramePart::whole);
-    EXPECT_TRUE(m_list->rowWidget("s:a")->isHidden());
+    EXPECT_TRUE(m_list->rowFoldedAway("s:a"));
+    EXPECT_EQ(m_list->rowWidget("s:a")->height(), 0);
+    EXPECT_FALSE(m_list->rowFoldedAway("h:A")) << "headers stay";
     // The lifted header floats inside the list, under the pointer.
     m_list->dragTo(QPoint(300, 120));
     ASSERT_TRUE(m_list->liftedRow());
@@ -494,7 +501,9 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_FALSE(m_list->folding());
     EXPECT_EQ(m_list->foldSpacer(), 0);
-    EXPECT_FALSE(m_list->rowWidget("s:a")->isHidden());
+    EXPECT_FALSE(m_list->rowFoldedAway("s:a"));
+    settle();
+    EXPECT_GT(m_list->rowWidget("s:a")->height(), 0);
     auto moved = PlanRowsX::moved(rows, moves[0].first, moves[0].second);
     EXPECT_EQ(describe(moved), QStringLiteral("hA a eA hC c eC hB b eB hD eD"));
 
@@ -513,6 +522,61 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     m_list->dropAt(QPoint(300, m_list->rowWidget("h:B")->geometry().center().y() - 2));
     EXPECT_EQ(moves.size(), 2u);
     EXPECT_FALSE(m_list->folding());
+}
+
+TEST_F(PlanOutlineListTest, MovedRowsKeepTheirViewsRenumberedAndChangedRowsAreBuiltAgain)
+{
+    numbered = true;
+    const auto rows = rowsFrom("hA a b eA hB c eB x");
+    show(rows);
+    const auto numberOf = [this](const char* key) {
+        const auto* number = m_list->rowWidget(key)->findChild<QLabel*>("plan-row-number");
+        return number ? number->text() : QStringLiteral("(none)");
+    };
+    std::map<std::string, QWidget*> before;
+    for (const char* key : { "h:A", "s:a", "s:b", "e:A", "h:B", "s:c", "e:B", "s:x" })
+        before[key] = m_list->rowWidget(key);
+    const std::size_t built = positions.size();
+
+    // Block B lifted above block A: every view moves along, none is built, numbers follow.
+    const auto moved = PlanRowsX::moved(rows, 4, 0);
+    ASSERT_EQ(describe(moved), QStringLiteral("hB c eB hA a b eA x"));
+    show(moved);
+    for (const auto& [key, widget] : before)
+        EXPECT_EQ(m_list->rowWidget(key.c_str()), widget) << key;
+    EXPECT_EQ(positions.size(), built);
+    EXPECT_EQ(numberOf("s:c"), "1");
+    EXPECT_EQ(numberOf("s:a"), "2");
+    EXPECT_EQ(numberOf("s:x"), "4");
+    EXPECT_LT(m_list->rowWidget("s:c")->geometry().y(), m_list->rowWidget("s:a")->geometry().y());
+
+    // The kept row's handle drags the row where it is now, not where it was built.
+    auto* handle = m_list->rowWidget("s:c")->findChild<PlanDragHandle*>();
+    ASSERT_TRUE(handle);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), handle->mapToGlobal(QPointF(4, 4)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    m_list->dropAt(QPoint(300, m_list->rowWidget("s:x")->geometry().bottom() + 10));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].first, 1);
+
+    // A play whose step changed, a section whose title changed, and a row that moved out of its
+    // section are built again; the rest stay.
+    auto changed = moved;
+    changed[4] = PlanOutlineEditing<Item>::stepRowOf(item("a").copyWith({ .notes = "wide" }));
+    changed[0] = PlanRow<Item>::header(PlanBlock({ .id = "B", .title = "Renamed" }));
+    changed = PlanRowsX::moved(changed, 5, 6);
+    ASSERT_EQ(describe(changed), QStringLiteral("hB c eB hA a eA b x"));
+    show(changed);
+    EXPECT_NE(m_list->rowWidget("s:a"), before["s:a"]);
+    EXPECT_NE(m_list->rowWidget("h:B"), before["h:B"]);
+    EXPECT_NE(m_list->rowWidget("s:b"), before["s:b"]);
+    EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("s:b")), nullptr);
+    EXPECT_EQ(m_list->rowWidget("s:c"), before["s:c"]);
+    EXPECT_EQ(m_list->rowWidget("s:x"), before["s:x"]);
+    EXPECT_EQ(numberOf("s:b"), "3");
+    // A kept free step or header shows no stale content: the label texts follow the rows.
+    EXPECT_TRUE(labelTexts(m_list->rowWidget("h:B")).contains("Renamed"));
 }
 
 TEST_F(PlanOutlineListTest, AStepDroppedIntoAnEmptySectionBecomesItsStep)

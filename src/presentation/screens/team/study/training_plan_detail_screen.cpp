@@ -346,15 +346,8 @@ Task<void> TrainingPlanDetailScreen::openStrategy(TrainingPlanItem item)
 Task<void> TrainingPlanDetailScreen::printSheet()
 {
     state::ProviderContainer& held = container();
-    const QString planId = m_planId;
-    SessionSheetReader reader = [&held, planId]() -> Task<std::optional<SessionSheet>> {
-        // The member is disposed when unwatched, so it is listened to until its value is in.
-        const auto member = teamSessionSheetProvider(planId);
-        const auto keep = held.listen(member, [](const auto&, const auto&) {});
-        std::optional<SessionSheet> sheet = co_await held.readFuture(member);
-        co_return sheet;
-    };
-    (void)co_await exportSessionSheet(this, held, playbookLoader(held), reader);
+    (void)co_await exportSessionSheet(
+        this, held, playbookLoader(held), teamSheetReader(held, m_planId));
 }
 
 Task<void> TrainingPlanDetailScreen::adjustSides(PlanBlock block)

@@ -1,0 +1,177 @@
+#include "presentation/widgets/planner/strategy_picker_sheet.h"
+
+#include "data/providers/team/team_strategy_display_cache.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/plans/plan_outline_view.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <any>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t kRugbyBall = 0xEA2E;
+
+void mute(QLabel* label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, currentTheme().scheme.onSurfaceVariant);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+StrategyPickerSheet::StrategyPickerSheet(
+    state::ProviderContainer& container, std::vector<Offer> offers, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_offers(std::move(offers))
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    setObjectName(QStringLiteral("strategyPicker"));
+    // The boxes drawn plainly on the sheet's light ground: an outlined square, filled once ticked.
+    setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 12px; }"
+                       " QCheckBox::indicator { width: 16px; height: 16px;"
+                       " border: 2px solid %1; border-radius: 3px; background: %2; }"
+                       " QCheckBox::indicator:checked { background: %3; border-color: %3; }")
+            .arg(scheme.outline.name(), scheme.surface.name(), scheme.primary.name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 16);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->addWidget(plannerHeading(plannerText("training.addStrategies"), this), 1);
+    m_add = new QPushButton(this);
+    m_add->setDefault(true);
+    QObject::connect(m_add, &QPushButton::clicked, this, [this] {
+        if (!m_ticked.isEmpty())
+            popModalOf(this, std::any(ticked()));
+    });
+    header->addWidget(m_add);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    for (int i = 0; i < int(m_offers.size()); ++i) {
+        const Offer& offer = m_offers[std::size_t(i)];
+        auto* row = new QWidget(list);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 4, 4, 4);
+        line->setSpacing(12);
+        Row shown;
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        if (offer.inPlan) {
+            auto* tick = new IconLabel(ShellIcons::checkCircle, 24, row);
+            tick->setColor(scheme.onSurfaceVariant);
+            line->addWidget(tick);
+            // Play names are written by the user or team members: plain text.
+            shown.title = plainLabel(QString(), row);
+            texts->addWidget(shown.title);
+        } else {
+            auto* ball = new IconLabel(kRugbyBall, 24, row);
+            ball->setColor(scheme.onSurfaceVariant);
+            line->addWidget(ball);
+            // The name is the box's own text, so a press on the name ticks it (a check box
+            // never reads markup).
+            shown.box = new QCheckBox(row);
+            QObject::connect(shown.box, &QCheckBox::toggled, this, [this, i](bool on) {
+                if (on)
+                    m_ticked.insert(i);
+                else
+                    m_ticked.remove(i);
+                showAddButton();
+            });
+            texts->addWidget(shown.box, 0, Qt::AlignLeft);
+        }
+        shown.subtitle = plainLabel(QString(), row);
+        mute(shown.subtitle);
+        texts->addWidget(shown.subtitle);
+        line->addLayout(texts, 1);
+        row->setEnabled(!offer.inPlan);
+        rows->addWidget(row);
+        m_rows.push_back(shown);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    rebuild();
+    showAddButton();
+}
+
+QCheckBox* StrategyPickerSheet::box(int index) const
+{
+    return index >= 0 && index < int(m_rows.size()) ? m_rows[std::size_t(index)].box : nullptr;
+}
+
+std::vector<int> StrategyPickerSheet::ticked() const
+{
+    std::vector<int> out(m_ticked.begin(), m_ticked.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void StrategyPickerSheet::rebuild()
+{
+    clearWatches();
+    for (std::size_t i = 0; i < m_offers.size(); ++i) {
+        const Offer& offer = m_offers[i];
+        const Row& row = m_rows[i];
+        QString name;
+        QString subtitle;
+        if (offer.name) {
+            name = *offer.name;
+        } else {
+            const TeamStrategyBrief brief = watch(teamStrategyBriefProvider(offer.id));
+            name = brief.name.value_or(plannerText("training.decrypting"));
+            if (!brief.presets.empty())
+                subtitle = plannerText("training.nPresetsAvailable",
+                    { { QStringLiteral("n"), i18n::TextArg(int64_t(brief.presets.size())) } });
+        }
+        if (offer.inPlan)
+            subtitle = plannerText("training.alreadyInPlan");
+        if (row.box)
+            row.box->setText(name);
+        if (row.title)
+            row.title->setText(name);
+        row.subtitle->setText(subtitle);
+        row.subtitle->setVisible(!subtitle.isEmpty());
+    }
+}
+
+void StrategyPickerSheet::showAddButton()
+{
+    const int n = int(m_ticked.size());
+    m_add->setText(n > 0 ? plannerText(
+                       "training.addCount", { { QStringLiteral("n"), i18n::TextArg(int64_t(n)) } })
+                         : plannerText("general.add"));
+    m_add->setEnabled(n > 0);
+}
+
+Task<std::optional<std::vector<int>>> StrategyPickerSheet::pick(
+    QWidget* context, state::ProviderContainer& container, std::vector<Offer> offers)
+{
+    auto* sheet = new StrategyPickerSheet(container, std::move(offers));
+    sheet->setMinimumHeight(360);
+    const std::any result = co_await showAppSheet(context, sheet);
+    if (const auto* chosen = std::any_cast<std::vector<int>>(&result))
+        co_return *chosen;
+    co_return std::nullopt;
+}
+
+} // namespace velmora
