@@ -61,6 +61,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -84,10 +85,15 @@ template<typename Done> bool pumpUntil(Done done, int limitMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
+    // The loop sleeps until an event comes, as the application's does; the timer wakes it at
+    // least every 2 ms. A loop that spun instead took the one core from the off-thread key
+    // derivations and from the stand-in it waits for.
+    QTimer wake;
+    wake.start(2);
     while (!done()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainMicrotasks();
     }
