@@ -54,13 +54,12 @@ int rounds(int full, int quick)
     return qEnvironmentVariableIsSet("VELMORA_BENCH_QUICK") ? quick : full;
 }
 
+// Waits as the bare roads do (bench::awaitReply): asleep until the next event. A polling wait
+// would take the one core from the stand-in that the client waits for.
 template<typename Done> void pump(Done done)
 {
     drainMicrotasks();
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        drainMicrotasks();
-    }
+    bench::pumpUntil(done);
 }
 
 template<typename T> T wait(Task<T> task)

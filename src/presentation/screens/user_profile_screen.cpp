@@ -1,13 +1,10 @@
 #include "presentation/screens/user_profile_screen.h"
 
-#include "core/analytics/analytics_service.h"
 #include "core/network/error_text.h"
 #include "core/utils/handle_utils.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_profile_providers.h"
-#include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/locale_preference_provider.h"
-#include "domain/analytics/analytics_events.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -81,9 +78,8 @@ UserProfileScreen::UserProfileScreen(state::ProviderContainer& container,
     CommunityModerationMenu::Config config;
     config.handle = m_userId;
     config.iconColor = currentTheme().scheme.onSurface;
+    // The block itself records its event and reloads the block list.
     config.onBlocked = [this] {
-        track(analytics::CommunityUserBlocked());
-        this->container().invalidate(myBlocksProvider);
         if (m_router->canPop())
             m_router->pop();
     };

@@ -1,8 +1,12 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_feed_provider.h"
 #include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/community_moderation_providers.h"
 #include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/my_blocks_provider.h"
+#include "data/providers/community/my_reports_provider.h"
 #include "data/providers/community/post_detail_providers.h"
+#include "data/repositories/community/community_moderation_repository.h"
 #include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/community/remote_community_repository.h"
 #include "data/repositories/storage/box_opener.h"
@@ -49,6 +53,8 @@ protected:
         const RemoteBackend backend { m_client.get(), [this] { return online; }, &m_http };
         overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
             std::make_shared<RemoteCommunityRepository>(backend, nullptr)));
+        overrideWith(communityModerationRepositoryProvider.overrideWithValue(
+            std::make_shared<CommunityModerationRepository>(backend, nullptr)));
         overrideWith(localCommunityCacheProvider.overrideWith(
             [this](state::Ref&) -> Task<std::shared_ptr<LocalCommunityCache>> {
                 auto cache = std::make_shared<LocalCommunityCache>(
@@ -520,6 +526,90 @@ TEST_F(CommunityFeedTest, ProfilesPublishedPostsAndThumbnailPlays)
     EXPECT_EQ(feedRequests(), 1u);
     online = false;
     EXPECT_FALSE(settleFuture(thumbnailStrategyProvider(QStringLiteral("not-a-post"))));
+}
+
+TEST_F(CommunityFeedTest, ABlockHidesTheMemberEverywhereAndAReportReloadsMyReports)
+{
+    std::unique_ptr<BackendClient> author;
+    const QString theirs = othersPost(author);
+    const QString authorId = author->auth().currentSession()->userId();
+    const QString handle = QStringLiteral("b") + authorId.left(8);
+    const QString mine = QStringLiteral("m") + userId.left(8);
+    settle(author->rpc(
+        QStringLiteral("set_user_handle"), Json { { "p_handle", handle.toStdString() } }));
+    settle(client().rpc(
+        QStringLiteral("set_user_handle"), Json { { "p_handle", mine.toStdString() } }));
+    const auto blocks = container().listen(myBlocksProvider, [](const auto&, const auto&) {});
+    const auto reports = container().listen(myReportsProvider, [](const auto&, const auto&) {});
+    const auto ids = [this] {
+        QStringList out;
+        const AsyncValue<CommunityFeed::Posts> state = feedState();
+        if (state.value())
+            for (const CommunityPostMetadata& post : *state.value())
+                out << post.id();
+        return out;
+    };
+    const auto settled = [this] {
+        pumpUntil([this] {
+            return !feedState().isLoading() && !container().read(myBlocksProvider).isLoading();
+        });
+    };
+    (void)firstFeed();
+    settled();
+    ASSERT_EQ(ids(), QStringList { theirs });
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = container().readFuture(localCommunityCacheProvider);
+    settle(opening);
+    const auto cache = opening.result();
+    settle(cache->cachePost(CommunityPost({ .id = theirs, .title = QStringLiteral("theirs") })));
+
+    // Refused: nothing reloads and nothing is emptied.
+    control("DELETE", "/journal");
+    Task<BlockOutcome> self = container().notifier(myBlocksProvider)->block(mine);
+    settle(self);
+    EXPECT_EQ(self.result(), BlockOutcome(BlockRefused { BlockRefusal::self }));
+    settled();
+    EXPECT_EQ(feedRequests(), 0u);
+    EXPECT_TRUE(cache->getCachedPost(theirs).has_value());
+
+    // Applied: the list, the feed and the search load again and the cache is emptied.
+    Task<BlockOutcome> blocking = container().notifier(myBlocksProvider)->block(handle);
+    settle(blocking);
+    ASSERT_TRUE(std::holds_alternative<BlockApplied>(blocking.result()));
+    settled();
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_FALSE(cache->getCachedPost(theirs).has_value());
+    const auto listed = container().read(myBlocksProvider);
+    ASSERT_TRUE(listed.hasValue());
+    ASSERT_EQ(listed.value()->size(), 1u);
+    EXPECT_EQ(listed.value()->front().blockedId, authorId);
+
+    // Unblocked, the member's post is back.
+    settle(container().notifier(myBlocksProvider)->unblock(listed.value()->front()));
+    settled();
+    EXPECT_EQ(ids(), QStringList { theirs });
+    EXPECT_TRUE(container().read(myBlocksProvider).value()->empty());
+
+    // A report: loading, then idle again and the list of reports holds it; offline, the error.
+    const auto submitter = container().notifier(reportSubmitterProvider);
+    Task<ReportOutcome> sending
+        = submitter->submit(ReportCategory::spam, QString(), ReportPostTarget { theirs });
+    EXPECT_TRUE(container().read(reportSubmitterProvider).isLoading());
+    settle(sending);
+    EXPECT_TRUE(std::holds_alternative<ReportSubmitted>(sending.result()));
+    EXPECT_FALSE(container().read(reportSubmitterProvider).isLoading());
+    EXPECT_FALSE(container().read(reportSubmitterProvider).hasError());
+    pumpUntil([this] {
+        const auto listed = container().read(myReportsProvider);
+        return listed.hasValue() && listed.value()->size() == 1;
+    });
+    EXPECT_EQ(container().read(myReportsProvider).value()->size(), 1u);
+    online = false;
+    Task<ReportOutcome> offline
+        = submitter->submit(ReportCategory::spam, QString(), ReportPostTarget { theirs });
+    settle(offline);
+    EXPECT_TRUE(offline.error() != nullptr) << "the failure reaches the caller";
+    EXPECT_TRUE(container().read(reportSubmitterProvider).hasError());
 }
 
 } // namespace

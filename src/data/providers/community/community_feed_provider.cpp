@@ -128,9 +128,7 @@ Task<void> CommunityFeed::loadMore()
         if (!mounted() || generation != m_generation)
             co_return;
         m_loadingMore = false;
-        Posts longer = m_posts;
-        longer.insert(longer.end(), fetched.page.begin(), fetched.page.end());
-        m_posts = std::move(longer);
+        m_posts.insert(m_posts.end(), fetched.page.begin(), fetched.page.end());
         publish(m_posts);
     } catch (...) {
         if (!mounted() || generation != m_generation)

@@ -1,13 +1,17 @@
 #include "data/providers/community/my_blocks_provider.h"
 
 #include "core/platform_errors.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_filter_providers.h"
 #include "data/repositories/community/community_moderation_repository.h"
+#include "data/repositories/community/local_community_cache.h"
 
 #include <algorithm>
 
 namespace velmora {
 
-const state::AsyncNotifierProvider<MyBlocks> myBlocksProvider { state::Lifetime::autoDispose };
+const state::AsyncNotifierProvider<MyBlocks> myBlocksProvider { state::Lifetime::kept };
 
 namespace {
 
@@ -23,8 +27,47 @@ std::shared_ptr<CommunityModerationRepository> repositoryOf(const state::Ref& re
 
 Task<std::vector<BlockedUser>> MyBlocks::build()
 {
+    if (!ref().watch(currentUserIdProvider))
+        co_return std::vector<BlockedUser> {};
     const auto repository = repositoryOf(ref());
-    co_return co_await repository->listMyBlocks();
+    Task<std::vector<BlockedUser>> listing = repository->listMyBlocks();
+    co_return co_await listing;
+}
+
+Task<BlockOutcome> MyBlocks::block(QString handle)
+{
+    const auto alive = keepAlive();
+    const auto repository = repositoryOf(ref());
+    Task<BlockOutcome> blocking = repository->blockByHandle(std::move(handle));
+    const BlockOutcome outcome = co_await blocking;
+    if (std::holds_alternative<BlockApplied>(outcome) && mounted()) {
+        Task<void> after = afterChange();
+        co_await after;
+    }
+    co_return outcome;
+}
+
+Task<void> MyBlocks::afterChange()
+{
+    const auto alive = keepAlive();
+    const state::Ref held = ref();
+    held.invalidate(communityFeedProvider);
+    held.invalidate(communitySearchResultsProvider);
+    try {
+        Task<std::shared_ptr<LocalCommunityCache>> opening
+            = held.readFuture(localCommunityCacheProvider);
+        const std::shared_ptr<LocalCommunityCache> cache = co_await opening;
+        if (cache) {
+            Task<void> clearing = cache->clearAll();
+            co_await clearing;
+        }
+    } catch (...) {
+        // A cache that cannot be had or emptied keeps its rows: the reloads still hide the
+        // member's posts.
+    }
+    // Last: the list's own reload starts a new build of this holder.
+    if (mounted())
+        ref().invalidateSelf();
 }
 
 Task<void> MyBlocks::unblock(BlockedUser user)
@@ -40,7 +83,8 @@ Task<void> MyBlocks::unblock(BlockedUser user)
     std::exception_ptr failure;
     try {
         const auto repository = repositoryOf(ref());
-        if (!co_await repository->unblock(user.blockedId))
+        Task<bool> removing = repository->unblock(user.blockedId);
+        if (!co_await removing)
             throw StateError(QStringLiteral("The block was not removed"));
     } catch (...) {
         failure = std::current_exception();
@@ -49,6 +93,10 @@ Task<void> MyBlocks::unblock(BlockedUser user)
         if (mounted())
             setState(before);
         std::rethrow_exception(failure);
+    }
+    if (mounted()) {
+        Task<void> after = afterChange();
+        co_await after;
     }
 }
 

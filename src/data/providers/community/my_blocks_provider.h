@@ -9,17 +9,24 @@
 
 namespace velmora {
 
-// The members the signed-in user blocked, in the backend's order. Invalidate to load again.
-// UI thread.
+// The members the signed-in user blocked, in the backend's order; an empty list while signed out.
+// Rebuilt when the user changes; invalidate to load again. After a block is applied or an unblock
+// succeeds, the list, the community feed and the search results load again from the backend and
+// the local community cache is emptied: the blocked member's posts leave every view. UI thread.
 class MyBlocks : public state::AsyncNotifier<std::vector<BlockedUser>> {
 public:
     Task<std::vector<BlockedUser>> build() override;
+    // Blocks the member of `handle` (without "@"); a refusal changes nothing.
+    Task<BlockOutcome> block(QString handle);
     // Takes the member off the list at once, then unblocks on the backend; a failure (or a
     // backend that removed nothing) puts the list back as it was and raises.
     Task<void> unblock(BlockedUser user);
+
+private:
+    Task<void> afterChange();
 };
 
-// Disposed when unwatched.
+// Kept.
 extern const state::AsyncNotifierProvider<MyBlocks> myBlocksProvider;
 
 } // namespace velmora

@@ -168,7 +168,8 @@ void CommunityPostScreen::rebuild()
         if (shown->moderationState() != ModerationState::visible)
             column->addWidget(
                 new ModerationBanner(shown->moderationState(), shown->moderationReason(), m_body));
-        m_card = new CommunityFeedCard(container(), m_router, *shown, true, false, m_body);
+        // The bar carries the post's menu (or the owner's edit and delete): the card shows none.
+        m_card = new CommunityFeedCard(container(), m_router, *shown, true, false, m_body, false);
         column->addWidget(m_card, 1);
     }
     m_shown = shown;

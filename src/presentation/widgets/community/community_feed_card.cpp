@@ -16,11 +16,14 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/services/export/share_preview.h"
 #include "presentation/widgets/brand/startup_veil.h"
+#include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/async/microtask_queue.h"
@@ -33,9 +36,12 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,13 +49,121 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace velmora {
 
 using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
+// A band of the card's overlay widgets (author row, title block, action column) over the running
+// play, painted again with every frame of it while its look changes seldom: its drawing, its
+// widgets' included, is kept as pixels and copied. The widgets keep their events; their own paints
+// are off, and each event that can change how one looks draws the band afresh (setters that send
+// none are followed by `changed()`). `ground` paints the band's own background. UI thread.
+class CardOverlay : public QWidget {
+public:
+    using Ground = std::function<void(QPainter&, QSize)>;
+
+    explicit CardOverlay(QWidget* parent, Ground ground = {})
+        : QWidget(parent)
+        , m_ground(std::move(ground))
+    {
+    }
+
+    // Once the widgets are in: from now on the band paints them.
+    void adopt()
+    {
+        for (QObject* object : children()) {
+            if (object->isWidgetType())
+                static_cast<QWidget*>(object)->setUpdatesEnabled(false);
+        }
+        for (QWidget* widget : findChildren<QWidget*>())
+            widget->installEventFilter(this);
+        changed();
+    }
+
+    void changed()
+    {
+        ++m_revision;
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Events sent while the band records (a child's pending move, its polish) are drawn.
+        if (!m_recording
+            && (parent_painted_internal::changesLook(*event)
+                || event->type() == QEvent::StyleChange))
+            changed();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        m_drawing.paint(*this, lookKey(m_revision), [this](QPainter& painter) {
+            const QScopedValueRollback recording(m_recording, true);
+            if (m_ground)
+                m_ground(painter, size());
+            record(painter, *this, QPoint());
+        });
+    }
+
+private:
+    // Paints the shown widgets under `parent` one by one, each before its own children: a widget
+    // whose updates are off draws when asked alone, not as a child of another.
+    static void record(QPainter& painter, const QWidget& parent, QPoint offset)
+    {
+        for (QObject* object : parent.children()) {
+            if (!object->isWidgetType())
+                continue;
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget->isHidden() || widget->isWindow())
+                continue;
+            const QPoint at = offset + widget->pos();
+            painter.save();
+            widget->render(&painter, at, QRegion(), QWidget::RenderFlags());
+            painter.restore();
+            record(painter, *widget, at);
+        }
+    }
+
+    Ground m_ground;
+    KeptDrawing m_drawing;
+    int64_t m_revision = 0;
+    bool m_recording = false;
+};
+
 namespace {
+
+// A band's ground: black at `alpha` at its `from` edge fading to nothing at the other.
+CardOverlay::Ground fadeFrom(Qt::Edge from, int alpha)
+{
+    return [from, alpha](QPainter& painter, QSize size) {
+        QLinearGradient gradient(
+            0, from == Qt::TopEdge ? 0 : size.height(), 0, from == Qt::TopEdge ? size.height() : 0);
+        gradient.setColorAt(0, QColor(0, 0, 0, alpha));
+        gradient.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+    };
+}
+
+// The bottom band's ground: its fade, and along the card's bottom edge a still line 2 high,
+// white at 30 % in the middle fading to nothing at both ends.
+CardOverlay::Ground bottomGround()
+{
+    return [fade = fadeFrom(Qt::BottomEdge, 170)](QPainter& painter, QSize size) {
+        fade(painter, size);
+        QLinearGradient line(0, 0, size.width(), 0);
+        line.setColorAt(0, QColor(255, 255, 255, 0));
+        line.setColorAt(0.5, QColor(255, 255, 255, 77));
+        line.setColorAt(1, QColor(255, 255, 255, 0));
+        painter.fillRect(QRect(0, size.height() - 2, size.width(), 2), line);
+    };
+}
 
 constexpr unsigned int fireColor = 0xFFFF6D00;
 constexpr unsigned int pathsColor = 0xFFFFB300;
@@ -80,50 +194,54 @@ void setHighlight(QToolButton* button, char32_t glyph, std::optional<QColor> col
                               .arg(ink.name()));
 }
 
-QLabel* pill(const QString& shown, QColor ground, QWidget* parent)
+// The sport's own icon, small and white, for the sport chip.
+class ActivityMark : public QWidget {
+public:
+    ActivityMark(QString activityId, int size, QWidget* parent)
+        : QWidget(parent)
+        , m_activityId(std::move(activityId))
+        , m_size(size)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        StrategyThumbnailWidget::paintActivityIcon(painter, rect(), m_activityId, m_size, 1.0);
+    }
+
+private:
+    QString m_activityId;
+    int m_size;
+};
+
+// A small rounded chip of `ground` with white text, after `mark` when one is given.
+QWidget* pill(QWidget* mark, const QString& shown, QColor ground, QWidget* parent)
 {
-    auto* label = CommunityParts::plainLabel(shown, Qt::white, 11, 600, parent);
-    label->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px;"
-                                        " padding: 2px 8px;")
-                             .arg(ground.name(QColor::HexArgb)));
-    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return label;
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("cardPill"));
+    box->setStyleSheet(QStringLiteral("#cardPill { background: %1; border-radius: 9px; }")
+                           .arg(ground.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(4);
+    if (mark) {
+        mark->setParent(box);
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+    }
+    row->addWidget(CommunityParts::plainLabel(shown, Qt::white, 11, 600, box), 0, Qt::AlignVCenter);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
 }
 
-// Several box passes of a small picture: close to a Gaussian of the same spread once scaled back.
-QImage boxBlurred(const QImage& source, int passes)
+QWidget* glyphMark(char32_t glyph)
 {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    if (w < 3 || h < 3)
-        return image;
-    QImage scratch(image.size(), image.format());
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            const auto* above
-                = reinterpret_cast<const QRgb*>(image.constScanLine(std::max(0, y - 1)));
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            const auto* below
-                = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(h - 1, y + 1)));
-            auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                int a = 0, r = 0, g = 0, b = 0;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int cx = std::clamp(x + dx, 0, w - 1);
-                    for (const QRgb* row : { above, line, below }) {
-                        a += qAlpha(row[cx]);
-                        r += qRed(row[cx]);
-                        g += qGreen(row[cx]);
-                        b += qBlue(row[cx]);
-                    }
-                }
-                out[x] = qRgba(r / 9, g / 9, b / 9, a / 9);
-            }
-        }
-        std::swap(image, scratch);
-    }
-    return image;
+    auto* mark = new IconLabel(glyph, 12);
+    mark->setColor(Qt::white);
+    return mark;
 }
 
 // The full post of `postId` once its holder has settled; none when there is no such post.
@@ -218,43 +336,325 @@ QPainterPath communityOuterRegion(QSizeF size)
     return path;
 }
 
-// The veil over the bands outside the portrait frame: the player as it is now, scaled down, box
-// passes, scaled back (close to a blur of sigma 8), darkened. Repainted with every frame the player
-// paints beneath it.
+namespace {
+
+// The veil's reduction: one small pixel for each square of this many device pixels.
+constexpr int veilStep = 8;
+// Small pixels beyond a band that its blur and its scaling back still read.
+constexpr int veilReach = 3;
+
+// Where each device pixel of a row of `length` reads the small row: the two small pixels around
+// its centre and the weight (of 256) of the second.
+struct Taps {
+    std::vector<int> first;
+    std::vector<uint16_t> weight;
+};
+
+void fillTaps(Taps& taps, int length, int smallLength)
+{
+    taps.first.resize(size_t(length));
+    taps.weight.resize(size_t(length));
+    for (int x = 0; x < length; ++x) {
+        const double at = (x + 0.5) / veilStep - 0.5;
+        const int first = std::clamp(int(std::floor(at)), 0, smallLength - 1);
+        const double fraction = std::clamp(at - first, 0.0, 1.0);
+        taps.first[size_t(x)] = first;
+        taps.weight[size_t(x)]
+            = first + 1 < smallLength ? uint16_t(std::lround(fraction * 256)) : 0;
+    }
+}
+
+// The small picture keeps a pixel's four channels as four 16-bit lanes of one 64-bit word (in
+// the picture's byte order: blue, green, red, alpha), so sums, box passes and blends run on whole
+// pixels with plain integer arithmetic.
+using Lanes = uint64_t;
+constexpr Lanes kLowBytes = 0x00FF00FF00FF00FFull;
+
+inline uint32_t bytesOf(Lanes lanes)
+{
+    return uint32_t(lanes & 0xFF) | uint32_t(lanes >> 8 & 0xFF00) | uint32_t(lanes >> 16 & 0xFF0000)
+        | uint32_t(lanes >> 24 & 0xFF000000);
+}
+
+// (a * (256 - w) + b * w) / 256 per lane, for lanes of at most 255.
+inline Lanes blendLanes(Lanes a, Lanes b, uint32_t w)
+{
+    return ((a * (256 - w) + b * w) >> 8) & kLowBytes;
+}
+
+// The same per byte of two rows; 16 bits hold each sum, so whole rows go through vector
+// registers (the wider ones where the processor has them).
+__attribute__((target_clones("avx2", "default"))) void blendRows(
+    const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint16_t w)
+{
+    const uint16_t keep = uint16_t(256 - w);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(uint16_t(uint16_t(a[i] * keep) + uint16_t(b[i] * w)) >> 8);
+}
+
+// Adds a row of bytes to 16-bit sums.
+__attribute__((target_clones("avx2", "default"))) void addRow(
+    const uint8_t* line, uint16_t* sums, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        sums[i] = uint16_t(sums[i] + line[i]);
+}
+
+// The veil's working memory, kept between frames (one UI thread paints).
+struct VeilBuffers {
+    std::vector<uint16_t> sums; // column sums of a band of rows, four lanes a pixel
+    std::vector<Lanes> small; // the reduced picture
+    std::vector<Lanes> scratch;
+    std::vector<uint32_t> widened; // each small row widened over the bands, as pixels
+    Taps across;
+    Taps down;
+    QSize tapsFor;
+};
+
+} // namespace
+
+void veilOutsideFrame(QImage& picture, QRect frame)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    frame = frame.intersected(picture.rect());
+    if (w < veilStep || h < veilStep || (frame.left() <= 0 && frame.right() >= w - 1))
+        return;
+    if (picture.format() != QImage::Format_RGB32
+        && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    static thread_local VeilBuffers buffers;
+    VeilBuffers& b = buffers;
+    const int sw = (w + veilStep - 1) / veilStep;
+    const int sh = (h + veilStep - 1) / veilStep;
+    // The small columns the bands need: theirs and a reach beyond, as two spans of device
+    // columns.
+    const int leftEnd = std::min(sw, frame.left() / veilStep + 1 + veilReach);
+    const int rightStart = std::max(leftEnd, (frame.right() + 1) / veilStep - veilReach);
+    const auto needed = [&](int sx) { return sx < leftEnd || sx >= rightStart; };
+    const std::pair<int, int> spans[]
+        = { { 0, std::min(w, leftEnd * veilStep) }, { std::min(w, rightStart * veilStep), w } };
+
+    // Reduced: each square's mean over every other row of it (the blur after it leaves no trace
+    // of the rows passed over), from column sums.
+    b.sums.resize(size_t(w) * 4);
+    b.small.assign(size_t(sw) * size_t(sh), 0);
+    for (int sy = 0; sy < sh; ++sy) {
+        const int y0 = sy * veilStep;
+        const int y1 = std::min(h, y0 + veilStep);
+        for (const auto& [from, to] : spans)
+            std::fill(b.sums.begin() + from * 4, b.sums.begin() + to * 4, uint16_t(0));
+        int rows = 0;
+        for (int y = y0; y < y1; y += 2, ++rows) {
+            const uint8_t* line = picture.constScanLine(y);
+            for (const auto& [from, to] : spans)
+                addRow(line + from * 4, b.sums.data() + from * 4, size_t(to - from) * 4);
+        }
+        for (int sx = 0; sx < sw; ++sx) {
+            if (!needed(sx))
+                continue;
+            const int x0 = sx * veilStep;
+            const int x1 = std::min(w, x0 + veilStep);
+            Lanes total = 0;
+            for (int x = x0; x < x1; ++x) {
+                // A column's four 16-bit sums are the four lanes of one word.
+                Lanes column;
+                std::memcpy(&column, &b.sums[size_t(x) * 4], sizeof column);
+                total += column;
+            }
+            const int count = (x1 - x0) * rows;
+            Lanes mean = 0;
+            for (int lane = 0; lane < 4; ++lane)
+                mean |= Lanes((total >> (16 * lane) & 0xFFFF) / Lanes(count)) << (16 * lane);
+            b.small[size_t(sy) * size_t(sw) + size_t(sx)] = mean;
+        }
+    }
+    // Two passes of a 3 x 3 box, each a row pass and a column pass, edges repeated; the sums are
+    // divided once at the end (by 81: every lane stays below 2^16).
+    b.scratch.assign(b.small.size(), 0);
+    const auto boxPass = [&](int dx, int dy) {
+        for (int sy = 0; sy < sh; ++sy) {
+            const size_t above = size_t(std::max(0, sy - dy) * sw);
+            const size_t here = size_t(sy * sw);
+            const size_t below = size_t(std::min(sh - 1, sy + dy) * sw);
+            for (int sx = 0; sx < sw; ++sx) {
+                if (!needed(sx))
+                    continue;
+                const size_t left = size_t(std::max(0, sx - dx));
+                const size_t right = size_t(std::min(sw - 1, sx + dx));
+                b.scratch[here + size_t(sx)]
+                    = b.small[above + left] + b.small[here + size_t(sx)] + b.small[below + right];
+            }
+        }
+        std::swap(b.small, b.scratch);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        boxPass(1, 0);
+        boxPass(0, 1);
+    }
+    // Divided, and darkened to 60 % (black at 40 % over it): premultiplied, the black's own cover
+    // adds to the alpha.
+    for (Lanes& pixel : b.small) {
+        Lanes out = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            const uint32_t sum = uint32_t(pixel >> (16 * lane) & 0xFFFF);
+            uint32_t value = (sum * 153 + 81 * 255 / 2) / (81 * 255);
+            if (lane == 3)
+                value = std::min(255u, value + 102);
+            out |= Lanes(value) << (16 * lane);
+        }
+        pixel = out;
+    }
+    // Scaled back: each small row widened once over the bands, then every device row blended
+    // from the two widened rows around it.
+    if (b.tapsFor != picture.size()) {
+        fillTaps(b.across, w, sw);
+        fillTaps(b.down, h, sh);
+        b.tapsFor = picture.size();
+    }
+    const int leftWidth = std::max(0, frame.left());
+    const int rightFrom = frame.right() + 1;
+    const size_t bandWidth = size_t(leftWidth + (w - rightFrom));
+    b.widened.resize(bandWidth * size_t(sh));
+    for (int sy = 0; sy < sh; ++sy) {
+        const Lanes* row = &b.small[size_t(sy) * size_t(sw)];
+        uint32_t* out = &b.widened[size_t(sy) * bandWidth];
+        const auto widen = [&](int x) {
+            const int first = b.across.first[size_t(x)];
+            *out++ = bytesOf(blendLanes(
+                row[first], row[std::min(first + 1, sw - 1)], b.across.weight[size_t(x)]));
+        };
+        for (int x = 0; x < leftWidth; ++x)
+            widen(x);
+        for (int x = rightFrom; x < w; ++x)
+            widen(x);
+    }
+    const size_t leftBytes = size_t(leftWidth) * 4;
+    const size_t bandBytes = bandWidth * 4;
+    for (int y = 0; y < h; ++y) {
+        const int first = b.down.first[size_t(y)];
+        const uint16_t weight = b.down.weight[size_t(y)];
+        const auto* upper = reinterpret_cast<const uint8_t*>(&b.widened[size_t(first) * bandWidth]);
+        const auto* lower = reinterpret_cast<const uint8_t*>(
+            &b.widened[size_t(std::min(first + 1, sh - 1)) * bandWidth]);
+        uint8_t* line = picture.scanLine(y);
+        blendRows(upper, lower, line, leftBytes, weight);
+        blendRows(upper + leftBytes, lower + leftBytes, line + size_t(rightFrom) * 4,
+            bandBytes - leftBytes, weight);
+    }
+}
+
+// The veil over the bands outside the portrait frame: the player's picture scaled down, box
+// passes, scaled back (close to a blur of sigma 8), darkened. Painted over the whole page right
+// after the player, it reads the player's pixels where they were painted and writes the bands
+// there; otherwise (part of the page painted, the page covered or moved, a device that is no
+// picture) it paints the player into a picture of its own and copies the veiled bands.
 class AnimationPlayerWidget::Veil : public QWidget {
 public:
     explicit Veil(QWidget* parent)
         : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
     }
-    void setSource(QWidget* source) { m_source = source; }
+    void setSource(StrategyPlayer* source)
+    {
+        m_source = source;
+        m_key = {};
+    }
+    VeilPass lastPass() const { return m_pass; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
-        const QPainterPath outside = communityOuterRegion(size());
-        if (outside.isEmpty() || !m_source)
+        m_pass = VeilPass::none;
+        const QRectF frame = communityFrameRect(QSizeF(size()));
+        if (!m_source || frame.width() >= width() - 1e-9)
             return;
-        const QSize small((QSizeF(size()) / 8).toSize().expandedTo(QSize(1, 1)));
-        QImage reduced(small, QImage::Format_ARGB32_Premultiplied);
-        reduced.fill(QColor::fromRgba(CommunityParts::kFrameGround));
-        {
-            QPainter scaled(&reduced);
-            scaled.scale(double(small.width()) / width(), double(small.height()) / height());
-            m_source->render(&scaled, QPoint(), QRegion(), QWidget::DrawChildren);
-        }
-        const QImage blurred = boxBlurred(reduced, 2)
-                                   .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(this);
-        painter.setClipPath(outside);
-        painter.drawImage(QPointF(0, 0), blurred);
-        painter.fillPath(outside, QColor(0, 0, 0, 102));
+        if (veilInPlace(painter, *event, frame)) {
+            m_pass = VeilPass::inPlace;
+            return;
+        }
+        m_pass = VeilPass::ownPicture;
+        refreshPicture(frame);
+        painter.setClipPath(communityOuterRegion(QSizeF(size())));
+        painter.drawImage(QPointF(0, 0), m_picture);
     }
 
 private:
-    QPointer<QWidget> m_source;
+    // What the own picture shows: a change of any part paints the player into it again.
+    struct Key {
+        int frame = -1;
+        bool paths = false;
+        bool running = false;
+        QSize pixels;
+        bool operator==(const Key&) const = default;
+    };
+
+    bool veilInPlace(QPainter& painter, const QPaintEvent& event, const QRectF& frame)
+    {
+        // The whole page is being painted, and the player beneath has just painted all of it.
+        if (!(QRegion(rect()) - event.region()).isEmpty())
+            return false;
+        QPaintEngine* engine = painter.paintEngine();
+        QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return false;
+        auto* target = static_cast<QImage*>(device);
+        if (target->format() != QImage::Format_RGB32
+            && target->format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        const QTransform toDevice = painter.deviceTransform();
+        if (toDevice.type() > QTransform::TxScale)
+            return false;
+        const QRectF mapped = toDevice.mapRect(QRectF(rect()));
+        const QRect pixels = mapped.toRect();
+        if (std::abs(mapped.left() - pixels.left()) > 1e-6
+            || std::abs(mapped.top() - pixels.top()) > 1e-6
+            || std::abs(mapped.width() - pixels.width()) > 1e-6
+            || std::abs(mapped.height() - pixels.height()) > 1e-6
+            || !target->rect().contains(pixels))
+            return false;
+        // Only pixels that are the page's own: none of a sibling over it, none outside a parent.
+        const QRegion clip = engine->systemClip();
+        if (!clip.isEmpty() && !(QRegion(pixels) - clip).isEmpty())
+            return false;
+        if (painter.hasClipping()
+            && !(QRegion(pixels) - toDevice.map(painter.clipRegion())).isEmpty())
+            return false;
+        QImage page(target->scanLine(pixels.top()) + size_t(pixels.left()) * 4, pixels.width(),
+            pixels.height(), target->bytesPerLine(), target->format());
+        const QRectF inPage = QRectF(toDevice.mapRect(frame)).translated(-pixels.topLeft());
+        veilOutsideFrame(page, inPage.toAlignedRect().intersected(page.rect()));
+        return true;
+    }
+
+    void refreshPicture(const QRectF& frame)
+    {
+        const double ratio = devicePixelRatioF();
+        const Key key { .frame = m_source->frame(),
+            .paths = m_source->showsPaths(),
+            .running = m_source->isRunning(),
+            .pixels = (QSizeF(size()) * ratio).toSize() };
+        if (key == m_key && !m_picture.isNull())
+            return;
+        if (m_picture.size() != key.pixels) {
+            m_picture = QImage(key.pixels, QImage::Format_RGB32);
+            m_picture.setDevicePixelRatio(ratio);
+        }
+        // The player paints every pixel of its board: the picture needs no clearing.
+        m_source->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        veilOutsideFrame(m_picture,
+            QRectF(frame.topLeft() * ratio, frame.size() * ratio)
+                .toAlignedRect()
+                .intersected(m_picture.rect()));
+        m_key = key;
+    }
+
+    QPointer<StrategyPlayer> m_source;
+    QImage m_picture;
+    Key m_key;
+    VeilPass m_pass = VeilPass::none;
 };
 
 AnimationPlayerWidget::AnimationPlayerWidget(
@@ -269,6 +669,11 @@ AnimationPlayerWidget::AnimationPlayerWidget(
 }
 
 AnimationPlayerWidget::~AnimationPlayerWidget() = default;
+
+AnimationPlayerWidget::VeilPass AnimationPlayerWidget::lastVeilPass() const
+{
+    return m_veil->lastPass();
+}
 
 void AnimationPlayerWidget::setFlags(bool isPlaying, bool isAdjacent)
 {
@@ -350,6 +755,8 @@ void AnimationPlayerWidget::syncPlayer()
     if (!m_strategyPlayer) {
         m_strategyPlayer = new StrategyPlayer(*m_play, m_activityId, playerConfig(), this);
         m_strategyPlayer->setObjectName(QStringLiteral("cardPlayer"));
+        // It paints every pixel of its board: the ground beneath need not be painted first.
+        m_strategyPlayer->setAttribute(Qt::WA_OpaquePaintEvent);
         m_strategyPlayer->setGeometry(rect());
         m_strategyPlayer->show();
     }
@@ -476,12 +883,13 @@ private:
 
 CommunityFeedCard::CommunityFeedCard(state::ProviderContainer& container,
     routing::AppRouter* router, CommunityPostMetadata post, bool isActive, bool isAdjacent,
-    QWidget* parent)
+    QWidget* parent, bool withMenu)
     : HolderWidget(container, parent)
     , m_router(router)
     , m_post(std::move(post))
     , m_active(isActive)
     , m_adjacent(isAdjacent)
+    , m_withMenu(withMenu)
 {
     setObjectName(QStringLiteral("CommunityFeedCard"));
     setAccessibleName(m_post.title());
@@ -503,6 +911,9 @@ CommunityFeedCard::CommunityFeedCard(state::ProviderContainer& container,
     buildTop();
     buildBottom();
     buildColumn();
+    m_top->adopt();
+    m_bottom->adopt();
+    m_column->adopt();
     watch(postReactionsProvider(m_post.id()));
     watch(savedCommunityPostsProvider);
     rebuildNow();
@@ -534,8 +945,10 @@ void CommunityFeedCard::setCurrentPage(int page)
         return;
     m_currentPage = page;
     syncPlayers();
-    if (m_dots)
+    if (m_dots) {
         m_dots->setCurrentPage(page);
+        m_bottom->changed();
+    }
     if (m_column)
         m_column->setVisible(page == 0);
 }
@@ -578,10 +991,8 @@ void CommunityFeedCard::goToPage(int page)
 
 void CommunityFeedCard::buildTop()
 {
-    m_top = new QWidget(this);
+    m_top = new CardOverlay(this, fadeFrom(Qt::TopEdge, 150));
     m_top->setObjectName(QStringLiteral("cardTop"));
-    m_top->setStyleSheet(QStringLiteral("#cardTop { background: qlineargradient(x1:0, y1:0, x2:0,"
-                                        " y2:1, stop:0 rgba(0,0,0,150), stop:1 rgba(0,0,0,0)); }"));
     auto* row = new QHBoxLayout(m_top);
     row->setContentsMargins(16, 12, 12, 20);
     row->setSpacing(8);
@@ -613,11 +1024,14 @@ void CommunityFeedCard::buildTop()
     row->addWidget(author, 1);
     if (ActivityLookup::hasInstance()) {
         if (const auto activity = ActivityLookup::instance().tryGet(m_post.activityId()))
-            row->addWidget(pill(activity->displayName(), QColor(255, 255, 255, 50), m_top));
+            row->addWidget(pill(new ActivityMark(m_post.activityId(), 12, nullptr),
+                activity->displayName(), QColor(255, 255, 255, 50), m_top));
     }
     row->addWidget(m_post.contentType() == ContentType::exercise
-            ? pill(text("community.exercise"), QColor(0xFFF57C00), m_top)
-            : pill(text("community.strategy"), QColor(0xFF1E88E5), m_top));
+            ? pill(nullptr, text("community.exercise"), QColor(0xFFF57C00), m_top)
+            : pill(nullptr, text("community.strategy"), QColor(0xFF1E88E5), m_top));
+    if (!m_withMenu)
+        return;
     row->addWidget(new CommunityModerationMenu(container(), m_router,
         { .handle = m_post.authorHandle(),
             .authorId = m_post.authorId(),
@@ -630,11 +1044,8 @@ void CommunityFeedCard::buildTop()
 
 void CommunityFeedCard::buildBottom()
 {
-    m_bottom = new QWidget(this);
+    m_bottom = new CardOverlay(this, bottomGround());
     m_bottom->setObjectName(QStringLiteral("cardBottom"));
-    m_bottom->setStyleSheet(QStringLiteral("#cardBottom { background: qlineargradient(x1:0, y1:1,"
-                                           " x2:0, y2:0, stop:0 rgba(0,0,0,170),"
-                                           " stop:1 rgba(0,0,0,0)); }"));
     auto* column = new QVBoxLayout(m_bottom);
     column->setContentsMargins(16, 28, 96, 18);
     column->setSpacing(6);
@@ -652,13 +1063,15 @@ void CommunityFeedCard::buildBottom()
         const QString badge = m_post.eventTag() && !m_post.eventTag()->isEmpty()
             ? *m_post.eventTag()
             : text("community.quickReaction");
-        auto* label = pill(badge, QColor(0xFFFFA000), m_bottom);
+        auto* label = pill(glyphMark(Icons::bolt), badge, QColor(0xFFFFA000), m_bottom);
         column->addWidget(label, 0, Qt::AlignLeft);
     }
     auto* title = CommunityParts::plainLabel(m_post.title(), Qt::white, 18, 700, m_bottom);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    title->setAccessibleName(m_post.title());
+    m_title = title;
     column->addWidget(title);
     if (!m_post.tacticalContext().isEmpty()) {
         auto* context
@@ -677,7 +1090,7 @@ void CommunityFeedCard::buildBottom()
     m_fireChip = new QPushButton(m_bottom);
     m_fireChip->setObjectName(QStringLiteral("fireChip"));
     m_fireChip->setCursor(Qt::PointingHandCursor);
-    m_fireChip->setIconSize(QSize(16, 16));
+    m_fireChip->setIconSize(QSize(14, 14));
     QObject::connect(m_fireChip, &QPushButton::clicked, this, [this] {
         // The chip shows no message, not even a refusal (the column's button does).
         container()
@@ -690,7 +1103,8 @@ void CommunityFeedCard::buildBottom()
 
 void CommunityFeedCard::buildColumn()
 {
-    m_column = new QWidget(this);
+    m_column = new CardOverlay(this);
+    m_column->setObjectName(QStringLiteral("cardColumn"));
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -735,24 +1149,32 @@ void CommunityFeedCard::rebuild()
     m_fireButton->setAccessibleName(m_fireButton->text());
     setHighlight(m_fireButton, Icons::flame,
         reacted ? std::optional<QColor>(QColor::fromRgba(fireColor)) : std::nullopt);
-    // The chip falls back to the post's own counts while the holder has none.
+    // The chip falls back to the post's own counts while the holder has none; no fire and no
+    // fire of the user's shows no chip.
     const int64_t chipCount = reactions.counts.isEmpty()
         ? m_post.reactionCounts().valueOr(QStringLiteral("fire"), 0)
         : fire;
-    m_fireChip->setVisible(true);
+    m_fireChip->setVisible(chipCount > 0 || reacted);
     m_fireChip->setText(QString::number(chipCount));
-    m_fireChip->setIcon(CommunityParts::glyphIcon(
-        Icons::flame, reacted ? QColor::fromRgba(fireColor) : Qt::white, 16));
-    m_fireChip->setStyleSheet(QStringLiteral("QPushButton { color: white; border-radius: 12px;"
-                                             " padding: 3px 10px; background: %1; }")
-                                  .arg(reacted ? QStringLiteral("rgba(255,109,0,90)")
-                                               : QStringLiteral("rgba(255,255,255,40)")));
+    const QColor chipInk = reacted ? QColor::fromRgba(fireColor) : QColor(Qt::white);
+    m_fireChip->setIcon(CommunityParts::glyphIcon(Icons::flame, chipInk, 14));
+    m_fireChip->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border-radius: 14px; padding: 4px 8px;"
+                       " font-size: 12px; font-weight: 600; background: %2; border: %3; }")
+            .arg(chipInk.name(),
+                reacted ? QStringLiteral("rgba(255,109,0,77)")
+                        : QStringLiteral("rgba(255,255,255,38)"),
+                reacted ? QStringLiteral("1.5px solid #ff6d00") : QStringLiteral("none")));
     const bool saved = isSaved();
     m_saveButton->setText(saved ? text("community.saved") : text("community.save"));
     m_saveButton->setIcon(
         CommunityParts::glyphIcon(saved ? Icons::bookmark : Icons::bookmarkOutline, Qt::white, 28));
     setHighlight(m_pathsButton, Icons::route,
         m_showPaths ? std::optional<QColor>(QColor::fromRgba(pathsColor)) : std::nullopt);
+    // Texts and icons set above send their widgets no event; the chip may have come or gone.
+    m_bottom->changed();
+    m_column->changed();
+    place();
 }
 
 void CommunityFeedCard::resizeEvent(QResizeEvent* event)
@@ -765,6 +1187,15 @@ void CommunityFeedCard::place()
 {
     const int w = width();
     const int h = height();
+    // The title in at most two lines, the second cut with an ellipsis, over the overlay's width
+    // less its margins.
+    const int titleWidth = std::max(40, w - 16 - 96);
+    if (m_title && titleWidth != m_titleWidth) {
+        m_titleWidth = titleWidth;
+        m_title->setText(
+            CommunityParts::elidedLines(m_post.title(), m_title->font(), titleWidth, 2));
+        m_bottom->changed();
+    }
     // The play slides out to the left as the pager moves to the video.
     m_player->setGeometry(int(std::lround(-w * m_videoProgress)), 0, w, h);
     const int topHeight = m_top->sizeHint().height();
@@ -785,6 +1216,11 @@ void CommunityFeedCard::place()
     m_column->setGeometry(w - 8 - column.width(), std::max(topHeight, h - 80 - column.height()),
         column.width(), column.height());
     m_column->raise();
+}
+
+QWidget* CommunityFeedCard::actionColumn() const
+{
+    return m_column;
 }
 
 void CommunityFeedCard::togglePaths()

@@ -25,6 +25,7 @@ namespace routing {
 class AppRouter;
 }
 
+class CardOverlay;
 class CommunityModerationMenu;
 
 // The part of a card outside its centred 9:16 frame (even-odd: the card minus the frame); empty
@@ -35,7 +36,8 @@ QPainterPath communityOuterRegion(QSizeF size);
 // with the region outside the frame blurred and darkened. The active card plays its main line in a
 // loop once the start-up veil is gone; an adjacent card holds the first pose; others only fill and
 // never load their post. "Could not load animation" when the play cannot be had. The play is read
-// once and kept for the widget's life. UI thread.
+// once and kept for the widget's life. The veil over the bands works on the pixels the player has
+// just painted, so a frame of the play is painted once. UI thread.
 class AnimationPlayerWidget : public HolderWidget {
 public:
     enum class Shows { fill, loading, failed, play };
@@ -49,6 +51,10 @@ public:
     Shows shows() const { return m_shows; }
     // The running player while the play is shown; none otherwise.
     StrategyPlayer* strategyPlayer() const { return m_strategyPlayer; }
+    // How the veil's last paint went: on the pixels beneath it, or through a picture of its own
+    // (a partial repaint, a covered or moved page, a device that is no picture).
+    enum class VeilPass { none, inPlace, ownPicture };
+    VeilPass lastVeilPass() const;
 
 protected:
     void rebuild() override;
@@ -73,6 +79,11 @@ private:
     Subscription m_revealed;
 };
 
+// The side bands of `picture` (device pixels; `frame` the portrait frame in them) replaced by the
+// picture itself scaled down by 8, box-blurred twice (close to a blur of sigma 8 once scaled
+// back), darkened to 60 % and scaled back. An opaque 32-bit picture.
+void veilOutsideFrame(QImage& picture, QRect frame);
+
 // Covers the window while a share clip is made: black at 54 %, a box with a ring and
 // "Preparing preview…". Takes no input of its own. UI thread.
 class ShareLoadingOverlay : public QWidget {
@@ -90,8 +101,11 @@ protected:
 // there the play slides out and the column hides. UI thread.
 class CommunityFeedCard : public HolderWidget {
 public:
+    // `withMenu` false leaves the moderation menu out of the top overlay, for a host that offers
+    // the same menu itself (the post screen's bar).
     CommunityFeedCard(state::ProviderContainer& container, routing::AppRouter* router,
-        CommunityPostMetadata post, bool isActive, bool isAdjacent, QWidget* parent = nullptr);
+        CommunityPostMetadata post, bool isActive, bool isAdjacent, QWidget* parent = nullptr,
+        bool withMenu = true);
 
     const CommunityPostMetadata& post() const { return m_post; }
     void setFlags(bool isActive, bool isAdjacent);
@@ -110,7 +124,7 @@ public:
     void dragTo(double progress);
     CommunityVideoPlayerWidget* videoPage() const { return m_video; }
     CommunityPageDots* pageDots() const { return m_dots; }
-    QWidget* actionColumn() const { return m_column; }
+    QWidget* actionColumn() const;
 
     // The actions of the column.
     Task<void> toggleFire();
@@ -139,6 +153,7 @@ private:
     bool m_active;
     bool m_adjacent;
     bool m_showPaths = false;
+    bool m_withMenu = true;
     AnimationPlayerWidget* m_player = nullptr;
     int m_currentPage = 0;
     double m_videoProgress = 0;
@@ -146,9 +161,11 @@ private:
     Pages* m_pages = nullptr;
     CommunityVideoPlayerWidget* m_video = nullptr;
     CommunityPageDots* m_dots = nullptr;
-    QWidget* m_top = nullptr;
-    QWidget* m_bottom = nullptr;
-    QWidget* m_column = nullptr;
+    CardOverlay* m_top = nullptr;
+    CardOverlay* m_bottom = nullptr;
+    CardOverlay* m_column = nullptr;
+    QLabel* m_title = nullptr;
+    int m_titleWidth = -1;
     QPushButton* m_fireChip = nullptr;
     QToolButton* m_fireButton = nullptr;
     QToolButton* m_shareButton = nullptr;

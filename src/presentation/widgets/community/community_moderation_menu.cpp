@@ -5,13 +5,14 @@
 #include "core/utils/handle_utils.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_profile_providers.h"
-#include "data/repositories/community/community_moderation_repository.h"
+#include "data/providers/community/my_blocks_provider.h"
 #include "data/services/community/community_share_service.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/services/community/report_by_email.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_report_sheet.h"
@@ -115,14 +116,12 @@ QString blockRefusalText(BlockRefusal reason)
 
 QString ModerationActions::mailSubject(const ReportTarget& target)
 {
-    const QString what = std::holds_alternative<ReportPostTarget>(target)
-        ? CommunityShareService::postUrl(std::get<ReportPostTarget>(target).postId)
-        : HandleUtils::formatForDisplay(std::get<ReportProfileTarget>(target).handle);
-    return QStringLiteral("Report: ") + what;
+    return QStringLiteral("Report: ") + EmailReport::describe(target);
 }
 
 Task<void> ModerationActions::report(QWidget* context, state::ProviderContainer& container,
-    routing::AppRouter* router, ReportTarget target, std::optional<QString> subject)
+    routing::AppRouter* router, ReportTarget target, std::optional<QString> subject,
+    EmailReport emailReport)
 {
     QPointer<QWidget> shown = context;
     AppSnack snack = AppSnack::of(context);
@@ -131,14 +130,8 @@ Task<void> ModerationActions::report(QWidget* context, state::ProviderContainer&
                 text("community.moderation.signInToReport"),
                 text("community.moderation.emailReport"), false))
             co_return;
-        const QString about = mailSubject(target).mid(QStringLiteral("Report: ").size());
-        const QString link = buildSupportMailto(supportAddress(), mailSubject(target),
-            text("community.moderation.emailBody", { { QStringLiteral("where"), about } }));
-        if (!QDesktopServices::openUrl(QUrl(link)))
-            snack.show(AppSnackKind::info,
-                text("community.moderation.emailFallback",
-                    { { QStringLiteral("email"), supportAddress() } }),
-                std::nullopt, Scheduler::Milliseconds { 8000 });
+        if (shown)
+            emailReport.send(context, target);
         co_return;
     }
     const bool isPost = std::holds_alternative<ReportPostTarget>(target);
@@ -194,15 +187,18 @@ Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& 
             text("community.moderation.blockAction"), true);
     if (!confirmed)
         co_return;
-    const auto repository = container.read(communityModerationRepositoryProvider);
     std::optional<BlockOutcome> outcome;
     try {
-        outcome = co_await repository->blockByHandle(handle);
+        Task<BlockOutcome> blocking = container.notifier(myBlocksProvider)->block(handle);
+        outcome = co_await blocking;
     } catch (...) {
         outcome.reset();
     }
+    const auto* applied = outcome ? std::get_if<BlockApplied>(&*outcome) : nullptr;
+    if (applied && !applied->already)
+        track(analytics::CommunityUserBlocked());
     sayBlockOutcome(snack, handle, outcome);
-    if (outcome && std::holds_alternative<BlockApplied>(*outcome) && onBlocked)
+    if (applied && onBlocked)
         onBlocked();
 }
 

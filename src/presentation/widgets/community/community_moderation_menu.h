@@ -2,6 +2,7 @@
 
 #include "data/models/community/community_enums.h"
 #include "data/models/community/community_moderation_models.h"
+#include "presentation/services/community/report_by_email.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include "core/async/task.h"
@@ -29,13 +30,14 @@ QString moderationStateLabel(ModerationState state);
 // outcome's message, the block confirmation and its message. UI thread.
 namespace ModerationActions {
 // Signed in: the report sheet, then "Report sent..." with "View" (to my reports) or the
-// refusal's text; signed out: the offer to report by mail.
+// refusal's text; signed out: the offer to report by mail, sent through `emailReport`.
 Task<void> report(QWidget* context, state::ProviderContainer& container, routing::AppRouter* router,
-    ReportTarget target, std::optional<QString> subject);
-// Asks "Block @x?", blocks, and says so; `onBlocked` runs once a block was applied.
+    ReportTarget target, std::optional<QString> subject, EmailReport emailReport = EmailReport());
+// Asks "Block @x?", blocks through the user's block list, and says so; `onBlocked` runs once a
+// block was applied.
 Task<void> block(QWidget* context, state::ProviderContainer& container, QString handle,
     std::function<void()> onBlocked);
-// "Report: " and what is reported: the post's web address or "@handle".
+// "Report: " and what is reported: the post's web address without its scheme, or "@handle".
 QString mailSubject(const ReportTarget& target);
 // The messages that follow a sent report and a block (none: the block failed).
 void sayReportOutcome(AppSnack& snack, routing::AppRouter* router, const ReportOutcome& outcome);

@@ -2,7 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "core/utils/handle_utils.h"
-#include "data/repositories/community/community_moderation_repository.h"
+#include "data/providers/community/community_moderation_providers.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
@@ -204,10 +204,11 @@ Task<std::optional<ReportOutcome>> CommunityReportSheet::show(QWidget* context,
     state::ProviderContainer& container, std::optional<QString> subject, ReportTarget target)
 {
     state::ProviderContainer* held = &container;
-    // The repository is taken when the user sends, so a sheet opened offline files once online.
+    // The repository is taken when the user sends, so a sheet opened offline files once online;
+    // a submitted report has the list under My reports load again.
     Submit submit = [held](ReportCategory category, QString comment, ReportTarget target) {
-        return held->read(communityModerationRepositoryProvider)
-            ->report(category, std::move(comment), std::move(target));
+        return held->notifier(reportSubmitterProvider)
+            ->submit(category, std::move(comment), std::move(target));
     };
     auto* sheet
         = new CommunityReportSheet(std::move(target), std::move(subject), std::move(submit));

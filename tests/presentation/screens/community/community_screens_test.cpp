@@ -1,12 +1,15 @@
 #include "../settings/settings_fixture.h"
 
+#include "core/links/app_link_urls.h"
 #include "data/providers/community/community_filter_providers.h"
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_reports_provider.h"
+#include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/screens/community/community_post_screen.h"
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/discover/discover_tutorial_tab.h"
+#include "presentation/services/community/report_by_email.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/community/community_feed_card.h"
@@ -26,14 +29,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 namespace velmora::testing {
 
@@ -112,6 +119,31 @@ TEST(CommunityParts, CountsAndInitials)
     }
 }
 
+TEST(CommunityParts, ATitleTakesAtMostTwoLinesAndEndsWithAnEllipsis)
+{
+    QFont font;
+    font.setPixelSize(18);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("Counter press from the")) + 2;
+    const QString shortTitle = QStringLiteral("Counter press");
+    EXPECT_EQ(CommunityParts::elidedLines(shortTitle, font, width, 2), shortTitle);
+    const QString two = CommunityParts::elidedLines(
+        QStringLiteral("Counter press from the 22 metre line"), font, width, 2);
+    EXPECT_EQ(two.count(QLatin1Char('\n')), 1);
+    EXPECT_FALSE(two.endsWith(QChar(0x2026)));
+    const QString longTitle = QStringLiteral(
+        "Counter press from the 22 metre line with the blind side winger coming in late");
+    const QString cut = CommunityParts::elidedLines(longTitle, font, width, 2);
+    const QStringList lines = cut.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << cut.toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    // A line break of the text does not start a third line.
+    EXPECT_EQ(CommunityParts::elidedLines(QStringLiteral("A\nB\nC"), font, width, 2),
+        QStringLiteral("A B C"));
+}
+
 TEST(CommunityParts, TheVeilCoversOnlyWhatLiesOutsideThePortraitFrame)
 {
     EXPECT_TRUE(communityOuterRegion(QSizeF(900, 1600)).isEmpty());
@@ -125,6 +157,40 @@ TEST(CommunityParts, TheVeilCoversOnlyWhatLiesOutsideThePortraitFrame)
     EXPECT_FALSE(wide.contains(QPointF(548, 450)));
     EXPECT_FALSE(wide.contains(QPointF(1052, 450)));
     EXPECT_TRUE(wide.contains(QPointF(1054, 450)));
+}
+
+TEST(CommunityParts, TheVeilBlursAndDarkensTheBandsAndLeavesTheFrame)
+{
+    // Bands of one colour, a white frame: deep in a band the colour at 60 %, the frame untouched,
+    // and next to the frame the band takes some of its light.
+    const QSize size(320, 180);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 100, 50));
+    const QRect frame = communityFrameRect(QSizeF(size)).toAlignedRect();
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+    veilOutsideFrame(picture, frame);
+    const auto near = [](QRgb pixel, int r, int g, int b) {
+        return std::abs(qRed(pixel) - r) <= 2 && std::abs(qGreen(pixel) - g) <= 2
+            && std::abs(qBlue(pixel) - b) <= 2 && qAlpha(pixel) == 255;
+    };
+    for (const QPoint at : { QPoint(4, 4), QPoint(30, 90), QPoint(315, 175), QPoint(290, 10) }) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        EXPECT_TRUE(near(picture.pixel(at), 120, 60, 30)) << std::hex << picture.pixel(at);
+    }
+    for (const QPoint at : { frame.topLeft(), frame.center(), frame.bottomRight() })
+        EXPECT_EQ(picture.pixel(at), qRgb(255, 255, 255));
+    const QRgb edge = picture.pixel(frame.left() - 1, 90);
+    EXPECT_GT(qBlue(edge), 40) << "the frame's light reaches the band beside it";
+    EXPECT_LT(qBlue(edge), 153);
+
+    // A portrait picture has no bands: nothing changes.
+    QImage upright(QSize(90, 160), QImage::Format_RGB32);
+    upright.fill(QColor(10, 20, 30));
+    const QImage before = upright;
+    veilOutsideFrame(upright, communityFrameRect(QSizeF(90, 160)).toAlignedRect());
+    EXPECT_EQ(upright, before);
 }
 
 TEST(CommunityGallery, FetchWindowsAroundThePageAreClamped)
@@ -629,6 +695,22 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     ASSERT_NE(player.strategyPlayer(), nullptr);
     EXPECT_TRUE(player.strategyPlayer()->isRunning());
     EXPECT_EQ(player.strategyPlayer()->controls(), nullptr);
+    // The veil works on the player's own pixels when the whole page is painted, and through a
+    // picture of its own when only a part is: the two agree.
+    using Pass = AnimationPlayerWidget::VeilPass;
+    QImage direct(player.size(), QImage::Format_ARGB32_Premultiplied);
+    player.render(&direct);
+    EXPECT_EQ(player.lastVeilPass(), Pass::inPlace);
+    QImage part(player.size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::black);
+    const QRect area(0, 300, 900, 300);
+    player.render(&part, area.topLeft(), QRegion(area));
+    EXPECT_EQ(player.lastVeilPass(), Pass::ownPicture);
+    for (const QPoint at :
+        { QPoint(20, 320), QPoint(300, 450), QPoint(540, 580), QPoint(800, 450) })
+        EXPECT_LE(std::abs(qGray(part.pixel(at)) - qGray(direct.pixel(at))), 2) << at.x();
+    // The bands are the play darkened: darker than the sharp frame beside them.
+    EXPECT_LT(qGray(direct.pixel(300, 450)), qGray(direct.pixel(800, 450)));
     player.setFlags(false, false);
     settle();
     EXPECT_EQ(player.strategyPlayer(), nullptr);
@@ -643,6 +725,45 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     advance(std::chrono::milliseconds(100));
     EXPECT_NE(broken.shows(), Shows::play);
     EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+TEST_F(CommunityScreens, TheFireChipShowsOnlyWithFireAndTheCardDrawsItsOverlaysOnce)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const auto cardOf = [&](const char* id, int64_t fire) {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QString::fromLatin1(id);
+        fields.title = QStringLiteral("Chip");
+        fields.authorHandle = QStringLiteral("ann");
+        if (fire > 0)
+            fields.reactionCounts.set(QStringLiteral("fire"), fire);
+        return std::make_unique<CommunityFeedCard>(container(), router.get(),
+            CommunityPostMetadata(std::move(fields)), false, false, host.get());
+    };
+    const auto none = cardOf("chip-0", 0);
+    none->resize(900, 1600);
+    none->show();
+    settle();
+    auto* hidden = none->findChild<QPushButton*>(QStringLiteral("fireChip"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible()) << "no fire, no chip";
+    const auto one = cardOf("chip-1", 1);
+    one->resize(900, 1600);
+    one->show();
+    settle();
+    auto* chip = one->findChild<QPushButton*>(QStringLiteral("fireChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->text(), QStringLiteral("1"));
+    // The overlays' widgets are drawn by their band: the card's picture shows the chip where
+    // the chip lies, and a second picture of the card is the same.
+    const QImage first = one->grab().toImage();
+    const QRect at(chip->mapTo(one.get(), QPoint(0, 0)), chip->size());
+    bool inked = false;
+    for (int x = at.left(); x <= at.right() && !inked; ++x)
+        inked = qGray(first.pixel(x, at.center().y())) > 200;
+    EXPECT_TRUE(inked) << "the chip's white count is painted";
+    EXPECT_EQ(one->grab().toImage(), first);
 }
 
 TEST_F(CommunityScreens, ModerationOutcomesSayExactlyWhatHappenedForTheirTime)
@@ -714,6 +835,48 @@ TEST_F(CommunityScreens, ModerationOutcomesSayExactlyWhatHappenedForTheirTime)
             EXPECT_EQ(router->currentLocation(), QStringLiteral("/community/my-reports"));
         }
     }
+}
+
+TEST_F(CommunityScreens, AReportByMailNamesWhatIsReportedAndFallsBackToTheAddress)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    EXPECT_EQ(EmailReport::describe(ReportProfileTarget { QStringLiteral("ann") }),
+        QStringLiteral("@ann"));
+    const QString post = EmailReport::describe(ReportPostTarget { QStringLiteral("p1") });
+    EXPECT_EQ(post, AppLinkUrls::webDomain() + QStringLiteral("/c/p1"));
+    EXPECT_FALSE(post.contains(QStringLiteral("://")));
+
+    std::vector<QUrl> opened;
+    bool takes = false;
+    const EmailReport mail([&](const QUrl& url) {
+        opened.push_back(url);
+        return takes;
+    });
+    mail.send(host.get(), ReportProfileTarget { QStringLiteral("ann") });
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(opened[0]);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+        QStringLiteral("Report: @ann"));
+    EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                    .startsWith(QStringLiteral("I want to report: @ann\n\n")));
+    SnackBar* bar = AppSnack::current(host.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(),
+        QStringLiteral("No mail app found. Write to %1 with a link to the content.")
+            .arg(supportAddress()));
+    EXPECT_EQ(bar->duration().count(), 8000);
+    bar->close(SnackBar::Closed::removed);
+    settle();
+
+    // A mail app that takes the link: no message.
+    takes = true;
+    mail.send(host.get(), ReportPostTarget { QStringLiteral("p1") });
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+        QStringLiteral("Report: ") + post);
+    settle();
+    EXPECT_EQ(AppSnack::current(host.get()), nullptr);
 }
 
 TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
