@@ -67,10 +67,11 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
             QStringLiteral("click Thursday squad"), QStringLiteral("wait Enter study mode 30"),
             QStringLiteral("click Enter study mode"), QStringLiteral("wait Start 30"),
             QStringLiteral("click Start"), QStringLiteral("wait Questions 30"),
-            QStringLiteral("click Questions"), QStringLiteral("wait Write a message... 10"),
+            QStringLiteral("click Questions"), QStringLiteral("wait Ask a question 10"),
+            QStringLiteral("click Ask a question"), QStringLiteral("wait Write a message... 10"),
             QStringLiteral("click Write a message..."), QStringLiteral("type ") + asked }));
     player.shot(QStringLiteral("team-walk-player-asks"));
-    ASSERT_TRUE(step(player, QStringLiteral("click Ask a question")));
+    ASSERT_TRUE(step(player, QStringLiteral("click Send")));
     player.settle(3);
 
     // It reaches the coach's questions card, told as new; the coach answers and resolves it.

@@ -10,17 +10,16 @@
 
 namespace velmora {
 
-const state::FutureProvider<std::optional<QString>> myHandleProvider {
-    state::Lifetime::autoDispose,
+const state::FutureProvider<std::optional<QString>> myHandleProvider { state::Lifetime::autoDispose,
     [](state::Ref ref) -> Task<std::optional<QString>> {
         const std::optional<QString> userId = ref.watch(currentUserIdProvider);
         if (!userId)
             co_return std::nullopt;
-        Task<std::optional<UserProfileData>> profile = ref.watchFuture(userProfileProvider(*userId));
+        Task<std::optional<UserProfileData>> profile
+            = ref.watchFuture(userProfileProvider(*userId));
         const std::optional<UserProfileData> found = co_await profile;
         co_return found ? found->handle : std::nullopt;
-    }
-};
+    } };
 
 const state::NotifierProvider<ReportSubmitter> reportSubmitterProvider { state::Lifetime::kept };
 

@@ -12,7 +12,8 @@
 namespace velmora {
 
 EmailReport::EmailReport(Opener open)
-    : m_open(open ? std::move(open) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+    : m_open(open ? std::move(open)
+                  : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
 {
 }
 
@@ -27,7 +28,8 @@ QString EmailReport::mailto(const ReportTarget& target)
 {
     const QString what = describe(target);
     return buildSupportMailto(supportAddress(), QStringLiteral("Report: ") + what,
-        CommunityParts::text("community.moderation.emailBody", { { QStringLiteral("where"), what } }));
+        CommunityParts::text(
+            "community.moderation.emailBody", { { QStringLiteral("where"), what } }));
 }
 
 void EmailReport::send(QWidget* context, const ReportTarget& target) const
@@ -41,8 +43,8 @@ void EmailReport::send(QWidget* context, const ReportTarget& target) const
     }
     if (!opened)
         snack.show(AppSnackKind::info,
-            CommunityParts::text(
-                "community.moderation.emailFallback", { { QStringLiteral("email"), supportAddress() } }),
+            CommunityParts::text("community.moderation.emailFallback",
+                { { QStringLiteral("email"), supportAddress() } }),
             std::nullopt, Scheduler::Milliseconds { 8000 });
 }
 

@@ -21,6 +21,7 @@
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/parent_painted.h"
@@ -1192,8 +1193,7 @@ void CommunityFeedCard::place()
     const int titleWidth = std::max(40, w - 16 - 96);
     if (m_title && titleWidth != m_titleWidth) {
         m_titleWidth = titleWidth;
-        m_title->setText(
-            CommunityParts::elidedLines(m_post.title(), m_title->font(), titleWidth, 2));
+        m_title->setText(elidedLines(m_post.title(), m_title->font(), titleWidth, 2));
         m_bottom->changed();
     }
     // The play slides out to the left as the pager moves to the video.

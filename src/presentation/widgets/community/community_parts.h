@@ -86,9 +86,6 @@ QString formatCountShort(int64_t count);
 QString authorLabel(const CommunityPostMetadata& post);
 // The first grapheme of the handle (else the display name), upper-cased; "?" when both are empty.
 QString authorInitial(const std::optional<QString>& handle, const QString& displayName);
-// `shown` wrapped at `width` in `font` to at most `lines` lines, the last one cut with an
-// ellipsis when the text runs on; line breaks of the text become spaces.
-QString elidedLines(const QString& shown, const QFont& font, int width, int lines);
 
 // A flat button showing one icon glyph; `name` is its tooltip and accessible name.
 QToolButton* iconButton(

@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/home/home_style.h"
 #include "presentation/widgets/home/play_motif_painter.h"
@@ -84,26 +85,6 @@ private:
 };
 
 // `text` wrapped at `width` into at most `lines` lines, the last one cut with an ellipsis.
-QString elidedLines(const QString& text, const QFont& font, int width, int lines)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList out;
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        const bool more = line.textStart() + line.textLength() < text.size();
-        out.push_back(i == lines - 1 && more
-                ? QFontMetrics(font).elidedText(
-                    text.mid(line.textStart()).simplified(), Qt::ElideRight, width)
-                : text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out.join(u'\n');
-}
-
 // One built-in example: its picture with the example tag over its name, description and
 // "Try it".
 class ExampleCard : public QWidget {

@@ -23,6 +23,7 @@
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
 #include "presentation/widgets/community/share_sheet.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
@@ -126,22 +127,21 @@ TEST(CommunityParts, ATitleTakesAtMostTwoLinesAndEndsWithAnEllipsis)
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(QStringLiteral("Counter press from the")) + 2;
     const QString shortTitle = QStringLiteral("Counter press");
-    EXPECT_EQ(CommunityParts::elidedLines(shortTitle, font, width, 2), shortTitle);
-    const QString two = CommunityParts::elidedLines(
-        QStringLiteral("Counter press from the 22 metre line"), font, width, 2);
+    EXPECT_EQ(elidedLines(shortTitle, font, width, 2), shortTitle);
+    const QString two
+        = elidedLines(QStringLiteral("Counter press from the 22 metre line"), font, width, 2);
     EXPECT_EQ(two.count(QLatin1Char('\n')), 1);
     EXPECT_FALSE(two.endsWith(QChar(0x2026)));
     const QString longTitle = QStringLiteral(
         "Counter press from the 22 metre line with the blind side winger coming in late");
-    const QString cut = CommunityParts::elidedLines(longTitle, font, width, 2);
+    const QString cut = elidedLines(longTitle, font, width, 2);
     const QStringList lines = cut.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << cut.toStdString();
     for (const QString& line : lines)
         EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
     // A line break of the text does not start a third line.
-    EXPECT_EQ(CommunityParts::elidedLines(QStringLiteral("A\nB\nC"), font, width, 2),
-        QStringLiteral("A B C"));
+    EXPECT_EQ(elidedLines(QStringLiteral("A\nB\nC"), font, width, 2), QStringLiteral("A B C"));
 }
 
 TEST(CommunityParts, TheVeilCoversOnlyWhatLiesOutsideThePortraitFrame)
