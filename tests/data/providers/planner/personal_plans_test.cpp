@@ -16,6 +16,7 @@
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
+#include "core/async/scheduler.h"
 #include "core/errors/base_exception.h"
 #include "core/ids.h"
 #include "core/json.h"
@@ -480,11 +481,13 @@ TEST_F(PersonalPlansTest, AnEditMadeWhileALoadSendsTheOlderCopyIsKeptAndSentAgai
     fault(Json { { "kind", "latency" }, { "latency_ms", 1500 }, { "count", 1 },
         { "method", "POST" }, { "path_prefix", "/rest/v1/personal_plans" } });
     container->invalidate(personalPlansProvider);
-    Task<std::vector<PersonalPlan>> loading = container->readFuture(personalPlansProvider);
+    // Only started: the save below reloads, so this load's own result is never waited for.
+    (void)container->readFuture(personalPlansProvider);
     for (int i = 0; i < 200 && journal("/rest/v1/personal_plans", "POST").empty(); ++i) { }
     ASSERT_FALSE(journal("/rest/v1/personal_plans", "POST").empty()) << "the load sent nothing";
     save(samplePlan(kA, device->userId).copyWith({ .name = QStringLiteral("Edited") }));
-    (void)await(loading);
+    // The held-back older copy lands after the edit.
+    await(Scheduler::current().delay(std::chrono::milliseconds(2500)));
     container->invalidate(personalPlansProvider);
     ASSERT_EQ(plans().size(), 1u);
     EXPECT_EQ(plans()[0].name(), QStringLiteral("Edited"));
