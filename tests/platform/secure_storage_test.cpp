@@ -1,5 +1,4 @@
-#include "file_bytes.h"
-
+#include "core/async/microtask_queue.h"
 #include "core/errors/app_exception.h"
 #include "data/services/platform/serialized_secure_storage.h"
 #include "file_bytes.h"
