@@ -86,6 +86,7 @@ protected:
     {
         library = std::make_shared<MemoryLibrary>();
         BackupService::Options options;
+        options.offThread = false; // settled by draining microtasks
         options.derive = &quickKey;
         options.clock = [] { return DateTime::parse(u"2025-03-09T13:05:07Z"); };
         service

@@ -13,6 +13,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include "core/async/run_off_thread.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
@@ -91,16 +92,27 @@ Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent)
     if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
         co_return std::nullopt;
     const QString path = guard->selectedFiles().front();
-    QFile file(path);
-    if (file.size() > kMaxBackupFileBytes)
-        throw BackupFormatException(BackupProblem::notABackup);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StateError(QStringLiteral("Could not read ") + path);
-    PickedBackupFile picked { file.read(kMaxBackupFileBytes + 1), QFileInfo(path).fileName() };
-    if (picked.bytes.size() > kMaxBackupFileBytes)
-        throw BackupFormatException(BackupProblem::notABackup);
-    // The file dialog keeps no temporary copies here, so there is nothing to clean up.
-    co_return picked;
+    Task<PickedBackupFile> reading = readBackupFile(path);
+    co_return co_await reading;
+}
+
+Task<PickedBackupFile> readBackupFile(QString path)
+{
+    return runOffThread(
+        [](const QString& chosen) {
+            QFile file(chosen);
+            if (file.size() > kMaxBackupFileBytes)
+                throw BackupFormatException(BackupProblem::notABackup);
+            if (!file.open(QIODevice::ReadOnly))
+                throw StateError(QStringLiteral("Could not read ") + chosen);
+            PickedBackupFile picked { file.read(kMaxBackupFileBytes + 1),
+                QFileInfo(chosen).fileName() };
+            if (picked.bytes.size() > kMaxBackupFileBytes)
+                throw BackupFormatException(BackupProblem::notABackup);
+            // The file dialog keeps no temporary copies here, so there is nothing to clean up.
+            return picked;
+        },
+        std::move(path));
 }
 
 QString describeRestoreError(const std::exception& error)

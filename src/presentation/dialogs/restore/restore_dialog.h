@@ -39,6 +39,9 @@ using BackupFilePicker = std::function<Task<std::optional<PickedBackupFile>>()>;
 // and the chosen file read. A file over 2 GiB is not read: BackupFormatException (notABackup).
 // Other failures to read it are StateError.
 Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent);
+// The backup file at `path` read on a worker (up to 2 GiB would hold the window), with the same
+// failures as pickBackupFile.
+Task<PickedBackupFile> readBackupFile(QString path);
 
 // Describes a restore failure for the user.
 QString describeRestoreError(const std::exception& error);
