@@ -497,6 +497,12 @@ void ExportVideoDialog::leave(std::optional<ExportDialogExit::AdjustFraming> exi
     done(QDialog::Accepted);
 }
 
+void ExportVideoDialog::reject()
+{
+    if (!m_progress.isBusy() && m_cancel && m_cancel->isEnabled())
+        m_cancel->click();
+}
+
 void ExportVideoDialog::adjustFraming()
 {
     if (m_progress.isBusy())

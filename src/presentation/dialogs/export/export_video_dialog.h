@@ -89,7 +89,9 @@ public:
     void adjustFraming();
     void selectFormat(ExportVideoFormat format);
 
-    void reject() override { }
+    // Escape and the window's close button: Cancel while idle; nothing while rendering (the
+    // export cannot be cancelled half-way).
+    void reject() override;
 
 private:
     void refresh();

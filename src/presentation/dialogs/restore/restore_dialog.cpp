@@ -240,6 +240,22 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
     }
 }
 
+void RestoreDialog::reject()
+{
+    switch (m_phase) {
+    case Phase::working:
+        return;
+    case Phase::done:
+        done(QDialog::Accepted);
+        return;
+    case Phase::picking:
+    case Phase::preview:
+    case Phase::failed:
+        done(QDialog::Rejected);
+        return;
+    }
+}
+
 void RestoreDialog::showPicking()
 {
     auto* page = new QWidget;

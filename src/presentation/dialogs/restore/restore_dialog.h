@@ -80,7 +80,9 @@ public:
     void restoreNow();
     void startOver();
 
-    void reject() override { }
+    // Escape and the window's close button close as the page's own way out does (Cancel, Close,
+    // Done; the preview closes with nothing restored); nothing while restoring.
+    void reject() override;
 
 private:
     struct Preview {
