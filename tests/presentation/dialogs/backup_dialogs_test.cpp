@@ -18,9 +18,11 @@
 #include "data/services/backup/backup_test_support.h"
 #include "support/memory_backup_library.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -370,6 +372,77 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
         opened.complete();
         settle();
         EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
+    }
+}
+
+// Escape and the window's close button leave an idle dialog as its own Cancel does, and do
+// nothing while the work runs.
+TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto leave = [](QDialog& dialog, bool byEscape) {
+        if (byEscape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &escape);
+        } else {
+            dialog.close();
+        }
+        drainMicrotasks();
+    };
+    for (const bool byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "Escape" : "close");
+        {
+            const auto choosing = backupDialog();
+            leave(*choosing, byEscape);
+            EXPECT_FALSE(choosing->isVisible());
+            EXPECT_EQ(choosing->result(), QDialog::Rejected);
+            EXPECT_TRUE(saved.empty());
+        }
+        {
+            const auto picking = restoreDialog(std::nullopt);
+            leave(*picking, byEscape);
+            EXPECT_FALSE(picking->isVisible());
+        }
+        {
+            const auto preview = restoreDialog(
+                PickedBackupFile { archive(QStringLiteral("password1")), QStringLiteral("b.zip") });
+            preview->pickFile();
+            settle();
+            ASSERT_EQ(preview->phase(), RestoreDialog::Phase::preview);
+            leave(*preview, byEscape);
+            EXPECT_FALSE(preview->isVisible());
+            EXPECT_EQ(preview->result(), QDialog::Rejected);
+        }
+        // Busy: the backup waits for its service, so it stays on its working page.
+        Completer<void> opened;
+        const auto made = service;
+        auto before = std::move(container);
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override> {
+            backupServiceProvider.overrideWith(
+                [opened, made](state::Ref&) -> Task<std::shared_ptr<BackupService>> {
+                    co_await opened.task();
+                    co_return made;
+                }),
+            personalPlansProvider.overrideWith(
+                [] { return std::make_shared<CountedPlans>(std::make_shared<int>(0)); }),
+            activeSyncEngineProvider.overrideWithValue(engine) });
+        {
+            const auto working = backupDialog();
+            working->startBackup();
+            settle();
+            ASSERT_EQ(working->phase(), BackupDialog::Phase::working);
+            leave(*working, byEscape);
+            EXPECT_TRUE(working->isVisible());
+            opened.complete();
+            settle();
+            ASSERT_EQ(working->phase(), BackupDialog::Phase::done);
+            saved.clear();
+            leave(*working, byEscape);
+            EXPECT_FALSE(working->isVisible());
+            EXPECT_EQ(working->result(), QDialog::Accepted);
+        }
+        container.reset();
+        container = std::move(before);
     }
 }
 

@@ -209,6 +209,13 @@ bool BackupDialog::validatePasswords()
     return passwordError.isEmpty() && confirmError.isEmpty();
 }
 
+void BackupDialog::reject()
+{
+    if (m_phase == Phase::working || m_saving)
+        return;
+    done(m_phase == Phase::done ? QDialog::Accepted : QDialog::Rejected);
+}
+
 void BackupDialog::setPhase(Phase phase)
 {
     m_phase = phase;

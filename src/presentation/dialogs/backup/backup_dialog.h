@@ -63,8 +63,9 @@ public:
     void startBackup();
     void saveFile();
 
-    // Only the buttons answer: Escape does nothing.
-    void reject() override { }
+    // Escape and the window's close button close as the page's Cancel, Close or Done does;
+    // nothing while the backup is made or saved.
+    void reject() override;
 
 private:
     QWidget* buildChoosing();

@@ -43,6 +43,10 @@ Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent);
 // failures as pickBackupFile.
 Task<PickedBackupFile> readBackupFile(QString path);
 
+// The "Created" row's text: the manifest's moment in local time, the locale's "yMMMd" date and
+// its "jm" time, in the language of `languageCode` ("en", "de", ...).
+QString restoreCreatedText(const DateTime& at, QStringView languageCode);
+
 // Describes a restore failure for the user.
 QString describeRestoreError(const std::exception& error);
 
@@ -76,7 +80,9 @@ public:
     void restoreNow();
     void startOver();
 
-    void reject() override { }
+    // Escape and the window's close button close as the page's own way out does (Cancel, Close,
+    // Done; the preview closes with nothing restored); nothing while restoring.
+    void reject() override;
 
 private:
     struct Preview {
