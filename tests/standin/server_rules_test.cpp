@@ -121,6 +121,29 @@ TEST_F(ServerRulesTest, APostNamesItsRealAuthorAndTheServersTime)
     EXPECT_EQ(edit.json()[0]["created_at"], row["created_at"]);
 }
 
+// Posts now carry the profile's name, so the profile itself keeps the name's bounds and the
+// public counts are not the account's to set.
+TEST_F(ServerRulesTest, AProfileKeepsItsCountsAndItsNameBounded)
+{
+    ASSERT_EQ(client()
+                  .rest("POST", "/rpc/update_display_name", &owner, { { "p_display_name", "Own" } })
+                  .status,
+        204);
+    const QString mine = "/user_profiles?user_id=eq." + owner.userId;
+    HttpResult r = client().rest("PATCH", mine, &owner,
+        { { "strategy_count", 9999 }, { "template_count", 77 } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()[0]["strategy_count"], 0);
+    EXPECT_EQ(r.json()[0]["template_count"], 0);
+    for (const std::string& name : { std::string(51, 'n'), std::string("   ") }) {
+        r = client().rest("PATCH", mine, &owner, { { "display_name", name } });
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    }
+    r = client().rest("GET", mine + "&select=display_name", &owner);
+    EXPECT_EQ(r.json()[0]["display_name"], "Own");
+}
+
 TEST_F(ServerRulesTest, AnAwardIsTakenOnlyWhenEarnedActiveAndAtTheServersTime)
 {
     const std::string p = player.userId.toStdString();
@@ -273,6 +296,44 @@ TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)
                   { { "id", id("outside") }, { "team_id", team }, { "gsk_version", 2 } })
                   .status,
         403);
+}
+
+TEST_F(ServerRulesTest, TeamRowsNameTheMemberWhoWroteThem)
+{
+    const std::string o = owner.userId.toStdString();
+    const std::string c = coach.userId.toStdString();
+    struct Row {
+        const char* table;
+        Json row;
+        const char* writerColumn;
+    };
+    const Row rows[] = {
+        { "team_strategies",
+            { { "id", id("named-play") }, { "team_id", team }, { "gsk_version", 1 },
+                { "shared_by", o }, { "updated_by", o } },
+            "shared_by" },
+        { "team_training_plans",
+            { { "id", id("named-plan") }, { "team_id", team }, { "gsk_version", 1 },
+                { "created_by", o } },
+            "created_by" },
+        { "team_member_positions",
+            { { "team_id", team }, { "user_id", player.userId.toStdString() }, { "gsk_version", 1 },
+                { "assigned_by", o } },
+            "assigned_by" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.table);
+        const HttpResult written = post(r.table, &coach, r.row);
+        ASSERT_EQ(written.status, 201) << written.body.toStdString();
+        EXPECT_EQ(written.json()[0][r.writerColumn], c) << "named by the coach as the owner";
+    }
+    const HttpResult edited = client().rest("PATCH",
+        QString::fromStdString("/team_strategies?id=eq." + id("named-play")), &owner,
+        { { "shared_by", c }, { "updated_by", c }, { "status", "archived" } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(edited.status, 200) << edited.body.toStdString();
+    EXPECT_EQ(edited.json()[0]["shared_by"], c) << "still who shared it";
+    EXPECT_EQ(edited.json()[0]["updated_by"], o) << "the owner edited it";
 }
 
 // A rotation of a team with one play, one plan, one position and one message.

@@ -5,13 +5,15 @@
 -- database owner (seeds, moderation) keep what they give.
 
 -- The author's handle and the name they go by: the profile's display name, else the one of their
--- sign-up, else the first part of their address, else "Coach".
+-- sign-up, else the first part of their address, else "Coach"; at most 50 characters, as
+-- update_display_name allows.
 CREATE FUNCTION standin_private.author_names(p_user_id uuid, OUT handle text, OUT display_name text)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = '' AS $$
   SELECT p.handle,
-         coalesce(nullif(p.display_name, ''), nullif(u.raw_user_meta_data ->> 'display_name', ''),
-                  nullif(u.raw_user_meta_data ->> 'full_name', ''),
-                  nullif(split_part(u.email, '@', 1), ''), 'Coach')
+         left(coalesce(nullif(btrim(p.display_name), ''),
+                       nullif(btrim(u.raw_user_meta_data ->> 'display_name'), ''),
+                       nullif(btrim(u.raw_user_meta_data ->> 'full_name'), ''),
+                       nullif(split_part(u.email, '@', 1), ''), 'Coach'), 50)
     FROM auth.users u LEFT JOIN public.user_profiles p ON p.user_id = u.id
    WHERE u.id = p_user_id
 $$;
