@@ -336,6 +336,36 @@ TEST_F(ServerRulesTest, TeamRowsNameTheMemberWhoWroteThem)
     EXPECT_EQ(edited.json()[0]["updated_by"], o) << "the owner edited it";
 }
 
+TEST_F(ServerRulesTest, AMessageStaysInItsTeamAndIsDatedByTheServer)
+{
+    const auto thread = [&](const std::string& inTeam, const Account* as) {
+        const HttpResult r = post("team_threads", as,
+            { { "team_id", inTeam }, { "anchor_type", "plan" },
+                { "created_by", as->userId.toStdString() } });
+        EXPECT_EQ(r.status, 201) << r.body.toStdString();
+        return r.status == 201 ? r.json()[0]["id"].get<std::string>() : std::string();
+    };
+    const std::string mine = thread(team, &player);
+    const std::string elsewhere = createTeam(outsider);
+    addMembers({ { elsewhere, &outsider, "owner" } });
+    const std::string theirs = thread(elsewhere, &outsider);
+    HttpResult r = post("team_thread_messages", &player,
+        { { "id", id("dated") }, { "thread_id", mine }, { "team_id", team },
+            { "author_id", player.userId.toStdString() }, { "encrypted_body", "Ym9keQ==" },
+            { "body_nonce", "bg==" }, { "gsk_version", 1 },
+            { "created_at", "2999-01-01T00:00:00Z" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    EXPECT_EQ(r.json()[0]["created_at"].get<std::string>().rfind("2999", 0), std::string::npos);
+    const Json threadRow
+        = client()
+              .rest("GET", QString::fromStdString("/team_threads?id=eq." + mine), &player)
+              .json()[0];
+    EXPECT_EQ(threadRow["last_message_at"].get<std::string>().rfind("2999", 0), std::string::npos);
+    r = client().rest("PATCH", QString::fromStdString("/team_thread_messages?id=eq." + id("dated")),
+        &player, { { "thread_id", theirs }, { "team_id", elsewhere } });
+    EXPECT_EQ(r.status, 403) << "moved into another team: " << r.body.toStdString();
+}
+
 // A rotation of a team with one play, one plan, one position and one message.
 class RotationRulesTest : public ServerRulesTest {
 protected:
@@ -520,6 +550,11 @@ TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
         EXPECT_EQ(row["status"], "dissolved");
     }
     EXPECT_TRUE(teamRow(&outsider).is_null());
+    const HttpResult removed
+        = client().rest("DELETE", QString::fromStdString("/teams?id=eq." + team), &owner, nullptr,
+            { { "Prefer", "return=representation" } });
+    EXPECT_EQ(removed.json(), Json::array())
+        << "kept its thirty days: " << removed.body.toStdString();
     // Its content is gone and cannot be read or written through the old memberships.
     const QString plays = QString::fromStdString("/team_strategies?team_id=eq." + team);
     EXPECT_EQ(client().rest("GET", plays, &coach).json(), Json::array());
