@@ -9,6 +9,7 @@
 #include "presentation/dialogs/backup/backup_dialog.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/compression.h"
@@ -112,10 +113,11 @@ protected:
     std::unique_ptr<BackupDialog> backupDialog(BackupSaver saver = {})
     {
         if (!saver)
-            saver = [this](QByteArray bytes, QString mime, QString name) -> Task<void> {
+            saver
+                = [this](QWidget*, QByteArray bytes, QString mime, QString name) -> Task<QString> {
                 saved.push_back({ bytes, name });
                 EXPECT_EQ(mime, "application/zip");
-                co_return;
+                co_return name;
             };
         auto dialog = std::make_unique<BackupDialog>(*container, saver, nullptr);
         dialog->show();
@@ -226,7 +228,7 @@ TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     for (const char* bytes : { "first", "second", "third" }) {
-        Task<void> saved = saveToDownloads(bytes, QStringLiteral("application/zip"),
+        Task<QString> saved = saveToDownloads(nullptr, bytes, QStringLiteral("application/zip"),
             QStringLiteral("velmora_backup_20250309_140507.zip"));
         drainMicrotasks();
         EXPECT_FALSE(saved.hasError());
@@ -324,6 +326,42 @@ TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
     EXPECT_EQ(saved.size(), 2u);
 }
 
+// Saved into Downloads with the dialog as the context: the snack bar names the file with its
+// way to the folder, and the Done page names the file as saved, " (2)" when the name was taken.
+TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
+{
+    QTemporaryDir home;
+    const QByteArray previous = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    const QString name = BackupService::fileNameFor(DateTime::parse(u"2025-03-09T13:05:07Z"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto dialog = backupDialog(saveToDownloads);
+    dialog->startBackup();
+    settle();
+    qputenv("HOME", previous);
+    if (previousConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    const QString second
+        = QString(name).replace(QStringLiteral(".zip"), QStringLiteral(" (2).zip"));
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/Downloads/") + second));
+    const SnackBar* bar = AppSnack::current(dialog.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Saved to Downloads as ") + second);
+    EXPECT_EQ(bar->paintedPartName(0), QStringLiteral("Open Folder"));
+    ASSERT_NE(dialog->notice(), nullptr);
+    EXPECT_EQ(dialog->notice()->title(), "Backup created successfully!");
+    EXPECT_EQ(dialog->notice()->detail(), second);
+}
+
 TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
 {
     const auto dialog = backupDialog();
@@ -377,9 +415,10 @@ TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
     library->contents.strategies = { play("strategy_a", "A") };
     int saves = 0;
     Completer<void> release;
-    const auto dialog = backupDialog([&](QByteArray, QString, QString) {
+    const auto dialog = backupDialog([&](QWidget*, QByteArray, QString, QString) -> Task<QString> {
         ++saves;
-        return release.task();
+        co_await release.task();
+        co_return QString();
     });
     dialog->startBackup();
     settle();
