@@ -789,6 +789,19 @@ TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
     EXPECT_EQ(location(), "/auth/biometric-setup?return=%2Fsettings");
 }
 
+// With the keys unlocked the card's last two entries are the shares and the devices.
+TEST_F(SettingsPage, TheUnlockedCloudSyncCardEndsWithTheSharesAndTheDevices)
+{
+    open();
+    AuthState unlocked = signedIn(AuthStatus::authenticated, "ann@example.com");
+    unlocked.hasEncryptionKeys = true;
+    publishAuth(unlocked);
+    const QStringList rows = rowTitles("Cloud Sync");
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList { "Manage Shares", "Manage Devices" }))
+        << rows.join(u'|').toStdString();
+}
+
 TEST(SettingsCloudSync, SyncTimesReadRelativeThenAsADate)
 {
     const DateTime now = DateTime::parse(u"2026-03-12T12:00:00");
