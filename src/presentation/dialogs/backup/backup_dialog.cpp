@@ -65,7 +65,10 @@ QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
 Task<QString> saveToDownloads(
     QWidget* context, QByteArray bytes, QString mimeType, QString fileName)
 {
-    return deliverExportBytes(context, std::move(bytes), std::move(fileName), std::move(mimeType));
+    // The notice stands on the window under the dialog: there it leaves the dialog's own buttons
+    // free and outlives "Done". A dialog without one shows it itself.
+    QWidget* over = context && context->parentWidget() ? context->parentWidget() : context;
+    return deliverExportBytes(over, std::move(bytes), std::move(fileName), std::move(mimeType));
 }
 
 BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver saver, QWidget* parent)

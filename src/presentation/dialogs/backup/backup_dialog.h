@@ -34,8 +34,9 @@ class BackupProgressView;
 using BackupSaver = std::function<Task<QString>(QWidget*, QByteArray, QString, QString)>;
 
 // Writes the bytes into the Downloads folder (mode 0644); a name already there gets " (2)",
-// " (3)", ... before its extension. While `context` is shown it says "Saved to Downloads as"
-// the name with "Open Folder". Throws StateError when the file cannot be written.
+// " (3)", ... before its extension. While `context` (the dialog) is shown it says "Saved to
+// Downloads as" the name with "Open Folder", on the window under the dialog when it has one.
+// Throws StateError when the file cannot be written.
 Task<QString> saveToDownloads(
     QWidget* context, QByteArray bytes, QString mimeType, QString fileName);
 
