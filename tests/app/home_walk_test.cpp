@@ -147,18 +147,9 @@ TEST_F(HomeWalk, PlayerLandsOnTheHomeAndSkipsTheTutorial)
 // pasted link's play is imported and lands on the home at once.
 TEST_F(HomeWalk, APlayerScansACodeAndThePlayAppears)
 {
-    test::SamplePlayCounts counts;
-    counts.players = 4;
-    counts.balls = 1;
-    counts.airborneBalls = 0;
-    counts.equipment = 2;
-    counts.zones = 0;
-    counts.drawings = 0;
-    counts.annotations = 0;
-    counts.linesAndMeasures = 0;
-    counts.keyframes = 2;
-    const Strategy play = test::samplePlay(QStringLiteral("soccer"), rugbyFieldConstant(), counts)
-                              .copyWith({ .name = QStringLiteral("Scanned corner") });
+    const Strategy play
+        = test::samplePlay(QStringLiteral("soccer"), rugbyFieldConstant(), test::linkSizedCounts())
+              .copyWith({ .name = QStringLiteral("Scanned corner") });
     const QString link = StrategyEncoderService::deepLinkOf(play, false);
 
     ASSERT_TRUE(landAsNewPlayer());

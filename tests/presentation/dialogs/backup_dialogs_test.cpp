@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace velmora {
 namespace {
 
@@ -220,24 +222,43 @@ TEST(BackupWidgets, SizesStepsAndCounts)
         (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
 }
 
+// HOME (and with it Downloads) in `folder` until it goes.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& folder)
+        : m_home(qgetenv("HOME"))
+        , m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", folder.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toUtf8());
+    }
+    ~ScopedHome()
+    {
+        qputenv("HOME", m_home);
+        if (m_config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray m_home;
+    QByteArray m_config;
+};
+
 TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
 {
     QTemporaryDir home;
-    const QByteArray previous = qgetenv("HOME");
-    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    std::optional<ScopedHome> scoped(std::in_place, home.path());
     for (const char* bytes : { "first", "second", "third" }) {
         Task<QString> saved = saveToDownloads(nullptr, bytes, QStringLiteral("application/zip"),
             QStringLiteral("velmora_backup_20250309_140507.zip"));
         drainMicrotasks();
         EXPECT_FALSE(saved.hasError());
     }
-    qputenv("HOME", previous);
-    if (previousConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", previousConfig);
+    scoped.reset();
     const QDir downloads(home.path() + QStringLiteral("/Downloads"));
     const struct {
         const char* name;
@@ -331,10 +352,7 @@ TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
 TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
 {
     QTemporaryDir home;
-    const QByteArray previous = qgetenv("HOME");
-    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    std::optional<ScopedHome> scoped(std::in_place, home.path());
     const QString name = BackupService::fileNameFor(DateTime::parse(u"2025-03-09T13:05:07Z"));
     QDir(home.path()).mkpath(QStringLiteral("Downloads"));
     QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
@@ -344,11 +362,7 @@ TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
     const auto dialog = backupDialog(saveToDownloads);
     dialog->startBackup();
     settle();
-    qputenv("HOME", previous);
-    if (previousConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", previousConfig);
+    scoped.reset();
     ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
     const QString second
         = QString(name).replace(QStringLiteral(".zip"), QStringLiteral(" (2).zip"));
