@@ -9,6 +9,7 @@
 #include "presentation/dialogs/backup/backup_dialog.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/compression.h"
@@ -30,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -115,10 +118,11 @@ protected:
     std::unique_ptr<BackupDialog> backupDialog(BackupSaver saver = {})
     {
         if (!saver)
-            saver = [this](QByteArray bytes, QString mime, QString name) -> Task<void> {
+            saver
+                = [this](QWidget*, QByteArray bytes, QString mime, QString name) -> Task<QString> {
                 saved.push_back({ bytes, name });
                 EXPECT_EQ(mime, "application/zip");
-                co_return;
+                co_return name;
             };
         auto dialog = std::make_unique<BackupDialog>(*container, saver, nullptr);
         dialog->show();
@@ -221,24 +225,43 @@ TEST(BackupWidgets, SizesStepsAndCounts)
         (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
 }
 
+// HOME (and with it Downloads) in `folder` until it goes.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& folder)
+        : m_home(qgetenv("HOME"))
+        , m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", folder.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toUtf8());
+    }
+    ~ScopedHome()
+    {
+        qputenv("HOME", m_home);
+        if (m_config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray m_home;
+    QByteArray m_config;
+};
+
 TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
 {
     QTemporaryDir home;
-    const QByteArray previous = qgetenv("HOME");
-    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    std::optional<ScopedHome> scoped(std::in_place, home.path());
     for (const char* bytes : { "first", "second", "third" }) {
-        Task<void> saved = saveToDownloads(bytes, QStringLiteral("application/zip"),
+        Task<QString> saved = saveToDownloads(nullptr, bytes, QStringLiteral("application/zip"),
             QStringLiteral("velmora_backup_20250309_140507.zip"));
         drainMicrotasks();
         EXPECT_FALSE(saved.hasError());
     }
-    qputenv("HOME", previous);
-    if (previousConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", previousConfig);
+    scoped.reset();
     const QDir downloads(home.path() + QStringLiteral("/Downloads"));
     const struct {
         const char* name;
@@ -325,6 +348,35 @@ TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
     button(*dialog, QStringLiteral("Save again"))->click();
     settle();
     EXPECT_EQ(saved.size(), 2u);
+}
+
+// Saved into Downloads with the dialog as the context: the snack bar names the file with its
+// way to the folder, and the Done page names the file as saved, " (2)" when the name was taken.
+TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
+{
+    QTemporaryDir home;
+    std::optional<ScopedHome> scoped(std::in_place, home.path());
+    const QString name = BackupService::fileNameFor(DateTime::parse(u"2025-03-09T13:05:07Z"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto dialog = backupDialog(saveToDownloads);
+    dialog->startBackup();
+    settle();
+    scoped.reset();
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    const QString second
+        = QString(name).replace(QStringLiteral(".zip"), QStringLiteral(" (2).zip"));
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/Downloads/") + second));
+    const SnackBar* bar = AppSnack::current(dialog.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Saved to Downloads as ") + second);
+    EXPECT_EQ(bar->paintedPartName(0), QStringLiteral("Open Folder"));
+    ASSERT_NE(dialog->notice(), nullptr);
+    EXPECT_EQ(dialog->notice()->title(), "Backup created successfully!");
+    EXPECT_EQ(dialog->notice()->detail(), second);
 }
 
 TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
@@ -451,9 +503,10 @@ TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
     library->contents.strategies = { play("strategy_a", "A") };
     int saves = 0;
     Completer<void> release;
-    const auto dialog = backupDialog([&](QByteArray, QString, QString) {
+    const auto dialog = backupDialog([&](QWidget*, QByteArray, QString, QString) -> Task<QString> {
         ++saves;
-        return release.task();
+        co_await release.task();
+        co_return QString();
     });
     dialog->startBackup();
     settle();

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -84,6 +87,84 @@ TEST(PullRefreshArea, BelowTheTopTheWheelScrollsAndNothingRefreshes)
     pulled.area.reset();
     pulled.done.complete();
     drainMicrotasks();
+}
+
+// A press, moves downwards by `distance` in steps of 20 and a release, with the primary button,
+// on `target` (inside the area's viewport).
+void dragDown(QWidget& target, int distance)
+{
+    const QPointF at(20, 20);
+    const auto send
+        = [&](QEvent::Type type, QPointF to, Qt::MouseButton button, Qt::MouseButtons buttons) {
+              QMouseEvent event(type, to, target.mapToGlobal(to), button, buttons, Qt::NoModifier);
+              QApplication::sendEvent(&target, &event);
+          };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int moved = 20; moved <= distance; moved += 20)
+        send(QEvent::MouseMove, at + QPointF(0, moved), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(0, distance), Qt::LeftButton, Qt::NoButton);
+    drainMicrotasks();
+}
+
+void pressF5(QWidget& target, bool autoRepeat = false)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(&target, &press);
+    drainMicrotasks();
+}
+
+// The area inside a window of its own, as a screen holds it, with a field beside it.
+struct InWindow {
+    QWidget window;
+    Pulled pulled;
+    QLineEdit* field = new QLineEdit(&window);
+
+    InWindow()
+    {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(field);
+        pulled.area->setParent(&window);
+        column->addWidget(pulled.area.get());
+        window.resize(300, 500);
+        window.show();
+    }
+    ~InWindow()
+    {
+        if (!pulled.done.isCompleted())
+            pulled.done.complete();
+        drainMicrotasks();
+        pulled.area.release(); // the window deletes it
+    }
+};
+
+TEST(PullRefreshArea, ADragDownFromTheTopOrF5RefreshesAndAShortDragDoesNot)
+{
+    InWindow shown;
+    PullRefreshArea& area = *shown.pulled.area;
+    QWidget* content = area.widget();
+    dragDown(*content, 60);
+    EXPECT_EQ(shown.pulled.refreshes, 0) << "not far enough";
+    dragDown(*content, 100);
+    EXPECT_EQ(shown.pulled.refreshes, 1);
+    EXPECT_TRUE(area.indicator()->isVisible());
+    shown.pulled.done.complete();
+    drainMicrotasks();
+
+    // F5 from wherever the focus is, as long as nothing on the way takes it.
+    pressF5(*shown.field);
+    EXPECT_EQ(shown.pulled.refreshes, 2);
+    shown.pulled.done.complete();
+    drainMicrotasks();
+    pressF5(*shown.field, true);
+    EXPECT_EQ(shown.pulled.refreshes, 2) << "a held key refreshes once";
+
+    // Below the top a drag is the content's own; a hidden view takes no F5.
+    area.verticalScrollBar()->setValue(300);
+    dragDown(*content, 200);
+    EXPECT_EQ(shown.pulled.refreshes, 2);
+    area.hide();
+    pressF5(shown.window);
+    EXPECT_EQ(shown.pulled.refreshes, 2);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
+
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/common/help_button.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/field_editor/derived_state.h"
@@ -598,12 +600,14 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
     } else if (id == QStringLiteral("needs_clarification")) {
         askForClarification().then(ignoreFailure);
     } else if (id == QStringLiteral("help")) {
-        if (m_router)
-            m_router->push(QStringLiteral("/help-centre?source=editor&topic=editorTools"))
-                .then([](const Task<std::any>&) {});
-        else if (m_navigation)
+        // The editor's own topic, selected in the help centre, and the opening recorded.
+        if (m_router) {
+            openHelpCentre(*m_router, HelpSource::editor, FaqCategory::editorTools);
+        } else if (m_navigation) {
+            track(analytics::HelpCentreOpened(HelpSource::editor, FaqCategory::editorTools));
             m_navigation(QStringLiteral("push"),
-                QStringLiteral("/help-centre?source=editor&topic=editorTools"));
+                helpCentreLocation(HelpSource::editor, FaqCategory::editorTools));
+        }
     }
 }
 
