@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -84,6 +86,77 @@ TEST(PullRefreshArea, BelowTheTopTheWheelScrollsAndNothingRefreshes)
     pulled.area.reset();
     pulled.done.complete();
     drainMicrotasks();
+}
+
+// A press at `from` dragged straight down by `by` pixels and let go, over the viewport.
+void dragDown(PullRefreshArea& area, QPoint from, int by)
+{
+    QWidget* viewport = area.viewport();
+    const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(
+            type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + QPoint(0, by * step / 4), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
+    drainMicrotasks();
+}
+
+TEST(PullRefreshArea, ADragDownFromTheTopRefreshesOnceAndAShortOneOrOneBelowTheTopDoesNot)
+{
+    Pulled pulled;
+    dragDown(*pulled.area, QPoint(40, 20), 40);
+    EXPECT_EQ(pulled.refreshes, 0) << "not far enough";
+    dragDown(*pulled.area, QPoint(40, 20), 200);
+    EXPECT_EQ(pulled.refreshes, 1) << "once for the whole drag";
+    EXPECT_TRUE(pulled.area->indicator()->isVisible());
+    pulled.done.complete();
+    drainMicrotasks();
+
+    pulled.area->verticalScrollBar()->setValue(300);
+    dragDown(*pulled.area, QPoint(40, 20), 200);
+    EXPECT_EQ(pulled.refreshes, 1) << "below the top a drag pulls nothing";
+}
+
+TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalRoute)
+{
+    QWidget window;
+    window.resize(400, 500);
+    auto* column = new QVBoxLayout(&window);
+    int refreshes = 0;
+    auto* area = new PullRefreshArea([&refreshes] {
+        ++refreshes;
+        return Task<void>::ready();
+    });
+    column->addWidget(area);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    const auto pressF5 = [&window] {
+        // A key press sent by hand meets the window's shortcuts first, as a typed one does.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QApplication::sendEvent(target, &press);
+        drainMicrotasks();
+    };
+    pressF5();
+    EXPECT_EQ(refreshes, 1);
+
+    // The keys held by a modal route laid over the page.
+    auto* barrier = new QWidget(&window);
+    barrier->setObjectName(QStringLiteral("ModalBarrier"));
+    barrier->setFocusPolicy(Qt::StrongFocus);
+    barrier->setGeometry(window.rect());
+    barrier->show();
+    barrier->setFocus();
+    pressF5();
+    EXPECT_EQ(refreshes, 1);
+    delete barrier;
+    pressF5();
+    EXPECT_EQ(refreshes, 2);
 }
 
 } // namespace

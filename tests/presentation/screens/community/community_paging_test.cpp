@@ -28,8 +28,10 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -278,6 +280,38 @@ TEST_F(CommunityPaging, TheGalleryAsksForTheNextPageNearTheEndOnceAndSaysWhenItI
     EXPECT_FALSE(view->swipeHintShown()) << "until the user comes back to the first post";
 }
 
+TEST_F(CommunityPaging, F5OrADragDownOnTheFirstCardPullsTheFeedFresh)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->feed = postsOf(3, "p");
+    auto view = gallery();
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
+    ASSERT_EQ(backend->feedQueries.size(), 1u);
+    QApplication::setActiveWindow(view->window());
+
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(
+        QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), &f5);
+    settle();
+    EXPECT_EQ(backend->feedQueries.size(), 2u) << "F5";
+
+    // A drag down on the page's ground, as far as a pull goes.
+    QWidget* content = view->findChild<QWidget*>(QStringLiteral("galleryContent"));
+    ASSERT_NE(content, nullptr);
+    const auto send = [content](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(
+            type, QPointF(at), content->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(content, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(20, 40), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(20, 80), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(20, 140), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(20, 140), Qt::LeftButton, Qt::NoButton);
+    settle();
+    EXPECT_EQ(backend->feedQueries.size(), 3u) << "the drag";
+}
+
 TEST_F(CommunityPaging, FilterChangesSettleBeforeOneFetchAndAnOldFeedIsFetchedOnReturn)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
@@ -517,7 +551,8 @@ TEST_F(CommunityPaging, AShareWithoutAClipAttachesThePostsThumbnailFromPublicSto
     }
 }
 
-// The block list's backend: unblocking always succeeds.
+// The block list's backend: an unblock removes the row, answering `removes` (false: it was gone
+// already, unblocked from another device).
 class ScriptedBlocks final : public CommunityModerationRepository {
 public:
     ScriptedBlocks()
@@ -528,7 +563,7 @@ public:
     Task<bool> unblock(QString blockedId) override
     {
         unblocked << blockedId;
-        return Task<bool>::ready(true);
+        return Task<bool>::ready(removes);
     }
     Task<std::vector<BlockedUser>> listMyBlocks() override
     {
@@ -540,6 +575,7 @@ public:
     }
     std::vector<BlockedUser> blocked;
     QStringList unblocked;
+    bool removes = true;
 };
 
 TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
@@ -564,10 +600,13 @@ TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
     ASSERT_EQ(screen->body(), BlockedAccountsScreen::Body::list);
     const struct {
         const char* id;
+        bool removes;
         const char* said;
-    } cases[] = { { "b", "Former member unblocked" }, { "a", "@coach_ann unblocked" } };
+    } cases[]
+        = { { "b", false, "Former member unblocked" }, { "a", true, "@coach_ann unblocked" } };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.said);
+        blocks->removes = each.removes;
         const QString name = QString::fromLatin1(each.id) == QStringLiteral("a")
             ? QStringLiteral("@coach_ann")
             : QStringLiteral("Former member");
