@@ -133,17 +133,16 @@ TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalR
     });
     column->addWidget(area);
     window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    const auto pressF5 = [&window] {
-        // A key press sent by hand meets the window's shortcuts first, as a typed one does.
+    // The key as it reaches the widget with the focus (`at`), wherever that lies in the window.
+    const auto pressF5 = [](QWidget* at) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(at, &press);
         drainMicrotasks();
     };
-    pressF5();
+    pressF5(&window);
     EXPECT_EQ(refreshes, 1);
+    pressF5(area->viewport());
+    EXPECT_EQ(refreshes, 2);
 
     // The keys held by a modal route laid over the page.
     auto* barrier = new QWidget(&window);
@@ -151,12 +150,15 @@ TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalR
     barrier->setFocusPolicy(Qt::StrongFocus);
     barrier->setGeometry(window.rect());
     barrier->show();
-    barrier->setFocus();
-    pressF5();
-    EXPECT_EQ(refreshes, 1);
-    delete barrier;
-    pressF5();
+    pressF5(barrier);
     EXPECT_EQ(refreshes, 2);
+    delete barrier;
+    pressF5(&window);
+    EXPECT_EQ(refreshes, 3);
+    // A page hidden under another one is not refreshed.
+    area->hide();
+    pressF5(&window);
+    EXPECT_EQ(refreshes, 3);
 }
 
 } // namespace

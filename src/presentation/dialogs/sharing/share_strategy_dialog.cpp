@@ -561,7 +561,9 @@ Task<void> ShareStrategyDialog::showComparison()
     grid->setColumnStretch(1, 10);
     grid->setColumnStretch(2, 10);
     column->addLayout(grid);
-    sheet->resize(520, sheet->sizeHint().height());
+    // Wrapped cells need their height at the sheet's own width.
+    sheet->resize(520,
+        outer->hasHeightForWidth() ? outer->totalHeightForWidth(520) : sheet->sizeHint().height());
     co_await openDialog(*sheet);
 }
 

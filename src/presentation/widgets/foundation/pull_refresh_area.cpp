@@ -5,11 +5,10 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWheelEvent>
 
 namespace velmora {
@@ -25,24 +24,57 @@ const QWidget* barrierOf(const QWidget* widget)
     return nullptr;
 }
 
+// Takes F5 from the keys the application delivers, for one view. Not a window shortcut: those
+// wait for the window manager to make the window active, while a key that reaches a widget of
+// the view's window is the user's wherever the focus lies.
+class RefreshKey final : public QObject {
+public:
+    RefreshKey(QWidget& view, std::function<void()> refresh)
+        : QObject(&view)
+        , m_view(&view)
+        , m_refresh(std::move(refresh))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F5 || key->modifiers() != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        const auto* receiver = qobject_cast<const QWidget*>(watched);
+        if (!receiver || !m_view->isVisible() || receiver->window() != m_view->window()
+            || coveredByAnotherRoute())
+            return false;
+        m_refresh();
+        return true;
+    }
+
+private:
+    // A modal route open over the page (every barrier lies above the pages, the latest on top)
+    // that does not hold the view.
+    bool coveredByAnotherRoute() const
+    {
+        const QWidget* own = barrierOf(m_view);
+        for (const QWidget* barrier :
+            m_view->window()->findChildren<QWidget*>(QStringLiteral("ModalBarrier")))
+            if (barrier != own && barrier->isVisible() && !barrier->isAncestorOf(own))
+                return true;
+        return false;
+    }
+
+    QWidget* m_view;
+    std::function<void()> m_refresh;
+};
+
 } // namespace
 
 void addRefreshKey(QWidget& view, std::function<void()> refresh)
 {
-    auto* key
-        = new QShortcut(QKeySequence(Qt::Key_F5), &view, nullptr, nullptr, Qt::WindowShortcut);
-    const QPointer<QWidget> watched = &view;
-    const auto reload = [watched, refresh = std::move(refresh)] {
-        if (!watched)
-            return;
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->window() == watched->window() && barrierOf(focus) != barrierOf(watched))
-            return;
-        refresh();
-    };
-    QObject::connect(key, &QShortcut::activated, &view, reload);
-    // Two views on one page share the key: each press reaches one of them.
-    QObject::connect(key, &QShortcut::activatedAmbiguously, &view, reload);
+    new RefreshKey(view, std::move(refresh));
 }
 
 PullRefreshWatch::PullRefreshWatch(QAbstractScrollArea& area, Refresh refresh)

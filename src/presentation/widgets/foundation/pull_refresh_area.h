@@ -14,16 +14,16 @@ class QFrame;
 
 namespace velmora {
 
-// F5 over `view`: runs `refresh` while `view` is on screen in the active window and no modal
-// route of another page (a dialog or sheet of the navigator) holds the keys. Every refreshable
-// view has it, through PullRefreshWatch or directly. UI thread.
+// F5 for `view`: a press that reaches a widget of `view`'s window runs `refresh` while `view`
+// is on screen and no modal route of another page (a dialog or sheet of the navigator) holds
+// the keys. Every refreshable view has it, through PullRefreshWatch or directly. UI thread.
 void addRefreshKey(QWidget& view, std::function<void()> refresh);
 
 // The desktop's form of pull to refresh over any scroll view: a wheel turned upwards by
 // `kPullDistance` logical pixels, or a press dragged down by as much, while the view is at its
-// top starts the refresh, and so does F5 while the view is on screen in the active window (not
-// under a modal route of another page); a thin strip along the top shows until it completes.
-// A pull while one runs starts nothing. Lives as long as the view it watches. UI thread.
+// top starts the refresh, and so does F5 while the view is on screen (`addRefreshKey`); a thin
+// strip along the top shows until it completes. A pull while one runs starts nothing. Lives as
+// long as the view it watches. UI thread.
 class PullRefreshWatch : public QObject {
 public:
     static constexpr double kPullDistance = 80.0;

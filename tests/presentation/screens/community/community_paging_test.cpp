@@ -287,7 +287,6 @@ TEST_F(CommunityPaging, F5OrADragDownOnTheFirstCardPullsTheFeedFresh)
     auto view = gallery();
     ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
     ASSERT_EQ(backend->feedQueries.size(), 1u);
-    QApplication::setActiveWindow(view->window());
 
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(
