@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -566,6 +567,7 @@ public:
     }
     Task<std::vector<BlockedUser>> listMyBlocks() override
     {
+        ++lists;
         std::vector<BlockedUser> left;
         for (const BlockedUser& user : blocked)
             if (!unblocked.contains(user.blockedId))
@@ -575,6 +577,7 @@ public:
     std::vector<BlockedUser> blocked;
     QStringList unblocked;
     bool removes = true;
+    int lists = 0;
 };
 
 TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
@@ -622,6 +625,36 @@ TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
         EXPECT_TRUE(blocks->unblocked.contains(QString::fromLatin1(each.id)));
         EXPECT_FALSE(shownTexts(screen).contains(name));
     }
+}
+
+TEST_F(CommunityPaging, TheBlockedListLoadsAgainByF5AndByAPullPastItsTop)
+{
+    const auto blocks = std::make_shared<ScriptedBlocks>();
+    BlockedUser user;
+    user.blockedId = QStringLiteral("a");
+    user.handle = QStringLiteral("coach_ann");
+    blocks->blocked = { user };
+    overrideWith(communityModerationRepositoryProvider.overrideWithValue(
+        std::static_pointer_cast<CommunityModerationRepository>(blocks)));
+    overrideWith(
+        currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("user-1"))));
+    openAsCoach(signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org")),
+        QStringLiteral("/settings/blocked-accounts"));
+    auto* screen = dynamic_cast<BlockedAccountsScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->body(), BlockedAccountsScreen::Body::list);
+    const int before = blocks->lists;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(screen, &f5);
+    settle();
+    EXPECT_EQ(blocks->lists, before + 1);
+    auto* area = screen->findChild<QScrollArea*>(QStringLiteral("blockedList"));
+    ASSERT_NE(area, nullptr);
+    QWheelEvent pull(QPointF(20, 20), area->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &pull);
+    settle();
+    EXPECT_EQ(blocks->lists, before + 2);
 }
 
 } // namespace
