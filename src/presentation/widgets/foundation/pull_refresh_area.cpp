@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/wheel_delta.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,70 @@
 #include <QWheelEvent>
 
 namespace velmora {
+
+namespace {
+
+// The modal route (its barrier) that `widget` lies in, or null for a page.
+const QWidget* barrierOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget->objectName() == QLatin1String("ModalBarrier"))
+            return widget;
+    return nullptr;
+}
+
+// Takes F5 from the keys the application delivers, for one view. Not a window shortcut: those
+// wait for the window manager to make the window active, while a key that reaches a widget of
+// the view's window is the user's wherever the focus lies.
+class RefreshKey final : public QObject {
+public:
+    RefreshKey(QWidget& view, std::function<void()> refresh)
+        : QObject(&view)
+        , m_view(&view)
+        , m_refresh(std::move(refresh))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F5 || key->modifiers() != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        const auto* receiver = qobject_cast<const QWidget*>(watched);
+        if (!receiver || !m_view->isVisible() || receiver->window() != m_view->window()
+            || coveredByAnotherRoute())
+            return false;
+        m_refresh();
+        return true;
+    }
+
+private:
+    // A modal route open over the page (every barrier lies above the pages, the latest on top)
+    // that does not hold the view.
+    bool coveredByAnotherRoute() const
+    {
+        const QWidget* own = barrierOf(m_view);
+        for (const QWidget* barrier :
+            m_view->window()->findChildren<QWidget*>(QStringLiteral("ModalBarrier")))
+            if (barrier != own && barrier->isVisible() && !barrier->isAncestorOf(own))
+                return true;
+        return false;
+    }
+
+    QWidget* m_view;
+    std::function<void()> m_refresh;
+};
+
+} // namespace
+
+void addRefreshKey(QWidget& view, std::function<void()> refresh)
+{
+    new RefreshKey(view, std::move(refresh));
+}
 
 PullRefreshWatch::PullRefreshWatch(QAbstractScrollArea& area, Refresh refresh)
     : QObject(&area)
@@ -28,43 +93,53 @@ PullRefreshWatch::PullRefreshWatch(QAbstractScrollArea& area, Refresh refresh)
     m_indicator->hide();
     area.viewport()->installEventFilter(this);
     area.installEventFilter(this);
-    followWindow();
+    addRefreshKey(area, [this] { startRefresh(); });
+}
+
+bool PullRefreshWatch::atTop() const
+{
+    const QScrollBar* bar = m_area->verticalScrollBar();
+    return bar->value() == bar->minimum();
 }
 
 PullRefreshWatch::~PullRefreshWatch() = default;
 
 bool PullRefreshWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_areaObject) {
-        if (event->type() == QEvent::Resize)
-            m_indicator->setGeometry(0, 0, m_area->width(), m_indicator->height());
-        else if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
-            followWindow();
+    if (watched == m_areaObject && event->type() == QEvent::Resize) {
+        m_indicator->setGeometry(0, 0, m_area->width(), m_indicator->height());
         return false;
-    }
-    if (watched != m_viewport && watched == m_window.data()) {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F5 || key->modifiers() != Qt::NoModifier || !m_area->isVisible())
-            return false;
-        key->accept();
-        if (!key->isAutoRepeat())
-            startRefresh();
-        return true;
     }
     if (watched != m_viewport)
         return false;
-    if (event->type() == QEvent::Wheel)
-        return pullWithWheel(event);
-    return pullWithDrag(event);
-}
-
-bool PullRefreshWatch::pullWithWheel(QEvent* event)
-{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        m_dragFrom.reset();
+        if (press->button() == Qt::LeftButton && atTop())
+            m_dragFrom = press->globalPosition().y();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (m_dragFrom && (move->buttons() & Qt::LeftButton)
+            && move->globalPosition().y() - *m_dragFrom >= kPullDistance) {
+            m_dragFrom.reset();
+            if (atTop())
+                startRefresh();
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragFrom.reset();
+        return false;
+    case QEvent::Wheel:
+        break;
+    default:
+        return false;
+    }
     const QPointF delta = wheelDelta(*static_cast<QWheelEvent*>(event));
-    const QScrollBar* bar = m_area->verticalScrollBar();
-    if (bar->value() == bar->minimum() && delta.y() < 0) {
+    if (atTop() && delta.y() < 0) {
         m_pulled -= delta.y();
         if (m_pulled >= kPullDistance) {
             m_pulled = 0;
@@ -75,45 +150,6 @@ bool PullRefreshWatch::pullWithWheel(QEvent* event)
     }
     m_pulled = 0;
     return false;
-}
-
-bool PullRefreshWatch::pullWithDrag(QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
-        && type != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const QScrollBar* bar = m_area->verticalScrollBar();
-    if (type == QEvent::MouseButtonPress) {
-        // Only a drag that starts at the top pulls; one below it is the content's own.
-        if (mouse->button() == Qt::LeftButton && bar->value() == bar->minimum())
-            m_dragFrom = mouse->globalPosition().y();
-        else
-            m_dragFrom.reset();
-        return false;
-    }
-    if (type == QEvent::MouseButtonRelease || !(mouse->buttons() & Qt::LeftButton) || !m_dragFrom) {
-        m_dragFrom.reset();
-        return false;
-    }
-    if (mouse->globalPosition().y() - *m_dragFrom < kPullDistance)
-        return false;
-    m_dragFrom.reset();
-    startRefresh();
-    return true;
-}
-
-void PullRefreshWatch::followWindow()
-{
-    QWidget* window = m_area->window();
-    if (window == m_window.data())
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (window && window != m_area)
-        window->installEventFilter(this);
 }
 
 void PullRefreshWatch::startRefresh()

@@ -3,7 +3,6 @@
 #include "core/async/task.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -15,11 +14,16 @@ class QFrame;
 
 namespace velmora {
 
-// The desktop's form of pull to refresh over any scroll view: a wheel turned upwards, or a drag
-// with the primary button pulled downwards, by `kPullDistance` logical pixels while the view is
-// at its top starts the refresh, and so does F5 while the view is shown; a thin strip along the
-// top shows until it completes. A pull while one runs starts nothing. Lives as long as the view
-// it watches. UI thread.
+// F5 for `view`: a press that reaches a widget of `view`'s window runs `refresh` while `view`
+// is on screen and no modal route of another page (a dialog or sheet of the navigator) holds
+// the keys. Every refreshable view has it, through PullRefreshWatch or directly. UI thread.
+void addRefreshKey(QWidget& view, std::function<void()> refresh);
+
+// The desktop's form of pull to refresh over any scroll view: a wheel turned upwards by
+// `kPullDistance` logical pixels, or a press dragged down by as much, while the view is at its
+// top starts the refresh, and so does F5 while the view is on screen (`addRefreshKey`); a thin
+// strip along the top shows until it completes. A pull while one runs starts nothing. Lives as
+// long as the view it watches. UI thread.
 class PullRefreshWatch : public QObject {
 public:
     static constexpr double kPullDistance = 80.0;
@@ -30,18 +34,14 @@ public:
 
     bool isRefreshing() const { return *m_running; }
     QFrame* indicator() const { return m_indicator; }
-    // Starts a refresh as a pull does (nothing while one runs).
+    // Starts a refresh as a pull does (an app bar's refresh action); nothing while one runs.
     void startRefresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool pullWithWheel(QEvent* event);
-    bool pullWithDrag(QEvent* event);
-    // F5 reaches the window when nothing on the way took it: the window is watched while the
-    // view is in it.
-    void followWindow();
+    bool atTop() const;
 
     QAbstractScrollArea* m_area;
     // The watched objects as plain objects: while the area is destroyed its children still send
@@ -50,9 +50,8 @@ private:
     const QObject* m_viewport;
     Refresh m_refresh;
     QFrame* m_indicator;
-    QPointer<QWidget> m_window;
     double m_pulled = 0;
-    // Where a drag that may pull began (global y); none while no such drag runs.
+    // The drag that may pull: where its press was, or none; it pulls once.
     std::optional<double> m_dragFrom;
     std::shared_ptr<bool> m_running = std::make_shared<bool>(false);
 };
@@ -67,7 +66,6 @@ public:
     ~PullRefreshArea() override;
 
     bool isRefreshing() const { return m_watch->isRefreshing(); }
-    // Starts a refresh as a pull does: the screens' refresh actions.
     void startRefresh() { m_watch->startRefresh(); }
     // The strip shown while a refresh runs.
     QFrame* indicator() const { return m_watch->indicator(); }
