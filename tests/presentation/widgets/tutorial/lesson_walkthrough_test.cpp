@@ -1,7 +1,9 @@
 #include "../../screens/editor/editor_window_fixture.h"
 
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
@@ -11,10 +13,14 @@
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
+#include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "data/services/content/default_content_service.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/neighbours/video_anchors.h"
+#include "domain/neighbours/video_transport.h"
+#include "domain/video/youtube_playback.h"
 #include "presentation/field_editor/tool_settings.h"
 
 #include <QAbstractButton>
@@ -32,8 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <typeinfo>
 #include <map>
+#include <typeinfo>
 
 namespace velmora::testing {
 namespace {
@@ -44,7 +50,8 @@ using namespace std::chrono_literals;
 // user does it: by mouse and keyboard on the controls the step points at, following the cue the
 // field shows, pressing "Next" only where the step waits for nothing. A step that waits for an
 // action must advance by that action alone: its forward button ("Skip") is never pressed.
-class LessonWalkthrough : public EditorWindowTest, public ::testing::WithParamInterface<const char*> {
+class LessonWalkthrough : public EditorWindowTest,
+                          public ::testing::WithParamInterface<const char*> {
 protected:
     void open(const QString& lesson)
     {
@@ -58,8 +65,12 @@ protected:
         parameters.defaultId = entry->id;
         parameters.activityId = QStringLiteral("soccer");
         parameters.tutorialId = lesson;
-        // The lesson content, as the application installs it at start-up.
+        // The lesson content and the sharing dialogs, as the application installs them at
+        // start-up.
         installEditorLessons(container());
+        EditorNeighbours neighbours = container().read(editorNeighboursProvider);
+        neighbours.sharing = makeSharingDialogs(container(), [](const QString&) {});
+        container().notifier(editorNeighboursProvider)->setState(std::move(neighbours));
         // Sheets and dialogs come up over the editor's page, as in the application.
         openLibrary();
         window = std::make_unique<QMainWindow>();
@@ -84,9 +95,16 @@ protected:
         return container().read(tutorialGuidanceProvider);
     }
 
+    // The control of a target id on the screen, else in a dialog over it.
     QWidget* target(const QString& id)
     {
-        return tutorial_targets::firstTargetWidget(screen, id);
+        if (QWidget* found = tutorial_targets::firstTargetWidget(screen, id))
+            return found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != window.get())
+                if (QWidget* found = tutorial_targets::firstTargetWidget(top, id))
+                    return found;
+        return nullptr;
     }
 
     FieldEditorWidget* canvas() { return screen->body()->fieldEditor(); }
@@ -155,9 +173,9 @@ protected:
     {
         const auto found = screen->tutorialLayer()->resolveFieldCue();
         EXPECT_TRUE(found) << "the step shows a cue on the field";
-        return found.value_or(TutorialFieldCue {
-            QPointF(canvas()->width() / 2.0, canvas()->height() / 2.0), std::nullopt,
-            std::nullopt });
+        return found.value_or(
+            TutorialFieldCue { QPointF(canvas()->width() / 2.0, canvas()->height() / 2.0),
+                std::nullopt, std::nullopt });
     }
 
     void followCue()
@@ -244,7 +262,8 @@ protected:
         ASSERT_TRUE(slider);
         const bool high = slider->value() > (slider->minimum() + slider->maximum()) / 2;
         const double span = slider->width() - 12.0;
-        const double from = 6 + span * (slider->value() - slider->minimum())
+        const double from = 6
+            + span * (slider->value() - slider->minimum())
                 / std::max(1, slider->maximum() - slider->minimum());
         const double to = high ? 6.0 : slider->width() - 6.0;
         const double y = slider->height() / 2.0;
@@ -258,8 +277,8 @@ protected:
 
     void wheel(QWidget* on, QPointF at, int notches)
     {
-        QWheelEvent event(at, on->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
-            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, on->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(on, &event);
         settleUi();
     }
@@ -301,7 +320,12 @@ protected:
     // The card's forward button, pressed only where it reads "Next" or "Done".
     void pressForward()
     {
-        auto* forward = screen->findChild<QPushButton*>(QStringLiteral("tutorial_forward"));
+        // The card on screen: the docked one, or the one floating beside a sheet.
+        QPushButton* forward = nullptr;
+        for (QPushButton* b :
+            screen->findChildren<QPushButton*>(QStringLiteral("tutorial_forward")))
+            if (b->isVisible())
+                forward = b;
         ASSERT_TRUE(forward);
         ASSERT_NE(forward->text(), editorText("general.skip")) << "a step that waits for an action";
         forward->click();
@@ -325,9 +349,19 @@ protected:
             SCOPED_TRACE(step.id.toStdString());
             if (qEnvironmentVariableIsSet("LESSON_WALK_TRACE"))
                 qInfo("step %s", qPrintable(step.id));
-            if (!step.autoAdvance)
+            if (!step.autoAdvance) {
+                // The pacing lesson, at its links, asks for a video when its play has none.
+                if (auto* ask = shown<QDialog>(QStringLiteral("link_video_dialog"))) {
+                    auto* url = ask->findChild<QLineEdit*>(QStringLiteral("video_url"));
+                    EXPECT_TRUE(url);
+                    if (!url)
+                        return { step.id };
+                    url->setText(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));
+                    click(buttonReading(editorText("general.save")));
+                    advance(400);
+                }
                 pressForward();
-            else if (!perform(step)) {
+            } else if (!perform(step)) {
                 ADD_FAILURE() << "no action for step " << step.id.toStdString();
                 return { step.id };
             }
@@ -336,7 +370,12 @@ protected:
             const auto after = guidance();
             if (!after || (after->index == index && !after->isCompleted())) {
                 ADD_FAILURE() << "step " << step.id.toStdString() << " did not advance (tool "
-                              << container().read(currentToolProvider).toStdString() << ")";
+                              << container().read(currentToolProvider).toStdString() << ", "
+                              << (container().read(videoReferenceProvider)
+                                         ? container().read(videoReferenceProvider)->toString()
+                                         : QStringLiteral("no video"))
+                                     .toStdString()
+                              << ")";
                 return { step.id };
             }
         }
@@ -482,15 +521,18 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
         return true;
     case C::menuActionSelected: {
         QMenu* menu = popup();
-        if (!menu)
+        if (!menu) {
+            ADD_FAILURE() << "no menu";
             return false;
+        }
         for (QAction* action : menu->actions()) {
             if (action->data().toString() == step.expectedValue) {
-                const QPointF at = menu->actionGeometry(action).center();
-                // The pointer comes over the entry, then clicks it.
-                send(menu, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-                send(menu, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-                send(menu, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                // Down the list with the arrow keys to the entry, then Enter.
+                for (int i = 0; i < 30 && menu->activeAction() != action; ++i)
+                    key(menu, Qt::Key_Down);
+                if (menu->activeAction() != action)
+                    return false;
+                key(menu, Qt::Key_Return);
                 settleUi();
                 advance(500);
                 return true;
@@ -517,6 +559,41 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
         }
         clickTarget(targetKey);
         return true;
+    case C::videoAnchorLinked: {
+        // "Go to the last frame, let the video run past the last linked moment, pause it where
+        // the play ends and tap Link."
+        clickTarget(QStringLiteral("last_frame"));
+        int64_t after = 0;
+        if (const auto reference = container().read(videoReferenceProvider))
+            for (const VideoTimestamp& anchor : reference->timestamps())
+                after = std::max(after, anchor.videoPositionMs());
+        // What the player reports as the video runs on and is paused.
+        container().notifier(youtubePlaybackProvider)->onReady(after + 4'000, after + 60'000);
+        settleUi();
+        clickTarget(targetKey);
+        auto* dialog = shown<VideoLinkDialog>();
+        if (!dialog)
+            return false;
+        click(buttonReading(editorText("fieldEditor.videoReference.link")));
+        advance(400);
+        return true;
+    }
+    case C::videoPaceToggled: {
+        auto* toggle = qobject_cast<QAbstractButton*>(target(targetKey));
+        if (!toggle)
+            return false;
+        if (!toggle->isEnabled()) {
+            // "Link two frames first": the first frame, early in the video.
+            clickTarget(QStringLiteral("first_frame"));
+            container().notifier(youtubePlaybackProvider)->onReady(1'000, 60'000);
+            settleUi();
+            clickTarget(QStringLiteral("video_link_button"));
+            click(buttonReading(editorText("fieldEditor.videoReference.link")));
+            advance(400);
+        }
+        click(toggle);
+        return true;
+    }
     case C::videoReferenceLinked: {
         auto* field = qobject_cast<QLineEdit*>(target(targetKey));
         if (!field)
@@ -587,7 +664,6 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
     case C::menuExpanded:
     case C::menuCollapsed:
     case C::drawingsCleared:
-    case C::videoPaceToggled:
         if (targetKey.isEmpty())
             return false;
         clickTarget(targetKey);
@@ -608,7 +684,8 @@ TEST_P(LessonWalkthrough, EveryStepAdvancesByItsOwnAction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, LessonWalkthrough,
-    ::testing::Values("create_first", "editor_workspace", "explore_strategy", "annotate_field"),
+    ::testing::Values("create_first", "editor_workspace", "share_publish", "pace_animation",
+        "explore_strategy", "annotate_field"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
