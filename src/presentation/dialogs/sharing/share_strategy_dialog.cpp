@@ -25,6 +25,7 @@
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/errors/app_exception.h"
@@ -309,6 +310,9 @@ void ShareStrategyDialog::selectShareMode(ShareMode mode)
         m_shownAgain.reset();
     }
     rebuild();
+    tellLesson(*m_container, AutoAdvanceCondition::tabSelected,
+        mode == ShareMode::cloudLink ? QStringLiteral("live_access")
+                                     : QStringLiteral("qr_snapshot"));
     if (mode == ShareMode::cloudLink && !m_inputs.isSandbox) {
         Task<void> loading = loadExistingShare();
         loading.then([](const Task<void>& done) { (void)done.error(); });
@@ -737,8 +741,17 @@ QWidget* ShareStrategyDialog::buildModeSelector()
         = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
     compare->setObjectName(QStringLiteral("share_mode_info"));
     QObject::connect(compare, &QPushButton::clicked, this, [this] {
+        // The lesson's spotlight would cover the sheet; it comes back when the sheet closes.
+        setLessonHighlightHidden(*m_container, true);
         Task<void> showing = showComparison();
-        showing.then([](const Task<void>& done) { (void)done.error(); });
+        const QPointer<ShareStrategyDialog> self(this);
+        showing.then([self](const Task<void>& done) {
+            (void)done.error();
+            if (!self || !self->isVisible())
+                return;
+            setLessonHighlightHidden(*self->m_container, false);
+            tellLesson(*self->m_container, AutoAdvanceCondition::shareComparisonViewed);
+        });
     });
     // What recipients will see, one tap away, beside the comparison.
     const QPointer<ShareStrategyDialog> self(this);
@@ -774,10 +787,16 @@ std::function<void()> ShareStrategyDialog::framingExit(ShareDialogExit::Kind kin
 
 void ShareStrategyDialog::showLinkPreview()
 {
+    setLessonHighlightHidden(*m_container, true);
     Task<void> showing = showViewerPreviewSheet(this, PreviewDestination::link,
         framingExit(ShareDialogExit::Kind::adjustFraming),
         framingExit(ShareDialogExit::Kind::resetFraming), m_inputs.strategy);
-    showing.then([](const Task<void>& done) { (void)done.error(); });
+    const QPointer<ShareStrategyDialog> self(this);
+    showing.then([self](const Task<void>& done) {
+        (void)done.error();
+        if (self && self->isVisible())
+            setLessonHighlightHidden(*self->m_container, false);
+    });
 }
 
 void ShareStrategyDialog::showEvent(QShowEvent* event)

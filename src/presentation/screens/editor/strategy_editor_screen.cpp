@@ -1,6 +1,8 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 
 #include "domain/analytics/analytics_events.h"
+#include "domain/editor/global_object_scale.h"
+#include "domain/neighbours/video_transport.h"
 #include "presentation/widgets/common/help_button.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
@@ -263,6 +265,18 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
 
     listen(
         transformStateProvider, [this](const auto&, const auto&) { m_state->onViewportChanged(); });
+    // What a lesson waits for that no single control reports: the size of every object, and
+    // a play's first video.
+    listen(globalObjectScaleProvider, [this](const std::optional<double>& previous, double next) {
+        if (previous && *previous != next)
+            m_state->reportToTutorial(QStringLiteral("globalSizeChanged"));
+    });
+    listen(videoReferenceProvider,
+        [this](const std::optional<std::optional<VideoReference>>& previous,
+            const std::optional<VideoReference>& next) {
+            if (next && (!previous || !*previous))
+                m_state->reportToTutorial(QStringLiteral("videoReferenceLinked"));
+        });
     applyState();
 }
 
