@@ -17,6 +17,7 @@
 #include "presentation/dialogs/restore/restore_dialog.h"
 #include "presentation/services/export/strategy_video_exporter.h"
 
+#include "core/async/sliced_pause.h"
 #include "data/services/backup/backup_service.h"
 #include "data/services/backup/storage_backup_library.h"
 #include "data/services/crypto/crypto_service.h"
@@ -67,8 +68,8 @@ std::shared_ptr<BackupService> serviceOver(const bench::Library& library)
 {
     BackupService::Options options;
     options.kdf = { .memoryKiB = 1024, .iterations = 1, .parallelism = 1 };
-    return std::make_shared<BackupService>(
-        std::make_shared<StorageBackupLibrary>(library.storage, library.plans, std::nullopt),
+    return std::make_shared<BackupService>(std::make_shared<StorageBackupLibrary>(library.storage,
+                                               library.plans, std::nullopt, slicedPause()),
         std::make_shared<CryptoService>(), options);
 }
 

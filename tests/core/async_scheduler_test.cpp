@@ -1,5 +1,6 @@
 #include "core/async/qt_scheduler.h"
 #include "core/async/scheduler.h"
+#include "core/async/sliced_pause.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/platform_errors.h"
 
@@ -280,3 +281,23 @@ TEST(SchedulerMicrosecondsTest, PausesBelowAMillisecondAreExactOnTheVirtualClock
     virtualClock.advance(1ms);
     EXPECT_EQ(fired, std::vector<std::chrono::microseconds>({ 0us, 100us, 250us }));
 }
+
+namespace {
+
+// A sliced pause is ready at once within its slice and a turn of the scheduler past it.
+TEST_F(SchedulerTest, ASlicedPauseTurnsTheLoopOnlyOnceItsSliceHasPassed)
+{
+    const auto within = slicedPause(std::chrono::hours(1));
+    EXPECT_TRUE(within().isReady());
+    EXPECT_TRUE(within().isReady());
+
+    const auto past = slicedPause(0ms);
+    const Task<void> first = past();
+    drainMicrotasks();
+    EXPECT_FALSE(first.isReady()) << "waits for the scheduler's turn";
+    scheduler().advance(0ms);
+    drainMicrotasks();
+    EXPECT_TRUE(first.isReady());
+}
+
+} // namespace

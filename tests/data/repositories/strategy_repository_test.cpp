@@ -96,6 +96,39 @@ TEST_F(StrategyRepositoryTest, SaveListTrashRestoreDeleteAndReopen)
         QStringLiteral("STRATEGY_NOT_FOUND"));
 }
 
+// A paced read awaits its pause between two plays and gives what a straight read gives, in the
+// same order; a play deleted during a pause is left out.
+TEST_F(StrategyRepositoryTest, APacedReadPausesBetweenPlaysAndGivesTheSameList)
+{
+    const char* days[] = { "2024-01-01T09:00:00", "2024-01-02T09:00:00", "2024-01-03T09:00:00",
+        "2024-01-04T09:00:00", "2024-01-05T09:00:00" };
+    for (int i = 0; i < 5; ++i)
+        await(strategies().createStrategy(
+            play(QStringLiteral("strategy_%1").arg(i), QStringLiteral("P%1").arg(i), at(days[i]))));
+    const QStringList straight = ids(await(strategies().getAllStrategies()));
+    ASSERT_EQ(straight.size(), 5);
+    int pauses = 0;
+    const auto counted = [&pauses]() -> Task<void> {
+        ++pauses;
+        return Task<void>::ready();
+    };
+    EXPECT_EQ(ids(await(strategies().getAllStrategies(counted))), straight);
+    EXPECT_EQ(pauses, 4) << "between two reads, not before the first";
+
+    std::optional<QString> removed;
+    const auto deleting = [&]() -> Task<void> {
+        if (!removed) {
+            removed = straight.front();
+            await(strategies().permanentDeleteStrategy(*removed));
+        }
+        return Task<void>::ready();
+    };
+    const QStringList paced = ids(await(strategies().getAllStrategies(deleting)));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(paced.size(), 4);
+    EXPECT_FALSE(paced.contains(*removed));
+}
+
 TEST_F(StrategyRepositoryTest, UpdateStampsRoleAndTimeUnlessPreserved)
 {
     const Strategy original

@@ -7,6 +7,7 @@
 #include "data/services/backup/backup_service.h"
 #include "data/services/backup/storage_backup_library.h"
 
+#include "core/async/sliced_pause.h"
 #include "core/state/ref.h"
 
 namespace velmora {
@@ -22,8 +23,9 @@ const state::FutureProvider<std::shared_ptr<BackupService>> backupServiceProvide
         const std::optional<QString> userId = ref.watch(currentUserIdProvider);
         const auto storage = co_await ref.watchFuture(roleAwareStorageRepositoryProvider);
         co_await plans->initialize();
+        // The window keeps its thread while a large library is read for a backup.
         co_return std::make_shared<BackupService>(
-            std::make_shared<StorageBackupLibrary>(storage, plans, userId), crypto);
+            std::make_shared<StorageBackupLibrary>(storage, plans, userId, slicedPause()), crypto);
     }
 };
 

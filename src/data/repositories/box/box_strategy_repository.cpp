@@ -236,11 +236,34 @@ std::vector<StrategyMetadata> BoxStrategyRepository::visible(
         std::move(items), [](const StrategyMetadata& s) { return s.ownerUserId(); });
 }
 
+Task<std::vector<Strategy>> BoxStrategyRepository::readAllPaced(Kind kind, Pause pause) const
+{
+    std::vector<Strategy> items;
+    bool first = true;
+    for (const QString& key : keysOf(kind)) {
+        if (pause && !first) {
+            Task<void> pausing = pause();
+            co_await pausing;
+        }
+        first = false;
+        // A play deleted during a pause reads as none and is left out.
+        if (auto strategy = readStrategy(key))
+            items.push_back(std::move(*strategy));
+    }
+    co_return items;
+}
+
 Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies()
+{
+    return getAllStrategies(Pause {});
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies(Pause pause)
 {
     try {
         std::vector<Strategy> items;
-        for (auto& s : readAll(Kind::plays)) {
+        Task<std::vector<Strategy>> reading = readAllPaced(Kind::plays, std::move(pause));
+        for (auto& s : co_await reading) {
             if (!isTeamCopy(s.metadata()) && !s.deletedAt())
                 items.push_back(std::move(s));
         }
@@ -254,9 +277,15 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies()
 
 Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplates()
 {
+    return getAllTemplates(Pause {});
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplates(Pause pause)
+{
     try {
         std::vector<Strategy> items;
-        for (auto& s : readAll(Kind::templates)) {
+        Task<std::vector<Strategy>> reading = readAllPaced(Kind::templates, std::move(pause));
+        for (auto& s : co_await reading) {
             if (!s.deletedAt())
                 items.push_back(std::move(s));
         }

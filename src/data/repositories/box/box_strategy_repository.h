@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,12 @@ public:
 
     Task<std::vector<Strategy>> getAllStrategies();
     Task<std::vector<Strategy>> getAllTemplates();
+    // The same, awaiting `pause` between two reads, so that a caller can give the window its
+    // thread (reading a large library whole holds it for seconds). An empty pause reads straight
+    // through.
+    using Pause = std::function<Task<void>()>;
+    Task<std::vector<Strategy>> getAllStrategies(Pause pause);
+    Task<std::vector<Strategy>> getAllTemplates(Pause pause);
     Task<std::vector<Strategy>> getAllStrategiesIncludingTrashed();
     Task<std::vector<Strategy>> getAllTemplatesIncludingTrashed();
     Task<std::vector<Strategy>> getTrashedStrategies();
@@ -69,6 +76,7 @@ public:
 private:
     enum class Kind { plays, templates };
     std::vector<Strategy> readAll(Kind kind) const;
+    Task<std::vector<Strategy>> readAllPaced(Kind kind, Pause pause) const;
     std::vector<QString> keysOf(Kind kind) const;
     Strategy tagWithRole(const Strategy& strategy) const;
     void writeWithMetadata(const Strategy& strategy);

@@ -6,7 +6,7 @@
 
 #include "core/app_version.h"
 #include "core/async/run_off_thread.h"
-#include "core/async/scheduler.h"
+#include "core/async/sliced_pause.h"
 #include "core/json.h"
 #include "core/platform_errors.h"
 #include "core/text.h"
@@ -254,15 +254,14 @@ Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
     BackupCounts restored;
     QSet<QString> failedFolders;
     const auto total = static_cast<int64_t>(steps.size());
-    auto sliceStarted = std::chrono::steady_clock::now();
+    // The stores answer at once from the local boxes: give the window its thread now and then,
+    // so that it paints the progress and answers input.
+    const auto pause = m_options.offThread ? slicedPause(sliceBudget) : nullptr;
     for (int64_t i = 0; i < total; ++i) {
         const RestoreStep& step = steps[static_cast<std::size_t>(i)];
-        // The stores answer at once from the local boxes: give the window its thread now and
-        // then, so that it paints the progress and answers input.
-        if (m_options.offThread && !withinSlice(sliceStarted)) {
-            Task<void> pause = Scheduler::current().delay(Scheduler::Milliseconds(0));
-            co_await pause;
-            sliceStarted = std::chrono::steady_clock::now();
+        if (pause) {
+            Task<void> pausing = pause();
+            co_await pausing;
         }
         report(progress, BackupStep::restore, i, total);
         bool stored = true;

@@ -31,10 +31,12 @@ OrderedMap<QString, DateTime> timesOf(const std::vector<StrategyMetadata>& entri
 } // namespace
 
 StorageBackupLibrary::StorageBackupLibrary(std::shared_ptr<StorageRepository> storage,
-    std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId)
+    std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId,
+    std::function<Task<void>()> pause)
     : m_storage(std::move(storage))
     , m_plans(std::move(plans))
     , m_userId(std::move(userId))
+    , m_pause(std::move(pause))
 {
 }
 
@@ -53,11 +55,13 @@ Task<BackupContents> StorageBackupLibrary::exportContents(BackupSelection select
 {
     BackupContents contents;
     if (selection.strategies) {
-        contents.strategies = co_await m_storage->strategies().getAllStrategies();
+        Task<std::vector<Strategy>> plays = m_storage->strategies().getAllStrategies(m_pause);
+        contents.strategies = co_await plays;
         contents.strategyFolders = co_await m_storage->strategyFolders().getAllGroups();
     }
     if (selection.templates) {
-        contents.templates = co_await m_storage->strategies().getAllTemplates();
+        Task<std::vector<Strategy>> templates = m_storage->strategies().getAllTemplates(m_pause);
+        contents.templates = co_await templates;
         contents.templateFolders = co_await m_storage->templateGroups().getAllGroups();
     }
     if (selection.plans)

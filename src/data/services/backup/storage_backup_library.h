@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,11 @@ public:
 // and the plan repository too. UI thread.
 class StorageBackupLibrary final : public BackupLibrary {
 public:
+    // `pause` is awaited now and then while all plays are read for a backup (see
+    // BoxStrategyRepository::getAllStrategies); none reads straight through.
     StorageBackupLibrary(std::shared_ptr<StorageRepository> storage,
-        std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId);
+        std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId,
+        std::function<Task<void>()> pause = {});
 
     Task<BackupContents> exportContents(BackupSelection selection) override;
     Task<LibraryInventory> inventory() override;
@@ -50,6 +54,7 @@ private:
     std::shared_ptr<StorageRepository> m_storage;
     std::shared_ptr<LocalPersonalPlanRepository> m_plans;
     std::optional<QString> m_userId;
+    std::function<Task<void>()> m_pause;
 };
 
 } // namespace velmora
