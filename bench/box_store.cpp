@@ -2,7 +2,9 @@
 // 10,000 values of about 2 KB each. Every figure is the best of a few runs; the ratios at the
 // end compare figures of this one run:
 //   (a) put in batches of 1 and of 100, then flush, against writing the same bytes in the same
-//       number of write calls, CRC-32 over them and one fsync;
+//       number of write calls, CRC-32 over them and one fsync (the floors compute the CRC-32 as
+//       the engine does, with libdeflate's folding, so that a floor is the fastest way to do the
+//       same work);
 //   (b) reopen and read every value, against reading the file and CRC-32 over it;
 //   (c) the same on an encrypted box, with AES-256-CBC over the same values added to the floors;
 //   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
@@ -18,10 +20,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,13 +143,13 @@ struct WriteFloor : Timed {
             const qsizetype chunk = (bytes.size() + writes - 1) / writes;
             const QByteArray path = QFile::encodeName(folder.path() + "/raw.bin");
             const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            uLong crc = 0;
+            uint32_t crc = 0;
             for (qsizetype at = 0; at < bytes.size(); at += chunk) {
                 const qsizetype n = std::min(chunk, bytes.size() - at);
-                const auto* p = reinterpret_cast<const Bytef*>(bytes.constData() + at);
+                const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData() + at);
                 if (::write(fd, p, static_cast<size_t>(n)) != n)
                     std::abort();
-                crc = crc32(crc, p, static_cast<uInt>(n));
+                crc = libdeflate_crc32(crc, p, static_cast<size_t>(n));
             }
             ::fsync(fd);
             ::close(fd);
@@ -172,14 +174,14 @@ struct ReadFloor : Timed {
                 || ::pread(fd, buffer.data(), buffer.size(), 0) != size)
                 std::abort();
             ::close(fd);
-            const uLong crc = crc32(0, buffer.data(), static_cast<uInt>(buffer.size()));
+            const uint32_t crc = libdeflate_crc32(0, buffer.data(), buffer.size());
             if (crc == 1)
                 std::puts("");
             if (extra)
                 extra();
         };
     }
-    std::vector<Bytef> buffer;
+    std::vector<uint8_t> buffer;
 };
 
 // Opens the box in a new engine and reads every value; closing is not timed.
