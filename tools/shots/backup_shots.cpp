@@ -72,6 +72,7 @@ struct Scene {
         library->contents.strategyFolders
             = { StrategyGroup::createRoot(QStringLiteral("Attack"), QString(), std::nullopt) };
         BackupService::Options options;
+        options.offThread = false; // the scenes settle by draining microtasks
         options.derive = &quickKey;
         options.clock = [] { return DateTime::parse(u"2025-03-09T13:05:07Z"); };
         service
