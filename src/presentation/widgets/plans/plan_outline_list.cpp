@@ -363,6 +363,28 @@ private:
     Subscription m_listener;
 };
 
+// The line where a dragged row would land, painted in the accent colour (a style sheet above
+// the list would otherwise decide its ground).
+class DropLine final : public QWidget {
+public:
+    explicit DropLine(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("plan-drop-marker"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentTheme().scheme.primary);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
 constexpr char kRowNumberName[] = "plan-row-number";
 
 // Holds the column's layout still while many rows are shown, hidden or moved: each change would
@@ -415,13 +437,7 @@ PlanOutlineList::PlanOutlineList(Callbacks callbacks, QWidget* parent)
     m_spacer->setFixedHeight(0);
     m_column->addWidget(m_spacer);
     // Where the dragged row will land: a line in the accent colour between two rows.
-    m_dropMarker = new QWidget(this);
-    m_dropMarker->setObjectName(QStringLiteral("plan-drop-marker"));
-    m_dropMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropMarker->setAutoFillBackground(true);
-    QPalette marker = m_dropMarker->palette();
-    marker.setColor(QPalette::Window, currentTheme().scheme.primary);
-    m_dropMarker->setPalette(marker);
+    m_dropMarker = new DropLine(this);
     m_dropMarker->hide();
 }
 
