@@ -1,7 +1,8 @@
 // The plan outline on a team plan of 2,000 items in 100 blocks (5 % stale entries, 20 duplicate
 // uids, a free step in every other block): resolving and writing back against a bare sort and
 // index, and 1,000 row moves against one row-vector copy and rotate per move; then a section
-// moved in the editor's outline list (list_move.cpp).
+// moved in the editor's outline list (list_move.cpp); then a team session sheet prepared from the
+// play display cache against the cache reads it needs (team_sheet.cpp).
 
 #include "data/models/training_plan_models.h"
 #include "domain/planning/plan_outlines.h"
@@ -9,6 +10,7 @@
 
 #include "../support/median_time.h"
 #include "list_move.h"
+#include "team_sheet.h"
 
 #include <QApplication>
 #include <QHash>
@@ -166,11 +168,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const bench::TeamSheetFigures sheet = bench::measureTeamSheet(kRounds * 3);
+    if (sheet.checksum == 0) {
+        std::fprintf(stderr, "the team session sheet did not name every play\n");
+        return 1;
+    }
+
     std::printf("items %d blocks %d moves %d\n", kItems, kBlocks, kMoves);
-    std::printf("checksum %zu\n", seen + list.checksum);
+    std::printf("checksum %zu\n", seen + list.checksum + sheet.checksum);
     std::printf("ratio outline_resolve_write_vs_sort_index %.2f\n", resolveRatio);
     std::printf("ratio outline_rows_edit_vs_vector_copy %.2f\n", rowsRatio);
     std::printf("ratio outline_list_move_vs_repaint %.2f\n", list.ratio);
     std::printf("ms outline_list_move_frame %.2f\n", list.frameMs);
+    std::printf("ratio team_sheet_prepare_vs_reads %.2f\n", sheet.ratio);
     return 0;
 }

@@ -73,7 +73,6 @@
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
-#include "presentation/screens/planner/session_sheet_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/sharing/deeplink_import_screen.h"

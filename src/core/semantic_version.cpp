@@ -19,12 +19,25 @@ bool isDigits(const QString& text)
     return true;
 }
 
-// A numeric part: digits only, no leading zero, within int64.
+// A numeric part: digits only, leading zeros allowed, within int64.
 std::optional<int64_t> numberOf(const QString& text)
 {
-    if (!isDigits(text) || (text.size() > 1 && text.front() == u'0') || text.size() > 18)
+    if (!isDigits(text))
         return std::nullopt;
-    return text.toLongLong();
+    bool fits = false;
+    const qlonglong value = text.toLongLong(&fits, 10);
+    if (!fits)
+        return std::nullopt;
+    return value;
+}
+
+// The digits without their leading zeros ("0" stays "0").
+QStringView significant(const QString& digits)
+{
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits[first] == u'0')
+        ++first;
+    return QStringView(digits).mid(first);
 }
 
 bool isIdentifier(const QString& text)
@@ -40,14 +53,11 @@ bool isIdentifier(const QString& text)
     return true;
 }
 
-std::optional<QStringList> identifiersOf(const QString& text, bool numericRule)
+std::optional<QStringList> identifiersOf(const QString& text)
 {
     const QStringList parts = text.split(u'.');
     for (const QString& part : parts) {
         if (!isIdentifier(part))
-            return std::nullopt;
-        // Numeric pre-release identifiers carry no leading zero.
-        if (numericRule && isDigits(part) && part.size() > 1 && part.front() == u'0')
             return std::nullopt;
     }
     return parts;
@@ -67,14 +77,14 @@ std::optional<SemanticVersion> tryParseVersion(const std::optional<QString>& tex
     QString rest = trimText(*text);
     SemanticVersion version;
     if (const qsizetype plus = rest.indexOf(u'+'); plus >= 0) {
-        const auto build = identifiersOf(rest.mid(plus + 1), false);
+        const auto build = identifiersOf(rest.mid(plus + 1));
         if (!build)
             return std::nullopt;
         version.build = *build;
         rest.truncate(plus);
     }
     if (const qsizetype dash = rest.indexOf(u'-'); dash >= 0) {
-        const auto pre = identifiersOf(rest.mid(dash + 1), true);
+        const auto pre = identifiersOf(rest.mid(dash + 1));
         if (!pre)
             return std::nullopt;
         version.preRelease = *pre;
@@ -112,11 +122,13 @@ int compareVersions(const SemanticVersion& a, const SemanticVersion& b)
         const bool xNum = isDigits(x);
         const bool yNum = isDigits(y);
         if (xNum && yNum) {
-            // Same-length digit strings compare as texts; a longer one (no leading zeros) is
-            // larger.
-            if (x.size() != y.size())
-                return x.size() < y.size() ? -1 : 1;
-            const int c = QString::compare(x, y);
+            // As numbers of any size: without leading zeros, the longer is larger and digits
+            // of the same length compare as texts.
+            const QStringView xs = significant(x);
+            const QStringView ys = significant(y);
+            if (xs.size() != ys.size())
+                return xs.size() < ys.size() ? -1 : 1;
+            const int c = xs.compare(ys);
             if (c != 0)
                 return c < 0 ? -1 : 1;
             continue;

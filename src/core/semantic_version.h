@@ -19,7 +19,8 @@ struct SemanticVersion {
 };
 
 // The version in `text` after trimming; none for an absent text or one that is not a version
-// (leading zeros, empty identifiers, a missing part).
+// (empty identifiers, a missing part, a number beyond int64). Leading zeros are accepted, so
+// "01.2.3" is 1.2.3.
 std::optional<SemanticVersion> tryParseVersion(const std::optional<QString>& text);
 
 // Semantic-version precedence, build metadata ignored: a pre-release comes before its release,

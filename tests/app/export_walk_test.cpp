@@ -61,20 +61,5 @@ TEST_F(AppWalk, CoachExportsAPlayAsVideo)
     EXPECT_EQ(streams[1].toObject().value("codec_name").toString(), QStringLiteral("aac"));
 }
 
-// The session sheet page of a plan the user does not have: it says so, and its print button
-// ends quietly, writing nothing.
-TEST_F(AppWalk, TheSessionSheetPageOfAMissingPlanPrintsNothing)
-{
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(send(QStringLiteral("push /planner/plan_missing/sheet")).startsWith("ok"));
-    ASSERT_TRUE(waitFor(QStringLiteral("Plan Not Found"), 20));
-    ASSERT_TRUE(click(QStringLiteral("Print this session (PDF)")));
-    app().settle(2);
-    EXPECT_FALSE(waitFor(QStringLiteral("Preparing the session sheet…"), 1));
-    shot(QStringLiteral("session-sheet-missing-plan"));
-    const QDir downloads(folder() + QStringLiteral("/home/Downloads"));
-    EXPECT_TRUE(downloads.entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
-}
-
 } // namespace
 } // namespace velmora::testing

@@ -272,6 +272,8 @@ TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
     ASSERT_TRUE(type(QStringLiteral("Thursday shape")));
 
     // A section, split into two sides, a guest on the first.
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Section"), 5));
     ASSERT_TRUE(click(QStringLiteral("Section")));
     ASSERT_TRUE(waitFor(QStringLiteral("Section title"), 10));
     // The sheet slides in over the editor: the title field is clicked once it stands, and by
@@ -296,9 +298,15 @@ TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
     ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 10));
     ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
     ASSERT_TRUE(click(QStringLiteral("Add (1)")));
+    // The one play added opens its step sheet at once.
+    ASSERT_TRUE(waitFor(QStringLiteral("Done"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+    ASSERT_TRUE(waitGone(QStringLiteral("Done"), 10));
     ASSERT_TRUE(waitFor(QStringLiteral("Coach notes: Note"), 10));
 
     // A free step after the section, named in the step sheet.
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Free step"), 5));
     ASSERT_TRUE(click(QStringLiteral("Free step")));
     ASSERT_TRUE(waitFor(QStringLiteral("Warm-up, water break…"), 10));
     ASSERT_TRUE(click(QStringLiteral("Warm-up, water break…")));
@@ -351,6 +359,87 @@ TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
     shot(QStringLiteral("shape-walk-month"));
     ASSERT_TRUE(click(QStringLiteral("New Plan")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/edit")));
+}
+
+// A coach builds a session of two sections; the one play added into the first opens its step
+// sheet at once; then its handle carries it into the second section, the play seen under the
+// pointer and the drop line where it will land while the button is still held; the sheet printed
+// lists it under the second section.
+TEST_F(PlansWalk, ACoachDragsAStepAndSeesItMove)
+{
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("My Planner"), 30));
+    ASSERT_TRUE(click(QStringLiteral("My Planner")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner")));
+    ASSERT_TRUE(waitFor(QStringLiteral("New Session")));
+    ASSERT_TRUE(click(QStringLiteral("New Session")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Set Schedule Date")));
+    ASSERT_TRUE(click(QStringLiteral("Session Name")));
+    ASSERT_TRUE(type(QStringLiteral("Friday moves")));
+
+    // Two sections, from the heading's one "Add" menu.
+    for (const QString& title : { QStringLiteral("Warm-up"), QStringLiteral("Main part") }) {
+        ASSERT_TRUE(click(QStringLiteral("Add")));
+        ASSERT_TRUE(waitFor(QStringLiteral("Section"), 5));
+        ASSERT_TRUE(click(QStringLiteral("Section")));
+        ASSERT_TRUE(waitFor(QStringLiteral("Section title"), 10));
+        app().settle(0.6);
+        ASSERT_TRUE(click(QStringLiteral("Warm-up, Workshop 1, Opposition…")));
+        ASSERT_TRUE(type(title));
+        ASSERT_TRUE(click(QStringLiteral("Done")));
+        ASSERT_TRUE(waitFor(title, 5));
+        app().settle(0.6);
+    }
+
+    // One play into the first section: its step sheet opens by itself.
+    ASSERT_TRUE(click(QStringLiteral("Edit section")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Add strategies here"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Add strategies here")));
+    ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 10));
+    ASSERT_TRUE(click(QStringLiteral("2 v 1 Passing Drill")));
+    ASSERT_TRUE(click(QStringLiteral("Add (1)")));
+    // The sheet's notes field (the rows' pills read "Coach notes" too).
+    const QString notesHint = QStringLiteral("What to watch for, what to call out…");
+    ASSERT_TRUE(waitFor(notesHint, 10)) << "the play's sheet, at once";
+    app().settle(0.6);
+    shot(QStringLiteral("drag-walk-step-sheet"));
+    ASSERT_TRUE(click(QStringLiteral("Done")));
+    ASSERT_TRUE(waitGone(notesHint, 10));
+    ASSERT_TRUE(waitFor(QStringLiteral("Drag steps here"), 5)) << "the second section is empty";
+    app().settle(0.6);
+
+    // Carried by its handle (the row's right end) onto the second section's placeholder, and
+    // held there: the row rides under the pointer, the line shows where it lands.
+    ASSERT_TRUE(
+        send(QStringLiteral("hold 2 v 1 Passing Drill @ 0.985 0.5 onto Drag steps here @ 0.5 0.3"))
+            .startsWith("ok"));
+    app().settle(0.5);
+    shot(QStringLiteral("drag-walk-mid-drag"));
+    ASSERT_TRUE(send(QStringLiteral("release")).startsWith("ok"));
+    app().settle(1);
+    shot(QStringLiteral("drag-walk-dropped"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Drag steps here"), 5)) << "the first section is empty now";
+
+    // Saved and printed: the play stands under the second section.
+    ASSERT_TRUE(click(QStringLiteral("Save")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Session saved"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Friday moves"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Friday moves")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/planner/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Main part"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Print this session (PDF)")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Open Folder"), 120));
+    const QDir downloads(folder() + QStringLiteral("/home/Downloads"));
+    const QStringList sheets = downloads.entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    ASSERT_EQ(sheets.size(), 1) << downloads.entryList().join(", ").toStdString();
+    const QString text = pdfText(downloads.filePath(sheets.front()));
+    const qsizetype first = text.indexOf(QStringLiteral("Warm-up"));
+    const qsizetype second = text.indexOf(QStringLiteral("Main part"));
+    const qsizetype play = text.indexOf(QStringLiteral("2 v 1 Passing Drill"));
+    EXPECT_TRUE(first >= 0 && second > first && play > second) << qPrintable(text);
 }
 
 } // namespace

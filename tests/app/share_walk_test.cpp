@@ -175,8 +175,10 @@ TEST_F(TeamShareWalk, ACoachSharesAPlayWithTheTeamFromTheEditor)
     ASSERT_TRUE(click(QStringLiteral("Plans")));
     ASSERT_TRUE(waitFor(QStringLiteral("New Plan"), 30));
     ASSERT_TRUE(click(QStringLiteral("New Plan")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Add Strategies"), 30));
-    ASSERT_TRUE(click(QStringLiteral("Add Strategies")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Programme"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Strategies"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Strategies")));
     ASSERT_TRUE(waitFor(QStringLiteral("2 v 1 Passing Drill"), 20));
     shot(QStringLiteral("team-share-walk-team-library"));
 }

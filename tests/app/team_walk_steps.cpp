@@ -308,11 +308,16 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
             QStringLiteral("click Add Objective"), QStringLiteral("wait Objectives 20"),
             QStringLiteral("type ") + objective, QStringLiteral("key Return"),
             QStringLiteral("wait ") + objective + QStringLiteral(" 20"),
-            QStringLiteral("click Add Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 10"),
+            QStringLiteral("click Add"), QStringLiteral("wait Strategies 5"),
+            QStringLiteral("click Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 10"),
             QStringLiteral("click 2 v 1 Passing Drill") });
     if (done && !pickerShot.isEmpty())
         app.shot(pickerShot);
-    return done ? walkLines(app, { QStringLiteral("click Add (1)") }) : done;
+    // One play added: its step sheet opens at once, and is closed as it stands.
+    return done ? walkLines(app,
+               { QStringLiteral("click Add (1)"), QStringLiteral("wait Done 10"),
+                   QStringLiteral("click Done") })
+                : done;
 }
 
 ::testing::AssertionResult shareDrillWithTeam(WalkedApp& app)
@@ -327,9 +332,10 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     return steps(app,
         { QStringLiteral("push /team"), QStringLiteral("wait Plans 60"),
             QStringLiteral("click Plans"), QStringLiteral("wait New Plan 30"),
-            QStringLiteral("click New Plan"), QStringLiteral("wait Add Strategies 30"),
+            QStringLiteral("click New Plan"), QStringLiteral("wait Programme 30"),
             QStringLiteral("click Plan Name"), QStringLiteral("type ") + name,
-            QStringLiteral("click Add Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 20"),
+            QStringLiteral("click Add"), QStringLiteral("wait Strategies 5"),
+            QStringLiteral("click Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 20"),
             QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add (1)"),
             QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30"),
             QStringLiteral("wait ") + name + QStringLiteral(" 30") });

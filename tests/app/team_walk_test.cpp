@@ -154,7 +154,9 @@ TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
     ASSERT_TRUE(type(QStringLiteral("Quick rucks")));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(waitFor(QStringLiteral("Quick rucks")));
-    ASSERT_TRUE(click(QStringLiteral("Add Strategies")));
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Strategies"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Strategies")));
     EXPECT_TRUE(
         waitFor(QStringLiteral("No team strategies available. Share strategies first."), 10));
     shot(QStringLiteral("team-plan-editor-new"));

@@ -3,7 +3,8 @@
 // and missing), the team's plan list (a coach's, and a player's without plans), the month
 // calendar (a day selected, and no day), the target sheet of a new session, and the team plan
 // editor (a draft, a published plan with reminders, a play's sheet, the reminder sheet, the
-// objective dialog and the play picker), and the personal editor's play picker.
+// objective dialog and the play picker), the personal editor's play picker, a play of the personal
+// editor carried mid-drag, and the team's plan list loading and scrolled under its pinned header.
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -29,6 +30,7 @@
 #include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/planner/plan_target_sheet.h"
 #include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "scene_auth.h"
@@ -39,6 +41,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace velmora;
@@ -285,7 +289,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         "planner-editor-edit", "planner-detail", "planner-detail-missing", "training-list",
         "training-list-player-empty", "plan-target-sheet", "training-editor-draft",
         "training-editor-published", "plan-item-sheet", "reminder-sheet", "objective-dialog",
-        "team-picker", "planner-picker" };
+        "team-picker", "planner-picker", "planner-editor-drag", "training-list-loading",
+        "training-list-pinned" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -309,8 +314,12 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             || scene == QStringLiteral("objective-dialog")
             || scene == QStringLiteral("team-picker");
         overrides.push_back(isTeamCoachProvider.overrideWithValue(!player));
+        const bool late = scene == QStringLiteral("training-list-loading");
         overrides.push_back(trainingPlansProvider.overrideWith(
-            [player, editing](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+            [player, editing, late](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                // Still on its way when the shot is taken: the first load's placeholders.
+                if (late)
+                    co_await Scheduler::current().delay(std::chrono::hours(1));
                 co_return editing ? editorPlans()
                     : player      ? std::vector<TrainingPlan> {}
                                   : teamPlans();
@@ -341,7 +350,8 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         drainMicrotasks();
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
-        window.resize(1280, 800);
+        // Low enough for the plan list to scroll under its pinned header.
+        window.resize(1280, scene == QStringLiteral("training-list-pinned") ? 330 : 800);
         routing::AppRouter router(container);
         window.setCentralWidget(router.navigator(&window));
         window.show();
@@ -349,6 +359,7 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             ? QStringLiteral("/planner/edit")
             : scene == QStringLiteral("planner-editor-edit")
                 || scene == QStringLiteral("planner-picker")
+                || scene == QStringLiteral("planner-editor-drag")
             ? QStringLiteral("/planner/edit?id=p-tue")
             : scene == QStringLiteral("planner-detail") ? QStringLiteral("/planner/p-tue")
             : scene == QStringLiteral("planner-detail-missing")
@@ -383,6 +394,31 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             if (!editor)
                 return 1;
             editor->addStrategies().then(plannerIgnore);
+        }
+        if (scene == QStringLiteral("planner-editor-drag")) {
+            // The session's last play carried up to the top, the button still held.
+            shots::settleScene(scheduler);
+            // The programme's list, after the objectives' own.
+            const QList<PlanOutlineList*> lists
+                = findWidgets<PlanOutlineList>(window.centralWidget());
+            PlanOutlineList* list = lists.isEmpty() ? nullptr : lists.back();
+            const QList<PlanDragHandle*> handles
+                = list ? list->findChildren<PlanDragHandle*>() : QList<PlanDragHandle*> {};
+            int from = -1;
+            for (PlanDragHandle* handle : handles)
+                from = std::max(from, list->indexOfRow(handle));
+            if (from < 0)
+                return 1;
+            list->startDrag(from);
+            list->dragTo(QPoint(list->width() / 2, 12));
+        }
+        if (scene == QStringLiteral("training-list-pinned")) {
+            shots::settleScene(scheduler);
+            auto* area = window.centralWidget()->findChild<QScrollArea*>(
+                QStringLiteral("trainingPlanList"));
+            if (!area)
+                return 1;
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2 + 40);
         }
         // Sheets slide in over a few hundred milliseconds: shot once they are up.
         shots::settleScene(scheduler,

@@ -194,7 +194,10 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
             if (scene == QStringLiteral("outline-folded")) {
                 list->startDrag(PlanRowsX::headerIndexOf(rows, "stations"));
                 list->dragTo(QPoint(200, 40));
-                // The folded rows close once the column is laid out again.
+                // The folded rows close once the column is laid out again; the pointer's next
+                // move places the drop line among them.
+                shots::settleFrames(scheduler);
+                list->dragTo(QPoint(200, 44));
                 shots::settleFrames(scheduler);
             }
         } else if (scene == QStringLiteral("block-sheet-new")) {

@@ -1,7 +1,7 @@
-// The "quiz" group: the exercise session screen loading, with nothing to ask, a spot picked
-// among candidates, a tap on the field, a run being drawn from the lit player (with its hint),
-// the calls of a fork offered as chips, a right answer revealed, and the summary without and
-// with "Again".
+// The "quiz" group: the exercise session screen loading, its planning failed, with nothing to
+// ask, a spot picked among candidates, a tap on the field, a run being drawn from the lit player
+// (with its hint), the calls of a fork offered as chips, a right answer revealed, and the summary
+// without and with "Again".
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -152,7 +152,7 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
     ExerciseSessionScreen::registerRoute();
     ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
-    const char* names[] = { "quiz-loading", "quiz-empty", "check-ghost", "check-tap",
+    const char* names[] = { "quiz-loading", "quiz-failed", "quiz-empty", "check-ghost", "check-tap",
         "check-stroke", "check-stroke-hint", "check-calls", "check-peek", "check-right",
         "check-close", "check-off", "quiz-summary", "quiz-summary-again" };
     int run = 0;
@@ -173,11 +173,14 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         const TeamStrategy shared(TeamStrategy::Fields {
             .id = QStringLiteral("s1"), .teamId = QStringLiteral("team-1") });
         const bool loading = scene == QStringLiteral("quiz-loading");
+        // The plan gone from the team: its planning fails and the ring stays.
+        const bool gone = scene == QStringLiteral("quiz-failed");
         std::vector<state::Override> overrides;
-        overrides.push_back(trainingPlansProvider.overrideWith([plan, loading](state::Ref&) {
+        overrides.push_back(trainingPlansProvider.overrideWith([plan, loading, gone](state::Ref&) {
             if (loading)
                 return Completer<std::vector<TrainingPlan>>().task(); // never answers
-            return Task<std::vector<TrainingPlan>>::ready({ plan });
+            return Task<std::vector<TrainingPlan>>::ready(
+                gone ? std::vector<TrainingPlan> {} : std::vector<TrainingPlan> { plan });
         }));
         overrides.push_back(teamStrategiesProvider.overrideWith(
             [shared] { return std::make_shared<ScenePlays>(shared); }));

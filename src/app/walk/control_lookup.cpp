@@ -290,8 +290,9 @@ void sendMouse(QWidget* receiver, QEvent::Type type, QPoint inWindow, Qt::MouseB
     QApplication::sendEvent(receiver, &event);
 }
 
-// `from` in the hit's widget, `end` in its window's coordinates.
-bool pressAndRelease(const ControlHit& hit, QPoint from, QPoint end, int steps)
+// `from` in the hit's widget, `end` in its window's coordinates; the receiver of the moves, none
+// when it went meanwhile.
+QPointer<QWidget> pressAndMove(const ControlHit& hit, QPoint from, QPoint end, int steps)
 {
     QWidget* widget = hit.widget;
     QWidget* window = widget->window();
@@ -311,7 +312,12 @@ bool pressAndRelease(const ControlHit& hit, QPoint from, QPoint end, int steps)
         const QPoint at = start + (end - start) * step / steps;
         sendMouse(receiver, QEvent::MouseMove, at, Qt::LeftButton);
     }
-    if (receiver)
+    return receiver;
+}
+
+bool pressAndRelease(const ControlHit& hit, QPoint from, QPoint end, int steps)
+{
+    if (QWidget* receiver = pressAndMove(hit, from, end, steps))
         sendMouse(receiver, QEvent::MouseButtonRelease, end, Qt::NoButton);
     return true;
 }
@@ -357,6 +363,24 @@ bool dragControlOnto(
         return false;
     return pressAndRelease(*hit, pointAt(*hit, from),
         target->widget->mapTo(target->widget->window(), pointAt(*target, at)), std::max(1, steps));
+}
+
+std::optional<HeldDrag> holdControlOnto(
+    QWidget* root, const QString& text, QPointF from, const QString& onto, QPointF at, int steps)
+{
+    const std::optional<ControlHit> hit = findControl(root, text);
+    const std::optional<ControlHit> target = findControl(root, onto);
+    if (!hit || !hit->widget || !target || !target->widget
+        || hit->widget->window() != target->widget->window())
+        return std::nullopt;
+    const QPoint end = target->widget->mapTo(target->widget->window(), pointAt(*target, at));
+    return HeldDrag { pressAndMove(*hit, pointAt(*hit, from), end, std::max(1, steps)), end };
+}
+
+void releaseHeldDrag(const HeldDrag& drag)
+{
+    if (drag.receiver)
+        sendMouse(drag.receiver, QEvent::MouseButtonRelease, drag.at, Qt::NoButton);
 }
 
 } // namespace velmora::walk

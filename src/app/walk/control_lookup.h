@@ -46,4 +46,17 @@ bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to
 bool dragControlOnto(QWidget* root, const QString& text, QPointF from, const QString& onto,
     QPointF at, int steps = 12);
 
+// A drag that is pressed and moved but not yet released: where its moves went (the pressed
+// widget) and its last point in the window.
+struct HeldDrag {
+    QPointer<QWidget> receiver;
+    QPoint at;
+};
+
+// As dragControlOnto, without the release, so that what the drag shows can be looked at; none
+// when either control is not shown. `releaseHeldDrag` ends it where it stands.
+std::optional<HeldDrag> holdControlOnto(QWidget* root, const QString& text, QPointF from,
+    const QString& onto, QPointF at, int steps = 12);
+void releaseHeldDrag(const HeldDrag& drag);
+
 } // namespace velmora::walk

@@ -229,6 +229,28 @@ void WalkDriver::run(const QString& command, const QString& rest)
                 ? QStringLiteral("ok")
                 : QStringLiteral("fail no shown control ") + from->text + QStringLiteral(" or ")
                     + to->text);
+    } else if (command == QStringLiteral("hold") && rest.contains(QStringLiteral(" onto "))) {
+        // "hold TEXT @ X1 Y1 onto TEXT2 @ X2 Y2": a drag carried there and held, to be looked
+        // at mid-way; "release" drops it.
+        const qsizetype onto = rest.indexOf(QStringLiteral(" onto "));
+        const std::optional<ControlPoint> from = controlPoint(rest.left(onto), 1);
+        const std::optional<ControlPoint> to = controlPoint(rest.mid(onto + 6), 1);
+        if (!from || !to) {
+            finish(QStringLiteral("fail hold needs TEXT @ X1 Y1 onto TEXT2 @ X2 Y2 (0 to 1)"));
+            return;
+        }
+        m_held = holdControlOnto(m_window, from->text, from->at[0], to->text, to->at[0]);
+        finish(m_held ? QStringLiteral("ok")
+                      : QStringLiteral("fail no shown control ") + from->text
+                    + QStringLiteral(" or ") + to->text);
+    } else if (command == QStringLiteral("release")) {
+        if (!m_held) {
+            finish(QStringLiteral("fail no drag is held"));
+            return;
+        }
+        releaseHeldDrag(*m_held);
+        m_held.reset();
+        finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("tap") || command == QStringLiteral("drag")) {
         // "tap TEXT @ X Y", "drag TEXT @ X1 Y1 X2 Y2": positions are fractions of the control.
         const bool drag = command == QStringLiteral("drag");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/walk/control_lookup.h"
 #include "core/async/scheduler.h"
 
 #include <QByteArray>
@@ -68,6 +69,7 @@ private:
     void readInput();
 
     QPointer<QWidget> m_window;
+    std::optional<walk::HeldDrag> m_held;
     RouterLookup m_router;
     Answer m_answer;
     std::deque<QString> m_lines;

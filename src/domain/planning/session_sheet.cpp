@@ -189,12 +189,12 @@ SessionSheet buildTeamSessionSheet(const TrainingPlan& plan,
     const QHash<QString, QString>& playNames, const QHash<QString, QString>& sourceIds)
 {
     SessionSheet sheet = sheetHead(plan, u"training.trainingPlan");
+    const QString encrypted = planText(u"training.encryptedStrategy");
     auto itemOf = [&](const TrainingPlanItem& item, int64_t number) {
         const QString key = item.uid().isEmpty() ? item.teamStrategyId() : item.uid();
         const auto view = views.value(key);
         return SessionSheetItem { .number = number,
-            .title = lookup(playNames, item.teamStrategyId())
-                         .value_or(planText(u"training.encryptedStrategy")),
+            .title = lookup(playNames, item.teamStrategyId()).value_or(encrypted),
             .minutes = item.estimatedMinutes(),
             .difficulty = item.difficulty(),
             .notes = item.notes(),

@@ -427,7 +427,6 @@ std::vector<RouteDefinition> buildTable()
         screen("/planner", "planner", none),
         screen("/planner/edit", "planner-edit", planEditor()),
         screen("/planner/:id", "planner-detail", pathId("planId", "id")),
-        screen("/planner/:id/sheet", "planner-sheet", pathId("planId", "id")),
         screen("/study/:planId", "plan-study", pathId("planId", "planId")),
         screen("/exercises/:planId", "exercise-session", exerciseSession),
         screen("/join", "team-join", teamJoin),

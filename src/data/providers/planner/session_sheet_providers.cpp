@@ -6,11 +6,15 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/training_plans_provider.h"
 
 #include "core/state/ref.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <deque>
 
 namespace velmora {
 
@@ -48,44 +52,67 @@ const state::FutureProviderFamily<std::optional<SessionSheet>, QString> teamSess
         const std::optional<Team> current = co_await finding;
         Task<std::vector<TrainingPlan>> loading = ref.watchFuture(trainingPlansProvider);
         const std::vector<TrainingPlan> plans = co_await loading;
-        std::optional<TrainingPlan> plan;
-        for (const TrainingPlan& each : plans) {
-            if (each.id() == planId) {
-                plan = each;
-                break;
-            }
-        }
-        if (!plan)
+        const auto plan = std::find_if(plans.begin(), plans.end(),
+            [&planId](const TrainingPlan& each) { return each.id() == planId; });
+        if (plan == plans.end())
             co_return std::nullopt;
+        // Names and plays come from the display cache, which the item names ask to resolve; only
+        // a play the cache does not hold (yet) is opened here, so that a print never waits for
+        // the cache and a rebuild decrypts nothing the cache has.
+        (void)ref.watch(planItemNamesProvider(planId));
         Task<std::vector<TeamStrategy>> sharing = ref.watchFuture(teamStrategiesProvider);
         const std::vector<TeamStrategy> shared = co_await sharing;
+        const TeamStrategyDisplayMap displays = ref.watch(teamStrategyDisplayCacheProvider);
         const std::shared_ptr<TeamStrategies> plays = ref.notifier(teamStrategiesProvider);
         QHash<QString, SessionSheetView> views;
         QHash<QString, QString> playNames;
         QHash<QString, QString> sourceIds;
+        // Each play once, by row id: the cache's own copy, or the one opened here (none when it
+        // does not open).
+        QHash<QString, const Strategy*> opened;
+        std::deque<Strategy> decrypted;
+        // The first listed row of each id, as a plan item takes it.
+        QHash<QString, const TeamStrategy*> rows;
+        rows.reserve(qsizetype(shared.size()));
+        for (const TeamStrategy& row : shared)
+            if (!rows.contains(row.id()))
+                rows.insert(row.id(), &row);
         for (const TrainingPlanItem& item : plan->items()) {
-            const auto found = std::find_if(shared.begin(), shared.end(),
-                [&item](const TeamStrategy& s) { return s.id() == item.teamStrategyId(); });
-            if (found == shared.end())
+            const TeamStrategy* found = rows.value(item.teamStrategyId());
+            if (!found)
                 continue;
             if (found->strategyId())
                 sourceIds.insert(found->id(), *found->strategyId());
-            // A play that does not open keeps no name and no view: it prints as encrypted.
-            std::optional<Strategy> opened;
-            try {
-                Task<Strategy> decrypting = plays->decryptStrategy(*found);
-                opened = co_await decrypting;
-            } catch (...) {
-                opened.reset();
+            auto known = opened.constFind(found->id());
+            if (known == opened.constEnd()) {
+                const Strategy* play = nullptr;
+                if (const auto* display = displays.find(found->id()); display && display->value()) {
+                    play = &display->value()->strategy;
+                    playNames.insert(found->id(), display->value()->name);
+                } else {
+                    // A build the cache's next change replaced opens nothing more.
+                    if (!ref.mounted())
+                        co_return std::nullopt;
+                    // A play that does not open keeps no name and no view: it prints as
+                    // encrypted.
+                    try {
+                        Task<Strategy> decrypting = plays->decryptStrategy(*found);
+                        play = &decrypted.emplace_back(co_await decrypting);
+                        playNames.insert(found->id(), play->name());
+                    } catch (...) {
+                        play = nullptr;
+                    }
+                }
+                known = opened.insert(found->id(), play);
             }
-            if (!opened)
+            const Strategy* play = *known;
+            if (!play)
                 continue;
-            playNames.insert(found->id(), opened->name());
             SessionSheetView view;
-            view.localId = opened->id();
+            view.localId = play->id();
             if (item.presetId()) {
                 if (const VisibilityPreset* preset
-                    = opened->visibilityPresets().find(*item.presetId()))
+                    = play->visibilityPresets().find(*item.presetId()))
                     view.presetName = preset->name();
             }
             views.insert(item.uid().isEmpty() ? item.teamStrategyId() : item.uid(), view);

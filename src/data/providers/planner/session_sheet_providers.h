@@ -17,10 +17,11 @@ extern const state::FutureProviderFamily<std::optional<SessionSheet>, QString>
     personalSessionSheetProvider;
 
 // The session sheet of one of the current team's training plans, by plan id; none when the team
-// has no such plan. Plays print under their decrypted names with the chosen view's name; a play
-// that cannot be opened prints "Encrypted Strategy" without drawing, a member who left "Former
-// member". Rebuilt when the plans, the team's plays, the team or its members change. Disposed
-// when unwatched.
+// has no such plan. Plays print under their names with the chosen view's name, read from the team
+// play display cache; only a play the cache lacks is decrypted here. A play that cannot be
+// opened prints "Encrypted Strategy" without drawing, a member who left "Former member". Rebuilt
+// when the plans, the item names, the team's plays, the display cache, the team or its members
+// change. Disposed when unwatched.
 extern const state::FutureProviderFamily<std::optional<SessionSheet>, QString>
     teamSessionSheetProvider;
 

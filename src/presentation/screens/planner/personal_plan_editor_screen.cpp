@@ -11,6 +11,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
@@ -60,10 +61,11 @@ Task<std::optional<MetadataList>> pickPlays(
     co_return chosen;
 }
 
-// One play of the programme: its number, name (or "Deleted strategy"), staging and remove.
+// One play of the programme: its number, name (or "Deleted strategy"), staging, remove and
+// handle; a tap edits it without a field, a pill on its field.
 QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& name, int position,
     PlanOutlineList* list, std::function<void()> onRemove,
-    std::function<void(PlanStepField)> onEdit)
+    std::function<void(std::optional<PlanStepField>)> onEdit)
 {
     const AppTheme& theme = currentTheme();
     auto* card = new QFrame;
@@ -71,25 +73,19 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     card->setStyleSheet(
         QStringLiteral("#planItemRow { border: 1px solid %1; border-radius: 10px; }")
             .arg(theme.scheme.outlineVariant.name()));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(10, 6, 6, 6);
-    row->addWidget(planRowNumber(position, 24, card));
-    auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(name ? *name : plannerText("planner.missingStrategy"), card);
+    const QString shown = name ? *name : plannerText("planner.missingStrategy");
+    card->setAccessibleName(shown);
+    QVBoxLayout* texts = addPlanStepRowParts(
+        card, position, list, std::move(onRemove), [onEdit] { onEdit(std::nullopt); });
+    auto* title = new QLabel(shown, card);
     title->setTextFormat(Qt::PlainText);
     texts->addWidget(title);
     PlanStep step;
     step.notes = item.notes();
     step.difficulty = item.difficulty();
     step.minutes = item.estimatedMinutes();
-    texts->addWidget(new PlanStepStaging(step, true, std::nullopt, std::move(onEdit), card));
-    row->addLayout(texts, 1);
-    auto* remove = plannerTextButton(QStringLiteral("✕"), card);
-    remove->setToolTip(plannerText("general.remove"));
-    remove->setAccessibleName(plannerText("general.remove"));
-    QObject::connect(remove, &QPushButton::clicked, remove, [onRemove] { onRemove(); });
-    row->addWidget(remove);
-    row->addWidget(new PlanDragHandle(list, card));
+    texts->addWidget(new PlanStepStaging(
+        step, true, std::nullopt, [onEdit](PlanStepField field) { onEdit(field); }, card));
     return card;
 }
 
@@ -207,6 +203,7 @@ void PersonalPlanEditorScreen::buildForm()
         plannerText("planner.noStrategiesYet"));
     m_list = programme.list;
     m_noSteps = programme.noSteps;
+    m_heading = programme.heading;
     showRows();
 
     m_save = new QPushButton(plannerText("training.save"), form);
@@ -246,7 +243,7 @@ void PersonalPlanEditorScreen::showRows()
             return itemRow(
                 item, known, position, list,
                 [editing, uid] { editing->removeRow(editing->stepIndexOf(uid)); },
-                [this, uid, known](PlanStepField field) {
+                [this, uid, known](std::optional<PlanStepField> field) {
                     editItemStep(uid, known.value_or(plannerText("planner.missingStrategy")), field)
                         .then(plannerIgnore);
                 });
@@ -257,9 +254,11 @@ void PersonalPlanEditorScreen::showRows()
             return name == names.constEnd() ? std::size_t(1) : std::size_t(qHash(*name)) * 2;
         });
     m_noSteps->setVisible(editing->rows().empty());
+    m_heading->setStepCount(editing->stepCount());
 }
 
-Task<void> PersonalPlanEditorScreen::editItemStep(QString uid, QString heading, PlanStepField field)
+Task<void> PersonalPlanEditorScreen::editItemStep(
+    QString uid, QString heading, std::optional<PlanStepField> field)
 {
     const auto alive = m_alive;
     const std::optional<PersonalPlanItem> item = m_editing->itemOf(uid);
@@ -322,6 +321,12 @@ Task<void> PersonalPlanEditorScreen::addStrategies(std::optional<QString> intoBl
             .strategyId = play.id(), .order = 0, .uid = randomUuidV4() });
     }
     m_editing->insertItems(items, intoBlock);
+    // One play added: its sheet opens at once, as in the team editor.
+    if (items.size() == 1) {
+        Task<void> editing
+            = editItemStep(items.front().uid(), chosen->front().name(), std::nullopt);
+        co_await editing;
+    }
 }
 
 Task<void> PersonalPlanEditorScreen::pickScheduleDate()

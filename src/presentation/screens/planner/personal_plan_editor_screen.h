@@ -41,7 +41,7 @@ public:
     Task<void> save();
     Task<void> confirmDelete();
     // The step sheet of the play with `uid`, on `field`; applies its notes, difficulty, minutes.
-    Task<void> editItemStep(QString uid, QString heading, PlanStepField field);
+    Task<void> editItemStep(QString uid, QString heading, std::optional<PlanStepField> field);
 
     // The picker's bounds around `now`: 30 days back, 365 ahead.
     static std::pair<DateTime, DateTime> scheduleBounds(const DateTime& now);
@@ -69,6 +69,7 @@ private:
     PlanObjectivesCard* m_objectiveCard = nullptr;
     PlanOutlineList* m_list = nullptr;
     QWidget* m_noSteps = nullptr;
+    PlanProgrammeHeading* m_heading = nullptr;
     QPushButton* m_save = nullptr;
     QWidget* m_delete = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -249,6 +249,7 @@ void TrainingPlanEditorScreen::buildForm()
         plannerText("training.noStrategiesYet"));
     m_list = programme.list;
     m_noSteps = programme.noSteps;
+    m_heading = programme.heading;
     showRows();
     column->addStretch(1);
     scroll->setWidget(centred);
@@ -413,6 +414,7 @@ void TrainingPlanEditorScreen::showRows()
                     .remove = [editing, uid] { editing->removeRow(editing->stepIndexOf(uid)); } });
         });
     m_noSteps->setVisible(editing->rows().empty());
+    m_heading->setStepCount(editing->stepCount());
 }
 
 void TrainingPlanEditorScreen::setSaving(bool saving)

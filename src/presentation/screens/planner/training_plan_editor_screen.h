@@ -101,6 +101,7 @@ private:
     QPushButton* m_addReminder = nullptr;
     PlanOutlineList* m_list = nullptr;
     QWidget* m_noSteps = nullptr;
+    PlanProgrammeHeading* m_heading = nullptr;
     std::vector<QPushButton*> m_barButtons;
     ItemActionsButton* m_menu = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -17,20 +17,24 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
-#include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/foundation/skeleton.h"
 
+#include "core/async/scheduler.h"
 #include "core/state/provider_container.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 
@@ -238,6 +242,8 @@ TrainingPlanListScreen::TrainingPlanListScreen(state::ProviderContainer& contain
     scroll->setWidget(centred);
     m_scroll = scroll;
     stack->addWidget(scroll, 1);
+    QObject::connect(
+        scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeader(); });
 
     m_fab = new QPushButton(QStringLiteral("+  ") + plannerText("training.newPlan"), body);
     m_fab->setObjectName(QStringLiteral("trainingNewPlan"));
@@ -354,10 +360,15 @@ void TrainingPlanListScreen::showList()
         stateLayout->setAlignment(content, Qt::AlignCenter);
         static_cast<QVBoxLayout*>(stateLayout)->addStretch(1);
     };
+    m_headers.clear();
+    if (m_pinned)
+        m_pinned->hide();
     if (plans.isLoading() && !plans.hasValue()) {
-        auto* spinner = new ProgressMark(36);
-        spinner->setRunning(true);
-        showState(spinner);
+        // The first load: five rows of placeholders where the cards will stand.
+        m_scroll->hide();
+        m_state->show();
+        stateLayout->addWidget(new SkeletonList(5, 16));
+        static_cast<QVBoxLayout*>(stateLayout)->addStretch(1);
         return;
     }
     if (!plans.hasValue()) {
@@ -451,22 +462,71 @@ void TrainingPlanListScreen::showList()
         }
     };
     const double textScale = TextScaler::factorFor(this);
-    if (!sections.upcoming.empty()) {
-        m_rows->addWidget(sectionHeader(
-            plannerText("training.upcoming"), sections.upcoming.size(), textScale, nullptr));
-        addCards(sections.upcoming);
-    }
-    if (!sections.past.empty()) {
-        m_rows->addWidget(sectionHeader(
+    const auto addSection = [&](const QString& title, const std::vector<TrainingPlan>& shown) {
+        QWidget* header = sectionHeader(title, shown.size(), textScale, nullptr);
+        m_rows->addWidget(header);
+        m_headers.push_back({ header, title, shown.size() });
+        addCards(shown);
+    };
+    if (!sections.upcoming.empty())
+        addSection(plannerText("training.upcoming"), sections.upcoming);
+    if (!sections.past.empty())
+        addSection(
             plannerText(sections.upcoming.empty() ? "training.trainingPlans" : "training.past"),
-            sections.past.size(), textScale, nullptr));
-        addCards(sections.past);
+            sections.past);
+    if (!sections.archived.empty())
+        addSection(plannerText("training.archived"), sections.archived);
+    // Placed once the rows are laid out.
+    const QPointer<TrainingPlanListScreen> self(this);
+    Scheduler::current().addPostFrameCallback([self] {
+        if (self)
+            self->pinHeader();
+    });
+}
+
+void TrainingPlanListScreen::pinHeader()
+{
+    auto* area = static_cast<QScrollArea*>(m_scroll);
+    QWidget* viewport = area->viewport();
+    // The section whose header has gone above the top holds the top; the next header pushes it
+    // out as it arrives.
+    int current = -1;
+    int nextTop = std::numeric_limits<int>::max();
+    for (int i = 0; i < int(m_headers.size()); ++i) {
+        const QWidget* header = m_headers[std::size_t(i)].header;
+        if (!header || !header->isVisibleTo(area))
+            continue;
+        const int top = header->mapTo(viewport, QPoint(0, 0)).y();
+        if (top < 0) {
+            current = i;
+        } else {
+            nextTop = top;
+            break;
+        }
     }
-    if (!sections.archived.empty()) {
-        m_rows->addWidget(sectionHeader(
-            plannerText("training.archived"), sections.archived.size(), textScale, nullptr));
-        addCards(sections.archived);
+    if (current < 0 || !m_scroll->isVisible()) {
+        if (m_pinned)
+            m_pinned->hide();
+        return;
     }
+    const PinnedHeader& pinned = m_headers[std::size_t(current)];
+    if (!m_pinned || m_pinnedTitle != pinned.title || m_pinnedCount != pinned.count
+        || m_pinned->height() != pinned.header->height()) {
+        delete m_pinned;
+        m_pinned = sectionHeader(pinned.title, pinned.count, TextScaler::factorFor(this), viewport);
+        m_pinned->setObjectName(QStringLiteral("planPinnedHeader"));
+        m_pinned->setAutoFillBackground(true);
+        QPalette ground = m_pinned->palette();
+        ground.setColor(QPalette::Window, currentTheme().scheme.background);
+        m_pinned->setPalette(ground);
+        m_pinnedTitle = pinned.title;
+        m_pinnedCount = pinned.count;
+    }
+    const QRect at(pinned.header->mapTo(viewport, QPoint(0, 0)), pinned.header->size());
+    const int y = std::min(0, nextTop - at.height());
+    m_pinned->setGeometry(at.x(), y, at.width(), at.height());
+    m_pinned->show();
+    m_pinned->raise();
 }
 
 void TrainingPlanListScreen::registerRoute()

@@ -3,6 +3,7 @@
 #include "data/models/training_plan_models.h"
 #include "presentation/widgets/planner/planner_parts.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -68,6 +69,14 @@ protected:
 
 private:
     void showList();
+    // Keeps the header of the section under the top edge pinned there while it scrolls.
+    void pinHeader();
+
+    struct PinnedHeader {
+        QPointer<QWidget> header;
+        QString title;
+        std::size_t count = 0;
+    };
 
     std::optional<TrainingPlanStatus> m_filter;
     QString m_query;
@@ -78,6 +87,10 @@ private:
     QWidget* m_scroll = nullptr;
     QPushButton* m_fab = nullptr;
     QWidget* m_state = nullptr;
+    std::vector<PinnedHeader> m_headers;
+    QPointer<QWidget> m_pinned;
+    QString m_pinnedTitle;
+    std::size_t m_pinnedCount = 0;
 };
 
 } // namespace velmora

@@ -16,6 +16,7 @@
 #include "data/services/sharing/owned_share_service.h"
 #include "domain/planning/plan_labels.h"
 
+#include "core/async/scheduler.h"
 #include "core/errors/storage_exceptions.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider_container.h"
@@ -28,8 +29,8 @@
 namespace velmora {
 namespace {
 
-// The user's own share records and their links from this device, and the backend's list of the
-// user's links; without a connection or an account nothing is listed (the search is unchecked).
+// The user's own share records and their links from this device, and the user's list of links:
+// none without a connection (the search is unchecked), empty when signed out.
 class LibrarySheetLinkSource final : public SheetLinkSource {
 public:
     explicit LibrarySheetLinkSource(state::ProviderContainer& container)
@@ -46,18 +47,20 @@ public:
     }
     Task<std::optional<std::vector<ShareInfo>>> listed() override
     {
-        const std::shared_ptr<CloudShareService> shares
-            = m_container.read(cloudShareServiceProvider);
-        if (!shares)
-            co_return std::nullopt;
-        std::optional<std::vector<ShareInfo>> listed;
+        // Through the user's list of links, so that a signed-out user has an empty list (no
+        // links to look for, nothing unchecked) and a reload under way is joined. The source
+        // may go while this waits: the container is held in the frame.
+        state::ProviderContainer& container = m_container;
         try {
-            Task<std::vector<ShareInfo>> listing = shares->listMyShares();
-            listed = co_await listing;
+            Task<void> refreshing = container.notifier(sharesProvider)->refresh();
+            co_await refreshing;
         } catch (const std::exception&) {
-            listed.reset();
+            co_return std::nullopt;
         }
-        co_return listed;
+        const state::AsyncValue<ShareState> state = container.read(sharesProvider);
+        if (!state.hasValue() || state.value()->error)
+            co_return std::nullopt;
+        co_return state.value()->known;
     }
     Task<DateTime> now() override
     {
@@ -98,6 +101,41 @@ QString failureText(std::exception_ptr failure)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+// Shows `text` once no message is showing over `window`, waiting for each in turn to go; their
+// own close callbacks stay theirs.
+void tellWhenNoMessage(AppSnack snack, QPointer<QWidget> window, QString text)
+{
+    SnackBar* showing = window ? AppSnack::current(window) : nullptr;
+    if (!showing) {
+        snack.show(AppSnackKind::info, text);
+        return;
+    }
+    QObject::connect(showing, &QObject::destroyed, [snack, window, text] {
+        Scheduler::current().singleShot(Scheduler::Milliseconds { 0 },
+            [snack, window, text] { tellWhenNoMessage(snack, window, text); });
+    });
+}
+
+// Shows `text` after the delivery's own message (with its "Open Folder"), however it goes: at
+// once when it times out or its action is pressed, after any message that replaced it.
+void tellAfterTheDelivery(AppSnack snack, QPointer<QWidget> window, QString text)
+{
+    SnackBar* saved = window ? AppSnack::current(window) : nullptr;
+    if (!saved) {
+        snack.show(AppSnackKind::info, text);
+        return;
+    }
+    saved->onClosed([snack, window, text](SnackBar::Closed why) {
+        if (why == SnackBar::Closed::timeout || why == SnackBar::Closed::action) {
+            AppSnack(snack).show(AppSnackKind::info, text);
+            return;
+        }
+        // The message that replaced it exists once this call has returned.
+        Scheduler::current().singleShot(Scheduler::Milliseconds { 0 },
+            [snack, window, text] { tellWhenNoMessage(snack, window, text); });
+    });
 }
 
 } // namespace
@@ -214,19 +252,9 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
             = container.read(exportBytesDelivererProvider);
         const QString filename = sessionSheetStem(sheet.title) + QStringLiteral(".pdf");
         (void)co_await (*deliver)(screen, bytes, QStringLiteral("application/pdf"), filename);
-        if (prepared->links.unchecked) {
-            // Told after the delivery's own message (with its "Open Folder"), not over it.
-            const QString unchecked = planText(u"planner.sheet.links.unchecked");
-            SnackBar* saved = screen ? AppSnack::current(screen->window()) : nullptr;
-            if (saved) {
-                saved->onClosed([snack, unchecked](SnackBar::Closed why) mutable {
-                    if (why == SnackBar::Closed::timeout || why == SnackBar::Closed::action)
-                        snack.show(AppSnackKind::info, unchecked);
-                });
-            } else {
-                snack.show(AppSnackKind::info, unchecked);
-            }
-        }
+        if (prepared->links.unchecked)
+            tellAfterTheDelivery(snack, screen ? screen->window() : nullptr,
+                planText(u"planner.sheet.links.unchecked"));
         co_return true;
     } catch (...) {
         snack.show(AppSnackKind::error,

@@ -40,9 +40,9 @@ SessionSheetExporter::PlayLoader playbookLoader(state::ProviderContainer& contai
 
 // What the sheet's link search reads; none (the default): librarySheetLinkSource.
 extern const state::Provider<std::shared_ptr<SheetLinkSource>> sheetLinkSourceProvider;
-// The user's share records on this device and the backend's list of the user's links (the
-// sharing services' share service); no list without one, signed out or offline, so a sheet
-// with shared plays then goes without codes and says so.
+// The user's share records on this device and the user's list of links (`sharesProvider`),
+// reloaded for the sheet: no list offline or when it fails, so a sheet with shared plays then
+// goes without codes and says so; signed out the list is empty and nothing goes unchecked.
 std::shared_ptr<SheetLinkSource> librarySheetLinkSource(state::ProviderContainer& container);
 
 // The session sheet button's action: reads the sheet and its links under a progress dialog,

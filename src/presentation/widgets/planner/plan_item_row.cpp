@@ -26,7 +26,64 @@ QString titleOf(const TeamStrategyBrief& brief)
     return brief.name.value_or(plannerText("training.encryptedStrategy"));
 }
 
+// Runs its action when the row it watches is pressed and released inside with the left button.
+class TapFilter final : public QObject {
+public:
+    TapFilter(QWidget* row, std::function<void()> onTap)
+        : QObject(row)
+        , m_onTap(std::move(onTap))
+    {
+        row->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            mouse->accept();
+            return true;
+        }
+        if (event->type() != QEvent::MouseButtonRelease || mouse->button() != Qt::LeftButton)
+            return false;
+        mouse->accept();
+        if (static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()) && m_onTap)
+            m_onTap();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
 } // namespace
+
+QVBoxLayout* addPlanStepRowParts(QWidget* row, int position, PlanOutlineList* list,
+    std::function<void()> onRemove, std::function<void()> onTap)
+{
+    const AppTheme& theme = currentTheme();
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 6, 6, 6);
+    line->addWidget(planRowNumber(position, 28, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    line->addLayout(texts, 1);
+    auto* remove = new QToolButton(row);
+    remove->setAutoRaise(true);
+    remove->setCursor(Qt::PointingHandCursor);
+    remove->setIcon(iconOfGlyph(kRemoveCircleGlyph, theme.scheme.onSurfaceVariant, 20));
+    remove->setIconSize(QSize(20, 20));
+    remove->setToolTip(plannerText("general.remove"));
+    remove->setAccessibleName(plannerText("general.remove"));
+    QObject::connect(remove, &QToolButton::clicked, row, [onRemove = std::move(onRemove)] {
+        if (onRemove)
+            onRemove();
+    });
+    line->addWidget(remove);
+    line->addWidget(new PlanDragHandle(list, row));
+    new TapFilter(row, std::move(onTap));
+    return texts;
+}
 
 PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem item, int position,
     PlanOutlineList* list, Actions actions, QWidget* parent)
@@ -37,34 +94,24 @@ PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem i
     const AppTheme& theme = currentTheme();
     setObjectName(QStringLiteral("planItemRow"));
     setAttribute(Qt::WA_StyledBackground);
-    setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("#planItemRow { border: 1px solid %1; border-radius: 10px; }")
                       .arg(theme.scheme.outlineVariant.name()));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 6, 6);
-    row->addWidget(planRowNumber(position, 28, this));
-    m_texts = new QVBoxLayout;
-    m_texts->setSpacing(4);
+    m_texts = addPlanStepRowParts(
+        this, position, list,
+        [this] {
+            if (m_actions.remove)
+                m_actions.remove();
+        },
+        [this] {
+            if (m_actions.edit)
+                m_actions.edit(std::nullopt);
+        });
     m_title = new QLabel(this);
     // Play names are written by team members: never read as markup.
     m_title->setTextFormat(Qt::PlainText);
     m_title->setMinimumWidth(40);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_texts->addWidget(m_title);
-    row->addLayout(m_texts, 1);
-    auto* remove = new QToolButton(this);
-    remove->setAutoRaise(true);
-    remove->setCursor(Qt::PointingHandCursor);
-    remove->setIcon(iconOfGlyph(kRemoveCircleGlyph, theme.scheme.onSurfaceVariant, 20));
-    remove->setIconSize(QSize(20, 20));
-    remove->setToolTip(plannerText("general.remove"));
-    remove->setAccessibleName(plannerText("general.remove"));
-    QObject::connect(remove, &QToolButton::clicked, this, [this] {
-        if (m_actions.remove)
-            m_actions.remove();
-    });
-    row->addWidget(remove);
-    row->addWidget(new PlanDragHandle(list, this));
     showBrief();
 }
 
@@ -113,18 +160,6 @@ void PlanItemRow::showBrief()
         },
         this);
     m_texts->addWidget(m_staging);
-}
-
-void PlanItemRow::mousePressEvent(QMouseEvent* event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void PlanItemRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && m_actions.edit)
-        m_actions.edit(std::nullopt);
 }
 
 Task<std::optional<PlanItemSheet::Result>> PlanItemSheet::show(QWidget* context,

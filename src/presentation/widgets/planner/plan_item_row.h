@@ -17,6 +17,12 @@ namespace velmora {
 
 class PlanOutlineList;
 
+// The parts of a play's row shared by both plan editors, put on `row`: its number, a column for
+// its texts (given back, to fill), the remove button (remove-circle icon, "Remove") and the drag
+// handle. A tap on the row outside its buttons runs `onTap`.
+QVBoxLayout* addPlanStepRowParts(QWidget* row, int position, PlanOutlineList* list,
+    std::function<void()> onRemove, std::function<void()> onTap);
+
 // One play of a team plan in the editor's outline: its number, the play's name (or "Encrypted
 // Strategy" while the play cannot be read), the step's staging strip, remove and the drag
 // handle. A tap opens the item's sheet (no field), a pill of the strip opens it on its field.
@@ -35,8 +41,6 @@ public:
 
 protected:
     void rebuild() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

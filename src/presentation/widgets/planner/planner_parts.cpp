@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -570,21 +571,66 @@ void PlanObjectivesCard::showObjectives()
     m_list->setObjectives(m_objectives);
 }
 
-void addPlanProgrammeHeading(QVBoxLayout* column, QWidget* form,
-    std::function<void()> addStrategies, std::function<void()> addFreeStep,
-    std::function<void()> addSection)
+namespace {
+
+constexpr char32_t kAddGlyph = 0xE145;
+constexpr char32_t kPlayGlyph = 0xE037;
+constexpr char32_t kFlagGlyph = 0xE153;
+constexpr char32_t kSectionsGlyph = 0xE8E9;
+
+} // namespace
+
+PlanProgrammeHeading::PlanProgrammeHeading(std::function<void()> addStrategies,
+    std::function<void()> addFreeStep, std::function<void()> addSection, QWidget* parent)
+    : QWidget(parent)
 {
-    auto* programme = new QHBoxLayout;
-    programme->addWidget(plannerHeading(plannerText("training.outline.programme"), form), 1);
-    const auto button = [&](const char* key, std::function<void()> run) {
-        auto* b = plannerTextButton(plannerText(key), form);
-        QObject::connect(b, &QPushButton::clicked, b, [run = std::move(run)] { run(); });
-        programme->addWidget(b);
+    const AppTheme& theme = currentTheme();
+    setObjectName(QStringLiteral("planProgrammeHeading"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(plannerHeading(plannerText("training.outline.programme"), this));
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("planStepCount"));
+    m_count->setAlignment(Qt::AlignCenter);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.15f);
+    m_count->setStyleSheet(QStringLiteral("#planStepCount { background: %1; color: %2;"
+                                          " border-radius: 9px; padding: 1px 7px; }")
+                               .arg(tint.name(QColor::HexArgb), theme.scheme.primary.name()));
+    m_count->hide();
+    row->addWidget(m_count);
+    row->addStretch(1);
+    m_add = plannerTextButton(plannerText("general.add"), this);
+    m_add->setObjectName(QStringLiteral("planAddButton"));
+    m_add->setIcon(iconOfGlyph(kAddGlyph, theme.scheme.primary, 18));
+    m_menu = new QMenu(m_add);
+    m_menu->setObjectName(QStringLiteral("planAddMenu"));
+    const auto entry = [this, &theme](char32_t glyph, const char* key, std::function<void()> run) {
+        QAction* action
+            = m_menu->addAction(iconOfGlyph(glyph, theme.scheme.onSurface, 18), plannerText(key));
+        QObject::connect(action, &QAction::triggered, m_menu, [run = std::move(run)] { run(); });
     };
-    button("training.addStrategies", std::move(addStrategies));
-    button("training.outline.addFreeStep", std::move(addFreeStep));
-    button("training.outline.addSection", std::move(addSection));
-    column->addLayout(programme);
+    entry(kPlayGlyph, "training.outline.addStrategies", std::move(addStrategies));
+    entry(kFlagGlyph, "training.outline.addFreeStep", std::move(addFreeStep));
+    entry(kSectionsGlyph, "training.outline.addSection", std::move(addSection));
+    // A press on the button while its menu is open closes the menu and does not open it again.
+    m_menu->setAttribute(Qt::WA_NoMouseReplay);
+    QObject::connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_menu->isVisible()) {
+            m_menu->hide();
+            return;
+        }
+        // Below the button, 96 pixels to its left.
+        m_menu->popup(m_add->mapToGlobal(QPoint(-96, m_add->height())));
+    });
+    row->addWidget(m_add);
+}
+
+void PlanProgrammeHeading::setStepCount(int count)
+{
+    m_count->setText(QString::number(count));
+    m_count->setVisible(count > 0);
 }
 
 std::pair<DateTime, DateTime> planScheduleBounds(const DateTime& now)

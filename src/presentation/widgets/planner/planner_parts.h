@@ -25,6 +25,7 @@
 
 class QDialog;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTextEdit;
 class QHBoxLayout;
@@ -204,14 +205,29 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// The editors' programme heading: "Add Strategies", "Free step" and "Section".
-void addPlanProgrammeHeading(QVBoxLayout* column, QWidget* form,
-    std::function<void()> addStrategies, std::function<void()> addFreeStep,
-    std::function<void()> addSection);
+// The editors' programme heading: "Programme", the number of steps on a small rounded badge
+// (none at 0), and "Add", whose menu adds "Strategies", a "Free step" or a "Section". UI thread.
+class PlanProgrammeHeading : public QWidget {
+public:
+    PlanProgrammeHeading(std::function<void()> addStrategies, std::function<void()> addFreeStep,
+        std::function<void()> addSection, QWidget* parent = nullptr);
+
+    void setStepCount(int count);
+    QLabel* countBadge() const { return m_count; }
+    QPushButton* addButton() const { return m_add; }
+    QMenu* addMenu() const { return m_menu; }
+
+private:
+    QLabel* m_count;
+    QPushButton* m_add;
+    QMenu* m_menu;
+};
 
 // The editors' programme: its heading, the outline list over `editing` and `emptyText` while
-// the outline has no rows. The list and the note are the editor's to refresh.
+// the outline has no rows. The heading's count, the list and the note are the editor's to
+// refresh.
 struct PlanProgramme {
+    PlanProgrammeHeading* heading = nullptr;
     PlanOutlineList* list = nullptr;
     QWidget* noSteps = nullptr;
 };
@@ -219,10 +235,10 @@ template<typename T>
 PlanProgramme addPlanProgramme(QVBoxLayout* column, QWidget* form, PlanOutlineEditing<T>& editing,
     std::function<void()> addStrategies, const QString& emptyText)
 {
-    addPlanProgrammeHeading(
-        column, form, std::move(addStrategies),
-        [&editing] { editing.addFreeStep().then(plannerIgnore); },
-        [&editing] { editing.addSection().then(plannerIgnore); });
+    auto* heading = new PlanProgrammeHeading(
+        std::move(addStrategies), [&editing] { editing.addFreeStep().then(plannerIgnore); },
+        [&editing] { editing.addSection().then(plannerIgnore); }, form);
+    column->addWidget(heading);
     auto* list = new PlanOutlineList(
         { .onReorder = [&editing](int from, int to) { editing.reorderRows(from, to); },
             .onEditBlock
@@ -238,7 +254,7 @@ PlanProgramme addPlanProgramme(QVBoxLayout* column, QWidget* form, PlanOutlineEd
     column->addWidget(list);
     QWidget* noSteps = plannerMuted(emptyText, form);
     column->addWidget(noSteps);
-    return { list, noSteps };
+    return { heading, list, noSteps };
 }
 
 // The hooks of an editor's outline editing on `screen`: the block sheet with the players

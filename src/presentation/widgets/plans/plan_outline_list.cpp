@@ -1,5 +1,8 @@
 #include "presentation/widgets/plans/plan_outline_list.h"
 
+#include "core/animation/animation_controller.h"
+#include "core/animation/curves.h"
+#include "core/subscription.h"
 #include "domain/planning/plan_labels.h"
 #include "domain/planning/plan_step.h"
 #include "i18n/locale_settings.h"
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace velmora {
@@ -208,7 +212,9 @@ public:
             [this](PlanStepField field) { edit(field); }, this));
         row->addLayout(column, 1);
         auto* remove = new QToolButton(this);
-        remove->setText(QStringLiteral("\u2212"));
+        remove->setIcon(iconOfGlyph(kRemoveCircle, currentTheme().scheme.onSurfaceVariant, 20));
+        remove->setIconSize(QSize(20, 20));
+        remove->setCursor(Qt::PointingHandCursor);
         remove->setToolTip(planText(u"general.remove"));
         remove->setAccessibleName(planText(u"general.remove"));
         remove->setAutoRaise(true);
@@ -273,6 +279,112 @@ QWidget* emptySection(QWidget* parent)
     return label;
 }
 
+// What floats under the pointer while a row is dragged, rising over 200 ms: a header on a raised
+// card whose shadow grows along an ease-in-out curve, any other row as a picture of its own
+// view on a transparent layer.
+class LiftedRow final : public QWidget {
+public:
+    static constexpr int kShadow = 6;
+
+    // A header: `header` is shown on the card.
+    LiftedRow(HeaderRowView* header, QWidget* parent)
+        : QWidget(parent)
+        , m_card(true)
+    {
+        header->setParent(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kShadow + 12, kShadow + 2, kShadow + 8, kShadow + 2);
+        layout->addWidget(header);
+        begin();
+    }
+    // Any other row: its view as it is drawn now.
+    LiftedRow(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        begin();
+    }
+    bool isCard() const { return m_card; }
+    double lift() const { return Curves::easeInOut.transform(m_rise.value()); }
+    QSize sizeHint() const override
+    {
+        if (m_card)
+            return QWidget::sizeHint();
+        return m_picture.deviceIndependentSize().toSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double t = lift();
+        if (!m_card) {
+            // The row as it is drawn, over the page's own ground so that the rows it passes do
+            // not show through its unfilled parts.
+            painter.setOpacity(0.85 + 0.15 * t);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(palette().color(QPalette::Window));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+            painter.drawPixmap(0, 0, m_picture);
+            return;
+        }
+        const ColorScheme& scheme = currentTheme().scheme;
+        const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        // The shadow: rings of fading dark around the card, as deep as the lift.
+        const double depth = kShadow * t;
+        painter.setPen(Qt::NoPen);
+        for (int ring = int(std::ceil(depth)); ring >= 1; --ring) {
+            painter.setBrush(QColor(0, 0, 0, int(28.0 * t / ring)));
+            painter.drawRoundedRect(card.adjusted(-ring, -ring + depth / 3, ring, ring + depth / 3),
+                12 + ring, 12 + ring);
+        }
+        // The lowest container tone the scheme has.
+        painter.setBrush(scheme.surfaceContainer);
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    void begin()
+    {
+        setObjectName(QStringLiteral("plan-lifted-row"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_rise.setDuration(
+            ThemeContext::motion(currentTheme()).apply(Scheduler::Milliseconds { 200 }));
+        m_listener = m_rise.addListener([this] { update(); });
+        m_rise.forward();
+    }
+
+    bool m_card = false;
+    QPixmap m_picture;
+    AnimationController m_rise;
+    Subscription m_listener;
+};
+
+// The line where a dragged row would land, painted in the accent colour (a style sheet above
+// the list would otherwise decide its ground).
+class DropLine final : public QWidget {
+public:
+    explicit DropLine(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("plan-drop-marker"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentTheme().scheme.primary);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
 constexpr char kRowNumberName[] = "plan-row-number";
 
 // Holds the column's layout still while many rows are shown, hidden or moved: each change would
@@ -324,6 +436,9 @@ PlanOutlineList::PlanOutlineList(Callbacks callbacks, QWidget* parent)
     m_spacer = new QWidget(this);
     m_spacer->setFixedHeight(0);
     m_column->addWidget(m_spacer);
+    // Where the dragged row will land: a line in the accent colour between two rows.
+    m_dropMarker = new DropLine(this);
+    m_dropMarker->hide();
 }
 
 void PlanOutlineList::setRows(std::vector<PlanListRow> rows, QHash<QString, int64_t> blockMinutes)
@@ -592,17 +707,19 @@ void PlanOutlineList::startDrag(int index)
         m_foldSpacer = std::max(0, before - sizeHint().height());
         m_spacer->setFixedHeight(m_foldSpacer);
     }
+    const PlanListRow& row = m_rows[std::size_t(index)];
     if (header) {
-        m_lifted = new HeaderRowView(this, m_rows[std::size_t(index)].block,
-            m_minutes.value(m_rows[std::size_t(index)].block.id(), 0), std::nullopt, m_callbacks);
-        // Floats over the list's rows, not in its column.
-        m_lifted->setParent(this);
-        m_lifted->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_lifted->setAutoFillBackground(true);
-        m_lifted->resize(width(), m_lifted->sizeHint().height());
-        m_lifted->raise();
-        m_lifted->hide();
+        m_lifted
+            = new LiftedRow(new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
+                                stepsOf(index), m_callbacks),
+                this);
+    } else {
+        QWidget* view = m_contents[std::size_t(index)].data();
+        m_lifted = new LiftedRow(view ? view->grab() : QPixmap(), this);
     }
+    // Floats over the list's rows, not in its column; shown once the pointer moves.
+    m_lifted->resize(width(), m_lifted->sizeHint().height());
+    m_lifted->hide();
 }
 
 PlanOutlineList::~PlanOutlineList()
@@ -664,16 +781,51 @@ void PlanOutlineList::dragTo(QPoint at)
     m_dragAt = at;
     if (m_dragFrom >= 0)
         followEdge();
+    if (m_dragFrom < 0)
+        return;
+    const int y = dropLineAt(dropSlotAt(at.y()));
     if (m_lifted) {
         m_lifted->move(0, at.y() - m_lifted->height() / 2);
         m_lifted->show();
         m_lifted->raise();
     }
+    // Over the lifted row too: the line stays in sight under the pointer.
+    m_dropMarker->setGeometry(8, y - 1, std::max(0, width() - 16), 3);
+    m_dropMarker->show();
+    m_dropMarker->raise();
+}
+
+int PlanOutlineList::dropLineAt(int slot) const
+{
+    // The top of the slot's row, or the bottom of the last row shown when the slot is the end.
+    int bottom = 0;
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        const QWidget* w = m_shown[std::size_t(i)].data();
+        if (!w || w->isHidden() || foldedAway(std::size_t(i)))
+            continue;
+        if (i >= slot)
+            return w->geometry().top();
+        bottom = w->geometry().bottom() + 1;
+    }
+    return bottom;
+}
+
+std::optional<int> PlanOutlineList::dropMarkerY() const
+{
+    if (m_dragFrom < 0 || m_dropMarker->isHidden())
+        return std::nullopt;
+    return m_dropMarker->geometry().top() + 1;
 }
 
 int PlanOutlineList::dropIndexAt(int y) const
 {
-    // The drop slot: the first shown row whose middle lies below the pointer.
+    const int slot = dropSlotAt(y);
+    return slot > m_dragFrom ? slot - 1 : slot;
+}
+
+int PlanOutlineList::dropSlotAt(int y) const
+{
+    // The first shown row whose middle lies below the pointer.
     int slot = int(m_rows.size());
     for (int i = 0; i < int(m_shown.size()); ++i) {
         const QWidget* w = m_shown[std::size_t(i)].data();
@@ -684,7 +836,7 @@ int PlanOutlineList::dropIndexAt(int y) const
             break;
         }
     }
-    return slot > m_dragFrom ? slot - 1 : slot;
+    return slot;
 }
 
 void PlanOutlineList::dropAt(QPoint at)
@@ -709,6 +861,7 @@ void PlanOutlineList::finishDrag(std::optional<int> reported)
     m_edgeStep = 0;
     delete m_lifted;
     m_lifted = nullptr;
+    m_dropMarker->hide();
     int target = reported.value_or(from);
     if (reported && m_folding) {
         // The drop beside a folded block, worked out on the rows' shapes alone.
@@ -742,7 +895,7 @@ PlanDragHandle::PlanDragHandle(PlanOutlineList* list, QWidget* parent)
 {
     setCursor(Qt::OpenHandCursor);
     setFixedSize(28, 28);
-    setToolTip(QStringLiteral("Drag"));
+    setToolTip(planText(u"training.outline.dragHandle"));
 }
 
 void PlanDragHandle::paintEvent(QPaintEvent*)

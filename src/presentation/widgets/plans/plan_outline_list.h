@@ -60,8 +60,12 @@ public:
 
     bool folding() const { return m_folding; }
     int foldSpacer() const { return m_foldSpacer; }
-    // The lifted header floating under the pointer while a header is dragged, else none.
+    // What floats under the pointer while a row is dragged (a header on a raised card with its
+    // step count, any other row as a picture of its view), else none.
     QWidget* liftedRow() const { return m_lifted; }
+    // The height in the list of the line showing where the dragged row would land, while a
+    // dragged row has moved.
+    std::optional<int> dropMarkerY() const;
     // The widget showing the row of that key (its frame when framed), none when not on screen.
     QWidget* rowWidget(const QString& key) const;
     int rowCount() const { return int(m_rows.size()); }
@@ -100,6 +104,10 @@ private:
     QWidget* contentOf(int index, bool folded);
     // Where a drop at `y` puts the dragged row, once taken out of its place.
     int dropIndexAt(int y) const;
+    // The row before which a drop at `y` lands (the row count: after the last), and the height
+    // of the line between that row and the one above.
+    int dropSlotAt(int y) const;
+    int dropLineAt(int slot) const;
     void finishDrag(std::optional<int> reported);
 
     Callbacks m_callbacks;
@@ -117,6 +125,7 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_spacer;
     QWidget* m_lifted = nullptr;
+    QWidget* m_dropMarker = nullptr;
     bool m_folding = false;
     int m_foldSpacer = 0;
     int m_dragFrom = -1;

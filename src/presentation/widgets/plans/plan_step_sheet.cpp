@@ -5,6 +5,8 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
+#include "core/animation/curves.h"
+#include "core/async/scheduler.h"
 #include "core/text.h"
 
 #include <QComboBox>
@@ -12,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +23,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 
@@ -32,6 +37,44 @@ QFont scaled(QFont font, double factor, bool bold)
     font.setBold(bold);
     return font;
 }
+
+// The highlight behind the asked field: a rounded panel of the primary colour whose opacity falls
+// from 12 % to nothing along an ease-in curve, over twice the slow motion.
+class SpotPanel final : public QFrame {
+public:
+    SpotPanel()
+    {
+        setObjectName(QStringLiteral("plan-step-spot"));
+        const MotionScale motion = ThemeContext::motion(currentTheme());
+        m_fade.setDuration(motion.apply(2 * motion.slow()));
+        m_listener = m_fade.addListener([this] { update(); });
+    }
+    double opacity() const { return 0.12 * (1.0 - Curves::easeIn.transform(m_fade.value())); }
+    void start()
+    {
+        if (!m_fade.isAnimating() && !m_fade.isCompleted())
+            m_fade.forward();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double alpha = opacity();
+        if (alpha <= 0.0)
+            return;
+        QColor fill = currentTheme().scheme.primary;
+        fill.setAlphaF(float(alpha));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    AnimationController m_fade;
+    Subscription m_listener;
+};
 
 } // namespace
 
@@ -183,22 +226,40 @@ QWidget* PlanStepSheet::field(PlanStepField which, QWidget* content)
 {
     if (m_options.focus != which)
         return content;
-    // The highlighted field sits on a faint rounded panel of the primary colour.
-    auto* spot = new QFrame;
-    spot->setObjectName(QStringLiteral("plan-step-spot"));
-    QColor fill = currentTheme().scheme.primary;
-    fill.setAlphaF(0.12);
-    spot->setStyleSheet(QStringLiteral("#plan-step-spot { background: rgba(%1, %2, %3, %4);"
-                                       " border-radius: 8px; }")
-                            .arg(fill.red())
-                            .arg(fill.green())
-                            .arg(fill.blue())
-                            .arg(fill.alphaF()));
+    // The highlighted field sits on a faint rounded panel of the primary colour that fades.
+    auto* spot = new SpotPanel;
     auto* inner = new QVBoxLayout(spot);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(content);
     m_spot = spot;
     return spot;
+}
+
+double PlanStepSheet::spotlightOpacity() const
+{
+    const auto* spot = static_cast<const SpotPanel*>(m_spot);
+    return spot ? spot->opacity() : 0.0;
+}
+
+void PlanStepSheet::scrollToSpot()
+{
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("plan-step-scroll"));
+    if (!scroll || !m_spot || !m_spot->isVisible())
+        return;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    // Centred in the view, as far as the form lets it go.
+    const int middle = m_spot->mapTo(scroll->widget(), QPoint(0, m_spot->height() / 2)).y();
+    m_scrollFrom = bar->value();
+    m_scrollTo
+        = std::clamp(middle - scroll->viewport()->height() / 2, bar->minimum(), bar->maximum());
+    m_scroll.setDuration(ThemeContext::motion(currentTheme()).standard());
+    const QPointer<QScrollBar> held(bar);
+    m_scrollListener = m_scroll.addListener([this, held] {
+        if (held)
+            held->setValue(int(std::lround(m_scrollFrom
+                + (m_scrollTo - m_scrollFrom) * Curves::easeInOut.transform(m_scroll.value()))));
+    });
+    m_scroll.forward(0.0);
 }
 
 void PlanStepSheet::showDuration()
@@ -239,9 +300,15 @@ void PlanStepSheet::showEvent(QShowEvent* event)
     } else if (!m_options.focus && m_title && m_options.step.title.isEmpty()) {
         m_title->setFocus();
     } else if (m_spot) {
-        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("plan-step-scroll")))
-            scroll->ensureWidgetVisible(m_spot, 0, scroll->viewport()->height() / 2);
+        // After the first frame, once the form is laid out, and only while still shown.
+        const QPointer<PlanStepSheet> self(this);
+        Scheduler::current().addPostFrameCallback([self] {
+            if (self && self->isVisible())
+                self->scrollToSpot();
+        });
     }
+    if (m_spot)
+        static_cast<SpotPanel*>(m_spot)->start();
 }
 
 void PlanStepSheet::showViews()

@@ -3,7 +3,9 @@
 #include "domain/planning/plan_step.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
 
+#include "core/animation/animation_controller.h"
 #include "core/async/task.h"
+#include "core/subscription.h"
 
 #include <QString>
 #include <QWidget>
@@ -53,8 +55,10 @@ public:
     QLabel* viewSupport() const { return m_viewSupport; }
     QLabel* durationValue() const { return m_durationValue; }
     QLabel* difficultyValue() const { return m_difficultyValue; }
-    // The highlighted field's frame, none without a focus.
+    // The highlighted field's frame, none without a focus; the opacity of its highlight, which
+    // fades from 0.12 to 0 once the sheet is shown.
     QWidget* spotlight() const { return m_spot; }
+    double spotlightOpacity() const;
 
     // Opens the sheet over `context`'s window; the result on "Done" or "Duplicate stage", none
     // when dismissed.
@@ -75,6 +79,8 @@ private:
     void showDuration();
     void showDifficulty();
     void close(bool duplicate);
+    // Scrolls the highlighted field to the middle of the view over the standard motion.
+    void scrollToSpot();
 
     Options m_options;
     PlanStep m_draft;
@@ -89,6 +95,10 @@ private:
     QLabel* m_difficultyValue = nullptr;
     QWidget* m_spot = nullptr;
     bool m_focused = false;
+    AnimationController m_scroll;
+    Subscription m_scrollListener;
+    int m_scrollFrom = 0;
+    int m_scrollTo = 0;
 };
 
 } // namespace velmora

@@ -7,10 +7,13 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace velmora {
 
@@ -45,6 +48,134 @@ QColor faded(QColor colour, double opacity)
     return colour;
 }
 
+// Lays its items out in lines, wrapping to the next line where the width runs out: `spacing`
+// between items, `lineSpacing` between lines. An item wider than a line gets the line's width.
+class WrapLayout final : public QLayout {
+public:
+    WrapLayout(QWidget* parent, int spacing, int lineSpacing)
+        : QLayout(parent)
+        , m_spacing(spacing)
+        , m_lineSpacing(lineSpacing)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~WrapLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.push_back(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? m_items[std::size_t(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = m_items[std::size_t(index)];
+        m_items.erase(m_items.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        // One line of everything: what the strip asks for where it has the room.
+        int width = 0;
+        int height = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            width += hint.width() + (width > 0 ? m_spacing : 0);
+            height = std::max(height, hint.height());
+        }
+        return { width, height };
+    }
+    QSize minimumSize() const override
+    {
+        QSize least;
+        for (QLayoutItem* item : m_items)
+            least = least.expandedTo(item->minimumSize());
+        return least;
+    }
+
+private:
+    int place(const QRect& rect, bool apply) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int line = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            const int width = std::min(hint.width(), rect.width());
+            if (x > rect.x() && x + width > rect.right() + 1) {
+                x = rect.x();
+                y += line + m_lineSpacing;
+                line = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+            x += width + m_spacing;
+            line = std::max(line, hint.height());
+        }
+        return y + line - rect.y();
+    }
+
+    std::vector<QLayoutItem*> m_items;
+    int m_spacing;
+    int m_lineSpacing;
+};
+
+// A pill of one line: its value is cut with an ellipsis to the width it is given; it asks for
+// the width of its whole value, whatever it shows now.
+class StagingPill final : public QPushButton {
+public:
+    StagingPill(const QIcon& icon, const QString& value, QWidget* parent)
+        : QPushButton(icon, value, parent)
+        , m_value(value)
+    {
+        // Narrower than its value where the line is: down to an ellipsis.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        hint.rwidth() += advance(m_value) - advance(text());
+        return hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize least = sizeHint();
+        least.setWidth(std::min(least.width(), chrome() + advance(QStringLiteral("…"))));
+        return least;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QString shown = width() >= sizeHint().width()
+            ? m_value
+            : fontMetrics().elidedText(m_value, Qt::ElideRight, std::max(0, width() - chrome()));
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    int advance(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+    // What the pill takes besides its text: icon, padding and frame.
+    int chrome() const { return QPushButton::sizeHint().width() - advance(text()); }
+
+    QString m_value;
+};
+
 } // namespace
 
 PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
@@ -53,9 +184,7 @@ PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
     : QWidget(parent)
     , m_onEdit(std::move(onEdit))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    new WrapLayout(this, 6, 4);
     const QString viewLabel = planText(u"training.itemViewLabel");
     const PlanStepView view = PlanStepView::of(step, views);
     switch (view.kind) {
@@ -84,7 +213,6 @@ PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
             Tone::invite, false);
     else
         addPill(PlanStepField::notes, kNote, notesLabel, step.notes, Tone::plain, true);
-    row->addStretch(1);
 }
 
 void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString& label,
@@ -112,7 +240,7 @@ void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString&
         break;
     }
     // The value is set as plain button text: notes and preset names never read as markup.
-    auto* pill = new QPushButton(glyph(icon, foreground), value, this);
+    auto* pill = new StagingPill(glyph(icon, foreground), value, this);
     pill->setAccessibleName(fieldValueText(label, value));
     pill->setToolTip(label);
     pill->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "data/providers/planner/session_sheet_providers.h"
 
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/training_plans_provider.h"
 
 #include "../team/coach_and_player.h"
@@ -30,6 +31,21 @@ protected:
         const auto keep = d.container().listen(member, [](const auto&, const auto&) {});
         return await(d.container().readFuture(member));
     }
+    // The coach's plays "Corner" and "Press" shared with the team: their row ids.
+    std::pair<QString, QString> shareCornerAndPress(TeamDevice& coaching)
+    {
+        shareAs(coaching, "strategy_a", "Corner");
+        shareAs(coaching, "strategy_b", "Press");
+        const std::vector<TeamStrategy> rows = shared(coaching);
+        return { rowOf(rows, "a"), rowOf(rows, "b") };
+    }
+    // The play's content no longer opens under the team's key.
+    void spoil(const QString& row)
+    {
+        ownerSql(QStringLiteral("UPDATE public.team_strategies SET encrypted_data = "
+                                "decode('00112233445566778899aabbccddeeff', 'hex') WHERE id = '%1'")
+                     .arg(row));
+    }
     static QStringList titles(const SessionSheet& sheet)
     {
         QStringList out;
@@ -42,11 +58,7 @@ protected:
 TEST_F(TeamSessionSheetTest, APlayerPrintsTheTeamsPlanWithNamesSidesAndUnopenedPlays)
 {
     TeamDevice coaching(coach, crypto, signedInAs(coach.userId()));
-    shareAs(coaching, "strategy_a", "Corner");
-    shareAs(coaching, "strategy_b", "Press");
-    const std::vector<TeamStrategy> rows = shared(coaching);
-    const QString corner = rowOf(rows, "a");
-    const QString press = rowOf(rows, "b");
+    const auto [corner, press] = shareCornerAndPress(coaching);
     ASSERT_FALSE(corner.isEmpty());
     ASSERT_FALSE(press.isEmpty());
 
@@ -80,9 +92,7 @@ TEST_F(TeamSessionSheetTest, APlayerPrintsTheTeamsPlanWithNamesSidesAndUnopenedP
     await(coaching.container().notifier(trainingPlanActionsProvider)->savePlan(plan));
 
     // The second play's content no longer opens under the team's key.
-    ownerSql(QStringLiteral("UPDATE public.team_strategies SET encrypted_data = "
-                            "decode('00112233445566778899aabbccddeeff', 'hex') WHERE id = '%1'")
-                 .arg(press));
+    spoil(press);
 
     // Nothing loaded beforehand: the first build waits for the team and its members rather than
     // being replaced when they arrive.
@@ -126,6 +136,78 @@ TEST_F(TeamSessionSheetTest, APlayerPrintsTheTeamsPlanWithNamesSidesAndUnopenedP
     const std::optional<SessionSheet> rebuilt = await(std::move(printing));
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(titles(*rebuilt), titles(*sheet));
+    settle();
+}
+
+// The display cache as a library that has shown one play leaves it: that play resolved.
+class OnePlayShown final : public TeamStrategyDisplayCache {
+public:
+    OnePlayShown(QString id, TeamStrategyDisplay shown)
+        : m_id(std::move(id))
+        , m_shown(std::move(shown))
+    {
+    }
+    TeamStrategyDisplayMap build() override
+    {
+        TeamStrategyDisplayMap entries;
+        entries.set(m_id, state::AsyncValue<TeamStrategyDisplay>::data(m_shown));
+        return entries;
+    }
+
+private:
+    QString m_id;
+    TeamStrategyDisplay m_shown;
+};
+
+// A play the display cache holds is printed from it, not opened again (its content here no
+// longer opens at all); a play it lacks is still opened for the print.
+TEST_F(TeamSessionSheetTest, PlaysTheDisplayCacheHoldsAreReadFromItAndOnlyTheOthersOpened)
+{
+    TeamDevice coaching(coach, crypto, signedInAs(coach.userId()));
+    const auto [corner, press] = shareCornerAndPress(coaching);
+    ASSERT_FALSE(corner.isEmpty());
+    ASSERT_FALSE(press.isEmpty());
+    std::vector<TrainingPlanItem> items;
+    items.emplace_back(TrainingPlanItem::Fields {
+        .teamStrategyId = corner, .order = 0, .estimatedMinutes = 15, .uid = "u1" });
+    items.emplace_back(TrainingPlanItem::Fields { .teamStrategyId = press,
+        .order = 1,
+        .estimatedMinutes = 10,
+        .presetId = QStringLiteral("wide"),
+        .uid = "u2" });
+    const TrainingPlan plan({ .id = team.id().left(8) + QStringLiteral("-cached"),
+        .teamId = team.id(),
+        .name = QStringLiteral("Wednesday"),
+        .items = std::move(items),
+        .status = TrainingPlanStatus::published,
+        .createdBy = coach.userId(),
+        .gskVersion = 1,
+        .createdAt = at("2030-05-02T09:00:00Z") });
+    (void)await(coaching.container().readFuture(trainingPlansProvider));
+    await(coaching.container().notifier(trainingPlanActionsProvider)->savePlan(plan));
+    spoil(press);
+
+    VisibilityPresetMap views;
+    views.set(QStringLiteral("wide"),
+        VisibilityPreset({ .id = QStringLiteral("wide"), .name = QStringLiteral("Wide view") }));
+    const Strategy cached
+        = Strategy(Strategy::Fields { .id = QStringLiteral("strategy_local-press"),
+                       .name = QStringLiteral("Press") })
+              .copyWith({ .visibilityPresets = views });
+    TeamDevice playing(player, crypto, signedInAs(player.userId()),
+        { teamStrategyDisplayCacheProvider.overrideWith([press, cached] {
+            return std::make_shared<OnePlayShown>(press,
+                TeamStrategyDisplay {
+                    QStringLiteral("rugby"), QStringLiteral("Press, shown"), cached });
+        }) });
+    const std::optional<SessionSheet> sheet = sheetOf(playing, plan.id());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(titles(*sheet), QStringList({ "1 Corner", "2 Press, shown" }));
+    const std::vector<SessionSheetItem> printed = sheet->items();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_TRUE(printed[0].localId.has_value()) << "the play the cache lacked was opened";
+    EXPECT_EQ(printed[1].localId, QStringLiteral("strategy_local-press"));
+    EXPECT_EQ(printed[1].presetName, QStringLiteral("Wide view"));
     settle();
 }
 

@@ -8,13 +8,22 @@
 #include "presentation/screens/planner/personal_plan_detail_screen.h"
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
+#include "presentation/services/planner/session_sheet_action.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/planner/planner_parts.h"
+#include "presentation/widgets/planner/strategy_picker_sheet.h"
+#include "presentation/widgets/plans/plan_step_sheet.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "../routed_screen_fixture.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -182,6 +191,20 @@ TEST_F(PersonalPlanScreensTest, OnlyAKnownPlayOffersItsView)
     EXPECT_TRUE(hasAction(QStringLiteral("Edit Session")));
 }
 
+// The sheet of a plan the user no longer holds: its detail offers no print, and the export
+// action itself, asked for that plan, writes nothing and says nothing.
+TEST_F(PersonalPlanScreensTest, TheSheetOfAPlanNoLongerHeldPrintsNothing)
+{
+    open(QStringLiteral("/planner/gone"));
+    EXPECT_FALSE(hasAction(QStringLiteral("Print this session (PDF)")));
+    const SessionSheetExporter::PlayLoader loader
+        = [](QString) -> Task<std::optional<Strategy>> { co_return std::nullopt; };
+    EXPECT_FALSE(await(exportSessionSheet(host.get(), container(), loader,
+        personalSheetReader(container(), QStringLiteral("gone")))));
+    settle();
+    EXPECT_EQ(AppSnack::current(host.get()), nullptr);
+}
+
 struct EditorCase {
     const char* name;
     const char* location;
@@ -232,6 +255,89 @@ TEST_P(PersonalPlanEditorCases, TheEditorOpensInTheModeItsQueryNames)
 
 INSTANTIATE_TEST_SUITE_P(Queries, PersonalPlanEditorCases, ::testing::ValuesIn(kEditorCases),
     [](const auto& info) { return std::to_string(info.index); });
+
+// The heading counts the steps and adds through one menu: "Strategies", "Free step", "Section".
+TEST_F(PersonalPlanScreensTest, TheProgrammeHeadingCountsStepsAndAddsThroughOneMenu)
+{
+    open(QStringLiteral("/planner/edit?id=plays"));
+    auto* heading = findWidget<PlanProgrammeHeading>(host.get());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->countBadge()->isVisibleTo(host.get()));
+    EXPECT_EQ(heading->countBadge()->text(), QStringLiteral("2"));
+    EXPECT_EQ(heading->addButton()->text(), QStringLiteral("Add"));
+    QStringList entries;
+    for (QAction* action : heading->addMenu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList { "Strategies", "Free step", "Section" }));
+    for (const char* gone : { "Add Strategies", "Section", "Free step" })
+        EXPECT_FALSE(visibleTexts().contains(QString::fromLatin1(gone))) << gone;
+
+    // A step more shows at once; none shows no badge.
+    heading->addMenu()->actions()[1]->trigger();
+    settle();
+    auto* sheet = findWidget<PlanStepSheet>(host.get());
+    ASSERT_NE(sheet, nullptr) << "the free step's sheet";
+    QPushButton* done = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        done = button->text() == QStringLiteral("Done") ? button : done;
+    ASSERT_NE(done, nullptr);
+    done->click();
+    settle();
+    EXPECT_EQ(heading->countBadge()->text(), QStringLiteral("3"));
+}
+
+TEST_F(PersonalPlanScreensTest, AProgrammeWithoutStepsShowsNoCount)
+{
+    open(QStringLiteral("/planner/edit"));
+    auto* heading = findWidget<PlanProgrammeHeading>(host.get());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_FALSE(heading->countBadge()->isVisibleTo(host.get()));
+}
+
+// A tap on a play's row edits it without a field.
+TEST_F(PersonalPlanScreensTest, APlaysRowEditsOnATap)
+{
+    open(QStringLiteral("/planner/edit?id=plays"));
+    auto* editor = shown<PersonalPlanEditorScreen>();
+    ASSERT_NE(editor, nullptr);
+    QWidget* row = nullptr;
+    for (QWidget* found : host->findChildren<QWidget*>(QStringLiteral("planItemRow")))
+        row = !row && found->isVisibleTo(host.get()) ? found : row;
+    ASSERT_NE(row, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QApplication::sendEvent(row, &release);
+    settle();
+    auto* sheet = findWidget<PlanStepSheet>(host.get());
+    ASSERT_NE(sheet, nullptr) << "a tap edits the play";
+    EXPECT_EQ(sheet->spotlight(), nullptr) << "no field asked";
+    popModalOf(sheet);
+    settle();
+}
+
+TEST_F(PersonalPlanScreensTest, TheOnePlayAddedOpensItsSheetAtOnce)
+{
+    open(QStringLiteral("/planner/edit?id=bare"));
+    auto* editor = shown<PersonalPlanEditorScreen>();
+    ASSERT_NE(editor, nullptr);
+    (void)editor->addStrategies();
+    settle();
+    auto* picker = findWidget<StrategyPickerSheet>(host.get());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->box(0));
+    picker->box(0)->click();
+    picker->addButton()->click();
+    settle();
+    auto* sheet = findWidget<PlanStepSheet>(host.get());
+    ASSERT_NE(sheet, nullptr) << "one play added: its sheet at once";
+    QStringList texts;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Lineout: front ball")));
+}
 
 TEST_F(PersonalPlanScreensTest, ACopyKeepsTheStepsIdentities)
 {

@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
@@ -21,6 +22,7 @@
 
 #include "../routed_screen_fixture.h"
 
+#include "core/async/scheduler.h"
 #include "core/state/provider.h"
 
 #include <QCheckBox>
@@ -29,8 +31,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
 
@@ -64,6 +69,14 @@ public:
 private:
     std::vector<TeamStrategy> m_plays;
 };
+
+QStringList labelTextsOf(const QWidget* root)
+{
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        out << label->text();
+    return out;
+}
 
 QPushButton* findButton(const QWidget* root, const QString& text)
 {
@@ -130,7 +143,14 @@ protected:
         std::vector<PlanReminder> reminders = {})
     {
         overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
-        overrideWith(trainingPlansProvider.overrideWithValue(std::move(plans)));
+        if (plansLate)
+            overrideWith(trainingPlansProvider.overrideWith(
+                [plans, late = *plansLate](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                    co_await Scheduler::current().delay(late);
+                    co_return plans;
+                }));
+        else
+            overrideWith(trainingPlansProvider.overrideWithValue(std::move(plans)));
         overrideWith(teamStrategiesProvider.overrideWith(
             [plays] { return std::make_shared<SharedPlays>(plays); }));
         overrideWith(planRemindersProvider.overrideWith(
@@ -138,6 +158,8 @@ protected:
                 return Task<std::vector<PlanReminder>>::ready(reminders);
             }));
     }
+    // The team's plans come in this late, on the virtual clock; none: at once.
+    std::optional<std::chrono::milliseconds> plansLate;
     TrainingPlanEditorScreen* open(const QString& location)
     {
         startUp();
@@ -448,9 +470,10 @@ TEST_F(TrainingPlanEditorTest, ASectionsSidesOfferTheTeamsPlayers)
         { { "u1", "Ana", 1 }, { "u2", "Ben", std::nullopt } }));
     use({});
     ASSERT_TRUE(open(QStringLiteral("/training-plans/edit")));
-    QPushButton* section = findButton(host.get(), QStringLiteral("Section"));
-    ASSERT_TRUE(section);
-    section->click();
+    // "Section" of the heading's add menu.
+    auto* heading = findWidget<PlanProgrammeHeading>(host.get());
+    ASSERT_TRUE(heading);
+    heading->addMenu()->actions().value(2)->trigger();
     settle();
     auto* sides = findWidget<PlanSidesEditor>(host.get());
     ASSERT_TRUE(sides) << "the section sheet is open";
@@ -669,6 +692,70 @@ TEST_F(TrainingPlanEditorTest, SectionHeadersGrowWithTheDesktopsText)
         EXPECT_EQ(header->height(), height) << factor;
     }
     TextScaler::setOverride(std::nullopt);
+}
+
+// The first load stands five placeholder rows where the cards come; then, scrolled, the header of
+// the section under the top stays there with its count until the next one pushes it out.
+TEST_F(TrainingPlanEditorTest, TheListLoadsAsFiveRowsAndPinsTheHeaderOfTheSectionScrolled)
+{
+    TrainingPlanListScreen::registerRoute();
+    overrideWith(isTeamCoachProvider.overrideWithValue(true));
+    std::vector<TrainingPlan> plans;
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        plans.push_back(plan(
+            id.c_str(), i < 30 ? TrainingPlanStatus::published : TrainingPlanStatus::archived));
+    }
+    plansLate = std::chrono::milliseconds(2000);
+    use(plans);
+    startUp();
+    showAt(QStringLiteral("/training-plans"), false);
+    auto* list = findWidget<TrainingPlanListScreen>(host.get());
+    ASSERT_TRUE(list);
+    auto* skeleton = findWidget<SkeletonList>(list);
+    ASSERT_TRUE(skeleton) << "placeholders while the plans load";
+    EXPECT_TRUE(skeleton->isVisibleTo(list));
+    int rows = 0;
+    for (Skeleton* bar : findWidgets<Skeleton>(skeleton))
+        rows += bar->shape().radius >= 20 ? 1 : 0; // the round mark of each row
+    EXPECT_EQ(rows, 5);
+
+    advance(std::chrono::milliseconds(2100));
+    advance(std::chrono::milliseconds(20));
+    EXPECT_FALSE(findWidget<SkeletonList>(list));
+    auto* area = list->findChild<QScrollArea*>(QStringLiteral("trainingPlanList"));
+    ASSERT_TRUE(area);
+    QWidget* pinned = list->findChild<QWidget*>(QStringLiteral("planPinnedHeader"));
+    EXPECT_TRUE(!pinned || !pinned->isVisible()) << "nothing pinned at the top";
+    QWidget* archived = nullptr;
+    for (QWidget* header : list->findChildren<QWidget*>(QStringLiteral("planSectionHeader")))
+        if (header->parentWidget() != area->viewport() && labelTextsOf(header).contains("Archived"))
+            archived = header;
+    ASSERT_TRUE(archived);
+
+    // Scrolled into the first section: its header holds the top, with its count.
+    area->verticalScrollBar()->setValue(240);
+    settle();
+    pinned = list->findChild<QWidget*>(QStringLiteral("planPinnedHeader"));
+    ASSERT_TRUE(pinned);
+    EXPECT_TRUE(pinned->isVisible());
+    EXPECT_EQ(pinned->y(), 0);
+    EXPECT_TRUE(labelTextsOf(pinned).contains("Upcoming"));
+    EXPECT_TRUE(labelTextsOf(pinned).contains("30"));
+
+    // The archived header arriving pushes it up; past it, the archived one holds the top.
+    const int archivedTop = archived->mapTo(area->widget(), QPoint(0, 0)).y();
+    area->verticalScrollBar()->setValue(archivedTop - pinned->height() / 2);
+    settle();
+    EXPECT_LT(pinned->y(), 0);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), archivedTop + 4);
+    area->verticalScrollBar()->setValue(archivedTop + 4);
+    settle();
+    pinned = list->findChild<QWidget*>(QStringLiteral("planPinnedHeader"));
+    ASSERT_TRUE(pinned);
+    EXPECT_TRUE(labelTextsOf(pinned).contains("Archived"));
+    EXPECT_TRUE(labelTextsOf(pinned).contains("10"));
+    EXPECT_EQ(pinned->y(), 0);
 }
 
 } // namespace

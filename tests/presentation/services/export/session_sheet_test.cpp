@@ -1,3 +1,4 @@
+#include "data/providers/auth_provider.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/services/sharing/cloud_share_service.h"
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
@@ -507,16 +508,39 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
         told->close(SnackBar::Closed::timeout);
     }
 
-    // A message that replaced the delivery's takes the place of the notice too.
+    // A message that replaced the delivery's is let finish; the notice follows it.
+    const QString notice = QStringLiteral(
+        "Your links could not be checked without a connection: the sheet has no QR codes.");
+    const auto gone = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+    };
     const Task<bool> again = exportSessionSheet(page, container, loader, reader);
     waitFor(again);
     ASSERT_TRUE(again.result());
     AppSnack::of(page).show(AppSnackKind::info, QStringLiteral("Something else"));
+    gone();
     SnackBar* other = AppSnack::current(navigator.window());
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->text(), QStringLiteral("Something else"));
+    EXPECT_EQ(other->text(), QStringLiteral("Something else")) << "not cut short";
     other->close(SnackBar::Closed::timeout);
-    EXPECT_EQ(AppSnack::current(navigator.window()), nullptr);
+    gone();
+    SnackBar* after = AppSnack::current(navigator.window());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text(), notice);
+    after->close(SnackBar::Closed::timeout);
+
+    // A delivery message taken away is followed by the notice as well.
+    const Task<bool> removed = exportSessionSheet(page, container, loader, reader);
+    waitFor(removed);
+    ASSERT_TRUE(removed.result());
+    delete AppSnack::current(navigator.window());
+    gone();
+    SnackBar* told = AppSnack::current(navigator.window());
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(), notice);
+    told->close(SnackBar::Closed::timeout);
+    gone();
 
     // No plan: nothing written, nothing said.
     const SessionSheetReader none
@@ -524,7 +548,7 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
     const Task<bool> nothing = exportSessionSheet(page, container, loader, none);
     waitFor(nothing);
     EXPECT_FALSE(nothing.result());
-    EXPECT_EQ(QDir(home.filePath(QStringLiteral("Downloads"))).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(home.filePath(QStringLiteral("Downloads"))).entryList(QDir::Files).size(), 4);
 }
 
 TEST_F(SessionSheetFlowTest, AFailureIsToldWithItsText)
@@ -556,7 +580,32 @@ public:
     bool fails = false;
 };
 
-TEST(LibrarySheetLinks, TheBackendsListOfTheUsersLinksOrNoneWhenItCannotBeRead)
+// A fixed sign-in state.
+class FixedAuth final : public Auth {
+public:
+    explicit FixedAuth(AuthStatus status)
+        : m_status(status)
+    {
+    }
+    Task<AuthState> build() override
+    {
+        AuthState state;
+        state.status = m_status;
+        return Task<AuthState>::ready(state);
+    }
+
+private:
+    AuthStatus m_status;
+};
+
+std::vector<state::Override> linkSourceOverrides(
+    AuthStatus status, std::shared_ptr<CloudShareService> backend)
+{
+    return { authProvider.overrideWith([status] { return std::make_shared<FixedAuth>(status); }),
+        cloudShareServiceProvider.overrideWithValue(std::move(backend)) };
+}
+
+TEST(LibrarySheetLinks, TheUsersListOfLinksNoneWhenItCannotBeReadAndEmptyWhenSignedOut)
 {
     const auto listedOf = [](state::ProviderContainer& container) {
         const Task<std::optional<std::vector<ShareInfo>>> listing
@@ -564,8 +613,7 @@ TEST(LibrarySheetLinks, TheBackendsListOfTheUsersLinksOrNoneWhenItCannotBeRead)
         waitFor(listing);
         return listing.result();
     };
-    state::ProviderContainer without { { cloudShareServiceProvider.overrideWithValue(
-        std::shared_ptr<CloudShareService>()) } };
+    state::ProviderContainer without { linkSourceOverrides(AuthStatus::authenticated, nullptr) };
     EXPECT_EQ(listedOf(without), std::nullopt) << "no share service: unchecked";
 
     auto backend = std::make_shared<ListedShares>();
@@ -574,14 +622,22 @@ TEST(LibrarySheetLinks, TheBackendsListOfTheUsersLinksOrNoneWhenItCannotBeRead)
     info.shareId = QStringLiteral("share_1");
     info.strategyId = QStringLiteral("strategy_1");
     backend->shares = { info };
-    state::ProviderContainer with { { cloudShareServiceProvider.overrideWithValue(
-        std::shared_ptr<CloudShareService>(backend)) } };
+    state::ProviderContainer with { linkSourceOverrides(AuthStatus::authenticated, backend) };
     const std::optional<std::vector<ShareInfo>> listed = listedOf(with);
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ((*listed)[0].shareId, QStringLiteral("share_1"));
     backend->fails = true;
     EXPECT_EQ(listedOf(with), std::nullopt) << "a failed read: unchecked, not an empty list";
+
+    // Signed out, with share records on the device: no links to find, and nothing unchecked.
+    for (const AuthStatus status : { AuthStatus::unauthenticated, AuthStatus::anonymous }) {
+        state::ProviderContainer signedOut { linkSourceOverrides(status, backend) };
+        const std::optional<std::vector<ShareInfo>> none = listedOf(signedOut);
+        ASSERT_TRUE(none) << int(status);
+        EXPECT_TRUE(none->empty());
+    }
+    backend->fails = false;
 
     // Offline the backend's clock is the device's.
     const Task<DateTime> now = librarySheetLinkSource(with)->now();

@@ -1,11 +1,14 @@
 #include "presentation/widgets/plans/plan_step_sheet.h"
 
 #include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
 
@@ -100,6 +103,35 @@ TEST(PlanStepSheet, FocusGoesToTheTitleOrNotesAndTheAskedFieldIsHighlighted)
         ASSERT_NE(sheet.spotlight(), nullptr);
         EXPECT_TRUE(sheet.spotlight()->isAncestorOf(sheet.difficultySlider()));
     }
+}
+
+// The highlight fades over 1.2 s once shown, and the asked field glides into the middle.
+TEST(PlanStepSheet, TheHighlightFadesAndTheAskedFieldScrollsIntoViewOverTime)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope(scheduler);
+    PlanStepSheet sheet({ .heading = "Drill",
+        .step = { .notes = "Press", .difficulty = 2, .minutes = 10 },
+        .views = PlanStepViews { {}, true },
+        .focus = Field::difficulty });
+    sheet.resize(360, 160);
+    EXPECT_DOUBLE_EQ(sheet.spotlightOpacity(), 0.12);
+    sheet.show();
+    QApplication::processEvents();
+    auto* bar = sheet.findChild<QScrollArea*>("plan-step-scroll")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "a sheet lower than its form";
+    EXPECT_EQ(bar->value(), 0) << "nothing moves before the first frame";
+    scheduler.runFrame();
+    scheduler.advance(std::chrono::milliseconds(150));
+    const int midway = bar->value();
+    EXPECT_GT(midway, 0);
+    scheduler.advance(std::chrono::milliseconds(200));
+    EXPECT_GT(bar->value(), midway) << "glides, no jump";
+    const double half = sheet.spotlightOpacity();
+    EXPECT_GT(half, 0.0);
+    EXPECT_LT(half, 0.12);
+    scheduler.advance(std::chrono::milliseconds(1000));
+    EXPECT_DOUBLE_EQ(sheet.spotlightOpacity(), 0.0);
 }
 
 TEST(PlanStepSheet, TheViewFieldTellsMissingUnreadAndAbsentViews)

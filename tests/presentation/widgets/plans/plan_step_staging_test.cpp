@@ -1,6 +1,7 @@
 #include "presentation/widgets/plans/plan_step_staging.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,40 @@ TEST(PlanStepStaging, TappingAPillOpensItsField)
         pill.button->click();
     EXPECT_EQ(opened,
         (std::vector<Field> { Field::view, Field::duration, Field::difficulty, Field::notes }));
+}
+
+// A long note neither stretches its row nor spills: the pills wrap, the note is cut to one line.
+TEST(PlanStepStaging, PillsWrapAndALongValueIsCutToOneLine)
+{
+    const QString note
+        = QStringLiteral("Keep the width early, then switch the play to the far side "
+                         "when the second defender steps up and the wing is free");
+    QWidget row;
+    auto* column = new QVBoxLayout(&row);
+    auto* strip = new PlanStepStaging(
+        { .notes = note, .difficulty = 3, .minutes = 10 }, true, std::nullopt, {}, &row);
+    column->addWidget(strip);
+    row.resize(220, 200);
+    row.show();
+    column->activate();
+    const auto& pills = strip->pills();
+    ASSERT_EQ(pills.size(), 3u);
+    QPushButton* notes = pills.back().button;
+    QPushButton* duration = pills.front().button;
+    EXPECT_LE(strip->width(), 220);
+    EXPECT_LE(notes->geometry().right(), strip->width() - 1) << "inside the row";
+    EXPECT_GT(notes->y(), duration->y()) << "on a line of its own";
+    EXPECT_EQ(notes->height(), duration->height()) << "one line high";
+    EXPECT_TRUE(notes->text().endsWith(u'…')) << notes->text().toStdString();
+    EXPECT_EQ(notes->accessibleName(), QStringLiteral("Coach notes: ") + note) << "read whole";
+    EXPECT_GE(strip->height(), notes->geometry().bottom() + 1) << "the strip grows to its lines";
+
+    // With the room, everything stands on one line, uncut, 6 apart.
+    row.resize(1200, 200);
+    column->activate();
+    EXPECT_EQ(notes->y(), duration->y());
+    EXPECT_EQ(notes->text(), note);
+    EXPECT_EQ(pills[1].button->x(), duration->geometry().right() + 1 + 6);
 }
 
 } // namespace

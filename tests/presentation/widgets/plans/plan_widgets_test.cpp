@@ -3,6 +3,8 @@
 #include "data/providers/team/team_members.h"
 #include "domain/planning/plan_outlines.h"
 #include "domain/planning/plan_test_support.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
@@ -28,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -600,6 +603,73 @@ TEST_F(PlanOutlineListTest, AStepDroppedIntoAnEmptySectionBecomesItsStep)
     EXPECT_EQ(describe(moved), QStringLiteral("hE x eE"));
     show(moved);
     EXPECT_FALSE(labelTexts(m_list->rowWidget("e:E")).contains("Drag steps here"));
+}
+
+// Every lifted row is seen while it is carried, with a line where it would land.
+TEST_F(PlanOutlineListTest, ALiftedRowFollowsThePointerWithAMarkerWhereItWouldLand)
+{
+    auto rows = rowsFrom("hA a b eA hB eB");
+    rows.insert(rows.begin() + 2,
+        PlanRow<Item>::step(
+            OutlineStep<Item>::free(PlanFreeStep({ .id = "f", .title = "Water", .minutes = 2 }))));
+    show(rows);
+    ASSERT_EQ(describe(rows), QStringLiteral("hA a f b eA hB eB"));
+
+    // A play: its own view, pictured on a transparent layer, under the pointer.
+    m_list->startDrag(1);
+    EXPECT_FALSE(m_list->dropMarkerY()) << "nothing to show before the pointer moves";
+    const int intoB = m_list->rowWidget("h:B")->geometry().bottom() + 4;
+    m_list->dragTo(QPoint(300, intoB));
+    QWidget* lifted = m_list->liftedRow();
+    ASSERT_TRUE(lifted);
+    EXPECT_TRUE(lifted->isVisible());
+    EXPECT_TRUE(lifted->geometry().contains(QPoint(300, intoB)));
+    EXPECT_EQ(lifted->height(), 40) << "the row's own height, no card around it";
+    EXPECT_TRUE(lifted->testAttribute(Qt::WA_TranslucentBackground));
+    ASSERT_TRUE(m_list->dropMarkerY());
+    EXPECT_EQ(*m_list->dropMarkerY(), m_list->rowWidget("e:B")->geometry().top())
+        << "between B's header and its placeholder";
+    m_list->dragTo(QPoint(300, 2));
+    EXPECT_EQ(*m_list->dropMarkerY(), m_list->rowWidget("h:A")->geometry().top());
+    m_list->dropAt(QPoint(300, intoB));
+    EXPECT_FALSE(m_list->liftedRow());
+    EXPECT_FALSE(m_list->dropMarkerY());
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(describe(PlanRowsX::moved(rows, moves[0].first, moves[0].second)),
+        QStringLiteral("hA f b eA hB a eB"));
+
+    // A free step is carried the same way.
+    m_list->startDrag(2);
+    m_list->dragTo(QPoint(300, 20));
+    ASSERT_TRUE(m_list->liftedRow());
+    EXPECT_TRUE(m_list->liftedRow()->isVisible());
+    m_list->cancelDrag();
+    EXPECT_FALSE(m_list->liftedRow());
+
+    // A header rises on its card, showing its number of steps.
+    m_list->startDrag(0);
+    m_list->dragTo(QPoint(300, 200));
+    ASSERT_TRUE(m_list->liftedRow());
+    EXPECT_TRUE(labelTexts(m_list->liftedRow()).contains("3 steps"));
+    m_list->cancelDrag();
+}
+
+TEST_F(PlanOutlineListTest, AFreeStepsRemoveButtonIsAnIconAndTheHandleSaysItsText)
+{
+    PlanRows<Item> rows { PlanRow<Item>::step(
+        OutlineStep<Item>::free(PlanFreeStep({ .id = "f", .title = "Water" }))) };
+    show(rows);
+    QToolButton* remove = nullptr;
+    for (auto* button : m_list->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("Remove"))
+            remove = button;
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->text().isEmpty());
+    EXPECT_FALSE(remove->icon().isNull());
+    auto* handle = m_list->findChild<PlanDragHandle*>();
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag")) << "from the texts";
+    EXPECT_EQ(i18n::translationOrNull(u"training.outline.dragHandle"), QStringLiteral("Drag"));
 }
 
 TEST(PlanOutlineListEdge, TheStepGrowsTowardsEitherEdgeOfTheViewport)

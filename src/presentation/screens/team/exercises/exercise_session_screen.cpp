@@ -2,6 +2,8 @@
 
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
 #include "presentation/widgets/team/exercises/exercise_step_view.h"
 #include "presentation/widgets/team/exercises/exercise_summary_page.h"
@@ -24,6 +26,13 @@
 namespace velmora {
 
 using namespace exercises;
+
+namespace {
+
+// The rounded sports mark of a plan with nothing to ask.
+constexpr char32_t kSportsGlyph = 0xEA30;
+
+} // namespace
 
 ExerciseSessionSource ExerciseSessionScreen::sourceFrom(const std::optional<QString>& text)
 {
@@ -64,7 +73,9 @@ ExerciseSessionScreen::ExerciseSessionScreen(state::ProviderContainer& container
 void ExerciseSessionScreen::start()
 {
     Task<void> planning = container().notifier(exerciseSessionProvider(m_planId))->start(m_source);
-    (void)planning; // a failed planning leaves the progress showing; close still leaves
+    // A failed planning leaves the ring showing and close still leaves: the failure is seen
+    // here, not reported as unhandled.
+    planning.then([](const Task<void>& done) { (void)done.error(); });
 }
 
 void ExerciseSessionScreen::next()
@@ -103,9 +114,12 @@ void ExerciseSessionScreen::rebuild()
     const auto due = watch(exercisesDueProvider(m_planId));
     const bool offerAgain = due.hasValue() && due.value()->count >= 1;
     if (!state.started) {
+        // Also where planning failed: the ring stays, and the close button still leaves.
         if (m_content != Content::loading || !m_body) {
-            auto* loading = new QLabel(this);
+            auto* loading = new QWidget(this);
             loading->setAccessibleName(QStringLiteral("loading"));
+            auto* centre = new QVBoxLayout(loading);
+            centre->addWidget(new BusyRing(36, 2, loading), 0, Qt::AlignCenter);
             show(loading, Content::loading);
         }
         return;
@@ -116,6 +130,10 @@ void ExerciseSessionScreen::rebuild()
         auto* empty = new QWidget(this);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
+        auto* icon = new IconLabel(kSportsGlyph, 48, empty);
+        icon->setColor(QColor(255, 255, 255, 153));
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addSpacing(12);
         auto* text = new QLabel(ExerciseCopy::text("exercises.nothingToAsk"), empty);
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));

@@ -1,6 +1,7 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
 
 #include "presentation/providers/team/access/team_strategy_open_flow.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/providers/team/study/study_session.h"
@@ -148,10 +149,11 @@ void PlanStudyScreen::rebuild()
         showBody(make());
     };
     const auto loading = [this] {
-        auto* label = studyLabel(QStringLiteral("…"), 24, 400, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setAccessibleName(QStringLiteral("loading"));
-        return label;
+        auto* page = new QWidget(this);
+        page->setAccessibleName(QStringLiteral("loading"));
+        auto* centre = new QVBoxLayout(page);
+        centre->addWidget(new BusyRing(36, 4, page), 0, Qt::AlignCenter);
+        return page;
     };
     if (study.hasError() && !study.isLoading()) {
         showOnce(QStringLiteral("missing"),

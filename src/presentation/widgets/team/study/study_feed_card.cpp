@@ -5,6 +5,7 @@
 #include "presentation/providers/team/study/study_swipe_hint_seen.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
@@ -241,10 +242,9 @@ void StudyFeedCard::rebuild()
         column->addWidget(retry, 0, Qt::AlignHCenter);
     } else {
         m_content = Content::loading;
-        auto* spinner = studyLabel(QStringLiteral("…"), 24, 400, m_body);
+        auto* spinner = new BusyRing(24, 2, m_body);
         spinner->setAccessibleName(QStringLiteral("loading"));
-        spinner->setAlignment(Qt::AlignCenter);
-        column->addWidget(spinner);
+        column->addWidget(spinner, 0, Qt::AlignCenter);
     }
     column->addStretch(1);
     m_body->setGeometry(rect());

@@ -3,6 +3,8 @@
 #include "presentation/providers/team/study_world.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_step_view.h"
 
@@ -121,9 +123,33 @@ TEST_F(ExerciseSessionScreenTest, APlanWithNothingToAskOffersTheWayBack)
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->source(), ExerciseSessionSource::planDetail);
     EXPECT_EQ(screen()->content(), ExerciseSessionScreen::Content::empty);
+    auto* icon = find<IconLabel>();
+    ASSERT_NE(icon, nullptr) << "the empty view has its mark";
+    EXPECT_EQ(icon->sizeHint(), QSize(48, 48));
     QPushButton* back = button(QStringLiteral("Back to home"));
     ASSERT_NE(back, nullptr);
     back->click();
+    pump();
+    EXPECT_EQ(screen(), nullptr);
+}
+
+// A plan that cannot be planned (gone) keeps the ring turning in the middle; close still leaves.
+TEST_F(ExerciseSessionScreenTest, APlanThatCannotBePlannedKeepsItsRingAndCloseLeaves)
+{
+    useWorld(teamPlan({ planItem("s1", 0) }, TrainingPlanStatus::published), { sharedPlay("s1") });
+    open(QStringLiteral("/exercises/no-such-plan"));
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->content(), ExerciseSessionScreen::Content::loading);
+    auto* ring = find<BusyRing>();
+    ASSERT_NE(ring, nullptr) << "not a blank screen";
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning());
+    const QPoint middle = ring->mapTo(screen(), ring->rect().center());
+    EXPECT_NEAR(middle.x(), screen()->width() / 2, 2);
+    EXPECT_NEAR(middle.y(), screen()->height() / 2, 2);
+    auto* close = host->findChild<QToolButton*>();
+    ASSERT_NE(close, nullptr);
+    close->click();
     pump();
     EXPECT_EQ(screen(), nullptr);
 }

@@ -1,5 +1,8 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
 
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/widget_lookup.h"
+
 #include "presentation/providers/team/study_world.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -122,6 +125,20 @@ TEST_F(PlanStudyScreenTest, TheStudyRouteBuildsTheScreenNotItsPlainPage)
     EXPECT_TRUE(shows(QStringLiteral("Start")));
     host.reset();
     pump();
+}
+
+TEST_F(PlanStudyScreenTest, TheScreenTurnsARingWhileThePlanLoads)
+{
+    useThreePlays();
+    host = std::make_unique<QWidget>();
+    host->resize(1280, 800);
+    screen = new PlanStudyScreen(container(), nullptr, planId, host.get());
+    screen->resize(1280, 800);
+    host->show();
+    auto* ring = findWidget<BusyRing>(screen);
+    ASSERT_NE(ring, nullptr) << "the plan is read, not yet in";
+    pump();
+    EXPECT_EQ(findWidget<BusyRing>(screen), nullptr) << "gone once the plan is in";
 }
 
 TEST_F(PlanStudyScreenTest, AnUnknownPlanShowsPlanNotFoundWithBackToHome)

@@ -3,9 +3,14 @@
 #include "presentation/providers/team/study/study_swipe_hint_seen.h"
 #include "presentation/providers/team/study_world.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/player/strategy_player.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include "data/providers/team/team_threads.h"
+
+#include "core/async/scheduler.h"
+#include "core/platform_errors.h"
 
 #include <QApplication>
 #include <QImage>
@@ -128,6 +133,26 @@ TEST_F(StudyFeedCardTest, ACardAwayFromTheCurrentPageBuildsNothing)
     EXPECT_EQ(card->content(), StudyFeedCard::Content::board);
     ASSERT_NE(card->player(), nullptr);
     EXPECT_FALSE(card->player()->isRunning()) << "a neighbour is prepared, not played";
+}
+
+// While its play loads, the card turns a small ring in its middle.
+TEST_F(StudyFeedCardTest, APlayStillLoadingShowsTheRingInTheMiddle)
+{
+    overrideWith(studyItemProvider.overrideWith(
+        [](state::Ref&, const std::pair<QString, int64_t>&) -> Task<StudyItem> {
+            co_await Scheduler::current().delay(std::chrono::hours(1));
+            throw StateError(QStringLiteral("never in time"));
+        }));
+    useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") });
+    make({ 600, 800 });
+    EXPECT_EQ(card->content(), StudyFeedCard::Content::loading);
+    auto* ring = findWidget<BusyRing>(card.get());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning());
+    const QPoint middle = ring->mapTo(card.get(), ring->rect().center());
+    EXPECT_NEAR(middle.x(), 300, 2);
+    EXPECT_NEAR(middle.y(), 400, 2);
 }
 
 TEST_F(StudyFeedCardTest, CompactBelow500AndLetterboxedTo16By9)
