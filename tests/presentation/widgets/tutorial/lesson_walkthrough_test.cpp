@@ -81,6 +81,8 @@ protected:
         screen->setNavigation([](const QString&, const QString&) {});
         navigator->go(QStringLiteral("/e"), QStringLiteral("editor"), screen);
         window->show();
+        // The window in use, as the user's click makes it: prompts come up over it.
+        QApplication::setActiveWindow(window.get());
         settleUi();
         for (int i = 0; i < 50 && !screen->editorState().fieldEditorReady(); ++i)
             settleUi();
