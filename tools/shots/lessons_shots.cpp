@@ -18,6 +18,8 @@
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/gesture_indicator.h"
 #include "presentation/widgets/tutorial/progress_ring.h"
+#include "presentation/widgets/tutorial/showcase_with_dismiss.h"
+#include "presentation/widgets/tutorial/themed_showcase.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
@@ -152,6 +154,38 @@ void messagePoll(QMainWindow& window, Run& run, std::optional<int64_t> answer)
     layout->addStretch(1);
 }
 
+// The guided tour over a page of three lessons: its first stop, or its last after two Nexts.
+void tourStops(QMainWindow& window, int nexts)
+{
+    QVBoxLayout* layout = column(window);
+    layout->addWidget(heading(QStringLiteral("Learn the editor")));
+    const QStringList keys { QStringLiteral("lesson-a"), QStringLiteral("lesson-b"),
+        QStringLiteral("lesson-c") };
+    const char* lessons[] = { "create_first", "editor_workspace", "share_publish" };
+    for (int i = 0; i < 3; ++i) {
+        const TutorialDisplayInfo info = tutorialInfoFor(QString::fromLatin1(lessons[i]));
+        auto* card = new CoachTutorialCard(info.title, info.icon, i, 7, {}, {});
+        layout->addWidget(card);
+        ThemedShowcase::Settings stop;
+        stop.showcaseKey = keys[i];
+        stop.title = info.title;
+        stop.description = info.description;
+        stop.showPrevious = i > 0;
+        new ThemedShowcase(card, stop);
+    }
+    layout->addStretch(1);
+    ShowcaseWithDismiss::Config config;
+    config.keys = keys;
+    auto* host = new ShowcaseWithDismiss(window.centralWidget(), std::move(config));
+    // Once the page is laid out in the shown window.
+    Scheduler::current().singleShot(std::chrono::milliseconds(50), [host, keys, nexts] {
+        host->start(keys);
+        for (int i = 0; i < nexts; ++i)
+            Scheduler::current().singleShot(
+                std::chrono::milliseconds(100 * (i + 1)), [host] { host->next(); });
+    });
+}
+
 } // namespace
 
 namespace velmora::shots {
@@ -159,6 +193,13 @@ namespace velmora::shots {
 int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     const std::map<QString, Scene> scenes = {
+        { QStringLiteral("tour-first-stop"), [](QMainWindow& w, Run&) { tourStops(w, 0); } },
+        { QStringLiteral("tour-last-stop"), [](QMainWindow& w, Run&) { tourStops(w, 2); } },
+        { QStringLiteral("tour-dark"),
+            [](QMainWindow& w, Run&) {
+                ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
+                tourStops(w, 1);
+            } },
         { QStringLiteral("lesson-cards"),
             [](QMainWindow& w, Run& r) { lessonCards(w, r, false); } },
         { QStringLiteral("lesson-outcomes"),
@@ -310,6 +351,8 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
             ++failures;
         delete window.takeCentralWidget();
         settleScene(scheduler, 4);
+        // A scene in the dark theme leaves the next one in the light one.
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -123,6 +123,8 @@ Task<void> TutorialCompletion::completeTutorial(QString id)
 Task<void> TutorialCompletion::resetAll()
 {
     const auto alive = keepAlive();
+    // The map no longer holds what the store says until it is read again.
+    setLoaded(false);
     const QStringList ids = tutorialIdsForRole(roleIsPlayer(ref(), false));
     if (const auto store = ref().read(tutorialCompletionStoreProvider)) {
         for (const QString& id : ids) {

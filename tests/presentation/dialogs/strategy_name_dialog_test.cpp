@@ -3,6 +3,7 @@
 #include "presentation/dialogs/strategy_name_dialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,23 @@ TEST(StrategyNameDialogTest, NamesAreTrimmedAndCheckedByLength)
     dialog.nameField()->setText(QStringLiteral("Short"));
     EXPECT_TRUE(dialog.errorText().isEmpty()) << "an edit clears the message at once";
     EXPECT_EQ(dialog.creationResult().name, QStringLiteral("Short"));
+}
+
+TEST(StrategyNameDialogTest, TheFieldIsLabelledAndCountsItsFiftyCharacters)
+{
+    StrategyNameDialog dialog(QStringLiteral("Rename"), QStringLiteral("Rename"), QString(60, 'x'));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("strategyNameLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Strategy name"));
+    EXPECT_EQ(label->buddy(), dialog.nameField());
+    auto* counter = dialog.findChild<QLabel*>(QStringLiteral("strategyNameCounter"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->text(), QStringLiteral("60/50")) << "a longer stored name is kept";
+    dialog.nameField()->setText(QStringLiteral("Overlap"));
+    EXPECT_EQ(counter->text(), QStringLiteral("7/50"));
+    // Sized to what it holds: its height follows the content, not a fixed box.
+    dialog.adjustSize();
+    EXPECT_EQ(dialog.height(), dialog.sizeHint().height());
 }
 
 TEST(StrategyNameDialogTest, SportChoiceDrivesTheHalfFieldSwitch)

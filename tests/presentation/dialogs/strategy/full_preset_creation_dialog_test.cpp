@@ -1,6 +1,7 @@
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 
 #include "domain/document/live_document.h"
+#include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -56,6 +57,31 @@ protected:
     ScopedCurrentScheduler scoped { scheduler };
     state::ProviderContainer container;
 };
+
+TEST_F(PresetDialogTest, ShowsARingWhileThePlayLoadsAndSaysWhenItFailedOrIsMissing)
+{
+    using Play = state::AsyncValue<std::shared_ptr<Json>>;
+    const auto play = container.notifier(currentStrategyProvider);
+    play->setState(Play::loading());
+    FullPresetCreationDialog dialog(container);
+    EXPECT_EQ(dialog.face(), FullPresetCreationDialog::Face::loading);
+    auto* face = dialog.findChild<QLabel*>(QStringLiteral("preset-face"));
+    ASSERT_TRUE(face);
+    play->setState(Play::failed(std::make_exception_ptr(std::runtime_error("unreadable"))));
+    EXPECT_EQ(dialog.face(), FullPresetCreationDialog::Face::failed);
+    EXPECT_EQ(face->text(), QStringLiteral("Error loading strategy"));
+    play->setState(Play::data(nullptr));
+    EXPECT_EQ(dialog.face(), FullPresetCreationDialog::Face::noPlay);
+    EXPECT_EQ(face->text(), QStringLiteral("No strategy loaded"));
+    open(R"({"id": "s1", "objects": {},
+        "branches": {"main": {"id": "main", "name": "Main Timeline", "branchPoint": 0,
+        "frameIndices": [], "createdAt": "2026-01-01T00:00:00.000", "isActive": true,
+        "isVisible": true}}})");
+    EXPECT_EQ(dialog.face(), FullPresetCreationDialog::Face::form);
+    EXPECT_EQ(dialog.branchVisibility().size(), 1u) << "the maps fill once the play is there";
+    ASSERT_TRUE(dialog.creatingRing());
+    EXPECT_TRUE(dialog.creatingRing()->isHidden()) << "no ring while idle";
+}
 
 TEST_F(PresetDialogTest, RefusesABlankNameAndAPresetWithoutABranch)
 {

@@ -13,6 +13,13 @@
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/video/video_panel_widget.h"
+#include "presentation/widgets/video/video_top_sheet_widget.h"
+#include "presentation/widgets/video/youtube_embed_widget.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "domain/neighbours/video_anchors.h"
+#include "domain/neighbours/video_transport.h"
 
 #include "domain/editor/editor_viewport.h"
 #include "domain/editor/selection_manager.h"
@@ -423,6 +430,69 @@ TEST_F(EditorBodyTest, FrameModeSwapsTheChromeForTheComposerView)
     EXPECT_TRUE(b.railStrip()->isVisible());
     EXPECT_TRUE(b.timelineStrip()->isVisible());
     EXPECT_NE(container().read(currentEditorViewportProvider)->clear(), window);
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// A narrow editor keeps its video in the sheet under the app bar; widened past 600 px the Video
+// tab takes over with its own player, and the sheet's goes: one player at a time.
+TEST_F(EditorWindowTest, WideningPastTheSheetLeavesOnePlayer)
+{
+    StrategyEditorParameters p;
+    p.activityId = QStringLiteral("soccer");
+    p.name = QStringLiteral("Wide");
+    show(p, QSize(500, 800));
+    ASSERT_TRUE(VideoReferenceNotifier(container().notifier(currentStrategyProvider))
+                    .setUrl(QStringLiteral("https://youtu.be/abcdefghijk")));
+    settleUi();
+    VideoTopSheetWidget* sheet = screen->body()->videoSheet();
+    ASSERT_TRUE(sheet);
+    const QPointF handle(sheet->width() / 2.0, VideoTopSheetWidget::handleHeight / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, handle, sheet->mapToGlobal(handle), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, handle, sheet->mapToGlobal(handle),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &release);
+    for (int i = 0; i < 4; ++i) {
+        scheduler().advance(100ms);
+        settleUi();
+    }
+    const auto players = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return findWidgets<YoutubeEmbedWidget>(window.get()).size();
+    };
+    ASSERT_TRUE(sheet->panel()) << "the sheet is open";
+    ASSERT_TRUE(sheet->panel()->player()) << "with its player";
+    ASSERT_EQ(players(), 1) << "the sheet's player";
+
+    window->resize(1280, 800);
+    settleUi();
+    EXPECT_FALSE(screen->body()->videoSheet());
+    // The side panel opened on its handle, as a user does: its Video tab has the player.
+    if (!findWidget<PropertiesPanelWidget>(window.get())
+        || !findWidget<PropertiesPanelWidget>(window.get())->isVisible()) {
+        QWidget* handle = window->findChild<QWidget*>(QStringLiteral("properties_toggle"));
+        ASSERT_TRUE(handle);
+        QWidget* zone = handle->childAt(handle->rect().center());
+        QWidget* on = zone ? zone : handle;
+        const QPointF at(on->width() / 2.0, on->height() / 2.0);
+        QMouseEvent down(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, on->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &up);
+        for (int i = 0; i < 4; ++i) {
+            scheduler().advance(100ms);
+            settleUi();
+        }
+    }
+    EXPECT_EQ(players(), 1) << "only the Video tab's";
 }
 
 } // namespace

@@ -22,11 +22,16 @@
 #include "presentation/widgets/defaults/library_door.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 
+#include "presentation/widgets/foundation/app_snack_bar.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -215,6 +220,30 @@ TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse
     EXPECT_TRUE(screen->getStartedSection()->isCollapsed());
 }
 
+// The desktop's back: the mouse's back button and Alt+Left close the open built-in folder, then
+// leave the library for the coach's home.
+TEST_F(BuiltInContentScreens, TheMouseBackButtonAndAltLeftGoBackOneLevel)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    screen->openBuiltInFolder(DefaultEntryKind::drill);
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("scope"));
+    // Pressed over a card inside the folder: it travels up to the screen.
+    QWidget* inside = screen->defaultFolderScope();
+    ASSERT_TRUE(inside);
+    const QPointF at(5, 5);
+    QMouseEvent back(QEvent::MouseButtonPress, at, inside->mapToGlobal(at), Qt::BackButton,
+        Qt::BackButton, Qt::NoModifier);
+    QApplication::sendEvent(inside, &back);
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), std::nullopt);
+    EXPECT_EQ(router->currentLocation(), QStringLiteral("/strategy-browser"));
+    QKeyEvent altLeft(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+    QApplication::sendEvent(screen, &altLeft);
+    settle();
+    EXPECT_EQ(router->currentLocation(), QStringLiteral("/coach"));
+}
+
 TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)
 {
     StrategyBrowserScreen* screen = openLibrary();
@@ -375,6 +404,33 @@ TEST_F(BuiltInContentScreens, SheetIsADialogFrom600AndABottomSheetBelow)
         router->navigator()->pop();
         settle();
     }
+}
+
+// A copy that cannot be made is said, not dropped: the sheet stays and tells why.
+TEST_F(BuiltInContentScreens, ASaveThatFailsIsToldAsAnErrorSnack)
+{
+    LibraryTab* tab = openDrillLibrary(QStringLiteral("/help?tab=library&activity=soccer"));
+    ASSERT_NE(tab, nullptr);
+    DefaultEntry broken = shipped(QStringLiteral("rondo"));
+    broken.id = QStringLiteral("rondoMissing");
+    broken.asset = QStringLiteral("soccer/no-such-play.json");
+    tab->openEntry(broken);
+    settle();
+    LibraryEntrySheet* sheet = shownSheet();
+    ASSERT_NE(sheet, nullptr);
+    const QString before = router->currentLocation();
+    sheet->saveButton()->click();
+    // The play file is read off the window's thread.
+    for (int i = 0; i < 100 && !AppSnack::current(&window); ++i) {
+        QThreadPool::globalInstance()->waitForDone(20);
+        QCoreApplication::processEvents();
+        settle();
+    }
+    SnackBar* bar = AppSnack::current(&window);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Failed to create strategy: ")))
+        << bar->text().toStdString();
+    EXPECT_EQ(router->currentLocation(), before) << "no editor for a copy that was not made";
 }
 
 TEST_F(BuiltInContentScreens, ASportWithOneEntryCountsItAsOne)

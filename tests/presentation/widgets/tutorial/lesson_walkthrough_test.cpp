@@ -81,6 +81,8 @@ protected:
         screen->setNavigation([](const QString&, const QString&) {});
         navigator->go(QStringLiteral("/e"), QStringLiteral("editor"), screen);
         window->show();
+        // The window in use, as the user's click makes it: prompts come up over it.
+        QApplication::setActiveWindow(window.get());
         settleUi();
         for (int i = 0; i < 50 && !screen->editorState().fieldEditorReady(); ++i)
             settleUi();
@@ -388,6 +390,21 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
     using C = AutoAdvanceCondition;
     const QString& id = step.id;
     const QString targetKey = step.targetWidgetKey;
+    // The checklist first: each line the step lists before its own action.
+    for (int line = 0; line < 4; ++line) {
+        const TutorialSubStep* pending
+            = step.pendingSubStep(container().read(tutorialPreconditionsMetProvider));
+        if (!pending || pending->precondition == TutorialPrecondition::videoPastLastLink)
+            break;
+        if (pending->precondition == TutorialPrecondition::singlePlayerSelected) {
+            if (container().read(currentToolProvider) != QStringLiteral("select"))
+                clickTarget(QStringLiteral("select_tool"));
+            followCue();
+        } else {
+            clickTarget(pending->targetWidgetKey);
+        }
+        advance(300);
+    }
     switch (*step.autoAdvance) {
     case C::toolSelected:
         if (id == QStringLiteral("select_zone_tool")) {
@@ -420,6 +437,17 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
             return true;
         }
         followCue();
+        // A zone asks for its label: the user gives one and confirms.
+        if (QDialog* ask = shown<QDialog>()) {
+            if (auto* field = ask->findChild<QLineEdit*>()) {
+                field->setFocus();
+                field->setText(QStringLiteral("Press"));
+                key(field, Qt::Key_Return);
+            } else {
+                key(ask, Qt::Key_Return);
+            }
+            advance(400);
+        }
         return true;
     case C::objectSelected:
         if (targetKey.isEmpty() && !step.anchor) {
@@ -650,6 +678,10 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
     case C::branchViewClosed:
         clickTarget(QStringLiteral("branch_button"));
         return true;
+    case C::perspectiveToggled:
+        // "Click the icon again to go back to 2D."
+        clickTarget(QStringLiteral("perspective_button"));
+        return true;
     case C::frameAdded:
     case C::playbackStarted:
     case C::singleFramePlayed:
@@ -658,7 +690,6 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
     case C::redoPerformed:
     case C::pathToggled:
     case C::gridToggled:
-    case C::perspectiveToggled:
     case C::propertiesPanelOpened:
     case C::elevationChanged:
     case C::menuExpanded:
@@ -685,7 +716,7 @@ TEST_P(LessonWalkthrough, EveryStepAdvancesByItsOwnAction)
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, LessonWalkthrough,
     ::testing::Values("create_first", "editor_workspace", "share_publish", "pace_animation",
-        "explore_strategy", "annotate_field"),
+        "explore_strategy", "watch_animations", "annotate_field"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

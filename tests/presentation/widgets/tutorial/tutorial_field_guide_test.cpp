@@ -8,6 +8,8 @@
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 
+#include "presentation/widgets/tutorial/gesture_indicator.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -202,6 +204,38 @@ TEST_F(FieldGuidePaint, ATargetRingADragPathOrAGestureOnly)
     const TutorialFieldCue ring { c, std::nullopt, std::nullopt };
     EXPECT_FALSE(accentAt(ring, c + QPointF(45, 0), 0.999));
     EXPECT_TRUE(accentAt(ring, c + QPointF(45, 0), 0.5));
+}
+
+// A gesture cue is the guided tour's looping cue: it moves over its period, a still ring
+// would not.
+TEST_F(FieldGuidePaint, AGestureCueLoopsTheGestureItAsksFor)
+{
+    const auto picture = [](tutorial::GestureType gesture, double t) {
+        QWidget host;
+        const TutorialFieldCue cue { QPointF(200, 200), std::nullopt, gesture };
+        TutorialFieldGuide guide([cue] { return cue; }, QColor::fromRgba(0xFFE040FB), 26.0, &host);
+        guide.resize(400, 400);
+        QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        guide.paintGuide(painter, t);
+        return image;
+    };
+    for (const auto gesture : { tutorial::GestureType::swipe, tutorial::GestureType::pinchZoom,
+             tutorial::GestureType::longPress }) {
+        SCOPED_TRACE(int(gesture));
+        EXPECT_NE(picture(gesture, 0.15), picture(gesture, 0.6)) << "the cue moves";
+        // The same moment of the same loop as the tour's indicator draws.
+        QImage tour(400, 400, QImage::Format_ARGB32_Premultiplied);
+        tour.fill(Qt::transparent);
+        QPainter painter(&tour);
+        const double side = tutorial_field_guide::gestureSizeFor(QSizeF(400, 400));
+        painter.setRenderHint(QPainter::Antialiasing);
+        GestureIndicator::paintCue(painter, QRectF(200 - side / 2, 200 - side / 2, side, side),
+            gesture, 0.6, QColor::fromRgba(0xFFE040FB), false);
+        painter.end();
+        EXPECT_EQ(picture(gesture, 0.6), tour);
+    }
 }
 
 class FieldGuideClock : public velmora::testing::TutorialClockTest {

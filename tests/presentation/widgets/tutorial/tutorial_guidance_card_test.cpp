@@ -439,6 +439,20 @@ TEST_F(TutorialCardTest, TheCompletionCardSaysAllDoneAndGoesAfter20Seconds)
     EXPECT_TRUE(container.read(tutorialGuidanceProvider)->isActive());
 }
 
+TEST_F(TutorialCardTest, ATapOnAllTutorialsCompletedClosesTheCard)
+{
+    for (const QString& id : tutorialIdsForRole(false))
+        container.notifier(tutorialCompletionProvider)->completeTutorial(id);
+    guidance()->startGuidance(QStringLiteral("create_first"), { step(QStringLiteral("a")) });
+    settle();
+    click(card()->forwardButton());
+    advance(600ms);
+    auto* allDone = card()->findChild<QLabel*>(QStringLiteral("all_completed"));
+    ASSERT_TRUE(allDone->isVisible());
+    click(allDone);
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive()) << "well before 20 s";
+}
+
 TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHolds)
 {
     auto s = step(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
@@ -623,6 +637,31 @@ public:
     bool failWrites = false;
     std::vector<std::function<void()>> pending;
 };
+
+// A screen that judges the lesson offer by the map waits until every flag is read: an empty map
+// while loading is no "nothing done yet".
+TEST(TutorialCompletionStored, TheMapSaysWhenItHoldsTheStoredFlags)
+{
+    const auto store = std::make_shared<HeldCompletionStore>();
+    store->flags.insert(QStringLiteral("create_first"), true);
+    store->flags.insert(QStringLiteral("share_publish"), true);
+    state::ProviderContainer container;
+    container.notifier(tutorialCompletionStoreProvider)->setState(store);
+    EXPECT_FALSE(container.read(tutorialCompletionLoadedProvider));
+    EXPECT_TRUE(container.read(tutorialCompletionProvider).isEmpty());
+    drainMicrotasks();
+    EXPECT_FALSE(container.read(tutorialCompletionLoadedProvider)) << "asked, not answered";
+    store->answer();
+    EXPECT_TRUE(container.read(tutorialCompletionLoadedProvider));
+    EXPECT_EQ(container.read(tutorialCompletionProvider).size(), 2) << "all flags at once";
+
+    Task<void> reset = container.notifier(tutorialCompletionProvider)->resetAll();
+    EXPECT_FALSE(container.read(tutorialCompletionLoadedProvider)) << "reading again";
+    store->answer();
+    store->answer();
+    EXPECT_TRUE(reset.isReady());
+    EXPECT_TRUE(container.read(tutorialCompletionLoadedProvider));
+}
 
 TEST(TutorialCompletionStored, FlagsOutliveTheSessionAndAFailedWriteChangesNothing)
 {
