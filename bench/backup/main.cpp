@@ -9,8 +9,8 @@
 // Measured and floor alternate three times; prints the medians and
 // "ratio backup_vs_zip_aes x" (target at most 1.25) and "ratio restore_vs_unzip_aes x" (1.3).
 
-#include "../model_json/maximal_play.h"
 #include "../support/median_time.h"
+#include "library.h"
 
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -42,6 +42,8 @@
 #include <vector>
 
 using namespace velmora;
+using bench::Library;
+using bench::wait;
 
 namespace {
 
@@ -50,116 +52,6 @@ int gDivisor = 1;
 
 const BackupKdf kKdf { .memoryKiB = 1024, .iterations = 1, .parallelism = 1 };
 const QString kPassword = QStringLiteral("bench password");
-
-template<typename T> T wait(Task<T> task)
-{
-    if (!task.isReady()) {
-        QEventLoop loop;
-        task.then([&loop](const Task<T>&) { loop.quit(); });
-        loop.exec();
-    }
-    drainMicrotasks();
-    if constexpr (std::is_void_v<T>)
-        task.result();
-    else
-        return std::move(const_cast<T&>(task.result()));
-}
-
-// One library over box files in a folder of its own.
-struct Library {
-    QTemporaryDir dir;
-    box_store::BoxStore engine;
-    std::shared_ptr<const BoxOpener> opener;
-    std::shared_ptr<StorageRepository> storage;
-    std::shared_ptr<LocalPersonalPlanRepository> plans;
-
-    Library()
-    {
-        engine.init(dir.path());
-        ModelTypeAdapters::registerAdapters(engine);
-        opener = std::make_shared<const BoxOpener>(engine, dir.path() + QStringLiteral("/safe"),
-            std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x05')));
-        storage = std::make_shared<StorageRepository>(*opener);
-        wait(storage->initialize());
-        plans = std::make_shared<LocalPersonalPlanRepository>(opener);
-        wait(plans->initialize());
-    }
-};
-
-Strategy basePlay()
-{
-    Json json = bench::maximalPlay().toJson();
-    Json objects = Json::object();
-    std::vector<std::string> kept;
-    for (const auto& [id, object] : json["objects"].items()) {
-        if (kept.size() == 30)
-            break;
-        kept.push_back(id);
-        objects[id] = object;
-    }
-    json["objects"] = objects;
-    Json frames = Json::array();
-    for (std::size_t f = 0; f < 20; ++f) {
-        Json frame = json["frames"][f];
-        Json states = Json::object();
-        for (const std::string& id : kept)
-            states[id] = frame["objectStates"][id];
-        frame["objectStates"] = states;
-        frame["branchId"] = "main";
-        frames.push_back(frame);
-    }
-    json["frames"] = frames;
-    return Strategy::fromJson(json);
-}
-
-template<typename G>
-std::vector<G> folderTree(const QString& prefix, std::function<QString()> freshId)
-{
-    std::vector<G> out;
-    for (int i = 0; i < 40 / gDivisor; ++i) {
-        typename G::Fields fields;
-        fields.id = freshId();
-        fields.name = prefix + QString::number(i);
-        if (i % 3 != 0)
-            fields.parentGroupId = out.back().id();
-        fields.createdAt = DateTime::parse(u"2025-01-01T10:00:00Z");
-        out.push_back(G(std::move(fields)));
-    }
-    return out;
-}
-
-void seed(Library& library)
-{
-    const Strategy base = basePlay();
-    const auto strategyFolders
-        = folderTree<StrategyGroup>(QStringLiteral("Folder "), &IdUtils::generateStrategyGroupId);
-    const auto templateFolders
-        = folderTree<TemplateGroup>(QStringLiteral("Set "), &IdUtils::generateTemplateGroupId);
-    for (const auto& folder : strategyFolders)
-        wait(library.storage->strategyFolders().createGroup(folder));
-    for (const auto& folder : templateFolders)
-        wait(library.storage->templateGroups().createGroup(folder));
-    const int plays = 500 / gDivisor;
-    const int folderCount = static_cast<int>(strategyFolders.size());
-    for (int i = 0; i < plays + 50 / gDivisor; ++i) {
-        const bool isTemplate = i >= plays;
-        Strategy item = base.copyWith(
-            { .id = isTemplate ? IdUtils::generateTemplateId() : IdUtils::generateStrategyId(),
-                .name = QStringLiteral("Play %1").arg(i),
-                .groupId = isTemplate ? templateFolders[i % folderCount].id()
-                                      : strategyFolders[i % folderCount].id() });
-        wait(library.storage->strategies().createStrategy(item));
-    }
-    for (int i = 0; i < 20 / gDivisor; ++i) {
-        PersonalPlan::Fields fields;
-        fields.id = IdUtils::generateUuidV4();
-        fields.ownerId = QStringLiteral("local");
-        fields.name = QStringLiteral("Plan %1").arg(i);
-        fields.createdAt = DateTime::parse(u"2025-01-02T10:00:00Z");
-        const PersonalPlan plan(std::move(fields));
-        wait(library.plans->cachePlan(plan));
-    }
-}
 
 std::shared_ptr<BackupService> serviceOver(const Library& library)
 {
@@ -269,7 +161,11 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--quick")
         gDivisor = 10;
     Library source;
-    seed(source);
+    bench::seed(source,
+        { .plays = 500 / gDivisor,
+            .templates = 50 / gDivisor,
+            .folders = 40 / gDivisor,
+            .plans = 20 / gDivisor });
     const auto backups = serviceOver(source);
     std::vector<double> backupTimes, zipTimes, restoreTimes, unzipTimes;
     QByteArray archive;

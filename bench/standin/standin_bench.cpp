@@ -206,7 +206,8 @@ std::thread insertRows(unsigned short port, std::string auth, std::string teamId
         std::string body;
         for (int i = 0; i < kFanoutRows; ++i) {
             const std::string row = nlohmann::json { { "id", teamId + prefix + std::to_string(i) },
-                { "team_id", teamId } }.dump();
+                { "team_id", teamId },
+                { "gsk_version", 1 } }.dump();
             if (http.request("POST", "/rest/v1/team_strategies", auth, row, &body) != 201) {
                 ++*failures;
             }

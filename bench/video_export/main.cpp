@@ -11,6 +11,7 @@
 //   "ratio export_mp4_vs_paint_and_ffmpeg x" (target at most 1.2).
 
 #include "../support/median_time.h"
+#include "bench_play.h"
 
 #include "presentation/painters/sample_plays.h"
 #include "presentation/services/export/export_frame_painter.h"
@@ -59,23 +60,7 @@ template<typename T> T await(const Task<T>& task)
 
 Strategy benchPlay()
 {
-    test::SamplePlayCounts counts;
-    counts.players = 60;
-    counts.balls = 4;
-    counts.airborneBalls = 0;
-    counts.equipment = 24;
-    counts.zones = 6;
-    counts.drawings = 6;
-    counts.annotations = 0;
-    counts.linesAndMeasures = 0;
-    counts.keyframes = 11;
-    Strategy play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts);
-    std::vector<TimelineFrame> frames = play.frames();
-    for (TimelineFrame& frame : frames)
-        frame = frame.copyWith({ .duration = 1000 });
-    return play.copyWith({ .id = QStringLiteral("strategy_bench"),
-        .name = QStringLiteral("Bench"),
-        .frames = frames });
+    return bench::videoBenchPlay(11);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -41,6 +41,7 @@
 #include "i18n/locale_settings.h"
 #include "platform/command_line_link_source.h"
 #include "platform/dbus_notifications.h"
+#include "platform/file_key_store.h"
 #include "platform/file_secure_storage.h"
 #include "platform/fprintd_local_authentication.h"
 #include "platform/local_crash_reporting.h"
@@ -387,8 +388,8 @@ int runApplication(int argc, char** argv, StartupOptions options)
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("velmora-url"));
     try {
-        SecureStorage::setInstance(
-            std::make_shared<FileSecureStorage>(FileSecureStorage::defaultFolder()));
+        SecureStorage::setInstance(std::make_shared<FileSecureStorage>(
+            FileSecureStorage::defaultFolder(), std::make_shared<KeyringFileKeyStore>()));
         installSerializedSecureStorage();
         consolidateSecureStore();
 

@@ -1,5 +1,9 @@
 #include "app_walk.h"
 
+#include "activities/core/new_plays.h"
+#include "data/services/sharing/strategy_encoder_service.h"
+#include "presentation/painters/sample_plays.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -137,6 +141,35 @@ TEST_F(HomeWalk, PlayerLandsOnTheHomeAndSkipsTheTutorial)
     // The track's second step is named like the collect card: its button tells them apart.
     EXPECT_TRUE(waitGone(QStringLiteral("Scan a code"), 3));
     shot(QStringLiteral("home-player-skip-undone"));
+}
+
+// A player who skipped the lessons scans a coach's code: "Scan a code" opens the import, the
+// pasted link's play is imported and lands on the home at once.
+TEST_F(HomeWalk, APlayerScansACodeAndThePlayAppears)
+{
+    const Strategy play
+        = test::samplePlay(QStringLiteral("soccer"), rugbyFieldConstant(), test::linkSizedCounts())
+              .copyWith({ .name = QStringLiteral("Scanned corner") });
+    const QString link = StrategyEncoderService::deepLinkOf(play, false);
+
+    ASSERT_TRUE(landAsNewPlayer());
+    ASSERT_TRUE(click(QStringLiteral("I know this already")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Scan a code"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Scan a code")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Paste Deep Link"), 10));
+    ASSERT_TRUE(click(QStringLiteral("velmora://... or https://...")));
+    ASSERT_TRUE(type(link));
+    shot(QStringLiteral("home-player-scan-pasted"));
+    ASSERT_TRUE(click(QStringLiteral("Import")));
+    ASSERT_TRUE(waitFor(QStringLiteral("No - Read only"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Scanned corner"), 5));
+    ASSERT_TRUE(click(QStringLiteral("Import")));
+    ASSERT_TRUE(waitGone(QStringLiteral("No - Read only"), 20));
+    // Still the home, now resuming the imported play.
+    EXPECT_EQ(location(), QStringLiteral("/player"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Scanned corner"), 20));
+    EXPECT_TRUE(waitFor(QStringLiteral("Resume"), 5));
+    shot(QStringLiteral("home-player-scanned-play"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A coach who made two live links of a play finds them on the settings page's "Manage Shares",
-// revokes one from its details and shows the other again to copy its QR code.
+// revokes one from its details and shows the other again to copy its QR code; a link revoked on
+// another device shows as such once F5 reloads the list.
 #include "app_walk.h"
 
 #include <QCoreApplication>
@@ -46,29 +47,47 @@ protected:
             return done;
         return click(QStringLiteral("Done"));
     }
+
+    // A new coach `name` signed up and in, with the rugby drill saved and open in the editor;
+    // answers the account's e-mail address.
+    QString signedUpWithAPlay(const QString& name)
+    {
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        const QString email = name.toLower().replace(u' ', u'.') + suffix + "@club.org";
+        const QString password = QStringLiteral("lantern harbor quietly 42");
+        EXPECT_TRUE(startAsNewCoach());
+        EXPECT_TRUE(signUpAndConfirm(app(), name + suffix, email, password));
+        EXPECT_TRUE(signInOnTab(app(), email, password, true));
+        EXPECT_TRUE(saveRugbyDrillToPlaybook(app()));
+        return email;
+    }
+
+    // Out of the editor to the pages the bottom bar shows, then the settings page's "Manage
+    // Shares" once `sharesSaid` shows there.
+    ::testing::AssertionResult openManageShares(const QString& sharesSaid)
+    {
+        for (int step = 0; step < 3 && !waitFor(QStringLiteral("Profile"), 3); ++step)
+            if (auto done = click(QStringLiteral("Back")); !done)
+                return done;
+        if (auto done = click(QStringLiteral("Profile")); !done)
+            return done;
+        if (auto done = waitForLocation(QStringLiteral("/settings")); !done)
+            return done;
+        if (auto done = waitFor(sharesSaid, 30); !done)
+            return done;
+        if (auto done = click(QStringLiteral("Manage Shares")); !done)
+            return done;
+        return waitForLocation(QStringLiteral("/shares"));
+    }
 };
 
 TEST_F(ShareManagementWalk, ACoachRevokesOneLinkAndShowsAnotherAgain)
 {
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    const QString email = QStringLiteral("mona.manage") + suffix + QStringLiteral("@club.org");
-    const QString password = QStringLiteral("lantern harbor quietly 42");
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Mona Manage") + suffix, email, password));
-    ASSERT_TRUE(signInOnTab(app(), email, password, true));
-
-    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    (void)signedUpWithAPlay(QStringLiteral("Mona Manage"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(createLink(QStringLiteral("Tuesday squad"), false));
     ASSERT_TRUE(createLink(QStringLiteral("Thursday group"), true));
-
-    // Out of the editor to the pages the bottom bar shows.
-    for (int step = 0; step < 3 && !waitFor(QStringLiteral("Profile"), 3); ++step)
-        ASSERT_TRUE(click(QStringLiteral("Back")));
-    ASSERT_TRUE(click(QStringLiteral("Profile")));
-    ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
-    ASSERT_TRUE(waitFor(QStringLiteral("2 active shares"), 30));
-    ASSERT_TRUE(click(QStringLiteral("Manage Shares")));
-    ASSERT_TRUE(waitForLocation(QStringLiteral("/shares")));
+    ASSERT_TRUE(openManageShares(QStringLiteral("2 active shares")));
     ASSERT_TRUE(waitFor(QStringLiteral("My Shares"), 10));
     ASSERT_TRUE(waitFor(QStringLiteral("Thursday group"), 30));
     ASSERT_TRUE(waitFor(QStringLiteral("Total Views"), 5));
@@ -99,6 +118,29 @@ TEST_F(ShareManagementWalk, ACoachRevokesOneLinkAndShowsAnotherAgain)
     ASSERT_TRUE(click(QStringLiteral("Done")));
     ASSERT_TRUE(waitGone(QStringLiteral("Copy QR"), 10));
     ASSERT_TRUE(location().startsWith(QStringLiteral("/shares"))) << location().toStdString();
+}
+
+TEST_F(ShareManagementWalk, F5ReloadsTheShares)
+{
+    const QString email = signedUpWithAPlay(QStringLiteral("Fred Five"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(createLink(QStringLiteral("Friday squad"), false));
+    ASSERT_TRUE(openManageShares(QStringLiteral("1 active share")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Friday squad"), 30));
+    ASSERT_FALSE(waitFor(QStringLiteral("Revoked"), 2));
+
+    // Revoked elsewhere: this screen knows nothing of it until the list is loaded again.
+    const Json revoked = control("POST", QStringLiteral("/sql"),
+        Json { { "sql",
+            QStringLiteral("UPDATE public.strategy_shares SET revoked_at = now() WHERE owner_id = "
+                           "(SELECT id FROM auth.users WHERE email = '%1')")
+                .arg(email)
+                .toStdString() } });
+    ASSERT_FALSE(revoked.is_null());
+    ASSERT_FALSE(waitFor(QStringLiteral("Revoked"), 2));
+    ASSERT_TRUE(key(QStringLiteral("F5")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Revoked"), 30));
+    shot(QStringLiteral("manage-walk-f5-reloaded"));
 }
 
 } // namespace

@@ -120,6 +120,25 @@ TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
     shot(QStringLiteral("share-walk-imported"));
 }
 
+TEST_F(ShareWalk, AGuestCreatesAnAccountFromTheShareDialog)
+{
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
+    // Without an account the dialog opens on the snapshot; live access invites to sign up.
+    ASSERT_TRUE(waitFor(QStringLiteral("QR Snapshot"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Live Access")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Free Account"), 10));
+    shot(QStringLiteral("share-walk-guest-invited"));
+    ASSERT_TRUE(click(QStringLiteral("Create Free Account")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/auth"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Account"), 20));
+    ASSERT_TRUE(waitGone(QStringLiteral("QR Snapshot"), 10)) << "the dialog closed first";
+    shot(QStringLiteral("share-walk-guest-sign-up"));
+}
+
 // Its coach signs up and makes a team on the way.
 class TeamShareWalk : public AppWalk { };
 

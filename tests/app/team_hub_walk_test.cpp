@@ -1,5 +1,5 @@
-// A new coach with a fresh team finds the hub's month calendar, the team's question sheet and
-// the way to plan a session, all from the library's Team tab.
+// A new coach with a fresh team finds the hub's month calendar, the achievements, the team's
+// question sheet and the way to plan a session, all from the library's Team tab.
 #include "app_walk.h"
 #include "team_walk_steps.h"
 
@@ -71,6 +71,13 @@ TEST_F(AppWalk, CoachFindsTheCalendarQuestionsAndPlanningOnTheTeamHub)
     EXPECT_TRUE(waitFor(QStringLiteral("View All"), 20));
     EXPECT_TRUE(waitFor(QStringLiteral("Nothing ahead"), 20));
     shot(QStringLiteral("team-hub-board"));
+
+    // The achievements are the hub's (the settings no longer list them).
+    ASSERT_TRUE(click(QStringLiteral("My achievements")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/achievements"), 20));
+    shot(QStringLiteral("team-hub-achievements"));
+    ASSERT_TRUE(click(QStringLiteral("Back")));
+    ASSERT_TRUE(waitFor(QStringLiteral("1 member"), 20));
 
     // The team's questions: none yet, and no way to ask without a play or plan.
     ASSERT_TRUE(click(QStringLiteral("Questions")));

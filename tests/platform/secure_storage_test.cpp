@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/errors/app_exception.h"
 #include "data/services/platform/serialized_secure_storage.h"
+#include "file_bytes.h"
 #include "platform/file_secure_storage.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 
 using namespace velmora;
+using velmora::testing::bytesOf;
+using velmora::testing::writeBytes;
 
 namespace {
 
@@ -30,19 +33,6 @@ unsigned modeOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 0777;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 class SecureStorageTest : public ::testing::Test {

@@ -337,10 +337,12 @@ TEST_F(RealtimeTest, ABurstReachesEachBindingAsItsFilterSays)
 
     Json rows = Json::array();
     for (int i = 0; i < 5; ++i) {
-        rows.push_back({ { "id", mine + "-" + std::to_string(i) }, { "team_id", mine } });
+        rows.push_back({ { "id", mine + "-" + std::to_string(i) }, { "team_id", mine },
+            { "gsk_version", 1 } });
     }
     for (int i = 0; i < 2; ++i) {
-        rows.push_back({ { "id", theirs + "-" + std::to_string(i) }, { "team_id", theirs } });
+        rows.push_back({ { "id", theirs + "-" + std::to_string(i) }, { "team_id", theirs },
+            { "gsk_version", 1 } });
     }
     ASSERT_EQ(client().rest("POST", "/team_strategies", &coach, rows).status, 201);
     auto on = [](const char* topic) {
@@ -392,7 +394,7 @@ TEST_F(RealtimeTest, DeletesReachFilteredBindingsOfThoseWhoMaySeeThem)
     addMembers({ { teamId, &coach, "owner" }, { teamId, &member, "player" } });
     ASSERT_EQ(client()
                   .rest("POST", "/team_strategies", &coach,
-                      { { "id", teamId + "-s" }, { "team_id", teamId } })
+                      { { "id", teamId + "-s" }, { "team_id", teamId }, { "gsk_version", 1 } })
                   .status,
         201);
 

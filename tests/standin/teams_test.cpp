@@ -212,10 +212,13 @@ TEST_F(TeamsTest, RolesOwnershipAndLeaving)
         = client().rest("GET", "/team_audit_log?select=action&order=created_at.asc", &coach).json();
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[0]["action"], "team_created");
-    // The team goes with its dissolution, and every row of it.
+    // Its dissolution ends every membership; the row stays, marked, for its former members.
     EXPECT_EQ(call("dissolve_team", Json::object(), &coach).status, 204);
     EXPECT_EQ(
-        client().rest("GET", "/team_members?team_id=eq." + teamId, &coach).json(), Json::array());
+        client().rest("GET", "/team_members?status=eq.active&team_id=eq." + teamId, &coach).json(),
+        Json::array());
+    EXPECT_EQ(
+        client().rest("GET", "/teams?id=eq." + teamId, &coach).json()[0]["status"], "dissolved");
 }
 
 TEST_F(TeamsTest, AnOwnerlessTeamIsClaimedByAMember)
@@ -354,12 +357,14 @@ TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
     const std::string shareId = teamId.left(8).toStdString() + "-play";
     ASSERT_EQ(client()
                   .rest("POST", "/team_training_plans", &coach,
-                      { { "id", planId }, { "team_id", t }, { "status", "published" } })
+                      { { "id", planId }, { "team_id", t }, { "status", "published" },
+                          { "gsk_version", 1 } })
                   .status,
         201);
     ASSERT_EQ(client()
                   .rest("POST", "/team_strategies", &coach,
-                      { { "id", shareId }, { "team_id", t }, { "encrypted_data", "ZA==" } })
+                      { { "id", shareId }, { "team_id", t }, { "encrypted_data", "ZA==" },
+                          { "gsk_version", 1 } })
                   .status,
         201);
     const Headers rep { { "Prefer", "return=representation" } };
@@ -377,23 +382,28 @@ TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
         bool playerMayWrite; // a row of this kind written by the player for themself
     };
     const Case cases[] = {
-        { "team_strategies", { { "team_id", t }, { "id", shareId + "-2" } }, &coach, false },
-        { "team_training_plans", { { "team_id", t }, { "id", planId + "-2" } }, &coach, false },
+        { "team_strategies", { { "team_id", t }, { "id", shareId + "-2" }, { "gsk_version", 1 } },
+            &coach, false },
+        { "team_training_plans",
+            { { "team_id", t }, { "id", planId + "-2" }, { "gsk_version", 1 } }, &coach, false },
         { "team_plan_reminders",
             { { "team_id", t }, { "plan_id", planId }, { "remind_at", "2026-05-01T10:00:00Z" } },
             &coach, false },
-        { "team_member_positions", { { "team_id", t }, { "user_id", p } }, &coach, false },
+        { "team_member_positions", { { "team_id", t }, { "user_id", p }, { "gsk_version", 1 } },
+            &coach, false },
         { "team_plan_progress",
             { { "team_id", t }, { "plan_id", planId }, { "user_id", p }, { "status", "viewed" } },
             &player, true },
         { "team_exercise_results",
-            { { "team_id", t }, { "plan_id", planId }, { "user_id", p }, { "item_key", "q1" } },
+            { { "team_id", t }, { "plan_id", planId }, { "user_id", p }, { "item_key", "q1" },
+                { "outcome", "right" } },
             &player, true },
         { "team_thread_reads", { { "team_id", t }, { "thread_id", threadId }, { "user_id", p } },
             &player, true },
         { "team_thread_messages",
             { { "team_id", t }, { "thread_id", threadId },
-                { "author_id", player.userId.toStdString() }, { "encrypted_body", "Yg==" } },
+                { "author_id", player.userId.toStdString() }, { "encrypted_body", "Yg==" },
+                { "gsk_version", 1 } },
             &player, true },
         { "team_notification_prefs", { { "team_id", t }, { "user_id", p } }, &player, true },
     };
@@ -455,7 +465,8 @@ TEST_F(TeamsTest, PlanProgressKeepsWhenItFirstTurnedCompleted)
     const std::string plan = teamId.left(8).toStdString() + "-stamp";
     ASSERT_EQ(client()
                   .rest("POST", "/team_training_plans", &coach,
-                      { { "id", plan }, { "team_id", t }, { "status", "published" } })
+                      { { "id", plan }, { "team_id", t }, { "status", "published" },
+                          { "gsk_version", 1 } })
                   .status,
         201);
     const auto write = [&](const char* status, int done, int total) {
@@ -495,7 +506,8 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     const std::string plan = teamId.left(8).toStdString() + "-week";
     ASSERT_EQ(client()
                   .rest("POST", "/team_training_plans", &coach,
-                      { { "id", plan }, { "team_id", t }, { "status", "published" } })
+                      { { "id", plan }, { "team_id", t }, { "status", "published" },
+                          { "gsk_version", 1 } })
                   .status,
         201);
     ASSERT_EQ(
@@ -508,7 +520,7 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     ASSERT_EQ(client()
                   .rest("POST", "/team_player_achievements", &player,
                       { { "team_id", t }, { "player_id", player.userId.toStdString() },
-                          { "achievement_id", "firstSteps" }, { "points_awarded", 10 } },
+                          { "achievement_id", "planStudent1" }, { "points_awarded", 20 } },
                       { { "Prefer", "resolution=merge-duplicates" } })
                   .status,
         201);
@@ -537,7 +549,7 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
         return client()
             .rest("POST", "/team_exercise_results", &player,
                 { { "plan_id", plan }, { "team_id", t }, { "user_id", player.userId.toStdString() },
-                    { "item_key", item }, { "kind", "spot" }, { "level", 0 },
+                    { "item_key", item }, { "kind", "next_position" }, { "level", 0 },
                     { "outcome", outcome } })
             .status;
     };
@@ -574,7 +586,7 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     EXPECT_TRUE(r.json()["week_start"].is_string());
     const Json top = r.json()["rankings"][0];
     EXPECT_EQ(top["user_id"], player.userId.toStdString());
-    EXPECT_EQ(top["points"], 10);
+    EXPECT_EQ(top["points"], 20);
     EXPECT_EQ(top["completed_count"], 1);
     EXPECT_EQ(top["rank"], 1);
     EXPECT_EQ(r.json()["rankings"].size(), 3u);
@@ -611,7 +623,8 @@ TEST_F(TeamsTest, KeyRotationStagesEverythingAndSwitchesAtCompletion)
     ASSERT_EQ(client()
                   .rest("POST", "/team_member_positions", &coach,
                       { { "team_id", t }, { "user_id", player.userId.toStdString() },
-                          { "encrypted_position", "b2xk" }, { "position_nonce", "bjE=" } })
+                          { "encrypted_position", "b2xk" }, { "position_nonce", "bjE=" },
+                          { "gsk_version", 1 } })
                   .status,
         201);
     HttpResult r = client().rest("POST", "/team_threads", &player,
@@ -784,7 +797,8 @@ TEST_F(TeamsTest, ViewRowsTheirRulesAndTheFiguresFromThem)
     const std::string other = teamId.left(8).toStdString() + "-other";
     for (const std::string& id : { play, other }) {
         ASSERT_EQ(client()
-                      .rest("POST", "/team_strategies", &coach, { { "id", id }, { "team_id", t } })
+                      .rest("POST", "/team_strategies", &coach,
+                          { { "id", id }, { "team_id", t }, { "gsk_version", 1 } })
                       .status,
             201);
     }
@@ -979,18 +993,18 @@ TEST_F(TeamsTest, EveryTeamChannelReachesMembersOnly)
             } },
         { "team_strategies", "team_strategies", "INSERT",
             [&] {
-                return client().rest(
-                    "POST", "/team_strategies", &coach, { { "id", t + "-rt" }, { "team_id", t } });
+                return client().rest("POST", "/team_strategies", &coach,
+                    { { "id", t + "-rt" }, { "team_id", t }, { "gsk_version", 1 } });
             } },
         { "team_training_plans", "team_training_plans", "INSERT",
             [&] {
                 return client().rest("POST", "/team_training_plans", &coach,
-                    { { "id", t + "-rt-plan" }, { "team_id", t } });
+                    { { "id", t + "-rt-plan" }, { "team_id", t }, { "gsk_version", 1 } });
             } },
         { "team_member_positions", "team_member_positions", "INSERT",
             [&] {
                 return client().rest("POST", "/team_member_positions", &coach,
-                    { { "team_id", t }, { "user_id", p } });
+                    { { "team_id", t }, { "user_id", p }, { "gsk_version", 1 } });
             } },
         { "team_threads", "team_threads", "INSERT",
             [&] {
@@ -1005,7 +1019,7 @@ TEST_F(TeamsTest, EveryTeamChannelReachesMembersOnly)
             [&] {
                 return client().rest("POST", "/team_thread_messages", &player,
                     { { "team_id", t }, { "thread_id", threadId }, { "author_id", p },
-                        { "encrypted_body", "Yg==" } });
+                        { "encrypted_body", "Yg==" }, { "gsk_version", 1 } });
             } },
         { "team_invitations", "team_invitations", "INSERT",
             [&] {

@@ -99,7 +99,9 @@ QCheckBox* box(QWidget* dialog, const QString& text)
 void backupScene(const QString& scene, Scene& s, QMainWindow& window, VirtualScheduler& scheduler)
 {
     auto* dialog = new BackupDialog(
-        *s.container, [](QByteArray, QString, QString) { return Task<void>::ready(); }, nullptr);
+        *s.container,
+        [](QWidget*, QByteArray, QString, QString name) { return Task<QString>::ready(name); },
+        nullptr);
     shots::embedDialog(window, dialog);
     shots::settleFrames(scheduler);
     if (scene == QStringLiteral("backup-notice")) {

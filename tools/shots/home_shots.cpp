@@ -3,7 +3,8 @@
 // without plays, the library still loading or failing, the claim card, a team of one, the
 // welcome tour (first,
 // last and dark) and the discover tip, and a player's first run, rail, resumed play, lessons to
-// take, the collect card just after "I know this already", each in the real window on a fixed
+// take, the collect card just after "I know this already", the team's new plays and its
+// playbook, each in the real window on a fixed
 // clock. The "app-" scenes are the window as the application builds it (every screen's route,
 // the lessons and their stored flags, plays in a real box): the coach's and the player's home,
 // and the first lesson opened from the coach home's "Start".
@@ -20,13 +21,16 @@
 #include "data/providers/home/player_home_markers.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/planner/merged_sessions_provider.h"
+#include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/strategy/strategy_providers.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_hub_summary.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
@@ -182,6 +186,31 @@ std::vector<ScheduledSession> sessionsFor(const QString& scene)
     return {};
 }
 
+// The team's shared plays: two on the 1st, three since the 3rd (none when asked).
+class ShotTeamPlays : public TeamStrategies {
+public:
+    explicit ShotTeamPlays(bool none = false)
+        : m_none(none)
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        std::vector<TeamStrategy> plays;
+        if (m_none)
+            return Task<std::vector<TeamStrategy>>::ready(plays);
+        const DateTime shared[] = { at(3, 9), at(3, 17), at(4, 8), at(1, 10), at(1, 11) };
+        for (int i = 0; i < 5; ++i)
+            plays.push_back(
+                TeamStrategy(TeamStrategy::Fields { .id = QStringLiteral("team-play-%1").arg(i),
+                    .teamId = QStringLiteral("team-shot"),
+                    .sharedAt = shared[i] }));
+        return Task<std::vector<TeamStrategy>>::ready(plays);
+    }
+
+private:
+    bool m_none;
+};
+
 // The team plan a player's scenes lead with: Thursday's session of three plays, where the
 // player stands in its study and how many exercises are due before it.
 void leadPlanOverrides(std::vector<state::Override>& overrides, StudyStage stage, int64_t due)
@@ -199,6 +228,8 @@ void leadPlanOverrides(std::vector<state::Override>& overrides, StudyStage stage
     overrides.push_back(
         currentTeamProvider.overrideWith([] { return std::make_shared<ShotTeam>(); }));
     overrides.push_back(trainingPlansProvider.overrideWithValue({ plan }));
+    overrides.push_back(
+        teamStrategiesProvider.overrideWith([] { return std::make_shared<ShotTeamPlays>(true); }));
     const StudyStanding standing { stage == StudyStage::finished ? 3 : 1, stage, 3 };
     overrides.push_back(planStudyStandingProvider.overrideWith(
         [standing](state::Ref&, const QString&) -> Task<StudyStanding> {
@@ -252,7 +283,10 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         = scene == QStringLiteral("player-rail") || scene == QStringLiteral("player-learn");
     // The collect scene starts as a first run.
     if (!firstRun && scene != QStringLiteral("player-collect")) {
-        const MetadataList plays = railScene ? MetadataList {} : somePlays();
+        // The playbook leads only for a player without plays of their own.
+        const MetadataList plays = railScene || scene == QStringLiteral("player-team-playbook")
+            ? MetadataList {}
+            : somePlays();
         const ShotPlays::Reading reading = scene == QStringLiteral("coach-loading")
             ? ShotPlays::Reading::pending
             : (scene == QStringLiteral("coach-recent-error") ? ShotPlays::Reading::failed
@@ -270,11 +304,16 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         leadPlanOverrides(overrides, StudyStage::finished, 1);
     if (scene == QStringLiteral("player-study"))
         leadPlanOverrides(overrides, StudyStage::inProgress, 0);
-    if (scene == QStringLiteral("player-new-plays")) {
+    // The team's five shared plays, three of them since the player last looked (new plays),
+    // or all seen (the playbook, for a player with no play of their own).
+    const bool teamPlaysScene = scene == QStringLiteral("player-new-plays")
+        || scene == QStringLiteral("player-team-playbook");
+    if (teamPlaysScene) {
         overrides.push_back(
             currentTeamProvider.overrideWith([] { return std::make_shared<ShotTeam>(); }));
-        overrides.push_back(playerHomeFocusProvider.overrideWithValue(
-            PlayerHomeFocus(player::FocusNewTeamPlays { 3 })));
+        overrides.push_back(trainingPlansProvider.overrideWithValue({}));
+        overrides.push_back(
+            teamStrategiesProvider.overrideWith([] { return std::make_shared<ShotTeamPlays>(); }));
     }
     state::ProviderContainer container(std::move(overrides));
     container.read(appStartupSignalProvider)
@@ -298,6 +337,15 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
     if (scene == QStringLiteral("coach-claim")) {
         wait(container.readFuture(coachHomeMarkersManagerProvider));
         wait(container.notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true));
+    }
+    if (teamPlaysScene) {
+        // Seen on the 2nd, or after every share.
+        const DateTime seen = scene == QStringLiteral("player-new-plays") ? at(2, 12) : at(4, 9);
+        auto storage = wait(container.readFuture(storageRepositoryProvider));
+        wait(storage->metadata().setValue(
+            QStringLiteral("player_team_content_seen_at"), seen.toIso8601()));
+        wait(storage->metadata().setValue(QStringLiteral("player_tutorials_skipped"), true));
+        container.invalidate(playerHomeMarkersManagerProvider);
     }
     if (scene == QStringLiteral("player-resume")) {
         wait(container.readFuture(playerHomeMarkersManagerProvider));
@@ -476,7 +524,7 @@ int runHomeGroup(const QString& out, box_store::BoxStore& engine, const QString&
         "coach-empty-session", "coach-loading", "coach-recent-error", "coach-no-members",
         "coach-tour", "coach-tour-last-stop", "coach-tour-dark", "coach-claim", "player-first-run",
         "player-collect", "player-learn", "player-rail", "player-resume", "player-exercises",
-        "player-study", "player-new-plays" };
+        "player-study", "player-new-plays", "player-team-playbook" };
     int index = 0;
     for (const char* name : scenes) {
         if (runScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)

@@ -38,6 +38,9 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "scene_auth.h"
+
+#include "data/providers/device_provider.h"
+#include "presentation/widgets/settings/manage_devices_tile.h"
 #include "shot_groups.h"
 #include "shot_settle.h"
 #include "support/listed_shares.h"
@@ -84,6 +87,26 @@ public:
         conflicts[0].strategyId = QStringLiteral("s1");
         conflicts[0].strategyName = QStringLiteral("Lineout drive");
         return conflicts;
+    }
+};
+
+// Three devices of the account, two of them active.
+class SceneDevices final : public DeviceSessions {
+public:
+    Task<DeviceSessionsState> build() override
+    {
+        DeviceSessionsState state;
+        for (const auto& [id, status] : { std::pair { "laptop", DeviceStatus::active },
+                 std::pair { "desk", DeviceStatus::active },
+                 std::pair { "old-tablet", DeviceStatus::revoked } }) {
+            DeviceSession device;
+            device.id = QString::fromLatin1(id);
+            device.deviceId = QString::fromLatin1(id);
+            device.deviceName = QString::fromLatin1(id);
+            device.status = status;
+            state.devices.push_back(device);
+        }
+        return Task<DeviceSessionsState>::ready(state);
     }
 };
 
@@ -207,6 +230,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
                 [] { return std::make_shared<ScenePending>(); }));
             overrides.push_back(activeConflictsProvider.overrideWith(
                 [] { return std::make_shared<SceneConflicts>(); }));
+            overrides.push_back(deviceSessionsProvider.overrideWith(
+                [] { return std::make_shared<SceneDevices>(); }));
             overrides.push_back(
                 sharesProvider.overrideWith([] { return std::make_shared<ListedShares>(3); }));
         }
@@ -276,6 +301,9 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             shots::settleScene(scheduler);
             if (auto* sync = findWidget<SettingsCloudSyncSection>(page))
                 page->scrollArea()->ensureWidgetVisible(sync, 0, 0);
+            // The card's last entry, the devices, in sight too.
+            if (auto* devices = findWidget<ManageDevicesTile>(page))
+                page->scrollArea()->ensureWidgetVisible(devices, 0, 24);
         } else if (scene == QStringLiteral("settings-data")) {
             QScrollBar* bar = page->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());

@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <optional>
+
 namespace velmora::standin {
 
 namespace {
@@ -140,6 +143,21 @@ HttpResponse rowsResponse(
     return HttpResponse::json(status, QByteArray::fromStdString(rowsJson));
 }
 
+// The status a function set through response.status, when it is a valid one.
+std::optional<int> askedStatus(const std::optional<std::string>& setting)
+{
+    if (!setting || setting->size() != 3
+        || !std::all_of(
+            setting->begin(), setting->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int status = std::stoi(*setting);
+    if (status < 200 || status > 599) {
+        return std::nullopt;
+    }
+    return status;
+}
+
 } // namespace
 
 QByteArray errorBody(const std::string& code, const std::string& message,
@@ -228,6 +246,12 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
             const PgResult result = m_db.execAs(session, statement.sql, statement.params);
             if (!result.ok()) {
                 return databaseErrorResponse(result.error(), caller.signedIn());
+            }
+            // A function that keeps its work yet answers as a refusal sets response.status.
+            const std::optional<int> asked = askedStatus(result.optionalValue(0, 1));
+            if (asked) {
+                return HttpResponse::json(
+                    *asked, QByteArray::fromStdString(result.optionalValue(0, 0).value_or("null")));
             }
             if (function.returnsVoid) {
                 HttpResponse r;

@@ -453,13 +453,18 @@ SqlStatement buildCall(const CatalogFunction& f, const nlohmann::ordered_json& a
             + "::" + a.type;
     }
     const std::string call = "\"public\"." + quoteIdentifier(f.name) + "(" + args + ")";
+    std::string result;
     if (f.returnsVoid) {
-        s.sql = "SELECT " + call + ", 'null'";
+        result = "SELECT (" + call + ")::text";
     } else if (f.returnsSet || f.returnsRow) {
-        s.sql = "SELECT coalesce(json_agg(_r), '[]')::text FROM " + call + " AS _r";
+        result = "SELECT coalesce(json_agg(_r), '[]')::text FROM " + call + " AS _r";
     } else {
-        s.sql = "SELECT to_json(" + call + ")::text";
+        result = "SELECT to_json(" + call + ")::text";
     }
+    // The second column: the status a function asked for its answer, read after it ran (the
+    // subquery is kept apart by OFFSET 0, so the call is evaluated first).
+    s.sql = "SELECT _c._b, current_setting('response.status', true) FROM (" + result
+        + " OFFSET 0) AS _c (_b)";
     return s;
 }
 

@@ -30,7 +30,7 @@ struct GlyphFace {
 
 QCache<quint64, GlyphFace>& glyphFaces()
 {
-    static QCache<quint64, GlyphFace> faces(static_cast<qsizetype>(iconGlyphFaceCapacity));
+    thread_local QCache<quint64, GlyphFace> faces(static_cast<qsizetype>(iconGlyphFaceCapacity));
     return faces;
 }
 

@@ -141,7 +141,7 @@ Task<std::optional<DeviceTeamKeypairs>> DeviceKeyHandover::collectTeamKeypairs()
         for (const Team& team : teams) {
             Task<std::optional<X25519KeyPair>> reading
                 = m_parts.teamCrypto->getStoredTeamKeypair(team.id());
-            std::optional<X25519KeyPair> pair = co_await reading;
+            std::optional<X25519KeyPair> pair = co_await std::move(reading);
             if (!pair) {
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,17 +23,42 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
               ? *options.initialActivityId
               : ActivityRegistry::instance().defaultActivityId().value_or(QStringLiteral("rugby")))
 {
+    auto* label = new QLabel(browserText("strategies.strategyName"), this);
+    label->setObjectName(QStringLiteral("strategyNameLabel"));
     m_field = new QLineEdit(initialName, this);
     m_field->setMinimumHeight(44);
     m_field->setPlaceholderText(options.hintText.value_or(browserText("strategies.enterName")));
+    m_field->setAccessibleName(label->text());
+    label->setBuddy(m_field);
     m_field->selectAll();
-    column()->addWidget(m_field);
+    auto* fieldColumn = new QVBoxLayout;
+    fieldColumn->setSpacing(4);
+    fieldColumn->addWidget(label);
+    fieldColumn->addWidget(m_field);
+    // The error on the left and the count of the 50 characters a name may have on the right; a
+    // longer stored name is kept and counted so that the user sees what to shorten.
+    auto* under = new QHBoxLayout;
     m_error = new QLabel(this);
+    m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
     m_error->hide();
-    column()->addWidget(m_error);
+    under->addWidget(m_error, 1);
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("strategyNameCounter"));
+    m_counter->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                                 .arg(currentTheme().scheme.onSurfaceVariant.name()));
+    under->addStretch(0);
+    under->addWidget(m_counter, 0, Qt::AlignRight | Qt::AlignTop);
+    fieldColumn->addLayout(under);
+    column()->addLayout(fieldColumn);
+    const auto count
+        = [this] { m_counter->setText(QStringLiteral("%1/50").arg(m_field->text().size())); };
+    count();
     // Any edit clears a refusal at once.
-    QObject::connect(m_field, &QLineEdit::textChanged, this, [this] { m_error->hide(); });
+    QObject::connect(m_field, &QLineEdit::textChanged, this, [this, count] {
+        m_error->hide();
+        count();
+    });
     m_halfField = new HalfFieldRow(this);
     m_halfField->follow(m_activityId);
     if (options.showActivitySelection) {

@@ -65,6 +65,7 @@ public:
 private:
     QLineEdit* m_field;
     QLabel* m_error;
+    QLabel* m_counter = nullptr;
     QString m_activityId;
     QComboBox* m_activity = nullptr;
     HalfFieldRow* m_halfField = nullptr;

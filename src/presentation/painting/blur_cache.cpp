@@ -65,7 +65,7 @@ double fittedScale(double scale, QSizeF extent)
 // at full coverage, rounds to a level the alpha turns into nothing.
 int visibleTail(double sigma, int alpha)
 {
-    static QHash<QPair<double, int>, int> tails;
+    thread_local QHash<QPair<double, int>, int> tails;
     const QPair<double, int> key(sigma, alpha);
     if (const auto found = tails.constFind(key); found != tails.constEnd())
         return found.value();
@@ -142,7 +142,8 @@ void paintElevationShadow(
 
 BlurCache& BlurCache::instance()
 {
-    static BlurCache cache;
+    // One per thread: an export paints its frames on a worker while the window paints.
+    thread_local BlurCache cache;
     return cache;
 }
 

@@ -17,8 +17,8 @@ namespace velmora {
 // Shapes drawn with a normal (Gaussian) blur of a given sigma, in the painter's current units.
 // The blurred image of a shape is kept, keyed by the shape relative to its bounds, its paint,
 // the sigma and the device scale (in quarter steps of a power of two), so a shape that only
-// moves between frames is blurred once. Process-wide, UI thread only, least recently used
-// entries leave first.
+// moves between frames is blurred once. One per thread (an export paints on a worker), least
+// recently used entries leave first.
 class BlurCache {
 public:
     static constexpr std::size_t capacity = 512;

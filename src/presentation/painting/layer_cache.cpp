@@ -53,7 +53,8 @@ void appendKey(QByteArray& key, const QString& value)
 
 LayerCache& LayerCache::instance()
 {
-    static LayerCache cache;
+    // One per thread: an export paints its frames on a worker while the window paints.
+    thread_local LayerCache cache;
     return cache;
 }
 

@@ -20,7 +20,7 @@ namespace velmora {
 // pixel and copied at whole pixels, so it is never resampled and a drawing moved by whole
 // pixels reuses it.
 // Vector output, partial opacity, other composition modes and other threads draw directly.
-// Process-wide, UI thread only, least recently used images leave first.
+// One per thread (only the UI thread's keeps images), least recently used images leave first.
 class LayerCache {
 public:
     static constexpr std::size_t capacityBytes = std::size_t { 64 } << 20;

@@ -173,7 +173,7 @@ size_t qHash(const NumberKey& key, size_t seed = 0)
 // building the cache's key costs more than the rest of a player's reach.
 QRectF numberBox(const QString& text, double fontSize, int64_t ink)
 {
-    static QHash<NumberKey, QRectF> boxes;
+    thread_local QHash<NumberKey, QRectF> boxes;
     NumberKey key { text, fontSize };
     if (const auto found = boxes.constFind(key); found != boxes.constEnd())
         return found.value();

@@ -27,7 +27,8 @@ template<typename T> void append(QByteArray& key, const T& value)
 
 SpriteCache& SpriteCache::instance()
 {
-    static SpriteCache cache;
+    // One per thread: an export paints its frames on a worker while the window paints.
+    thread_local SpriteCache cache;
     return cache;
 }
 

@@ -17,8 +17,8 @@ namespace velmora {
 
 // Small drawings that move between repaints without changing (a marker, a ring), kept as device
 // pixels: each is painted once per look, device transform and position within a pixel (in
-// 1/64 px steps), then copied where it goes. Process-wide, UI thread only, least recently used
-// entries leave first.
+// 1/64 px steps), then copied where it goes. One per thread (an export paints on a worker), least
+// recently used entries leave first.
 class SpriteCache {
 public:
     static constexpr std::size_t capacity = 256;

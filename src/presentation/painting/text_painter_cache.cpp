@@ -21,7 +21,8 @@ QString optionalNumber(std::optional<double> value)
 
 TextPainterCache& TextPainterCache::instance()
 {
-    static TextPainterCache cache;
+    // One per thread: an export paints its frames on a worker while the window paints.
+    thread_local TextPainterCache cache;
     return cache;
 }
 

@@ -21,9 +21,9 @@ struct CachedText {
     QString key;
 };
 
-// The process-wide cache of laid-out texts, least recently used first, at most `capacity`
-// entries. The key covers every input of the layout, so two styles never share a block.
-// UI thread only; not locked.
+// The cache of laid-out texts, least recently used first, at most `capacity` entries. The key
+// covers every input of the layout, so two styles never share a block. One per thread (an export
+// paints on a worker); not locked.
 class TextPainterCache {
 public:
     static constexpr std::size_t capacity = 2000;

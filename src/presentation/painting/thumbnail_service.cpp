@@ -1,11 +1,16 @@
 #include "presentation/painting/thumbnail_service.h"
 
+#include "presentation/painting/export_framing.h"
 #include "presentation/painting/frame_fit.h"
 #include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/painting/strategy_renderer.h"
 #include "presentation/painting/study_framing.h"
 #include "presentation/painting/viewer_frame.h"
 
+#include "activities/core/activity.h"
+#include "activities/core/activity_lookup.h"
 #include "activities/core/activity_registry.h"
+#include "activities/core/field_renderer_base.h"
 
 #include "core/errors/system_exceptions.h"
 #include "core/platform_errors.h"
@@ -23,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace velmora {
 
@@ -202,6 +208,48 @@ StrategyPlaybackPainter::Config pictureConfig(const Strategy& strategy)
     return config;
 }
 
+// The share image of a post: the post's community view turned a quarter further and widened by
+// half, so that the landscape picture shows the field as the feed's card frames it. The markings
+// lie on the dark ground: the field colour is not filled.
+void paintCommunityShare(QPainter& painter, const Strategy& strategy)
+{
+    const std::shared_ptr<const Activity> activity = ActivityLookup::hasInstance()
+        ? ActivityLookup::instance().tryGet(strategy.activityId())
+        : nullptr;
+    if (!activity)
+        return;
+    Json turned = strategy.metadata().json();
+    turned["community_view_rotation"]
+        = CommunityViewTransform::rotation(strategy.metadata()) + std::numbers::pi / 2;
+    if (const auto width = turned.find("community_view_width");
+        width != turned.end() && width->is_number())
+        *width = width->get<double>() * 1.5;
+    const JsonMap metadata(std::move(turned));
+    const FieldConfiguration& field = strategy.fieldConfiguration();
+    const QSizeF size = FrameFits::canvasOf(field);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = CommunityViewTransform::apply(painter, metadata, size,
+        QPointF(ThumbnailService::communityWidth / 2.0, ThumbnailService::communityHeight / 2.0),
+        QSizeF(ThumbnailService::communityWidth, ThumbnailService::communityHeight));
+    if (const std::unique_ptr<FieldRendererBase> renderer = activity->createFieldRenderer(field)) {
+        painter.save();
+        renderer->drawFieldMarkings(painter, size);
+        painter.restore();
+    }
+    static const ObjectStateMap noStates;
+    const ObjectStateMap& states
+        = strategy.frames().empty() ? noStates : strategy.frames().front().objectStates();
+    std::vector<const StrategyObject*> objects;
+    objects.reserve(strategy.objects().size());
+    for (const auto& entry : strategy.objects())
+        objects.push_back(&entry.second);
+    StrategyRenderer::paintObjects(strategy.activityId(), painter, size, field, states, objects,
+        ViewerFrame::readOr(strategy.metadata(), "global_object_scale", 1.0),
+        CommunityViewTransform::rotation(metadata), scale, StrategyRenderer::Options {});
+    painter.restore();
+}
+
 } // namespace
 
 PlaybackViewBox ThumbnailService::pictureCamera(const Strategy& strategy, const QSizeF& size)
@@ -263,7 +311,7 @@ QString ThumbnailService::generateCommunityThumbnail(
         image.fill(background);
         {
             QPainter painter(&image);
-            renderStrategyToCanvas(painter, QSizeF(communityWidth, communityHeight), strategy);
+            paintCommunityShare(painter, strategy);
         }
         const QString path
             = dir.filePath(QStringLiteral("community_") + postId + QStringLiteral("_og.png"));

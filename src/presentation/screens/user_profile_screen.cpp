@@ -14,6 +14,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include <QGridLayout>
@@ -58,7 +59,13 @@ UserProfileScreen::UserProfileScreen(state::ProviderContainer& container,
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    // Pulled with the wheel or a drag at the top, or F5: the profile and its posts load again.
+    auto* scroll = new PullRefreshArea(
+        [this] {
+            refresh();
+            return Task<void>::ready();
+        },
+        this);
     scroll->setObjectName(QStringLiteral("profileScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

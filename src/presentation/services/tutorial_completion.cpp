@@ -7,6 +7,8 @@
 #include "presentation/services/onboarding_service.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -63,27 +65,45 @@ QMap<QString, bool> TutorialCompletion::build()
     // The store may answer at once; the map is published after this build.
     scheduleMicrotask([this, alive = keepAlive(), ids] {
         if (mounted())
-            load(ids);
+            load(ids).then([](const Task<void>& done) { (void)done.error(); });
     });
     return {};
 }
 
-void TutorialCompletion::load(const QStringList& ids)
+void TutorialCompletion::setLoaded(bool loaded)
 {
-    const auto store = ref().read(tutorialCompletionStoreProvider);
-    if (!store)
-        return;
-    for (const QString& id : ids) {
-        Task<bool> reading = store->isCompleted(id);
-        reading.then([this, alive = keepAlive(), id](const Task<bool>& done) {
-            // An unreadable flag counts as not completed.
-            if (!mounted() || done.error() || !done.result())
-                return;
-            QMap<QString, bool> next = state();
-            next.insert(id, true);
-            setState(next);
-        });
+    ref().notifier(tutorialCompletionLoadedProvider)->setState(loaded);
+}
+
+Task<void> TutorialCompletion::load(QStringList ids)
+{
+    const auto alive = keepAlive();
+    const int load = ++m_loads;
+    setLoaded(false);
+    QStringList done;
+    if (const auto store = ref().read(tutorialCompletionStoreProvider)) {
+        // Every flag is asked for at once; the map takes them together.
+        std::vector<Task<bool>> reads;
+        for (const QString& id : ids)
+            reads.push_back(store->isCompleted(id));
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            bool completed = false;
+            try {
+                completed = co_await reads[size_t(i)];
+            } catch (...) {
+                // An unreadable flag counts as not completed.
+            }
+            if (!mounted() || load != m_loads)
+                co_return;
+            if (completed)
+                done.append(ids[i]);
+        }
     }
+    QMap<QString, bool> next = state();
+    for (const QString& id : done)
+        next.insert(id, true);
+    setState(next);
+    setLoaded(true);
 }
 
 Task<void> TutorialCompletion::completeTutorial(QString id)
@@ -113,7 +133,7 @@ Task<void> TutorialCompletion::resetAll()
         }
     }
     setState({});
-    load(ids);
+    load(ids).then([](const Task<void>& done) { (void)done.error(); });
 }
 
 } // namespace velmora

@@ -36,9 +36,15 @@ inline const state::StateProvider<std::shared_ptr<TutorialCompletionStore>>
 std::shared_ptr<TutorialCompletionStore> metadataTutorialCompletionStore(
     state::ProviderContainer& container);
 
+// Whether the completion map holds the current role's stored flags: false from the start and
+// after a change of role or a reset until every flag has been read. A screen that judges what to
+// offer from the map waits for it. Kept.
+inline const state::StateProvider<bool> tutorialCompletionLoadedProvider { state::Lifetime::kept,
+    false };
+
 // Which tutorials the current role has completed (tutorial id to done). The map starts empty and
-// fills from the store once it has read the role's flags; a flag written meanwhile is kept.
-// Rebuilt when the role changes. Kept. UI thread.
+// takes the role's stored flags all at once, when the store has read them; a flag written
+// meanwhile is kept. Rebuilt when the role changes. Kept. UI thread.
 class TutorialCompletion final : public state::Notifier<QMap<QString, bool>> {
 public:
     QMap<QString, bool> build() override;
@@ -50,7 +56,10 @@ public:
     Task<void> resetAll();
 
 private:
-    void load(const QStringList& ids);
+    Task<void> load(QStringList ids);
+    void setLoaded(bool loaded);
+    // Counts the loads, so that only the latest one publishes.
+    int m_loads = 0;
 };
 
 inline const state::NotifierProvider<TutorialCompletion> tutorialCompletionProvider {

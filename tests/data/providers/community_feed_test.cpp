@@ -414,6 +414,55 @@ TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOnce
     EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
 }
 
+TEST_F(CommunityFeedTest, BrowsingFiveHundredPostsKeepsNoneOfThemAndAReturnCountsAgain)
+{
+    // Offline: every post comes from the cache and its view counts on this device alone.
+    online = false;
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = container().readFuture(localCommunityCacheProvider);
+    settle(opening);
+    const auto cache = opening.result();
+    Json play = Json::object();
+    play["objects"] = Json::array();
+    play["notes"] = std::string(4096, 'x'); // a play of some size, as a real one is
+    const auto post = [&](int i) {
+        return CommunityPost({ .id = QStringLiteral("post-%1").arg(i),
+            .authorId = QStringLiteral("someone-else"),
+            .title = QStringLiteral("play %1").arg(i),
+            .strategyData = JsonMap(play),
+            .viewCount = 10 });
+    };
+    const auto views = [&](const QString& id) -> int64_t {
+        const PostDetailState s = container().read(communityPostDetailProvider(id));
+        return s.value() && *s.value() ? (*s.value())->viewCount() : -1;
+    };
+    // Opened as a card opens one: the detail and its reactions, left when scrolled past.
+    const auto browse = [&](const QString& id) {
+        auto detail = container().listen(communityPostDetailProvider(id),
+            [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+        auto reactions = container().listen(postReactionsProvider(id),
+            [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+        pumpUntil([&] { return views(id) >= 11; });
+        return views(id);
+    };
+    constexpr int count = 500;
+    for (int i = 0; i < count; ++i) {
+        settle(cache->cachePost(post(i)));
+        ASSERT_EQ(browse(post(i).id()), 11) << i;
+        drainMicrotasks();
+    }
+    drainMicrotasks();
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        kept += container().exists(communityPostDetailProvider(post(i).id())) ? 1 : 0;
+    EXPECT_EQ(kept, 0) << "no post left behind holds its play in memory";
+    EXPECT_TRUE(container().exists(postReactionsProvider(post(0).id())))
+        << "the reactions are kept, as they are meant to be";
+
+    // Opened again, the post makes a new holder that counts a second view.
+    EXPECT_EQ(browse(post(count - 1).id()), 12);
+}
+
 TEST_F(CommunityFeedTest, ASharedOrFiredPostChangesOnceInEveryPlaceThatShowsIt)
 {
     seed(1);

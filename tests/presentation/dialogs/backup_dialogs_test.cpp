@@ -9,6 +9,7 @@
 #include "presentation/dialogs/backup/backup_dialog.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/compression.h"
@@ -18,9 +19,11 @@
 #include "data/services/backup/backup_test_support.h"
 #include "support/memory_backup_library.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -86,6 +91,7 @@ protected:
     {
         library = std::make_shared<MemoryLibrary>();
         BackupService::Options options;
+        options.offThread = false; // settled by draining microtasks
         options.derive = &quickKey;
         options.clock = [] { return DateTime::parse(u"2025-03-09T13:05:07Z"); };
         service
@@ -112,10 +118,11 @@ protected:
     std::unique_ptr<BackupDialog> backupDialog(BackupSaver saver = {})
     {
         if (!saver)
-            saver = [this](QByteArray bytes, QString mime, QString name) -> Task<void> {
+            saver
+                = [this](QWidget*, QByteArray bytes, QString mime, QString name) -> Task<QString> {
                 saved.push_back({ bytes, name });
                 EXPECT_EQ(mime, "application/zip");
-                co_return;
+                co_return name;
             };
         auto dialog = std::make_unique<BackupDialog>(*container, saver, nullptr);
         dialog->show();
@@ -218,24 +225,43 @@ TEST(BackupWidgets, SizesStepsAndCounts)
         (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
 }
 
+// HOME (and with it Downloads) in `folder` until it goes.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& folder)
+        : m_home(qgetenv("HOME"))
+        , m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", folder.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (folder + QStringLiteral("/config")).toUtf8());
+    }
+    ~ScopedHome()
+    {
+        qputenv("HOME", m_home);
+        if (m_config.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray m_home;
+    QByteArray m_config;
+};
+
 TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
 {
     QTemporaryDir home;
-    const QByteArray previous = qgetenv("HOME");
-    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    std::optional<ScopedHome> scoped(std::in_place, home.path());
     for (const char* bytes : { "first", "second", "third" }) {
-        Task<void> saved = saveToDownloads(bytes, QStringLiteral("application/zip"),
+        Task<QString> saved = saveToDownloads(nullptr, bytes, QStringLiteral("application/zip"),
             QStringLiteral("velmora_backup_20250309_140507.zip"));
         drainMicrotasks();
         EXPECT_FALSE(saved.hasError());
     }
-    qputenv("HOME", previous);
-    if (previousConfig.isEmpty())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", previousConfig);
+    scoped.reset();
     const QDir downloads(home.path() + QStringLiteral("/Downloads"));
     const struct {
         const char* name;
@@ -324,6 +350,35 @@ TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
     EXPECT_EQ(saved.size(), 2u);
 }
 
+// Saved into Downloads with the dialog as the context: the snack bar names the file with its
+// way to the folder, and the Done page names the file as saved, " (2)" when the name was taken.
+TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
+{
+    QTemporaryDir home;
+    std::optional<ScopedHome> scoped(std::in_place, home.path());
+    const QString name = BackupService::fileNameFor(DateTime::parse(u"2025-03-09T13:05:07Z"));
+    QDir(home.path()).mkpath(QStringLiteral("Downloads"));
+    QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto dialog = backupDialog(saveToDownloads);
+    dialog->startBackup();
+    settle();
+    scoped.reset();
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    const QString second
+        = QString(name).replace(QStringLiteral(".zip"), QStringLiteral(" (2).zip"));
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/Downloads/") + second));
+    const SnackBar* bar = AppSnack::current(dialog.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Saved to Downloads as ") + second);
+    EXPECT_EQ(bar->paintedPartName(0), QStringLiteral("Open Folder"));
+    ASSERT_NE(dialog->notice(), nullptr);
+    EXPECT_EQ(dialog->notice()->title(), "Backup created successfully!");
+    EXPECT_EQ(dialog->notice()->detail(), second);
+}
+
 TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
 {
     const auto dialog = backupDialog();
@@ -372,14 +427,86 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
     }
 }
 
+// Escape and the window's close button leave an idle dialog as its own Cancel does, and do
+// nothing while the work runs.
+TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto leave = [](QDialog& dialog, bool byEscape) {
+        if (byEscape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &escape);
+        } else {
+            dialog.close();
+        }
+        drainMicrotasks();
+    };
+    for (const bool byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "Escape" : "close");
+        {
+            const auto choosing = backupDialog();
+            leave(*choosing, byEscape);
+            EXPECT_FALSE(choosing->isVisible());
+            EXPECT_EQ(choosing->result(), QDialog::Rejected);
+            EXPECT_TRUE(saved.empty());
+        }
+        {
+            const auto picking = restoreDialog(std::nullopt);
+            leave(*picking, byEscape);
+            EXPECT_FALSE(picking->isVisible());
+        }
+        {
+            const auto preview = restoreDialog(
+                PickedBackupFile { archive(QStringLiteral("password1")), QStringLiteral("b.zip") });
+            preview->pickFile();
+            settle();
+            ASSERT_EQ(preview->phase(), RestoreDialog::Phase::preview);
+            leave(*preview, byEscape);
+            EXPECT_FALSE(preview->isVisible());
+            EXPECT_EQ(preview->result(), QDialog::Rejected);
+        }
+        // Busy: the backup waits for its service, so it stays on its working page.
+        Completer<void> opened;
+        const auto made = service;
+        auto before = std::move(container);
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override> {
+            backupServiceProvider.overrideWith(
+                [opened, made](state::Ref&) -> Task<std::shared_ptr<BackupService>> {
+                    co_await opened.task();
+                    co_return made;
+                }),
+            personalPlansProvider.overrideWith(
+                [] { return std::make_shared<CountedPlans>(std::make_shared<int>(0)); }),
+            activeSyncEngineProvider.overrideWithValue(engine) });
+        {
+            const auto working = backupDialog();
+            working->startBackup();
+            settle();
+            ASSERT_EQ(working->phase(), BackupDialog::Phase::working);
+            leave(*working, byEscape);
+            EXPECT_TRUE(working->isVisible());
+            opened.complete();
+            settle();
+            ASSERT_EQ(working->phase(), BackupDialog::Phase::done);
+            saved.clear();
+            leave(*working, byEscape);
+            EXPECT_FALSE(working->isVisible());
+            EXPECT_EQ(working->result(), QDialog::Accepted);
+        }
+        container.reset();
+        container = std::move(before);
+    }
+}
+
 TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 {
     library->contents.strategies = { play("strategy_a", "A") };
     int saves = 0;
     Completer<void> release;
-    const auto dialog = backupDialog([&](QByteArray, QString, QString) {
+    const auto dialog = backupDialog([&](QWidget*, QByteArray, QString, QString) -> Task<QString> {
         ++saves;
-        return release.task();
+        co_await release.task();
+        co_return QString();
     });
     dialog->startBackup();
     settle();

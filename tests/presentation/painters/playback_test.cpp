@@ -1,6 +1,7 @@
 #include "presentation/painters/registered_activities.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/painting/export_framing.h"
+#include "presentation/painting/frame_fit.h"
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/thumbnail_service.h"
 
@@ -361,8 +362,37 @@ TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)
                 << error.message().toStdString();
         }
     }
-    EXPECT_EQ(QImage(service.generateCommunityThumbnail(QStringLiteral("post-1"), play)).size(),
-        QSize(600, 315));
+    const QImage shared(service.generateCommunityThumbnail(QStringLiteral("post-1"), play));
+    EXPECT_EQ(shared.size(), QSize(600, 315));
+    // Framed on the whole width of the field, the picture turns it a quarter and widens the view
+    // by half: the field's height now spans the width, leaving dark bands at both sides.
+    Json framed = play.metadata().json();
+    framed["community_view_center_x"] = 0.5;
+    framed["community_view_center_y"] = 0.5;
+    framed["community_view_width"] = 1.0;
+    framed["community_view_rotation"] = 0.0;
+    const QImage turned(service.generateCommunityThumbnail(QStringLiteral("post-2"),
+        play.copyWith(Strategy::Changes { .metadata = JsonMap(framed) })));
+    const auto allDark = [&turned](QRect line) {
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                if (turned.pixel(x, y) != ThumbnailService::background)
+                    return false;
+        return true;
+    };
+    const QSizeF canvas = FrameFits::canvasOf(play.fieldConfiguration());
+    // At 600 / (1.5 x W) pixels per canvas pixel, the turned field is 400 x H / W wide, in the
+    // middle between dark bands (its painted ground reaches a little past its lines).
+    const double span = 400 * canvas.height() / canvas.width();
+    int fieldColumns = 0;
+    for (int x = 0; x < 600; ++x)
+        fieldColumns += allDark(QRect(x, 0, 1, 315)) ? 0 : 1;
+    EXPECT_GT(fieldColumns, span * 0.95);
+    EXPECT_LT(fieldColumns, span * 1.15);
+    EXPECT_TRUE(allDark(QRect(0, 0, 20, 315)) && allDark(QRect(580, 0, 20, 315)));
+    // Its length, 400 pixels, runs past the top and the bottom.
+    EXPECT_FALSE(allDark(QRect(0, 1, 600, 1)));
+    EXPECT_FALSE(allDark(QRect(0, 313, 600, 1)));
 
     // Cleaning up one play keeps its neighbour whose id starts the same.
     const auto mine = service.generateStrategyThumbnail(4, play);

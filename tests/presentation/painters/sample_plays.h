@@ -25,6 +25,23 @@ struct SamplePlayCounts {
     int keyframes = 100;
 };
 
+// Counts small enough for a data link (at most 3000 compressed bytes): the default counts make
+// a link of some 54 kB.
+inline SamplePlayCounts linkSizedCounts()
+{
+    SamplePlayCounts counts;
+    counts.players = 4;
+    counts.balls = 1;
+    counts.airborneBalls = 0;
+    counts.equipment = 2;
+    counts.zones = 0;
+    counts.drawings = 1;
+    counts.annotations = 1;
+    counts.linesAndMeasures = 0;
+    counts.keyframes = 3;
+    return counts;
+}
+
 inline StrategyObject sampleObject(
     const QString& id, StrategyObjectType type, int64_t color, Json properties = Json::object())
 {

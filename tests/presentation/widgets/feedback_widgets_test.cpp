@@ -3,7 +3,9 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -171,3 +173,58 @@ TEST_F(FeedbackWidgetsTest, EntrancesStaggerTheirSectionsBy150Milliseconds)
 }
 
 } // namespace
+
+TEST_F(FeedbackWidgetsTest, ABusyRingTurnsOnTheTickerOnlyWhileShownAndStandsStillUnderReducedMotion)
+{
+    BusyRing ring(24, 2.5);
+    ring.resize(ring.sizeHint());
+    EXPECT_EQ(ring.sizeHint(), QSize(27, 27));
+    EXPECT_FALSE(ring.isTurning()) << "a ring never shown costs no frames";
+    ring.show();
+    ASSERT_TRUE(ring.isTurning());
+    scheduler.advance(250ms);
+    EXPECT_NEAR(ring.angle(), 90.0, 6.0) << "a full turn a second, frame by frame";
+    ring.setColor(QColor(0xFF00AA00));
+    const QImage drawn = ring.grab().toImage();
+    int green = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            green += drawn.pixelColor(x, y).green() > 120 && drawn.pixelColor(x, y).red() < 80;
+    EXPECT_GT(green, 20) << "drawn in the colour it was given";
+    ring.hide();
+    EXPECT_FALSE(ring.isTurning());
+
+    setMotion(true);
+    BusyRing still(16, 2);
+    still.show();
+    scheduler.advance(500ms);
+    EXPECT_FALSE(still.isTurning());
+    EXPECT_EQ(still.angle(), 0.0);
+}
+
+TEST_F(FeedbackWidgetsTest, ABusyButtonKeepsItsWidthWithARingInPlaceOfItsLabel)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* button = new QPushButton(QStringLiteral("Save the plan"));
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    host.show();
+    const int width = button->width();
+
+    setButtonBusy(button, true);
+    host.layout()->activate();
+    EXPECT_EQ(button->width(), width);
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_FALSE(button->isEnabled());
+    auto* ring = findWidget<BusyRing>(button);
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_NEAR(ring->geometry().center().x(), button->width() / 2, 1) << "centred";
+
+    setButtonBusy(button, true);
+    EXPECT_EQ(findWidgets<BusyRing>(button).size(), 1) << "asking twice adds no second ring";
+    setButtonBusy(button, false);
+    EXPECT_EQ(button->text(), QStringLiteral("Save the plan"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(findWidget<BusyRing>(button));
+}

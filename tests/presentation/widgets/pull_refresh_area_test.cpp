@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -85,5 +88,154 @@ TEST(PullRefreshArea, BelowTheTopTheWheelScrollsAndNothingRefreshes)
     pulled.done.complete();
     drainMicrotasks();
 }
+
+// A press, moves downwards by `distance` in steps of 20 and a release, with the primary button,
+// on `target` (inside the area's viewport).
+void dragContentDown(QWidget& target, int distance)
+{
+    const QPointF at(20, 20);
+    const auto send
+        = [&](QEvent::Type type, QPointF to, Qt::MouseButton button, Qt::MouseButtons buttons) {
+              QMouseEvent event(type, to, target.mapToGlobal(to), button, buttons, Qt::NoModifier);
+              QApplication::sendEvent(&target, &event);
+          };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int moved = 20; moved <= distance; moved += 20)
+        send(QEvent::MouseMove, at + QPointF(0, moved), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(0, distance), Qt::LeftButton, Qt::NoButton);
+    drainMicrotasks();
+}
+
+void pressF5On(QWidget& target, bool autoRepeat = false)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(&target, &press);
+    drainMicrotasks();
+}
+
+// The area inside a window of its own, as a screen holds it, with a field beside it.
+struct InWindow {
+    QWidget window;
+    Pulled pulled;
+    QLineEdit* field = new QLineEdit(&window);
+
+    InWindow()
+    {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(field);
+        pulled.area->setParent(&window);
+        column->addWidget(pulled.area.get());
+        window.resize(300, 500);
+        window.show();
+    }
+    ~InWindow()
+    {
+        if (!pulled.done.isCompleted())
+            pulled.done.complete();
+        drainMicrotasks();
+        pulled.area.release(); // the window deletes it
+    }
+};
+
+TEST(PullRefreshArea, ADragDownFromTheTopOrF5RefreshesAndAShortDragDoesNot)
+{
+    InWindow shown;
+    PullRefreshArea& area = *shown.pulled.area;
+    QWidget* content = area.widget();
+    dragContentDown(*content, 60);
+    EXPECT_EQ(shown.pulled.refreshes, 0) << "not far enough";
+    dragContentDown(*content, 100);
+    EXPECT_EQ(shown.pulled.refreshes, 1);
+    EXPECT_TRUE(area.indicator()->isVisible());
+    shown.pulled.done.complete();
+    drainMicrotasks();
+
+    // F5 from wherever the focus is, as long as nothing on the way takes it.
+    pressF5On(*shown.field);
+    EXPECT_EQ(shown.pulled.refreshes, 2);
+    shown.pulled.done.complete();
+    drainMicrotasks();
+    pressF5On(*shown.field, true);
+    EXPECT_EQ(shown.pulled.refreshes, 2) << "a held key refreshes once";
+
+    // Below the top a drag is the content's own; a hidden view takes no F5.
+    area.verticalScrollBar()->setValue(300);
+    dragContentDown(*content, 200);
+    EXPECT_EQ(shown.pulled.refreshes, 2);
+    area.hide();
+    pressF5On(shown.window);
+    EXPECT_EQ(shown.pulled.refreshes, 2);
+    // A press at `from` dragged straight down by `by` pixels and let go, over the viewport.
+    void dragDown(PullRefreshArea & area, QPoint from, int by)
+    {
+        QWidget* viewport = area.viewport();
+        const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button,
+                buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + QPoint(0, by * step / 4), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
+        drainMicrotasks();
+    }
+
+    TEST(PullRefreshArea, ADragDownFromTheTopRefreshesOnceAndAShortOneOrOneBelowTheTopDoesNot)
+    {
+        Pulled pulled;
+        dragDown(*pulled.area, QPoint(40, 20), 40);
+        EXPECT_EQ(pulled.refreshes, 0) << "not far enough";
+        dragDown(*pulled.area, QPoint(40, 20), 200);
+        EXPECT_EQ(pulled.refreshes, 1) << "once for the whole drag";
+        EXPECT_TRUE(pulled.area->indicator()->isVisible());
+        pulled.done.complete();
+        drainMicrotasks();
+
+        pulled.area->verticalScrollBar()->setValue(300);
+        dragDown(*pulled.area, QPoint(40, 20), 200);
+        EXPECT_EQ(pulled.refreshes, 1) << "below the top a drag pulls nothing";
+    }
+
+    TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalRoute)
+    {
+        QWidget window;
+        window.resize(400, 500);
+        auto* column = new QVBoxLayout(&window);
+        int refreshes = 0;
+        auto* area = new PullRefreshArea([&refreshes] {
+            ++refreshes;
+            return Task<void>::ready();
+        });
+        column->addWidget(area);
+        window.show();
+        // The key as it reaches the widget with the focus (`at`), wherever that lies in the window.
+        const auto pressF5 = [](QWidget* at) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+            QApplication::sendEvent(at, &press);
+            drainMicrotasks();
+        };
+        pressF5(&window);
+        EXPECT_EQ(refreshes, 1);
+        pressF5(area->viewport());
+        EXPECT_EQ(refreshes, 2);
+
+        // The keys held by a modal route laid over the page.
+        auto* barrier = new QWidget(&window);
+        barrier->setObjectName(QStringLiteral("ModalBarrier"));
+        barrier->setFocusPolicy(Qt::StrongFocus);
+        barrier->setGeometry(window.rect());
+        barrier->show();
+        pressF5(barrier);
+        EXPECT_EQ(refreshes, 2);
+        delete barrier;
+        pressF5(&window);
+        EXPECT_EQ(refreshes, 3);
+        // A page hidden under another one is not refreshed.
+        area->hide();
+        pressF5(&window);
+        EXPECT_EQ(refreshes, 3);
+    }
 
 } // namespace

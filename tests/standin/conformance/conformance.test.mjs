@@ -378,7 +378,7 @@ test('realtime: a filtered delete reaches a team member and not an outsider', as
     sql: `INSERT INTO public.team_members (team_id, user_id, role, status) VALUES
       ('${teamId}', '${coachUser.id}', 'owner', 'active'), ('${teamId}', '${memberUser.id}', 'player', 'active')`,
   });
-  const row = { id: `${teamId}-play`, team_id: teamId };
+  const row = { id: `${teamId}-play`, team_id: teamId, gsk_version: 1 };
   assert.equal((await coach.from('team_strategies').insert(row)).error, null);
 
   const heard = { member: [], outsider: [] };

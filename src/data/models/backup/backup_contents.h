@@ -59,6 +59,25 @@ struct BackupContents {
         for (const auto& plan : plans)
             visit(BackupItemRecord { plan.id(), plan.toJson(), BackupKind::plan });
     }
+    // The records from position `from` on (counting from 0, in the order above) while `visit`
+    // returns true; only the visited records' JSON maps are made.
+    template<typename Visit> void visitRecordsFrom(int64_t from, Visit&& visit) const
+    {
+        int64_t at = 0;
+        const auto walk = [&](const auto& list, BackupKind kind) {
+            for (const auto& item : list) {
+                if (at++ < from)
+                    continue;
+                if (!visit(BackupItemRecord { item.id(), item.toJson(), kind }))
+                    return false;
+            }
+            return true;
+        };
+        walk(strategyFolders, BackupKind::strategyFolder)
+            && walk(templateFolders, BackupKind::templateFolder)
+            && walk(strategies, BackupKind::strategy) && walk(templates, BackupKind::template_)
+            && walk(plans, BackupKind::plan);
+    }
 };
 
 // Files decoded entries of an archive being read.

@@ -70,7 +70,7 @@ Task<void> MyBlocks::afterChange()
         ref().invalidateSelf();
 }
 
-Task<void> MyBlocks::unblock(BlockedUser user)
+Task<bool> MyBlocks::unblock(BlockedUser user)
 {
     const auto alive = keepAlive();
     const state::AsyncValue<std::vector<BlockedUser>> before = state();
@@ -81,11 +81,13 @@ Task<void> MyBlocks::unblock(BlockedUser user)
         setState(state::AsyncValue<std::vector<BlockedUser>>::data(std::move(rest)));
     }
     std::exception_ptr failure;
+    bool removed = false;
     try {
         const auto repository = repositoryOf(ref());
         Task<bool> removing = repository->unblock(user.blockedId);
-        if (!co_await removing)
-            throw StateError(QStringLiteral("The block was not removed"));
+        // No row removed means the block was already gone (lifted on another device): the list
+        // is reloaded all the same, so it shows what the backend holds.
+        removed = co_await removing;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -98,6 +100,7 @@ Task<void> MyBlocks::unblock(BlockedUser user)
         Task<void> after = afterChange();
         co_await after;
     }
+    co_return removed;
 }
 
 } // namespace velmora

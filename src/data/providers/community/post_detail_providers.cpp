@@ -87,7 +87,7 @@ Task<void> CommunityPostDetail::load(uint64_t generation, std::optional<QString>
             co_return;
         if (std::optional<CommunityPost> cached = cache->getCachedPost(m_postId)) {
             const bool own = userId && cached->authorId() == userId;
-            setState(PostDetailState::data(std::move(cached)));
+            publish(PostDetailState::data(std::move(cached)));
             countView();
             if (own)
                 quietly(refreshOwnPost());
@@ -105,12 +105,12 @@ Task<void> CommunityPostDetail::load(uint64_t generation, std::optional<QString>
             if (!mounted() || generation != m_generation)
                 co_return;
         }
-        setState(PostDetailState::data(post));
+        publish(PostDetailState::data(post));
         if (post)
             countView();
     } catch (...) {
         if (mounted() && generation == m_generation)
-            setState(PostDetailState::failed(std::current_exception()).withPrevious(state()));
+            publish(PostDetailState::failed(std::current_exception()).withPrevious(state()));
     }
 }
 
@@ -127,7 +127,7 @@ void CommunityPostDetail::countView()
         if (!alive || !mounted() || !state().value() || !*state().value())
             return;
         const CommunityPost& post = **state().value();
-        setState(PostDetailState::data(post.copyWith({ .viewCount = post.viewCount() + 1 })));
+        publish(PostDetailState::data(post.copyWith({ .viewCount = post.viewCount() + 1 })));
         persist();
     });
 }
@@ -143,8 +143,19 @@ Task<void> CommunityPostDetail::refreshOwnPost()
     CommunityPost next = *fetched;
     if (state().value() && *state().value() && (*state().value())->viewCount() > next.viewCount())
         next = next.copyWith({ .viewCount = (*state().value())->viewCount() });
-    setState(PostDetailState::data(std::move(next)));
+    publish(PostDetailState::data(std::move(next)));
     persist();
+}
+
+void CommunityPostDetail::publish(PostDetailState next)
+{
+    setState(next);
+    // The post's reactions follow its counts when they are shown; they never make or keep this
+    // holder (they live as long as the container, and a detail kept by them would hold its play
+    // in memory and never count a later opening's view).
+    const auto reactions = postReactionsProvider(m_postId);
+    if (next.value() && *next.value() && ref().exists(reactions))
+        ref().notifier(reactions)->followCounts((*next.value())->reactionCounts());
 }
 
 void CommunityPostDetail::persist()
@@ -160,14 +171,14 @@ void CommunityPostDetail::incrementShareCount()
     if (!hasState() || !state().value() || !*state().value())
         return;
     const CommunityPost& post = **state().value();
-    setState(PostDetailState::data(post.copyWith({ .shareCount = post.shareCount() + 1 })));
+    publish(PostDetailState::data(post.copyWith({ .shareCount = post.shareCount() + 1 })));
 }
 
 void CommunityPostDetail::updateReactionCounts(const ReactionCounts& counts)
 {
     if (!hasState() || !state().value() || !*state().value())
         return;
-    setState(PostDetailState::data((*state().value())->copyWith({ .reactionCounts = counts })));
+    publish(PostDetailState::data((*state().value())->copyWith({ .reactionCounts = counts })));
 }
 
 // ---- reactions
@@ -180,10 +191,13 @@ PostReactions::PostReactions(QString postId)
 PostReactionsState PostReactions::build()
 {
     PostReactionsState initial;
-    const auto feed = ref().read(communityFeedProvider);
+    // The post's detail is read only when it exists, and it tells this holder of its counts
+    // itself (`followCounts`): reading or listening would make it or keep it alive.
     bool seeded = false;
-    if (feed.value()) {
-        for (const CommunityPostMetadata& post : *feed.value()) {
+    if (ref().exists(communityFeedProvider)) {
+        const auto feed = ref().read(communityFeedProvider);
+        for (const CommunityPostMetadata& post :
+            feed.value() ? *feed.value() : CommunityFeed::Posts {}) {
             if (post.id() == m_postId) {
                 initial.counts = post.reactionCounts();
                 seeded = true;
@@ -201,11 +215,7 @@ PostReactionsState PostReactions::build()
             }
         }
     });
-    ref().listen(communityPostDetailProvider(m_postId), [this](const auto&, const auto& next) {
-        if (next.value() && *next.value())
-            patchCounts((*next.value())->reactionCounts());
-    });
-    if (!seeded) {
+    if (!seeded && ref().exists(communityPostDetailProvider(m_postId))) {
         const PostDetailState detail = ref().read(communityPostDetailProvider(m_postId));
         if (detail.value() && *detail.value())
             initial.counts = (*detail.value())->reactionCounts();
@@ -223,6 +233,11 @@ PostReactionsState PostReactions::build()
         }
     });
     return initial;
+}
+
+void PostReactions::followCounts(const ReactionCounts& counts)
+{
+    patchCounts(counts);
 }
 
 void PostReactions::patchCounts(const ReactionCounts& counts)

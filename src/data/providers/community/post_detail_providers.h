@@ -40,6 +40,8 @@ private:
     void countView();
     Task<void> refreshOwnPost();
     void persist();
+    // Publishes a state and hands its counts to the post's reactions when they exist.
+    void publish(PostDetailState next);
 
     QString m_postId;
     bool m_viewCounted = false;
@@ -65,6 +67,8 @@ public:
     // backend refuses the reaction (code "42501"). Only a failed send rolls the state back.
     Task<ReactionToggleResult> toggleReaction();
     void setUserReactionFromBatch(std::optional<ReactionType> reaction);
+    // The counts the post's open detail now holds (it tells this holder itself).
+    void followCounts(const ReactionCounts& counts);
 
     // The optimistic counts and reaction of a toggle from `from`.
     static PostReactionsState toggled(const PostReactionsState& from);

@@ -237,13 +237,13 @@ Task<std::optional<QByteArray>> GskManager::unwrapFromEnvelope(
         co_return std::nullopt;
     const std::shared_ptr<TeamCryptoService> teamCrypto = ref().read(teamCryptoServiceProvider);
     Task<std::optional<X25519KeyPair>> pairing = teamCrypto->getStoredTeamKeypair(teamId);
-    std::optional<X25519KeyPair> pair = co_await pairing;
+    std::optional<X25519KeyPair> pair = co_await std::move(pairing);
     if (!mounted() || !pair)
         co_return std::nullopt;
     Task<QByteArray> unwrapping = teamCrypto->unwrapGskWithKeypair(
         EncryptedData::unpackBase64(*member->wrappedGsk(), *member->gskWrapNonce()), *pair,
         QByteArray::fromBase64(member->gskWrapEphemeralKey()->toLatin1()), teamId);
-    QByteArray gsk = co_await unwrapping;
+    QByteArray gsk = co_await std::move(unwrapping);
     ref().read(cryptoServiceProvider)->secureWipe(pair->privateKey);
     if (!mounted())
         co_return std::nullopt;
@@ -295,7 +295,7 @@ Task<void> GskManager::completePendingRekey(Team team)
     if (!team.pendingRekey())
         co_return;
     Task<std::optional<QByteArray>> ensuring = ensureGsk(team.id(), team.gskVersion());
-    const std::optional<QByteArray> gsk = co_await ensuring;
+    const std::optional<QByteArray> gsk = co_await std::move(ensuring);
     if (!gsk || !mounted())
         co_return;
     const GskState held = state();

@@ -87,16 +87,40 @@ Json utcText(const DateTime& time)
 }
 
 // Backslash, "%" and "_" match themselves in a LIKE pattern.
+// The text as a like pattern that matches it literally. The wire protocol reads "*" as "%" and
+// has no escape for it, so a "*" goes as "_" (any one character) and the caller keeps only the
+// rows that hold the text itself (`holdsLiterally`).
 QString likeLiteral(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
+        if (c == u'*') {
+            out += u'_';
+            continue;
+        }
         if (c == u'\\' || c == u'%' || c == u'_')
             out += u'\\';
         out += c;
     }
     return out;
+}
+
+// Whether one of `columns` of `row` holds `text`, ignoring case as the search does; always true
+// for a text without "*", whose pattern the backend matched exactly.
+bool holdsLiterally(
+    const Json& row, std::initializer_list<const char*> columns, const QString& text)
+{
+    if (!text.contains(u'*'))
+        return true;
+    for (const char* column : columns) {
+        const auto found = row.find(column);
+        if (found != row.end() && found->is_string()
+            && QString::fromStdString(found->get<std::string>())
+                   .contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QString withoutLeadingAt(const QString& text)
@@ -455,9 +479,9 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(Q
 {
     ensureOnline();
     const BackendClient* client = m_backend.client;
-    const QString pattern
-        = QStringLiteral("%") + likeLiteral(withoutLeadingAt(text)) + QStringLiteral("%");
-    auto call = [client, pattern]() -> Task<std::vector<AuthorSearchResult>> {
+    const QString literal = withoutLeadingAt(text);
+    const QString pattern = QStringLiteral("%") + likeLiteral(literal) + QStringLiteral("%");
+    auto call = [client, pattern, literal]() -> Task<std::vector<AuthorSearchResult>> {
         RestQuery q = client->from(kPosts);
         q.select(QStringLiteral("author_display_name, author_handle"))
             .ilike(QStringLiteral("author_handle"), pattern)
@@ -470,6 +494,8 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(Q
         std::vector<AuthorSearchResult> groups;
         OrderedMap<QString, std::size_t> indexOf;
         for (const Json& row : result.rows) {
+            if (!holdsLiterally(row, { "author_handle" }, literal))
+                continue;
             const std::optional<QString> handle = readOptionalString(row, "author_handle");
             // A null display name fails the search, as any mistyped column does.
             const QString name = readString(
@@ -525,7 +551,12 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
         Task<RestResult> sent = wrapped<CommunityFetchException>(
             q.execute(), QStringLiteral("Failed to search posts: "));
         const RestResult result = co_await sent;
-        co_return metadataOf(result.rows);
+        Json kept = Json::array();
+        for (const Json& row : result.rows) {
+            if (holdsLiterally(row, { "title", "tactical_context", "author_handle" }, text))
+                kept.push_back(row);
+        }
+        co_return metadataOf(kept);
     };
     return m_runner.run<std::vector<CommunityPostMetadata>>(
         std::move(call), QStringLiteral("community.searchPosts"));

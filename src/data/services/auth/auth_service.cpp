@@ -179,7 +179,7 @@ Task<AuthService::MekMaterial> AuthService::freshMekMaterial(QString password)
 {
     const QByteArray salt = m_crypto->generateKey();
     Task<QByteArray> deriving = m_crypto->deriveKeyWithSalt(password, salt);
-    QByteArray mek = co_await deriving;
+    QByteArray mek = co_await std::move(deriving);
     co_return MekMaterial { std::move(mek), base64Text(salt) };
 }
 
@@ -197,7 +197,7 @@ Task<QByteArray> AuthService::deriveMekForRow(QString password, QString userId, 
 Task<void> AuthService::createKeyRow(QString password, QString userId, QString operation)
 {
     Task<MekMaterial> deriving = freshMekMaterial(password);
-    MekMaterial material = co_await deriving;
+    MekMaterial material = co_await std::move(deriving);
     std::exception_ptr failure;
     try {
         Task<EncryptedDekData> generating = m_keys->generateNewDek(material.mek);
@@ -303,7 +303,7 @@ Task<void> AuthService::upgradeKdfIfLegacy(QString password, Json row, QString u
     MekMaterial material;
     try {
         Task<MekMaterial> deriving = freshMekMaterial(password);
-        material = co_await deriving;
+        material = co_await std::move(deriving);
         Task<void> updating = updateWrappedDek(
             userId, material.mek, material.saltBase64, QStringLiteral("auth.signIn.kdfUpgrade"));
         co_await updating;
@@ -386,7 +386,7 @@ Task<AuthResult> AuthService::signInWithEmail(QString email, QString password)
             co_await creating;
         } else {
             Task<QByteArray> deriving = deriveMekForRow(password, userId, row);
-            mek = co_await deriving;
+            mek = co_await std::move(deriving);
             Task<void> unlocking = m_keys->unlockDek(decodeBytea(row.value("dek_nonce", Json())),
                 decodeBytea(row.value("encrypted_dek", Json())), mek);
             co_await unlocking;
@@ -550,7 +550,7 @@ Task<void> AuthService::updatePassword(QString newPassword)
         // Derive and re-wrap before the backend takes the new password: with the DEK locked the
         // account must keep its old password, or the row could no longer be opened by either.
         Task<MekMaterial> deriving = freshMekMaterial(newPassword);
-        material = co_await deriving;
+        material = co_await std::move(deriving);
         Task<EncryptedDekData> probing = m_keys->reEncryptDek(material.mek);
         co_await probing;
         Task<Json> changing
@@ -593,7 +593,7 @@ Task<void> AuthService::enableBiometricWithPassword(QString password)
                 { .dekOperation = QStringLiteral("verify") });
         }
         Task<QByteArray> deriving = deriveMekForRow(password, userId, row);
-        mek = co_await deriving;
+        mek = co_await std::move(deriving);
         Task<bool> verifying
             = m_keys->verifyMekUnlocksDek(decodeBytea(row.value("dek_nonce", Json())),
                 decodeBytea(row.value("encrypted_dek", Json())), mek);

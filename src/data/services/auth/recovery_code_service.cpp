@@ -139,7 +139,7 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
         std::exception_ptr derivationFailure;
         for (Task<QByteArray>& derivation : derivations) {
             try {
-                keys.push_back(co_await derivation);
+                keys.push_back(co_await std::move(derivation));
             } catch (...) {
                 if (!derivationFailure) {
                     derivationFailure = std::current_exception();
@@ -250,7 +250,7 @@ Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
                 QStringLiteral("Invalid or already used recovery code"));
         } else {
             Task<QByteArray> deriving = m_crypto->deriveKeyFromPassword(normalized, userId);
-            QByteArray key = co_await deriving;
+            QByteArray key = co_await std::move(deriving);
             std::optional<QByteArray> dek;
             try {
                 const QByteArray packed
@@ -303,7 +303,7 @@ Task<RecoveryCode> RecoveryCodeService::replenishOneCode(QByteArray dek, QString
 {
     const RecoveryCode code = makeCode();
     Task<QByteArray> deriving = m_crypto->deriveKeyFromPassword(code.text(), userId);
-    QByteArray key = co_await deriving;
+    QByteArray key = co_await std::move(deriving);
     std::exception_ptr failure;
     try {
         const Json row = codeRow(userId, code, m_crypto->encryptNow(dek, key, false));

@@ -104,7 +104,7 @@ Task<std::pair<std::unique_ptr<BackupCipher>, BackupSeal>> BackupCipher::create(
     const BackupKeyDeriver deriver = deriverOf(crypto, std::move(derive));
     // Started before the await: GCC 12 mishandles temporaries inside a co_await expression.
     Task<QByteArray> deriving = deriver(std::move(password), salt, kdf);
-    QByteArray derived = co_await deriving;
+    QByteArray derived = co_await std::move(deriving);
     auto cipher = std::make_unique<BackupCipher>(crypto, takeKey(*crypto, std::move(derived)));
     BackupSeal seal;
     seal.memoryKiB = kdf.memoryKiB;
@@ -132,7 +132,7 @@ Task<std::unique_ptr<BackupCipher>> BackupCipher::unlock(QString password, Backu
         .memoryKiB = seal.memoryKiB, .iterations = seal.iterations, .parallelism = seal.parallelism
     };
     Task<QByteArray> deriving = deriver(std::move(password), salt, kdf);
-    QByteArray derived = co_await deriving;
+    QByteArray derived = co_await std::move(deriving);
     auto cipher = std::make_unique<BackupCipher>(crypto, takeKey(*crypto, std::move(derived)));
     bool matches = false;
     try {

@@ -5,12 +5,16 @@
 #include "data/services/backup/storage_backup_library.h"
 
 #include "core/app_version.h"
+#include "core/async/run_off_thread.h"
+#include "core/async/scheduler.h"
 #include "core/json.h"
 #include "core/platform_errors.h"
 #include "core/text.h"
 
 #include <QDateTime>
 #include <QSet>
+
+#include <chrono>
 
 namespace velmora {
 
@@ -30,6 +34,73 @@ std::optional<QString> readableName(const Json& json)
     if (trimText(name).isEmpty())
         return std::nullopt;
     return name;
+}
+
+// How long one slice of packing or reading works before the window gets its thread back to
+// paint and report progress.
+constexpr auto sliceBudget = std::chrono::milliseconds(8);
+
+bool withinSlice(std::chrono::steady_clock::time_point started)
+{
+    return std::chrono::steady_clock::now() - started < sliceBudget;
+}
+
+// Packing state handed to a worker and back, a slice at a time: nothing of it is touched on the
+// UI thread while a slice runs. The cipher the writer seals with belongs to `create`, which
+// waits for the slice and uses the cipher for nothing else meanwhile.
+struct Packing {
+    BackupContents contents;
+    std::unique_ptr<BackupWriter> writer;
+    int64_t next = 0;
+};
+
+Packing packSlice(Packing job)
+{
+    const auto started = std::chrono::steady_clock::now();
+    job.contents.visitRecordsFrom(job.next, [&](const BackupItemRecord& record) {
+        job.writer->add(record);
+        ++job.next;
+        return withinSlice(started);
+    });
+    return job;
+}
+
+// Reading state, likewise.
+struct Reading {
+    std::unique_ptr<BackupReader> reader;
+    const BackupCipher* cipher = nullptr;
+    BackupContentsBuilder builder;
+    std::vector<SkippedItem> skipped;
+    int64_t next = 0;
+};
+
+Reading readSlice(Reading job)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const auto& entries = job.reader->entries();
+    const auto total = static_cast<int64_t>(entries.size());
+    do {
+        const BackupEntry& entry = entries[static_cast<std::size_t>(job.next++)];
+        std::optional<Json> json;
+        try {
+            json = job.reader->read(entry, job.cipher);
+        } catch (const BackupFormatException&) {
+            json.reset();
+        }
+        if (json && job.builder.add(entry.kind, *json))
+            continue;
+        job.skipped.push_back(
+            SkippedItem { entry.kind, json ? readableName(*json) : std::nullopt });
+    } while (job.next < total && withinSlice(started));
+    return job;
+}
+
+// `slice(job)` on a worker, or inline when the service runs without one.
+template<typename Job> Task<Job> runSlice(bool offThread, Job (*slice)(Job), Job job)
+{
+    if (offThread)
+        return runOffThread(slice, std::move(job));
+    return Task<Job>::ready(slice(std::move(job)));
 }
 
 // One record of the plan to add.
@@ -72,7 +143,7 @@ Task<BackupFile> BackupService::create(
     report(progress, BackupStep::gather, 0, 0);
     // Each task is started before its await: GCC 12 mishandles temporaries in a co_await.
     Task<BackupContents> exporting = m_library->exportContents(selection);
-    const BackupContents contents = co_await exporting;
+    BackupContents contents = co_await exporting;
     const BackupCounts counts = contents.counts();
     if (counts.total() == 0)
         throw BackupNothingToSaveException();
@@ -87,14 +158,18 @@ Task<BackupFile> BackupService::create(
         cipher = std::move(made.first);
         seal = std::move(made.second);
     }
-    // The cipher's destructor wipes the key on every path out of here.
-    BackupWriter writer(cipher.get());
+    // The cipher's destructor wipes the key on every path out of here. The records are packed
+    // off the UI thread, slice by slice; each slice's records are reported in order once it is
+    // back, so the dialog repaints between slices.
     const int64_t total = counts.total();
-    int64_t done = 0;
-    contents.forEachRecord([&](const BackupItemRecord& record) {
-        report(progress, BackupStep::pack, done++, total);
-        writer.add(record);
-    });
+    Packing packing { std::move(contents), std::make_unique<BackupWriter>(cipher.get()), 0 };
+    while (packing.next < total) {
+        const int64_t from = packing.next;
+        Task<Packing> slice = runSlice(m_options.offThread, &packSlice, std::move(packing));
+        packing = co_await slice;
+        for (int64_t i = from; i < packing.next; ++i)
+            report(progress, BackupStep::pack, i, total);
+    }
 
     const DateTime now = m_options.clock();
     const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
@@ -102,42 +177,45 @@ Task<BackupFile> BackupService::create(
         .appVersion = AppVersion::version(),
         .counts = counts,
         .seal = seal });
-    BackupFile file { fileNameFor(now), writer.finish(manifest), counts, seal.has_value() };
+    const auto finish = [](std::unique_ptr<BackupWriter> writer, BackupManifest shown) {
+        return writer->finish(shown);
+    };
+    Task<QByteArray> finishing = m_options.offThread
+        ? runOffThread(finish, std::move(packing.writer), manifest)
+        : Task<QByteArray>::ready(finish(std::move(packing.writer), manifest));
+    QByteArray bytes = co_await finishing;
+    BackupFile file { fileNameFor(now), std::move(bytes), counts, seal.has_value() };
     if (cipher)
         cipher->close();
     co_return file;
 }
 
-Task<BackupContents> BackupService::readAll(const BackupReader& reader,
+Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader>& reader,
     const BackupProgressCallback& progress, const std::optional<QString>& password,
     std::vector<SkippedItem>& skipped)
 {
     std::unique_ptr<BackupCipher> cipher;
-    if (const auto& seal = reader.manifest().seal()) {
+    if (const auto& seal = reader->manifest().seal()) {
         report(progress, BackupStep::deriveKey, 0, 0);
         Task<std::unique_ptr<BackupCipher>> unlocking
             = BackupCipher::unlock(password.value_or(QString()), *seal, m_crypto, m_options.derive);
         cipher = co_await unlocking;
     }
-    BackupContentsBuilder builder;
-    const auto& entries = reader.entries();
-    const auto total = static_cast<int64_t>(entries.size());
-    for (int64_t i = 0; i < total; ++i) {
-        const BackupEntry& entry = entries[static_cast<std::size_t>(i)];
-        report(progress, BackupStep::read, i, total);
-        std::optional<Json> json;
-        try {
-            json = reader.read(entry, cipher.get());
-        } catch (const BackupFormatException&) {
-            json.reset();
-        }
-        if (json && builder.add(entry.kind, *json))
-            continue;
-        skipped.push_back(SkippedItem { entry.kind, json ? readableName(*json) : std::nullopt });
+    // Off the UI thread, slice by slice, as packing is; progress in entry order.
+    const auto total = static_cast<int64_t>(reader->entries().size());
+    Reading reading { std::move(reader), cipher.get(), {}, {}, 0 };
+    while (reading.next < total) {
+        const int64_t from = reading.next;
+        Task<Reading> slice = runSlice(m_options.offThread, &readSlice, std::move(reading));
+        reading = co_await slice;
+        for (int64_t i = from; i < reading.next; ++i)
+            report(progress, BackupStep::read, i, total);
     }
+    reader = std::move(reading.reader);
+    skipped.insert(skipped.end(), reading.skipped.begin(), reading.skipped.end());
     if (cipher)
         cipher->close();
-    co_return std::move(builder).build();
+    co_return std::move(reading.builder).build();
 }
 
 Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
@@ -176,8 +254,16 @@ Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
     BackupCounts restored;
     QSet<QString> failedFolders;
     const auto total = static_cast<int64_t>(steps.size());
+    auto sliceStarted = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < total; ++i) {
         const RestoreStep& step = steps[static_cast<std::size_t>(i)];
+        // The stores answer at once from the local boxes: give the window its thread now and
+        // then, so that it paints the progress and answers input.
+        if (m_options.offThread && !withinSlice(sliceStarted)) {
+            Task<void> pause = Scheduler::current().delay(Scheduler::Milliseconds(0));
+            co_await pause;
+            sliceStarted = std::chrono::steady_clock::now();
+        }
         report(progress, BackupStep::restore, i, total);
         bool stored = true;
         try {
@@ -200,9 +286,13 @@ Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
 Task<RestoreReport> BackupService::restore(QByteArray bytes, QString copySuffix,
     BackupProgressCallback progress, std::optional<QString> password)
 {
-    const std::unique_ptr<BackupReader> reader = BackupReader::open(std::move(bytes));
+    // Opening parses the whole archive: a large one would hold the window.
+    Task<std::unique_ptr<BackupReader>> opening = m_options.offThread
+        ? runOffThread(&BackupReader::open, std::move(bytes))
+        : Task<std::unique_ptr<BackupReader>>::ready(BackupReader::open(std::move(bytes)));
+    std::unique_ptr<BackupReader> reader = co_await opening;
     RestoreReport report;
-    Task<BackupContents> reading = readAll(*reader, progress, password, report.skipped);
+    Task<BackupContents> reading = readAll(reader, progress, password, report.skipped);
     const BackupContents contents = co_await reading;
     Task<LibraryInventory> listing = m_library->inventory();
     const LibraryInventory inventory = co_await listing;

@@ -21,7 +21,8 @@ class CryptoService;
 using BackupProgressCallback = std::function<void(const BackupProgress&)>;
 
 // Makes backups of the library and restores them by adding what is missing. The archive is
-// built and read in memory; only the key derivation leaves the UI thread. UI thread.
+// built and read in memory; packing, reading and the key derivation run on workers, so the window
+// keeps answering. UI thread.
 class BackupService {
 public:
     struct Options {
@@ -29,6 +30,10 @@ public:
         RestoreIds ids = RestoreIds::standard();
         std::function<DateTime()> clock = &DateTime::nowUtc;
         BackupKeyDeriver derive {}; // none: the crypto service's Argon2id
+        // Packing and reading on the thread pool, delivered through the event loop, and pauses
+        // for the window while records are stored; false runs the same slices inline without
+        // pauses (tests that settle by draining microtasks only).
+        bool offThread = true;
     };
 
     BackupService(std::shared_ptr<BackupLibrary> library,
@@ -54,7 +59,7 @@ public:
     static QString fileNameFor(const DateTime& at);
 
 private:
-    Task<BackupContents> readAll(const class BackupReader& reader,
+    Task<BackupContents> readAll(std::unique_ptr<class BackupReader>& reader,
         const BackupProgressCallback& progress, const std::optional<QString>& password,
         std::vector<SkippedItem>& skipped);
     Task<BackupCounts> apply(const RestorePlan& plan, const BackupProgressCallback& progress,

@@ -1,4 +1,5 @@
 #include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/secure_wipe_watch.h"
 
 #include "core/compression.h"
 #include "core/errors/security_exceptions.h"
@@ -404,10 +405,28 @@ QByteArray CryptoService::fromPostgresBytea(const QString& text)
     return result;
 }
 
+namespace {
+
+SecureWipeWatch& wipeWatch()
+{
+    static SecureWipeWatch watch;
+    return watch;
+}
+
+} // namespace
+
+void setSecureWipeWatch(SecureWipeWatch watch)
+{
+    wipeWatch() = std::move(watch);
+}
+
 void CryptoService::secureWipe(QByteArray& buffer) const
 {
     if (buffer.isEmpty()) {
         return;
+    }
+    if (wipeWatch()) {
+        wipeWatch()(buffer, !buffer.isDetached());
     }
     char* data = buffer.data(); // detaches, so only this copy is overwritten
     std::fill(data, data + buffer.size(), '\0');

@@ -369,7 +369,7 @@ Task<RetrievedShareData> CloudShareService::openShare(QString shareId, QString l
     {
         Task<QByteArray> unwrapping = m.keys->decryptSskFromShare(
             share_format::columnBytes(row.value("encrypted_ssk_share", Json())), key.bytes);
-        const OwnedKey contentKey(*m.crypto, co_await unwrapping);
+        const OwnedKey contentKey(*m.crypto, co_await std::move(unwrapping));
         Task<QByteArray> opening = m.keys->decryptStrategyFromShare(
             share_format::columnBytes(row.value("encrypted_strategy", Json())), contentKey.bytes);
         plaintext = co_await opening;

@@ -144,7 +144,7 @@ Task<std::optional<QString>> OwnedShareService::shareUrlOf(OwnedShare record)
         Task<QString> opening
             = m_sealer->openText({ *record.encryptedShareKey(), *record.shareKeyNonce() },
                 linkKeyBinding(record.shareId()));
-        QString key = co_await opening;
+        QString key = co_await std::move(opening);
         QString url = CloudShareService::buildShareUrl(record.shareId(), key);
         key.fill(QChar(0));
         co_return url;
@@ -178,7 +178,7 @@ Task<bool> OwnedShareService::updateOne(OwnedShare record, Strategy strategy)
     bool refused = false;
     try {
         Task<QByteArray> opening = m_sealer->open({ record.encryptedSsk(), record.sskNonce() });
-        key = co_await opening;
+        key = co_await std::move(opening);
         Task<void> updating
             = m.cloud->updateShareContent(record.shareId(), strategy, key, record.shareName());
         co_await updating;

@@ -211,7 +211,7 @@ Task<Strategy> ReceivedShareService::applyUpdate(ReceivedShare share)
     try {
         Task<QByteArray> opening
             = m_sealer->open({ *share.encryptedShareKey(), *share.shareKeyNonce() });
-        key = co_await opening;
+        key = co_await std::move(opening);
         QString keyText = KeyManager::encodeShareKeyForUrl(key);
         Task<RetrievedShareData> retrieving
             = m.cloud->retrieveShare(share.shareId(), keyText, false);

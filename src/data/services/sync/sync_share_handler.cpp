@@ -357,7 +357,7 @@ Task<Strategy> SyncShareHandler::rebuildReceivedCopy(CloudReceivedShare row)
         throw StateError(QStringLiteral("No encoding helper to open share keys"));
     Task<QByteArray> opening
         = m_encoding->decryptShareKey(row.encryptedShareKey, row.shareKeyNonce);
-    QByteArray key = co_await opening;
+    QByteArray key = co_await std::move(opening);
     QByteArray linkKey = key.toBase64();
     crypto->secureWipe(key);
     RetrievedShareData retrieved;

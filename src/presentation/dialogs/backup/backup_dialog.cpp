@@ -62,10 +62,13 @@ QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
 
 } // namespace
 
-Task<void> saveToDownloads(QByteArray bytes, QString mimeType, QString fileName)
+Task<QString> saveToDownloads(
+    QWidget* context, QByteArray bytes, QString mimeType, QString fileName)
 {
-    co_await deliverExportBytes(
-        nullptr, std::move(bytes), std::move(fileName), std::move(mimeType));
+    // The notice stands on the window under the dialog: there it leaves the dialog's own buttons
+    // free and outlives "Done". A dialog without one shows it itself.
+    QWidget* over = context && context->parentWidget() ? context->parentWidget() : context;
+    return deliverExportBytes(over, std::move(bytes), std::move(fileName), std::move(mimeType));
 }
 
 BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver saver, QWidget* parent)
@@ -207,6 +210,13 @@ bool BackupDialog::validatePasswords()
     m_password->setError(passwordError);
     m_confirm->setError(confirmError);
     return passwordError.isEmpty() && confirmError.isEmpty();
+}
+
+void BackupDialog::reject()
+{
+    if (m_phase == Phase::working || m_saving)
+        return;
+    done(m_phase == Phase::done ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void BackupDialog::setPhase(Phase phase)
@@ -356,15 +366,20 @@ void BackupDialog::saveFile()
     if (m_saveAgain)
         m_saveAgain->setEnabled(false);
     const std::shared_ptr<bool> alive = m_alive;
-    m_saver(m_file->bytes, QStringLiteral("application/zip"), m_file->fileName)
-        .then([this, alive](const Task<void>& saved) {
+    m_saver(this, m_file->bytes, QStringLiteral("application/zip"), m_file->fileName)
+        .then([this, alive](const Task<QString>& saved) {
             if (!*alive)
                 return;
             m_saving = false;
             if (m_saveAgain)
                 m_saveAgain->setEnabled(true);
-            if (!saved.hasError())
+            if (!saved.hasError()) {
+                // The page names the file as it lies in the folder (" (2)" when the name was
+                // taken).
+                if (BackupNotice* done = notice(); done && m_phase == Phase::done)
+                    done->setDetail(QFileInfo(saved.result()).fileName());
                 return;
+            }
             QString text;
             try {
                 saved.result();

@@ -29,12 +29,16 @@ class BackupNotice;
 class BackupPasswordField;
 class BackupProgressView;
 
-// Hands finished bytes to the user: (bytes, MIME type, file name).
-using BackupSaver = std::function<Task<void>(QByteArray, QString, QString)>;
+// Hands finished bytes to the user: (the dialog, bytes, MIME type, file name); completes with
+// the path the file was saved under.
+using BackupSaver = std::function<Task<QString>(QWidget*, QByteArray, QString, QString)>;
 
 // Writes the bytes into the Downloads folder (mode 0644); a name already there gets " (2)",
-// " (3)", ... before its extension. Throws StateError when the file cannot be written.
-Task<void> saveToDownloads(QByteArray bytes, QString mimeType, QString fileName);
+// " (3)", ... before its extension. While `context` (the dialog) is shown it says "Saved to
+// Downloads as" the name with "Open Folder", on the window under the dialog when it has one.
+// Throws StateError when the file cannot be written.
+Task<QString> saveToDownloads(
+    QWidget* context, QByteArray bytes, QString mimeType, QString fileName);
 
 // Chooses what to back up, optionally seals it with a password, shows the work and saves the
 // archive. Clicking outside does not close it. UI thread.
@@ -63,8 +67,9 @@ public:
     void startBackup();
     void saveFile();
 
-    // Only the buttons answer: Escape does nothing.
-    void reject() override { }
+    // Escape and the window's close button close as the page's Cancel, Close or Done does;
+    // nothing while the backup is made or saved.
+    void reject() override;
 
 private:
     QWidget* buildChoosing();

@@ -169,6 +169,12 @@ QString BackupNotice::detail() const
     return m_detail ? m_detail->text() : QString();
 }
 
+void BackupNotice::setDetail(const QString& detail)
+{
+    if (m_detail)
+        m_detail->setText(detail);
+}
+
 BackupStatRow::BackupStatRow(const QString& label, const QString& value, QWidget* parent)
     : QWidget(parent)
 {

@@ -49,6 +49,8 @@ public:
     BackupTone tone() const { return m_tone; }
     QString title() const;
     QString detail() const;
+    // Replaces the detail of a notice made with one.
+    void setDetail(const QString& detail);
 
 private:
     BackupTone m_tone;

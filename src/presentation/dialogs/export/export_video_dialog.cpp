@@ -11,6 +11,9 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/export/desktop_h264_encoder_provider.h"
 #include "data/services/sharing/strategy_codec.h"
+#include "i18n/app_locale.h"
+#include "i18n/date_skeleton.h"
+#include "i18n/locale_settings.h"
 
 #include "core/async/scheduler.h"
 
@@ -443,12 +446,18 @@ void ExportVideoDialog::onProgress(const ExportVideoProgress& next)
         detach(deliver(next.path));
 }
 
+QString ExportVideoDialog::exportLinkDate(const QDateTime& localTime, QStringView languageCode)
+{
+    return i18n::formatDateSkeleton(
+        DateTime::fromMillisecondsSinceEpoch(localTime.toMSecsSinceEpoch()), u"yMd", languageCode);
+}
+
 void ExportVideoDialog::startExport()
 {
     if (m_progress.isBusy())
         return;
-    const QString date
-        = QLocale().toString(m_inputs.now().date(), QLocale().dateFormat(QLocale::ShortFormat));
+    const QString date = exportLinkDate(
+        m_inputs.now(), i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
     const QString linkName = editorText("export.video.linkName", { { "date", date } });
     detach(m_controller->run(m_inputs.branchId, linkName, options(), m_inputs.asShown));
 }
@@ -486,6 +495,12 @@ void ExportVideoDialog::leave(std::optional<ExportDialogExit::AdjustFraming> exi
 {
     m_exit = std::move(exit);
     done(QDialog::Accepted);
+}
+
+void ExportVideoDialog::reject()
+{
+    if (!m_progress.isBusy() && m_cancel && m_cancel->isEnabled())
+        m_cancel->click();
 }
 
 void ExportVideoDialog::adjustFraming()

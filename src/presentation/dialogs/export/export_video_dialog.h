@@ -74,6 +74,9 @@ public:
     // as "_", "play" when nothing is left.
     static QString fileNameFor(
         const QString& playName, const QDateTime& localTime, const QString& extension);
+    // Today's date in the share link's name: the numeric "yMd" date of `languageCode`'s locale
+    // ("en": month/day/year, four-digit year).
+    static QString exportLinkDate(const QDateTime& localTime, QStringView languageCode);
     static QString mimeTypeFor(const QString& extension);
 
     const ExportPlan& plan() const { return m_plan; }
@@ -86,7 +89,9 @@ public:
     void adjustFraming();
     void selectFormat(ExportVideoFormat format);
 
-    void reject() override { }
+    // Escape and the window's close button: Cancel while idle; nothing while rendering (the
+    // export cannot be cancelled half-way).
+    void reject() override;
 
 private:
     void refresh();

@@ -8,11 +8,15 @@
 #include "data/services/backup/backup_archive.h"
 #include "data/services/backup/backup_service.h"
 #include "data/services/sync/sync_engine_service.h"
+#include "i18n/app_locale.h"
+#include "i18n/date_skeleton.h"
 #include "i18n/error_texts.h"
+#include "i18n/locale_settings.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include "core/async/run_off_thread.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
@@ -37,15 +41,6 @@ namespace {
 
 constexpr char32_t kFolderOpen = 0xE2C8;
 constexpr int kShownSkipped = 5;
-
-QString createdText(const DateTime& at)
-{
-    const QDateTime local
-        = QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch(), Qt::LocalTime);
-    const QLocale locale;
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
-}
 
 QString unreadableText(BackupKind kind)
 {
@@ -91,16 +86,34 @@ Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent)
     if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
         co_return std::nullopt;
     const QString path = guard->selectedFiles().front();
-    QFile file(path);
-    if (file.size() > kMaxBackupFileBytes)
-        throw BackupFormatException(BackupProblem::notABackup);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StateError(QStringLiteral("Could not read ") + path);
-    PickedBackupFile picked { file.read(kMaxBackupFileBytes + 1), QFileInfo(path).fileName() };
-    if (picked.bytes.size() > kMaxBackupFileBytes)
-        throw BackupFormatException(BackupProblem::notABackup);
-    // The file dialog keeps no temporary copies here, so there is nothing to clean up.
-    co_return picked;
+    Task<PickedBackupFile> reading = readBackupFile(path);
+    co_return co_await reading;
+}
+
+Task<PickedBackupFile> readBackupFile(QString path)
+{
+    return runOffThread(
+        [](const QString& chosen) {
+            QFile file(chosen);
+            if (file.size() > kMaxBackupFileBytes)
+                throw BackupFormatException(BackupProblem::notABackup);
+            if (!file.open(QIODevice::ReadOnly))
+                throw StateError(QStringLiteral("Could not read ") + chosen);
+            PickedBackupFile picked { file.read(kMaxBackupFileBytes + 1),
+                QFileInfo(chosen).fileName() };
+            if (picked.bytes.size() > kMaxBackupFileBytes)
+                throw BackupFormatException(BackupProblem::notABackup);
+            // The file dialog keeps no temporary copies here, so there is nothing to clean up.
+            return picked;
+        },
+        std::move(path));
+}
+
+QString restoreCreatedText(const DateTime& at, QStringView languageCode)
+{
+    const DateTime local = at.toLocal();
+    return i18n::formatDateSkeleton(local, u"yMMMd", languageCode) + QLatin1Char(' ')
+        + i18n::formatDateSkeleton(local, u"jm", languageCode);
 }
 
 QString describeRestoreError(const std::exception& error)
@@ -227,6 +240,22 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
     }
 }
 
+void RestoreDialog::reject()
+{
+    switch (m_phase) {
+    case Phase::working:
+        return;
+    case Phase::done:
+        done(QDialog::Accepted);
+        return;
+    case Phase::picking:
+    case Phase::preview:
+    case Phase::failed:
+        done(QDialog::Rejected);
+        return;
+    }
+}
+
 void RestoreDialog::showPicking()
 {
     auto* page = new QWidget;
@@ -322,8 +351,9 @@ void RestoreDialog::showPreview(const QString& passwordError)
     mono.setPointSizeF(name->font().pointSizeF() * 0.85);
     name->setFont(mono);
     column->addWidget(name);
-    column->addWidget(new BackupStatRow(
-        backupText("restore.created"), createdText(preview.manifest.createdAt())));
+    column->addWidget(new BackupStatRow(backupText("restore.created"),
+        restoreCreatedText(preview.manifest.createdAt(),
+            i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()))));
     column->addWidget(
         new BackupStatRow(backupText("restore.appVersion"), preview.manifest.appVersion()));
     for (BackupStatRow* row : backupCountRows(preview.manifest.counts(), true))

@@ -39,6 +39,13 @@ using BackupFilePicker = std::function<Task<std::optional<PickedBackupFile>>()>;
 // and the chosen file read. A file over 2 GiB is not read: BackupFormatException (notABackup).
 // Other failures to read it are StateError.
 Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent);
+// The backup file at `path` read on a worker (up to 2 GiB would hold the window), with the same
+// failures as pickBackupFile.
+Task<PickedBackupFile> readBackupFile(QString path);
+
+// The "Created" row's text: the manifest's moment in local time, the locale's "yMMMd" date and
+// its "jm" time, in the language of `languageCode` ("en", "de", ...).
+QString restoreCreatedText(const DateTime& at, QStringView languageCode);
 
 // Describes a restore failure for the user.
 QString describeRestoreError(const std::exception& error);
@@ -73,7 +80,9 @@ public:
     void restoreNow();
     void startOver();
 
-    void reject() override { }
+    // Escape and the window's close button close as the page's own way out does (Cancel, Close,
+    // Done; the preview closes with nothing restored); nothing while restoring.
+    void reject() override;
 
 private:
     struct Preview {

@@ -17,6 +17,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
@@ -24,6 +25,7 @@
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/errors/app_exception.h"
@@ -147,6 +149,7 @@ ShareStrategyDialog::ShareStrategyDialog(
         m_serverOffsetUs = draft.serverOffsetUs;
         m_shareResult = draft.result;
         m_shownAgain = draft.shownAgain;
+        m_composing = draft.composing;
         if (m_shareResult && m_shareResult->expiresAt)
             startExpirationTimer();
     } else {
@@ -177,6 +180,8 @@ ShareStrategyDialog::ShareStrategyDialog(
 
 ShareStrategyDialog::~ShareStrategyDialog()
 {
+    // Closed before its first load ended: the opening still counts once.
+    countOpen();
     *m_alive = false;
     m_expirationTimer.cancel();
     if (m_authWatchClose)
@@ -205,7 +210,7 @@ ShareDialogDraft ShareStrategyDialog::draft() const
         .allowEditing = m_allowEditing,
         .maxViews = m_maxViews,
         .expiresInSeconds = m_expiresInSeconds,
-        .composing = !m_shareResult,
+        .composing = m_composing && !m_shareResult,
         .serverOffsetUs = m_serverOffsetUs,
         .result = m_shareResult,
         .shownAgain = m_shownAgain };
@@ -305,6 +310,9 @@ void ShareStrategyDialog::selectShareMode(ShareMode mode)
         m_shownAgain.reset();
     }
     rebuild();
+    tellLesson(*m_container, AutoAdvanceCondition::tabSelected,
+        mode == ShareMode::cloudLink ? QStringLiteral("live_access")
+                                     : QStringLiteral("qr_snapshot"));
     if (mode == ShareMode::cloudLink && !m_inputs.isSandbox) {
         Task<void> loading = loadExistingShare();
         loading.then([](const Task<void>& done) { (void)done.error(); });
@@ -399,6 +407,7 @@ Task<void> ShareStrategyDialog::createCloudShare()
             m_shareNames.insert(made->shareId, *chosen.name);
         m_shareResult = made;
         m_shownAgain.reset();
+        m_composing = false;
         track(analytics::ShareCreated(expiresBucket(*made), maxViewsBucket(made->maxViews),
             chosen.permissions.allowCopying, chosen.permissions.allowEditing));
         if (made->expiresAt)
@@ -556,7 +565,9 @@ Task<void> ShareStrategyDialog::showComparison()
     grid->setColumnStretch(1, 10);
     grid->setColumnStretch(2, 10);
     column->addLayout(grid);
-    sheet->resize(520, sheet->sizeHint().height());
+    // Wrapped cells need their height at the sheet's own width.
+    sheet->resize(520,
+        outer->hasHeightForWidth() ? outer->totalHeightForWidth(520) : sheet->sizeHint().height());
     co_await openDialog(*sheet);
 }
 
@@ -628,6 +639,11 @@ void ShareStrategyDialog::rebuildOnce()
     }
     m_column->addWidget(m_body);
     m_body->show();
+    // Once on screen, so that a new mode's caption fades in over the old one.
+    if (m_caption && m_nextCaption) {
+        m_caption->setContent(m_nextCaption.release(), true);
+        m_captionMode = m_mode;
+    }
     // Wrapped texts need their height at the dialog's fixed width.
     const int wanted = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width())
                                                      : m_column->totalSizeHint().height();
@@ -697,15 +713,45 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     segment(ShareMode::qrLocal, "sharing.qrSnapshot", Icons::qrCode);
     segment(ShareMode::cloudLink, "sharing.liveAccess", Icons::cloudUpload);
     column->addWidget(segments);
-    column->addWidget(muted(text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
-                                                                : "sharing.modeCaptionSnapshot"),
-        box, 12));
+    const bool fresh = !m_caption;
+    if (fresh)
+        m_caption = new CrossFadeHost(box);
+    else
+        m_caption->setParent(box);
+    m_caption->setObjectName(QStringLiteral("share_mode_caption"));
+    m_nextCaption.reset();
+    if (m_captionMode != m_mode) {
+        QLabel* caption
+            = muted(text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
+                                                        : "sharing.modeCaptionSnapshot"),
+                nullptr, 12);
+        // Sized for the dialog's width now, so the parts below are measured with it.
+        const int high = caption->heightForWidth(width() - 40);
+        m_caption->setFixedHeight(high > 0 ? high : caption->sizeHint().height());
+        if (fresh) {
+            m_caption->setContent(caption, false);
+            m_captionMode = m_mode;
+        } else {
+            m_nextCaption.reset(caption);
+        }
+    }
+    column->addWidget(m_caption);
+    m_caption->show();
     QPushButton* compare
         = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
     compare->setObjectName(QStringLiteral("share_mode_info"));
     QObject::connect(compare, &QPushButton::clicked, this, [this] {
+        // The lesson's spotlight would cover the sheet; it comes back when the sheet closes.
+        setLessonHighlightHidden(*m_container, true);
         Task<void> showing = showComparison();
-        showing.then([](const Task<void>& done) { (void)done.error(); });
+        const QPointer<ShareStrategyDialog> self(this);
+        showing.then([self](const Task<void>& done) {
+            (void)done.error();
+            if (!self || !self->isVisible())
+                return;
+            setLessonHighlightHidden(*self->m_container, false);
+            tellLesson(*self->m_container, AutoAdvanceCondition::shareComparisonViewed);
+        });
     });
     // What recipients will see, one tap away, beside the comparison.
     const QPointer<ShareStrategyDialog> self(this);
@@ -741,10 +787,16 @@ std::function<void()> ShareStrategyDialog::framingExit(ShareDialogExit::Kind kin
 
 void ShareStrategyDialog::showLinkPreview()
 {
+    setLessonHighlightHidden(*m_container, true);
     Task<void> showing = showViewerPreviewSheet(this, PreviewDestination::link,
         framingExit(ShareDialogExit::Kind::adjustFraming),
         framingExit(ShareDialogExit::Kind::resetFraming), m_inputs.strategy);
-    showing.then([](const Task<void>& done) { (void)done.error(); });
+    const QPointer<ShareStrategyDialog> self(this);
+    showing.then([self](const Task<void>& done) {
+        (void)done.error();
+        if (self && self->isVisible())
+            setLessonHighlightHidden(*self->m_container, false);
+    });
 }
 
 void ShareStrategyDialog::showEvent(QShowEvent* event)
@@ -974,6 +1026,7 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
         fresh->setEnabled(!m_isRevoking);
         QObject::connect(fresh, &QPushButton::clicked, this, [this] {
             m_existingShares.clear();
+            m_composing = true;
             m_regenerated = false;
             rebuild();
         });
@@ -1650,6 +1703,7 @@ void ShareStrategyDialog::regenerate(const ShareInfo& share)
     m_shareResult.reset();
     m_shownAgain.reset();
     m_existingShares.clear();
+    m_composing = true;
     m_regenerated = true;
     rebuild();
 }
@@ -1672,7 +1726,7 @@ public:
     {
         QWidget* parent = shownWindow();
         ShareDialogInputs inputs { strategy, sandbox, canSetViewerFrame, std::move(draft),
-            openPreview };
+            openPreview, m_navigate };
         return ShareStrategyDialog::openOver(*m_container, std::move(inputs), parent);
     }
 

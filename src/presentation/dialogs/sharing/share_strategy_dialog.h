@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class QVBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace velmora {
@@ -27,6 +29,7 @@ namespace velmora {
 namespace state {
 class ProviderContainer;
 }
+class CrossFadeHost;
 class QrCard;
 class QrColumn;
 class PreviewStill;
@@ -168,6 +171,8 @@ private:
     // links).
     std::optional<bool> m_endedExpanded;
     bool m_regenerated = false;
+    // The form for a new link is wanted rather than the list of links.
+    bool m_composing = false;
     std::optional<ShareInfo> m_shownAgain;
     QSet<QString> m_keyedShareIds;
     QHash<QString, QString> m_shareNames;
@@ -179,6 +184,10 @@ private:
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;
+    // The caption under the mode selector outlives rebuilds, so a change of mode cross-fades.
+    QPointer<CrossFadeHost> m_caption;
+    std::optional<ShareMode> m_captionMode;
+    std::unique_ptr<QLabel> m_nextCaption;
     std::function<void()> m_authWatchClose;
 };
 

@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include "activities/core/icon_view.h"
@@ -276,8 +277,23 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     setWindowTitle(editorText("visibility.createVisibilityPreset"));
     resize(700, 700);
     const AppTheme& theme = currentTheme();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    // The form shows while the open play is there; a ring while it loads, a line when it failed
+    // or there is none.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setSpacing(0);
+    m_form = new QWidget(this);
+    m_form->setObjectName(QStringLiteral("preset-form"));
+    outer->addWidget(m_form, 1);
+    m_loading = new ProgressMark(36, this);
+    m_loading->setObjectName(QStringLiteral("preset-loading"));
+    outer->addWidget(m_loading, 1, Qt::AlignCenter);
+    m_faceText = new QLabel(this);
+    m_faceText->setObjectName(QStringLiteral("preset-face"));
+    m_faceText->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_faceText, 1);
+    auto* column = new QVBoxLayout(m_form);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -343,13 +359,68 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     m_createButton->setIcon(iconOfGlyph(glyphs::bookmarks, Qt::white, 18));
     m_createButton->setCursor(Qt::PointingHandCursor);
     m_createButton->setDefault(true);
+    // The ring stands in for the icon while the preset is stored; the button keeps its width.
+    m_creatingRing = new ProgressMark(16, m_createButton);
+    m_creatingRing->hide();
     buttons->addWidget(m_cancel);
     buttons->addSpacing(12);
     buttons->addWidget(m_createButton);
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_createButton, &QPushButton::clicked, this, [this] { static_cast<void>(create()); });
+    m_followPlay = container.listen(currentStrategyProvider, [this](const auto&, const auto&) {
+        showFace();
+        fill();
+    });
+    showFace();
     fill();
+}
+
+FullPresetCreationDialog::Face FullPresetCreationDialog::face() const
+{
+    try {
+        const auto play = m_container.read(currentStrategyProvider);
+        if (play.hasValue())
+            return *play.value() ? Face::form : Face::noPlay;
+        if (play.hasError() && !play.isLoading())
+            return Face::failed;
+        return Face::loading;
+    } catch (...) {
+        return Face::failed;
+    }
+}
+
+void FullPresetCreationDialog::showFace()
+{
+    const Face now = face();
+    m_form->setVisible(now == Face::form);
+    m_loading->setVisible(now == Face::loading);
+    m_loading->setRunning(now == Face::loading);
+    m_faceText->setVisible(now == Face::failed || now == Face::noPlay);
+    m_faceText->setText(now == Face::failed ? editorText("visibility.errorLoadingStrategy")
+                                            : editorText("visibility.noStrategyLoaded"));
+}
+
+void FullPresetCreationDialog::setCreating(bool creating)
+{
+    m_creating = creating;
+    m_cancel->setEnabled(!creating);
+    // Disabled, with the ring over the icon's place and its width kept.
+    const int width = m_createButton->width();
+    m_createButton->setEnabled(!creating);
+    m_createButton->setText(
+        editorText(creating ? "visibility.creatingPreset" : "visibility.createPreset"));
+    m_createButton->setIcon(creating ? QIcon() : iconOfGlyph(glyphs::bookmarks, Qt::white, 18));
+    if (creating) {
+        m_createButton->setMinimumWidth(width);
+        m_creatingRing->move(14, (m_createButton->height() - 16) / 2);
+        m_creatingRing->show();
+        m_creatingRing->raise();
+    } else {
+        m_createButton->setMinimumWidth(0);
+        m_creatingRing->hide();
+    }
+    m_creatingRing->setRunning(creating);
 }
 
 FullPresetCreationDialog::~FullPresetCreationDialog()
@@ -520,10 +591,7 @@ Task<void> FullPresetCreationDialog::create()
         showMessage(editorText("visibility.branchRequired"), 0xFFFB8C00, 3000);
         co_return;
     }
-    m_creating = true;
-    m_cancel->setEnabled(false);
-    m_createButton->setEnabled(false);
-    m_createButton->setText(editorText("visibility.creatingPreset"));
+    setCreating(true);
     const auto alive = m_alive;
     VisibilityPresetManager::NewPreset preset;
     preset.name = name;
@@ -547,10 +615,7 @@ Task<void> FullPresetCreationDialog::create()
                 editorText("visibility.presetCreatedSuccess", { { "name", name } }));
         co_return;
     }
-    m_creating = false;
-    m_cancel->setEnabled(true);
-    m_createButton->setEnabled(true);
-    m_createButton->setText(editorText("visibility.createPreset"));
+    setCreating(false);
     showMessage(
         editorText("visibility.failedToCreatePreset", { { "error", failure } }), 0xFFE53935, 4000);
 }

@@ -5,6 +5,9 @@
 #include "data/models/strategy_object.h"
 #include "data/models/visibility_preset.h"
 
+#include "core/json.h"
+#include "core/state/async_value.h"
+
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
 
@@ -20,6 +23,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class IconLabel;
+class ProgressMark;
 
 // The title and subtitle of an object's row in the preset dialog: "Player #7", "Cone",
 // "12 points", "Type: cone".
@@ -47,7 +51,15 @@ public:
     // The message shown in the dialog (the branch warning, a failure), or empty.
     QString message() const;
 
+    // What the dialog shows for the open play's state.
+    enum class Face { loading, failed, noPlay, form };
+    Face face() const;
+    // The ring turning on Create while the preset is stored.
+    ProgressMark* creatingRing() const { return m_creatingRing; }
+
 private:
+    void showFace();
+    void setCreating(bool creating);
     void fill();
     void rebuildLists();
     void showMessage(const QString& text, int64_t color, int ms);
@@ -57,6 +69,11 @@ private:
     VisibilityMap m_branches;
     bool m_filled = false;
     bool m_creating = false;
+    QWidget* m_form = nullptr;
+    ProgressMark* m_loading = nullptr;
+    QLabel* m_faceText = nullptr;
+    ProgressMark* m_creatingRing = nullptr;
+    state::ProviderSubscription<state::AsyncValue<std::shared_ptr<Json>>> m_followPlay;
     QLineEdit* m_name = nullptr;
     QLabel* m_nameError = nullptr;
     QPlainTextEdit* m_description = nullptr;

@@ -32,7 +32,8 @@ double sigmaOf(double blurRadius)
 
 TextShadowCache& TextShadowCache::instance()
 {
-    static TextShadowCache cache;
+    // One per thread: an export paints its frames on a worker while the window paints.
+    thread_local TextShadowCache cache;
     return cache;
 }
 

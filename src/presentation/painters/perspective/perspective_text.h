@@ -35,8 +35,8 @@ struct PerspectiveTextStyle {
 
 // The blurred shadows and the halos of the 3D view's texts: the text drawn into a small image,
 // blurred with the painters' one Gaussian blur and coloured, or its glyph outlines stroked, kept
-// per text, style, look and device scale so a text that only moves is drawn once. Process-wide,
-// UI thread only; least recently used entries leave first.
+// per text, style, look and device scale so a text that only moves is drawn once. One per thread
+// (an export paints on a worker); least recently used entries leave first.
 class TextShadowCache {
 public:
     static constexpr std::size_t capacity = 512;

@@ -4,6 +4,7 @@
 #include "data/providers/home/player_home_markers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "presentation/providers/team/exercises/exercise_seed_providers.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
@@ -28,25 +29,36 @@ const state::Provider<PlayerSetupProgress> playerSetupProgressProvider {
 
 namespace {
 
-// The team's lead plan with its standing and, once studied, the questions due; none without a
-// team or a plan to lead with. Loading while any of these loads.
+// The team's lead plan with its standing and, once studied, the questions due, and the count
+// of the team's plays and of those new since the player last looked; none without a team or a
+// plan to lead with. Loading while any of these loads.
 struct LeadPlanFocus {
     bool loading = false;
     std::optional<TrainingPlan> plan;
     std::optional<StudyStanding> standing;
     std::optional<ExercisesDue> due;
+    int64_t newTeamPlays = 0;
+    int64_t teamPlays = 0;
 };
 
-LeadPlanFocus leadPlanFocus(state::Ref& ref, bool hasTeam)
+LeadPlanFocus leadPlanFocus(
+    state::Ref& ref, bool hasTeam, const std::optional<DateTime>& teamContentSeenAt)
 {
     LeadPlanFocus out;
     if (!hasTeam)
         return out;
     const auto plans = ref.watch(trainingPlansProvider);
-    if (!plans.value()) {
-        out.loading = plans.isLoading();
+    const auto teamPlays = ref.watch(teamStrategiesProvider);
+    if ((!plans.value() && plans.isLoading()) || (!teamPlays.value() && teamPlays.isLoading())) {
+        out.loading = true;
         return out;
     }
+    if (teamPlays.value()) {
+        out.newTeamPlays = countNewTeamPlays(*teamPlays.value(), teamContentSeenAt);
+        out.teamPlays = countTeamPlays(*teamPlays.value());
+    }
+    if (!plans.value())
+        return out;
     const DateTime now = ref.watch(homeFixedNowProvider).value_or(DateTime::now());
     out.plan = pickLeadPlan(*plans.value(), now);
     if (!out.plan)
@@ -79,14 +91,15 @@ const state::Provider<PlayerHomeFocus> playerHomeFocusProvider { state::Lifetime
         const auto team = ref.watch(currentTeamProvider);
         if (!plays.value() || !markers.value() || !team.value())
             return player::FocusLoading {};
-        const LeadPlanFocus lead = leadPlanFocus(ref, team.value()->has_value());
+        const LeadPlanFocus lead
+            = leadPlanFocus(ref, team.value()->has_value(), markers.value()->teamContentSeenAt);
         if (lead.loading)
             return player::FocusLoading {};
         const PlayerSetupProgress setup = ref.watch(playerSetupProgressProvider);
         const TutorialProgress progress = ref.watch(tutorialProgressProvider);
         return resolvePlayerHomeFocus(progress.completed, markers.value()->lastOpenedStrategyId,
-            lead.plan, lead.standing, 0, progress.suggestionId, setup, *plays.value(), 0,
-            progress.total, lead.due);
+            lead.plan, lead.standing, lead.newTeamPlays, progress.suggestionId, setup,
+            *plays.value(), lead.teamPlays, progress.total, lead.due);
     } };
 
 } // namespace velmora

@@ -32,6 +32,7 @@
 #include "presentation/widgets/sync/sync_status_indicator.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -975,6 +976,28 @@ void StrategyBrowserScreen::openTrash()
 {
     if (m_router)
         m_router->push(QStringLiteral("/recently-deleted?tab=0"));
+}
+
+void StrategyBrowserScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Back
+        || (event->key() == Qt::Key_Left
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier)) {
+        event->accept();
+        handleBack();
+        return;
+    }
+    HolderWidget::keyPressEvent(event);
+}
+
+void StrategyBrowserScreen::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        handleBack();
+        return;
+    }
+    HolderWidget::mousePressEvent(event);
 }
 
 void StrategyBrowserScreen::handleBack()

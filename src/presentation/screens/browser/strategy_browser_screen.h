@@ -110,6 +110,9 @@ public:
 
 protected:
     void rebuild() override;
+    // The desktop's back: the mouse's back button, Alt+Left and the Back key run `handleBack`.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     class TabBar;

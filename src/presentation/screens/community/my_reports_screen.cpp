@@ -13,6 +13,7 @@
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/state/provider_container.h"
@@ -211,6 +212,12 @@ void MyReportsScreen::rebuild()
     }
     m_body = Body::list;
     auto* scroll = new QScrollArea(this);
+    state::ProviderContainer* held = &container();
+    // A pull (or F5) loads the reports again; the list shows the new state when it comes.
+    new PullRefreshWatch(*scroll, [held] {
+        held->invalidate(myReportsProvider);
+        return Task<void>::ready();
+    });
     scroll->setObjectName(QStringLiteral("reportList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

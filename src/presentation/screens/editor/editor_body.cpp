@@ -545,6 +545,8 @@ void EditorBody::applyState()
     rail.activityId = s.strategyActivityId().value_or(QString());
     rail.isQuickReaction = s.parameters().isQuickReaction;
     rail.onToggle = [this] { m_state->toggleLateralMenu(); };
+    rail.onToolPopupOpened
+        = [this] { m_state->reportToTutorial(QStringLiteral("toolPopupOpened")); };
     rail.onToolSelected = [this](const QString& toolId) {
         m_state->reportToTutorial(QStringLiteral("toolSelected"), toolId);
     };
@@ -781,6 +783,13 @@ void EditorBody::layoutBody()
         m_videoSheet = new VideoTopSheetWidget(container(),
             p.tutorialId ? std::optional<QString>(QStringLiteral("video_banner")) : std::nullopt,
             this);
+    if (window.width() >= 600 && m_videoSheet) {
+        // Widened past the sheet's width: the Video tab takes over, and its player is the only
+        // one (a hidden sheet would keep its own bridged player running).
+        m_videoSheet->hide();
+        m_videoSheet->deleteLater();
+        m_videoSheet = nullptr;
+    }
     if (m_videoSheet)
         // Under the app bar, and under the sandbox's banner when one sits there.
         m_videoSheet->place(

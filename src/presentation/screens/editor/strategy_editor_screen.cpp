@@ -1,5 +1,9 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
+
 #include "domain/analytics/analytics_events.h"
+#include "domain/editor/global_object_scale.h"
+#include "domain/neighbours/video_transport.h"
+#include "presentation/widgets/common/help_button.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/field_editor/derived_state.h"
@@ -261,6 +265,18 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
 
     listen(
         transformStateProvider, [this](const auto&, const auto&) { m_state->onViewportChanged(); });
+    // What a lesson waits for that no single control reports: the size of every object, and
+    // a play's first video.
+    listen(globalObjectScaleProvider, [this](const std::optional<double>& previous, double next) {
+        if (previous && *previous != next)
+            m_state->reportToTutorial(QStringLiteral("globalSizeChanged"));
+    });
+    listen(videoReferenceProvider,
+        [this](const std::optional<std::optional<VideoReference>>& previous,
+            const std::optional<VideoReference>& next) {
+            if (next && (!previous || !*previous))
+                m_state->reportToTutorial(QStringLiteral("videoReferenceLinked"));
+        });
     applyState();
 }
 
@@ -598,12 +614,14 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
     } else if (id == QStringLiteral("needs_clarification")) {
         askForClarification().then(ignoreFailure);
     } else if (id == QStringLiteral("help")) {
-        if (m_router)
-            m_router->push(QStringLiteral("/help-centre?source=editor&topic=editorTools"))
-                .then([](const Task<std::any>&) {});
-        else if (m_navigation)
+        // The editor's own topic, selected in the help centre, and the opening recorded.
+        if (m_router) {
+            openHelpCentre(*m_router, HelpSource::editor, FaqCategory::editorTools);
+        } else if (m_navigation) {
+            track(analytics::HelpCentreOpened(HelpSource::editor, FaqCategory::editorTools));
             m_navigation(QStringLiteral("push"),
-                QStringLiteral("/help-centre?source=editor&topic=editorTools"));
+                helpCentreLocation(HelpSource::editor, FaqCategory::editorTools));
+        }
     }
 }
 

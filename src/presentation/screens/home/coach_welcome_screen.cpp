@@ -316,7 +316,7 @@ void CoachWelcomeScreenV2::rebuild()
     const auto markers = watch(coachHomeMarkersManagerProvider);
     in.markers = markers.value();
     // The offer is known once the library and the lesson flags have loaded.
-    in.lessonReady = in.plays.hasValue();
+    in.lessonReady = in.plays.hasValue() && watch(tutorialCompletionLoadedProvider);
     if (in.lessonReady) {
         in.progress = watch(tutorialProgressProvider);
         in.offer = coachLessonOffer(in.firstRun,

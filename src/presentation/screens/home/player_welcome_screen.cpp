@@ -5,7 +5,9 @@
 #include "data/providers/home/player_home_markers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/training_plans_provider.h"
 #include "domain/home/home_texts.h"
+#include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/providers/home/player_home_providers.h"
 #include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
@@ -14,6 +16,8 @@
 #include "presentation/screens/home/home_sections.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/community/share_sheet.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/team_chip.h"
 #include "presentation/widgets/home/home_cards.h"
 #include "presentation/widgets/home/messages/app_message_banner.h"
@@ -26,9 +30,7 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/update/update_widgets.h"
 
-#include <QClipboard>
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -96,6 +98,9 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
         std::initializer_list<const char*> { "top", "greeting", "syncLocked", "notice", "setup",
             "now", "recent", "invitation", "messageCard" });
     column->addStretch(1);
+    // Pulled with the wheel or a drag at the top, or F5: the library, the plans and the team
+    // load again.
+    m_pull = new PullRefreshWatch(*scroll, [this] { return refresh(); });
     // "Ready to restart" and "Updated to" stand over the home, above what scrolls.
     outer->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), this));
     outer->addWidget(scroll, 1);
@@ -189,9 +194,11 @@ void PlayerWelcomeScreenV2::rebuild()
         const bool rail = PlayerSetupRail::showsFor(setup);
         if (m_sections->changed(
                 "setup", rail ? setup.toString() + (learnOrCollect ? u'-' : u'+') : QString())) {
+            // The step left: collecting plays once the lessons are learned, else the lessons.
             std::function<void()> todo;
-            if (!learnOrCollect && !setup.learned)
-                todo = [this] { startNextTutorial(); };
+            if (!learnOrCollect)
+                todo = setup.learned ? std::function<void()>([this] { importPlays(); })
+                                     : std::function<void()>([this] { startNextTutorial(); });
             m_sections->fill("setup", rail ? new PlayerSetupRail(setup, todo) : nullptr);
         }
         if (m_sections->changed("now", focusKey(focus))) {
@@ -211,6 +218,7 @@ void PlayerWelcomeScreenV2::rebuild()
             actions.startTutorial = [this] { startNextTutorial(); };
             actions.openRoute = [this](const QString& location) { push(location); };
             actions.skipTutorials = [this] { skipTutorials(); };
+            actions.scanCode = [this] { importPlays(); };
             m_sections->fill("now", new PlayerNowCard(container(), focus, actions, now));
         }
     }
@@ -246,7 +254,9 @@ void PlayerWelcomeScreenV2::rebuild()
             !invites ? QString()
                      : (firstRun ? QStringLiteral("full") : QStringLiteral("compact")))) {
         m_sections->fill("invitation",
-            invites ? new TeamInvitationCard(!firstRun, [this] { askMyCoach(); }) : nullptr);
+            invites ? new TeamInvitationCard(!firstRun,
+                [this] { askMyCoach().then([](const Task<void>& done) { (void)done.error(); }); })
+                    : nullptr);
     }
     if (m_sections->changed("messageCard", message ? message->id : QString())) {
         m_sections->fill("messageCard",
@@ -290,10 +300,45 @@ void PlayerWelcomeScreenV2::skipTutorials()
         .then([](const Task<void>& done) { (void)done.error(); });
 }
 
-void PlayerWelcomeScreenV2::askMyCoach()
+void PlayerWelcomeScreenV2::importPlays()
 {
-    // The desktop has no share sheet: the message goes to the clipboard, ready to paste.
-    QGuiApplication::clipboard()->setText(homeText("home.player.askCoachMessage"));
+    showImportDialog().then([](const Task<void>& done) { (void)done.error(); });
+}
+
+Task<void> PlayerWelcomeScreenV2::showImportDialog()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    ImportStrategyDialog::Inputs inputs;
+    inputs.role = UserRole::player;
+    routing::AppRouter* router = m_router;
+    inputs.navigate = [router](const QString& location) {
+        if (router)
+            router->push(location).then([](const Task<std::any>& done) { (void)done.error(); });
+    };
+    Task<std::optional<Strategy>> importing
+        = ImportStrategyDialog::show(this, container(), std::move(inputs));
+    const std::optional<Strategy> imported = co_await importing;
+    // The library reloads, so the play shows on the home.
+    if (imported && *alive)
+        container().invalidate(strategiesMetadataCacheProvider);
+}
+
+Task<void> PlayerWelcomeScreenV2::refresh()
+{
+    container().invalidate(strategiesMetadataCacheProvider);
+    container().invalidate(trainingPlansProvider);
+    container().invalidate(currentTeamProvider);
+    return Task<void>::ready();
+}
+
+Task<void> PlayerWelcomeScreenV2::askMyCoach()
+{
+    // The desktop's share sheet shows the message with its way to copy it.
+    const QPointer<QWidget> context(this);
+    InWindowShareSheet sheet([context] { return context.data(); });
+    Task<void> sharing
+        = sheet.share(homeText("home.player.askCoachMessage"), QString(), std::nullopt);
+    co_await sharing;
 }
 
 } // namespace velmora

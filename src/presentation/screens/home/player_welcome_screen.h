@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/animation/animation_controller.h"
+#include "core/async/task.h"
 #include "core/date_time.h"
 #include "presentation/widgets/holder_widget.h"
 
@@ -20,6 +21,7 @@ class AppRouter;
 }
 
 class AppBottomNav;
+class PullRefreshWatch;
 class HomeSections;
 
 // The player's landing screen at "/player": the team chip and help, the greeting hero, the
@@ -39,6 +41,15 @@ public:
     // "/strategy-editor?id=<id>", with "&autoPlay=true" when asked.
     static QString strategyPath(const QString& id, bool autoPlay);
     AppBottomNav* bottomNav() const { return m_nav; }
+    // The page's pull to refresh (wheel, drag at the top, F5).
+    PullRefreshWatch* pull() const { return m_pull; }
+
+    // The play import dialog for a player; the library reloads after an import.
+    Task<void> showImportDialog();
+    // Loads the library, the team's plans and the team again; does not wait for them.
+    Task<void> refresh();
+    // The share sheet with the message asking the coach for an invitation.
+    Task<void> askMyCoach();
 
 protected:
     void rebuild() override;
@@ -48,12 +59,13 @@ private:
     void go(const QString& location);
     void startNextTutorial();
     void skipTutorials();
-    void askMyCoach();
+    void importPlays();
 
     routing::AppRouter* m_router;
     AnimationController m_fade { kFadeDuration };
     Subscription m_fadeTick;
     AppBottomNav* m_nav = nullptr;
+    PullRefreshWatch* m_pull = nullptr;
     std::unique_ptr<HomeSections> m_sections;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "presentation/screens/library/library_entry_sheet.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/network/error_text.h"
 #include "core/text.h"
 #include "data/services/content/content_sheet_service.h"
 #include "data/services/content/default_entry_text.h"
@@ -15,6 +16,7 @@
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
 
@@ -202,17 +204,25 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     actions->addWidget(m_open);
     actions->addWidget(m_save);
     const QPointer<LibraryEntrySheet> self(this);
-    QObject::connect(m_open, &QPushButton::clicked, this, [self] {
+    // A failure to open or copy the entry is told over the window the sheet was in.
+    const auto reportFailure = [](AppSnack snack, const char* key) {
+        return [snack, key](const Task<void>& done) mutable {
+            if (const std::exception_ptr error = done.error())
+                snack.show(
+                    AppSnackKind::error, browserText(key, { { "error", errorText(error) } }));
+        };
+    };
+    QObject::connect(m_open, &QPushButton::clicked, this, [self, reportFailure] {
         if (!self || !self->m_router)
             return;
         openDefaultEntry(*self->m_router, self->m_entry, LibrarySurface::library)
-            .then([](const Task<void>& done) { (void)done.error(); });
+            .then(reportFailure(AppSnack::of(self), "strategies.errorLoadingData"));
     });
-    QObject::connect(m_save, &QPushButton::clicked, this, [self] {
+    QObject::connect(m_save, &QPushButton::clicked, this, [self, reportFailure] {
         if (!self || !self->m_router)
             return;
         saveDefaultEntry(*self->m_router, QPointer<QWidget>(self.data()), self->m_entry)
-            .then([](const Task<void>& done) { (void)done.error(); });
+            .then(reportFailure(AppSnack::of(self), "strategies.failedToCreate"));
     });
     rebuildNow();
 }

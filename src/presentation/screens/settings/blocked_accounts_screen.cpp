@@ -12,6 +12,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include <QDateTime>
@@ -114,6 +115,12 @@ void BlockedAccountsScreen::rebuild()
     } else {
         m_body = Body::list;
         auto* scroll = new QScrollArea(this);
+        state::ProviderContainer* held = &container();
+        // A pull (or F5) loads the list again and ends at once.
+        new PullRefreshWatch(*scroll, [held] {
+            held->invalidate(myBlocksProvider);
+            return Task<void>::ready();
+        });
         scroll->setObjectName(QStringLiteral("blockedList"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -17,6 +17,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/settings/manage_devices_tile.h"
 #include "presentation/widgets/settings/manage_shares_tile.h"
 #include "presentation/widgets/sync/conflict_list_sheet.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -324,7 +325,7 @@ void SettingsCloudSyncSection::rebuild()
             card));
     }
     card->addRow(new ManageSharesTile(container(), router(), card));
-    // The devices' own row follows here.
+    card->addRow(new ManageDevicesTile(container(), router(), card));
 }
 
 Task<void> SettingsCloudSyncSection::unlockEncryptionKeys()

@@ -190,14 +190,6 @@ void SettingsDataSection::rebuild()
         .subtitle = settingsText("settings.dataSection.importFromBackup"),
         .chevron = true,
         .onTap = [this, held] { runDetached(RestoreDialog::show(*held, window())); } });
-    card->addRow({ .icon = 0xEA23,
-        .title = settingsText("team.achievements"),
-        .chevron = true,
-        .onTap = [this] { (void)router().push(QStringLiteral("/achievements")); } });
-    card->addRow({ .icon = 0xF20C,
-        .title = settingsText("gamification.leaderboard"),
-        .chevron = true,
-        .onTap = [this] { (void)router().push(QStringLiteral("/leaderboard")); } });
     card->addRow({ .icon = clearAll,
         .title = settingsText("settings.dataSection.clearCache"),
         .subtitle = settingsText("settings.dataSection.freeUpStorage"),

@@ -3,8 +3,12 @@
 #include "core/app_version.h"
 #include "core/network/error_text.h"
 #include "core/support/support_mailto.h"
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/home/player_home_markers.h"
 #include "data/providers/locale_preference_provider.h"
+#include "data/providers/update/app_update_controller.h"
 #include "presentation/dialogs/support_address_dialog.h"
+#include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
@@ -19,12 +23,14 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/tutorial/onboarding_state.h"
 #include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +47,37 @@ constexpr char32_t restartIcon = 0xF053;
 constexpr char32_t replayIcon = 0xE042;
 constexpr char32_t descriptionIcon = 0xE873;
 constexpr char32_t supportIcon = 0xF0E2;
+
+// The version row's chevron, with a dot on its corner while an update is ready to install.
+QWidget* versionChevron(bool updateReady)
+{
+    const AppTheme& theme = currentTheme();
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("versionChevron"));
+    holder->setFixedSize(24, 24);
+    auto* chevron = new IconLabel(SettingsIcons::chevronRight, 24, holder);
+    chevron->setObjectName(QStringLiteral("chevron"));
+    chevron->setColor(theme.scheme.onSurfaceVariant);
+    if (updateReady) {
+        auto* dot = new QFrame(holder);
+        dot->setObjectName(QStringLiteral("updateDot"));
+        dot->setFixedSize(8, 8);
+        dot->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 4px;").arg(theme.scheme.primary.name()));
+        dot->move(holder->width() - dot->width(), 0);
+    }
+    return holder;
+}
+
+// Both homes offer their lessons again: the "tutorials skipped" markers of the coach and the
+// player are cleared.
+Task<void> restoreHomeTutorials(state::ProviderContainer& held)
+{
+    Task<void> coach = held.notifier(coachHomeMarkersManagerProvider)->restoreTutorials();
+    co_await coach;
+    Task<void> player = held.notifier(playerHomeMarkersManagerProvider)->restoreTutorials();
+    co_await player;
+}
 
 // The about card: the version the page reads, the resets of the tours and the lessons, and
 // the ways to the help centre, the licences and support.
@@ -60,6 +97,8 @@ protected:
     {
         clearWatches();
         watch(localePreferenceProvider);
+        const std::optional<UpdateNotice> notice = watch(updateNoticeProvider);
+        const bool updateReady = notice && notice->kind == UpdateNotice::Kind::ready;
         clearCards();
         SettingsSectionCard* card = addCard(SettingsIcons::info, settingsText("settings.about"));
         const QString version = m_screen->version();
@@ -69,7 +108,7 @@ protected:
         card->addRow({ .icon = SettingsIcons::info,
             .title = settingsText("settings.aboutSection.version"),
             .subtitle = shown,
-            .chevron = true,
+            .trailing = versionChevron(updateReady),
             .onTap = [this] { runDetached(showAboutDialog(this, versionText())); } });
         card->addRow(new UpdateSettingsTile(container(), card));
         card->addRow(new BetaChannelTile(container(), card));
@@ -171,7 +210,14 @@ private:
                 "settings.aboutSection.resetOnboardingMessage", "reset-onboarding",
                 "settings.aboutSection.onboardingResetSuccess",
                 "settings.aboutSection.onboardingResetFailed", Scheduler::Milliseconds { 2000 } },
-            [held] { return held->notifier(onboardingStateProvider)->reset(); });
+            [held]() -> Task<void> {
+                Task<void> tours = held->notifier(onboardingStateProvider)->reset();
+                co_await tours;
+                Task<void> homes = restoreHomeTutorials(*held);
+                co_await homes;
+                Task<void> messages = held->notifier(appMessagesControllerProvider)->reset();
+                co_await messages;
+            });
     }
 
     Task<void> resetTutorial()
@@ -181,7 +227,12 @@ private:
                             "settings.aboutSection.resetTutorialMessage", "reset-tutorial",
                             "settings.aboutSection.tutorialResetSuccess",
                             "settings.aboutSection.tutorialResetFailed", std::nullopt },
-            [held] { return held->notifier(tutorialCompletionProvider)->resetAll(); });
+            [held]() -> Task<void> {
+                Task<void> lessons = held->notifier(tutorialCompletionProvider)->resetAll();
+                co_await lessons;
+                Task<void> homes = restoreHomeTutorials(*held);
+                co_await homes;
+            });
     }
 
     const SettingsScreen* m_screen;

@@ -17,6 +17,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/sharing/live_link_dialog.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
@@ -291,6 +292,9 @@ QWidget* ShareManagementScreen::buildContent(const ShareState& state, const Date
     const ShareCounts counts = countShares(state.known, now);
     const std::vector<ShareInfo> shown = filterShares(state.known, m_filter, now);
     auto* scroll = new FramelessScrollArea(this);
+    // A pull (or F5) reloads the list only; the refresh button also reloads the lookups.
+    state::ProviderContainer* held = &container();
+    new PullRefreshWatch(*scroll, [held] { return held->notifier(sharesProvider)->refresh(); });
     scroll->setObjectName(QStringLiteral("shares_list"));
     scroll->setWidgetResizable(true);
     auto* content = new QWidget(scroll);

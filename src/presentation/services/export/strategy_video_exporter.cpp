@@ -6,6 +6,7 @@
 #include "data/services/export/export_temp_folder.h"
 #include "data/services/sharing/strategy_codec.h"
 
+#include "core/async/run_off_thread.h"
 #include "core/async/scheduler.h"
 #include "core/platform_errors.h"
 #include "core/state/ref.h"
@@ -105,15 +106,35 @@ Task<QString> StrategyVideoExporter::render(QString branchId,
     const StrategyFrameRasteriser rasteriser(
         painter(options, size, stamp, strategy), width, height, encoder->frameBytes());
     co_await encoder->setup(plan.fps, height, output, width);
+    // The frames are painted on a worker, a batch ahead of the encoder, so that the window keeps
+    // its thread while a long play renders; the painter is immutable and the caches it uses are
+    // the worker's own.
+    constexpr int batch = 6;
+    const auto paintBatch = [&rasteriser, &sequence, n](int from) {
+        std::vector<ObjectStateMap> poses(sequence.frames().begin() + from,
+            sequence.frames().begin() + std::min(n, from + batch));
+        return runOffThread(
+            [](const StrategyFrameRasteriser& painter, const std::vector<ObjectStateMap>& states) {
+                std::vector<QByteArray> frames;
+                frames.reserve(states.size());
+                for (const ObjectStateMap& pose : states)
+                    frames.push_back(painter.rasterise(pose));
+                return frames;
+            },
+            rasteriser, std::move(poses));
+    };
     std::exception_ptr failure;
     try {
-        for (int i = 0; i < n; ++i) {
-            const QByteArray bytes = rasteriser.rasterise(sequence.frames()[std::size_t(i)]);
-            co_await encoder->addFrame(bytes);
-            if (onProgress)
-                onProgress(double(i + 1) / double(n));
-            if (i % 10 == 0)
-                co_await Scheduler::current().delay(0ms);
+        Task<std::vector<QByteArray>> next = paintBatch(0);
+        for (int from = 0; from < n; from += batch) {
+            const std::vector<QByteArray> frames = co_await next;
+            if (from + batch < n)
+                next = paintBatch(from + batch);
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                co_await encoder->addFrame(frames[k]);
+                if (onProgress)
+                    onProgress(double(from + int(k) + 1) / double(n));
+            }
         }
     } catch (...) {
         failure = std::current_exception();

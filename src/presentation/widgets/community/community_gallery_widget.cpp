@@ -12,6 +12,7 @@
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_search_results_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/wheel_delta.h"
 
@@ -19,6 +20,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -179,10 +181,12 @@ CommunityGalleryWidget::CommunityGalleryWidget(
     m_bar = new CommunityFilterBar(container, router, this);
     column->addWidget(m_bar);
     m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("galleryContent"));
     m_content->installEventFilter(this);
     column->addWidget(m_content, 1);
     m_search = new CommunitySearchResultsView(container, router, m_content);
     m_search->hide();
+    addRefreshKey(*this, [this] { pullToRefresh(); });
 
     listen(communitySortModeProvider, [this](const auto& previous, const CommunityFeedSort& next) {
         if (previous && *previous != next)
@@ -546,6 +550,30 @@ bool CommunityGalleryWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         layoutContent();
+    // A press on the first card dragged down by the pull distance pulls the feed fresh, as a
+    // wheel turned up there does.
+    if (watched == m_content && m_shows == Shows::pager) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragFrom.reset();
+            if (mouse->button() == Qt::LeftButton && m_currentPage == 0)
+                m_dragFrom = mouse->globalPosition().y();
+            break;
+        case QEvent::MouseMove:
+            if (m_dragFrom && (mouse->buttons() & Qt::LeftButton)
+                && mouse->globalPosition().y() - *m_dragFrom >= PullRefreshWatch::kPullDistance) {
+                m_dragFrom.reset();
+                pullToRefresh();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_dragFrom.reset();
+            break;
+        default:
+            break;
+        }
+    }
     return HolderWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 
 class QStackedLayout;
 
@@ -110,6 +111,8 @@ private:
     Shows m_shows = Shows::skeleton;
     int m_currentPage = 0;
     double m_wheel = 0;
+    // Where a press on the first card's page began, for a drag down that pulls once.
+    std::optional<double> m_dragFrom;
     bool m_hadPosts = false;
     QString m_searchText;
     TimerHandle m_refresh;

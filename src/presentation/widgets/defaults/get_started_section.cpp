@@ -10,6 +10,7 @@
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/tap_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,31 +28,6 @@ namespace {
 constexpr char32_t sparkle = 0xE65F;
 constexpr char32_t expandLess = 0xE5CE;
 constexpr int stripGap = 12;
-
-// A row that calls back when tapped.
-class TapRow : public QWidget {
-public:
-    TapRow(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        event->setAccepted(event->button() == Qt::LeftButton);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // The strip's sideways scrolling: the wheel's vertical turns move it too, and a press-drag
 // with the mouse pulls it along.

@@ -7,14 +7,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractScrollArea;
 class QFrame;
 
 namespace velmora {
 
+// F5 for `view`: a press that reaches a widget of `view`'s window runs `refresh` while `view`
+// is on screen and no modal route of another page (a dialog or sheet of the navigator) holds
+// the keys. Every refreshable view has it, through PullRefreshWatch or directly. UI thread.
+void addRefreshKey(QWidget& view, std::function<void()> refresh);
+
 // The desktop's form of pull to refresh over any scroll view: a wheel turned upwards by
-// `kPullDistance` logical pixels while the view is at its top starts the refresh, and a thin
+// `kPullDistance` logical pixels, or a press dragged down by as much, while the view is at its
+// top starts the refresh, and so does F5 while the view is on screen (`addRefreshKey`); a thin
 // strip along the top shows until it completes. A pull while one runs starts nothing. Lives as
 // long as the view it watches. UI thread.
 class PullRefreshWatch : public QObject {
@@ -27,12 +34,14 @@ public:
 
     bool isRefreshing() const { return *m_running; }
     QFrame* indicator() const { return m_indicator; }
+    // Starts a refresh as a pull does (an app bar's refresh action); nothing while one runs.
+    void startRefresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void startRefresh();
+    bool atTop() const;
 
     QAbstractScrollArea* m_area;
     // The watched objects as plain objects: while the area is destroyed its children still send
@@ -42,6 +51,8 @@ private:
     Refresh m_refresh;
     QFrame* m_indicator;
     double m_pulled = 0;
+    // The drag that may pull: where its press was, or none; it pulls once.
+    std::optional<double> m_dragFrom;
     std::shared_ptr<bool> m_running = std::make_shared<bool>(false);
 };
 
@@ -55,6 +66,7 @@ public:
     ~PullRefreshArea() override;
 
     bool isRefreshing() const { return m_watch->isRefreshing(); }
+    void startRefresh() { m_watch->startRefresh(); }
     // The strip shown while a refresh runs.
     QFrame* indicator() const { return m_watch->indicator(); }
 

@@ -46,13 +46,58 @@ QWidget* badgedIcon(char32_t glyph, int64_t count, const QColor& badge, const QC
     return holder;
 }
 
-ManageSharesTile::ManageSharesTile(
-    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+CountTile::CountTile(state::ProviderContainer& container, QWidget* parent)
     : HolderWidget(container, parent)
-    , m_router(&router)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+}
+
+void CountTile::showCount(const Shown& shown)
+{
+    const AppTheme& theme = currentTheme();
+    const QString key
+        = QStringLiteral("%1 %2 %3 %4 %5")
+              .arg(shown.loading     ? QStringLiteral("loading")
+                      : shown.failed ? QStringLiteral("failed")
+                                     : QString::number(shown.count),
+                  shown.title, shown.text, QString::number(theme.scheme.onSurface.rgba()))
+              .arg(theme.scheme.primary.rgba());
+    if (m_row && key == m_shown)
+        return;
+    m_shown = key;
+    if (m_row) {
+        layout()->removeWidget(m_row);
+        m_row->hide();
+        m_row->deleteLater();
+    }
+    if (shown.loading) {
+        auto* spinner = new ProgressMark(18);
+        spinner->setRunning(true);
+        m_row = new SettingsRow({ .icon = shown.icon,
+                                    .title = shown.title,
+                                    .subtitle = settingsText("app.loading"),
+                                    .trailing = spinner },
+            this);
+    } else {
+        m_row = new SettingsRow(
+            { .leading
+                = badgedIcon(shown.icon, shown.failed ? 0 : shown.count, theme.scheme.primary,
+                    shown.failed ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface),
+                .title = shown.title,
+                .subtitle = shown.text,
+                .chevron = true,
+                .onTap = shown.open },
+            this);
+    }
+    layout()->addWidget(m_row);
+}
+
+ManageSharesTile::ManageSharesTile(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : CountTile(container, parent)
+    , m_router(&router)
+{
     rebuildNow();
 }
 
@@ -70,61 +115,24 @@ void ManageSharesTile::rebuild()
     clearWatches();
     watch(localePreferenceProvider);
     const state::AsyncValue<ShareState> shares = watch(sharesProvider);
-    const AppTheme& theme = currentTheme();
     const bool loading = !shares.hasValue() && shares.isLoading();
     const bool failed = !loading
         && (!shares.hasValue() || (shares.value()->error && shares.value()->known.empty()));
     const int64_t live = loading || failed ? 0 : shares.value()->liveCountAt(DateTime::now());
-    const QString title = settingsText("settings.cloudSync.manageShares");
-    // A refresh answers "loading" and then the same list: the row stays as it is.
-    const QString shown = QStringLiteral("%1 %2 %3 %4")
-                              .arg(loading     ? QStringLiteral("loading")
-                                      : failed ? QStringLiteral("failed")
-                                               : QString::number(live),
-                                  title, QString::number(theme.scheme.onSurface.rgba()))
-                              .arg(theme.scheme.primary.rgba());
-    if (m_row && shown == m_shown)
-        return;
-    m_shown = shown;
-    if (m_row) {
-        layout()->removeWidget(m_row);
-        m_row->hide();
-        m_row->deleteLater();
-    }
     routing::AppRouter* at = m_router;
-    const auto open = [at] { at->push(QStringLiteral("/shares")); };
-    if (loading) {
-        auto* spinner = new ProgressMark(18);
-        spinner->setRunning(true);
-        m_row = new SettingsRow({ .icon = shareIcon,
-                                    .title = title,
-                                    .subtitle = settingsText("app.loading"),
-                                    .trailing = spinner },
-            this);
-    } else if (failed) {
-        m_row = new SettingsRow(
-            { .leading
-                = badgedIcon(shareIcon, 0, theme.scheme.primary, theme.scheme.onSurfaceVariant),
-                .title = title,
-                .subtitle = settingsText("settings.cloudSync.unableToLoadShares"),
-                .chevron = true,
-                .onTap = open },
-            this);
-    } else {
-        m_row = new SettingsRow(
-            { .leading = badgedIcon(shareIcon, live, theme.scheme.primary, theme.scheme.onSurface),
-                .title = title,
-                .subtitle = countText(live),
-                .chevron = true,
-                .onTap = open },
-            this);
-    }
-    layout()->addWidget(m_row);
+    // A refresh answers "loading" and then the same list: the row stays as it is.
+    showCount({ .loading = loading,
+        .failed = failed,
+        .count = live,
+        .icon = shareIcon,
+        .title = settingsText("settings.cloudSync.manageShares"),
+        .text = failed ? settingsText("settings.cloudSync.unableToLoadShares") : countText(live),
+        .open = [at] { at->push(QStringLiteral("/shares")); } });
 }
 
 void ManageSharesTile::showEvent(QShowEvent* event)
 {
-    HolderWidget::showEvent(event);
+    CountTile::showEvent(event);
     // After the first frame, while still on screen.
     QPointer<ManageSharesTile> self(this);
     Scheduler::current().addPostFrameCallback([self] {

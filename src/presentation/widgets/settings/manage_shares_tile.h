@@ -2,6 +2,10 @@
 
 #include "presentation/widgets/holder_widget.h"
 
+#include <QString>
+
+#include <functional>
+
 namespace velmora {
 
 namespace routing {
@@ -10,14 +14,42 @@ class AppRouter;
 
 class SettingsRow;
 
+// A settings row with a count: while loading its icon, the title, "Loading..." and a spinner;
+// failed, a grey icon, the failure text and a chevron; else the icon badged with the count, the
+// count's text and a chevron. A press on the last two runs `open`. The row is made anew only
+// when what it shows changes: a refresh that ends where it began keeps it. UI thread.
+class CountTile : public HolderWidget {
+public:
+    SettingsRow* row() const { return m_row; }
+
+protected:
+    CountTile(state::ProviderContainer& container, QWidget* parent);
+
+    struct Shown {
+        bool loading = false;
+        bool failed = false;
+        int64_t count = 0;
+        char32_t icon = 0;
+        QString title;
+        // The failure's text when failed, else the count's.
+        QString text;
+        std::function<void()> open;
+    };
+    void showCount(const Shown& shown);
+
+private:
+    SettingsRow* m_row = nullptr;
+    // What the row shows (kind, count, title, colours).
+    QString m_shown;
+};
+
 // "Manage Shares": how many of the user's links are live now, with the way to "/shares". Asks
 // for a fresh share list each time it is put on screen. UI thread.
-class ManageSharesTile : public HolderWidget {
+class ManageSharesTile : public CountTile {
 public:
     ManageSharesTile(
         state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent = nullptr);
 
-    SettingsRow* row() const { return m_row; }
     // What the subtitle says for `live` live links.
     static QString countText(int64_t live);
 
@@ -27,10 +59,6 @@ protected:
 
 private:
     routing::AppRouter* m_router;
-    SettingsRow* m_row = nullptr;
-    // What the row shows (kind, count, language, surface): a change of holders that leaves it
-    // the same keeps the row.
-    QString m_shown;
 };
 
 // A glyph with a count badge in `badge` colour, the badge only for a count above 0.

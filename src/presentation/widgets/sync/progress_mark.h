@@ -1,28 +1,14 @@
 #pragma once
 
-#include "core/animation/animation_controller.h"
-#include "core/subscription.h"
-
-#include <QWidget>
+#include "presentation/widgets/foundation/busy_ring.h"
 
 namespace velmora {
 
-// A turning arc in the theme's primary colour, driven by the scheduler's ticker while running.
-// UI thread.
-class ProgressMark final : public QWidget {
+// The busy ring of the sync and account screens: its stroke follows its size, and it waits for
+// `setRunning(true)` before it shows anything. UI thread.
+class ProgressMark final : public BusyRing {
 public:
     explicit ProgressMark(int diameter, QWidget* parent = nullptr);
-
-    void setRunning(bool running);
-    bool isRunning() const { return m_turn.isAnimating(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_diameter;
-    AnimationController m_turn { AnimationController::Milliseconds { 1000 } };
-    Subscription m_listener;
 };
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
+#include "domain/video/video_pace.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/theme/theme_host.h"
@@ -970,8 +971,10 @@ Task<void> TimelineWidget::runOpenTempoSheet(int index)
     const std::optional<int64_t> arrival = FrameTempo::arrivalOf(frames, index);
     if (!arrival || index >= int(frames.size()))
         co_return;
-    // The video sets no arrival until pacing views re-time frames from it.
-    const bool paced = false;
+    // With the video setting the pace, the arrivals inside its window come from the video: the
+    // sheet says so instead of offering a time of its own.
+    const bool paced = video_pace::paceViewOfStore(*store, container().read(videoReferenceProvider))
+                           .pacesArrivalOf(index);
     const auto ports = container().read(editorPortsProvider);
     if (ports)
         ports->autoAdvance(QStringLiteral("tempoSheetOpened"),

@@ -2,6 +2,7 @@
 
 #include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/tutorial/gesture_indicator.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -85,28 +86,6 @@ TutorialFieldCue keepCueClear(const TutorialFieldCue& cue, bool startIsFree, QSi
 double gestureSizeFor(QSizeF guide)
 {
     return std::clamp(std::min(guide.width(), guide.height()) * 0.34, 120.0, 260.0);
-}
-
-void paintGestureMark(QPainter& painter, const QRectF& square, const QColor& color, bool flipped)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (flipped) {
-        painter.translate(square.center().x() * 2.0, 0);
-        painter.scale(-1, 1);
-    }
-    const QRectF area = square.adjusted(4, 4, -4, -4);
-    QColor fill = color;
-    fill.setAlphaF(0.12);
-    painter.setPen(QPen(color, 3));
-    painter.setBrush(fill);
-    painter.drawEllipse(area.center(), area.width() * 0.42, area.height() * 0.42);
-    QColor tip = color;
-    tip.setAlphaF(0.55);
-    painter.setBrush(tip);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(area.center(), area.width() * 0.08, area.height() * 0.08);
-    painter.restore();
 }
 
 } // namespace tutorial_field_guide
@@ -199,9 +178,10 @@ void TutorialFieldGuide::paintGuide(QPainter& painter, double t) const
     painter.setRenderHint(QPainter::Antialiasing);
     if (cue->gestureType) {
         const double side = tutorial_field_guide::gestureSizeFor(QSizeF(size()));
-        tutorial_field_guide::paintGestureMark(painter,
-            QRectF(cue->start.x() - side / 2.0, cue->start.y() - side / 2.0, side, side), m_color,
-            false);
+        // The same loop as the guided tour's gesture cues, on the clock of this guide.
+        GestureIndicator::paintCue(painter,
+            QRectF(cue->start.x() - side / 2.0, cue->start.y() - side / 2.0, side, side),
+            *cue->gestureType, t, m_color, false);
         return;
     }
     if (cue->end)

@@ -48,10 +48,6 @@ TutorialFieldCue keepCueClear(const TutorialFieldCue& cue, bool startIsFree, QSi
 // The side of the looping gesture over a guide of this size.
 double gestureSizeFor(QSizeF guide);
 
-// The gesture mark inside `square`: a ring round a fingertip, light enough that what lies
-// under it stays readable; mirrored when `flipped`.
-void paintGestureMark(QPainter& painter, const QRectF& square, const QColor& color, bool flipped);
-
 } // namespace tutorial_field_guide
 
 // The lesson's hint over the field canvas: a pulsing ring where the user should act, a dashed

@@ -93,6 +93,15 @@ QString tutorialAnchorText(const TutorialAnchor& anchor)
         .arg(QLatin1String(roles[size_t(std::get<TutorialObjectAnchor>(anchor).role)]));
 }
 
+QString autoAdvanceConditionName(AutoAdvanceCondition condition)
+{
+    for (const auto& [known, text] : conditionNames) {
+        if (known == condition)
+            return QLatin1String(text);
+    }
+    return {};
+}
+
 std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& name)
 {
     for (const auto& [condition, text] : conditionNames) {
@@ -493,5 +502,20 @@ const state::Provider<TutorialProgress> tutorialProgressProvider {
         return resolveTutorialProgress(done, hasPlays, tutorialIdsForRole(player));
     },
 };
+
+void setLessonHighlightHidden(state::ProviderContainer& container, bool hidden)
+{
+    try {
+        if (!container.read(tutorialGuidanceProvider))
+            return;
+        const auto guidance = container.notifier(tutorialGuidanceProvider);
+        if (hidden)
+            guidance->dismissHighlight();
+        else
+            guidance->restoreHighlight();
+    } catch (...) {
+        // A lesson never breaks the control that reported to it.
+    }
+}
 
 } // namespace velmora

@@ -73,6 +73,8 @@ enum class AutoAdvanceCondition {
 // The condition the editor reports under `name` (the enumerator's own name, "objectCreated");
 // none for any other name.
 std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& name);
+// The condition's own name; empty for a value outside the enumeration.
+QString autoAdvanceConditionName(AutoAdvanceCondition condition);
 
 // Which object an object anchor follows.
 enum class TutorialObjectRole {
@@ -317,5 +319,9 @@ extern const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider;
 // step's spotlight, for a control that was just used. Nothing without a lesson. UI thread.
 void tellLesson(state::ProviderContainer& container, AutoAdvanceCondition condition,
     const std::optional<QString>& value = std::nullopt, bool hideHighlight = false);
+
+// Hides or restores the running lesson's spotlight, for a sheet opened over it. Nothing without a
+// lesson. UI thread.
+void setLessonHighlightHidden(state::ProviderContainer& container, bool hidden);
 
 } // namespace velmora

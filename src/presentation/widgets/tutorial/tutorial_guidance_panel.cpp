@@ -12,6 +12,7 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -452,6 +453,9 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_allDone->setFont(allFont);
     setTextColor(m_allDone, accent);
     done->addWidget(m_allDone);
+    // The last word of the last lesson: a tap closes it.
+    m_allDone->setCursor(Qt::PointingHandCursor);
+    m_allDone->installEventFilter(this);
     QObject::connect(m_nextTutorial, &QPushButton::clicked, this, [this] {
         run(&TutorialGuidance::dismissCompletion);
         if (m_open)
@@ -465,6 +469,20 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
 TutorialGuidancePanel::~TutorialGuidancePanel()
 {
     m_completionTimer.cancel();
+}
+
+bool TutorialGuidancePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_allDone
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease)
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The press is taken so that the release comes here.
+        if (event->type() == QEvent::MouseButtonRelease)
+            run(&TutorialGuidance::dismissCompletion);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TutorialGuidancePanel::run(void (TutorialGuidance::*operation)())

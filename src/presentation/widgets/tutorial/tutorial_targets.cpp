@@ -120,9 +120,14 @@ QList<QWidget*> widgetsNamed(const QWidget* root, const QString& objectName)
     QList<QWidget*> found;
     if (!root || objectName.isEmpty())
         return found;
-    for (QWidget* widget : root->findChildren<QWidget*>(objectName))
-        if (widget->isVisibleTo(root))
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        // A control that stands for several targets at once (the strip's first frame is also
+        // its last one) lists them in a property instead of its name.
+        if ((widget->objectName() == objectName
+                || widget->property(targetsProperty).toStringList().contains(objectName))
+            && widget->isVisibleTo(root))
             found.append(widget);
+    }
     return found;
 }
 

@@ -43,7 +43,10 @@ struct SpotlightTarget {
 // None when the widget is hidden, has no size or does not lie below `root`.
 std::optional<SpotlightTarget> spotlightTargetOf(const QWidget* widget, const QWidget* root);
 
-// The visible widgets below `root` with this object name, in creation order.
+// The property in which a widget lists the target ids it stands for besides its object name.
+inline constexpr const char* targetsProperty = "tutorialTargets";
+// The visible widgets below `root` with this object name (or listing it in `targetsProperty`),
+// in creation order.
 QList<QWidget*> widgetsNamed(const QWidget* root, const QString& objectName);
 // The first laid-out widget of the id's first object name.
 QWidget* firstTargetWidget(const QWidget* root, const QString& id);

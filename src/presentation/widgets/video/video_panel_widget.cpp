@@ -1,8 +1,11 @@
 #include "presentation/widgets/video/video_panel_widget.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/tap_row.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_sample_video.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -14,6 +17,7 @@
 #include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
 #include "domain/video/video_pace.h"
 #include "domain/video/youtube_playback.h"
 
@@ -25,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,6 +112,7 @@ void VideoPanelWidget::clearFace()
     m_playerRow = nullptr;
     m_follow = nullptr;
     m_links = nullptr;
+    m_rowTexts.reset();
     m_pace = nullptr;
     m_paceStatus = nullptr;
     m_notice = nullptr;
@@ -225,10 +231,28 @@ void VideoPanelWidget::buildVideoView()
     m_follow->setAutoRaise(true);
     followRow->addWidget(m_follow);
     column->addLayout(followRow);
+    column->addSpacing(4);
+    // Below the player the rest scrolls, faded at its edges: a long list of links stays reachable.
+    auto* scroll = new QScrollArea(m_face);
+    scroll->setObjectName(QStringLiteral("video_panel_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("video_panel_content"));
+    scroll->setWidget(content);
+    auto* faded = new EdgeFadeScrollHint(scroll,
+        { .color = currentTheme().scheme.surface, .axis = Qt::Vertical, .depth = 24 }, m_face);
+    column->addWidget(faded, 1);
+    QWidget* face = m_face;
+    m_face = content;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
     // The part of the video the play uses.
     auto* trim = new VideoFilmstripWidget(container(), m_face);
     column->addWidget(trim);
-    column->addSpacing(6);
+    column->addSpacing(10);
     connect(m_follow, &QToolButton::clicked, this, [this] {
         const auto transport = container().read(videoTransportProvider);
         transport->setFollow(!transport->state().follow);
@@ -258,22 +282,26 @@ void VideoPanelWidget::buildVideoView()
     m_pace->setObjectName(QStringLiteral("video_pace_switch"));
     m_pace->setCheckable(true);
     column->addWidget(m_pace);
-    connect(m_pace, &QPushButton::clicked, this,
-        [this](bool on) { referenceState(container()).setSyncPace(on); });
+    connect(m_pace, &QPushButton::clicked, this, [this](bool on) {
+        referenceState(container()).setSyncPace(on);
+        tellLesson(container(), AutoAdvanceCondition::videoPaceToggled,
+            on ? QStringLiteral("on") : QStringLiteral("off"));
+    });
     m_paceStatus = new QLabel(m_face);
     m_paceStatus->setObjectName(QStringLiteral("video_pace_caption"));
     m_paceStatus->setStyleSheet(QStringLiteral("font-size: 12px;"));
     column->addWidget(m_paceStatus);
-    column->addSpacing(6);
 
     auto* remove = new QPushButton(editorText("fieldEditor.videoReference.remove"), m_face);
     remove->setObjectName(QStringLiteral("video_remove_button"));
     // A text button in the error colour: removing is not the panel's main action.
     remove->setProperty("buttonKind", QStringLiteral("text"));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+    column->addSpacing(4);
     column->addWidget(remove);
     column->addStretch(1);
     connect(remove, &QPushButton::clicked, this, [this] { removeVideo(); });
+    m_face = face;
     m_column->addWidget(m_face);
     layoutPlayer();
 }
@@ -291,14 +319,10 @@ void VideoPanelWidget::refreshVideoView()
                                                      : "fieldEditor.videoReference.followOff"));
     m_follow->setAccessibleName(m_follow->toolTip());
 
-    while (QLayoutItem* item = m_linksColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (reference->timestamps().empty())
-        m_linksColumn->addWidget(dimmed(editorText("fieldEditor.videoReference.noLinks"), m_links));
+    // The rows as they read; rebuilt only when that changes, not on every playback report, so
+    // hover and clicks stay on the same widgets while the video plays.
     const auto rowStore = container().read(frameStoreProvider);
-    int64_t index = 0;
+    QStringList rowTexts;
     for (const VideoTimestamp& anchor : reference->timestamps()) {
         const QString branch = anchor.branchId().value_or(BranchNode::mainId);
         int64_t number = anchor.frameIndex();
@@ -313,7 +337,53 @@ void VideoPanelWidget::refreshVideoView()
             + QString::number(number);
         if (branch != BranchNode::mainId)
             text += QStringLiteral(" ↳");
-        auto* row = new QWidget(m_links);
+        rowTexts.append(text + u'\n' + anchor.label().value_or(QString()) + u'\n' + branch + u'\n'
+            + QString::number(anchor.frameIndex()));
+    }
+    if (!m_rowTexts || *m_rowTexts != rowTexts) {
+        m_rowTexts = rowTexts;
+        rebuildRows(*reference, rowTexts);
+    }
+
+    const auto store = container().read(frameStoreProvider);
+    const video_pace::PaceView view
+        = store ? video_pace::paceViewOfStore(*store, reference) : video_pace::PaceView {};
+    m_pace->setEnabled(view.window.has_value());
+    // Locked, the switch reads off whatever is stored: the stored choice applies once two
+    // links count again.
+    m_pace->setChecked(reference->syncPace() && view.window.has_value());
+    if (!view.window) {
+        m_paceStatus->setText(editorText("fieldEditor.videoReference.paceLocked"));
+    } else if (view.paced) {
+        m_paceStatus->setText(editorText("fieldEditor.videoReference.paceOn",
+            { { "from", QString::number(view.window->firstFrame) },
+                { "to", QString::number(view.window->lastFrame) },
+                { "seconds",
+                    QString::number(
+                        static_cast<double>(view.window->lastVideoMs - view.window->firstVideoMs)
+                            / 1000.0,
+                        'f', 1) } }));
+    } else {
+        m_paceStatus->setText(editorText("fieldEditor.videoReference.paceOff"));
+    }
+}
+
+void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStringList& rowTexts)
+{
+    while (QLayoutItem* item = m_linksColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (reference.timestamps().empty())
+        m_linksColumn->addWidget(dimmed(editorText("fieldEditor.videoReference.noLinks"), m_links));
+    int64_t index = 0;
+    for (const VideoTimestamp& anchor : reference.timestamps()) {
+        const QString text = rowTexts[qsizetype(index)].section(u'\n', 0, 0);
+        // A tap anywhere but on its unlink button goes to the linked frame.
+        auto* row = new TapRow([this, anchor] { navigateTo(anchor); }, m_links);
         row->setObjectName(QStringLiteral("video_anchor_%1").arg(index));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -341,26 +411,24 @@ void VideoPanelWidget::refreshVideoView()
         m_linksColumn->addWidget(row);
         ++index;
     }
+}
 
+void VideoPanelWidget::navigateTo(const VideoTimestamp& anchor)
+{
+    const QString branch = anchor.branchId().value_or(BranchNode::mainId);
+    const auto timeline = container().notifier(timelineControllerProvider);
+    const StillShown shown = stillShown();
+    const int64_t frame = anchor.frameIndex();
+    const auto scrub = [timeline, frame] { timeline->scrubToFrame(static_cast<int>(frame)); };
     const auto store = container().read(frameStoreProvider);
-    const video_pace::PaceView view
-        = store ? video_pace::paceViewOfStore(*store, reference) : video_pace::PaceView {};
-    m_pace->setEnabled(view.window.has_value());
-    m_pace->setChecked(reference->syncPace());
-    if (!view.window) {
-        m_paceStatus->setText(editorText("fieldEditor.videoReference.paceLocked"));
-    } else if (view.paced) {
-        m_paceStatus->setText(editorText("fieldEditor.videoReference.paceOn",
-            { { "from", QString::number(view.window->firstFrame) },
-                { "to", QString::number(view.window->lastFrame) },
-                { "seconds",
-                    QString::number(
-                        static_cast<double>(view.window->lastVideoMs - view.window->firstVideoMs)
-                            / 1000.0,
-                        'f', 1) } }));
-    } else {
-        m_paceStatus->setText(editorText("fieldEditor.videoReference.paceOff"));
+    if (store && store->currentBranchId() != branch) {
+        timeline->switchToBranch(branch).then([shown, scrub](const Task<void>& done) {
+            if (!done.error() && shown)
+                scrub();
+        });
+        return;
     }
+    scrub();
 }
 
 void VideoPanelWidget::linkCurrentFrame()
@@ -412,21 +480,23 @@ void VideoPanelWidget::storeLink(const VideoTimestamp& anchor, int64_t frameNumb
             video_pace::paceViewOfStore(*store, after).anchors)
             usable = usable || a.frameIndex == anchor.frameIndex();
     }
-    if (!m_notice)
-        return;
-    const QString n = QString::number(frameNumber);
-    m_notice->setText(usable
-            ? (replaced ? editorText("fieldEditor.videoReference.linkReplaced", { { "n", n } })
-                        : QString())
-            : editorText("fieldEditor.videoReference.linkIgnored", { { "n", n } }));
-    m_notice->setVisible(!m_notice->text().isEmpty());
-    m_noticeTimer.cancel();
-    const StillShown shown = stillShown();
-    m_noticeTimer = Scheduler::current().singleShot(
-        Scheduler::Milliseconds(usable ? 2000 : 4000), [this, shown] {
-            if (shown && m_notice)
-                m_notice->hide();
-        });
+    if (m_notice) {
+        const QString n = QString::number(frameNumber);
+        m_notice->setText(usable
+                ? (replaced ? editorText("fieldEditor.videoReference.linkReplaced", { { "n", n } })
+                            : QString())
+                : editorText("fieldEditor.videoReference.linkIgnored", { { "n", n } }));
+        m_notice->setVisible(!m_notice->text().isEmpty());
+        m_noticeTimer.cancel();
+        const StillShown shown = stillShown();
+        m_noticeTimer = Scheduler::current().singleShot(
+            Scheduler::Milliseconds(usable ? 2000 : 4000), [this, shown] {
+                if (shown && m_notice)
+                    m_notice->hide();
+            });
+    }
+    tellLesson(container(), AutoAdvanceCondition::videoAnchorLinked,
+        usable ? QStringLiteral("usable") : QStringLiteral("ignored"));
 }
 
 VideoLinkDialog* VideoPanelWidget::linkDialog() const
@@ -451,7 +521,7 @@ void VideoPanelWidget::layoutPlayer()
     if (!m_playerRow || !m_player)
         return;
     const int w = std::max(0, width() - 24);
-    const int h = std::clamp(height() - 24 - 220, 0, w * 9 / 16);
+    const int h = std::clamp(height() - 24 - 150, 0, w * 9 / 16);
     m_playerRow->setFixedHeight(h);
     const int pw = h * 16 / 9;
     m_player->setGeometry((w - pw) / 2, 0, pw, h);

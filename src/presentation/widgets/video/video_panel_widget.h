@@ -5,6 +5,7 @@
 #include "core/async/scheduler.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class VideoLinkDialog;
+class VideoReference;
 class VideoTimestamp;
 class YoutubeEmbedWidget;
 
@@ -49,6 +51,9 @@ private:
     void buildVideoView();
     void clearFace();
     void refreshVideoView();
+    void rebuildRows(const VideoReference& reference, const QStringList& rowTexts);
+    // Goes to the anchored frame, on its branch.
+    void navigateTo(const VideoTimestamp& anchor);
     void storeLink(const VideoTimestamp& anchor, int64_t frameNumber);
     void removeVideo();
     void layoutPlayer();
@@ -65,6 +70,8 @@ private:
     QToolButton* m_follow = nullptr;
     QWidget* m_links = nullptr;
     QVBoxLayout* m_linksColumn = nullptr;
+    // What the rows show now; none before they are first built.
+    std::optional<QStringList> m_rowTexts;
     QPushButton* m_pace = nullptr;
     QLabel* m_paceStatus = nullptr;
     QLabel* m_notice = nullptr;

@@ -195,7 +195,7 @@ TEST_F(RemoteCommunityRepositoryTest, FeedPagesCursorTrendingAndAuthorViews)
 
 TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
 {
-    const char* titles[] = { "50% press", "500 press", "a,b(c)\"d\\e", "abcde", "plain" };
+    const char* titles[] = { "50% press", "500 press", "a,b(c)\"d\\e", "abcde", "plain", "x*y" };
     int second = 10;
     for (const char* title : titles) {
         seed({ .title = QString::fromUtf8(title),
@@ -213,6 +213,10 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
         { "\"d\\", { "a,b(c)\"d\\e" } },
         { "PRESS", { "500 press", "50% press" } },
         { "a_c", {} },
+        // The protocol reads "*" as a wildcard: it still matches only itself.
+        { "*", { "x*y" } },
+        { "X*Y", { "x*y" } },
+        { "a*c", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -227,7 +231,7 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
     }
     // The handle is searched too, "@" dropped.
     const auto byHandle = await(repo->searchPosts({ .searchText = u'@' + handle }));
-    EXPECT_EQ(byHandle.size(), 5u);
+    EXPECT_EQ(byHandle.size(), 6u);
 
     // Authors: "@" dropped, "_" only an underscore; five handles with the most rows.
     const QString tag = QStringLiteral("x") + uuid().left(6);
@@ -242,6 +246,8 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
                 .createdAt = QStringLiteral("2024-05-01T00:%1:%2Z").arg(i + 10).arg(r + 10) });
         }
     }
+    EXPECT_TRUE(await(repo->searchAuthors(tag + QStringLiteral("*"))).empty())
+        << "no handle holds a star";
     const auto underscored = await(repo->searchAuthors(u'@' + under));
     ASSERT_EQ(underscored.size(), 1u);
     EXPECT_EQ(underscored[0].handle, under);

@@ -19,6 +19,14 @@ protected:
         TeamStandinTest::SetUp();
         player = joined(TeamRole::player);
         repository = std::make_unique<GamificationRepository>(player.device->backend(), nullptr);
+        // One team play viewed to the end: the backend takes only unlocks the player earned.
+        ownerSql(QStringLiteral("INSERT INTO public.team_strategies (id, team_id, gsk_version) "
+                                "VALUES ('%1-play', '%1', 1)")
+                     .arg(team.id()));
+        ownerSql(QStringLiteral("INSERT INTO public.team_strategy_views (id, team_id, "
+                                "team_strategy_id, viewer_id, completion_status) VALUES "
+                                "(gen_random_uuid(), '%1', '%1-play', '%2', 'completed')")
+                     .arg(team.id(), player.userId()));
     }
 
     // The player's unlock rows of one achievement, read by the owner's client.
@@ -67,8 +75,8 @@ TEST_F(GamificationRepositoriesTest, ForgedAwardsAreRefused)
         const char* id;
         int64_t points;
     };
-    for (const Case& c :
-        { Case { "firstSteps", 500 }, Case { "grandMaster", 10 }, Case { "firststeps", 10 } }) {
+    for (const Case& c : { Case { "firstSteps", 500 }, Case { "grandMaster", 10 },
+             Case { "firststeps", 10 }, Case { "strategist5", 25 } }) {
         EXPECT_ANY_THROW(await(repository->recordAchievementUnlock(c.id, c.points, team.id())))
             << c.id;
         EXPECT_EQ(unlockRows(player.userId(), c.id), 0) << c.id;

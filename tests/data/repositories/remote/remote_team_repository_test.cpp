@@ -253,7 +253,9 @@ TEST_F(RemoteTeamRepositoryTest, RefusalsBecomeTeamExceptions)
     await(owner.teams->leaveTeam(id));
     EXPECT_EQ(await(owner.teams->getTeamChecked(id)), std::nullopt);
     await(player.teams->dissolveTeam(id));
-    EXPECT_EQ(await(player.teams->getTeamChecked(id)), std::nullopt);
+    // The row stays for the former members, marked dissolved, so they tell it from a removal.
+    EXPECT_TRUE(await(player.teams->getTeamChecked(id)).has_value());
+    EXPECT_TRUE(await(player.teams->getUserTeamsChecked()).empty());
 }
 
 TEST_F(RemoteTeamRepositoryTest, FailedSeedingRollsTheTeamBack)

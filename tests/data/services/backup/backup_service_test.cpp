@@ -13,6 +13,7 @@
 
 #include "../../repositories/storage_test_support.h"
 #include "backup_test_support.h"
+#include "support/wait_for_task.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,11 +94,12 @@ protected:
     }
 
     std::shared_ptr<BackupService> service(std::optional<QString> userId = std::nullopt,
-        std::shared_ptr<BackupLibrary> library = nullptr)
+        std::shared_ptr<BackupLibrary> library = nullptr, bool offThread = false)
     {
         if (!library)
             library = std::make_shared<StorageBackupLibrary>(m_storage, m_plans, userId);
         BackupService::Options options;
+        options.offThread = offThread;
         options.kdf = kSmallKdf;
         options.clock = [] { return at("2025-03-09T13:05:07Z"); };
         options.derive = m_deriver.deriver();
@@ -446,6 +448,38 @@ Json comparable(Json json, const QHash<QString, QString>& names)
     if (json.contains("metadata") && json["metadata"].is_object())
         json["metadata"].erase("userRole");
     return json;
+}
+
+// Packing and reading on the thread pool (as the application runs them) give the same archive,
+// the same progress in the same order and the same restore as the same slices inline.
+TEST_F(BackupServiceTest, OffTheWindowThreadTheArchiveProgressAndRestoreAreTheSame)
+{
+    seed();
+    std::vector<BackupProgress> inlineSteps;
+    const BackupFile inlineFile
+        = settle(create(service(QStringLiteral("u1")), {}, std::nullopt, &inlineSteps));
+    std::vector<BackupProgress> workerSteps;
+    const auto packer = service(QStringLiteral("u1"), nullptr, true);
+    const Task<BackupFile> packing = create(packer, {}, std::nullopt, &workerSteps);
+    EXPECT_FALSE(packing.isReady()) << "the packing is handed to a worker";
+    testing::waitFor(packing);
+    ASSERT_TRUE(packing.isReady());
+    EXPECT_EQ(packing.result().bytes, inlineFile.bytes);
+    EXPECT_EQ(workerSteps, inlineSteps);
+
+    testing::await(m_storage->strategies().permanentDeleteStrategy(playId("a")));
+    std::vector<BackupProgress> readSteps;
+    const auto restorer = service(QStringLiteral("u1"), nullptr, true);
+    const Task<RestoreReport> restoring = restorer->restore(
+        inlineFile.bytes, kSuffix, [&](const BackupProgress& p) { readSteps.push_back(p); },
+        std::nullopt);
+    testing::waitFor(restoring);
+    ASSERT_TRUE(restoring.isReady());
+    EXPECT_EQ(restoring.result().restored, (BackupCounts { .strategies = 1 }));
+    ASSERT_GE(readSteps.size(), 2u);
+    EXPECT_EQ(readSteps.front(), (BackupProgress { BackupStep::read, 0, 7 }));
+    EXPECT_EQ(readSteps[6], (BackupProgress { BackupStep::read, 6, 7 }));
+    EXPECT_EQ(readSteps.back(), (BackupProgress { BackupStep::restore, 0, 1 }));
 }
 
 TEST_F(BackupServiceTest, ASealedRoundTripIntoAnEmptyLibraryKeepsEveryRecord)

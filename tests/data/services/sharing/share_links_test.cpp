@@ -4,6 +4,7 @@
 #include "data/providers/sharing/share_provider.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/crypto/secure_wipe_watch.h"
 
 #include "core/errors/business_exceptions.h"
 #include "core/errors/storage_exceptions.h"
@@ -398,6 +399,31 @@ TEST_F(ShareLinksTest, OpeningWithoutCountingLeavesTheViews)
     EXPECT_EQ(log[0].accessorId, std::nullopt);
     EXPECT_EQ(log[1].accessorId, other->userId);
     EXPECT_EQ(log[1].deviceType, QStringLiteral("app"));
+}
+
+TEST_F(ShareLinksTest, OpeningALinkWipesTheOnlyBufferOfItsContentKey)
+{
+    QByteArray contentKey;
+    const ShareResult link = create({}, &contentKey);
+    ASSERT_EQ(contentKey.size(), 32);
+    struct Wiped {
+        QByteArray bytes;
+        bool shared;
+    };
+    std::vector<Wiped> wiped;
+    setSecureWipeWatch([&wiped](const QByteArray& bytes, bool shared) {
+        wiped.push_back({ QByteArray(bytes.constData(), bytes.size()), shared });
+    });
+    auto other = otherAccount();
+    (void)await(serviceOf(*other)->retrieveShare(link.shareId, link.shareKeyFragment(), false));
+    setSecureWipeWatch({});
+    const auto found = std::find_if(
+        wiped.begin(), wiped.end(), [&](const Wiped& each) { return each.bytes == contentKey; });
+    ASSERT_NE(found, wiped.end()) << "the content key is wiped";
+    // A copy left with the awaited task would keep the key's bytes after the wipe.
+    EXPECT_FALSE(found->shared) << "the wipe reached the bytes the key used";
+    for (const Wiped& each : wiped)
+        EXPECT_FALSE(each.shared);
 }
 
 TEST_F(ShareLinksTest, TheColumnFormsDecodeAlike)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -180,6 +182,36 @@ TEST_F(DialogTest, RenderingShowsTheBarAndThePercent)
     EXPECT_TRUE(
         shownTexts(*shown).contains(QStringLiteral("Export failed: FFmpeg (libx264) failed: x")));
     EXPECT_TRUE(withText<QPushButton>(*shown, QStringLiteral("Export"))->isEnabled());
+}
+
+// Escape and the window's close button cancel an idle export dialog and do nothing while it
+// renders.
+TEST_F(DialogTest, EscapeAndCloseCancelOnlyWhileIdle)
+{
+    for (const bool byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "Escape" : "close");
+        open(false, false);
+        const auto shown = dialog(exportPlay(2));
+        shown->setVisible(true);
+        const auto leave = [&] {
+            if (byEscape) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(shown.get(), &escape);
+            } else {
+                shown->close();
+            }
+            drainMicrotasks();
+        };
+        container->notifier(exportVideoControllerProvider)
+            ->setState(ExportVideoProgress::rendering(0.5));
+        drainMicrotasks();
+        leave();
+        EXPECT_TRUE(shown->isVisible()) << "rendering";
+        container->notifier(exportVideoControllerProvider)->setState(ExportVideoProgress::idle());
+        drainMicrotasks();
+        leave();
+        EXPECT_FALSE(shown->isVisible()) << "idle";
+    }
 }
 
 TEST_F(DialogTest, ExportDeliversOnceAndCloses)

@@ -28,11 +28,14 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -278,6 +281,37 @@ TEST_F(CommunityPaging, TheGalleryAsksForTheNextPageNearTheEndOnceAndSaysWhenItI
     EXPECT_FALSE(view->swipeHintShown()) << "until the user comes back to the first post";
 }
 
+TEST_F(CommunityPaging, F5OrADragDownOnTheFirstCardPullsTheFeedFresh)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->feed = postsOf(3, "p");
+    auto view = gallery();
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
+    ASSERT_EQ(backend->feedQueries.size(), 1u);
+
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(
+        QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), &f5);
+    settle();
+    EXPECT_EQ(backend->feedQueries.size(), 2u) << "F5";
+
+    // A drag down on the page's ground, as far as a pull goes.
+    QWidget* content = view->findChild<QWidget*>(QStringLiteral("galleryContent"));
+    ASSERT_NE(content, nullptr);
+    const auto send = [content](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(
+            type, QPointF(at), content->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(content, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(20, 40), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(20, 80), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(20, 140), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(20, 140), Qt::LeftButton, Qt::NoButton);
+    settle();
+    EXPECT_EQ(backend->feedQueries.size(), 3u) << "the drag";
+}
+
 TEST_F(CommunityPaging, FilterChangesSettleBeforeOneFetchAndAnOldFeedIsFetchedOnReturn)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
@@ -517,7 +551,8 @@ TEST_F(CommunityPaging, AShareWithoutAClipAttachesThePostsThumbnailFromPublicSto
     }
 }
 
-// The block list's backend: unblocking always succeeds.
+// The block list's backend: an unblock removes the row, answering `removes` (false: it was gone
+// already, unblocked from another device).
 class ScriptedBlocks final : public CommunityModerationRepository {
 public:
     ScriptedBlocks()
@@ -528,10 +563,11 @@ public:
     Task<bool> unblock(QString blockedId) override
     {
         unblocked << blockedId;
-        return Task<bool>::ready(true);
+        return Task<bool>::ready(removes);
     }
     Task<std::vector<BlockedUser>> listMyBlocks() override
     {
+        ++lists;
         std::vector<BlockedUser> left;
         for (const BlockedUser& user : blocked)
             if (!unblocked.contains(user.blockedId))
@@ -540,6 +576,8 @@ public:
     }
     std::vector<BlockedUser> blocked;
     QStringList unblocked;
+    bool removes = true;
+    int lists = 0;
 };
 
 TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
@@ -564,10 +602,13 @@ TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
     ASSERT_EQ(screen->body(), BlockedAccountsScreen::Body::list);
     const struct {
         const char* id;
+        bool removes;
         const char* said;
-    } cases[] = { { "b", "Former member unblocked" }, { "a", "@coach_ann unblocked" } };
+    } cases[]
+        = { { "b", false, "Former member unblocked" }, { "a", true, "@coach_ann unblocked" } };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.said);
+        blocks->removes = each.removes;
         const QString name = QString::fromLatin1(each.id) == QStringLiteral("a")
             ? QStringLiteral("@coach_ann")
             : QStringLiteral("Former member");
@@ -584,6 +625,36 @@ TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
         EXPECT_TRUE(blocks->unblocked.contains(QString::fromLatin1(each.id)));
         EXPECT_FALSE(shownTexts(screen).contains(name));
     }
+}
+
+TEST_F(CommunityPaging, TheBlockedListLoadsAgainByF5AndByAPullPastItsTop)
+{
+    const auto blocks = std::make_shared<ScriptedBlocks>();
+    BlockedUser user;
+    user.blockedId = QStringLiteral("a");
+    user.handle = QStringLiteral("coach_ann");
+    blocks->blocked = { user };
+    overrideWith(communityModerationRepositoryProvider.overrideWithValue(
+        std::static_pointer_cast<CommunityModerationRepository>(blocks)));
+    overrideWith(
+        currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("user-1"))));
+    openAsCoach(signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org")),
+        QStringLiteral("/settings/blocked-accounts"));
+    auto* screen = dynamic_cast<BlockedAccountsScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->body(), BlockedAccountsScreen::Body::list);
+    const int before = blocks->lists;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(screen, &f5);
+    settle();
+    EXPECT_EQ(blocks->lists, before + 1);
+    auto* area = screen->findChild<QScrollArea*>(QStringLiteral("blockedList"));
+    ASSERT_NE(area, nullptr);
+    QWheelEvent pull(QPointF(20, 20), area->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &pull);
+    settle();
+    EXPECT_EQ(blocks->lists, before + 2);
 }
 
 } // namespace

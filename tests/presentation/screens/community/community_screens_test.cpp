@@ -58,9 +58,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 namespace velmora::testing {
 
@@ -374,8 +376,11 @@ TEST(MyReports, StatusTargetAndDateTexts)
 TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
 {
     auto list = std::make_shared<std::vector<CommunityReport>>();
-    overrideWith(myReportsProvider.overrideWith(
-        [list](state::Ref&) { return Task<std::vector<CommunityReport>>::ready(*list); }));
+    auto loads = std::make_shared<int>(0);
+    overrideWith(myReportsProvider.overrideWith([list, loads](state::Ref&) {
+        ++*loads;
+        return Task<std::vector<CommunityReport>>::ready(*list);
+    }));
     openAsCoach(AuthState::signedOut(), QStringLiteral("/community/my-reports"));
     auto* screen = dynamic_cast<MyReportsScreen*>(topPage());
     ASSERT_NE(screen, nullptr);
@@ -393,6 +398,20 @@ TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
     EXPECT_TRUE(texts.contains("Overload left"));
     EXPECT_TRUE(texts.contains("Under review"));
     EXPECT_TRUE(texts.contains("Spam or misleading"));
+
+    // The list loads again by F5 and by a pull past its top.
+    const int before = *loads;
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(screen, &f5);
+    settle();
+    EXPECT_EQ(*loads, before + 1);
+    auto* area = screen->findChild<QScrollArea*>(QStringLiteral("reportList"));
+    ASSERT_NE(area, nullptr);
+    QWheelEvent pull(QPointF(20, 20), area->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &pull);
+    settle();
+    EXPECT_EQ(*loads, before + 2);
 }
 
 TEST_F(CommunityScreens, TheReportSheetSendsOnlyWithACategoryAndKeepsInputAfterAFailure)

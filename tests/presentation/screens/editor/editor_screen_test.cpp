@@ -13,6 +13,8 @@
 
 #include "domain/document/save_status.h"
 
+#include "core/analytics/analytics_service.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -260,6 +262,25 @@ TEST_F(EditorScreenTest, AClickOnTheOverflowButtonOpensTheEntriesOfTheMoment)
         menu->close();
         settleUi();
     }
+}
+
+// Help opens the help centre on the editor's topic by its wire name, and records the opening.
+TEST_F(EditorScreenTest, HelpOpensTheHelpCentreOnTheEditorTopic)
+{
+    QStringList recorded;
+    const AnalyticsSink previous = setAnalyticsSink([&recorded](const AnalyticsEvent& event) {
+        recorded.append(event.name + QLatin1Char(' ')
+            + QString::fromStdString(event.properties ? event.properties->dump() : ""));
+    });
+    show({});
+    navigations.clear();
+    screen->handleMenuAction(QStringLiteral("help"));
+    settleUi();
+    setAnalyticsSink(previous);
+    EXPECT_EQ(navigations, QStringList { QStringLiteral("push /help-centre?topic=editor_tools") });
+    EXPECT_TRUE(recorded.contains(
+        QStringLiteral(R"(help_centre_opened {"source":"editor","topic":"editor_tools"})")))
+        << recorded.join(u'|').toStdString();
 }
 
 TEST_F(EditorScreenTest, PresentationModeSwapsTheToolbar)

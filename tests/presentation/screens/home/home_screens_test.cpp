@@ -2,12 +2,15 @@
 #include "data/providers/home/coach_home_focus_provider.h"
 #include "data/providers/home/coach_home_markers.h"
 #include "data/providers/home/home_clock.h"
+#include "data/providers/home/player_home_markers.h"
 #include "data/providers/planner/merged_sessions_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
+#include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/providers/team/exercises/exercise_seed_providers.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/screens/browser/browser_tour.h"
@@ -15,6 +18,8 @@
 #include "presentation/screens/home/month_calendar_section.h"
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/theme/text_scaler.h"
+#include "presentation/widgets/community/share_sheet.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
 #include "presentation/widgets/home/player_cards.h"
@@ -26,8 +31,12 @@
 
 #include "../routed_screen_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -55,14 +64,37 @@ const DateTime kNow = at(4, 10);
 
 class FixedPlays : public StrategiesMetadataCache {
 public:
-    explicit FixedPlays(MetadataList plays)
+    explicit FixedPlays(MetadataList plays, std::shared_ptr<int> reads = {})
         : m_plays(std::move(plays))
+        , m_reads(std::move(reads))
     {
     }
-    Task<MetadataList> build() override { return Task<MetadataList>::ready(m_plays); }
+    Task<MetadataList> build() override
+    {
+        if (m_reads)
+            ++*m_reads;
+        return Task<MetadataList>::ready(m_plays);
+    }
 
 private:
     MetadataList m_plays;
+    std::shared_ptr<int> m_reads;
+};
+
+// The team's shared plays, as listed.
+class FixedTeamPlays : public TeamStrategies {
+public:
+    explicit FixedTeamPlays(std::vector<TeamStrategy> plays)
+        : m_plays(std::move(plays))
+    {
+    }
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::ready(m_plays);
+    }
+
+private:
+    std::vector<TeamStrategy> m_plays;
 };
 
 // A library whose read never ends.
@@ -124,15 +156,19 @@ protected:
         RoutedScreenTest::TearDown();
         routing::AppRouter::clearScreenFactoriesForTesting();
     }
-    void use(MetadataList library, std::vector<ScheduledSession> sessions = {}, bool team = false)
+    void use(MetadataList library, std::vector<ScheduledSession> sessions = {}, bool team = false,
+        std::vector<TeamStrategy> teamPlays = {})
     {
         overrideWith(homeFixedNowProvider.overrideWithValue(kNow));
+        const std::shared_ptr<int> reads = libraryReads;
         overrideWith(strategiesMetadataCacheProvider.overrideWith(
-            [library] { return std::make_shared<FixedPlays>(library); }));
-        if (team)
+            [library, reads] { return std::make_shared<FixedPlays>(library, reads); }));
+        if (team) {
             overrideWith(
                 currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
-        else
+            overrideWith(teamStrategiesProvider.overrideWith(
+                [teamPlays] { return std::make_shared<FixedTeamPlays>(teamPlays); }));
+        } else
             overrideWith(
                 currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
         overrideWith(mergedSessionsProvider.overrideWithValue(std::move(sessions)));
@@ -150,6 +186,8 @@ protected:
         showHome(UserRole::coach, location);
     }
     template<typename W> W* find() { return findWidget<W>(host.get()); }
+    // How often the library was read.
+    std::shared_ptr<int> libraryReads = std::make_shared<int>(0);
     QPushButton* buttonNamed(const QString& key)
     {
         for (QPushButton* b : host->findChildren<QPushButton*>(key)) {
@@ -518,6 +556,116 @@ TEST_F(HomeScreensTest, APlayerWithPlaysResumesTheLatest)
     buttonNamed(QStringLiteral("now-cta"))->click();
     settle();
     EXPECT_EQ(location(), QStringLiteral("/strategy-editor?id=p0&autoPlay=true"));
+}
+
+// Far enough from now that whichever clock stamps the player's last look, it lies between.
+constexpr int kLater = 24 * 800;
+
+// A play shared with the team `hours` after now, archived when asked.
+TeamStrategy teamPlay(const char* id, int hours, bool archived = false)
+{
+    return TeamStrategy(TeamStrategy::Fields { .id = QString::fromLatin1(id),
+        .teamId = QStringLiteral("team-1"),
+        .sharedAt = DateTime::now().addMicroseconds(int64_t(hours) * 3600 * 1000000),
+        .status = archived ? TeamStrategyStatus::archived : TeamStrategyStatus::active });
+}
+
+// A team player without plays of their own: the team's plays lead the now card, new ones (shared
+// after the player last looked, archived ones never) before the playbook.
+TEST_F(HomeScreensTest, TheTeamsPlaysLeadThePlayersNowCard)
+{
+    use({}, {}, true,
+        { teamPlay("t1", kLater), teamPlay("t2", kLater), teamPlay("t3", -kLater),
+            teamPlay("t4", kLater, true) });
+    overrideWith(trainingPlansProvider.overrideWithValue({}));
+    showPlayerHome();
+    await(container().notifier(playerHomeMarkersManagerProvider)->skipTutorials());
+    settle();
+    auto* card = find<PlayerNowCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleText(), QStringLiteral("Team Strategies")) << "never looked: nothing new";
+    EXPECT_EQ(card->buttonText(), QStringLiteral("Open team playbook"));
+
+    await(container().notifier(playerHomeMarkersManagerProvider)->markTeamContentSeen());
+    settle();
+    card = find<PlayerNowCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleText(), QStringLiteral("2 new strategies"));
+    buttonNamed(QStringLiteral("now-cta"))->click();
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/team/strategies"));
+}
+
+// "Scan a code" on the now card and the rail's step left both open the play import dialog; one
+// closed without a play reloads nothing.
+class PlayerImportTest : public HomeScreensTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PlayerImportTest, ScanACodeAndTheRailsAddPlaysOpenTheImport)
+{
+    const bool team = GetParam();
+    use({}, {}, team, { teamPlay("t1", -2) });
+    overrideWith(trainingPlansProvider.overrideWithValue({}));
+    showPlayerHome();
+    await(container().notifier(playerHomeMarkersManagerProvider)->skipTutorials());
+    settle();
+    QPushButton* button
+        = buttonNamed(team ? QStringLiteral("rail-todo") : QStringLiteral("now-cta"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    const int reads = *libraryReads;
+    button->click();
+    settle();
+    auto* dialog = host->findChild<ImportStrategyDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    // Closed with Escape, without a play.
+    auto* barrier = host->findChild<QWidget*>(QStringLiteral("ModalBarrier"));
+    ASSERT_TRUE(barrier);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(barrier, &escape);
+    for (int frame = 0; frame < 40; ++frame)
+        advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("player-welcome"));
+    EXPECT_EQ(location(), QStringLiteral("/player"));
+    EXPECT_EQ(*libraryReads, reads);
+}
+
+// The collect card alone, and the rail over the team's playbook.
+INSTANTIATE_TEST_SUITE_P(Ways, PlayerImportTest, ::testing::Values(false, true));
+
+// "Ask my coach" shows the message in the share sheet, not silently on the clipboard.
+TEST_F(HomeScreensTest, AskMyCoachOpensTheShareSheetWithTheMessage)
+{
+    use({});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    showPlayerHome();
+    buttonNamed(QStringLiteral("ask-my-coach"))->click();
+    settle();
+    auto* sheet = host->findChild<ShareSheetPanel*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    QStringList texts;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("can you invite me?")))
+        << qPrintable(texts.join(u'|'));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+// F5, the wheel or a drag at the top read the library again.
+TEST_F(HomeScreensTest, F5OrAPullReloadsThePlayerHome)
+{
+    use(plays(2));
+    showPlayerHome();
+    auto* home = find<PlayerWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(home->pull());
+    const int reads = *libraryReads;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(home, &press);
+    settle();
+    EXPECT_EQ(*libraryReads, reads + 1);
+    EXPECT_EQ(find<PlayerNowCard>()->titleText(), QStringLiteral("Play 0"));
 }
 
 // A published team plan of one play, tomorrow: the player's lead plan.

@@ -1,6 +1,8 @@
 #include "settings_fixture.h"
 
+#include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_blocks_provider.h"
+#include "data/providers/device_provider.h"
 #include "data/providers/notification_preferences_provider.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/providers/team/settings_team_provider.h"
@@ -10,11 +12,14 @@
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/settings/manage_devices_tile.h"
 #include "presentation/widgets/settings/manage_shares_tile.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -53,6 +58,24 @@ class HeldShares final : public Shares {
 public:
     Task<ShareState> build() override { return Task<ShareState>::ready(ShareState {}); }
 };
+
+class HeldDevices final : public DeviceSessions {
+public:
+    Task<DeviceSessionsState> build() override
+    {
+        return Task<DeviceSessionsState>::ready(DeviceSessionsState {});
+    }
+};
+
+DeviceSession device(int i, DeviceStatus status = DeviceStatus::active)
+{
+    DeviceSession session;
+    session.id = QStringLiteral("row-%1").arg(i);
+    session.deviceId = QStringLiteral("device-%1").arg(i);
+    session.deviceName = QStringLiteral("Desk %1").arg(i);
+    session.status = status;
+    return session;
+}
 
 ShareInfo link(int i, bool live = true)
 {
@@ -194,6 +217,29 @@ TEST_F(SettingsPages, ProfileAreasFailOnTheirOwnAndOnlyOthersOfferBlocking)
     EXPECT_EQ(location(), "/community/profile/user-1");
 }
 
+// F5 or a pull at the top reads the profile and its posts again.
+TEST_F(SettingsPages, F5OrAPullReloadsTheProfile)
+{
+    const auto reads = std::make_shared<int>(0);
+    overrideWith(userProfileProvider.overrideWith(
+        [reads](state::Ref&, const QString&) -> Task<std::optional<UserProfileData>> {
+            ++*reads;
+            return Task<std::optional<UserProfileData>>::ready(std::nullopt);
+        }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    router->push(QStringLiteral("/community/profile/coach_bob"));
+    settle();
+    auto* profile = dynamic_cast<UserProfileScreen*>(topPage());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->profileArea(), UserProfileScreen::Area::missing);
+    const int before = *reads;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(profile, &press);
+    settle();
+    EXPECT_EQ(*reads, before + 1);
+    EXPECT_EQ(profile->profileArea(), UserProfileScreen::Area::missing);
+}
+
 // The row under each share state: subtitle, badge, whether a press opens "/shares"; a
 // refresh that ends on what the row already shows keeps the very same row.
 TEST_F(SettingsPages, TheManageSharesRowCountsLiveLinksAndOutlivesARefreshOfTheSameList)
@@ -264,6 +310,54 @@ TEST_F(SettingsPages, TheManageSharesRowCountsLiveLinksAndOutlivesARefreshOfTheS
     publish(data({ link(5) }));
     EXPECT_NE(tile->row(), kept.data());
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+}
+
+// The cloud sync card's devices tile: the active devices of the list, a failure that still leads
+// to the device screen, and a wait without a way.
+TEST_F(SettingsPages, TheManageDevicesRowCountsTheActiveDevices)
+{
+    overrideWith(
+        deviceSessionsProvider.overrideWith([] { return std::make_shared<HeldDevices>(); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    auto* tile = new ManageDevicesTile(container(), *router, host.get());
+    tile->setGeometry(0, 0, 600, 80);
+    tile->show();
+    tile->raise();
+    settle();
+    const auto data = [](std::vector<DeviceSession> devices, std::optional<QString> error = {}) {
+        return state::AsyncValue<DeviceSessionsState>::data(
+            DeviceSessionsState { .devices = std::move(devices), .error = std::move(error) });
+    };
+    const struct {
+        const char* name;
+        state::AsyncValue<DeviceSessionsState> value;
+        const char* subtitle;
+        const char* badge; // "" for none
+        bool opens;
+    } cases[] = {
+        { "none", data({}), "No active devices", "", true },
+        { "one active, one revoked", data({ device(1), device(2, DeviceStatus::revoked) }),
+            "1 device connected", "1", true },
+        { "three active", data({ device(1), device(2), device(3) }), "3 devices connected", "3",
+            true },
+        { "failed", data({}, QStringLiteral("offline")), "Unable to load devices", "", true },
+        { "loading", state::AsyncValue<DeviceSessionsState>::loading(), "Loading...", "", false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        router->go(QStringLiteral("/settings"));
+        settle();
+        container().notifier(deviceSessionsProvider)->setState(each.value);
+        settle();
+        SettingsRow* row = tile->row();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->titleLabel()->text(), "Manage Devices");
+        EXPECT_EQ(row->subtitleLabel()->text(), QString::fromUtf8(each.subtitle));
+        auto* badge = row->findChild<QLabel*>(QStringLiteral("badge"));
+        EXPECT_EQ(badge ? badge->text() : QString(), QString::fromUtf8(each.badge));
+        click(row);
+        EXPECT_EQ(location(), each.opens ? "/devices" : "/settings");
+    }
 }
 
 } // namespace

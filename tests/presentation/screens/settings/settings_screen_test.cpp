@@ -11,9 +11,12 @@
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/biometric_providers.h"
 #include "data/providers/consent_provider.h"
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/home/player_home_markers.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/update/app_update_controller.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/community/local_community_cache.h"
@@ -558,8 +561,8 @@ TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
         file.write("x");
     }
     EXPECT_EQ(rowTitles("Data Management"),
-        (QStringList { "Backup Data", "Restore Backup", "Achievements", "Leaderboard",
-            "Clear Cache", "Reset App" }));
+        (QStringList { "Backup Data", "Restore Backup", "Clear Cache", "Reset App" }))
+        << "the achievements and the leaderboard are the team hub's";
     click(row(QStringLiteral("Clear Cache")));
     click(QStringLiteral("Cancel"));
     EXPECT_TRUE(QFile::exists(preview));
@@ -694,6 +697,56 @@ TEST_F(SettingsPage, ResetOnboardingForgetsTheToursOfBothRolesOnlyWhenConfirmed)
     EXPECT_EQ(stored("onboarding_version"), std::nullopt);
 }
 
+// Both resets give the homes their lessons back (the skipped markers of both roles); the
+// onboarding reset also forgets the in-app messages' marks and their last fetch.
+TEST_F(SettingsPage, TheResetsRestoreBothHomesLessonsAndTheOnboardingOneTheMessages)
+{
+    open();
+    auto& metadata = valueOf(storageRepositoryProvider)->metadata();
+    const struct {
+        const char* row;
+        bool forgetsMessages;
+    } resets[] = { { "Reset Onboarding", true }, { "Reset Tutorial", false } };
+    for (const auto& reset : resets) {
+        SCOPED_TRACE(reset.row);
+        await(container().notifier(coachHomeMarkersManagerProvider)->skipTutorials());
+        await(container().notifier(playerHomeMarkersManagerProvider)->skipTutorials());
+        await(metadata.setValue(QStringLiteral("app_messages_marks"), QStringLiteral("{}")));
+        click(row(QString::fromLatin1(reset.row)));
+        click(QStringLiteral("Reset"));
+        settle();
+        for (const char* key : { "coach_tutorials_skipped", "player_tutorials_skipped" })
+            EXPECT_NE(await(metadata.getValue<bool>(QString::fromLatin1(key))), true) << key;
+        EXPECT_FALSE(valueOf(coachHomeMarkersManagerProvider).tutorialsSkipped);
+        EXPECT_FALSE(valueOf(playerHomeMarkersManagerProvider).tutorialsSkipped);
+        EXPECT_EQ(stored("app_messages_marks").has_value(), !reset.forgetsMessages);
+        advance(4s);
+    }
+}
+
+// A ready update puts a dot on the version row's chevron; a what's-new notice does not.
+class SettingsVersionDot : public SettingsPage,
+                           public ::testing::WithParamInterface<std::optional<UpdateNotice::Kind>> {
+};
+
+TEST_P(SettingsVersionDot, TheVersionRowWearsADotOnlyWhileAnUpdateIsReady)
+{
+    std::optional<UpdateNotice> notice;
+    if (GetParam())
+        notice = UpdateNotice { .kind = *GetParam(), .staged = {}, .whatsNew = {} };
+    overrideWith(updateNoticeProvider.overrideWithValue(notice));
+    open();
+    SettingsRow* version = row(QStringLiteral("Version"));
+    ASSERT_NE(version, nullptr);
+    ASSERT_NE(version->findChild<QWidget*>(QStringLiteral("chevron")), nullptr);
+    const bool ready = GetParam() == UpdateNotice::Kind::ready;
+    EXPECT_EQ(version->findChild<QWidget*>(QStringLiteral("updateDot")) != nullptr, ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, SettingsVersionDot,
+    ::testing::Values(std::optional<UpdateNotice::Kind>(), UpdateNotice::Kind::ready,
+        UpdateNotice::Kind::whatsNew));
+
 TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
 {
     overrideWith(canUseBiometricsProvider.overrideWithValue(true));
@@ -734,6 +787,19 @@ TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
     toggle = dynamic_cast<QAbstractButton*>(row(QStringLiteral("Quick Unlock"))->trailing());
     click(toggle);
     EXPECT_EQ(location(), "/auth/biometric-setup?return=%2Fsettings");
+}
+
+// With the keys unlocked the card's last two entries are the shares and the devices.
+TEST_F(SettingsPage, TheUnlockedCloudSyncCardEndsWithTheSharesAndTheDevices)
+{
+    open();
+    AuthState unlocked = signedIn(AuthStatus::authenticated, "ann@example.com");
+    unlocked.hasEncryptionKeys = true;
+    publishAuth(unlocked);
+    const QStringList rows = rowTitles("Cloud Sync");
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList { "Manage Shares", "Manage Devices" }))
+        << rows.join(u'|').toStdString();
 }
 
 TEST(SettingsCloudSync, SyncTimesReadRelativeThenAsADate)

@@ -71,22 +71,12 @@ protected:
         DeeplinkManager::resetForTesting();
         SettingsScreenTest::TearDown();
     }
-    // A play small enough for a data link (at most 3000 compressed bytes): the sample play's
-    // default counts make a link of some 54 kB.
+    // A play small enough for a data link.
     Strategy play(double scale = 1.0) const
     {
-        test::SamplePlayCounts counts;
-        counts.players = 4;
-        counts.balls = 1;
-        counts.airborneBalls = 0;
-        counts.equipment = 2;
-        counts.zones = 0;
-        counts.drawings = 1;
-        counts.annotations = 1;
-        counts.linesAndMeasures = 0;
-        counts.keyframes = 3;
-        Strategy made = test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
-                            .copyWith({ .name = QStringLiteral("Drift 9") });
+        Strategy made
+            = test::samplePlay(QStringLiteral("rugby"), rugbyField(), test::linkSizedCounts())
+                  .copyWith({ .name = QStringLiteral("Drift 9") });
         if (scale != 1.0)
             made
                 = made.copyWith({ .metadata = JsonMap(Json { { "global_object_scale", scale } }) });

@@ -13,6 +13,7 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/theme/text_scaler.h"
+#include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/scaled_action_row.h"
@@ -738,6 +739,116 @@ TEST_F(ShareDialogTest, AGuestAskingForLiveAccessStaysOnTheSnapshotAndIsInvitedT
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->text(),
         QStringLiteral("Create a free account to unlock live share links and share this play."));
+}
+
+TEST_F(ShareDialogTest, UnlockAndTheGuestsInvitationLeaveTheEditorsDialogForTheAuthPages)
+{
+    QStringList went;
+    const auto openedDialog = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* shown = dynamic_cast<ShareStrategyDialog*>(top); shown && shown->isVisible())
+                return shown;
+        return static_cast<ShareStrategyDialog*>(nullptr);
+    };
+    const Strategy play = twoPlayers();
+
+    // Signed in with the keys locked: live access shows the locked state and its Unlock.
+    start(account(false));
+    const auto sharing
+        = makeSharingDialogs(container(), [&went](const QString& location) { went << location; });
+    Task<ShareDialogExit> locked
+        = sharing->showShareDialog(play, false, false, std::nullopt, false);
+    settle();
+    ShareStrategyDialog* shown = openedDialog();
+    ASSERT_TRUE(shown);
+    shown->selectShareMode(ShareMode::cloudLink);
+    settle();
+    QWidget* unlock = ShareDialogTest::shown(shown, QStringLiteral("Unlock Account"));
+    ASSERT_TRUE(unlock) << shownTexts(shown).join(QLatin1Char('|')).toStdString();
+    click(unlock);
+    settle();
+    EXPECT_EQ(went, QStringList { QStringLiteral("/auth?tab=sign-in&email=ann%40club.org") });
+    EXPECT_TRUE(locked.isReady()) << "the dialog closed first";
+
+    // A guest asking for live access is invited to sign up.
+    went.clear();
+    publishAuth(AuthState::signedOut());
+    settle();
+    Task<ShareDialogExit> guest = sharing->showShareDialog(play, false, false, std::nullopt, false);
+    settle();
+    shown = openedDialog();
+    ASSERT_TRUE(shown);
+    shown->selectShareMode(ShareMode::cloudLink);
+    settle();
+    SnackBar* bar = AppSnack::current(shown);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->paintedPartName(0), QStringLiteral("Create Free Account"));
+    bar->pressAction();
+    settle();
+    EXPECT_EQ(went, QStringList { QStringLiteral("/auth?tab=sign-up") });
+    EXPECT_TRUE(guest.isReady());
+}
+
+TEST_F(ShareDialogTest, TheDraftComposesOnlyWhileTheFormIsWantedAndAnEarlyCloseStillCounts)
+{
+    const auto cloud = std::make_shared<FakeCloudShares>();
+    overrideWith(cloudShareServiceProvider.overrideWithValue(
+        std::static_pointer_cast<CloudShareService>(cloud)));
+    const QString play = test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}).id();
+    ShareInfo live = shareAt("a", ShareLifecycle::active, DateTime::now());
+    live.strategyId = play;
+    live.shareName = QStringLiteral("Tuesday squad");
+    cloud->listed = { live };
+    start(account(true));
+    auto open = dialog();
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(shownTexts(open.get()).contains(QStringLiteral("Tuesday squad")));
+    EXPECT_FALSE(open->draft().composing) << "viewing the links, not the form";
+    QWidget* fresh = shown(open.get(), QStringLiteral("Create New"));
+    ASSERT_TRUE(fresh);
+    click(fresh);
+    advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(open->draft().composing) << "the form asked for";
+    open.reset();
+
+    // Closed before its first frame: the opening is recorded all the same, once.
+    events.clear();
+    auto early = dialog(false, std::nullopt, false, false);
+    early.reset();
+    settle();
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+            [](const QString& e) { return e.startsWith(QStringLiteral("share_dialog_open")); }),
+        1);
+}
+
+TEST_F(ShareDialogTest, TheCaptionSaysWhatALiveLinkDoesAndCrossFadesWhenTheModeChanges)
+{
+    start(account(true));
+    auto open = dialog();
+    ASSERT_EQ(open->mode(), ShareMode::cloudLink);
+    auto* caption = open->findChild<CrossFadeHost*>(QStringLiteral("share_mode_caption"));
+    ASSERT_TRUE(caption);
+    const auto captionText = [caption] {
+        auto* label = qobject_cast<QLabel*>(caption->content());
+        return label ? label->text() : QString();
+    };
+    const QString live = captionText();
+    for (const char* says :
+        { "short link", "any browser", "revoked at any time", "expiry", "view limit" })
+        EXPECT_TRUE(live.contains(QString::fromLatin1(says))) << says;
+
+    open->selectShareMode(ShareMode::qrLocal);
+    drainMicrotasks();
+    EXPECT_TRUE(caption->isFading()) << "the same caption host, fading to the new text";
+    EXPECT_EQ(captionText(),
+        QStringLiteral("A frozen copy, carried inside the QR: no account or connection needed, but "
+                       "it opens in the app only."));
+    advance(std::chrono::milliseconds(100));
+    open->selectShareMode(ShareMode::cloudLink);
+    advance(std::chrono::milliseconds(250));
+    EXPECT_FALSE(caption->isFading());
+    EXPECT_EQ(captionText(), live) << "quick switches end on the mode shown";
 }
 
 TEST_F(ShareDialogTest, WithoutABackendTheLinksDoNotLoadAndOnlyCloseIsOffered)

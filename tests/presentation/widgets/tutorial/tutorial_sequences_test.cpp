@@ -7,6 +7,10 @@
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
 
+#include "support/test_paths.h"
+
+#include <QDirIterator>
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -308,6 +312,40 @@ TEST(TutorialSequences, StepsAreKnownByIdAndTheWideTextFollowsItsMode)
             }
     EXPECT_EQ(
         toString(DesktopDescriptionMode::layout), QStringLiteral("DesktopDescriptionMode.layout"));
+}
+
+// Every condition a lesson can wait for is sent by the control the user works: a name in the
+// tutorial's tables alone would leave a step that never advances. The lesson layer itself only
+// watches the editor's frames and playback, and the branch view's closing comes from the panel's
+// own toggle, which the branch view guidance wraps.
+TEST(AutoAdvanceConditionSenders, EachConditionHasASenderOutsideTheTutorialCode)
+{
+    QString outside;
+    QDirIterator it(test::sourcePath(QStringLiteral("src")), { QStringLiteral("*.cpp") },
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/presentation/widgets/tutorial/")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        outside += QString::fromUtf8(file.readAll());
+    }
+    ASSERT_FALSE(outside.isEmpty());
+    const QSet<QString> watchedByTheLesson { QStringLiteral("frameAdded"),
+        QStringLiteral("frameChanged"), QStringLiteral("playbackStarted"),
+        QStringLiteral("branchViewClosed") };
+    for (int i = 0; i < 64; ++i) {
+        const auto condition = static_cast<AutoAdvanceCondition>(i);
+        const QString name = autoAdvanceConditionName(condition);
+        if (name.isEmpty())
+            break;
+        if (watchedByTheLesson.contains(name))
+            continue;
+        const bool sent = outside.contains(QStringLiteral("QStringLiteral(\"%1\")").arg(name))
+            || outside.contains(QStringLiteral("AutoAdvanceCondition::%1").arg(name));
+        EXPECT_TRUE(sent) << "nothing outside the tutorial code reports " << name.toStdString();
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
 #include "domain/video/youtube_playback.h"
 
 #include "core/async/microtask_queue.h"
@@ -18,13 +19,16 @@
 #include "core/json.h"
 #include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -373,6 +377,108 @@ TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
     settle();
     EXPECT_EQ(anchors(), (Anchors { { 2, 60'000 }, { 3, 94'200 } }));
     EXPECT_EQ(caption(), QString::fromUtf8("Frames 2–3 · 34.2 s"));
+}
+
+// A tap on a row goes to its frame; the rows stay the same widgets while the video reports its
+// time; the switch reads off while pacing is locked; links and the switch tell the lesson.
+TEST_F(VideoLayerTest, AnchorRowsGoToTheirFramesAndHoldStillWhileTheVideoPlays)
+{
+    TutorialStepDefinition link;
+    link.id = QStringLiteral("link_frame");
+    link.autoAdvance = AutoAdvanceCondition::videoAnchorLinked;
+    link.expectedValue = QStringLiteral("usable");
+    TutorialStepDefinition pace = link;
+    pace.id = QStringLiteral("video_pace");
+    pace.autoAdvance = AutoAdvanceCondition::videoPaceToggled;
+    pace.expectedValue = QStringLiteral("on");
+    TutorialStepDefinition last = link;
+    last.id = QStringLiteral("after");
+    last.autoAdvance.reset();
+    container.notifier(tutorialGuidanceProvider)
+        ->startGuidance(QStringLiteral("pace_animation"), { link, link, pace, last });
+    const auto step = [&] { return container.read(tutorialGuidanceProvider)->index; };
+
+    VideoPanelWidget panel(container);
+    panel.resize(360, 720);
+    panel.show();
+    panel.submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    settle();
+    auto store = container.read(frameStoreProvider);
+    const auto linkAt = [&](int frame, int64_t ms) {
+        store->navigateTo(std::nullopt, frame);
+        container.notifier(youtubePlaybackProvider)->onReady(ms, 120'000);
+        settle();
+        panel.linkCurrentFrame();
+        ASSERT_TRUE(panel.linkDialog());
+        panel.linkDialog()->confirm();
+        settle();
+    };
+    linkAt(1, 10'000);
+    EXPECT_EQ(step(), 1) << "a usable link";
+    linkAt(3, 5'000);
+    EXPECT_EQ(step(), 1) << "an ignored link is not the one asked for";
+    linkAt(3, 20'000);
+    EXPECT_EQ(step(), 2);
+    auto* toggle = panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch"));
+    toggle->click();
+    settle();
+    EXPECT_EQ(step(), 3) << "pace on";
+
+    // Playback reports twice a second leave the rows in place.
+    QPointer<QWidget> row = panel.findChild<QWidget*>(QStringLiteral("video_anchor_0"));
+    ASSERT_TRUE(row);
+    for (int64_t t = 20'000; t < 23'000; t += 500) {
+        container.notifier(youtubePlaybackProvider)->onTime(t, 120'000);
+        settle();
+    }
+    EXPECT_TRUE(row) << "not rebuilt by the video's time";
+    EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("video_anchor_0")), row.data());
+
+    // A tap on the first row (frame 1) from frame 3.
+    ASSERT_EQ(store->currentFrameIndex(), 3);
+    const QPointF at(row->width() / 2.0, row->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, row->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, row->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
+    settle();
+    EXPECT_EQ(store->currentFrameIndex(), 1);
+
+    // Unlinking one of the two links that count locks pacing: the stored choice stays, the
+    // switch reads off.
+    panel.findChild<QToolButton*>(QStringLiteral("video_anchor_remove_0"))->click();
+    settle();
+    EXPECT_TRUE(container.read(videoReferenceProvider)->syncPace());
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(row) << "the rows follow a change of the links";
+}
+
+// The player takes the height less 150 px (at most 16:9 of the width); below it the rest
+// scrolls, so a long list of links stays reachable down to "Remove Video".
+TEST_F(VideoLayerTest, ThePlayerLeavesAScrollingAreaForTheLinks)
+{
+    VideoPanelWidget panel(container);
+    panel.resize(424, 360);
+    panel.show();
+    panel.submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    settle();
+    ASSERT_TRUE(panel.player());
+    EXPECT_EQ(panel.player()->height(), 360 - 24 - 150);
+    EXPECT_EQ(panel.player()->width(), (360 - 24 - 150) * 16 / 9);
+    auto* area = panel.findChild<QScrollArea*>(QStringLiteral("video_panel_scroll"));
+    ASSERT_TRUE(area);
+    auto* remove = panel.findChild<QPushButton*>(QStringLiteral("video_remove_button"));
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(area->widget()->isAncestorOf(remove));
+    EXPECT_TRUE(area->widget()->isAncestorOf(
+        panel.findChild<QWidget*>(QStringLiteral("video_link_button"))));
+    QApplication::processEvents();
+    EXPECT_GT(area->widget()->sizeHint().height(), area->viewport()->height())
+        << "more than fits: it scrolls";
 }
 
 TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothing)

@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
@@ -165,6 +166,10 @@ void TrainingPlanDetailScreen::rebuild()
     setTitle(plan.name().isEmpty() ? plannerText("training.trainingPlan") : plan.name());
     routing::AppRouter* at = &router();
     const QString id = plan.id();
+    // The desktop's form of the pull: the same reload from the bar (and F5).
+    QWidget* reload = addAction(plannerText("general.refresh"), 0xE5D5,
+        [this] { container().invalidate(trainingPlansProvider); });
+    reload->setObjectName(QStringLiteral("refresh_button"));
     if (coach) {
         QWidget* print = addAction(
             plannerText("planner.sheet.tooltip"), 0xE415, [this] { (void)printSheet(); });
@@ -176,7 +181,14 @@ void TrainingPlanDetailScreen::rebuild()
     }
     const auto names = container().read(planItemNamesProvider(m_planId));
 
-    auto* scroll = new QScrollArea(this);
+    // Pulled with the wheel or a drag at the top, or F5: the team's plans load again.
+    auto* scroll = new PullRefreshArea(
+        [this] {
+            container().invalidate(trainingPlansProvider);
+            return Task<void>::ready();
+        },
+        this);
+    scroll->setObjectName(QStringLiteral("planDetailScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;

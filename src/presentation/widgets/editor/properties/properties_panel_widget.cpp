@@ -48,6 +48,39 @@ namespace velmora {
 
 namespace {
 
+// A lesson points at a tab, which is no widget of its own: this stand-in lies over the tab in
+// the bar, carries the tab's target name and lets the pointer through to the bar.
+class TabTarget final : public QWidget {
+public:
+    TabTarget(QTabBar* bar, int index, const char* name)
+        : QWidget(bar)
+        , m_bar(bar)
+        , m_index(index)
+    {
+        setObjectName(QString::fromLatin1(name));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        bar->installEventFilter(this);
+        follow();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_bar
+            && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest
+                || event->type() == QEvent::Show))
+            follow();
+        return false;
+    }
+
+private:
+    void follow() { setGeometry(m_bar->tabRect(m_index)); }
+
+    QTabBar* m_bar;
+    int m_index;
+};
+
 constexpr int narrowWidth = 600;
 constexpr char32_t photoSizeGlyph = 0xE3F4;
 constexpr char32_t touchGlyph = 0xE913;
@@ -262,6 +295,14 @@ void PropertiesPanelWidget::rebuild()
 void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
 {
     m_building = true;
+    // By its type: the bar's own children (its scroll buttons) stay.
+    for (QWidget* child : m_tabs->tabBar()->findChildren<QWidget*>()) {
+        if (auto* stale = dynamic_cast<TabTarget*>(child)) {
+            stale->hide();
+            stale->setObjectName(QString());
+            stale->deleteLater();
+        }
+    }
     while (m_tabs->count() > 0) {
         QWidget* page = m_tabs->widget(0);
         m_tabs->removeTab(0);
@@ -282,16 +323,16 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
             m_tabs->addTab(scroll, text("fieldEditor.properties.objectProperties"));
         } else if (id == u"layers") {
             auto* layers = new LayersPanel(container(), m_isTemplate);
-            layers->setObjectName(QString::fromLatin1(layersTabKey));
-            m_tabs->addTab(layers, text("fieldEditor.properties.layers"));
+            new TabTarget(m_tabs->tabBar(),
+                m_tabs->addTab(layers, text("fieldEditor.properties.layers")), layersTabKey);
         } else if (id == u"history") {
             m_tabs->addTab(new HistoryPanel(container()), text("fieldEditor.properties.history"));
         } else {
             QWidget* video = m_isReadOnly
                 ? static_cast<QWidget*>(new VideoReadonlyPanelWidget(container()))
                 : new VideoPanelWidget(container());
-            video->setObjectName(QString::fromLatin1(videoTabKey));
-            m_tabs->addTab(video, text("fieldEditor.properties.video"));
+            new TabTarget(m_tabs->tabBar(),
+                m_tabs->addTab(video, text("fieldEditor.properties.video")), videoTabKey);
         }
     }
     Q_UNUSED(theme);

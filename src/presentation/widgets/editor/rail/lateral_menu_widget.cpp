@@ -203,8 +203,15 @@ void LateralMenuWidget::buildLayout()
 {
     m_items.clear();
     delete layout();
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
+    // Later, not at once: the chevron whose click asked for the new layout is still handling
+    // that click.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == m_popup.data())
+            continue;
+        child->hide();
+        child->setObjectName(QString());
+        child->deleteLater();
+    }
     m_header = m_handle = m_topFade = m_bottomFade = nullptr;
     m_scroll = nullptr;
     m_builtFor = window()->size();
@@ -432,6 +439,8 @@ void LateralMenuWidget::showToolPopup(RailItem* button)
 {
     removePopup();
     m_popup = new RailToolPopup(this, *button, window());
+    if (m_inputs.onToolPopupOpened)
+        m_inputs.onToolPopupOpened();
 }
 
 void LateralMenuWidget::removePopup()

@@ -56,6 +56,7 @@ public:
         // Only the player and ball tools among the objects.
         bool isQuickReaction = false;
         RailTutorialKeys keys {};
+        std::function<void()> onToolPopupOpened {};
         std::function<void()> onToolPopupClosed {};
         std::function<void(const QString&)> onToolSelected {};
     };

@@ -11,6 +11,9 @@
 
 #include "../../routed_screen_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -84,7 +87,10 @@ protected:
         std::optional<StudyStanding> standing = std::nullopt)
     {
         overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
-        overrideWith(trainingPlansProvider.overrideWithValue(std::move(plans)));
+        overrideWith(trainingPlansProvider.overrideWith([plans, reads = planReads](state::Ref&) {
+            ++*reads;
+            return Task<std::vector<TrainingPlan>>::ready(plans);
+        }));
         overrideWith(
             teamStrategiesProvider.overrideWith([] { return std::make_shared<SharedPlays>(); }));
         overrideWith(isTeamCoachProvider.overrideWithValue(coach));
@@ -124,6 +130,8 @@ protected:
     }
 
     OrderedMap<QString, std::optional<QString>> names;
+    // How often the team's plans were read.
+    std::shared_ptr<int> planReads = std::make_shared<int>(0);
 };
 
 TEST_F(TrainingPlanDetailTest, WithoutAnIdThePlanIsNotFound)
@@ -187,6 +195,31 @@ TEST_F(TrainingPlanDetailTest, AStepWhosePlayLeftTheTeamReportsIt)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("Strategy not found"));
 }
+
+// Coach or player, the bar's refresh and F5 read the team's plans again.
+class PlanDetailRefreshTest : public TrainingPlanDetailTest,
+                              public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PlanDetailRefreshTest, TheBarsRefreshAndF5ReloadThePlans)
+{
+    open(QStringLiteral("/training-plans/p1"), { plan(TrainingPlanStatus::published) }, GetParam());
+    auto* reload = host->findChild<QAbstractButton*>(QStringLiteral("refresh_button"));
+    ASSERT_NE(reload, nullptr);
+    EXPECT_EQ(reload->toolTip(), QStringLiteral("Refresh"));
+    const int before = *planReads;
+    reload->click();
+    settle();
+    EXPECT_EQ(*planReads, before + 1);
+    auto* page = host->findChild<TrainingPlanDetailScreen*>();
+    ASSERT_NE(page, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(page, &press);
+    settle();
+    EXPECT_EQ(*planReads, before + 2);
+    EXPECT_TRUE(texts().contains(QStringLiteral("Thursday <b>squad</b>")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CoachOrPlayer, PlanDetailRefreshTest, ::testing::Bool());
 
 } // namespace
 } // namespace velmora::testing

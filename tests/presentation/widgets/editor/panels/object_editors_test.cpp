@@ -156,8 +156,7 @@ TEST_F(ObjectEditorsTest, ALabelTypedInThePanelRenamesOnlyItsLayersRow)
     };
     auto* field = panel->findChild<QPlainTextEdit*>(QStringLiteral("label.input"));
     ASSERT_NE(field, nullptr);
-    auto* tab
-        = panel->findChild<LayersPanel*>(QString::fromLatin1(PropertiesPanelWidget::layersTabKey));
+    auto* tab = findWidget<LayersPanel>(panel);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(tab->isHidden()) << "the Properties tab shows";
     // A first key gives the area a label of its own (two areas without one read alike).

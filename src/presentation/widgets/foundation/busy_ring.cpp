@@ -1,0 +1,151 @@
+#include "presentation/widgets/foundation/busy_ring.h"
+
+#include "presentation/theme/theme_host.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QPainter>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+bool motionReduced()
+{
+    return ThemeContext::motion(currentTheme()).reduced;
+}
+
+constexpr const char* busyRingName = "busyButtonRing";
+
+// Keeps a busy button's ring in the button's middle as the button is laid out again.
+class RingCentre final : public QObject {
+public:
+    RingCentre(QWidget* button, BusyRing* ring)
+        : QObject(ring)
+        , m_ring(ring)
+    {
+        button->installEventFilter(this);
+        place(button);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void place(const QWidget* button)
+    {
+        const QSize side = m_ring->sizeHint();
+        m_ring->setGeometry(QRect(
+            QPoint((button->width() - side.width()) / 2, (button->height() - side.height()) / 2),
+            side));
+    }
+
+    BusyRing* m_ring;
+};
+
+} // namespace
+
+BusyRing::BusyRing(int diameter, double strokeWidth, QWidget* parent)
+    : QWidget(parent)
+    , m_diameter(diameter)
+    , m_strokeWidth(strokeWidth)
+{
+    setObjectName(QStringLiteral("busyRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int side = diameter + int(std::ceil(strokeWidth));
+    setMinimumSize(side, side);
+    m_listener = m_turn.addListener([this] { update(); });
+}
+
+QSize BusyRing::sizeHint() const
+{
+    const int side = m_diameter + int(std::ceil(m_strokeWidth));
+    return { side, side };
+}
+
+void BusyRing::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void BusyRing::setRunning(bool running)
+{
+    m_running = running;
+    follow();
+    update();
+}
+
+void BusyRing::follow()
+{
+    // Turning only while it can be seen, so that a hidden ring costs no frames.
+    const bool turn = m_running && isVisible() && !motionReduced();
+    if (turn && !m_turn.isAnimating())
+        m_turn.repeat();
+    else if (!turn)
+        m_turn.stop();
+}
+
+void BusyRing::showEvent(QShowEvent*)
+{
+    follow();
+}
+
+void BusyRing::hideEvent(QHideEvent*)
+{
+    follow();
+}
+
+void BusyRing::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_color.value_or(currentTheme().scheme.primary), m_strokeWidth,
+        Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const double radius = m_diameter / 2.0;
+    const QRectF arc(width() / 2.0 - radius, height() / 2.0 - radius, m_diameter, m_diameter);
+    // Still (reduced motion): the arc stands with its gap at the top right.
+    const double start = motionReduced() ? 0.0 : -angle();
+    painter.drawArc(arc, int(std::lround(start * 16)), 270 * 16);
+}
+
+void setButtonBusy(QAbstractButton* button, bool busy, int diameter)
+{
+    if (!button)
+        return;
+    auto* ring = dynamic_cast<BusyRing*>(
+        button->findChild<QWidget*>(QLatin1String(busyRingName), Qt::FindDirectChildrenOnly));
+    if (busy == bool(ring))
+        return;
+    if (busy) {
+        button->setProperty("busyText", button->text());
+        button->setProperty("busyIcon", button->icon());
+        button->setProperty("busyMinWidth", button->minimumWidth());
+        button->setMinimumWidth(button->width() > 0 ? button->width() : button->sizeHint().width());
+        button->setText(QString());
+        button->setIcon(QIcon());
+        button->setEnabled(false);
+        ring = new BusyRing(diameter, std::max(2.0, diameter / 8.0), button);
+        ring->setObjectName(QLatin1String(busyRingName));
+        ring->setColor(button->palette().color(QPalette::Active, QPalette::ButtonText));
+        new RingCentre(button, ring);
+        ring->show();
+        return;
+    }
+    delete ring;
+    button->setText(button->property("busyText").toString());
+    button->setIcon(button->property("busyIcon").value<QIcon>());
+    button->setMinimumWidth(button->property("busyMinWidth").toInt());
+    button->setEnabled(true);
+}
+
+} // namespace velmora

@@ -1,0 +1,54 @@
+#include "presentation/dialogs/restore/restore_dialog.h"
+
+#include "data/models/backup/backup_exceptions.h"
+
+#include "core/platform_errors.h"
+
+#include "support/wait_for_task.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// The chosen file is read on a worker: the task is pending until the event loop delivers it, and
+// it carries the bytes and the name, or the failures the picker reports.
+TEST(BackupFileRead, TheChosenFileIsReadOffTheWindowThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velmora_backup_20250309_140507.zip"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 archive bytes");
+    }
+    const Task<PickedBackupFile> reading = readBackupFile(path);
+    EXPECT_FALSE(reading.isReady());
+    velmora::testing::waitFor(reading);
+    ASSERT_TRUE(reading.isReady());
+    EXPECT_EQ(reading.result().bytes, QByteArray("PK\x03\x04 archive bytes"));
+    EXPECT_EQ(reading.result().name, QStringLiteral("velmora_backup_20250309_140507.zip"));
+
+    // Over 2 GiB (a sparse file: nothing is written) is not read at all.
+    const QString large = dir.filePath(QStringLiteral("large.zip"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) * 1024 * 1024 * 1024 + 1));
+    }
+    const Task<PickedBackupFile> tooLarge = readBackupFile(large);
+    velmora::testing::waitFor(tooLarge);
+    ASSERT_TRUE(tooLarge.hasError());
+    EXPECT_THROW(std::rethrow_exception(tooLarge.error()), BackupFormatException);
+
+    const Task<PickedBackupFile> missing = readBackupFile(dir.filePath(QStringLiteral("gone")));
+    velmora::testing::waitFor(missing);
+    ASSERT_TRUE(missing.hasError());
+    EXPECT_THROW(std::rethrow_exception(missing.error()), StateError);
+}
+
+} // namespace

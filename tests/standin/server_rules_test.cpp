@@ -1,0 +1,583 @@
+#include "standin/standin_fixture.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace velmora::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// What a modified client may send as plain HTTP, against the rules the server keeps itself.
+class ServerRulesTest : public StandinSuite {
+protected:
+    void SetUp() override
+    {
+        StandinSuite::SetUp();
+        owner = client().signUp(uniqueEmail("rules-owner"));
+        coach = client().signUp(uniqueEmail("rules-coach"));
+        player = client().signUp(uniqueEmail("rules-player"));
+        outsider = client().signUp(uniqueEmail("rules-outsider"));
+        for (const Account* a : { &owner, &coach, &player, &outsider }) {
+            ASSERT_FALSE(a->accessToken.isEmpty());
+        }
+        team = createTeam(owner);
+        ASSERT_FALSE(team.empty());
+        addMembers(
+            { { team, &owner, "owner" }, { team, &coach, "coach" }, { team, &player, "player" } });
+    }
+
+    HttpResult call(const char* function, Json arguments, const Account* as)
+    {
+        arguments["p_team_id"] = team;
+        return client().rest("POST", QStringLiteral("/rpc/") + function, as, arguments);
+    }
+    HttpResult post(const char* table, const Account* as, const Json& row)
+    {
+        return client().rest("POST", QStringLiteral("/") + table, as, row,
+            { { "Prefer", "return=representation" } });
+    }
+    static std::string message(const HttpResult& r)
+    {
+        return r.json().is_object() ? r.json().value("message", std::string()) : std::string();
+    }
+    static void sql(const std::string& statement)
+    {
+        const HttpResult r = client().control("POST", "/sql", { { "sql", statement } });
+        ASSERT_EQ(r.status, 200) << statement << ": " << r.body.toStdString();
+    }
+    // Whether the condition holds in the database, asked as its owner.
+    static bool holds(const std::string& condition)
+    {
+        return client()
+                   .control("POST", "/sql",
+                       { { "sql",
+                           "DO $$ BEGIN IF NOT (" + condition
+                               + ") THEN RAISE EXCEPTION 'no'; END IF; END $$" } })
+                   .status
+            == 200;
+    }
+    std::string id(const char* stem) const { return team.substr(0, 8) + "-" + stem; }
+    Json teamRow(const Account* as) const
+    {
+        const Json rows
+            = client().rest("GET", QString::fromStdString("/teams?id=eq." + team), as).json();
+        return rows.empty() ? Json() : rows[0];
+    }
+
+    Account owner;
+    Account coach;
+    Account player;
+    Account outsider;
+    std::string team;
+};
+
+TEST_F(ServerRulesTest, APostNamesItsRealAuthorAndTheServersTime)
+{
+    const std::string ownHandle = "a" + owner.userId.left(8).toStdString();
+    const std::string otherHandle = "b" + coach.userId.left(8).toStdString();
+    for (const auto& [who, handle] :
+        { std::pair { &owner, ownHandle }, std::pair { &coach, otherHandle } }) {
+        ASSERT_EQ(
+            client().rest("POST", "/rpc/set_user_handle", who, { { "p_handle", handle } }).status,
+            204);
+    }
+    ASSERT_EQ(client()
+                  .rest("POST", "/rpc/update_display_name", &owner,
+                      { { "p_display_name", "Real Owner" } })
+                  .status,
+        204);
+    const std::string postId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    // Sent under the other member's handle and name, dated far ahead.
+    const HttpResult r = post("community_posts", &owner,
+        { { "id", postId }, { "author_id", owner.userId.toStdString() },
+            { "author_display_name", "Someone Else" }, { "author_handle", otherHandle },
+            { "content_type", "strategy" }, { "activity_id", "rugby" }, { "title", "Press" },
+            { "strategy_data", "{}" }, { "created_at", "2999-01-01T00:00:00Z" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const Json row = r.json()[0];
+    EXPECT_EQ(row["author_handle"], ownHandle);
+    EXPECT_EQ(row["author_display_name"], "Real Owner");
+    const QDateTime created
+        = QDateTime::fromString(QString::fromStdString(row["created_at"]), Qt::ISODateWithMs);
+    ASSERT_TRUE(created.isValid()) << row.dump();
+    EXPECT_LT(qAbs(created.secsTo(QDateTime::currentDateTimeUtc())), 120) << row.dump();
+
+    // The other member's handle shows none of it: not their posts, not the author search.
+    const Json underOther
+        = client()
+              .rest("GET",
+                  QString::fromStdString(
+                      "/community_posts?select=id&author_handle=eq." + otherHandle),
+                  &outsider)
+              .json();
+    EXPECT_EQ(underOther, Json::array());
+    // Nor can a later edit move the author or the date.
+    const HttpResult edit
+        = client().rest("PATCH", QString::fromStdString("/community_posts?id=eq." + postId), &owner,
+            { { "title", "Edited" } }, { { "Prefer", "return=representation" } });
+    ASSERT_EQ(edit.status, 200) << edit.body.toStdString();
+    EXPECT_EQ(edit.json()[0]["author_handle"], ownHandle);
+    EXPECT_EQ(edit.json()[0]["created_at"], row["created_at"]);
+}
+
+// Posts now carry the profile's name, so the profile itself keeps the name's bounds and the
+// public counts are not the account's to set.
+TEST_F(ServerRulesTest, AProfileKeepsItsCountsAndItsNameBounded)
+{
+    ASSERT_EQ(client()
+                  .rest("POST", "/rpc/update_display_name", &owner, { { "p_display_name", "Own" } })
+                  .status,
+        204);
+    const QString mine = "/user_profiles?user_id=eq." + owner.userId;
+    HttpResult r = client().rest("PATCH", mine, &owner,
+        { { "strategy_count", 9999 }, { "template_count", 77 } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()[0]["strategy_count"], 0);
+    EXPECT_EQ(r.json()[0]["template_count"], 0);
+    for (const std::string& name : { std::string(51, 'n'), std::string("   ") }) {
+        r = client().rest("PATCH", mine, &owner, { { "display_name", name } });
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    }
+    r = client().rest("GET", mine + "&select=display_name", &owner);
+    EXPECT_EQ(r.json()[0]["display_name"], "Own");
+}
+
+TEST_F(ServerRulesTest, AnAwardIsTakenOnlyWhenEarnedActiveAndAtTheServersTime)
+{
+    const std::string p = player.userId.toStdString();
+    const auto award
+        = [&](const char* achievement, int points, const Json& extra = Json::object()) {
+              Json row = { { "team_id", team }, { "player_id", p },
+                  { "achievement_id", achievement }, { "points_awarded", points } };
+              row.update(extra);
+              return client().rest("POST",
+                  "/team_player_achievements?on_conflict=team_id,player_id,achievement_id", &player,
+                  row, { { "Prefer", "resolution=merge-duplicates,return=representation" } });
+          };
+    struct Refused {
+        const char* achievement;
+        int points;
+        const char* text;
+    };
+    // Nothing viewed yet: the first view's award is not earned; an achievement nothing counts
+    // is not available at all, with any counter.
+    for (const Refused& c : { Refused { "firstSteps", 10, "Achievement not earned yet" },
+             Refused { "noteTaker5", 25, "Achievement not available yet" },
+             Refused { "slowMotionPro", 50, "Achievement not available yet" },
+             Refused { "firstSteps", 500, "Unknown achievement or points" } }) {
+        SCOPED_TRACE(c.achievement);
+        const HttpResult r = award(c.achievement, c.points);
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+        EXPECT_EQ(r.json().value("code", std::string()), "23514") << r.body.toStdString();
+        EXPECT_EQ(message(r), c.text);
+    }
+
+    // One view of a team play earns the first; the time sent is ignored.
+    ASSERT_EQ(post("team_strategies", &coach,
+                  { { "id", id("award-play") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    ASSERT_EQ(
+        post("team_strategy_views", &player,
+            { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+                { "team_id", team }, { "team_strategy_id", id("award-play") }, { "viewer_id", p } })
+            .status,
+        201);
+    HttpResult r = award("firstSteps", 10, { { "unlocked_at", "2026-01-05T00:00:00Z" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const std::string unlockedAt = r.json()[0]["unlocked_at"];
+    EXPECT_EQ(unlockedAt.rfind("2026-01-05", 0), std::string::npos) << unlockedAt;
+    EXPECT_EQ(award("strategist5", 25).status, 400) << "five views are needed";
+
+    // Recording it again is fine; moving its time is not.
+    r = award("firstSteps", 10);
+    EXPECT_EQ(r.status, 201) << r.body.toStdString();
+    EXPECT_EQ(r.json()[0]["unlocked_at"], unlockedAt);
+    r = client().rest("PATCH",
+        QString::fromStdString("/team_player_achievements?player_id=eq." + p), &player,
+        { { "unlocked_at", "2099-01-01T00:00:00Z" } });
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(message(r), "Unlock time cannot be changed");
+    r = call("get_player_gamification_stats", Json::object(), &player);
+    EXPECT_EQ(r.json()["unlocked_achievement_ids"], Json::array({ "firstSteps" }));
+    EXPECT_EQ(r.json()["total_points"], 10);
+
+    // Answers carry the outcomes the exercises know, for a plan of the answer's own team.
+    ASSERT_EQ(post("team_training_plans", &coach,
+                  { { "id", id("award-plan") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    const std::string elsewhere = createTeam(outsider);
+    addMembers({ { elsewhere, &outsider, "owner" }, { elsewhere, &player, "player" } });
+    const auto answer = [&](const std::string& answerTeam, const char* outcome, const char* kind) {
+        return post("team_exercise_results", &player,
+            { { "plan_id", id("award-plan") }, { "team_id", answerTeam }, { "user_id", p },
+                { "item_key", "i1" }, { "kind", kind }, { "level", 1 }, { "outcome", outcome },
+                { "response_ms", 900 } })
+            .status;
+    };
+    EXPECT_EQ(answer(team, "right", "next_position"), 201);
+    EXPECT_EQ(answer(team, "perfect", "next_position"), 400);
+    EXPECT_EQ(answer(team, "right", "anything"), 400);
+    EXPECT_EQ(answer(elsewhere, "right", "next_position"), 403) << "another team's plan";
+    r = call("get_player_gamification_stats", Json::object(), &player);
+    EXPECT_EQ(r.json()["exercises_right"], 1);
+}
+
+TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)
+{
+    const std::string thread = [&] {
+        const HttpResult r = post("team_threads", &player,
+            { { "team_id", team }, { "anchor_type", "plan" },
+                { "created_by", player.userId.toStdString() } });
+        EXPECT_EQ(r.status, 201) << r.body.toStdString();
+        return r.status == 201 ? r.json()[0]["id"].get<std::string>() : std::string();
+    }();
+    sql("UPDATE public.teams SET gsk_version = 3 WHERE id = '" + team + "'");
+    struct Content {
+        const char* table;
+        const Account* writer;
+        Json row;
+    };
+    const Content contents[] = {
+        { "team_strategies", &coach,
+            { { "id", id("old-play") }, { "team_id", team }, { "wrapped_dek", "ZGVr" } } },
+        { "team_training_plans", &coach,
+            { { "id", id("old-plan") }, { "team_id", team }, { "encrypted_data", "ZGF0YQ==" } } },
+        { "team_member_positions", &coach,
+            { { "team_id", team }, { "user_id", player.userId.toStdString() },
+                { "encrypted_position", "cG9z" }, { "position_nonce", "bg==" } } },
+        { "team_thread_messages", &player,
+            { { "id", id("old-message") }, { "thread_id", thread }, { "team_id", team },
+                { "author_id", player.userId.toStdString() }, { "encrypted_body", "Ym9keQ==" },
+                { "body_nonce", "bg==" } } },
+    };
+    for (const Content& c : contents) {
+        SCOPED_TRACE(c.table);
+        for (const Json& version : { Json(2), Json(4), Json() }) {
+            Json row = c.row;
+            row["gsk_version"] = version;
+            const HttpResult r = post(c.table, c.writer, row);
+            EXPECT_EQ(r.status, 400) << r.body.toStdString();
+            EXPECT_EQ(message(r).rfind("Stale group key version", 0), 0u) << r.body.toStdString();
+        }
+        Json row = c.row;
+        row["gsk_version"] = 3;
+        const HttpResult r = post(c.table, c.writer, row);
+        EXPECT_EQ(r.status, 201) << r.body.toStdString();
+    }
+    HttpResult r = client().rest(
+        "GET", "/team_strategies?select=id&team_id=eq." + QString::fromStdString(team), &player);
+    EXPECT_EQ(r.json().size(), 1u) << "only the current version's play: " << r.body.toStdString();
+    EXPECT_EQ(message(post("team_strategies", &coach,
+                  { { "id", id("old-play") }, { "team_id", team }, { "gsk_version", 2 } })),
+        "Stale group key version 2: the team's key is version 3");
+
+    // An update that seals again under an old version is refused; one that only files or
+    // withdraws a row stored under an old version (from before these rules) is not.
+    r = client().rest("PATCH", QString::fromStdString("/team_strategies?id=eq." + id("old-play")),
+        &coach, { { "wrapped_dek", "bmV3" }, { "gsk_version", 2 } });
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    sql("INSERT INTO public.team_strategies (id, team_id, gsk_version) VALUES ('" + id("legacy")
+        + "', '" + team + "', 1)");
+    r = client().rest("PATCH", QString::fromStdString("/team_strategies?id=eq." + id("legacy")),
+        &coach, { { "folder_id", "f1" } });
+    EXPECT_EQ(r.status, 204) << r.body.toStdString();
+    r = client().rest("PATCH", QString::fromStdString("/team_strategies?id=eq." + id("legacy")),
+        &coach, { { "status", "deleted" } });
+    EXPECT_EQ(r.status, 204) << r.body.toStdString();
+    r = client().rest("PATCH", QString::fromStdString("/team_strategies?id=eq." + id("legacy")),
+        &coach, { { "status", "active" } });
+    EXPECT_EQ(r.status, 400) << "a withdrawn old row is not brought back: " << r.body.toStdString();
+    // An outsider still meets the row rules, not the key rule.
+    EXPECT_EQ(post("team_strategies", &outsider,
+                  { { "id", id("outside") }, { "team_id", team }, { "gsk_version", 2 } })
+                  .status,
+        403);
+}
+
+TEST_F(ServerRulesTest, TeamRowsNameTheMemberWhoWroteThem)
+{
+    const std::string o = owner.userId.toStdString();
+    const std::string c = coach.userId.toStdString();
+    struct Row {
+        const char* table;
+        Json row;
+        const char* writerColumn;
+    };
+    const Row rows[] = {
+        { "team_strategies",
+            { { "id", id("named-play") }, { "team_id", team }, { "gsk_version", 1 },
+                { "shared_by", o }, { "updated_by", o } },
+            "shared_by" },
+        { "team_training_plans",
+            { { "id", id("named-plan") }, { "team_id", team }, { "gsk_version", 1 },
+                { "created_by", o } },
+            "created_by" },
+        { "team_member_positions",
+            { { "team_id", team }, { "user_id", player.userId.toStdString() }, { "gsk_version", 1 },
+                { "assigned_by", o } },
+            "assigned_by" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.table);
+        const HttpResult written = post(r.table, &coach, r.row);
+        ASSERT_EQ(written.status, 201) << written.body.toStdString();
+        EXPECT_EQ(written.json()[0][r.writerColumn], c) << "named by the coach as the owner";
+    }
+    const HttpResult edited = client().rest("PATCH",
+        QString::fromStdString("/team_strategies?id=eq." + id("named-play")), &owner,
+        { { "shared_by", c }, { "updated_by", c }, { "status", "archived" } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(edited.status, 200) << edited.body.toStdString();
+    EXPECT_EQ(edited.json()[0]["shared_by"], c) << "still who shared it";
+    EXPECT_EQ(edited.json()[0]["updated_by"], o) << "the owner edited it";
+}
+
+TEST_F(ServerRulesTest, AMessageStaysInItsTeamAndIsDatedByTheServer)
+{
+    const auto thread = [&](const std::string& inTeam, const Account* as) {
+        const HttpResult r = post("team_threads", as,
+            { { "team_id", inTeam }, { "anchor_type", "plan" },
+                { "created_by", as->userId.toStdString() } });
+        EXPECT_EQ(r.status, 201) << r.body.toStdString();
+        return r.status == 201 ? r.json()[0]["id"].get<std::string>() : std::string();
+    };
+    const std::string mine = thread(team, &player);
+    const std::string elsewhere = createTeam(outsider);
+    addMembers({ { elsewhere, &outsider, "owner" } });
+    const std::string theirs = thread(elsewhere, &outsider);
+    HttpResult r = post("team_thread_messages", &player,
+        { { "id", id("dated") }, { "thread_id", mine }, { "team_id", team },
+            { "author_id", player.userId.toStdString() }, { "encrypted_body", "Ym9keQ==" },
+            { "body_nonce", "bg==" }, { "gsk_version", 1 },
+            { "created_at", "2999-01-01T00:00:00Z" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    EXPECT_EQ(r.json()[0]["created_at"].get<std::string>().rfind("2999", 0), std::string::npos);
+    const Json threadRow
+        = client()
+              .rest("GET", QString::fromStdString("/team_threads?id=eq." + mine), &player)
+              .json()[0];
+    EXPECT_EQ(threadRow["last_message_at"].get<std::string>().rfind("2999", 0), std::string::npos);
+    r = client().rest("PATCH", QString::fromStdString("/team_thread_messages?id=eq." + id("dated")),
+        &player, { { "thread_id", theirs }, { "team_id", elsewhere } });
+    EXPECT_EQ(r.status, 403) << "moved into another team: " << r.body.toStdString();
+}
+
+// A rotation of a team with one play, one plan, one position and one message.
+class RotationRulesTest : public ServerRulesTest {
+protected:
+    void SetUp() override
+    {
+        ServerRulesTest::SetUp();
+        ASSERT_EQ(post("team_strategies", &coach,
+                      { { "id", id("play") }, { "team_id", team }, { "wrapped_dek", "b2xk" },
+                          { "dek_wrap_nonce", "bg==" }, { "gsk_version", 1 } })
+                      .status,
+            201);
+        ASSERT_EQ(post("team_training_plans", &coach,
+                      { { "id", id("plan") }, { "team_id", team }, { "encrypted_data", "b2xk" },
+                          { "data_nonce", "bg==" }, { "gsk_version", 1 } })
+                      .status,
+            201);
+        ASSERT_EQ(post("team_member_positions", &coach,
+                      { { "team_id", team }, { "user_id", player.userId.toStdString() },
+                          { "encrypted_position", "b2xk" }, { "position_nonce", "bg==" },
+                          { "gsk_version", 1 } })
+                      .status,
+            201);
+        const HttpResult thread = post("team_threads", &player,
+            { { "team_id", team }, { "anchor_type", "plan" },
+                { "created_by", player.userId.toStdString() } });
+        ASSERT_EQ(thread.status, 201) << thread.body.toStdString();
+        threadId = thread.json()[0]["id"];
+        ASSERT_EQ(
+            post("team_thread_messages", &player,
+                { { "id", id("message") }, { "thread_id", threadId }, { "team_id", team },
+                    { "author_id", player.userId.toStdString() }, { "encrypted_body", "b2xk" },
+                    { "body_nonce", "bg==" }, { "gsk_version", 1 } })
+                .status,
+            201);
+    }
+    void stageAll()
+    {
+        const HttpResult staged[] = {
+            call("stage_strategy_dek",
+                { { "p_strategy_id", id("play") }, { "p_wrapped_dek", "bmV3" },
+                    { "p_dek_wrap_nonce", "bg==" } },
+                &coach),
+            call("stage_plan_payload",
+                { { "p_plan_id", id("plan") }, { "p_encrypted_data", "bmV3" },
+                    { "p_data_nonce", "bg==" } },
+                &coach),
+            call("stage_position_payload",
+                { { "p_user_id", player.userId.toStdString() }, { "p_encrypted_position", "bmV3" },
+                    { "p_position_nonce", "bg==" } },
+                &coach),
+            call("stage_thread_messages",
+                { { "p_items",
+                    Json::array({ { { "id", id("message") }, { "body", "bmV3" },
+                        { "nonce", "bg==" } } }) } },
+                &coach),
+        };
+        for (const HttpResult& r : staged) {
+            EXPECT_LT(r.status, 300) << r.body.toStdString();
+        }
+    }
+    HttpResult complete(const Json& folders = Json::object())
+    {
+        Json arguments = { { "p_new_version", 2 }, { "p_encrypted_name", "bmFtZQ==" },
+            { "p_name_nonce", "bg==" } };
+        arguments.update(folders);
+        return call("complete_gsk_rotation", arguments, &coach);
+    }
+    HttpResult editFolders(int expected, const char* manifest)
+    {
+        return call("update_team_folders",
+            { { "p_expected_version", expected }, { "p_encrypted_folders", manifest },
+                { "p_folders_nonce", "bg==" } },
+            &owner);
+    }
+
+    std::string threadId;
+};
+
+TEST_F(RotationRulesTest, CompletionRefusesWhileARowIsLeftUnderTheReplacedKey)
+{
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    stageAll();
+    // Written by another coach after the rotator read the rows: nothing staged for it.
+    ASSERT_EQ(post("team_training_plans", &owner,
+                  { { "id", id("late-plan") }, { "team_id", team }, { "encrypted_data", "b2xk" },
+                      { "gsk_version", 1 } })
+                  .status,
+        201);
+    HttpResult r = complete();
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(message(r), "Rotation incomplete: a row has no staged value");
+    EXPECT_EQ(teamRow(&player)["gsk_version"], 1) << "nothing switched";
+    ASSERT_EQ(call("stage_plan_payload",
+                  { { "p_plan_id", id("late-plan") }, { "p_encrypted_data", "bmV3" },
+                      { "p_data_nonce", "bg==" } },
+                  &coach)
+                  .status,
+        204);
+    // A message edited after it was staged: the staged copy is of the older text, and goes.
+    r = client().rest("PATCH",
+        QString::fromStdString("/team_thread_messages?id=eq." + id("message")), &player,
+        { { "encrypted_body", "ZWRpdGVk" } });
+    ASSERT_EQ(r.status, 204) << r.body.toStdString();
+    r = complete();
+    EXPECT_EQ(message(r), "Rotation incomplete: a row has no staged value") << r.body.toStdString();
+
+    // Staged again, and a withdrawn message that is never re-keyed does not hold it up.
+    ASSERT_EQ(post("team_thread_messages", &player,
+                  { { "id", id("gone") }, { "thread_id", threadId }, { "team_id", team },
+                      { "author_id", player.userId.toStdString() }, { "encrypted_body", "b2xk" },
+                      { "body_nonce", "bg==" }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    ASSERT_EQ(
+        client()
+            .rest("PATCH", QString::fromStdString("/team_thread_messages?id=eq." + id("gone")),
+                &player, { { "deleted_at", "2026-03-01T00:00:00Z" } })
+            .status,
+        204);
+    stageAll();
+    r = complete();
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(teamRow(&player)["gsk_version"], 2);
+    EXPECT_TRUE(holds("NOT EXISTS (SELECT 1 FROM public.team_training_plans WHERE team_id = '"
+        + team + "' AND gsk_version <> 2)"));
+}
+
+TEST_F(RotationRulesTest, AFolderEditDuringTheRotationIsNotLost)
+{
+    ASSERT_EQ(editFolders(0, "Zmlyc3Q=").status, 200);
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    stageAll();
+    // Another coach renames a folder while the rotator re-seals the manifest it read.
+    ASSERT_EQ(editFolders(1, "cmVuYW1lZA==").status, 200);
+    const Json rotated = { { "p_encrypted_folders", "c3RhbGU=" }, { "p_folders_nonce", "bg==" } };
+    HttpResult r = complete(rotated);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(r.json().value("code", std::string()), "P0001");
+    EXPECT_EQ(message(r), "Folder manifest conflict");
+    Json row = teamRow(&player);
+    EXPECT_EQ(row["gsk_version"], 1);
+    EXPECT_EQ(row["folders_version"], 2) << "the other coach's edit stands";
+    // Without a manifest, while the team has one, it would stay under the replaced key.
+    r = complete();
+    EXPECT_EQ(message(r), "Folder manifest conflict") << r.body.toStdString();
+
+    // Read again and sealed again: taken, unless it moved once more.
+    ASSERT_EQ(editFolders(2, "YWdhaW4=").status, 200);
+    r = complete(rotated);
+    EXPECT_EQ(message(r), "Folder manifest conflict") << r.body.toStdString();
+    r = complete({ { "p_encrypted_folders", "ZnJlc2g=" }, { "p_folders_nonce", "bg==" } });
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    row = teamRow(&player);
+    EXPECT_EQ(row["gsk_version"], 2);
+    EXPECT_EQ(row["folders_version"], 4);
+    EXPECT_TRUE(
+        holds("(SELECT convert_from(encrypted_folders, 'UTF8') FROM public.teams WHERE id = '"
+            + team + "') = 'ZnJlc2g='"));
+}
+
+TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
+{
+    ASSERT_EQ(post("team_strategies", &coach,
+                  { { "id", id("before") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    EXPECT_EQ(call("dissolve_team", Json::object(), &coach).status, 403);
+    ASSERT_EQ(call("dissolve_team", Json::object(), &owner).status, 204);
+
+    // The member list of the former player names no team any more ...
+    const Json memberships
+        = client()
+              .rest("GET",
+                  "/team_members?select=team_id&status=eq.active&user_id=eq." + player.userId,
+                  &player)
+              .json();
+    EXPECT_EQ(memberships, Json::array());
+    // ... while the team row, read by id, says it was dissolved.
+    for (const Account* former : { &player, &coach }) {
+        const Json row = teamRow(former);
+        ASSERT_TRUE(row.is_object()) << former->email.toStdString();
+        EXPECT_EQ(row["status"], "dissolved");
+    }
+    EXPECT_TRUE(teamRow(&outsider).is_null());
+    const HttpResult removed
+        = client().rest("DELETE", QString::fromStdString("/teams?id=eq." + team), &owner, nullptr,
+            { { "Prefer", "return=representation" } });
+    EXPECT_EQ(removed.json(), Json::array())
+        << "kept its thirty days: " << removed.body.toStdString();
+    // Its content is gone and cannot be read or written through the old memberships.
+    const QString plays = QString::fromStdString("/team_strategies?team_id=eq." + team);
+    EXPECT_EQ(client().rest("GET", plays, &coach).json(), Json::array());
+    EXPECT_TRUE(
+        holds("NOT EXISTS (SELECT 1 FROM public.team_strategies WHERE team_id = '" + team + "')"));
+    EXPECT_EQ(post("team_strategies", &coach,
+                  { { "id", id("after") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        403);
+    EXPECT_EQ(call("get_team_member_names", Json::object(), &player).status, 403);
+
+    // Thirty days on, it reads as gone, and the next dissolution clears it away.
+    sql("UPDATE public.teams SET dissolved_at = now() - interval '31 days' WHERE id = '" + team
+        + "'");
+    EXPECT_TRUE(teamRow(&player).is_null());
+    const std::string next = createTeam(outsider);
+    addMembers({ { next, &outsider, "owner" } });
+    ASSERT_EQ(
+        client().rest("POST", "/rpc/dissolve_team", &outsider, { { "p_team_id", next } }).status,
+        204);
+    EXPECT_TRUE(holds("NOT EXISTS (SELECT 1 FROM public.teams WHERE id = '" + team + "')"));
+    EXPECT_TRUE(holds("EXISTS (SELECT 1 FROM public.teams WHERE id = '" + next + "')"));
+}
+
+} // namespace
+} // namespace velmora::test
