@@ -35,6 +35,7 @@ std::optional<QString> textMember(const Json& row, const char* key)
 GskState GskManager::build()
 {
     (void)ref().watch(currentUserIdProvider);
+    wipeReplaced();
     if (hasState()) {
         GskState previous = state();
         if (previous.gsk)
@@ -46,15 +47,40 @@ GskState GskManager::build()
 void GskManager::hold(QString teamId, QByteArray gsk, int64_t version)
 {
     GskState previous = state();
+    if (m_replacedTeam != teamId)
+        wipeReplaced();
+    m_replacedTeam = teamId;
     setState(GskState { std::move(teamId), std::move(gsk), version });
-    if (previous.gsk)
+    if (!previous.gsk)
+        return;
+    const bool replaced = previous.teamId == m_replacedTeam && previous.gskVersion < version
+        && *previous.gsk != *state().gsk;
+    if (replaced && m_replaced.size() < kReplacedKept)
+        m_replaced.insert(m_replaced.begin(), *previous.gsk);
+    else if (replaced) {
+        ref().read(cryptoServiceProvider)->secureWipe(m_replaced.back());
+        m_replaced.pop_back();
+        m_replaced.insert(m_replaced.begin(), *previous.gsk);
+    } else
         ref().read(cryptoServiceProvider)->secureWipe(*previous.gsk);
+}
+
+void GskManager::wipeReplaced()
+{
+    if (!m_replaced.empty()) {
+        const auto crypto = ref().read(cryptoServiceProvider);
+        for (QByteArray& key : m_replaced)
+            crypto->secureWipe(key);
+    }
+    m_replaced.clear();
+    m_replacedTeam.clear();
 }
 
 void GskManager::clearGsk()
 {
     if (!mounted())
         return;
+    wipeReplaced();
     GskState previous = state();
     setState(GskState {});
     if (previous.gsk)
@@ -279,8 +305,10 @@ Task<GskRotationOutcome> GskManager::rotate(
     const auto alive = keepAlive();
     const std::shared_ptr<GskRotationService> rotation = ref().read(gskRotationServiceProvider);
     const QString teamId = team.id();
+    const std::vector<QByteArray> older
+        = m_replacedTeam == teamId ? m_replaced : std::vector<QByteArray>();
     Task<GskRotationOutcome> rotating
-        = rotation->rotate(currentGsk, currentVersion, std::move(team));
+        = rotation->rotate(currentGsk, currentVersion, std::move(team), older);
     const GskRotationOutcome outcome = co_await rotating;
     if (mounted()) {
         Task<void> persisting = persist(teamId, outcome.newGsk, outcome.newVersion);

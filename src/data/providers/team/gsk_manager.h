@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -31,11 +32,15 @@ struct GskState {
 
 // The one source of the current team's group key for every holder that reads or writes team
 // content. In order: the key held, the secure-store cache, the cloud backup of the user's team
-// keys, the member's own envelope. A key held for another team counts as none, and a key that
-// is replaced or dropped is wiped. Rebuilt empty when the signed-in user changes. Kept; UI
+// keys, the member's own envelope. A key held for another team counts as none; a key that is
+// dropped is wiped, and one a newer version replaced stays in memory (a few, for the next
+// rotation) until the team or the user changes. Rebuilt empty when the signed-in user changes. Kept; UI
 // thread.
 class GskManager : public state::Notifier<GskState> {
 public:
+    // Replaced keys kept for the next rotation.
+    static constexpr std::size_t kReplacedKept = 4;
+
     GskState build() override;
 
     // Never fails: none when no step gives a key. With `minVersion`, a key at least that new
@@ -75,6 +80,12 @@ private:
         QString teamId, std::optional<int64_t> minVersion);
     Task<void> persist(QString teamId, QByteArray gsk, int64_t version);
     void hold(QString teamId, QByteArray gsk, int64_t version);
+    void wipeReplaced();
+
+    // Keys of the current team that a newer one replaced in this process, newest first: rows a
+    // device wrote under one of them are re-keyed by the next rotation.
+    std::vector<QByteArray> m_replaced;
+    QString m_replacedTeam;
 };
 
 extern const state::NotifierProvider<GskManager> gskManagerProvider;

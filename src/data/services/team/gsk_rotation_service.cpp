@@ -89,6 +89,23 @@ void noteUnopened(std::vector<QString>& unopened, std::exception_ptr failure, co
     DiagnosticLog::write(QStringLiteral("gsk_rotation"), DiagnosticLog::warning, unopened.back());
 }
 
+// What `open` gives with the first of `keys` that opens the row; the last failure in `failure`
+// when none does.
+template<typename Open>
+Json withAnyKey(const std::vector<QByteArray>& keys, std::exception_ptr* failure, Open&& open)
+{
+    for (const QByteArray& key : keys) {
+        try {
+            Json opened = open(key);
+            *failure = nullptr;
+            return opened;
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    }
+    return Json();
+}
+
 QString joined(const std::vector<QString>& texts)
 {
     QStringList list;
@@ -105,13 +122,15 @@ GskRotationService::GskRotationService(Parts parts)
 }
 
 Task<GskRotationOutcome> GskRotationService::rotate(
-    QByteArray currentGsk, int64_t currentVersion, Team team)
+    QByteArray currentGsk, int64_t currentVersion, Team team, std::vector<QByteArray> olderKeys)
 {
     const QString teamId = team.id();
     auto& running = inFlight();
     if (const auto it = running.find(teamId); it != running.end())
         return it->second;
-    Task<GskRotationOutcome> rotation = runRotation(currentGsk, currentVersion, std::move(team));
+    std::vector<QByteArray> keys { currentGsk };
+    keys.insert(keys.end(), olderKeys.begin(), olderKeys.end());
+    Task<GskRotationOutcome> rotation = runRotation(std::move(keys), currentVersion, std::move(team));
     if (rotation.isReady())
         return rotation;
     running[teamId] = rotation;
@@ -125,8 +144,9 @@ Task<GskRotationOutcome> GskRotationService::rotate(
 }
 
 Task<GskRotationOutcome> GskRotationService::runRotation(
-    QByteArray oldGsk, int64_t oldVersion, Team team)
+    std::vector<QByteArray> oldKeys, int64_t oldVersion, Team team)
 {
+    const QByteArray oldGsk = oldKeys.front();
     const QString teamId = team.id();
     Task<void> step1 = m.remote->claimGskRotation(teamId, oldVersion);
     co_await step1;
@@ -157,7 +177,7 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
     }
 
     auto unopened = std::make_shared<Unopened>();
-    Task<void> content = stageContent(teamId, material.newGsk, oldGsk, unopened);
+    Task<void> content = stageContent(teamId, material.newGsk, oldKeys, unopened);
     co_await content;
     Task<EncryptedData> step10 = reencryptName(team, oldGsk, material.newGsk);
     const EncryptedData name = co_await step10;
@@ -194,7 +214,7 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             co_await staging;
         } else if (rowMissing) {
             unopened = std::make_shared<Unopened>();
-            Task<void> restaging = stageContent(teamId, material.newGsk, oldGsk, unopened);
+            Task<void> restaging = stageContent(teamId, material.newGsk, oldKeys, unopened);
             co_await restaging;
         } else if (text.contains(QLatin1String(kFoldersChanged))) {
             Task<std::optional<EncryptedData>> resealing
@@ -236,32 +256,32 @@ Task<void> GskRotationService::stageMissingEnvelopes(
     }
 }
 
-Task<void> GskRotationService::stageContent(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk, std::shared_ptr<Unopened> unopened)
+Task<void> GskRotationService::stageContent(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
-    Task<int64_t> step6 = stageStrategies(teamId, newGsk, oldGsk, unopened);
+    Task<int64_t> step6 = stageStrategies(teamId, newGsk, oldKeys, unopened);
     co_await step6;
-    Task<int64_t> step7 = stagePlans(teamId, newGsk, oldGsk, unopened);
+    Task<int64_t> step7 = stagePlans(teamId, newGsk, oldKeys, unopened);
     co_await step7;
-    Task<int64_t> step8 = stagePositions(teamId, newGsk, oldGsk, unopened);
+    Task<int64_t> step8 = stagePositions(teamId, newGsk, oldKeys, unopened);
     co_await step8;
-    Task<int64_t> step9 = stageThreadMessages(teamId, newGsk, oldGsk, unopened);
+    Task<int64_t> step9 = stageThreadMessages(teamId, newGsk, oldKeys, unopened);
     co_await step9;
 }
 
-Task<int64_t> GskRotationService::stageStrategies(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk, std::shared_ptr<Unopened> unopened)
+Task<int64_t> GskRotationService::stageStrategies(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchTeamStrategyRows(teamId);
     const Json rows = co_await fetching;
     int64_t count = 0;
     for (const Json& row : rowsOf(rows)) {
         const TeamStrategy record = TeamStrategy::fromSupabase(row);
-        Json rewrapped;
-        try {
-            rewrapped = m.sharing->rewrapNow(newGsk, oldGsk, record);
-        } catch (...) {
-            noteUnopened(*unopened, std::current_exception(),
+        std::exception_ptr failure;
+        const Json rewrapped = withAnyKey(oldKeys, &failure,
+            [&](const QByteArray& key) { return m.sharing->rewrapNow(newGsk, key, record); });
+        if (failure) {
+            noteUnopened(*unopened, failure,
                 QStringLiteral("Strategy %1 cannot be re-keyed: ").arg(record.id()));
             continue;
         }
@@ -273,19 +293,20 @@ Task<int64_t> GskRotationService::stageStrategies(
     co_return count;
 }
 
-Task<int64_t> GskRotationService::stagePlans(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk, std::shared_ptr<Unopened> unopened)
+Task<int64_t> GskRotationService::stagePlans(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchTrainingPlanRows(teamId);
     const Json rows = co_await fetching;
     int64_t count = 0;
     for (const Json& row : rowsOf(rows)) {
         const EncryptedTrainingPlan plan = EncryptedTrainingPlan::fromSupabase(row);
-        Json moved;
-        try {
-            moved = m.plans->reencryptNow(plan, newGsk, plan.gskVersion, oldGsk);
-        } catch (...) {
-            noteUnopened(*unopened, std::current_exception(),
+        std::exception_ptr failure;
+        const Json moved = withAnyKey(oldKeys, &failure, [&](const QByteArray& key) {
+            return m.plans->reencryptNow(plan, newGsk, plan.gskVersion, key);
+        });
+        if (failure) {
+            noteUnopened(*unopened, failure,
                 QStringLiteral("Training plan %1 cannot be re-keyed: ").arg(plan.id));
             continue;
         }
@@ -297,8 +318,8 @@ Task<int64_t> GskRotationService::stagePlans(
     co_return count;
 }
 
-Task<int64_t> GskRotationService::stagePositions(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk, std::shared_ptr<Unopened> unopened)
+Task<int64_t> GskRotationService::stagePositions(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchMemberPositionRows(teamId);
     const Json rows = co_await fetching;
@@ -309,12 +330,16 @@ Task<int64_t> GskRotationService::stagePositions(
             = QStringLiteral("Positions for %1 cannot be re-keyed: ").arg(positions.userId);
         std::exception_ptr failure;
         std::map<QString, QString> moved;
-        try {
-            Task<std::map<QString, QString>> reencrypting
-                = m.positions->reencrypt(positions, newGsk, oldGsk);
-            moved = co_await reencrypting;
-        } catch (...) {
-            failure = std::current_exception();
+        for (const QByteArray& key : oldKeys) {
+            try {
+                Task<std::map<QString, QString>> reencrypting
+                    = m.positions->reencrypt(positions, newGsk, key);
+                moved = co_await reencrypting;
+                failure = nullptr;
+                break;
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (failure) {
             noteUnopened(*unopened, failure, prefix);
@@ -332,8 +357,8 @@ Task<int64_t> GskRotationService::stagePositions(
     co_return count;
 }
 
-Task<int64_t> GskRotationService::stageThreadMessages(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk, std::shared_ptr<Unopened> unopened)
+Task<int64_t> GskRotationService::stageThreadMessages(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchTeamThreadMessageRows(teamId);
     const Json rows = co_await fetching;
@@ -341,13 +366,16 @@ Task<int64_t> GskRotationService::stageThreadMessages(
     Json batch = Json::array();
     for (const Json& row : rowsOf(rows)) {
         const EncryptedTeamComment message = EncryptedTeamComment::fromSupabase(row);
-        try {
-            batch.push_back(m.comments->reencryptNow(message, newGsk, oldGsk));
-        } catch (...) {
-            noteUnopened(*unopened, std::current_exception(),
+        std::exception_ptr failure;
+        Json item = withAnyKey(oldKeys, &failure, [&](const QByteArray& key) {
+            return m.comments->reencryptNow(message, newGsk, key);
+        });
+        if (failure) {
+            noteUnopened(*unopened, failure,
                 QStringLiteral("Thread message %1 cannot be re-keyed: ").arg(message.id));
             continue;
         }
+        batch.push_back(std::move(item));
         if (batch.size() == static_cast<std::size_t>(kThreadMessageBatch)) {
             Task<int64_t> staging = m.remote->stageThreadMessages(teamId, std::move(batch));
             staged += co_await staging;

@@ -230,19 +230,25 @@ TEST_F(GskRotationTest, RotationRefusesWhatWouldLeaveSomethingBehind)
                             "'%1' AND user_id = '%2'")
                  .arg(team.id(), coach.userId()));
 
-    // A play whose content key does not open with the group key is named, not staged.
+    // A play whose content key opens with no key this device holds is named; the backend keeps
+    // the team on its key while a row of it is not re-keyed.
     const Json broken = sharePlay(QStringLiteral("strategy_b"), crypto->generateKey(), 1);
-    const GskRotationOutcome outcome = await(rotation.rotate(gsk, 1, freshTeam()));
-    ASSERT_EQ(outcome.unopened.size(), 1u);
-    EXPECT_TRUE(outcome.unopened[0].startsWith(QStringLiteral("Strategy %1 cannot be re-keyed: ")
-                                                   .arg(QString::fromStdString(broken["id"]))))
-        << outcome.unopened[0].toStdString();
-    EXPECT_EQ(freshTeam().gskVersion(), 2);
+    control("DELETE", "/journal");
+    const QString message = rotationMessage(failureOf(rotation.rotate(gsk, 1, freshTeam())));
+    EXPECT_TRUE(message.contains(QStringLiteral("Rotation incomplete: a row has no staged value")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Strategy %1 cannot be re-keyed: ")
+                                     .arg(QString::fromStdString(broken["id"]))))
+        << message.toStdString();
+    EXPECT_EQ(journal("/rest/v1/rpc/complete_gsk_rotation").size(),
+        std::size_t(GskRotationService::kCompletionAttempts));
+    EXPECT_EQ(freshTeam().gskVersion(), 1);
 }
 
-// A device that had not seen a rotation wrote under the key it replaced: the rotations after it
-// re-key everything else, name that row and complete, so a removed member is locked out.
-TEST_F(GskRotationTest, ARowSealedUnderAReplacedKeyDoesNotStopLaterRotations)
+// A row written under a key that a rotation replaced (a device that had not seen it, before the
+// backend refused such writes) is re-keyed by the next rotation from the key this device still
+// holds, so a removed member is locked out of it too.
+TEST_F(GskRotationTest, ARowSealedUnderAReplacedKeyIsReKeyedFromTheKeyStillHeld)
 {
     seedContent();
     GskRotationService rotation = rotationOf(owner);
@@ -250,7 +256,6 @@ TEST_F(GskRotationTest, ARowSealedUnderAReplacedKeyDoesNotStopLaterRotations)
     ASSERT_EQ(second.newVersion, 2);
     const Json stale = await(comments->buildMessageRow(
         coach.userId(), QStringLiteral("late news"), gsk, 1, team.id(), threadId));
-    // Written as such a device's row lands where no rule refuses it.
     ownerSql(QStringLiteral("INSERT INTO public.team_thread_messages (thread_id, team_id, "
                             "author_id, encrypted_body, body_nonce, gsk_version) VALUES ('%1', "
                             "'%2', '%3', convert_to('%4', 'UTF8'), convert_to('%5', 'UTF8'), 1)")
@@ -259,23 +264,19 @@ TEST_F(GskRotationTest, ARowSealedUnderAReplacedKeyDoesNotStopLaterRotations)
                      QString::fromStdString(stale["body_nonce"])));
 
     await(owner.teams->removeMember(team.id(), player.userId()));
-    for (int64_t from : { 2, 3 }) {
-        const QByteArray key = from == 2 ? second.newGsk : unwrapOwnEnvelope(owner);
-        const GskRotationOutcome outcome = await(rotation.rotate(key, from, freshTeam()));
-        EXPECT_EQ(outcome.newVersion, from + 1);
-        ASSERT_EQ(outcome.unopened.size(), 1u);
-        EXPECT_TRUE(outcome.unopened[0].startsWith(QStringLiteral("Thread message ")))
-            << outcome.unopened[0].toStdString();
-        EXPECT_TRUE(outcome.unopened[0].contains(QStringLiteral(" cannot be re-keyed: ")));
-        EXPECT_EQ(unwrapOwnEnvelope(coach), outcome.newGsk);
+    const GskRotationOutcome third
+        = await(rotation.rotate(second.newGsk, 2, freshTeam(), { gsk }));
+    EXPECT_EQ(third.newVersion, 3);
+    EXPECT_TRUE(third.unopened.empty());
+    EXPECT_EQ(unwrapOwnEnvelope(coach), third.newGsk);
+    QStringList bodies;
+    for (const Json& row : await(coach.teams->fetchThreadMessageRows(threadId))) {
+        const EncryptedTeamComment message = EncryptedTeamComment::fromSupabase(row);
+        EXPECT_EQ(message.gskVersion, 3);
+        bodies << comments->decryptNow(message, third.newGsk).body().value_or(QString());
     }
-    EXPECT_EQ(freshTeam().gskVersion(), 4);
+    EXPECT_EQ(bodies, QStringList({ "why?", "because", "late news" }));
     EXPECT_FALSE(freshTeam().pendingRekey());
-    const Json messages = await(coach.teams->fetchThreadMessageRows(threadId));
-    int rekeyed = 0;
-    for (const Json& row : messages)
-        rekeyed += EncryptedTeamComment::fromSupabase(row).gskVersion == 4 ? 1 : 0;
-    EXPECT_EQ(rekeyed, 2) << "the two readable messages moved on";
 }
 
 TEST_F(GskRotationTest, RotationClaimsAreExclusive)
