@@ -165,77 +165,79 @@ TEST(PullRefreshArea, ADragDownFromTheTopOrF5RefreshesAndAShortDragDoesNot)
     area.hide();
     pressF5On(shown.window);
     EXPECT_EQ(shown.pulled.refreshes, 2);
-    // A press at `from` dragged straight down by `by` pixels and let go, over the viewport.
-    void dragDown(PullRefreshArea & area, QPoint from, int by)
-    {
-        QWidget* viewport = area.viewport();
-        const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
-                              Qt::MouseButtons buttons) {
-            QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button,
-                buttons, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int step = 1; step <= 4; ++step)
-            send(QEvent::MouseMove, from + QPoint(0, by * step / 4), Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, from + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
+}
+
+// A press at `from` dragged straight down by `by` pixels and let go, over the viewport.
+void dragDown(PullRefreshArea& area, QPoint from, int by)
+{
+    QWidget* viewport = area.viewport();
+    const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(
+            type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + QPoint(0, by * step / 4), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
+    drainMicrotasks();
+}
+
+TEST(PullRefreshArea, ADragDownFromTheTopRefreshesOnceAndAShortOneOrOneBelowTheTopDoesNot)
+{
+    Pulled pulled;
+    dragDown(*pulled.area, QPoint(40, 20), 40);
+    EXPECT_EQ(pulled.refreshes, 0) << "not far enough";
+    dragDown(*pulled.area, QPoint(40, 20), 200);
+    EXPECT_EQ(pulled.refreshes, 1) << "once for the whole drag";
+    EXPECT_TRUE(pulled.area->indicator()->isVisible());
+    pulled.done.complete();
+    drainMicrotasks();
+
+    pulled.area->verticalScrollBar()->setValue(300);
+    dragDown(*pulled.area, QPoint(40, 20), 200);
+    EXPECT_EQ(pulled.refreshes, 1) << "below the top a drag pulls nothing";
+}
+
+TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalRoute)
+{
+    QWidget window;
+    window.resize(400, 500);
+    auto* column = new QVBoxLayout(&window);
+    int refreshes = 0;
+    auto* area = new PullRefreshArea([&refreshes] {
+        ++refreshes;
+        return Task<void>::ready();
+    });
+    column->addWidget(area);
+    window.show();
+    // The key as it reaches the widget with the focus (`at`), wherever that lies in the window.
+    const auto pressF5 = [](QWidget* at) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(at, &press);
         drainMicrotasks();
-    }
+    };
+    pressF5(&window);
+    EXPECT_EQ(refreshes, 1);
+    pressF5(area->viewport());
+    EXPECT_EQ(refreshes, 2);
 
-    TEST(PullRefreshArea, ADragDownFromTheTopRefreshesOnceAndAShortOneOrOneBelowTheTopDoesNot)
-    {
-        Pulled pulled;
-        dragDown(*pulled.area, QPoint(40, 20), 40);
-        EXPECT_EQ(pulled.refreshes, 0) << "not far enough";
-        dragDown(*pulled.area, QPoint(40, 20), 200);
-        EXPECT_EQ(pulled.refreshes, 1) << "once for the whole drag";
-        EXPECT_TRUE(pulled.area->indicator()->isVisible());
-        pulled.done.complete();
-        drainMicrotasks();
-
-        pulled.area->verticalScrollBar()->setValue(300);
-        dragDown(*pulled.area, QPoint(40, 20), 200);
-        EXPECT_EQ(pulled.refreshes, 1) << "below the top a drag pulls nothing";
-    }
-
-    TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalRoute)
-    {
-        QWidget window;
-        window.resize(400, 500);
-        auto* column = new QVBoxLayout(&window);
-        int refreshes = 0;
-        auto* area = new PullRefreshArea([&refreshes] {
-            ++refreshes;
-            return Task<void>::ready();
-        });
-        column->addWidget(area);
-        window.show();
-        // The key as it reaches the widget with the focus (`at`), wherever that lies in the window.
-        const auto pressF5 = [](QWidget* at) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-            QApplication::sendEvent(at, &press);
-            drainMicrotasks();
-        };
-        pressF5(&window);
-        EXPECT_EQ(refreshes, 1);
-        pressF5(area->viewport());
-        EXPECT_EQ(refreshes, 2);
-
-        // The keys held by a modal route laid over the page.
-        auto* barrier = new QWidget(&window);
-        barrier->setObjectName(QStringLiteral("ModalBarrier"));
-        barrier->setFocusPolicy(Qt::StrongFocus);
-        barrier->setGeometry(window.rect());
-        barrier->show();
-        pressF5(barrier);
-        EXPECT_EQ(refreshes, 2);
-        delete barrier;
-        pressF5(&window);
-        EXPECT_EQ(refreshes, 3);
-        // A page hidden under another one is not refreshed.
-        area->hide();
-        pressF5(&window);
-        EXPECT_EQ(refreshes, 3);
-    }
+    // The keys held by a modal route laid over the page.
+    auto* barrier = new QWidget(&window);
+    barrier->setObjectName(QStringLiteral("ModalBarrier"));
+    barrier->setFocusPolicy(Qt::StrongFocus);
+    barrier->setGeometry(window.rect());
+    barrier->show();
+    pressF5(barrier);
+    EXPECT_EQ(refreshes, 2);
+    delete barrier;
+    pressF5(&window);
+    EXPECT_EQ(refreshes, 3);
+    // A page hidden under another one is not refreshed.
+    area->hide();
+    pressF5(&window);
+    EXPECT_EQ(refreshes, 3);
+}
 
 } // namespace
