@@ -34,8 +34,8 @@ struct GskState {
 // content. In order: the key held, the secure-store cache, the cloud backup of the user's team
 // keys, the member's own envelope. A key held for another team counts as none; a key that is
 // dropped is wiped, and one a newer version replaced stays in memory (a few, for the next
-// rotation) until the team or the user changes. Rebuilt empty when the signed-in user changes. Kept; UI
-// thread.
+// rotation) until the team or the user changes. Rebuilt empty when the signed-in user changes.
+// Kept; UI thread.
 class GskManager : public state::Notifier<GskState> {
 public:
     // Replaced keys kept for the next rotation.

@@ -130,7 +130,8 @@ Task<GskRotationOutcome> GskRotationService::rotate(
         return it->second;
     std::vector<QByteArray> keys { currentGsk };
     keys.insert(keys.end(), olderKeys.begin(), olderKeys.end());
-    Task<GskRotationOutcome> rotation = runRotation(std::move(keys), currentVersion, std::move(team));
+    Task<GskRotationOutcome> rotation
+        = runRotation(std::move(keys), currentVersion, std::move(team));
     if (rotation.isReady())
         return rotation;
     running[teamId] = rotation;
@@ -367,9 +368,8 @@ Task<int64_t> GskRotationService::stageThreadMessages(QString teamId, QByteArray
     for (const Json& row : rowsOf(rows)) {
         const EncryptedTeamComment message = EncryptedTeamComment::fromSupabase(row);
         std::exception_ptr failure;
-        Json item = withAnyKey(oldKeys, &failure, [&](const QByteArray& key) {
-            return m.comments->reencryptNow(message, newGsk, key);
-        });
+        Json item = withAnyKey(oldKeys, &failure,
+            [&](const QByteArray& key) { return m.comments->reencryptNow(message, newGsk, key); });
         if (failure) {
             noteUnopened(*unopened, failure,
                 QStringLiteral("Thread message %1 cannot be re-keyed: ").arg(message.id));

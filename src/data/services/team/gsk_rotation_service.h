@@ -36,8 +36,8 @@ struct GskRotationOutcome {
 // the backend: claim, an envelope per active member, every play's content key, plans, positions,
 // thread messages (200 per call), the name and the folder manifest, then completion. A row the
 // given keys do not open (one sealed under a key this device never held) is left as it is and
-// named in the outcome instead of stopping the rotation. A completion the backend refuses because a member
-// joined, a row was written or the folders changed meanwhile stages what is missing and
+// named in the outcome instead of stopping the rotation. A completion the backend refuses because a
+// member joined, a row was written or the folders changed meanwhile stages what is missing and
 // completes again. Any other failure stops it before the completion; nothing is kept on the
 // device. Within the process, one rotation per team runs at a time: a second call joins it.
 // UI thread.
@@ -75,21 +75,16 @@ private:
     Task<void> stageMissingEnvelopes(
         QString teamId, QByteArray newGsk, std::shared_ptr<std::set<QString>> enveloped);
     // The four content stages in order; what did not open lands in `unopened`.
-    Task<void> stageContent(
-        QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
+    Task<void> stageContent(QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
         std::shared_ptr<Unopened> unopened);
-    Task<int64_t> stageStrategies(
-        QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
+    Task<int64_t> stageStrategies(QString teamId, QByteArray newGsk,
+        std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
+    Task<int64_t> stagePlans(QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
         std::shared_ptr<Unopened> unopened);
-    Task<int64_t> stagePlans(
-        QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
+    Task<int64_t> stagePositions(QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
         std::shared_ptr<Unopened> unopened);
-    Task<int64_t> stagePositions(
-        QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
-        std::shared_ptr<Unopened> unopened);
-    Task<int64_t> stageThreadMessages(
-        QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
-        std::shared_ptr<Unopened> unopened);
+    Task<int64_t> stageThreadMessages(QString teamId, QByteArray newGsk,
+        std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
     Task<EncryptedData> reencryptName(Team team, QByteArray oldGsk, QByteArray newGsk);
     Task<std::optional<EncryptedData>> reencryptFolders(
         Team team, QByteArray oldGsk, QByteArray newGsk);

@@ -264,8 +264,7 @@ TEST_F(GskRotationTest, ARowSealedUnderAReplacedKeyIsReKeyedFromTheKeyStillHeld)
                      QString::fromStdString(stale["body_nonce"])));
 
     await(owner.teams->removeMember(team.id(), player.userId()));
-    const GskRotationOutcome third
-        = await(rotation.rotate(second.newGsk, 2, freshTeam(), { gsk }));
+    const GskRotationOutcome third = await(rotation.rotate(second.newGsk, 2, freshTeam(), { gsk }));
     EXPECT_EQ(third.newVersion, 3);
     EXPECT_TRUE(third.unopened.empty());
     EXPECT_EQ(unwrapOwnEnvelope(coach), third.newGsk);
