@@ -15,26 +15,16 @@ TEST_F(AppWalk, ACoachRemovesAPlayerAndTheOtherLeaves)
     const QString teamName = QStringLiteral("Tide Foxes");
     WalkedApp& coach = app();
     ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(openTeamTab(coach));
-    ASSERT_TRUE(signUpFromTeamTab(coach, outbox, QStringLiteral("Rhea Rekey") + suffix,
-        QStringLiteral("rhea.rekey") + suffix + QStringLiteral("@club.org")));
-    ASSERT_TRUE(createTeam(coach, QStringLiteral("tide foxes")));
-    ASSERT_TRUE(waitFor(teamName, 60));
+    ASSERT_TRUE(signUpAndCreateTeam(coach, outbox, QStringLiteral("Rhea Rekey") + suffix,
+        QStringLiteral("rhea.rekey") + suffix + QStringLiteral("@club.org"),
+        QStringLiteral("tide foxes"), teamName));
 
     // Two players join, each with a link of its own.
     std::vector<std::unique_ptr<WalkedApp>> players;
-    const QString names[] = { QStringLiteral("Bo Rekey"), QStringLiteral("Cy Rekey") };
-    const QString handles[] = { QStringLiteral("bo.rekey"), QStringLiteral("cy.rekey") };
-    for (int n = 0; n < 2; ++n) {
-        ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
-        ASSERT_TRUE(waitFor(QStringLiteral("Invite"), 30));
-        QString link;
-        ASSERT_TRUE(copyInviteLink(coach, &link));
-        players.push_back(secondApp(firstScreenText()));
-        ASSERT_TRUE(players.back() && players.back()->isRunning());
-        ASSERT_TRUE(joinTeamAsNewPlayer(*players.back(), outbox, names[n] + suffix,
-            handles[n] + suffix + QStringLiteral("@club.org"), link, teamName, n + 2));
-    }
+    ASSERT_TRUE(joinPlayers(
+        coach, outbox, [this] { return secondApp(firstScreenText()); },
+        { QStringLiteral("Bo Rekey"), QStringLiteral("Cy Rekey") },
+        { QStringLiteral("bo.rekey"), QStringLiteral("cy.rekey") }, suffix, teamName, 1, &players));
     WalkedApp& staying = *players[0];
     WalkedApp& removed = *players[1];
 

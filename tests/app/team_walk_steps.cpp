@@ -369,6 +369,52 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     return done ? step(app, QStringLiteral("wait Team Strategies 30")) : done;
 }
 
+::testing::AssertionResult signUpAndCreateTeam(WalkedApp& coach, const Outbox& outbox,
+    const QString& name, const QString& email, const QString& typedName, const QString& teamName)
+{
+    ::testing::AssertionResult done = openTeamTab(coach);
+    if (done)
+        done = signUpFromTeamTab(coach, outbox, name, email);
+    if (done)
+        done = createTeam(coach, typedName);
+    return done ? waitOn(coach, teamName, 60) : done;
+}
+
+::testing::AssertionResult joinPlayers(WalkedApp& coach, const Outbox& outbox,
+    const std::function<std::unique_ptr<WalkedApp>()>& newDevice, const QStringList& names,
+    const QStringList& handles, const QString& suffix, const QString& teamName, int joined,
+    std::vector<std::unique_ptr<WalkedApp>>* players)
+{
+    for (int n = 0; n < names.size(); ++n) {
+        QString link;
+        ::testing::AssertionResult done
+            = steps(coach, { QStringLiteral("push /team"), QStringLiteral("wait Invite 30") });
+        if (done)
+            done = copyInviteLink(coach, &link);
+        if (!done)
+            return done;
+        players->push_back(newDevice());
+        if (!players->back() || !players->back()->isRunning())
+            return ::testing::AssertionFailure() << "no device for " << names[n].toStdString();
+        done = joinTeamAsNewPlayer(*players->back(), outbox, names[n] + suffix,
+            handles[n] + suffix + QStringLiteral("@club.org"), link, teamName, joined + n + 1);
+        if (!done)
+            return done;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult removeMemberShownAs(WalkedApp& app, const QString& handle)
+{
+    const ::testing::AssertionResult menu = memberMenu(app, handle, QStringLiteral("Remove"));
+    if (!menu)
+        return menu;
+    const ::testing::AssertionResult confirmed = steps(app,
+        { QStringLiteral("click Remove"), QStringLiteral("wait Remove Member? 10"),
+            QStringLiteral("click Remove") });
+    return confirmed ? waitOn(app, QStringLiteral("Member removed"), 60) : confirmed;
+}
+
 ::testing::AssertionResult waitOn(WalkedApp& app, const QString& text, int seconds)
 {
     return step(app, QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000);

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace velmora::testing {
 
@@ -76,6 +78,20 @@ using Outbox = std::function<Json(const QString& email)>;
 // From anywhere, for a member of a team: the hub's "Strategies" tile, until "Team Strategies"
 // is shown.
 ::testing::AssertionResult openTeamLibrary(WalkedApp& app);
+// From the home of a new coach: the Team tab, an account made from it (see signUpFromTeamTab)
+// and the team typed as `typedName` created; ends on its board, named `teamName`.
+::testing::AssertionResult signUpAndCreateTeam(WalkedApp& coach, const Outbox& outbox,
+    const QString& name, const QString& email, const QString& typedName, const QString& teamName);
+// From anywhere, for the coach of team `teamName` with `joined` members so far: each of the
+// players named `names` (handles `handles`, both followed by `suffix`) joins with a link of its
+// own on a new device made by `newDevice`, which lands in `players`.
+::testing::AssertionResult joinPlayers(WalkedApp& coach, const Outbox& outbox,
+    const std::function<std::unique_ptr<WalkedApp>()>& newDevice, const QStringList& names,
+    const QStringList& handles, const QString& suffix, const QString& teamName, int joined,
+    std::vector<std::unique_ptr<WalkedApp>>* players);
+// On the members' page of an organiser: the member shown as `handle` removed through the
+// confirmation, until "Member removed" shows.
+::testing::AssertionResult removeMemberShownAs(WalkedApp& app, const QString& handle);
 // From the team's board of an organiser: the header's "`memberCount` members" opens the
 // members' page, until its danger zone shows.
 ::testing::AssertionResult openMembersFromBoard(WalkedApp& app, int memberCount);

@@ -1,7 +1,8 @@
 // The "team-hub" group: the team area without a team (coach and player), loading and failed,
 // the board of a coach (wide and narrow) and of a read-only team, the create screen (fresh and
 // refused), the invite screen (fresh, with a link, the revoke question), the join screen (the
-// sign-in gate and an expired link), the library's team tab and "/team" with its navigation.
+// sign-in gate and an expired link), the library's team tab and "/team" with its navigation;
+// the wide board's agenda in German and in French.
 // The "team-manage" group: the members screen as its owner and as a player sees it, failed, a
 // card's actions, the position sheet, the new-owner picker and the dissolve question; the team's
 // library (grid, list, an open folder, empty, locked, archived plays shown, the move sheet, a
@@ -33,6 +34,8 @@
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -59,9 +62,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QThread>
 
 #include <cstdio>
 #include <iterator>
@@ -78,6 +83,20 @@ template<typename T> T wait(Task<T> task)
         QApplication::processEvents();
     }
     return task.result();
+}
+
+// The interface language switched, once its text tree (built off the window's thread) is in.
+void switchLanguage(i18n::AppLocale locale)
+{
+    Task<i18n::AppLocale> switching = i18n::LocaleSettings::instance().setLocale(locale);
+    QElapsedTimer waited;
+    waited.start();
+    while (!switching.isReady() && waited.elapsed() < 10000) {
+        drainMicrotasks();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    (void)switching.result();
 }
 
 enum class TeamShown { loading, failed, none, team };
@@ -489,6 +508,13 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             || scene.startsWith(QStringLiteral("join"))
             || scene == QStringLiteral("library-team-tab"))
             shown = TeamShown::none;
+        // The agenda in two languages whose dates read in another order than English.
+        const std::optional<i18n::AppLocale> language = scene == QStringLiteral("agenda-de")
+            ? std::optional(i18n::AppLocale::de)
+            : scene == QStringLiteral("agenda-fr") ? std::optional(i18n::AppLocale::fr)
+                                                   : std::nullopt;
+        if (language)
+            switchLanguage(*language);
         const bool locked = scene == QStringLiteral("banner-locked");
         const bool archived = scene == QStringLiteral("board-archived") || locked;
         const DateTime now = DateTime::now();
@@ -811,7 +837,10 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             }
         }
         shots::settleScene(scheduler, 40);
-        if (!shots::writeShot(window, out, scene))
+        const bool written = shots::writeShot(window, out, scene);
+        if (language)
+            switchLanguage(i18n::AppLocale::en);
+        if (!written)
             return 1;
         if (!pending.isCompleted())
             pending.complete(std::nullopt);
@@ -831,7 +860,8 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             "board-narrow", "board-archived", "banner-locked", "agenda-empty", "key-rotated",
             "create-team", "create-invalid", "invite-fresh", "invite-link", "invite-revoke",
             "join-gate", "join-preview", "join-error", "library-team-tab", "app-team",
-            "threads-hub", "thread-page", "thread-locked", "new-question", "calendar-screen" });
+            "threads-hub", "thread-page", "thread-locked", "new-question", "calendar-screen",
+            "agenda-de", "agenda-fr" });
 }
 
 int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)

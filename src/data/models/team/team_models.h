@@ -17,7 +17,8 @@
 namespace velmora {
 
 enum class TeamRole { owner, coach, player };
-enum class TeamStatus { active, suspended, archived };
+// `dissolved`: the backend keeps a dissolved team's row a while for its former members.
+enum class TeamStatus { active, suspended, archived, dissolved };
 enum class TeamMemberStatus { invited, active, suspended, removed };
 
 template<> struct EnumInfo<TeamRole> {
@@ -26,7 +27,8 @@ template<> struct EnumInfo<TeamRole> {
 };
 template<> struct EnumInfo<TeamStatus> {
     static constexpr const char* typeName = "TeamStatus";
-    static constexpr std::array<const char*, 3> names { "active", "suspended", "archived" };
+    static constexpr std::array<const char*, 4> names { "active", "suspended", "archived",
+        "dissolved" };
 };
 template<> struct EnumInfo<TeamMemberStatus> {
     static constexpr const char* typeName = "TeamMemberStatus";

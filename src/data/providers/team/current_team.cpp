@@ -243,7 +243,20 @@ Task<void> CurrentTeam::handleRemoval(QString teamId, QString teamName)
             co_return;
         }
     }
-    noteDeparture({ teamName, TeamDepartureKind::removed });
+    // A dissolved team keeps its row for former members: it says which departure this was.
+    TeamDepartureKind kind = TeamDepartureKind::removed;
+    try {
+        Task<std::optional<Team>> asking
+            = ref().read(remoteTeamRepositoryProvider)->getTeamChecked(teamId);
+        const std::optional<Team> row = co_await asking;
+        if (row && row->status() != TeamStatus::active)
+            kind = TeamDepartureKind::dissolved;
+    } catch (...) {
+        // Without an answer the member list's word stands.
+    }
+    if (!mounted())
+        co_return;
+    noteDeparture({ teamName, kind });
     Task<void> clearing = clearTeamState(teamId);
     co_await clearing;
     if (mounted())

@@ -11,8 +11,11 @@
 #include "data/services/team/gsk_rotation_service.h"
 
 #include "core/errors/business_exceptions.h"
+#include "core/errors/error_cause.h"
 
 #include "core/json.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -32,6 +35,7 @@ std::optional<QString> textMember(const Json& row, const char* key)
 GskState GskManager::build()
 {
     (void)ref().watch(currentUserIdProvider);
+    wipeReplaced();
     if (hasState()) {
         GskState previous = state();
         if (previous.gsk)
@@ -43,15 +47,40 @@ GskState GskManager::build()
 void GskManager::hold(QString teamId, QByteArray gsk, int64_t version)
 {
     GskState previous = state();
+    if (m_replacedTeam != teamId)
+        wipeReplaced();
+    m_replacedTeam = teamId;
     setState(GskState { std::move(teamId), std::move(gsk), version });
-    if (previous.gsk)
+    if (!previous.gsk)
+        return;
+    const bool replaced = previous.teamId == m_replacedTeam && previous.gskVersion < version
+        && *previous.gsk != *state().gsk;
+    if (replaced && m_replaced.size() < kReplacedKept)
+        m_replaced.insert(m_replaced.begin(), *previous.gsk);
+    else if (replaced) {
+        ref().read(cryptoServiceProvider)->secureWipe(m_replaced.back());
+        m_replaced.pop_back();
+        m_replaced.insert(m_replaced.begin(), *previous.gsk);
+    } else
         ref().read(cryptoServiceProvider)->secureWipe(*previous.gsk);
+}
+
+void GskManager::wipeReplaced()
+{
+    if (!m_replaced.empty()) {
+        const auto crypto = ref().read(cryptoServiceProvider);
+        for (QByteArray& key : m_replaced)
+            crypto->secureWipe(key);
+    }
+    m_replaced.clear();
+    m_replacedTeam.clear();
 }
 
 void GskManager::clearGsk()
 {
     if (!mounted())
         return;
+    wipeReplaced();
     GskState previous = state();
     setState(GskState {});
     if (previous.gsk)
@@ -109,6 +138,76 @@ Task<std::optional<QByteArray>> GskManager::ensureGsk(
         // Callers report their own failure for a missing key.
     }
     co_return std::nullopt;
+}
+
+bool failureMentions(const std::exception_ptr& failure, QLatin1String marker)
+{
+    if (ErrorCause::of(failure).text().contains(marker))
+        return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        return e.cause() && e.cause()->text().contains(marker);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool GskManager::isStaleKeyRefusal(const std::exception_ptr& failure)
+{
+    return failureMentions(failure, QLatin1String("Stale group key version"));
+}
+
+Task<std::optional<std::pair<QByteArray, int64_t>>> GskManager::sealingKey(
+    QString teamId, int64_t knownVersion)
+{
+    const auto alive = keepAlive();
+    int64_t current = knownVersion;
+    try {
+        // The loaded team may be older than the backend's: a device that has not seen a
+        // rotation yet must not seal under the key it replaced.
+        Task<std::optional<Team>> asking
+            = ref().read(remoteTeamRepositoryProvider)->getTeamChecked(teamId);
+        if (const std::optional<Team> row = co_await asking)
+            current = std::max(current, row->gskVersion());
+    } catch (...) {
+        // Offline: the loaded team's version stands, and the backend refuses an old one.
+    }
+    if (!mounted())
+        co_return std::nullopt;
+    Task<std::optional<QByteArray>> ensuring = ensureGsk(teamId, current);
+    const std::optional<QByteArray> gsk = co_await ensuring;
+    if (!gsk || !mounted())
+        co_return std::nullopt;
+    const GskState& held = state();
+    if (held.teamId != teamId || held.gskVersion < current)
+        co_return std::nullopt;
+    co_return std::make_pair(*gsk, held.gskVersion);
+}
+
+Task<bool> GskManager::writeSealed(QString teamId, int64_t knownVersion,
+    std::function<Task<void>(QByteArray gsk, int64_t version)> write)
+{
+    const auto alive = keepAlive();
+    for (int attempt = 1;; ++attempt) {
+        Task<std::optional<std::pair<QByteArray, int64_t>>> keying
+            = sealingKey(teamId, knownVersion);
+        const std::optional<std::pair<QByteArray, int64_t>> key = co_await keying;
+        if (!key)
+            co_return false;
+        std::exception_ptr failure;
+        try {
+            Task<void> writing = write(key->first, key->second);
+            co_await writing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return true;
+        if (attempt > 1 || !isStaleKeyRefusal(failure))
+            std::rethrow_exception(failure);
+        knownVersion = key->second + 1;
+    }
 }
 
 std::optional<QByteArray> GskManager::heldAtLeast(const QString& teamId, int64_t version) const
@@ -206,8 +305,10 @@ Task<GskRotationOutcome> GskManager::rotate(
     const auto alive = keepAlive();
     const std::shared_ptr<GskRotationService> rotation = ref().read(gskRotationServiceProvider);
     const QString teamId = team.id();
+    const std::vector<QByteArray> older
+        = m_replacedTeam == teamId ? m_replaced : std::vector<QByteArray>();
     Task<GskRotationOutcome> rotating
-        = rotation->rotate(currentGsk, currentVersion, std::move(team));
+        = rotation->rotate(currentGsk, currentVersion, std::move(team), older);
     const GskRotationOutcome outcome = co_await rotating;
     if (mounted()) {
         Task<void> persisting = persist(teamId, outcome.newGsk, outcome.newVersion);
@@ -238,5 +339,12 @@ Task<void> GskManager::completePendingRekey(Team team)
 }
 
 const state::NotifierProvider<GskManager> gskManagerProvider { Lifetime::kept };
+
+Task<void> sendSealedRow(Task<Json> sealing, std::function<Task<void>(Json row)> send)
+{
+    Json row = co_await sealing;
+    Task<void> sending = send(std::move(row));
+    co_await sending;
+}
 
 } // namespace velmora

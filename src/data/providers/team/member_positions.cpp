@@ -128,17 +128,14 @@ Task<void> MemberPositions::assignPositions(MemberPositionAssignment assignment)
     const std::shared_ptr<MemberPositionService> service
         = ref().read(memberPositionServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
-    Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(team->id(), team->gskVersion());
-    const std::optional<QByteArray> gsk = co_await ensuring;
-    if (!gsk)
+    const QString user = *userId;
+    Task<bool> writing = keys->writeSealed(team->id(), team->gskVersion(),
+        [service, remote, user, assignment](QByteArray gsk, int64_t version) {
+            return sendSealedRow(service->buildRow(user, assignment, gsk, version),
+                [remote](Json row) { return remote->upsertMemberPosition(std::move(row)); });
+        });
+    if (!co_await writing)
         throw refused("GSK not available", "NO_GSK");
-    const int64_t version = keys->mounted() && keys->state().teamId == team->id()
-        ? keys->state().gskVersion
-        : team->gskVersion();
-    Task<Json> building = service->buildRow(*userId, std::move(assignment), *gsk, version);
-    const Json row = co_await building;
-    Task<void> writing = remote->upsertMemberPosition(row);
-    co_await writing;
     if (mounted())
         ref().invalidateSelf();
 }

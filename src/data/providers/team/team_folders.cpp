@@ -30,16 +30,7 @@ std::optional<Team> teamIn(const AsyncValue<std::optional<Team>>& current)
 // The backend names a stale expected version only in its text, possibly inside a wrapped cause.
 bool isVersionConflict(const std::exception_ptr& error)
 {
-    const QLatin1String marker("Folder manifest conflict");
-    if (ErrorCause::of(error).text().contains(marker))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.cause() && e.cause()->text().contains(marker);
-    } catch (...) {
-        return false;
-    }
+    return failureMentions(error, QLatin1String("Folder manifest conflict"));
 }
 
 } // namespace
@@ -96,7 +87,18 @@ Task<QByteArray> TeamFolders::keyFor(QString teamId, std::optional<int64_t> minV
     co_return *gsk;
 }
 
-Task<TeamFolderManifest> TeamFolders::fetchAndDecrypt(QString teamId)
+Task<QByteArray> TeamFolders::sealingKeyFor(QString teamId, int64_t knownVersion)
+{
+    const auto alive = keepAlive();
+    Task<std::optional<std::pair<QByteArray, int64_t>>> keying
+        = ref().notifier(gskManagerProvider)->sealingKey(teamId, knownVersion);
+    const std::optional<std::pair<QByteArray, int64_t>> key = co_await keying;
+    if (!key)
+        throw StateError(QStringLiteral("Group key unavailable for team ") + teamId);
+    co_return key->first;
+}
+
+Task<TeamFolderManifest> TeamFolders::fetchAndDecrypt(QString teamId, bool currentKey)
 {
     const auto alive = keepAlive();
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
@@ -106,8 +108,9 @@ Task<TeamFolderManifest> TeamFolders::fetchAndDecrypt(QString teamId)
     if (!row.encryptedFolders || !row.nonce)
         co_return TeamFolderManifest({ .version = row.version, .schema = 1 });
     const std::optional<Team> team = teamIn(ref().read(currentTeamProvider));
-    Task<QByteArray> keying
-        = keyFor(teamId, team ? std::optional<int64_t>(team->gskVersion()) : std::nullopt);
+    Task<QByteArray> keying = currentKey
+        ? sealingKeyFor(teamId, team ? team->gskVersion() : 0)
+        : keyFor(teamId, team ? std::optional<int64_t>(team->gskVersion()) : std::nullopt);
     const QByteArray gsk = co_await keying;
     Task<TeamFolderManifest> opening = teamCrypto->decryptFolderManifest(
         EncryptedData::unpackBase64(*row.encryptedFolders, *row.nonce), gsk, row.version);
@@ -144,7 +147,7 @@ Task<void> TeamFolders::mutate(Change change)
             co_return;
         }
         const std::optional<Team> now = teamIn(ref().read(currentTeamProvider));
-        Task<QByteArray> keying = keyFor(teamId, now.value_or(*team).gskVersion());
+        Task<QByteArray> keying = sealingKeyFor(teamId, now.value_or(*team).gskVersion());
         const QByteArray gsk = co_await keying;
         Task<EncryptedData> sealing = teamCrypto->encryptFolderManifest(changed, gsk);
         const EncryptedData sealed = co_await sealing;
@@ -158,7 +161,7 @@ Task<void> TeamFolders::mutate(Change change)
             failure = std::current_exception();
         }
         if (failure && isVersionConflict(failure)) {
-            Task<TeamFolderManifest> refetching = fetchAndDecrypt(teamId);
+            Task<TeamFolderManifest> refetching = fetchAndDecrypt(teamId, true);
             base = co_await refetching;
             continue;
         }

@@ -50,8 +50,12 @@ public:
 private:
     using Change = std::function<TeamFolderManifest(const TeamFolderManifest&)>;
     Task<TeamFolderManifest> load(QString teamId);
-    Task<TeamFolderManifest> fetchAndDecrypt(QString teamId);
+    // With `currentKey`, opened with the key of the team's current version as the backend
+    // holds it (after a conflict, which a rotation that re-sealed the tree also gives).
+    Task<TeamFolderManifest> fetchAndDecrypt(QString teamId, bool currentKey = false);
     Task<QByteArray> keyFor(QString teamId, std::optional<int64_t> minVersion);
+    // The key new folders are sealed with: never older than the team's current version.
+    Task<QByteArray> sealingKeyFor(QString teamId, int64_t knownVersion);
     Task<void> mutate(Change change);
 };
 

@@ -50,7 +50,8 @@ public:
     // behind) nobody is removed, TeamAccessDeniedException "Encryption keys not available.
     // Please unlock your account first." (reason "dek_unavailable"). After the removal the key
     // is rotated at once; a failed rotation reaches the caller with the member already gone.
-    Task<void> removeMember(QString userId);
+    // Virtual so that screens can be shown with a removal that runs as long as they need.
+    virtual Task<void> removeMember(QString userId);
     Task<void> transferOwnership(QString newOwnerId);
 
 private:

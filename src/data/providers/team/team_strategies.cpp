@@ -20,6 +20,8 @@
 #include "data/services/team/team_hub_rules.h"
 #include "data/services/team/team_sharing_service.h"
 
+#include "domain/document/live_document.h"
+
 #include "core/errors/business_exceptions.h"
 #include "core/errors/error_cause.h"
 #include "core/errors/storage_exceptions.h"
@@ -49,13 +51,18 @@ TeamSharingException noGsk(const char* message, const QString& teamId)
         QLatin1String(message), { .code = QStringLiteral("NO_GSK"), .teamId = teamId });
 }
 
-// The key version the manager holds for the team, or `fallback` when it holds another team's.
-int64_t heldVersion(
-    const std::shared_ptr<GskManager>& keys, const QString& teamId, int64_t fallback)
+// Builds the update of a pushed play and, when its content changed, writes it and notes its
+// new checksum in `pushed`.
+Task<void> pushUpdate(Task<TeamSharingService::Update> building,
+    std::shared_ptr<RemoteTeamRepository> remote, QString rowId,
+    std::shared_ptr<std::optional<QString>> pushed)
 {
-    if (!keys->mounted() || keys->state().teamId != teamId || keys->state().gskVersion <= 0)
-        return fallback;
-    return keys->state().gskVersion;
+    const TeamSharingService::Update update = co_await building;
+    if (!update.contentChanged)
+        co_return;
+    Task<void> writing = remote->updateTeamStrategy(rowId, update.row);
+    co_await writing;
+    *pushed = QString::fromStdString(update.row.value("content_checksum", std::string()));
 }
 
 } // namespace
@@ -124,12 +131,16 @@ Task<std::vector<TeamStrategy>> TeamStrategies::loadTeamStrategies(Team team)
     }
 }
 
+Task<std::shared_ptr<StorageRepository>> TeamStrategies::library()
+{
+    return ref().readFuture(roleAwareStorageRepositoryProvider);
+}
+
 Task<void> TeamStrategies::cleanupStaleTeamCopies(std::vector<TeamStrategy> listed)
 {
     const auto alive = keepAlive();
     try {
-        Task<std::shared_ptr<StorageRepository>> opening
-            = ref().readFuture(roleAwareStorageRepositoryProvider);
+        Task<std::shared_ptr<StorageRepository>> opening = library();
         const std::shared_ptr<StorageRepository> storage = co_await opening;
         if (!storage)
             co_return;
@@ -190,31 +201,30 @@ Task<void> TeamStrategies::shareStrategy(Strategy strategy)
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::shared_ptr<TeamSharingService> sharing = ref().read(teamSharingServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
-    Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(team->id(), team->gskVersion());
-    const std::optional<QByteArray> gsk = co_await ensuring;
-    if (!gsk)
-        throw noGsk("GSK not available", team->id());
-    const int64_t version = heldVersion(keys, team->id(), team->gskVersion());
     const std::optional<QString> userId = remote->backend().currentUserId();
     if (!userId) {
         throw TeamSharingException(QStringLiteral("No signed-in user"),
             { .code = QStringLiteral("NO_USER"), .teamId = team->id() });
     }
+    const QString teamId = team->id();
+    const QString author = *userId;
+    bool written = false;
     try {
-        Task<Json> building
-            = sharing->shareStrategy(*gsk, version, *userId, std::move(strategy), team->id());
-        const Json row = co_await building;
-        Task<void> writing = remote->upsertTeamStrategy(row);
-        co_await writing;
+        Task<bool> writing = keys->writeSealed(teamId, team->gskVersion(),
+            [sharing, remote, author, strategy, teamId](QByteArray gsk, int64_t version) {
+                return sendSealedRow(sharing->shareStrategy(gsk, version, author, strategy, teamId),
+                    [remote](Json row) { return remote->upsertTeamStrategy(std::move(row)); });
+            });
+        written = co_await writing;
     } catch (const TeamException&) {
         throw;
     } catch (...) {
         const ErrorCause cause = ErrorCause::of(std::current_exception());
         throw TeamSharingException(QStringLiteral("Failed to share strategy: ") + cause.text(),
-            { .code = QStringLiteral("TEAM_SHARING_FAILED"),
-                .cause = cause,
-                .teamId = team->id() });
+            { .code = QStringLiteral("TEAM_SHARING_FAILED"), .cause = cause, .teamId = teamId });
     }
+    if (!written)
+        throw noGsk("GSK not available", teamId);
     if (mounted())
         ref().invalidateSelf();
 }
@@ -228,10 +238,6 @@ Task<void> TeamStrategies::updateSharedStrategy(Strategy strategy, QString rowId
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::shared_ptr<TeamSharingService> sharing = ref().read(teamSharingServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
-    Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(team->id(), team->gskVersion());
-    const std::optional<QByteArray> gsk = co_await ensuring;
-    if (!gsk || !mounted())
-        co_return;
     QString previous;
     if (hasState() && state().value()) {
         for (const TeamStrategy& record : *state().value())
@@ -241,16 +247,56 @@ Task<void> TeamStrategies::updateSharedStrategy(Strategy strategy, QString rowId
     const std::optional<QString> userId = remote->backend().currentUserId();
     if (!userId)
         co_return;
-    Task<TeamSharingService::Update> building
-        = sharing->updateSharedStrategy(*gsk, heldVersion(keys, team->id(), team->gskVersion()),
-            previous, std::move(strategy), team->id(), rowId, *userId);
-    const TeamSharingService::Update update = co_await building;
-    if (!update.contentChanged)
+    const QString teamId = team->id();
+    const QString author = *userId;
+    const QString copyId = strategy.id();
+    const auto pushed = std::make_shared<std::optional<QString>>();
+    Task<bool> writing
+        = keys->writeSealed(teamId, team->gskVersion(), [=](QByteArray gsk, int64_t version) {
+              return pushUpdate(sharing->updateSharedStrategy(
+                                    gsk, version, previous, strategy, teamId, rowId, author),
+                  remote, rowId, pushed);
+          });
+    if (!co_await writing || !*pushed)
         co_return;
-    Task<void> writing = remote->updateTeamStrategy(rowId, update.row);
-    co_await writing;
+    Task<void> recording = recordPushedChecksum(copyId, rowId, **pushed);
+    co_await recording;
     if (mounted())
         ref().invalidateSelf();
+}
+
+Task<void> TeamStrategies::recordPushedChecksum(QString copyId, QString rowId, QString checksum)
+{
+    const auto alive = keepAlive();
+    // The open document is saved over the stored copy later: it carries the new checksum too.
+    if (ref().exists(currentStrategyProvider)) {
+        const std::shared_ptr<Json> map = ref().notifier(currentStrategyProvider)->documentMap();
+        if (map && map->value("id", Json()) == Json(copyId.toStdString())) {
+            Json& metadata = metadataOf(*map);
+            if (metadata.value("teamStrategyId", Json()) == Json(rowId.toStdString()))
+                metadata["teamChecksum"] = checksum.toStdString();
+        }
+    }
+    try {
+        Task<std::shared_ptr<StorageRepository>> opening = library();
+        const std::shared_ptr<StorageRepository> storage = co_await opening;
+        if (!storage)
+            co_return;
+        Task<std::optional<Strategy>> reading = storage->strategies().getStrategy(copyId);
+        const std::optional<Strategy> copy = co_await reading;
+        if (!copy)
+            co_return;
+        Json metadata = copy->metadata().json();
+        if (!metadata.is_object()
+            || metadata.value("teamStrategyId", Json()) != Json(rowId.toStdString()))
+            co_return;
+        metadata["teamChecksum"] = checksum.toStdString();
+        Task<void> saving = storage->strategies().updateStrategy(
+            copy->copyWith({ .metadata = JsonMap(std::move(metadata)) }));
+        co_await saving;
+    } catch (...) {
+        // The copy is replaced from the team's row when it is next opened.
+    }
 }
 
 Task<Strategy> TeamStrategies::decryptStrategy(TeamStrategy record)

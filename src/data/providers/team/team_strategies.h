@@ -8,11 +8,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace velmora {
 
+class StorageRepository;
 class Strategy;
 
 // The current team's shared plays, newest shared first, without deleted ones: from the backend,
@@ -49,7 +51,12 @@ public:
 
 private:
     Task<std::vector<TeamStrategy>> loadTeamStrategies(Team team);
+    // The user's own library, where the local copies of team plays live.
+    Task<std::shared_ptr<StorageRepository>> library();
     Task<void> cleanupStaleTeamCopies(std::vector<TeamStrategy> listed);
+    // The local copy `copyId` of row `rowId` (stored, and the open document when it is that
+    // copy) holds `checksum`, so that the list's clean-up keeps the copy just pushed.
+    Task<void> recordPushedChecksum(QString copyId, QString rowId, QString checksum);
     std::optional<Team> currentTeamNow() const;
     Task<void> reloadAfter(Task<void> write);
 };

@@ -101,20 +101,18 @@ Task<void> TeamThreads::postAs(QString threadId, QString teamId, QString authorI
     const auto alive = keepAlive();
     const std::optional<Team> team = teamIn(ref().read(currentTeamProvider));
     const std::optional<int64_t> minVersion
-        = team ? std::optional<int64_t>(team->gskVersion()) : std::nullopt;
+        = team && team->id() == teamId ? std::optional<int64_t>(team->gskVersion()) : std::nullopt;
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::shared_ptr<TeamCommentService> comments = ref().read(teamCommentServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
-    Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(teamId, minVersion);
-    const std::optional<QByteArray> gsk = co_await ensuring;
-    if (!gsk)
+    Task<bool> writing = keys->writeSealed(teamId, minVersion.value_or(0),
+        [comments, remote, authorId, text, teamId, threadId](QByteArray gsk, int64_t version) {
+            return sendSealedRow(
+                comments->buildMessageRow(authorId, text, gsk, version, teamId, threadId),
+                [remote](Json row) { return remote->insertThreadMessage(std::move(row)); });
+        });
+    if (!co_await writing)
         throw threadFailure("GSK not available", "NO_GSK", teamId);
-    const int64_t version = keys->state().gskVersion;
-    Task<Json> sealing
-        = comments->buildMessageRow(authorId, std::move(text), *gsk, version, teamId, threadId);
-    const Json row = co_await sealing;
-    Task<void> inserting = remote->insertThreadMessage(row);
-    co_await inserting;
 }
 
 Task<CommentThread> TeamThreads::openThread(

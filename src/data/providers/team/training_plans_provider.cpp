@@ -141,21 +141,17 @@ Task<void> TrainingPlanActions::savePlan(TrainingPlan plan)
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::shared_ptr<TrainingPlanService> service = ref().read(trainingPlanServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
-    Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(team->id(), team->gskVersion());
-    const std::optional<QByteArray> gsk = co_await ensuring;
-    if (!gsk) {
+    Task<bool> writing = keys->writeSealed(
+        team->id(), team->gskVersion(), [service, remote, plan](QByteArray gsk, int64_t version) {
+            return sendSealedRow(service->savePlan(gsk, version, plan),
+                [remote](Json row) { return remote->upsertTrainingPlan(std::move(row)); });
+        });
+    if (!co_await writing) {
         throw TeamSharingException(QStringLiteral("GSK not available"),
             { .code = QStringLiteral("NO_GSK"),
                 .teamId = team->id(),
                 .teamOperation = QStringLiteral("sharing") });
     }
-    const int64_t version = keys->mounted() && keys->state().teamId == team->id()
-        ? keys->state().gskVersion
-        : team->gskVersion();
-    Task<Json> sealing = service->savePlan(*gsk, version, std::move(plan));
-    const Json row = co_await sealing;
-    Task<void> writing = remote->upsertTrainingPlan(row);
-    co_await writing;
     if (mounted())
         ref().invalidate(trainingPlansProvider);
 }

@@ -12,9 +12,12 @@
 #include "data/services/team/team_sharing_service.h"
 #include "data/services/team/training_plan_service.h"
 
+#include "core/diagnostic_log.h"
 #include "core/errors/business_exceptions.h"
 #include "core/errors/error_cause.h"
 #include "core/json.h"
+
+#include <QStringList>
 
 #include <map>
 
@@ -39,7 +42,7 @@ GskRotationException rotationFailure(
             .teamOperation = QStringLiteral("gsk_rotation") });
 }
 
-// A failure of re-keying one thing as the rotation's failure named by `prefix`.
+// A failure of re-keying the name or the folders as the rotation's failure named by `prefix`.
 [[noreturn]] void raiseRekey(
     std::exception_ptr failure, const QString& prefix, const QString& teamId)
 {
@@ -63,6 +66,54 @@ QString textOf(const Json& object, const char* key)
     return readString(object.at(key), key);
 }
 
+// The backend's refusals of a completion that staging what they name mends.
+constexpr const char* kMemberMissing = "Rotation incomplete: a member has no staged envelope";
+constexpr const char* kRowMissing = "Rotation incomplete: a row has no staged value";
+constexpr const char* kFoldersChanged = "Folder manifest conflict";
+
+// The active members with a published public key, decoded from standard base64.
+OrderedMap<QString, QByteArray> publicKeysOf(const std::vector<TeamMember>& members)
+{
+    OrderedMap<QString, QByteArray> keys;
+    for (const TeamMember& member : members) {
+        if (member.status() != TeamMemberStatus::active || !member.publicKey())
+            continue;
+        keys.set(member.userId(), QByteArray::fromBase64(member.publicKey()->toLatin1()));
+    }
+    return keys;
+}
+
+void noteUnopened(std::vector<QString>& unopened, std::exception_ptr failure, const QString& prefix)
+{
+    unopened.push_back(prefix + ErrorCause::of(failure).text());
+    DiagnosticLog::write(QStringLiteral("gsk_rotation"), DiagnosticLog::warning, unopened.back());
+}
+
+// What `open` gives with the first of `keys` that opens the row; the last failure in `failure`
+// when none does.
+template<typename Open>
+Json withAnyKey(const std::vector<QByteArray>& keys, std::exception_ptr* failure, Open&& open)
+{
+    for (const QByteArray& key : keys) {
+        try {
+            Json opened = open(key);
+            *failure = nullptr;
+            return opened;
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    }
+    return Json();
+}
+
+QString joined(const std::vector<QString>& texts)
+{
+    QStringList list;
+    for (const QString& text : texts)
+        list.append(text);
+    return list.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 GskRotationService::GskRotationService(Parts parts)
@@ -71,13 +122,16 @@ GskRotationService::GskRotationService(Parts parts)
 }
 
 Task<GskRotationOutcome> GskRotationService::rotate(
-    QByteArray currentGsk, int64_t currentVersion, Team team)
+    QByteArray currentGsk, int64_t currentVersion, Team team, std::vector<QByteArray> olderKeys)
 {
     const QString teamId = team.id();
     auto& running = inFlight();
     if (const auto it = running.find(teamId); it != running.end())
         return it->second;
-    Task<GskRotationOutcome> rotation = runRotation(currentGsk, currentVersion, std::move(team));
+    std::vector<QByteArray> keys { currentGsk };
+    keys.insert(keys.end(), olderKeys.begin(), olderKeys.end());
+    Task<GskRotationOutcome> rotation
+        = runRotation(std::move(keys), currentVersion, std::move(team));
     if (rotation.isReady())
         return rotation;
     running[teamId] = rotation;
@@ -91,20 +145,16 @@ Task<GskRotationOutcome> GskRotationService::rotate(
 }
 
 Task<GskRotationOutcome> GskRotationService::runRotation(
-    QByteArray oldGsk, int64_t oldVersion, Team team)
+    std::vector<QByteArray> oldKeys, int64_t oldVersion, Team team)
 {
+    const QByteArray oldGsk = oldKeys.front();
     const QString teamId = team.id();
     Task<void> step1 = m.remote->claimGskRotation(teamId, oldVersion);
     co_await step1;
 
     Task<std::vector<TeamMember>> step2 = m.remote->getTeamMembersChecked(teamId);
     const std::vector<TeamMember> members = co_await step2;
-    OrderedMap<QString, QByteArray> publicKeys;
-    for (const TeamMember& member : members) {
-        if (member.status() != TeamMemberStatus::active || !member.publicKey())
-            continue;
-        publicKeys.set(member.userId(), QByteArray::fromBase64(member.publicKey()->toLatin1()));
-    }
+    const OrderedMap<QString, QByteArray> publicKeys = publicKeysOf(members);
 
     Task<GskRotationMaterial> step3 = m.teamCrypto->rotateGsk(teamId, oldVersion, publicKeys);
     GskRotationMaterial material = co_await step3;
@@ -115,6 +165,7 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             teamId);
     }
 
+    const auto enveloped = std::make_shared<std::set<QString>>();
     for (const auto& [userId, wrapped] : material.wrappedGsks) {
         const QByteArray* ephemeral = material.ephemeralKeys.find(userId);
         if (!ephemeral)
@@ -123,43 +174,117 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
         Task<void> staging = m.remote->stageMemberEnvelope(teamId, userId, base64(*ephemeral),
             base64(wrapped.nonce), base64(wrapped.ciphertext + wrapped.tag));
         co_await staging;
+        enveloped->insert(userId);
     }
 
-    Task<int64_t> step6 = stageStrategies(teamId, material.newGsk, oldGsk);
-    co_await step6;
-    Task<int64_t> step7 = stagePlans(teamId, material.newGsk, oldGsk);
-    co_await step7;
-    Task<int64_t> step8 = stagePositions(teamId, material.newGsk, oldGsk);
-    co_await step8;
-    Task<int64_t> step9 = stageThreadMessages(teamId, material.newGsk, oldGsk);
-    co_await step9;
+    auto unopened = std::make_shared<Unopened>();
+    Task<void> content = stageContent(teamId, material.newGsk, oldKeys, unopened);
+    co_await content;
     Task<EncryptedData> step10 = reencryptName(team, oldGsk, material.newGsk);
     const EncryptedData name = co_await step10;
     Task<std::optional<EncryptedData>> step11 = reencryptFolders(team, oldGsk, material.newGsk);
-    const std::optional<EncryptedData> folders = co_await step11;
+    std::optional<EncryptedData> folders = co_await step11;
 
-    Task<int64_t> step12 = m.remote->completeGskRotation(teamId,
-        folders ? std::optional<QString>(folders->packBase64()) : std::nullopt, name.packBase64(),
-        folders ? std::optional<QString>(folders->nonceBase64()) : std::nullopt, name.nonceBase64(),
-        material.newVersion);
-    co_await step12;
-    co_return GskRotationOutcome { material.newGsk, material.newVersion };
+    // A refusal names what changed while the rotation staged: stage that, then complete again.
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr refused;
+        try {
+            Task<int64_t> step12 = m.remote->completeGskRotation(teamId,
+                folders ? std::optional<QString>(folders->packBase64()) : std::nullopt,
+                name.packBase64(),
+                folders ? std::optional<QString>(folders->nonceBase64()) : std::nullopt,
+                name.nonceBase64(), material.newVersion);
+            co_await step12;
+        } catch (...) {
+            refused = std::current_exception();
+        }
+        if (!refused)
+            break;
+        const QString text = ErrorCause::of(refused).text();
+        const bool rowMissing = text.contains(QLatin1String(kRowMissing));
+        if (attempt >= kCompletionAttempts) {
+            if (rowMissing && !unopened->empty()) {
+                throw rotationFailure(
+                    text + QStringLiteral(" (") + joined(*unopened) + QLatin1Char(')'), teamId,
+                    ErrorCause::of(refused));
+            }
+            std::rethrow_exception(refused);
+        }
+        if (text.contains(QLatin1String(kMemberMissing))) {
+            Task<void> staging = stageMissingEnvelopes(teamId, material.newGsk, enveloped);
+            co_await staging;
+        } else if (rowMissing) {
+            unopened = std::make_shared<Unopened>();
+            Task<void> restaging = stageContent(teamId, material.newGsk, oldKeys, unopened);
+            co_await restaging;
+        } else if (text.contains(QLatin1String(kFoldersChanged))) {
+            Task<std::optional<EncryptedData>> resealing
+                = reencryptFolders(team, oldGsk, material.newGsk);
+            folders = co_await resealing;
+        } else {
+            std::rethrow_exception(refused);
+        }
+    }
+    co_return GskRotationOutcome { material.newGsk, material.newVersion, std::move(*unopened) };
 }
 
-Task<int64_t> GskRotationService::stageStrategies(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk)
+Task<void> GskRotationService::stageMissingEnvelopes(
+    QString teamId, QByteArray newGsk, std::shared_ptr<std::set<QString>> enveloped)
+{
+    Task<std::vector<TeamMember>> reading = m.remote->getTeamMembersChecked(teamId);
+    const std::vector<TeamMember> members = co_await reading;
+    for (const auto& [userId, publicKey] : publicKeysOf(members)) {
+        if (enveloped->contains(userId))
+            continue;
+        std::exception_ptr failure;
+        WrappedGsk wrapped;
+        try {
+            Task<WrappedGsk> wrapping
+                = m.teamCrypto->wrapGskWithPublicKey(newGsk, publicKey, teamId);
+            wrapped = co_await wrapping;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            throw rotationFailure(QStringLiteral("Could not wrap the new key for member ") + userId,
+                teamId, ErrorCause::of(failure));
+        }
+        Task<void> staging = m.remote->stageMemberEnvelope(teamId, userId,
+            base64(wrapped.ephemeralPublicKey), base64(wrapped.encrypted.nonce),
+            base64(wrapped.encrypted.ciphertext + wrapped.encrypted.tag));
+        co_await staging;
+        enveloped->insert(userId);
+    }
+}
+
+Task<void> GskRotationService::stageContent(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
+{
+    Task<int64_t> step6 = stageStrategies(teamId, newGsk, oldKeys, unopened);
+    co_await step6;
+    Task<int64_t> step7 = stagePlans(teamId, newGsk, oldKeys, unopened);
+    co_await step7;
+    Task<int64_t> step8 = stagePositions(teamId, newGsk, oldKeys, unopened);
+    co_await step8;
+    Task<int64_t> step9 = stageThreadMessages(teamId, newGsk, oldKeys, unopened);
+    co_await step9;
+}
+
+Task<int64_t> GskRotationService::stageStrategies(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchTeamStrategyRows(teamId);
     const Json rows = co_await fetching;
     int64_t count = 0;
     for (const Json& row : rowsOf(rows)) {
         const TeamStrategy record = TeamStrategy::fromSupabase(row);
-        Json rewrapped;
-        try {
-            rewrapped = m.sharing->rewrapNow(newGsk, oldGsk, record);
-        } catch (...) {
-            raiseRekey(std::current_exception(),
-                QStringLiteral("Strategy %1 cannot be re-keyed: ").arg(record.id()), teamId);
+        std::exception_ptr failure;
+        const Json rewrapped = withAnyKey(oldKeys, &failure,
+            [&](const QByteArray& key) { return m.sharing->rewrapNow(newGsk, key, record); });
+        if (failure) {
+            noteUnopened(*unopened, failure,
+                QStringLiteral("Strategy %1 cannot be re-keyed: ").arg(record.id()));
+            continue;
         }
         Task<void> staging = m.remote->stageStrategyDek(teamId, record.id(),
             textOf(rewrapped, "dek_wrap_nonce"), textOf(rewrapped, "wrapped_dek"));
@@ -169,19 +294,22 @@ Task<int64_t> GskRotationService::stageStrategies(
     co_return count;
 }
 
-Task<int64_t> GskRotationService::stagePlans(QString teamId, QByteArray newGsk, QByteArray oldGsk)
+Task<int64_t> GskRotationService::stagePlans(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchTrainingPlanRows(teamId);
     const Json rows = co_await fetching;
     int64_t count = 0;
     for (const Json& row : rowsOf(rows)) {
         const EncryptedTrainingPlan plan = EncryptedTrainingPlan::fromSupabase(row);
-        Json moved;
-        try {
-            moved = m.plans->reencryptNow(plan, newGsk, plan.gskVersion, oldGsk);
-        } catch (...) {
-            raiseRekey(std::current_exception(),
-                QStringLiteral("Training plan %1 cannot be re-keyed: ").arg(plan.id), teamId);
+        std::exception_ptr failure;
+        const Json moved = withAnyKey(oldKeys, &failure, [&](const QByteArray& key) {
+            return m.plans->reencryptNow(plan, newGsk, plan.gskVersion, key);
+        });
+        if (failure) {
+            noteUnopened(*unopened, failure,
+                QStringLiteral("Training plan %1 cannot be re-keyed: ").arg(plan.id));
+            continue;
         }
         Task<void> staging = m.remote->stagePlanPayload(
             teamId, plan.id, textOf(moved, "data_nonce"), textOf(moved, "encrypted_data"));
@@ -191,35 +319,37 @@ Task<int64_t> GskRotationService::stagePlans(QString teamId, QByteArray newGsk, 
     co_return count;
 }
 
-Task<int64_t> GskRotationService::stagePositions(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk)
+Task<int64_t> GskRotationService::stagePositions(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchMemberPositionRows(teamId);
     const Json rows = co_await fetching;
     int64_t count = 0;
     for (const Json& row : rowsOf(rows)) {
         const EncryptedMemberPositions positions = EncryptedMemberPositions::fromSupabase(row);
+        const QString prefix
+            = QStringLiteral("Positions for %1 cannot be re-keyed: ").arg(positions.userId);
         std::exception_ptr failure;
         std::map<QString, QString> moved;
-        try {
-            Task<std::map<QString, QString>> reencrypting
-                = m.positions->reencrypt(positions, newGsk, oldGsk);
-            moved = co_await reencrypting;
-        } catch (...) {
-            failure = std::current_exception();
+        for (const QByteArray& key : oldKeys) {
+            try {
+                Task<std::map<QString, QString>> reencrypting
+                    = m.positions->reencrypt(positions, newGsk, key);
+                moved = co_await reencrypting;
+                failure = nullptr;
+                break;
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
         if (failure) {
-            raiseRekey(failure,
-                QStringLiteral("Positions for %1 cannot be re-keyed: ").arg(positions.userId),
-                teamId);
+            noteUnopened(*unopened, failure, prefix);
+            continue;
         }
         const auto sealed = moved.find(QStringLiteral("encrypted_position"));
         const auto nonce = moved.find(QStringLiteral("position_nonce"));
-        if (sealed == moved.end() || nonce == moved.end()) {
-            throw rotationFailure(QStringLiteral("Positions for %1 cannot be re-keyed: no payload")
-                                      .arg(positions.userId),
-                teamId);
-        }
+        if (sealed == moved.end() || nonce == moved.end())
+            throw rotationFailure(prefix + QStringLiteral("no payload"), teamId);
         Task<void> staging = m.remote->stagePositionPayload(
             teamId, positions.userId, sealed->second, nonce->second);
         co_await staging;
@@ -228,8 +358,8 @@ Task<int64_t> GskRotationService::stagePositions(
     co_return count;
 }
 
-Task<int64_t> GskRotationService::stageThreadMessages(
-    QString teamId, QByteArray newGsk, QByteArray oldGsk)
+Task<int64_t> GskRotationService::stageThreadMessages(QString teamId, QByteArray newGsk,
+    std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened)
 {
     Task<Json> fetching = m.remote->fetchTeamThreadMessageRows(teamId);
     const Json rows = co_await fetching;
@@ -237,12 +367,15 @@ Task<int64_t> GskRotationService::stageThreadMessages(
     Json batch = Json::array();
     for (const Json& row : rowsOf(rows)) {
         const EncryptedTeamComment message = EncryptedTeamComment::fromSupabase(row);
-        try {
-            batch.push_back(m.comments->reencryptNow(message, newGsk, oldGsk));
-        } catch (...) {
-            raiseRekey(std::current_exception(),
-                QStringLiteral("Thread message %1 cannot be re-keyed: ").arg(message.id), teamId);
+        std::exception_ptr failure;
+        Json item = withAnyKey(oldKeys, &failure,
+            [&](const QByteArray& key) { return m.comments->reencryptNow(message, newGsk, key); });
+        if (failure) {
+            noteUnopened(*unopened, failure,
+                QStringLiteral("Thread message %1 cannot be re-keyed: ").arg(message.id));
+            continue;
         }
+        batch.push_back(std::move(item));
         if (batch.size() == static_cast<std::size_t>(kThreadMessageBatch)) {
             Task<int64_t> staging = m.remote->stageThreadMessages(teamId, std::move(batch));
             staged += co_await staging;

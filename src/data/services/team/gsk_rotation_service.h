@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace velmora {
 
@@ -24,16 +26,26 @@ class TrainingPlanService;
 struct GskRotationOutcome {
     QByteArray newGsk;
     int64_t newVersion = 0;
+    // The rows the rotation could not open with the key it was given, each named with its
+    // reason ("Thread message <id> cannot be re-keyed: ..."): they keep the version they were
+    // written under.
+    std::vector<QString> unopened;
 };
 
 // Replaces a team's group key and re-keys everything it protects as one staged transaction on
 // the backend: claim, an envelope per active member, every play's content key, plans, positions,
-// thread messages (200 per call), the name and the folder manifest, then completion. Any
-// failure stops it before the completion; nothing is kept on the device. Within the process,
-// one rotation per team runs at a time: a second call joins it. UI thread.
+// thread messages (200 per call), the name and the folder manifest, then completion. A row the
+// given keys do not open (one sealed under a key this device never held) is left as it is and
+// named in the outcome instead of stopping the rotation. A completion the backend refuses because a
+// member joined, a row was written or the folders changed meanwhile stages what is missing and
+// completes again. Any other failure stops it before the completion; nothing is kept on the
+// device. Within the process, one rotation per team runs at a time: a second call joins it.
+// UI thread.
 class GskRotationService {
 public:
     static constexpr int kThreadMessageBatch = 200;
+    // Completions tried in one rotation, each after staging what the refusal before it named.
+    static constexpr int kCompletionAttempts = 3;
 
     struct Parts {
         std::shared_ptr<RemoteTeamRepository> remote;
@@ -46,14 +58,33 @@ public:
 
     explicit GskRotationService(Parts parts);
 
-    Task<GskRotationOutcome> rotate(QByteArray currentGsk, int64_t currentVersion, Team team);
+    // `olderKeys`: keys of earlier versions this device still holds, newest first; a row written
+    // under one of them is re-keyed too.
+    Task<GskRotationOutcome> rotate(QByteArray currentGsk, int64_t currentVersion, Team team,
+        std::vector<QByteArray> olderKeys = {});
 
 private:
-    Task<GskRotationOutcome> runRotation(QByteArray oldGsk, int64_t oldVersion, Team team);
-    Task<int64_t> stageStrategies(QString teamId, QByteArray newGsk, QByteArray oldGsk);
-    Task<int64_t> stagePlans(QString teamId, QByteArray newGsk, QByteArray oldGsk);
-    Task<int64_t> stagePositions(QString teamId, QByteArray newGsk, QByteArray oldGsk);
-    Task<int64_t> stageThreadMessages(QString teamId, QByteArray newGsk, QByteArray oldGsk);
+    // The rows of one staging pass that did not open, by name and reason.
+    using Unopened = std::vector<QString>;
+
+    // `oldKeys`: the current key first, then older ones.
+    Task<GskRotationOutcome> runRotation(
+        std::vector<QByteArray> oldKeys, int64_t oldVersion, Team team);
+    // Envelopes for the active members with a public key that `enveloped` does not hold yet;
+    // adds them to it.
+    Task<void> stageMissingEnvelopes(
+        QString teamId, QByteArray newGsk, std::shared_ptr<std::set<QString>> enveloped);
+    // The four content stages in order; what did not open lands in `unopened`.
+    Task<void> stageContent(QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
+        std::shared_ptr<Unopened> unopened);
+    Task<int64_t> stageStrategies(QString teamId, QByteArray newGsk,
+        std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
+    Task<int64_t> stagePlans(QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
+        std::shared_ptr<Unopened> unopened);
+    Task<int64_t> stagePositions(QString teamId, QByteArray newGsk, std::vector<QByteArray> oldKeys,
+        std::shared_ptr<Unopened> unopened);
+    Task<int64_t> stageThreadMessages(QString teamId, QByteArray newGsk,
+        std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
     Task<EncryptedData> reencryptName(Team team, QByteArray oldGsk, QByteArray newGsk);
     Task<std::optional<EncryptedData>> reencryptFolders(
         Team team, QByteArray oldGsk, QByteArray newGsk);

@@ -49,8 +49,8 @@ std::shared_ptr<box_store::Box> TeamViewService::queue()
 }
 
 // One request under its label, always an upload: "insert", "update" (the row of `viewId`) or
-// "upsert" on "id".
-Task<void> TeamViewService::send(Json columns, const char* mode, QString viewId, QString label)
+// "upsert" on "id". An update gives the number of rows it matched, the others 0.
+Task<int64_t> TeamViewService::send(Json columns, const char* mode, QString viewId, QString label)
 {
     const BackendClient* client = m_backend.client;
     const QString how = QLatin1String(mode);
@@ -62,30 +62,61 @@ Task<void> TeamViewService::send(Json columns, const char* mode, QString viewId,
             if (how == u"insert")
                 query.insert(columns);
             else if (how == u"update")
-                query.update(columns).eq(QStringLiteral("id"), toJson(viewId));
+                query.update(columns)
+                    .eq(QStringLiteral("id"), toJson(viewId))
+                    .returning(QStringLiteral("id"));
             else
                 query.upsert(columns, QStringLiteral("id"));
             return restRows(std::move(query));
         },
         std::move(label), std::move(options));
-    co_await sending;
+    const Json rows = co_await sending;
+    co_return rows.is_array() ? int64_t(rows.size()) : 0;
 }
 
 void TeamViewService::queuePendingView(const TeamStrategyView& view)
 {
+    Json entry = view.toInsertMap();
+    if (view.viewDurationSeconds()) {
+        const Json update = view.toUpdateMap();
+        for (const auto& [column, value] : update.items())
+            entry[column] = value;
+    }
+    (void)queueEntry(view.id(), entry, false);
+}
+
+bool TeamViewService::queueEntry(const QString& viewId, const Json& columns, bool onlyOntoStart)
+{
     try {
         const std::shared_ptr<box_store::Box> box = queue();
         if (!box)
-            return;
-        Json entry = view.toInsertMap();
-        if (view.viewDurationSeconds()) {
-            const Json update = view.toUpdateMap();
-            for (const auto& [column, value] : update.items())
+            return false;
+        const BoxKey key(viewId);
+        Json entry = columns;
+        if (onlyOntoStart) {
+            if (!box->containsKey(key))
+                return false;
+            entry = boxValueToJson(box->get(key));
+            if (!entry.is_object())
+                return false;
+            for (const auto& [column, value] : columns.items())
                 entry[column] = value;
         }
-        box->put(BoxKey(view.id()), jsonToBoxValue(entry));
+        box->put(key, jsonToBoxValue(entry));
+        return true;
     } catch (const std::exception&) {
         // The view is lost; recording never fails its caller.
+        return false;
+    }
+}
+
+bool TeamViewService::isQueued(const QString& viewId)
+{
+    try {
+        const std::shared_ptr<box_store::Box> box = queue();
+        return box && box->containsKey(BoxKey(viewId));
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -96,7 +127,7 @@ Task<bool> TeamViewService::recordViewStart(TeamStrategyView view)
         co_await flushing;
     }
     try {
-        Task<void> inserting = send(
+        Task<int64_t> inserting = send(
             view.toInsertMap(), "insert", view.id(), QStringLiteral("teamView.recordViewStart"));
         co_await inserting;
         co_return true;
@@ -108,17 +139,25 @@ Task<bool> TeamViewService::recordViewStart(TeamStrategyView view)
 
 Task<bool> TeamViewService::recordViewFinish(TeamStrategyView view)
 {
+    int64_t updated = 0;
     bool sent = false;
     try {
-        Task<void> updating = send(
+        Task<int64_t> updating = send(
             view.toUpdateMap(), "update", view.id(), QStringLiteral("teamView.recordViewFinish"));
-        co_await updating;
+        updated = co_await updating;
         sent = true;
     } catch (...) {
     }
     if (!sent) {
         queuePendingView(view);
         co_return false;
+    }
+    if (updated == 0) {
+        // The start is still queued (it was recorded offline): one upsert carries both.
+        queuePendingView(view);
+        Task<void> flushing = flushPendingViews();
+        co_await flushing;
+        co_return !isQueued(view.id());
     }
     Task<void> flushing = flushPendingViews();
     co_await flushing;
@@ -133,14 +172,22 @@ Task<bool> TeamViewService::markNeedsClarification(QString viewId, std::optional
     if (question)
         changes["feedback_text"] = toJson(*question);
     changes["feedback_at"] = toJson(DateTime::nowUtc().toIso8601());
+    int64_t updated = 0;
     try {
-        Task<void> updating = send(std::move(changes), "update", viewId,
-            QStringLiteral("teamView.markNeedsClarification"));
-        co_await updating;
-        co_return true;
+        Task<int64_t> updating
+            = send(changes, "update", viewId, QStringLiteral("teamView.markNeedsClarification"));
+        updated = co_await updating;
     } catch (...) {
         co_return false;
     }
+    if (updated > 0)
+        co_return true;
+    // No row yet: only a queued start of this view can carry the question there.
+    if (!queueEntry(viewId, changes, true))
+        co_return false;
+    Task<void> flushing = flushPendingViews();
+    co_await flushing;
+    co_return true;
 }
 
 Task<void> TeamViewService::flushPendingViews()
@@ -170,7 +217,7 @@ Task<void> TeamViewService::flushPendingViews()
             continue;
         }
         try {
-            Task<void> upserting
+            Task<int64_t> upserting
                 = send(columns, "upsert", viewId, QStringLiteral("teamView.flushPending"));
             co_await upserting;
             sent.emplace_back(key, std::move(columns));

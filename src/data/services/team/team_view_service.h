@@ -31,8 +31,11 @@ public:
 
     // Flushes the queue first (ignoring its failures), then inserts the view's row.
     Task<bool> recordViewStart(TeamStrategyView view) override;
-    // Updates the row; only a successful update flushes the queue.
+    // Updates the row; only a successful update flushes the queue. An update that finds no row
+    // (its start is still queued) joins the queued start and is flushed with it: true only
+    // when that reached the backend.
     Task<bool> recordViewFinish(TeamStrategyView view) override;
+    // False when the flag reached no row, unless a queued start of the view carries it.
     Task<bool> markNeedsClarification(QString viewId, std::optional<QString> question) override;
     // Upserts every queued entry on "id" in ascending id order; a sent entry leaves the queue,
     // a failed one stays. Never fails.
@@ -46,7 +49,11 @@ private:
     // The open queue box, opened now when needed; null when it cannot be opened.
     std::shared_ptr<box_store::Box> queue();
     void queuePendingView(const TeamStrategyView& view);
-    Task<void> send(Json columns, const char* mode, QString viewId, QString label);
+    // Puts `columns` in the queue under the view id; with `onlyOntoStart`, only merged into an
+    // entry queued already. Whether it was queued.
+    bool queueEntry(const QString& viewId, const Json& columns, bool onlyOntoStart);
+    bool isQueued(const QString& viewId);
+    Task<int64_t> send(Json columns, const char* mode, QString viewId, QString label);
 
     RemoteBackend m_backend;
     RepositoryRunner m_runner;

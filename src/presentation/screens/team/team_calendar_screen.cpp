@@ -16,6 +16,7 @@ namespace velmora {
 TeamCalendarScreen::TeamCalendarScreen(
     state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
     : HolderWidget(container, parent)
+    , m_router(router)
 {
     setObjectName(QStringLiteral("TeamCalendarScreen"));
     setAutoFillBackground(true);
@@ -32,17 +33,37 @@ TeamCalendarScreen::TeamCalendarScreen(
     scroll->setStyleSheet(QStringLiteral("#teamCalendarScroll, #teamCalendarScroll > QWidget > "
                                          "QWidget { background: transparent; }"));
     auto* holder = new QWidget;
-    auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(16, 16, 16, 24);
-    m_section = new TrainingCalendarSection(
-        container, router, container.read(isTeamCoachProvider), DateTime::now(), false, holder);
-    m_section->setMaximumWidth(720);
+    m_centring = new QHBoxLayout(holder);
+    m_centring->setContentsMargins(16, 16, 16, 24);
+    m_coach = watch(isTeamCoachProvider);
+    m_section = makeSection(m_coach);
     // At most 720 wide, centred: the stretches share what is left over.
-    centring->addStretch(0);
-    centring->addWidget(m_section, 1, Qt::AlignTop);
-    centring->addStretch(0);
+    m_centring->addStretch(0);
+    m_centring->addWidget(m_section, 1, Qt::AlignTop);
+    m_centring->addStretch(0);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
+}
+
+TrainingCalendarSection* TeamCalendarScreen::makeSection(bool coach)
+{
+    auto* section = new TrainingCalendarSection(
+        container(), m_router, coach, DateTime::now(), false, m_centring->parentWidget());
+    section->setMaximumWidth(720);
+    return section;
+}
+
+void TeamCalendarScreen::rebuild()
+{
+    // Opened before the members load, the screen first sees a player.
+    const bool coach = container().read(isTeamCoachProvider);
+    if (coach == m_coach || !m_section)
+        return;
+    m_coach = coach;
+    TrainingCalendarSection* next = makeSection(coach);
+    delete m_centring->replaceWidget(m_section, next);
+    m_section->deleteLater();
+    m_section = next;
 }
 
 } // namespace velmora

@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/holder_widget.h"
 
+class QHBoxLayout;
+
 namespace velmora {
 
 namespace routing {
@@ -11,7 +13,8 @@ class AppRouter;
 class TrainingCalendarSection;
 
 // "/team/calendar": the team's plans on the month calendar under an app bar titled "Schedule",
-// for layouts too narrow to show it beside the agenda. UI thread.
+// for layouts too narrow to show it beside the agenda. The calendar follows the user's coach
+// flag as the member list loads or changes. UI thread.
 class TeamCalendarScreen : public HolderWidget {
 public:
     TeamCalendarScreen(
@@ -19,8 +22,16 @@ public:
 
     TrainingCalendarSection* section() const { return m_section; }
 
+protected:
+    void rebuild() override;
+
 private:
-    TrainingCalendarSection* m_section;
+    TrainingCalendarSection* makeSection(bool coach);
+
+    routing::AppRouter& m_router;
+    QHBoxLayout* m_centring = nullptr;
+    TrainingCalendarSection* m_section = nullptr;
+    bool m_coach = false;
 };
 
 } // namespace velmora

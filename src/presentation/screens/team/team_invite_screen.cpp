@@ -225,9 +225,13 @@ Task<void> TeamInviteScreen::confirmRevoke(QString invitationId)
 void TeamInviteScreen::rebuild()
 {
     const state::AsyncValue<std::optional<Team>> current = container().read(currentTeamProvider);
+    // A member joining while the link is shown reloads the team: the page stays until it is back.
+    if (current.isLoading() && m_shownTeamId && m_body)
+        return;
     const std::optional<Team> team = current.value() && !current.isLoading() && !current.hasError()
         ? *current.value()
         : std::nullopt;
+    m_shownTeamId = team ? std::optional<QString>(team->id()) : std::nullopt;
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_body) {
         m_outer->removeWidget(m_body);

@@ -77,6 +77,8 @@ private:
     QString m_shownLinkNow;
     bool m_scrollToCard = false;
     QSet<QString> m_watchedTeams;
+    // The team the page shows: a reload of the current team keeps the page as it is.
+    std::optional<QString> m_shownTeamId;
 };
 
 } // namespace velmora

@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -308,7 +309,7 @@ QWidget* TeamManagementScreen::leaderboardSwitch(const Team& team, QWidget* pare
 
 Task<void> TeamManagementScreen::runFlow(std::optional<ConfirmRequest> ask,
     std::function<Task<void>()> act, const char* failureKey, QString success,
-    std::function<void()> after)
+    std::function<void()> after, QString progress)
 {
     const StillShown shown(this);
     AppSnack snack = AppSnack::of(this);
@@ -318,6 +319,11 @@ Task<void> TeamManagementScreen::runFlow(std::optional<ConfirmRequest> ask,
         if (!confirmed || !shown)
             co_return;
     }
+    // Stands until the outcome's snack replaces it: the work takes a call per team row.
+    QPointer<SnackBar> notice;
+    if (!progress.isEmpty())
+        notice
+            = snack.show(AppSnackKind::info, progress, std::nullopt, std::chrono::hours(1), true);
     std::exception_ptr failure;
     try {
         Task<void> acting = act();
@@ -326,8 +332,11 @@ Task<void> TeamManagementScreen::runFlow(std::optional<ConfirmRequest> ask,
         failure = std::current_exception();
     }
     // The call goes on to its end; a screen gone by then shows nothing of it.
-    if (!shown)
+    if (!shown) {
+        if (notice)
+            notice->close(SnackBar::Closed::removed);
         co_return;
+    }
     if (failure) {
         snack.show(AppSnackKind::error,
             teamText(failureKey, { { QStringLiteral("error"), teamFailureText(failure) } }));
@@ -364,14 +373,15 @@ Task<void> TeamManagementScreen::confirmRemove(TeamMember member)
     const std::shared_ptr<TeamMemberActions> actions
         = container().notifier(teamMemberActionsProvider(m_team->id()));
     const QString userId = member.userId();
-    return runFlow(ConfirmRequest { .title = teamText("team.removeMemberQuestion"),
-                       .message = teamText("team.removeMemberWarning"),
-                       .confirmLabel = teamText("general.remove"),
-                       .icon = personRemove,
-                       .isDestructive = true,
-                       .typeToConfirm = std::nullopt },
+    return runFlow(
+        ConfirmRequest { .title = teamText("team.removeMemberQuestion"),
+            .message = teamText("team.removeMemberWarning"),
+            .confirmLabel = teamText("general.remove"),
+            .icon = personRemove,
+            .isDestructive = true,
+            .typeToConfirm = std::nullopt },
         [actions, userId] { return actions->removeMember(userId); }, "team.failedToRemoveMember",
-        teamText("team.memberRemoved"), {});
+        teamText("team.memberRemoved"), {}, teamText("team.removingMember"));
 }
 
 Task<void> TeamManagementScreen::confirmTransfer(TeamMember member)

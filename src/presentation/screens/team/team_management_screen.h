@@ -47,9 +47,11 @@ protected:
 private:
     Task<void> refresh();
     // Asks first when `ask` is given, then runs `act`: its failure shows `failureKey` with the
-    // error's text, its success `success` (when not empty), then `after` runs.
+    // error's text, its success `success` (when not empty), then `after` runs. A `progress`
+    // text shows as a busy notice while `act` runs.
     Task<void> runFlow(std::optional<ConfirmRequest> ask, std::function<Task<void>()> act,
-        const char* failureKey, QString success, std::function<void()> after);
+        const char* failureKey, QString success, std::function<void()> after,
+        QString progress = {});
     Task<void> changeRole(TeamMember member, TeamRole role);
     Task<void> confirmRemove(TeamMember member);
     Task<void> confirmTransfer(TeamMember member);

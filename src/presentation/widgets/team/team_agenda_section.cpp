@@ -5,15 +5,15 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include "i18n/app_locale.h"
+#include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -27,14 +27,38 @@ namespace {
 
 constexpr char32_t editNote = 0xE745;
 
-QLocale screenLocale()
+// The device's local time of `at` in the screen's language, by a locale skeleton.
+QString localText(const DateTime& at, QStringView skeleton)
 {
-    return QLocale(i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
+    return i18n::formatDateSkeleton(at.toLocal(), skeleton,
+        i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
 }
 
-QDateTime localOf(const DateTime& at)
+// The type's chip: training primary, match tertiary, review secondary, on a tint of the ink.
+QWidget* typeBadge(TrainingPlanType type, QWidget* parent)
 {
-    return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime();
+    const ColorScheme& scheme = currentTheme().scheme;
+    const QColor ink = type == TrainingPlanType::match ? scheme.tertiary
+        : type == TrainingPlanType::review             ? scheme.secondary
+                                                       : scheme.primary;
+    QColor ground = ink;
+    ground.setAlphaF(0.18);
+    auto* badge = new PlanTypeBadge(type, ground, ink, parent);
+    badge->setObjectName(QStringLiteral("agendaTypeBadge"));
+    return badge;
+}
+
+// The badge with, when given, a text after it on one line.
+QHBoxLayout* badgeLine(const TrainingPlan& plan, QWidget* parent, QLabel* after = nullptr)
+{
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(typeBadge(plan.type(), parent), 0, Qt::AlignVCenter);
+    if (after)
+        line->addWidget(after, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return line;
 }
 
 QString titleOf(const TrainingPlan& plan)
@@ -152,8 +176,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     QFrame* card
         = named(new PressFrame(std::move(onPressed), parent), QStringLiteral("agendaCard"));
     card->setProperty("lead", lead);
-    const QDateTime when = localOf(*plan.scheduledAt());
-    const QLocale locale = screenLocale();
+    const DateTime& when = *plan.scheduledAt();
     auto* outer = new QVBoxLayout(card);
     outer->setContentsMargins(14, 12, 14, 12);
     outer->setSpacing(12);
@@ -167,13 +190,13 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     date->setSpacing(0);
     TextStyle weekday = theme.texts.labelSmall;
     weekday.weight = 700;
-    QLabel* day = teamLabel(locale.toString(when, QStringLiteral("ddd")).toUpper(), weekday, card,
+    QLabel* day = teamLabel(localText(when, u"E").toUpper(), weekday, card,
         lead ? accent : theme.scheme.onSurfaceVariant, false);
     TextStyle big = theme.texts.headlineSmall;
     big.weight = 700;
-    QLabel* number = teamLabel(locale.toString(when, QStringLiteral("d")), big, card, {}, false);
-    QLabel* month = teamLabel(locale.toString(when, QStringLiteral("MMM")), theme.texts.labelSmall,
-        card, theme.scheme.onSurfaceVariant, false);
+    QLabel* number = teamLabel(localText(when, u"d"), big, card, {}, false);
+    QLabel* month = teamLabel(localText(when, u"MMM"), theme.texts.labelSmall, card,
+        theme.scheme.onSurfaceVariant, false);
     for (QLabel* label : { day, number, month }) {
         label->setAlignment(Qt::AlignHCenter);
         date->addWidget(label);
@@ -184,13 +207,13 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     line->addWidget(dateBox, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    if (lead)
-        texts->addWidget(teamLabel(
-            agendaHowSoon(*plan.scheduledAt(), now), theme.texts.labelMedium, card, accent, false));
+    texts->addLayout(badgeLine(plan, card,
+        lead ? teamLabel(agendaHowSoon(when, now), theme.texts.labelMedium, card, accent, false)
+             : nullptr));
     TextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(titleOf(plan), title, card));
-    QStringList meta { locale.toString(when, QStringLiteral("HH:mm")) };
+    QStringList meta { localText(when, u"Hm") };
     if (!plan.items().empty())
         meta.append(teamText(
             "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } }));
@@ -201,11 +224,12 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     line->addLayout(texts, 1);
     if (footer)
         outer->addWidget(leadFooterView(*footer, std::move(onStudy), card));
-    card->setAccessibleName(
-        (lead ? agendaHowSoon(*plan.scheduledAt(), now) + QStringLiteral(", ") : QString())
-        + titleOf(plan) + QStringLiteral(", ")
-        + locale.toString(when, QStringLiteral("dddd, MMMM d")) + QStringLiteral(", ")
-        + meta.join(QStringLiteral(" · ")));
+    QStringList spoken;
+    if (lead)
+        spoken.append(agendaHowSoon(when, now));
+    spoken << planTypeName(plan.type()) << titleOf(plan) << localText(when, u"MMMMEEEEd")
+           << meta.join(QStringLiteral(" · "));
+    card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;
 }
 
@@ -218,14 +242,15 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
     line->setSpacing(12);
     TextStyle dateStyle = theme.texts.bodyMedium;
     dateStyle.weight = 600;
-    const QString date
-        = screenLocale().toString(localOf(*plan.scheduledAt()), QStringLiteral("ddd, MMM d"));
+    const QString date = localText(*plan.scheduledAt(), u"MMMEd");
     QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
     // 88 wide, or as wide as a longer date needs: a date is never cut.
     dateLabel->setMinimumWidth(std::max(88, dateLabel->sizeHint().width()));
     line->addWidget(dateLabel);
+    line->addWidget(typeBadge(plan.type(), row), 0, Qt::AlignVCenter);
     line->addWidget(teamLabel(titleOf(plan), theme.texts.bodyMedium, row, {}, false), 1);
-    row->setAccessibleName(date + QStringLiteral(", ") + titleOf(plan));
+    row->setAccessibleName(date + QStringLiteral(", ") + planTypeName(plan.type())
+        + QStringLiteral(", ") + titleOf(plan));
     return row;
 }
 

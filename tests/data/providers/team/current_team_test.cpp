@@ -145,6 +145,25 @@ TEST_F(CurrentTeamTest, AMemberListWithoutTheUserIsCheckedWithTheBackendFirst)
     EXPECT_TRUE(teamEntries(coach, team.id()).empty());
 }
 
+// The member list no longer holds the user because the team was dissolved: its row, which the
+// backend keeps for former members, says so, and the notice is the dissolved one.
+TEST_F(CurrentTeamTest, AMemberListWithoutTheUserOfADissolvedTeamSaysDissolved)
+{
+    TeamDevice device(coach, crypto, signedInAs(coach.userId()));
+    ASSERT_TRUE(current(device));
+    // The kept row as this device may read it: the team no longer active, the member gone.
+    ownerSql(QStringLiteral("UPDATE public.teams SET status = 'archived', owner_id = '%1' WHERE "
+                            "id = '%2'")
+                 .arg(coach.userId(), team.id()));
+    ownerSql(QStringLiteral("UPDATE public.team_members SET status = 'removed' WHERE team_id = "
+                            "'%1' AND user_id = '%2'")
+                 .arg(team.id(), coach.userId()));
+    await(holder(device)->handleRemoval(team.id(), QStringLiteral("Falcons")));
+    EXPECT_EQ(holder(device)->consumeDeparture(),
+        (TeamDeparture { QStringLiteral("Falcons"), TeamDepartureKind::dissolved }));
+    EXPECT_TRUE(teamEntries(coach, team.id()).empty());
+}
+
 TEST_F(CurrentTeamTest, LeavingNeedsATeamAndLeavesANotice)
 {
     Member player = joined(TeamRole::player);

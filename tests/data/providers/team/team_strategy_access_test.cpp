@@ -221,5 +221,35 @@ TEST_F(TeamStrategyAccessTest, AForkIsANewPlayOfTheLibraryWithoutTheTeamMarks)
     settle();
 }
 
+// The coach edits the team's play in its local copy and pushes it: the list that reloads after
+// the push keeps that copy, which now carries the new checksum.
+TEST_F(TeamStrategyAccessTest, APushedCopyStaysInTheLibrary)
+{
+    TeamDevice coaching(coach, crypto, signedInAs(coach.userId()));
+    shareAs(coaching, "strategy_a", "Corner");
+    const std::vector<TeamStrategy> shared = list(coaching);
+    ASSERT_EQ(shared.size(), 1u);
+    const auto access = coaching.container().read(teamStrategyAccessProvider);
+    const Strategy copy = await(access->obtainLocalCopy(shared[0]));
+    ASSERT_EQ(copy.id(), QStringLiteral("teamcopy_a"));
+
+    await(coaching.container()
+              .notifier(teamStrategiesProvider)
+              ->updateSharedStrategy(
+                  copy.copyWith({ .name = QStringLiteral("Corner 2") }), shared[0].id()));
+    const std::vector<TeamStrategy> reloaded = list(coaching);
+    ASSERT_EQ(reloaded.size(), 1u);
+    ASSERT_NE(reloaded[0].contentChecksum(), shared[0].contentChecksum());
+    settle();
+    const std::shared_ptr<StorageRepository> storage
+        = await(coaching.container().readFuture(roleAwareStorageRepositoryProvider));
+    const std::optional<Strategy> kept = await(storage->strategies().getStrategy(copy.id()));
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->deletedAt()) << "the copy went to the trash";
+    EXPECT_EQ(kept->metadata().json().value("teamChecksum", std::string()),
+        reloaded[0].contentChecksum().toStdString());
+    EXPECT_TRUE(TeamStrategyAccess::isFresh(*kept, reloaded[0]));
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -228,6 +228,57 @@ TEST_F(TeamThreadsTest, MessagesOpenUnderEachKeyVersionAndNotWithoutAKey)
     settle();
 }
 
+// The player's device loaded the team before two rotations: it never seals under the key it
+// holds when the team has moved on, and a write the backend refuses as stale is sealed again.
+TEST_F(TeamThreadsTest, ADeviceThatMissedARotationWritesUnderTheCurrentKey)
+{
+    TeamDevice playing(player, crypto, signedInAs(player.userId()));
+    (void)threads(playing);
+    const CommentThread asked = await(holder(playing)->openThread(
+        QStringLiteral("plan-1"), QStringLiteral("plan"), QStringLiteral("First"), std::nullopt));
+    TeamDevice owning(owner, crypto, signedInAs(owner.userId()));
+    const auto keys = owning.container().notifier(gskManagerProvider);
+    const auto rotateOnce = [&] {
+        owning.container().invalidate(currentTeamProvider);
+        const std::optional<Team> current
+            = await(owning.container().readFuture(currentTeamProvider));
+        const std::optional<QByteArray> held = await(keys->ensureGsk(team.id()));
+        ASSERT_TRUE(current && held);
+        (void)await(keys->rotate(*current, *held, current->gskVersion()));
+    };
+    const auto versions = [&] {
+        std::vector<int64_t> out;
+        for (const Json& row : await(owner.teams->fetchThreadMessageRows(asked.id())))
+            out.push_back(EncryptedTeamComment::fromSupabase(row).gskVersion);
+        return out;
+    };
+
+    rotateOnce();
+    await(holder(playing)->postMessage(asked.id(), QStringLiteral("Second")));
+    EXPECT_EQ(versions(), (std::vector<int64_t> { 2, 2 }));
+
+    // Without the team's row to hand the device seals under what it holds; the backend refuses
+    // that as stale and the message goes out under the current key.
+    rotateOnce();
+    fault(Json { { "kind", "status" }, { "status", 500 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/teams" }, { "count", 1 } });
+    fault(Json { { "kind", "status" }, { "status", 400 }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/team_thread_messages" }, { "count", 1 },
+        { "body",
+            Json { { "code", "P0001" },
+                { "message", "Stale group key version 2: the team's key is version 3" } } } });
+    control("DELETE", "/journal");
+    await(holder(playing)->postMessage(asked.id(), QStringLiteral("Third")));
+    int posts = 0;
+    for (const Json& e : journal("/rest/v1/team_thread_messages"))
+        posts += e["method"] == "POST" ? 1 : 0;
+    EXPECT_EQ(posts, 2) << "sealed again once";
+    EXPECT_EQ(versions(), (std::vector<int64_t> { 3, 3, 3 }));
+    owning.container().invalidate(threadMessagesProvider(asked.id()));
+    EXPECT_EQ(bodies(owning, asked.id()), QStringList({ "First", "Second", "Third" }));
+    settle();
+}
+
 TEST_F(TeamThreadsTest, WithoutATeamThereIsNothingToAskOrCount)
 {
     Member outsider = member(otherAccount());

@@ -230,15 +230,52 @@ TEST_F(GskRotationTest, RotationRefusesWhatWouldLeaveSomethingBehind)
                             "'%1' AND user_id = '%2'")
                  .arg(team.id(), coach.userId()));
 
-    // A play whose content key does not open with the group key.
+    // A play whose content key opens with no key this device holds is named; the backend keeps
+    // the team on its key while a row of it is not re-keyed.
     const Json broken = sharePlay(QStringLiteral("strategy_b"), crypto->generateKey(), 1);
     control("DELETE", "/journal");
     const QString message = rotationMessage(failureOf(rotation.rotate(gsk, 1, freshTeam())));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Strategy %1 cannot be re-keyed: ")
-                                       .arg(QString::fromStdString(broken["id"]))))
+    EXPECT_TRUE(message.contains(QStringLiteral("Rotation incomplete: a row has no staged value")))
         << message.toStdString();
-    EXPECT_TRUE(journal("/rest/v1/rpc/complete_gsk_rotation").empty());
+    EXPECT_TRUE(message.contains(QStringLiteral("Strategy %1 cannot be re-keyed: ")
+                                     .arg(QString::fromStdString(broken["id"]))))
+        << message.toStdString();
+    EXPECT_EQ(journal("/rest/v1/rpc/complete_gsk_rotation").size(),
+        std::size_t(GskRotationService::kCompletionAttempts));
     EXPECT_EQ(freshTeam().gskVersion(), 1);
+}
+
+// A row written under a key that a rotation replaced (a device that had not seen it, before the
+// backend refused such writes) is re-keyed by the next rotation from the key this device still
+// holds, so a removed member is locked out of it too.
+TEST_F(GskRotationTest, ARowSealedUnderAReplacedKeyIsReKeyedFromTheKeyStillHeld)
+{
+    seedContent();
+    GskRotationService rotation = rotationOf(owner);
+    const GskRotationOutcome second = await(rotation.rotate(gsk, 1, freshTeam()));
+    ASSERT_EQ(second.newVersion, 2);
+    const Json stale = await(comments->buildMessageRow(
+        coach.userId(), QStringLiteral("late news"), gsk, 1, team.id(), threadId));
+    ownerSql(QStringLiteral("INSERT INTO public.team_thread_messages (thread_id, team_id, "
+                            "author_id, encrypted_body, body_nonce, gsk_version) VALUES ('%1', "
+                            "'%2', '%3', convert_to('%4', 'UTF8'), convert_to('%5', 'UTF8'), 1)")
+                 .arg(threadId, team.id(), coach.userId(),
+                     QString::fromStdString(stale["encrypted_body"]),
+                     QString::fromStdString(stale["body_nonce"])));
+
+    await(owner.teams->removeMember(team.id(), player.userId()));
+    const GskRotationOutcome third = await(rotation.rotate(second.newGsk, 2, freshTeam(), { gsk }));
+    EXPECT_EQ(third.newVersion, 3);
+    EXPECT_TRUE(third.unopened.empty());
+    EXPECT_EQ(unwrapOwnEnvelope(coach), third.newGsk);
+    QStringList bodies;
+    for (const Json& row : await(coach.teams->fetchThreadMessageRows(threadId))) {
+        const EncryptedTeamComment message = EncryptedTeamComment::fromSupabase(row);
+        EXPECT_EQ(message.gskVersion, 3);
+        bodies << comments->decryptNow(message, third.newGsk).body().value_or(QString());
+    }
+    EXPECT_EQ(bodies, QStringList({ "why?", "because", "late news" }));
+    EXPECT_FALSE(freshTeam().pendingRekey());
 }
 
 TEST_F(GskRotationTest, RotationClaimsAreExclusive)
@@ -266,7 +303,7 @@ TEST_F(GskRotationTest, RotationClaimsAreExclusive)
     EXPECT_TRUE(refused.contains(QStringLiteral("Rotation already in progress")));
 }
 
-TEST_F(GskRotationTest, RotationRefusesToCompleteWithoutAnEnvelopeForALateJoiner)
+TEST_F(GskRotationTest, AMemberWhoJoinsDuringTheRotationGetsTheNewKeyToo)
 {
     const TeamInviteResult link = invite();
     // Holds the rotation after its envelopes while somebody joins.
@@ -281,16 +318,65 @@ TEST_F(GskRotationTest, RotationRefusesToCompleteWithoutAnEnvelopeForALateJoiner
         pumpUntilReady(running, 50);
     Member late = member(otherAccount());
     await(late.invites->joinTeam(team.id(), tokenOf(link.inviteUrl)));
-    const QString refused = rotationMessage(failureOf(running));
-    EXPECT_TRUE(refused.startsWith(QStringLiteral("Could not complete GSK rotation: ")))
-        << refused.toStdString();
-    EXPECT_EQ(freshTeam().gskVersion(), 1);
-    EXPECT_TRUE(freshTeam().pendingRekey());
 
-    // The next rotation covers the member who joined.
-    const GskRotationOutcome outcome = await(rotation.rotate(gsk, 1, freshTeam()));
-    EXPECT_EQ(unwrapOwnEnvelope(late), outcome.newGsk);
+    // The backend refuses the first completion; the member's envelope is staged and the second
+    // completion goes through.
+    const GskRotationOutcome outcome = await(running);
+    EXPECT_EQ(journal("/rest/v1/rpc/complete_gsk_rotation").size(), 2u);
+    EXPECT_EQ(journal("/rest/v1/rpc/stage_member_envelope").size(), 4u);
+    EXPECT_EQ(freshTeam().gskVersion(), 2);
     EXPECT_FALSE(freshTeam().pendingRekey());
+    EXPECT_EQ(unwrapOwnEnvelope(late), outcome.newGsk);
+    EXPECT_EQ(unwrapOwnEnvelope(coach), outcome.newGsk);
+}
+
+// A folder added while the rotation runs: the backend refuses the completion that would seal
+// the tree it read before, and the rotation seals the tree as it is now.
+TEST_F(GskRotationTest, AFolderEditDuringTheRotationIsKeptUnderTheNewKey)
+{
+    seedContent();
+    const Team before = freshTeam();
+    const int64_t foldersVersion = await(owner.teams->fetchTeamFolders(team.id())).version;
+    TeamFolder::Fields added;
+    added.id = QStringLiteral("g");
+    added.name = QStringLiteral("Restarts");
+    TeamFolder::Fields kept;
+    kept.id = QStringLiteral("f");
+    kept.name = QStringLiteral("Set pieces");
+    const EncryptedData edited = await(owner.teamCrypto->encryptFolderManifest(
+        TeamFolderManifest(
+            { .folders = std::vector<TeamFolder> { TeamFolder(kept), TeamFolder(added) } }),
+        gsk));
+    control("DELETE", "/journal");
+    fault(Json { { "kind", "status" }, { "status", 400 }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/rpc/complete_gsk_rotation" }, { "count", 1 },
+        { "body", Json { { "code", "P0001" }, { "message", "Folder manifest conflict" } } } });
+    // Each look of the rotation at the tree is held a while: the edit lands between the two.
+    fault(Json { { "kind", "latency" }, { "latency_ms", 1500 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/teams" }, { "count", 2 } });
+    GskRotationService rotation = rotationOf(owner);
+    Task<GskRotationOutcome> running = rotation.rotate(gsk, 1, before);
+    const auto refused = [this] {
+        for (const Json& e : journal("/rest/v1/rpc/complete_gsk_rotation"))
+            if (e["method"] == "POST")
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!refused() && waited.elapsed() < 20000)
+        pumpUntilReady(running, 20);
+    (void)await(owner.teams->updateTeamFolders(
+        team.id(), edited.packBase64(), foldersVersion, edited.nonceBase64()));
+
+    const GskRotationOutcome outcome = await(running);
+    EXPECT_EQ(freshTeam().gskVersion(), 2);
+    const auto folders = await(coach.teams->fetchTeamFolders(team.id()));
+    const TeamFolderManifest manifest = await(coach.teamCrypto->decryptFolderManifest(
+        EncryptedData::unpackBase64(*folders.encryptedFolders, *folders.nonce), outcome.newGsk,
+        folders.version));
+    ASSERT_EQ(manifest.folders().size(), 2u);
+    EXPECT_TRUE(manifest.byId(QStringLiteral("g")));
 }
 
 } // namespace

@@ -102,8 +102,11 @@ protected:
         QStringList out;
         for (const Json& e : journal("/rest/v1/team_strategy_views")) {
             const QString target = QString::fromStdString(e["target"].get<std::string>());
-            out.push_back(QString::fromStdString(e["method"].get<std::string>()) + u' '
-                + target.section(u'?', 1).section(u'&', 0, 0));
+            // The first filter or option, passing over the columns asked back.
+            QStringList query = target.section(u'?', 1).split(u'&');
+            query.removeIf([](const QString& part) { return part.startsWith(u"select="); });
+            out.push_back(
+                QString::fromStdString(e["method"].get<std::string>()) + u' ' + query.value(0));
         }
         return out;
     }
@@ -208,6 +211,35 @@ TEST_F(TeamViewServiceTest, ClarificationKeepsAnEarlierQuestionWhenNoneIsGiven)
     EXPECT_FALSE(await(service->markNeedsClarification(viewId(1), QStringLiteral("again"))));
     EXPECT_TRUE(queued().isEmpty()) << "nothing is kept of a failed mark";
     (void)firstAsked;
+}
+
+// A start queued offline has no row yet: what comes after it rides on the queued start instead
+// of reaching no row while it reports success.
+TEST_F(TeamViewServiceTest, AFinishOrAQuestionForAQueuedStartIsNotLost)
+{
+    failViews("POST");
+    EXPECT_FALSE(await(service->recordViewStart(started(3))));
+    EXPECT_FALSE(await(service->recordViewStart(started(4))));
+    control("DELETE", "/faults");
+
+    EXPECT_TRUE(await(service->recordViewFinish(finished(3, 40))));
+    EXPECT_TRUE(await(service->markNeedsClarification(viewId(4), QStringLiteral("Which side?"))));
+    EXPECT_TRUE(queued().isEmpty());
+    const Json all = rows();
+    ASSERT_EQ(all.size(), 2u) << all.dump();
+    EXPECT_EQ(all[0]["view_duration_seconds"], 40);
+    EXPECT_EQ(all[0]["frames_viewed"], 10);
+    EXPECT_EQ(all[0]["completion_status"], "completed");
+    EXPECT_EQ(all[1]["completion_status"], "needs_clarification");
+    EXPECT_EQ(all[1]["feedback_text"], "Which side?");
+
+    // A finish whose row is missing with nothing to ride on waits in the queue; a question
+    // with nothing to ride on fails.
+    failViews("POST", 1);
+    EXPECT_FALSE(await(service->recordViewFinish(finished(5, 9))));
+    EXPECT_EQ(queued().size(), 1);
+    EXPECT_FALSE(await(service->markNeedsClarification(viewId(6), QStringLiteral("?"))));
+    EXPECT_EQ(queued().size(), 1) << "a question is never queued by itself";
 }
 
 TEST_F(TeamViewServiceTest, ClearingThePendingViewsEmptiesTheQueue)

@@ -19,6 +19,9 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
 #include "domain/services/team/team_folder_tree.h"
+#include "i18n/date_skeleton.h"
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/screens/team/strategy_detail_analytics_screen.h"
 #include "presentation/screens/team/team_analytics_screen.h"
@@ -45,6 +48,7 @@
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/invitation_tile.h"
@@ -1210,6 +1214,104 @@ TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOf
     EXPECT_TRUE(plansTile().endsWith(QStringLiteral(", 1 upcoming"))) << plansTile().toStdString();
 }
 
+// The agenda in another language: each card and later row names its plan's type by badge and
+// label, and dates follow the language's own order.
+TEST_F(TeamScreens, TheAgendaNamesEachPlansTypeAndDatesInTheScreensLanguage)
+{
+    i18n::registerBuiltInLanguages();
+    const auto switchTo = [this](i18n::AppLocale locale) {
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i)
+            settle();
+        ASSERT_TRUE(done.isReady());
+    };
+    switchTo(i18n::AppLocale::de);
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const DateTime now = DateTime::now();
+    const auto typed = [&now](const char* id, const char* name, int days, TrainingPlanType type) {
+        return teamPlan(
+            id, name, TrainingPlanStatus::published, now.addMicroseconds(days * 86'400'000'000LL))
+            .copyWith({ .type = type });
+    };
+    plans = { typed("p1", "Derby", 1, TrainingPlanType::match),
+        typed("p2", "Film", 9, TrainingPlanType::review) };
+    open(QStringLiteral("/team"));
+    settle();
+    const auto badgesIn = [](const QWidget* w) {
+        QStringList out;
+        for (const QLabel* badge : w->findChildren<QLabel*>(QStringLiteral("agendaTypeBadge")))
+            out << badge->text();
+        return out;
+    };
+    const QList<QWidget*> cards = host->findChildren<QWidget*>(QStringLiteral("agendaCard"));
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(badgesIn(cards[0]), QStringList { planTypeName(TrainingPlanType::match) });
+    const QString day
+        = i18n::formatDateSkeleton(plans[0].scheduledAt()->toLocal(), u"MMMMEEEEd", u"de");
+    const QString time = i18n::formatDateSkeleton(plans[0].scheduledAt()->toLocal(), u"Hm", u"de");
+    EXPECT_EQ(cards[0]->accessibleName(),
+        teamText("team.hub.tomorrow") + QStringLiteral(", ") + planTypeName(TrainingPlanType::match)
+            + QStringLiteral(", Derby, ") + day + QStringLiteral(", ") + time);
+
+    const QString laterDate
+        = i18n::formatDateSkeleton(plans[1].scheduledAt()->toLocal(), u"MMMEd", u"de");
+    const QString laterName = laterDate + QStringLiteral(", ")
+        + planTypeName(TrainingPlanType::review) + QStringLiteral(", Film");
+    const QWidget* later = nullptr;
+    for (const QWidget* w : host->findChildren<QWidget*>())
+        later = w->accessibleName() == laterName ? w : later;
+    ASSERT_NE(later, nullptr) << laterName.toStdString();
+    EXPECT_EQ(badgesIn(later), QStringList { planTypeName(TrainingPlanType::review) });
+    EXPECT_NE(shown(host.get(), laterDate), nullptr);
+    switchTo(i18n::AppLocale::en);
+}
+
+// Opened before the members load, the schedule first knows only a player; it turns into the
+// organiser's when they arrive.
+TEST_F(TeamScreens, TheScheduleScreenFollowsTheRoleOnceTheMembersLoad)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    membersHeld = true;
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/calendar"));
+    settle();
+    auto* screen = findWidget<TeamCalendarScreen>(host.get());
+    ASSERT_NE(screen, nullptr);
+    const auto adds = [&screen] {
+        int n = 0;
+        for (const QWidget* w : screen->findChildren<QWidget*>())
+            n += w->isVisible() && w->toolTip() == QStringLiteral("New Plan") ? 1 : 0;
+        for (const QWidget* w : screen->findChildren<QWidget*>())
+            n += w->isVisible() && w->accessibleName() == QStringLiteral("New Plan") ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(adds(), 0);
+    membersGate.complete();
+    settle();
+    EXPECT_GT(adds(), 0) << "an organiser plans from the schedule";
+}
+
+// A member who joins while the link is shown reloads the team: the page stays as it is.
+TEST_F(TeamScreens, TheInviteScreenKeepsItsTeamWhileTheTeamReloads)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    settle();
+    ASSERT_NE(shown(host.get(), QStringLiteral("Invite Players")), nullptr);
+    team()->publish(AsyncValue<std::optional<Team>>::loading().withPrevious(
+        AsyncValue<std::optional<Team>>::data(falcons())));
+    settle();
+    EXPECT_EQ(shown(host.get(), QStringLiteral("No team available")), nullptr);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Invite Players")), nullptr);
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(4)));
+    settle();
+    EXPECT_NE(shown(host.get(), QStringLiteral("Invite Players")), nullptr);
+    team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
+    settle();
+    EXPECT_NE(shown(host.get(), QStringLiteral("No team available")), nullptr);
+}
+
 } // namespace
 } // namespace velmora::testing
 
@@ -1495,6 +1597,45 @@ TEST_F(TeamManagement, APlayerOnlyLeavesAndSixMembersBringTheSearch)
     settle();
     EXPECT_NE(screen()->cardOf(QStringLiteral("user-6")), nullptr);
     EXPECT_EQ(screen()->cardOf(QStringLiteral("user-4")), nullptr);
+}
+
+// A removal whose rotation takes as long as the test lets it.
+class HeldRemoval final : public TeamMemberActions {
+public:
+    HeldRemoval(QString teamId, Completer<void>* gate)
+        : TeamMemberActions(std::move(teamId))
+        , m_gate(gate)
+    {
+    }
+    Task<void> removeMember(QString) override
+    {
+        Task<void> released = m_gate->task();
+        co_await released;
+    }
+
+private:
+    Completer<void>* m_gate;
+};
+
+TEST_F(TeamManagement, ARemovalShowsItsProgressUntilItEnds)
+{
+    Completer<void> gate;
+    overrideWith(teamMemberActionsProvider.overrideWith(
+        [&gate](const QString& id) { return std::make_shared<HeldRemoval>(id, &gate); }));
+    openAs(TeamRole::owner);
+    unlockKeys();
+    screen()->cardOf(QStringLiteral("user-3"))->choose(QStringLiteral("remove"));
+    advance(400ms);
+    ASSERT_NE(shown(host.get(), QStringLiteral("Remove Member?")), nullptr);
+    click(QStringLiteral("Remove"));
+    advance(10s);
+    SnackBar* notice = AppSnack::current(host.get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Removing the member and replacing the team key"));
+    EXPECT_TRUE(notice->isBusy());
+    gate.complete();
+    settle();
+    EXPECT_EQ(snackText(), QStringLiteral("Member removed"));
 }
 
 TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
