@@ -1,4 +1,5 @@
 #include "presentation/screens/sharing/received_share_screen.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
@@ -200,6 +201,7 @@ ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
     close->setToolTip(text("sharing.close"));
     close->setAccessibleName(text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, this, [this] { navigateAway(); });
+    routing::markBackControl(close);
     row->addWidget(close);
     row->addWidget(
         SharingParts::label(text("sharing.sharedStrategy"), theme.scheme.onSurface, 20, 600, m_bar),
