@@ -729,18 +729,6 @@ void EditorBody::layoutBody()
         m_railStrip->height());
     m_railStrip->raise();
 
-    m_zoom->setInputs([&] {
-        EditorZoomMenu::Inputs zoom = m_zoomInputs;
-        zoom.availableHeight = m_layout.freeHeight;
-        return zoom;
-    }());
-    const QSize zoomHint = m_zoom->sizeHint();
-    const QRectF band = m_layout.zoomBand.translated(offset);
-    m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
-        int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
-    m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
-    m_zoom->raise();
-
     auto* legend = static_cast<QLabel*>(m_legend);
     const bool legendShown = m_layout.legend && !legend->text().isEmpty();
     if (legendShown) {
@@ -774,6 +762,22 @@ void EditorBody::layoutBody()
     if (m_handle)
         m_handle->raise();
     m_panelColumn->raise();
+
+    m_zoom->setInputs([&] {
+        EditorZoomMenu::Inputs zoom = m_zoomInputs;
+        zoom.availableHeight = m_layout.freeHeight;
+        return zoom;
+    }());
+    const QSize zoomHint = m_zoom->sizeHint();
+    QRectF band = m_layout.zoomBand.translated(offset);
+    // The panel's column (its handle strip when hidden) runs the full height at the right: the
+    // zoom menu keeps clear of it, or the column would take the presses on its buttons.
+    if (panelPlace)
+        band.setRight(std::min(band.right(), m_panelColumn->geometry().left() - 8.0));
+    m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
+        int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
+    m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
+    m_zoom->raise();
 
     // Narrow editors have no Video tab: the video panel is a sheet across the top instead.
     const bool videoSheet = window.width() < 600 && panelPlace && !m_state->readOnly();
