@@ -145,10 +145,12 @@ TEST_F(ShareWalk, AnImportedPlayIsInThePlaybookAtOnce)
     ASSERT_TRUE(parsed.is_string()) << copied.toStdString();
     const QString link = QString::fromStdString(parsed.get<std::string>());
 
-    // The recipient, a new player, has seen the empty Playbook before the link comes.
+    // The recipient, a new player of the play's sport, has seen the empty Playbook before the
+    // link comes.
     std::unique_ptr<WalkedApp> recipient = secondApp(firstScreenText());
     ASSERT_TRUE(walkLines(*recipient,
-        { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Player 10"),
+        { QStringLiteral("click Skip for now (default: Rugby)"), QStringLiteral("wait Player 10"),
+            QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
             QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
             QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30"),
             QStringLiteral("push /strategy-browser") }));
