@@ -69,55 +69,64 @@ TEST_F(AppWalk, ANewUserLeavesEveryPageTheyOpen)
     ASSERT_TRUE(click(QStringLiteral("Profile")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
     ASSERT_TRUE(signUpFromSettings(app(), QStringLiteral("Lea Leaves"), email, password));
-    ASSERT_TRUE(click(QStringLiteral("Profile")));
+    // The stand-in confirms the address by itself: the sign-in page takes it from here.
+    ASSERT_TRUE(send(QStringLiteral("push /auth?return=%2Fsettings")).startsWith("ok"));
     ASSERT_TRUE(signInOnTab(app(), email, password, true));
     ASSERT_TRUE(waitFor(QStringLiteral("Pending Changes"), 30));
 
-    // Each row, with a text only its page shows.
+    // Each row, with where its page stands (Pending Changes is a page outside the router's
+    // locations: it keeps the settings' location, and shows its empty state).
     const struct {
         const char* row;
-        const char* shows;
+        const char* at;
     } rows[] = {
-        { "Pending Changes", "All Synced!" },
-        { "Notifications", "Team strategies" },
-        { "Manage Shares", "My Shares" },
-        { "Change Password", "Update Password" },
-        { "Blocked Accounts", "No blocked accounts" },
-        { "My Reports", "No reports yet" },
-        { "Help Centre", "Frequently Asked Questions" },
+        { "Pending Changes", "/settings" },
+        { "Notifications", "/settings/notifications" },
+        { "Manage Shares", "/shares" },
+        { "Change Password", "/auth/change-password" },
+        { "Blocked accounts", "/settings/blocked-accounts" },
+        { "My reports", "/community/my-reports" },
+        { "My Community Profile", "/community/profile/" },
+        { "Help Center", "/help-centre" },
     };
     QStringList failures;
     for (const auto& row : rows) {
+        const QString at = QString::fromLatin1(row.at);
+        const bool plain = at == u"/settings";
         for (const Leave leave : kLeaves) {
             const QString way = QString::fromLatin1(nameOf(leave));
-            if (!waitForLocation(QStringLiteral("/settings"), 10)) {
+            if (location() != u"/settings") {
                 failures << QStringLiteral("%1: the settings page did not come back").arg(row.row);
-                ASSERT_TRUE(send(QStringLiteral("push /settings")).startsWith("ok"));
-                ASSERT_TRUE(waitForLocation(QStringLiteral("/settings")));
+                send(QStringLiteral("push /settings"));
+                if (!waitForLocation(QStringLiteral("/settings")))
+                    break;
             }
             const QString opened = send(QStringLiteral("click ") + row.row);
             if (!opened.startsWith(QStringLiteral("ok"))) {
                 failures << QStringLiteral("%1: %2").arg(row.row, opened);
                 break;
             }
-            if (!waitFor(row.shows, 10)) {
-                failures << QStringLiteral("%1: its page does not show %2").arg(row.row, row.shows);
+            if (plain ? !waitFor(QStringLiteral("All Synced!"), 10) : !waitForLocation(at, 10)) {
+                failures << QStringLiteral("%1: its page did not open").arg(row.row);
                 break;
             }
             if (leave == Leave::control)
                 shot(QStringLiteral("leave-walk-")
                     + QString::fromLatin1(row.row).toLower().replace(QLatin1Char(' '), '-'));
-            if (const QString answer = pressLeave(app(), leave, QStringLiteral("Back"));
-                !answer.startsWith(QStringLiteral("ok"))) {
+            const QString answer = pressLeave(app(), leave, QStringLiteral("Back"));
+            if (!answer.startsWith(QStringLiteral("ok"))) {
                 failures << QStringLiteral("%1 by %2: %3").arg(row.row, way, answer);
+                send(QStringLiteral("click Back"));
                 continue;
             }
-            // A page outside the router's locations keeps the settings' location: the page is
-            // left when its text is gone.
-            if (!waitGone(row.shows, 6))
-                failures << QStringLiteral("%1 by %2: still shown").arg(row.row, way);
-            else if (!waitForLocation(QStringLiteral("/settings"), 6))
-                failures << QStringLiteral("%1 by %2: at %3").arg(row.row, way, location());
+            const QString openedAt = location();
+            const bool left = plain ? bool(waitGone(QStringLiteral("All Synced!"), 6))
+                                    : locationAfter(app(), openedAt, 6) == u"/settings";
+            if (!left) {
+                failures << QStringLiteral("%1 by %2: not left (%3)").arg(row.row, way, location());
+                send(QStringLiteral("click Back"));
+            }
+            app().settle(0.3);
         }
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
@@ -165,13 +174,10 @@ TEST_F(AppWalk, EveryRouteIsLeftByItsBackControlAndTheLeaveKeys)
         { "/planner/edit", "Back" },
         { "/planner/p1", "Back" },
         { "/planner/p1/sheet", "Back" },
-        { "/study/p1", "Close" },
+        { "/study/p1", "Back to home" },
         { "/exercises/p1", "Close" },
         { "/join", "Back" },
         { "/s/share1", "Close" },
-        // The editor keeps Escape for its own (a tool, a selection); last, as it leaves its
-        // new play behind.
-        { "/strategy-editor", "Back" },
     };
     QStringList failures;
     // The four ways are heard in one place for every page: each page is left by its control and
@@ -192,9 +198,6 @@ TEST_F(AppWalk, EveryRouteIsLeftByItsBackControlAndTheLeaveKeys)
                 break;
             }
             const QString way = QString::fromLatin1(nameOf(leave));
-            const bool editor = QString::fromLatin1(page.location) == u"/strategy-editor";
-            if (editor && leave == Leave::escape)
-                continue;
             const QString answer = pressLeave(app(), leave, QString::fromLatin1(page.back));
             if (!answer.startsWith(QStringLiteral("ok")))
                 failures

@@ -20,7 +20,8 @@ TEST_F(AppWalk, ARestoreThenSignInKeepsOnePlay)
     // A: an account whose play is in the cloud, backed up to a file.
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(signUpFromSettings(app(), QStringLiteral("Rhea Restore"), email, password));
-    ASSERT_TRUE(click(QStringLiteral("Profile")));
+    // The stand-in confirms the address by itself: the sign-in page takes it from here.
+    ASSERT_TRUE(send(QStringLiteral("push /auth?return=%2Fsettings")).startsWith("ok"));
     ASSERT_TRUE(signInOnTab(app(), email, password, true));
     ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
     ASSERT_TRUE(walkLines(app(),

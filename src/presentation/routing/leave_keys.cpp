@@ -14,6 +14,14 @@ namespace {
 
 const char* const kBackControl = "velmoraBackControl";
 
+// The leave keys heard before the widgets: all but Escape.
+bool isBeforeWidgets(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isLeaveEvent(event))
+        return false;
+    return static_cast<const QKeyEvent*>(event)->key() != Qt::Key_Escape;
+}
+
 // Watches the navigator's window: a key or a press no widget took ends there. The window is
 // known once the navigator is shown inside it.
 class LeaveKeys final : public QObject {
@@ -23,8 +31,9 @@ public:
         , m_navigator(navigator)
     {
         navigator->installEventFilter(this);
-        // The mouse's back button before any widget: a field or a list would take the press
-        // for its own, and no widget has a use of its own for that button.
+        // The mouse's back button, Alt+Left and the Back key before any widget: a field or a
+        // list would take them for its own (a list scrolls on any Left), and no widget has a
+        // use of its own for them. Escape is left to the widgets first.
         QCoreApplication::instance()->installEventFilter(this);
         follow();
     }
@@ -37,7 +46,7 @@ protected:
                 follow();
             return false;
         }
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (event->type() == QEvent::MouseButtonPress || isBeforeWidgets(event)) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && m_window && widget->window() == m_window && isLeaveEvent(event)
                 && m_navigator && m_navigator->isVisible() && leaveTopPage(*m_navigator)) {
