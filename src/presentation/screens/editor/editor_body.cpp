@@ -769,15 +769,15 @@ void EditorBody::layoutBody()
         return zoom;
     }());
     const QSize zoomHint = m_zoom->sizeHint();
-    QRectF band = m_layout.zoomBand.translated(offset);
-    // The panel's column (its handle strip when hidden) runs the full height at the right: the
-    // zoom menu keeps clear of it, or the column would take the presses on its buttons.
-    if (panelPlace)
-        band.setRight(std::min(band.right(), m_panelColumn->geometry().left() - 8.0));
+    const QRectF band = m_layout.zoomBand.translated(offset);
     m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
         int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
     m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
+    // Over the hidden panel's column, whose full-height handle strip lies under the menu's
+    // corner and would take the presses on its buttons; under the open panel.
     m_zoom->raise();
+    if (!hidden)
+        m_panelColumn->raise();
 
     // Narrow editors have no Video tab: the video panel is a sheet across the top instead.
     const bool videoSheet = window.width() < 600 && panelPlace && !m_state->readOnly();
