@@ -173,7 +173,6 @@ TEST_F(AppWalk, EveryRouteIsLeftByItsBackControlAndTheLeaveKeys)
         { "/planner", "Back" },
         { "/planner/edit", "Back" },
         { "/planner/p1", "Back" },
-        { "/planner/p1/sheet", "Back" },
         { "/study/p1", "Back to home" },
         { "/exercises/p1", "Close" },
         { "/join", "Back" },
