@@ -764,11 +764,33 @@ TEST_P(LessonWalkthrough, EveryStepAdvancesByItsOwnAction)
     EXPECT_TRUE(done->isCompleted()) << "the lesson reaches its end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, LessonWalkthrough,
-    ::testing::Values("create_first", "editor_workspace", "customize_objects", "share_publish",
-        "advanced_views", "pace_animation", "drawing_tools", "explore_strategy", "watch_animations",
-        "annotate_field"),
+// The lessons that run in the editor; the import lesson has none there (its launcher counts
+// it done and opens the library, where a play is imported).
+const char* const walkedLessons[] = { "create_first", "editor_workspace", "customize_objects",
+    "share_publish", "advanced_views", "pace_animation", "drawing_tools", "explore_strategy",
+    "watch_animations", "annotate_field" };
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, LessonWalkthrough, ::testing::ValuesIn(walkedLessons),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A lesson added to the catalogue is walked here, unless no step of it waits for an editor
+// action.
+TEST(LessonCatalogue, EveryLessonWithAnEditorStepIsWalked)
+{
+    const QStringList walked = [] {
+        QStringList ids;
+        for (const char* id : walkedLessons)
+            ids.append(QString::fromLatin1(id));
+        return ids;
+    }();
+    for (const QString& lesson : TutorialSequences::tutorialIds()) {
+        if (walked.contains(lesson))
+            continue;
+        for (const TutorialStepDefinition& step : TutorialSequences::forTutorial(lesson))
+            EXPECT_FALSE(step.autoAdvance) << lesson.toStdString() << " " << step.id.toStdString();
+    }
+    EXPECT_EQ(walked.size() + 1, TutorialSequences::tutorialIds().size());
+}
 
 } // namespace
 } // namespace velmora::testing
