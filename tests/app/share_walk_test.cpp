@@ -139,6 +139,59 @@ TEST_F(ShareWalk, AGuestCreatesAnAccountFromTheShareDialog)
     shot(QStringLiteral("share-walk-guest-sign-up"));
 }
 
+// A link from a coach with an account, opened in a window whose Playbook the recipient looked
+// at before: the imported play is in the Playbook and its search at once, no restart needed.
+TEST_F(ShareWalk, AnImportedPlayIsInThePlaybookAtOnce)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString email = QStringLiteral("ines.import") + suffix + QStringLiteral("@club.org");
+    const QString password = QStringLiteral("lantern harbor quietly 42");
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Ines Import") + suffix, email, password));
+    ASSERT_TRUE(signInOnTab(app(), email, password, true));
+    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Link"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Create Link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("What they'll see"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Create Link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Link"), 60));
+    ASSERT_TRUE(click(QStringLiteral("Copy Link")));
+    const QString copied = send(QStringLiteral("clipboard"));
+    ASSERT_TRUE(copied.startsWith(QStringLiteral("ok "))) << copied.toStdString();
+    const auto parsed = nlohmann::json::parse(copied.mid(3).toStdString(), nullptr, false);
+    ASSERT_TRUE(parsed.is_string()) << copied.toStdString();
+    const QString link = QString::fromStdString(parsed.get<std::string>());
+
+    // The recipient, a new player of the play's sport, has seen the empty Playbook before the
+    // link comes.
+    std::unique_ptr<WalkedApp> recipient = secondApp(firstScreenText());
+    ASSERT_TRUE(walkLines(*recipient,
+        { QStringLiteral("click Skip for now (default: Rugby)"), QStringLiteral("wait Player 10"),
+            QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
+            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
+            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30"),
+            QStringLiteral("push /strategy-browser") }));
+    ASSERT_TRUE(walkToLocation(*recipient, QStringLiteral("/strategy-browser")));
+    recipient->settle(2);
+    QString error;
+    ASSERT_TRUE(recipient->openLink(link, &error)) << error.toStdString();
+    ASSERT_TRUE(walkToLocation(*recipient, QStringLiteral("/s/"), 30));
+    ASSERT_TRUE(walkLines(*recipient,
+        { QStringLiteral("wait Import to My Strategies 40"),
+            QStringLiteral("click Import to My Strategies"),
+            QStringLiteral("wait Strategy imported as static copy 40") }));
+    ASSERT_TRUE(walkToLocation(*recipient, QStringLiteral("/strategy-browser"), 20));
+    ASSERT_TRUE(walkLines(*recipient, { QStringLiteral("wait 2 v 1 Passing Drill 10") }))
+        << "the Playbook lists the imported play at once";
+    recipient->shot(QStringLiteral("share-walk-imported-at-once"));
+    // Its search finds it too.
+    ASSERT_TRUE(walkLines(*recipient,
+        { QStringLiteral("click Search strategies..."), QStringLiteral("type Passing"),
+            QStringLiteral("wait 2 v 1 Passing Drill 10") }));
+}
+
 // Its coach signs up and makes a team on the way.
 class TeamShareWalk : public AppWalk { };
 

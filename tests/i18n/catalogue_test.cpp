@@ -280,6 +280,27 @@ TEST_P(CatalogueTest, TheShapeIsTheEnglishShape)
     }
 }
 
+// Count texts a new user meets first ("1 minutes ago"): one form for one, another for more, in
+// every language.
+TEST_P(CatalogueTest, TimeAndAgeCountsTakeTheirLanguagesPluralForms)
+{
+    const char* const keys[] = { "general.minutesAgo", "general.hoursAgo", "general.daysAgo",
+        "settings.timeFormat.minutesAgo", "settings.timeFormat.hoursAgo",
+        "settings.timeFormat.daysAgo", "strategies.deletedDaysAgo", "strategies.autoDeletesIn",
+        "team.joinedDaysAgo" };
+    for (const char* key : keys) {
+        const TextValue value = m_tree[QString::fromLatin1(key)];
+        ASSERT_TRUE(value.isFunction()) << key;
+        const QString count = value.parameterNames().value(0);
+        const QString one = value(TextArgs { { count, TextArg(1) } });
+        const QString two = value(TextArgs { { count, TextArg(2) } });
+        EXPECT_TRUE(one.contains(QLatin1Char('1'))) << key << ": " << one.toStdString();
+        EXPECT_NE(QString(one).replace(QLatin1Char('1'), QLatin1Char('#')),
+            QString(two).replace(QLatin1Char('2'), QLatin1Char('#')))
+            << key << " reads the same for one and for two: " << two.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CatalogueTest, ::testing::ValuesIn(builtInLocales()),
     [](const ::testing::TestParamInfo<AppLocale>& info) {
         return languageCode(info.param).toStdString();

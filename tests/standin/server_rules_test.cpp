@@ -426,9 +426,9 @@ protected:
             EXPECT_LT(r.status, 300) << r.body.toStdString();
         }
     }
-    HttpResult complete(const Json& folders = Json::object())
+    HttpResult complete(const Json& folders = Json::object(), int newVersion = 2)
     {
-        Json arguments = { { "p_new_version", 2 }, { "p_encrypted_name", "bmFtZQ==" },
+        Json arguments = { { "p_new_version", newVersion }, { "p_encrypted_name", "bmFtZQ==" },
             { "p_name_nonce", "bg==" } };
         arguments.update(folders);
         return call("complete_gsk_rotation", arguments, &coach);
@@ -491,6 +491,24 @@ TEST_F(RotationRulesTest, CompletionRefusesWhileARowIsLeftUnderTheReplacedKey)
     EXPECT_EQ(teamRow(&player)["gsk_version"], 2);
     EXPECT_TRUE(holds("NOT EXISTS (SELECT 1 FROM public.team_training_plans WHERE team_id = '"
         + team + "' AND gsk_version <> 2)"));
+}
+
+// A row still under a key older than the one replaced (stored before writes were checked) cannot
+// be re-keyed by any device that holds only current keys: it does not stop the rotation, which
+// would otherwise stay stuck for good.
+TEST_F(RotationRulesTest, ARowUnderAnOlderKeyDoesNotHoldUpALaterRotation)
+{
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    stageAll();
+    ASSERT_EQ(complete().status, 200);
+    sql("INSERT INTO public.team_training_plans (id, team_id, created_by, encrypted_data, "
+        "gsk_version) VALUES ('"
+        + id("old-plan") + "', '" + team + "', '" + owner.userId.toStdString() + "', 'b2xk', 1)");
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 2 } }, &coach).status, 204);
+    stageAll();
+    const HttpResult r = complete(Json::object(), 3);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(teamRow(&player)["gsk_version"], 3);
 }
 
 TEST_F(RotationRulesTest, AFolderEditDuringTheRotationIsNotLost)

@@ -363,6 +363,115 @@ QPoint pointAt(const ControlHit& hit, QPointF fraction)
 
 } // namespace
 
+namespace {
+
+// How a control is named in a report: what a user reads on it, else its object or class name.
+QString nameOf(const QWidget* widget)
+{
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = withoutMnemonic(button->text());
+    if (!readsAsText(text))
+        text = widget->accessibleName();
+    if (!readsAsText(text))
+        text = widget->toolTip();
+    if (!readsAsText(text))
+        text = widget->objectName();
+    if (text.isEmpty())
+        text = QString::fromLatin1(widget->metaObject()->className());
+    return text.simplified();
+}
+
+// Whether `point` (widget coordinates) is left inside every parent's rectangle: a part scrolled
+// or clipped away is not where a user can press.
+bool withinParents(const QWidget* widget, QPoint point)
+{
+    QPoint at = point;
+    for (const QWidget* each = widget; each && !each->isWindow(); each = each->parentWidget()) {
+        if (!each->rect().contains(at))
+            return false;
+        at = each->mapToParent(at);
+    }
+    return true;
+}
+
+bool isControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
+        || qobject_cast<const QComboBox*>(widget);
+}
+
+} // namespace
+
+QStringList coveredControls(QWidget* root, int* checked)
+{
+    QStringList covered;
+    int count = 0;
+    if (root) {
+        QWidget* window = root->window();
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!usable(widget) || !isControl(widget)
+                || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+                continue;
+            const QPoint centre = widget->rect().center();
+            if (widget->rect().isEmpty() || !withinParents(widget, centre))
+                continue;
+            ++count;
+            QWidget* top = window->childAt(widget->mapTo(window, centre));
+            if (!top || top == widget || widget->isAncestorOf(top))
+                continue;
+            // A control drawn inside another (a clear button in a field) lies over its own.
+            if (top->isAncestorOf(widget) && !isControl(top))
+                continue;
+            QWidget* cover = top;
+            while (cover->parentWidget() && cover->parentWidget() != window
+                && !cover->parentWidget()->isAncestorOf(widget) && !isControl(cover))
+                cover = cover->parentWidget();
+            covered << nameOf(widget) + QStringLiteral(" under ") + nameOf(cover);
+        }
+    }
+    if (checked)
+        *checked = count;
+    return covered;
+}
+
+std::optional<CentrePress> pressAtCentre(QWidget* root, const QString& text)
+{
+    const std::optional<ControlHit> hit = findControl(root, text);
+    if (!hit || !hit->widget)
+        return std::nullopt;
+    QWidget* window = hit->widget->window();
+    const QPoint at = hit->widget->mapTo(window, hit->rect.center());
+    QPointer<QWidget> receiver = window->childAt(at);
+    if (!receiver)
+        receiver = window;
+    const CentrePress press { nameOf(receiver),
+        receiver == hit->widget || hit->widget->isAncestorOf(receiver) };
+    sendMouse(receiver, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    if (receiver)
+        sendMouse(receiver, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    return press;
+}
+
+void pressMouseBack(QWidget* window)
+{
+    const QPoint at = window->rect().center();
+    QPointer<QWidget> receiver = window->childAt(at);
+    if (!receiver)
+        receiver = window;
+    const QPointF local = receiver->mapFrom(window, QPointF(at));
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::BackButton,
+        Qt::BackButton, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &press);
+    if (!receiver)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::BackButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &release);
+}
+
 bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to, int steps)
 {
     const std::optional<ControlHit> hit = findControl(root, text);

@@ -63,4 +63,23 @@ std::optional<HeldDrag> holdControlOnto(QWidget* root, const QString& text, QPoi
     const QString& onto, QPointF at, int steps = 12);
 void releaseHeldDrag(const HeldDrag& drag);
 
+// The shown, enabled controls (buttons, inputs, anything that takes the focus) in `root`'s window
+// whose centre a press would not reach, each as "NAME under COVER": another widget lies over it.
+// `checked` counts the controls looked at; a centre clipped away by a parent is not looked at.
+QStringList coveredControls(QWidget* root, int* checked = nullptr);
+
+// Presses the primary button at the centre of the control read as `text`, delivered to the
+// widget the window holds at that point, as the window system delivers it: a covered control
+// never hears it. Answers what took the press and whether that is the control (or lies inside
+// it), or none when no such control is shown.
+struct CentrePress {
+    QString pressed;
+    bool reached = false;
+};
+std::optional<CentrePress> pressAtCentre(QWidget* root, const QString& text);
+
+// The mouse's back button pressed and released over the widget at the middle of `window`; what
+// no widget takes travels on to the window.
+void pressMouseBack(QWidget* window);
+
 } // namespace velmora::walk

@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWheelEvent>
 
@@ -54,6 +55,51 @@ void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QS
         return;
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(receiver, &release);
+}
+
+// What the display server shows of the window against what the window paints itself: "ok N"
+// (pixels that differ) while they agree, "fail N ..." when a part of the screen was left
+// unpainted (a missed repaint, seen only without a compositor). With a FILE prefix, both
+// pictures are written as FILE-screen.png and FILE-window.png on a failure.
+QString screenAgainstWindow(QWidget* window, const QString& file)
+{
+    QScreen* screen = window->screen();
+    if (!screen)
+        return QStringLiteral("fail no screen");
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const QImage shown
+        = screen->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
+              .toImage()
+              .convertToFormat(QImage::Format_RGB32);
+    QPixmap painted(window->size());
+    painted.fill(Qt::black);
+    window->render(&painted);
+    const QImage own = painted.toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != own.size())
+        return QStringLiteral("fail the screen shows %1x%2, the window is %3x%4")
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(own.width())
+            .arg(own.height());
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(own.constScanLine(y));
+        for (int x = 0; x < own.width(); ++x) {
+            const int d = std::max({ std::abs(qRed(a[x]) - qRed(b[x])),
+                std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x])) });
+            differing += d > 24 ? 1 : 0;
+        }
+    }
+    // A caret or a busy ring between the two pictures changes a few hundred pixels; a stale
+    // strip many thousands.
+    if (differing <= 1500)
+        return QStringLiteral("ok %1").arg(differing);
+    if (!file.isEmpty()) {
+        shown.save(file + QStringLiteral("-screen.png"));
+        own.save(file + QStringLiteral("-window.png"));
+    }
+    return QStringLiteral("fail %1 pixels on the screen differ from the window").arg(differing);
 }
 
 // How many windows lie below `top`: a dialog opened from a dialog is drawn over it, popups last.
@@ -275,6 +321,21 @@ void WalkDriver::run(const QString& command, const QString& rest)
         finish(secondaryClickControlAt(m_window, point->text, point->at[0])
                 ? QStringLiteral("ok")
                 : QStringLiteral("fail no shown control ") + point->text);
+    } else if (command == QStringLiteral("press")) {
+        // As the window system delivers a press: to whatever lies at the control's centre.
+        const std::optional<CentrePress> press = pressAtCentre(m_window, rest);
+        finish(!press            ? QStringLiteral("fail no shown control ") + rest
+                : press->reached ? QStringLiteral("ok ") + press->pressed
+                                 : QStringLiteral("fail covered by ") + press->pressed);
+    } else if (command == QStringLiteral("covered")) {
+        int checked = 0;
+        const QStringList covered = coveredControls(m_window, &checked);
+        finish(covered.isEmpty()
+                ? QStringLiteral("ok %1").arg(checked)
+                : QStringLiteral("fail covered: ") + covered.join(QStringLiteral("; ")));
+    } else if (command == QStringLiteral("mouseback")) {
+        pressMouseBack(m_window);
+        finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("wheel")) {
         // One notch towards the user (scrolling down) over the control's centre.
         const std::optional<ControlHit> hit = findControl(m_window, rest);
@@ -338,6 +399,8 @@ void WalkDriver::run(const QString& command, const QString& rest)
     } else if (command == QStringLiteral("shot")) {
         finish(windowShot(m_window).save(rest) ? QStringLiteral("ok")
                                                : QStringLiteral("fail cannot write ") + rest);
+    } else if (command == QStringLiteral("screencheck")) {
+        finish(screenAgainstWindow(m_window, rest));
     } else if (command == QStringLiteral("resize")) {
         // "resize W H": the window's size, as a user dragging its edge would leave it.
         const QStringList numbers = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);

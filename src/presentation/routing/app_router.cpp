@@ -1,5 +1,7 @@
 #include "presentation/routing/app_router.h"
 
+#include "presentation/routing/leave_keys.h"
+
 #include "core/analytics/analytics_service.h"
 #include "core/links/link_secret_vault.h"
 #include "data/providers/auth_provider.h"
@@ -65,6 +67,7 @@ Navigator* AppRouter::navigator(QWidget* parent, const QString& startLocation)
     if (m_navigator)
         return m_navigator;
     m_navigator = new Navigator(parent);
+    installLeaveKeys(m_navigator);
     // The tours' observer first, as the tour showcase expects.
     m_navigator->addObserver(&TourRouteObserver::instance());
     m_navigator->addObserver(m_screenViews.get());

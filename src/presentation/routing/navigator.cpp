@@ -246,8 +246,12 @@ void Navigator::removeRoute(std::size_t index, std::any result, bool notify)
         route->endEntrance(false);
     route->widget->hide();
     route->widget->deleteLater();
-    if (isVisible())
+    if (isVisible()) {
         updateVisibility();
+        // What lay under the route is painted again whole: a display without a compositor keeps
+        // the route's last frame where only part is repainted.
+        update();
+    }
     if (notify) {
         const QString below = currentName();
         for (NavigatorObserver* observer : m_observers)

@@ -10,6 +10,7 @@
 #include "core/state/future_provider.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "i18n/error_texts.h"
@@ -59,6 +60,7 @@ Task<void> createStrategyFlow(
         const Strategy play = createStrategy(chosen->name, chosen->activityId, field);
         const auto storage = co_await container.readFuture(roleAwareStorageRepositoryProvider);
         co_await storage->strategies().createStrategy(play);
+        container.invalidate(strategiesMetadataCacheProvider);
         track(analytics::StrategyCreated(chosen->activityId, analytics::StrategySource::newPlay));
         if (shown)
             router.go(QStringLiteral("/strategy-editor?id=") + routing::encodeComponent(play.id()));

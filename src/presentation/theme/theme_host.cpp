@@ -1,5 +1,7 @@
 #include "presentation/theme/theme_host.h"
 
+#include "presentation/theme/theme_style.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -52,6 +54,8 @@ void ThemeHost::apply(bool styleSheetToo)
 {
     m_applied = true;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // Before the palette: a new style resets the application's palette.
+        ThemeStyle::install();
         QApplication::setPalette(m_current.toPalette());
         if (styleSheetToo)
             qApp->setStyleSheet(m_current.styleSheet());

@@ -9,6 +9,7 @@
 #include "core/date_time.h"
 #include "core/ordered_map.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -107,6 +108,9 @@ struct LibraryInventory {
     std::vector<FolderEntry> strategyFolders {};
     std::vector<FolderEntry> templateFolders {};
     OrderedMap<QString, DateTime> plans {};
+    // Every play and template id the library's box holds, trashed ones and those of another
+    // account included: a restored item never takes one of them.
+    QSet<QString> heldIds {};
 };
 
 // A made backup, whole in memory.

@@ -4,6 +4,7 @@
 #include "data/providers/network_providers.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/remote/remote_row_parsing.h"
 #include "data/repositories/storage/storage_repository.h"
@@ -117,6 +118,8 @@ Task<ReceivedShare> ReceivedSharesCache::importShare(bool liveUpdating, QString 
         record = co_await importing;
     }
     if (mounted()) {
+        // The stored copy is listed by the library at once, not after its next reload.
+        ref().invalidate(strategiesMetadataCacheProvider);
         Task<void> reloading = refresh();
         co_await reloading;
     }

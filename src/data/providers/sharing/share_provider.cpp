@@ -7,6 +7,7 @@
 #include "data/providers/network_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/sync/sync_events.h"
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
@@ -261,6 +262,8 @@ Task<bool> RetrieveShare::importStrategy(Strategy strategy, QString shareId)
         co_await storing;
         if (!mounted())
             co_return false;
+        // The library lists the copy at once, not after its next reload.
+        ref().invalidate(strategiesMetadataCacheProvider);
         // The copy is stored: answering false now would make a retry store a second one. A
         // failed queueing is caught up by the sync's next pass over the library.
         if (const auto coordinator = ref().read(syncCoordinatorProvider)) {

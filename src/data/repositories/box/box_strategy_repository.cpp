@@ -203,6 +203,17 @@ Task<void> BoxStrategyRepository::permanentDeleteStrategy(QString id)
     }
 }
 
+QStringList BoxStrategyRepository::storedIds() const
+{
+    QStringList ids;
+    for (const BoxKey& key : m_strategies->keys()) {
+        const QString text = stored::keyText(key);
+        if (!text.endsWith(QLatin1String("_meta")))
+            ids.push_back(text);
+    }
+    return ids;
+}
+
 std::vector<QString> BoxStrategyRepository::keysOf(Kind kind) const
 {
     std::vector<QString> keys;

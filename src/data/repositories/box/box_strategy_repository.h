@@ -66,6 +66,9 @@ public:
     Task<void> flushBackups();
     Task<QStringList> listBackupIds();
 
+    // Every play and template id the box holds, trashed ones and those the viewer hides included.
+    QStringList storedIds() const;
+
     // The play under `id` without the task wrapper; the same failures as getStrategy.
     std::optional<Strategy> readStrategy(const QString& id) const;
 

@@ -90,6 +90,7 @@ Task<PasswordValidationResult> PasswordValidationService::validate(QString passw
             result.isBreached = co_await isPasswordBreached(password);
         } catch (const std::exception&) {
             result.isBreached = false; // an unreachable service accepts on length alone
+            result.breachUnchecked = true;
         }
         if (result.isBreached) {
             result.errors << QStringLiteral("This password has been found in data breaches. Please "

@@ -24,12 +24,16 @@ struct PasswordValidationResult {
     PasswordStrength strength = PasswordStrength::weak;
     QStringList suggestions;
     bool isBreached = false;
+    // The range service could not be asked (unreachable, failed, none set): the password is
+    // let through on its length alone, and nobody may be told it was found clean.
+    bool breachUnchecked = false;
 };
 
 // Decides whether a new password is acceptable (14 to 128 UTF-16 units, not known from
 // breaches) and rates it. The breach check sends only the first five hex digits of the
 // password's SHA-1 to the range service (its own HTTP client, 10 s) and compares the rest
-// here; answers are cached for the service's life, failures count as not breached. UI thread.
+// here; answers are cached for the service's life, failures count as not breached (and are
+// reported as unchecked). UI thread.
 class PasswordValidationService {
 public:
     // `rangeBaseUrl` is the service's base address ("/range/<prefix>" is appended); empty

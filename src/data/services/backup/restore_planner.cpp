@@ -2,6 +2,7 @@
 
 #include "data/models/id_utils.h"
 
+#include "core/json.h"
 #include "core/text.h"
 
 #include <QHash>
@@ -133,11 +134,12 @@ template<typename G> std::vector<G> folderRecords(const FolderPlacement<G>& plac
 }
 
 // Plays or templates: the copies to add, with the map from backup id to the id after restore.
+// With `held` (plays), an item whose id the box does not hold keeps it.
 template<typename G>
 std::vector<Strategy> playCopies(const std::vector<Strategy>& items,
     const OrderedMap<QString, DateTime>& local, const FolderPlacement<G>& placement,
-    const std::function<QString()>& freshId, const QString& suffix, QHash<QString, QString>& idMap,
-    int64_t& present)
+    const QSet<QString>* held, const std::function<QString()>& freshId, const QString& suffix,
+    QHash<QString, QString>& idMap, int64_t& present)
 {
     std::vector<Strategy> out;
     for (const Strategy& item : items) {
@@ -147,11 +149,19 @@ std::vector<Strategy> playCopies(const std::vector<Strategy>& items,
             idMap.insert(item.id(), item.id());
             continue;
         }
-        const QString id = freshId();
+        const bool keepsId = held && !localTime && !held->contains(item.id());
+        const QString id = keepsId ? item.id() : freshId();
         idMap.insert(item.id(), id);
         const std::optional<QString> folder = placement.folderFor(item.groupId());
+        Json metadata
+            = item.metadata().json().is_object() ? item.metadata().json() : Json::object();
+        if (keepsId)
+            metadata[kRestoredVersionKey] = item.version();
+        else
+            metadata.erase(kRestoredVersionKey);
         out.push_back(item.copyWith({ .id = id,
             .name = localTime ? withCopySuffix(item.name(), suffix) : item.name(),
+            .metadata = JsonMap(std::move(metadata)),
             .checksum = std::nullopt,
             .lastModifiedByDevice = std::nullopt,
             .deletedAt = std::nullopt,
@@ -189,8 +199,8 @@ RestorePlan planRestore(const BackupContents& contents, const LibraryInventory& 
     QHash<QString, QString> playIds;
     QHash<QString, QString> templateIds;
     plan.strategies = playCopies(contents.strategies, inventory.strategies, strategyFolders,
-        ids.strategy, copySuffix, playIds, plan.counts.strategies);
-    plan.templates = playCopies(contents.templates, inventory.templates, templateFolders,
+        &inventory.heldIds, ids.strategy, copySuffix, playIds, plan.counts.strategies);
+    plan.templates = playCopies(contents.templates, inventory.templates, templateFolders, nullptr,
         ids.template_, copySuffix, templateIds, plan.counts.templates);
 
     for (const PersonalPlan& item : contents.plans) {

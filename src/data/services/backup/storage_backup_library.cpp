@@ -81,6 +81,8 @@ Task<LibraryInventory> StorageBackupLibrary::inventory()
     LibraryInventory inventory;
     inventory.strategies = timesOf(co_await plays);
     inventory.templates = timesOf(co_await templates);
+    for (const QString& id : m_storage->strategies().storedIds())
+        inventory.heldIds.insert(id);
     inventory.strategyFolders = entriesOf(co_await strategyFolders);
     inventory.templateFolders = entriesOf(co_await templateFolders);
     const std::vector<PersonalPlan> own = co_await plans;

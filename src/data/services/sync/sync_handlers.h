@@ -76,6 +76,11 @@ public:
     Task<void> uploadStrategyInternal(Strategy strategy, bool listedAbsent = false);
     // None when the cloud has no such row; the added item event goes out either way.
     Task<std::optional<Strategy>> downloadStrategyInternal(QString strategyId, bool persist = true);
+    // Plays a restore brought back under their backup id, met with the cloud's row of that id
+    // for the first time: the same version is one play (stamped as synced); a row that moved on
+    // or was deleted leaves the restored play under a fresh id of its own. `visible` follows.
+    Task<void> settleRestoredPlays(std::vector<Strategy>& visible,
+        const std::vector<RemoteStrategyMetadata>& remote, const QString& userId);
 
     // Resets every cursor, lets the next play pass retry quarantined downloads, repairs
     // orphaned folders, runs `cycle` and merges its play and template results.

@@ -2,12 +2,14 @@
 
 #include "data/models/record_owner.h"
 #include "data/repositories/remote/remote_strategy_repository.h"
+#include "data/services/backup/restore_planner.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/strategy_comparison.h"
 #include "data/services/sync/sync_cursor.h"
 #include "data/services/sync/sync_engine_context.h"
 #include "data/services/sync/sync_failures.h"
+#include "data/services/sync/sync_reidentifier.h"
 
 #include "core/async/scheduler.h"
 #include "core/errors/base_exception.h"
@@ -58,7 +60,58 @@ Strategy withOwner(const Strategy& play, const QString& owner)
     return play.copyWith(changes);
 }
 
+// The version a restore brought the play back with under its backup id, while it is that
+// version and was never stamped by a sync.
+bool isUnsettledRestore(const Strategy& play)
+{
+    if (play.checksum() && !play.checksum()->isEmpty())
+        return false;
+    const Json& metadata = play.metadata().json();
+    const auto found = metadata.is_object() ? metadata.find(kRestoredVersionKey) : metadata.end();
+    return found != metadata.end() && found->is_number_integer()
+        && found->get<int64_t>() == play.version();
+}
+
+Strategy withoutRestoreMark(const Strategy& play, const Strategy::Changes& more)
+{
+    Json metadata = play.metadata().json();
+    metadata.erase(kRestoredVersionKey);
+    Strategy::Changes changes = more;
+    changes.metadata = JsonMap(std::move(metadata));
+    return play.copyWith(changes);
+}
+
 } // namespace
+
+Task<void> SyncStrategyHandler::settleRestoredPlays(std::vector<Strategy>& visible,
+    const std::vector<RemoteStrategyMetadata>& remote, const QString& userId)
+{
+    SyncEngineContext& c = m_context;
+    for (Strategy& play : visible) {
+        if (!isUnsettledRestore(play))
+            continue;
+        const auto row = std::find_if(remote.begin(), remote.end(),
+            [&play](const RemoteStrategyMetadata& each) { return each.id == play.id(); });
+        if (row == remote.end())
+            continue;
+        if (!row->deletedAt && row->version == play.version()) {
+            // The cloud holds this very version: one play, now known as synced.
+            Strategy::Changes stamps;
+            stamps.checksum = row->checksum;
+            stamps.ownerUserId = userId;
+            play = withoutRestoreMark(play, stamps);
+            co_await c.storage().saveLocalStrategy(play);
+            continue;
+        }
+        // The cloud's play moved on or was deleted after the backup: the restored version stays
+        // as a play of its own beside it.
+        SyncReidentifier reidentifier(c);
+        Task<Strategy> moving = reidentifier.strategy(play);
+        const Strategy moved = co_await moving;
+        play = withoutRestoreMark(moved, {});
+        co_await c.storage().saveLocalStrategy(play);
+    }
+}
 
 Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher publish)
 {
@@ -135,6 +188,7 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
                         || op.type == SyncOperationType::permanentDelete))
                     queuedDeletions.insert(op.entityId);
         }
+        co_await settleRestoredPlays(visible, remote, userId);
         const strategy_comparison::Inputs inputs { .fullFetch = full,
             .userId = userId,
             .deletionQueued

@@ -441,15 +441,6 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
     }
     auto* strip = new QCheckBox(t("defaults.stripForDefaults"), dialog);
     strip->setObjectName(QStringLiteral("strip_for_defaults"));
-    {
-        // The app's sheet leaves the box itself unpainted on a white dialog.
-        const AppTheme& theme = currentTheme();
-        strip->setStyleSheet(
-            QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid "
-                           "%1; border-radius: 3px; background: transparent; } "
-                           "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
-                .arg(theme.scheme.outline.name(), editorAccent(theme).name()));
-    }
     dialog->content()->addWidget(strip);
     auto* size = new QLabel(dialog);
     size->setObjectName(QStringLiteral("size_info"));

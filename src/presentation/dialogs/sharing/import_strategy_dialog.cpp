@@ -1,5 +1,7 @@
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 
+#include "data/providers/strategy/strategies_cache_provider.h"
+
 #include "data/models/id_utils.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/sync/sync_provider.h"
@@ -273,6 +275,7 @@ Task<void> ImportStrategyDialog::importStrategy()
             throw storageNotInitializedError();
         Task<QString> writing = storage->strategies().createStrategy(copy);
         co_await writing;
+        container.invalidate(strategiesMetadataCacheProvider);
         track(analytics::StrategyCreated(copy.activityId(), analytics::StrategySource::import));
         track(analytics::ImportResult(analytics::Outcome::success, analytics::ImportStage::store));
         const Json& stored = copy.metadata().json();

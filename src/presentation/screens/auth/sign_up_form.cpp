@@ -156,12 +156,6 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
     m_terms = new QCheckBox(this);
     m_terms->setAccessibleName(browserText("auth.agreeToTermsPrefix").trimmed());
     m_terms->setCursor(Qt::PointingHandCursor);
-    // The theme draws no box of its own for a check box.
-    m_terms->setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %1; "
-                       "border-radius: 3px; background: transparent; }"
-                       "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
-            .arg(theme.scheme.outline.name(), theme.scheme.primary.name()));
     terms->addWidget(m_terms);
     terms->addSpacing(6);
     m_termsPrefix = plain(browserText("auth.agreeToTermsPrefix"), this);

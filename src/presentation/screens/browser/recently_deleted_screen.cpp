@@ -1,4 +1,5 @@
 #include "presentation/screens/browser/recently_deleted_screen.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -342,6 +343,7 @@ void RecentlyDeletedScreen::buildFrame()
         if (m_router)
             m_router->pop();
     });
+    routing::markBackControl(back);
     titleRow->addWidget(back);
     m_title = new QLabel(browserText("strategies.recentlyDeleted"), titleBar);
     m_title->setFont(currentTheme().texts.titleLarge.font());

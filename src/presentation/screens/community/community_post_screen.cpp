@@ -1,4 +1,5 @@
 #include "presentation/screens/community/community_post_screen.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_feed_provider.h"
@@ -76,6 +77,7 @@ CommunityPostScreen::CommunityPostScreen(state::ProviderContainer& container,
     auto* back
         = CommunityParts::iconButton(Icons::back, text("general.back"), Qt::white, 24, m_bar);
     QObject::connect(back, &QToolButton::clicked, this, [this] { leaveScreen(*m_router); });
+    routing::markBackControl(back);
     row->addWidget(back);
     row->addStretch(1);
     watch(communityPostDetailProvider(m_postId));

@@ -1,4 +1,5 @@
 #include "presentation/screens/device/device_screen_parts.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
@@ -86,6 +87,7 @@ DeviceAppBar::DeviceAppBar(
                                                               : deviceText("navigation.back");
     m_leading = iconButton(leadingIcon, tooltip, this);
     QObject::connect(m_leading, &QToolButton::clicked, m_leading, std::move(onLeading));
+    routing::markBackControl(m_leading);
     line->addWidget(m_leading);
     m_title = new QLabel(title, this);
     m_title->setFont(theme.texts.titleLarge.font());

@@ -731,18 +731,6 @@ void EditorBody::layoutBody()
         m_railStrip->height());
     m_railStrip->raise();
 
-    m_zoom->setInputs([&] {
-        EditorZoomMenu::Inputs zoom = m_zoomInputs;
-        zoom.availableHeight = m_layout.freeHeight;
-        return zoom;
-    }());
-    const QSize zoomHint = m_zoom->sizeHint();
-    const QRectF band = m_layout.zoomBand.translated(offset);
-    m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
-        int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
-    m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
-    m_zoom->raise();
-
     auto* legend = static_cast<QLabel*>(m_legend);
     const bool legendShown = m_layout.legend && !legend->text().isEmpty();
     if (legendShown) {
@@ -776,6 +764,22 @@ void EditorBody::layoutBody()
     if (m_handle)
         m_handle->raise();
     m_panelColumn->raise();
+
+    m_zoom->setInputs([&] {
+        EditorZoomMenu::Inputs zoom = m_zoomInputs;
+        zoom.availableHeight = m_layout.freeHeight;
+        return zoom;
+    }());
+    const QSize zoomHint = m_zoom->sizeHint();
+    const QRectF band = m_layout.zoomBand.translated(offset);
+    m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
+        int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
+    m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
+    // Over the hidden panel's column, whose full-height handle strip lies under the menu's
+    // corner and would take the presses on its buttons; under the open panel.
+    m_zoom->raise();
+    if (!hidden)
+        m_panelColumn->raise();
 
     // Narrow editors have no Video tab: the video panel is a sheet across the top instead.
     const bool videoSheet = window.width() < 600 && panelPlace && !m_state->readOnly();

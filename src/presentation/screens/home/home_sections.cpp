@@ -3,13 +3,54 @@
 #include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
+
+namespace {
+
+// The page's ground over the body while it fades in; follows the viewport's size and lets every
+// press through.
+class HomeVeil final : public QWidget {
+public:
+    explicit HomeVeil(QWidget* viewport)
+        : QWidget(viewport)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        viewport->installEventFilter(this);
+    }
+    void setCover(double cover)
+    {
+        m_cover = cover;
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor ground = currentTheme().scaffoldBackground;
+        ground.setAlphaF(float(std::clamp(m_cover, 0.0, 1.0)));
+        QPainter(this).fillRect(rect(), ground);
+    }
+
+private:
+    double m_cover = 1.0;
+};
+
+} // namespace
 
 HomeSections::HomeSections(
     QWidget* page, QVBoxLayout* column, std::initializer_list<const char*> names)
@@ -85,19 +126,25 @@ QScrollArea* makeHomePage(QWidget* owner, const QString& bodyName, AnimationCont
     column->setSpacing(12);
     scroll->setWidget(body);
 
-    auto* effect = new QGraphicsOpacityEffect(body);
-    effect->setOpacity(0);
-    body->setGraphicsEffect(effect);
-    const QPointer<QWidget> faded = body;
-    fadeTick = fade.addListener([faded, &fade] {
-        if (!faded)
+    // The fade is a veil of the page's ground lifted off the body, not an opacity effect: an
+    // effect over the body's own scrolling rows leaves them unpainted on a display without a
+    // compositor.
+    auto* veil = new HomeVeil(scroll->viewport());
+    veil->setGeometry(scroll->viewport()->rect());
+    veil->raise();
+    veil->show();
+    const QPointer<HomeVeil> lifted = veil;
+    fadeTick = fade.addListener([lifted, &fade] {
+        if (!lifted)
             return;
-        if (auto* current = qobject_cast<QGraphicsOpacityEffect*>(faded->graphicsEffect())) {
-            if (fade.isCompleted())
-                faded->setGraphicsEffect(nullptr);
-            else
-                current->setOpacity(Curves::easeOut.transform(fade.value()));
+        if (fade.isCompleted()) {
+            QWidget* under = lifted->parentWidget();
+            delete lifted.data();
+            if (under)
+                under->update();
+            return;
         }
+        lifted->setCover(1.0 - Curves::easeOut.transform(fade.value()));
     });
     if (ThemeContext::motion(currentTheme()).apply(fade.duration()).count() == 0)
         fade.setValue(1.0);

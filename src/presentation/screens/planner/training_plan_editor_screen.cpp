@@ -1,5 +1,7 @@
 #include "presentation/screens/planner/training_plan_editor_screen.h"
 
+#include "presentation/helpers/mnemonic_text.h"
+
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
@@ -294,7 +296,7 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
     const auto button = [&](const char* key, const QString& sheet, TrainingPlanStatus status) {
         // "&" is a shortcut mark in a button's text: doubled, it shows as itself.
         const QString text = plannerText(key);
-        auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), bar);
+        auto* b = new QPushButton(mnemonicSafe(text), bar);
         b->setAccessibleName(text);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(sheet);

@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 
 #include "i18n/locale_settings.h"
+#include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
@@ -51,6 +52,7 @@ QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
     back->setToolTip(browserText("navigation.back"));
     back->setCursor(Qt::PointingHandCursor);
     QObject::connect(back, &QToolButton::clicked, back, std::move(onBack));
+    routing::markBackControl(back);
     return back;
 }
 

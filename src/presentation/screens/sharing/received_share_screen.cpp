@@ -1,4 +1,6 @@
 #include "presentation/screens/sharing/received_share_screen.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
@@ -200,6 +202,7 @@ ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
     close->setToolTip(text("sharing.close"));
     close->setAccessibleName(text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, this, [this] { navigateAway(); });
+    routing::markBackControl(close);
     row->addWidget(close);
     row->addWidget(
         SharingParts::label(text("sharing.sharedStrategy"), theme.scheme.onSurface, 20, 600, m_bar),
@@ -587,6 +590,9 @@ Task<void> ReceivedShareScreen::importStrategy()
             co_await keeping;
             if (key)
                 key->fill('\0');
+            // The library lists the copy at once, whether or not the shares' holder is still
+            // there to tell it.
+            held.invalidate(strategiesMetadataCacheProvider);
             recordImport(held, shareId, strategy);
             if (!shown)
                 co_return;

@@ -10,6 +10,7 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/sharing/owned_share_service.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/sharing/share_cards.h"
 #include "presentation/theme/theme_host.h"
@@ -162,6 +163,7 @@ ShareManagementScreen::ShareManagementScreen(
     back->setToolTip(text("general.back"));
     back->setAccessibleName(text("general.back"));
     QObject::connect(back, &QToolButton::clicked, this, [this] { m_router->pop(); });
+    routing::markBackControl(back);
     row->addWidget(back);
     row->addWidget(
         SharingParts::label(text("sharing.myShares"), theme.scheme.onSurface, 20, 700, bar), 1);

@@ -3,6 +3,9 @@
 #include "data/providers/network_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/services/sync/sync_engine_service.h"
+#include "presentation/routing/leave_keys.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -324,8 +327,12 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 8, 8, 8);
-    bar->addSpacing(40);
+    bar->setContentsMargins(8, 8, 8, 8);
+    // A plain page outside the router's locations: its back control pops the page itself.
+    bar->addWidget(makeBackButton(this, [this] {
+        if (routing::Navigator* navigator = routing::navigatorOf(this))
+            navigator->popRoute(this);
+    }));
     auto* title = text(browserText("pendingChanges.title"), theme.texts.titleLarge, this);
     title->setObjectName(QStringLiteral("screenTitle"));
     title->setAlignment(Qt::AlignCenter);

@@ -17,6 +17,7 @@ namespace {
 constexpr char32_t checkCircle = 0xE86C;
 constexpr char32_t circleOutline = 0xE836;
 constexpr char32_t lightbulb = 0xE90F;
+constexpr char32_t helpOutline = 0xE8FD;
 constexpr int minimumLength = 14;
 
 QColor green()
@@ -121,7 +122,12 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
     m_level->setText(strengthLabel(inputs.strength));
     m_level->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     paintRow(m_length, inputs.meetsMinLength, false);
-    paintRow(m_breach, !inputs.isBreached, true);
+    if (inputs.breachUnchecked && !inputs.isBreached) {
+        paintUnchecked(m_breach);
+    } else {
+        m_breach.text->setText(browserText("auth.passwordStrength.notBreached"));
+        paintRow(m_breach, !inputs.isBreached, true);
+    }
     while (QLayoutItem* item = m_hintColumn->takeAt(0)) {
         if (QLayout* line = item->layout()) {
             while (QLayoutItem* part = line->takeAt(0)) {
@@ -159,6 +165,18 @@ void PasswordStrengthIndicator::paintRow(Row& row, bool met, bool isWarning)
     row.text->setProperty("rowColor", color);
 }
 
+void PasswordStrengthIndicator::paintUnchecked(Row& row)
+{
+    const AppTheme& theme = currentTheme();
+    const QColor color = theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
+                                                                 : theme.scheme.onSurface;
+    row.icon->setCodePoint(helpOutline);
+    row.icon->setColor(color);
+    row.text->setText(browserText("auth.passwordStrength.breachNotChecked"));
+    row.text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    row.text->setProperty("rowColor", color);
+}
+
 QString PasswordStrengthIndicator::levelText() const
 {
     return m_level->text();
@@ -167,6 +185,11 @@ QString PasswordStrengthIndicator::levelText() const
 int PasswordStrengthIndicator::filledSegments() const
 {
     return static_cast<int>(m_inputs.strength) + 1;
+}
+
+QString PasswordStrengthIndicator::breachRowText() const
+{
+    return m_breach.text->text();
 }
 
 QColor PasswordStrengthIndicator::breachRowColor() const
@@ -212,6 +235,7 @@ void LivePasswordEvaluation::textChanged(const QString& text)
         m_inputs.strength = PasswordStrength::weak;
         m_inputs.suggestions.clear();
         m_inputs.isBreached = false;
+        m_inputs.breachUnchecked = false;
     }
     if (m_onChange)
         m_onChange();
@@ -232,6 +256,7 @@ Task<void> LivePasswordEvaluation::evaluate(QString trimmed)
             co_return;
         m_inputs.strength = result.strength;
         m_inputs.isBreached = result.isBreached;
+        m_inputs.breachUnchecked = result.breachUnchecked;
         m_inputs.suggestions = result.suggestions;
         if (m_onChange)
             m_onChange();

@@ -22,6 +22,8 @@ struct PasswordStrengthInputs {
     PasswordStrength strength = PasswordStrength::weak;
     bool meetsMinLength = false;
     bool isBreached = false;
+    // The breach service could not be asked: the row shows a neutral face, never a success.
+    bool breachUnchecked = false;
     QStringList suggestions;
 
     friend bool operator==(const PasswordStrengthInputs&, const PasswordStrengthInputs&) = default;
@@ -39,6 +41,7 @@ public:
     // The filled segments' count (1 to 4).
     int filledSegments() const;
     QColor breachRowColor() const;
+    QString breachRowText() const;
     QColor lengthRowColor() const;
 
     static QColor strengthColor(PasswordStrength strength);
@@ -50,6 +53,7 @@ private:
         QLabel* text;
     };
     void paintRow(Row& row, bool met, bool isWarning);
+    void paintUnchecked(Row& row);
 
     PasswordStrengthInputs m_inputs;
     QWidget* m_segments[4] {};

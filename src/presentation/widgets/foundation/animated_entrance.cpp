@@ -120,8 +120,12 @@ void AnimatedEntrance::place()
         child->setGeometry(0, y + rise, w, height);
         if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(child->graphicsEffect())) {
             effect->setOpacity(shown);
-            // A finished section paints directly again.
+            // A finished section paints directly again, all of it: without a compositor the
+            // last faded frame would stay where only part of it is painted again.
+            const bool was = effect->isEnabled();
             effect->setEnabled(shown < 1.0);
+            if (was && !effect->isEnabled())
+                child->update();
         }
         y += height + m_spacing;
     }

@@ -146,12 +146,18 @@ void CrossFadeHost::step()
 
 void CrossFadeHost::finish()
 {
+    const bool faded = m_outgoing
+        || (m_content && qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect()));
     if (m_outgoing)
         delete m_outgoing.data();
     // Painted straight again: an effect renders the whole view through a picture.
     if (m_content && qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect()))
         m_content->setGraphicsEffect(nullptr);
     place();
+    // The last faded frame stays on a display without a compositor until the whole host is
+    // painted again: dropping the effect and the old picture repaints only part of it.
+    if (faded)
+        update();
 }
 
 bool CrossFadeHost::event(QEvent* event)

@@ -206,12 +206,8 @@ Task<bool> openPlannerDialog(QDialog* dialog)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAutoFillBackground(true);
     dialog->setStyleSheet(
-        QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                       " QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %3;"
-                       " border-radius: 3px; background: %1; }"
-                       " QCheckBox::indicator:checked { background: %3; }")
-            .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name(),
-                theme.scheme.primary.name()));
+        QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog,
         [done](int result) { done.complete(result == QDialog::Accepted); });

@@ -39,13 +39,7 @@ StrategyPickerSheet::StrategyPickerSheet(
 {
     const ColorScheme& scheme = currentTheme().scheme;
     setObjectName(QStringLiteral("strategyPicker"));
-    // The boxes drawn plainly on the sheet's light ground: an outlined square, filled once ticked.
-    setStyleSheet(
-        QStringLiteral("QCheckBox { spacing: 12px; }"
-                       " QCheckBox::indicator { width: 16px; height: 16px;"
-                       " border: 2px solid %1; border-radius: 3px; background: %2; }"
-                       " QCheckBox::indicator:checked { background: %3; border-color: %3; }")
-            .arg(scheme.outline.name(), scheme.surface.name(), scheme.primary.name()));
+    setStyleSheet(QStringLiteral("QCheckBox { spacing: 12px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(8);

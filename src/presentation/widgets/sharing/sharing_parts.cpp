@@ -118,13 +118,7 @@ QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent)
     // have a dead middle.
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     box->setStyleSheet(
-        QStringLiteral("QCheckBox { color: %1; spacing: 8px; }"
-                       "QCheckBox::indicator { width: 16px; height: 16px; border: 2px solid %2;"
-                       " border-radius: 3px; background: transparent; }"
-                       "QCheckBox::indicator:checked { background: %3; border-color: %3; }"
-                       "QCheckBox::indicator:disabled { border-color: %4; }")
-            .arg(scheme.onSurface.name(), scheme.onSurfaceVariant.name(), scheme.primary.name(),
-                scheme.outlineVariant.name()));
+        QStringLiteral("QCheckBox { color: %1; spacing: 8px; }").arg(scheme.onSurface.name()));
     return box;
 }
 

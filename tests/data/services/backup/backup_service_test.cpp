@@ -4,6 +4,7 @@
 #include "data/repositories/planner/local_personal_plan_repository.h"
 #include "data/services/backup/backup_archive.h"
 #include "data/services/backup/backup_service.h"
+#include "data/services/backup/restore_planner.h"
 #include "data/services/backup/storage_backup_library.h"
 
 #include "core/app_version.h"
@@ -445,8 +446,11 @@ Json comparable(Json json, const QHash<QString, QString>& names)
     for (const char* key : { "groupId", "parentGroupId" })
         if (json.contains(key) && json[key].is_string())
             json[key] = names.value(toQString(json[key].get<std::string>())).toStdString();
-    if (json.contains("metadata") && json["metadata"].is_object())
+    if (json.contains("metadata") && json["metadata"].is_object()) {
         json["metadata"].erase("userRole");
+        // The mark of a play restored under its own id, for the first sync.
+        json["metadata"].erase(kRestoredVersionKey);
+    }
     return json;
 }
 
@@ -531,8 +535,8 @@ TEST_F(BackupServiceTest, ASealedRoundTripIntoAnEmptyLibraryKeepsEveryRecord)
     ASSERT_EQ(plansNow.size(), 2u);
     for (const PersonalPlan& item : plansNow) {
         if (item.name() == "Plan p-user") {
-            EXPECT_NE(item.items().at(0).strategyId(), playId("a"))
-                << "the plan points at the restored copy";
+            EXPECT_EQ(item.items().at(0).strategyId(), playId("a"))
+                << "the plan points at the restored play, which kept its id in the new library";
         }
     }
 }

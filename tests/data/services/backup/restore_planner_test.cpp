@@ -90,7 +90,10 @@ TEST(RestorePlanner, DecidesWhatComesBackAndWhere)
         { "a play edited since: a copy beside it", { .strategies = { item("s1", "A") } },
             { .strategies = { { QStringLiteral("s1"), at("2025-02-01T10:00:00Z") } } },
             { "new-s-1:A (Restored)@top" }, {} },
-        { "a play deleted since: back under its name", { .strategies = { item("s1", "A") } }, {},
+        { "a play gone from the device since: back under its id and name",
+            { .strategies = { item("s1", "A") } }, {}, { "s1:A@top" }, {} },
+        { "a play in the trash or another account's holds its id: a fresh one",
+            { .strategies = { item("s1", "A") } }, { .heldIds = { QStringLiteral("s1") } },
             { "new-s-1:A@top" }, {} },
         { "a long name is cut to fit the suffix",
             { .strategies = { item("s1", "").copyWith({ .name = longName }) } },
@@ -99,7 +102,7 @@ TEST(RestorePlanner, DecidesWhatComesBackAndWhere)
         { "a folder merges by trimmed name in any case",
             { .strategies = { item("s1", "A", "g1") },
                 .strategyFolders = { group("g1", "  attack ") } },
-            { .strategyFolders = { local("L1", "Attack") } }, { "new-s-1:A@L1" },
+            { .strategyFolders = { local("L1", "Attack") } }, { "s1:A@L1" },
             { .strategyFolders = 1 } },
         { "a folder whose parent is nowhere goes to the top",
             { .strategyFolders = { group("g1", "F", "gone") } }, {}, { "new-sf-1:F<top" }, {} },
@@ -113,7 +116,7 @@ TEST(RestorePlanner, DecidesWhatComesBackAndWhere)
             { "new-sf-1:Same<top", "new-sf-2:Same<top" }, {} },
         { "an item in a folder found on the device only stays in it",
             { .strategies = { item("s1", "A", "L1") } },
-            { .strategyFolders = { local("L1", "Top") } }, { "new-s-1:A@L1" }, {} },
+            { .strategyFolders = { local("L1", "Top") } }, { "s1:A@L1" }, {} },
         { "a template in a play folder goes to the top",
             { .templates = { item("t1", "T", "g1") }, .strategyFolders = { group("g1", "F") } }, {},
             { "new-sf-1:F<top", "new-t-1:T@top" }, {} },
@@ -137,10 +140,13 @@ TEST(RestorePlanner, CopiesKeepTheContentAndLeaveTheBookkeeping)
     EXPECT_EQ(copy.lastModifiedByDevice(), std::nullopt);
     EXPECT_EQ(copy.deletedAt(), std::nullopt);
     EXPECT_EQ(copy.ownerUserId(), std::nullopt);
+    EXPECT_EQ(copy.id(), original.id())
+        << "an id free here is kept, so the cloud's row is the same";
+    EXPECT_EQ(copy.metadata().json().value(kRestoredVersionKey, int64_t(-1)), original.version());
     const auto back = [](const std::optional<QString>& v) {
         return v ? CopyArg<QString>(*v) : CopyArg<QString>::clear();
     };
-    EXPECT_EQ(copy.copyWith({ .id = original.id(),
+    EXPECT_EQ(copy.copyWith({ .metadata = original.metadata(),
                   .checksum = back(original.checksum()),
                   .lastModifiedByDevice = back(original.lastModifiedByDevice()),
                   .deletedAt = CopyArg<DateTime>(*original.deletedAt()),
@@ -171,7 +177,8 @@ TEST(RestorePlanner, PlansFollowTheirPlays)
         .plans = { backupPlan } };
     const LibraryInventory changed { .strategies
         = { { QStringLiteral("s2"), at("2025-01-05T10:00:00Z") } },
-        .plans = { { QStringLiteral("p1"), at("2025-01-04T10:00:00Z") } } };
+        .plans = { { QStringLiteral("p1"), at("2025-01-04T10:00:00Z") } },
+        .heldIds = { QStringLiteral("s1"), QStringLiteral("s2") } };
     const RestorePlan plan = planRestore(contents, changed, kSuffix, countingIds());
     ASSERT_EQ(plan.plans.size(), 1u);
     const PersonalPlan& copy = plan.plans[0];

@@ -4,6 +4,7 @@
 #include "data/repositories/remote/remote_group_repositories.h"
 #include "data/repositories/remote/remote_strategy_repository.h"
 #include "data/repositories/remote/remote_template_repository.h"
+#include "data/services/backup/restore_planner.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sync/sync_encoding_helper.h"
@@ -529,6 +530,77 @@ TEST_F(StrategyPassTest, SameVersionWrittenByThisDeviceWithAStaleStampIsStamped)
     EXPECT_TRUE(here->context->activeConflicts.empty());
     EXPECT_EQ(run.statuses.back().state, SyncState::synced);
     EXPECT_EQ(here->find(id)->checksum(), cloudChecksum);
+}
+
+// A backup restored on a device that signs in later brings the play back under its own id and
+// without a checksum: the pass must not add a second copy of a play the cloud holds unchanged,
+// and must not lose the restored version when the cloud's moved on or went.
+TEST_F(StrategyPassTest, APlayRestoredUnderItsIdIsOnePlayWithTheCloudsUnchangedRow)
+{
+    enum class Cloud { same, movedOn, deleted };
+    for (const Cloud cloud : { Cloud::same, Cloud::movedOn, Cloud::deleted }) {
+        SCOPED_TRACE(int(cloud));
+        // An account of its own each time: a full fetch brings every play of the account.
+        auto account = newDevice(QStringLiteral("restored-%1-%2@example.test")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(int(cloud)),
+            true);
+        auto there = sideOf(*account, QStringLiteral("device-there"));
+        const QString id = freshId();
+        await(there->handler->uploadStrategyInternal(playWith(id)));
+        const Strategy backedUp = *there->find(id);
+        if (cloud == Cloud::movedOn) {
+            Strategy::Changes edit;
+            edit.name = QStringLiteral("Scrum move, later");
+            edit.version = backedUp.version() + 1;
+            await(there->handler->uploadStrategyInternal(backedUp.copyWith(edit)));
+        } else if (cloud == Cloud::deleted) {
+            await(there->repository->softDelete(id, QStringLiteral("device-there")));
+        }
+
+        auto here = sideOf(*account, QStringLiteral("device-here"));
+        Json metadata = Json::object();
+        metadata[kRestoredVersionKey] = backedUp.version();
+        Strategy::Changes restore;
+        restore.metadata = JsonMap(metadata);
+        restore.checksum = CopyArg<QString>::clear();
+        restore.lastModifiedByDevice = CopyArg<QString>::clear();
+        restore.ownerUserId = CopyArg<QString>::clear();
+        here->plays = { backedUp.copyWith(restore) };
+        const PassRun run = pass(*here);
+        EXPECT_TRUE(run.result.success)
+            << run.result.errorMessage.value_or(QString()).toStdString();
+
+        // What the cloud holds alive afterwards, of the plays involved.
+        int alive = 0;
+        for (const Strategy& play : here->plays) {
+            const auto row = await(here->repository->fetchMetadata(play.id()));
+            alive += row && !row->deletedAt ? 1 : 0;
+        }
+        QStringList local;
+        for (const Strategy& play : here->plays) {
+            local << (play.id() == id ? QStringLiteral("cloud id") : QStringLiteral("fresh id"))
+                    + (play.deletedAt() ? QStringLiteral(" trashed") : QString());
+            EXPECT_FALSE(play.metadata().json().contains(kRestoredVersionKey)) << "settled once";
+        }
+        if (cloud == Cloud::same) {
+            EXPECT_EQ(local, QStringList { QStringLiteral("cloud id") });
+            EXPECT_EQ(alive, 1);
+            EXPECT_EQ(run.result.uploaded, 0);
+            EXPECT_EQ(here->find(id)->checksum(), backedUp.checksum()) << "stamped as synced";
+            EXPECT_EQ(here->find(id)->ownerUserId(), account->userId);
+        } else if (cloud == Cloud::movedOn) {
+            EXPECT_EQ(
+                local, (QStringList { QStringLiteral("fresh id"), QStringLiteral("cloud id") }));
+            EXPECT_EQ(here->find(id)->name(), QStringLiteral("Scrum move, later"));
+            EXPECT_EQ(run.result.uploaded, 1) << "the restored version goes up as its own play";
+            EXPECT_EQ(alive, 2);
+        } else {
+            EXPECT_EQ(local.count(QStringLiteral("fresh id")), 1) << local.join(", ").toStdString();
+            EXPECT_EQ(run.result.uploaded, 1);
+            EXPECT_EQ(alive, 1) << "the restored play, alive again under its fresh id";
+        }
+    }
 }
 
 TEST_F(StrategyPassTest, AFirstUploadSendsOneRequestAPlay)

@@ -137,6 +137,50 @@ TEST_F(AuthPagesTest, TheIndicatorFillsSegmentsAndColoursTheRowsByLevel)
     EXPECT_EQ(indicator.breachRowColor(), QColor(0x2E, 0x7D, 0x32));
 }
 
+// A breach service that cannot be reached lets the password through on its length, yet the row
+// never claims it was found clean.
+TEST_F(AuthPagesTest, AnUncheckedPasswordShowsANeutralBreachRow)
+{
+    PasswordValidationService unreachable(QStringLiteral("http://127.0.0.1:9"));
+    const Task<PasswordValidationResult> asked
+        = unreachable.validate(QStringLiteral("meadow lantern quietly 42"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!asked.isReady() && waited.elapsed() < 15000) {
+        drainMicrotasks();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_TRUE(asked.result().isValid);
+    EXPECT_TRUE(asked.result().breachUnchecked);
+    EXPECT_FALSE(asked.result().isBreached);
+
+    PasswordStrengthIndicator indicator;
+    const QColor green(0x2E, 0x7D, 0x32);
+    const QColor red(0xD3, 0x2F, 0x2F);
+    const struct {
+        bool breached;
+        bool unchecked;
+        QColor color;
+        const char* text;
+    } rows[] = {
+        { false, false, green, "Not found in breached passwords" },
+        { true, false, red, "Not found in breached passwords" },
+        { false, true, currentTheme().scheme.onSurfaceVariant,
+            "Could not be checked against breached passwords" },
+        { false, false, green, "Not found in breached passwords" },
+    };
+    for (const auto& row : rows) {
+        PasswordStrengthInputs inputs;
+        inputs.meetsMinLength = true;
+        inputs.isBreached = row.breached;
+        inputs.breachUnchecked = row.unchecked;
+        indicator.setInputs(inputs);
+        EXPECT_EQ(indicator.breachRowColor(), row.color) << row.text;
+        EXPECT_EQ(indicator.breachRowText(), QString::fromUtf8(row.text));
+    }
+}
+
 TEST_F(AuthPagesTest, TheHandleFieldHintsFiltersAndAsksOnceForTheCurrentText)
 {
     std::vector<std::pair<QString, Completer<bool>>> asked;

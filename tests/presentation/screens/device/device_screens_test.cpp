@@ -363,7 +363,7 @@ TEST_F(DeviceListScreen, TimesInRowsAndDetails)
         const char* details;
     } cases[] = {
         { 30, "Active now", "Just now" },
-        { 90, "Active now", "1 minutes ago" },
+        { 90, "Active now", "1 minute ago" },
         { 300, "5m ago", "5 minutes ago" },
         { 3 * 3600, "3h ago", "3 hours ago" },
         { 2 * 86400, "2d ago", "2 days ago" },

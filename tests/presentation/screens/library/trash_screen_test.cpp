@@ -114,7 +114,7 @@ TEST(TrashCountdown, DaysAndTheirTexts)
         = DateTime::fromMillisecondsSinceEpoch(now.millisecondsSinceEpoch() - 86'400'000);
     EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(dayAgo, 2, 0, 2, now),
         QStringLiteral(
-            "Deleted 1 days ago · Auto-deletes in 29 days · 2 frames · 0 objects · 2 branches"));
+            "Deleted 1 day ago · Auto-deletes in 29 days · 2 frames · 0 objects · 2 branches"));
 }
 
 TEST_F(TrashScreen, ALongTitleIsCutWithAnEllipsisAndKeepsTheButtonsInSight)

@@ -201,8 +201,8 @@ TEST_F(PendingChanges, EachCardShowsItsOperationAgeRetriesAndDetails)
     // Queue order is oldest first, whatever the order they were queued in.
     const QStringList subtitles[] = {
         { QStringLiteral("UPDATE"), QStringLiteral("6 days ago") },
-        { QStringLiteral("Restore"), QStringLiteral("1 days ago") },
-        { QStringLiteral("CREATE"), QStringLiteral("1 hours ago"), QStringLiteral("1 retry") },
+        { QStringLiteral("Restore"), QStringLiteral("1 day ago") },
+        { QStringLiteral("CREATE"), QStringLiteral("1 hour ago"), QStringLiteral("1 retry") },
         { QStringLiteral("Delete Forever"), QStringLiteral("30 minutes ago") },
         { QStringLiteral("DELETE"), QStringLiteral("Just now"), QStringLiteral("2 retries") },
     };
@@ -242,8 +242,8 @@ TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)
         return DateTime { now.microsecondsSinceEpoch - seconds * 1'000'000, true };
     };
     const std::pair<int64_t, const char*> ages[] = { { -30, "Just now" }, { 59, "Just now" },
-        { 60, "1 minutes ago" }, { 59 * 60 + 59, "59 minutes ago" }, { 61 * 60, "1 hours ago" },
-        { 23 * 3600 + 3599, "23 hours ago" }, { 24 * 3600, "1 days ago" } };
+        { 60, "1 minute ago" }, { 59 * 60 + 59, "59 minutes ago" }, { 61 * 60, "1 hour ago" },
+        { 23 * 3600 + 3599, "23 hours ago" }, { 24 * 3600, "1 day ago" } };
     for (const auto& [seconds, text] : ages)
         EXPECT_EQ(
             PendingOperationTile::formatTimeAgo(before(seconds), now), QString::fromLatin1(text))

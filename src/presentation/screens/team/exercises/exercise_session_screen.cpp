@@ -1,4 +1,5 @@
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
@@ -61,6 +62,7 @@ ExerciseSessionScreen::ExerciseSessionScreen(state::ProviderContainer& container
     close->setFixedSize(36, 36);
     close->move(4, 4);
     connect(close, &QToolButton::clicked, this, [this] { exit(); });
+    routing::markBackControl(close);
     m_close = close;
     rebuildNow();
     QPointer<ExerciseSessionScreen> self(this);

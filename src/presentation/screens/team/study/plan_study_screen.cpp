@@ -1,5 +1,7 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
 
+#include "presentation/routing/leave_keys.h"
+
 #include "presentation/providers/team/access/team_strategy_open_flow.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 
@@ -133,6 +135,7 @@ QWidget* PlanStudyScreen::messagePage(const QString& message)
     column->addSpacing(16);
     auto* back = new QPushButton(studyText("study.backToHome"), page);
     connect(back, &QPushButton::clicked, this, [this] { leave(); });
+    routing::markBackControl(back);
     column->addWidget(back, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;

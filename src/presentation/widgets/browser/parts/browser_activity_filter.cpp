@@ -1,5 +1,7 @@
 #include "presentation/widgets/browser/parts/browser_activity_filter.h"
 
+#include "presentation/helpers/mnemonic_text.h"
+
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "presentation/theme/theme_host.h"
@@ -68,7 +70,7 @@ void BrowserActivityFilterChip::openMenu()
     all->setData(QString());
     menu->addSeparator();
     for (const auto& activity : ActivityRegistry::instance().getAllActivities()) {
-        QAction* entry = menu->addAction(activity->displayName());
+        QAction* entry = menu->addAction(mnemonicSafe(activity->displayName()));
         entry->setCheckable(true);
         entry->setChecked(m_ids.contains(activity->id()));
         entry->setData(activity->id());

@@ -1,4 +1,5 @@
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+#include "presentation/routing/leave_keys.h"
 
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
@@ -27,6 +28,7 @@ EditorAppBar::EditorAppBar(
     , m_menu(new ItemActionsButton(editorText("fieldEditor.moreOptions"), this))
 {
     m_menu->setObjectName(QStringLiteral("overflow_menu"));
+    routing::markBackControl(m_back);
     QObject::connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.back)
             m_callbacks.back();

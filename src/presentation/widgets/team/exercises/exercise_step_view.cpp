@@ -1,5 +1,7 @@
 #include "presentation/widgets/team/exercises/exercise_step_view.h"
 
+#include "presentation/helpers/mnemonic_text.h"
+
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
@@ -140,7 +142,7 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
         for (const QString& id : seed.options) {
             const TimelineBranch* branch = play.branches().find(id);
             // QPushButton shows its text as written.
-            auto* chip = new QPushButton(branch ? branch->name() : id, m_calls);
+            auto* chip = new QPushButton(mnemonicSafe(branch ? branch->name() : id), m_calls);
             chip->setCheckable(true);
             chip->setProperty("callId", id);
             chip->setStyleSheet(QStringLiteral(

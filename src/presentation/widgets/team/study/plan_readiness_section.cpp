@@ -1,5 +1,7 @@
 #include "presentation/widgets/team/study/plan_readiness_section.h"
 
+#include "presentation/widgets/team/member_position_sheet.h"
+
 #include "presentation/providers/team/study/plan_readiness_providers.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -189,7 +191,9 @@ void PlanReadinessSection::rebuild()
         hide();
         return;
     }
-    if (m_exercisesApply) {
+    // The nudge leads to the members page, which assigns positions only from the sport's
+    // catalogue: a sport without one gets no nudge.
+    if (m_exercisesApply && !selectedPositionCatalog(container()).empty()) {
         const auto positions = container().read(memberPositionsProvider);
         if (positions.hasValue())
             for (const PlayerLine& line : m_lines)

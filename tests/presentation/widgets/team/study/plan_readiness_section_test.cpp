@@ -1,3 +1,4 @@
+#include "data/providers/activity_preference_provider.h"
 #include "presentation/providers/team/study/plan_readiness_providers.h"
 #include "presentation/widgets/team/study/plan_readiness_section.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
@@ -47,8 +48,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProviderTest::TearDown();
     }
-    void useTeam(std::vector<TeamMember> members, std::vector<QString> positioned = {})
+    void useTeam(std::vector<TeamMember> members, std::vector<QString> positioned = {},
+        QString activity = QStringLiteral("rugby"))
     {
+        overrideWith(selectedActivityProvider.overrideWithValue(activity));
         overrideWith(studyBackendProvider.overrideWithValue(backend));
         overrideWith(
             currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
@@ -173,6 +176,16 @@ TEST_F(PlanReadinessSectionTest, TwoPlayersWithoutPositionAreNudgedToTheTeamPage
     ASSERT_NE(assign, nullptr);
     assign->click();
     EXPECT_EQ(navigated, QStringList { QStringLiteral("/team/manage") });
+}
+
+// The link leads to the members page, which offers positions only from a catalogue: a sport
+// without one (soccer) is not nudged there.
+TEST_F(PlanReadinessSectionTest, ASportWithoutPositionsHasNoNudge)
+{
+    useTeam({ player("p1"), player("p2") }, {}, QStringLiteral("soccer"));
+    make(true);
+    EXPECT_EQ(section->nudgeCount(), 0);
+    EXPECT_EQ(section->findChild<QWidget*>(QStringLiteral("positions-nudge")), nullptr);
 }
 
 TEST_F(PlanReadinessSectionTest, FailedCallsShowThePlayersUnstudiedAndNoPlayersTakeNoSpace)

@@ -1,0 +1,143 @@
+#include "presentation/routing/leave_keys.h"
+
+#include "presentation/routing/navigator.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace velmora::routing {
+
+namespace {
+
+const char* const kBackControl = "velmoraBackControl";
+
+// The leave keys heard before the widgets: all but Escape.
+bool isBeforeWidgets(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isLeaveEvent(event))
+        return false;
+    return static_cast<const QKeyEvent*>(event)->key() != Qt::Key_Escape;
+}
+
+// Watches the navigator's window: a key or a press no widget took ends there. The window is
+// known once the navigator is shown inside it.
+class LeaveKeys final : public QObject {
+public:
+    explicit LeaveKeys(Navigator* navigator)
+        : QObject(navigator)
+        , m_navigator(navigator)
+    {
+        navigator->installEventFilter(this);
+        // The mouse's back button, Alt+Left and the Back key before any widget: a field or a
+        // list would take them for its own (a list scrolls on any Left), and no widget has a
+        // use of its own for them. Escape is left to the widgets first.
+        QCoreApplication::instance()->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_navigator) {
+            if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+                follow();
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonPress || isBeforeWidgets(event)) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && m_window && widget->window() == m_window && isLeaveEvent(event)
+                && m_navigator && m_navigator->isVisible() && leaveTopPage(*m_navigator)) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        if (watched == m_window && m_navigator && m_navigator->isVisible() && isLeaveEvent(event)
+            && leaveTopPage(*m_navigator)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        QWidget* top = m_navigator ? m_navigator->window() : nullptr;
+        if (!top || top == m_navigator || top == m_window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = top;
+        top->installEventFilter(this);
+    }
+
+    QPointer<Navigator> m_navigator;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+void markBackControl(QAbstractButton* control)
+{
+    control->setProperty(kBackControl, true);
+}
+
+QAbstractButton* backControlOf(const QWidget* page)
+{
+    if (!page)
+        return nullptr;
+    for (QAbstractButton* each : page->findChildren<QAbstractButton*>()) {
+        if (each->property(kBackControl).toBool() && each->isVisibleTo(page) && each->isEnabled())
+            return each;
+    }
+    return nullptr;
+}
+
+bool isLeaveEvent(const QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers
+            = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+        return (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
+            || (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier)
+            || key->key() == Qt::Key_Back;
+    }
+    if (event->type() == QEvent::MouseButtonPress)
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::BackButton;
+    return false;
+}
+
+bool leaveTopPage(Navigator& navigator)
+{
+    QWidget* page = navigator.topPage();
+    // A modal route over the page keys itself (its barrier takes Escape).
+    if (!page || navigator.topRoute() != page)
+        return false;
+    QAbstractButton* back = backControlOf(page);
+    if (!back)
+        return false;
+    back->click();
+    return true;
+}
+
+void installLeaveKeys(Navigator* navigator)
+{
+    new LeaveKeys(navigator);
+}
+
+Navigator* navigatorOf(const QWidget* inside)
+{
+    for (QWidget* each = inside ? inside->parentWidget() : nullptr; each;
+         each = each->parentWidget()) {
+        if (auto* navigator = dynamic_cast<Navigator*>(each))
+            return navigator;
+    }
+    return nullptr;
+}
+
+} // namespace velmora::routing

@@ -1,0 +1,30 @@
+#pragma once
+
+class QAbstractButton;
+class QEvent;
+class QWidget;
+
+namespace velmora::routing {
+
+class Navigator;
+
+// Every page can be left as its back control leaves it: Escape, Alt+Left, the Back key and the
+// mouse's back button, when no widget took them, press the back control of the page on top.
+// A page without one (a home, a step the user must finish) is not left by them, and neither is
+// a page under a modal route. UI thread.
+
+// Marks `control` as the back control of the page that holds it.
+void markBackControl(QAbstractButton* control);
+// The shown, enabled back control of `page`, or null.
+QAbstractButton* backControlOf(const QWidget* page);
+// Whether `event` (a key or mouse press) is one of the leave keys.
+bool isLeaveEvent(const QEvent* event);
+// Presses the back control of the page on top of `navigator`; false when a modal route is on
+// top or the page has none.
+bool leaveTopPage(Navigator& navigator);
+// Hears the leave keys that end unaccepted at `navigator`'s window, for the navigator's life.
+void installLeaveKeys(Navigator* navigator);
+// The navigator whose routes hold `inside`, or null.
+Navigator* navigatorOf(const QWidget* inside);
+
+} // namespace velmora::routing

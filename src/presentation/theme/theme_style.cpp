@@ -1,0 +1,101 @@
+#include "presentation/theme/theme_style.h"
+
+#include "presentation/theme/theme_host.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kBox = 18;
+
+QColor faded(QColor color, bool enabled)
+{
+    if (!enabled)
+        color.setAlphaF(color.alphaF() * 0.38);
+    return color;
+}
+
+void drawCheckBox(const QStyleOption& option, QPainter& painter)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool on = option.state & QStyle::State_On;
+    const bool partly = option.state & QStyle::State_NoChange;
+    const QRectF box = QRectF(option.rect).adjusted(1, 1, -1, -1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!on && !partly) {
+        painter.setPen(QPen(faded(scheme.onSurfaceVariant, enabled), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+        painter.restore();
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(scheme.primary, enabled));
+    painter.drawRoundedRect(box, 2, 2);
+    QPen mark(faded(scheme.onPrimary, enabled), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    painter.setPen(mark);
+    painter.setBrush(Qt::NoBrush);
+    const double w = box.width();
+    const double h = box.height();
+    if (partly) {
+        painter.drawLine(QPointF(box.left() + w * 0.25, box.center().y()),
+            QPointF(box.right() - w * 0.25, box.center().y()));
+    } else {
+        QPainterPath check;
+        check.moveTo(box.left() + w * 0.2, box.top() + h * 0.52);
+        check.lineTo(box.left() + w * 0.42, box.top() + h * 0.74);
+        check.lineTo(box.left() + w * 0.8, box.top() + h * 0.3);
+        painter.drawPath(check);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+ThemeStyle::ThemeStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+    QPainter* painter, const QWidget* widget) const
+{
+    if (element == PE_IndicatorCheckBox && option && painter) {
+        drawCheckBox(*option, *painter);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+int ThemeStyle::pixelMetric(
+    PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+        return kBox;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void ThemeStyle::install()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // With the application's style sheet, QApplication::style() is the sheet's style over this
+    // one: the style put on is remembered instead.
+    static QPointer<QStyle> installed;
+    if (installed)
+        return;
+    auto* style = new ThemeStyle;
+    installed = style;
+    QApplication::setStyle(style);
+}
+
+} // namespace velmora
