@@ -1,5 +1,7 @@
 #include "app_walk.h"
 
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -85,6 +87,103 @@ TEST_F(VideoWalk, CoachAttachesAVideoThatSetsThePace)
     EXPECT_TRUE(waitGone(QStringLiteral("Create Visibility Preset")));
     EXPECT_TRUE(waitFor(QStringLiteral("Wide")));
     shot(QStringLiteral("video-walk-preset"));
+}
+
+// A new coach opens the pacing lesson from the discover screen's tutorials and does what each
+// step asks, by mouse and keyboard: gives frame 1 its own time, links a video to the play, links
+// two frames to moments of it, lets the video set the pace and adds a pause. Every step moves on
+// by its own action: "Skip" is never pressed, and the lesson ends with its card gone.
+TEST_F(VideoWalk, ANewCoachFinishesTheVideoLessonWithoutSkipping)
+{
+    const std::vector<TutorialStepDefinition> steps
+        = TutorialSequences::forTutorial(QStringLiteral("pace_animation"));
+    const auto title = [&](const char* id) {
+        for (const TutorialStepDefinition& step : steps)
+            if (step.id == QLatin1String(id))
+                return step.title;
+        ADD_FAILURE() << "no step " << id;
+        return QString();
+    };
+    const auto ok = [this](const QString& line) { return expectOk(line); };
+
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(click(QStringLiteral("Discover")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
+    ASSERT_TRUE(click(QStringLiteral("Tutorial")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Pace the Action")));
+    ASSERT_TRUE(click(QStringLiteral("Pace the Action")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true")));
+
+    ASSERT_TRUE(waitFor(title("read_tempo")));
+    shot(QStringLiteral("pace-lesson-start"));
+    ASSERT_TRUE(click(QStringLiteral("Next")));
+    // "Right-click frame 1", choose 2.0 s and close the panel.
+    ASSERT_TRUE(waitFor(title("open_tempo")));
+    ASSERT_TRUE(ok(QStringLiteral("secondary 1 @ 0.5 0.5")));
+    ASSERT_TRUE(waitFor(title("set_tempo")));
+    ASSERT_TRUE(click(QStringLiteral("2.0 s")));
+    shot(QStringLiteral("pace-lesson-tempo"));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    // Back to frame 0, then play.
+    ASSERT_TRUE(waitFor(title("play_tempo")));
+    ASSERT_TRUE(ok(QStringLiteral("tap 0 @ 0.5 0.5")));
+    ASSERT_TRUE(click(QStringLiteral("Play")));
+    // The Video tab of the properties panel.
+    ASSERT_TRUE(waitFor(title("open_properties")));
+    ASSERT_TRUE(click(QStringLiteral("Show properties")));
+    ASSERT_TRUE(waitFor(title("open_video")));
+    ASSERT_TRUE(click(QStringLiteral("Video")));
+    // The play has no video yet: the lesson asks for one, and the coach links it.
+    ASSERT_TRUE(waitFor(title("read_links")));
+    ASSERT_TRUE(click(QStringLiteral("Next")));
+    ASSERT_TRUE(waitFor(QStringLiteral("https://www.youtube.com/watch?v=...")));
+    ASSERT_TRUE(click(QStringLiteral("https://www.youtube.com/watch?v=...")));
+    ASSERT_TRUE(type(QStringLiteral("https://youtu.be/abcdefghijk")));
+    shot(QStringLiteral("pace-lesson-video-asked"));
+    ASSERT_TRUE(click(QStringLiteral("Save")));
+    // The last frame, linked to a moment after the last link.
+    const auto link = [&](const QString& frame, const QString& time) {
+        ASSERT_TRUE(ok(QStringLiteral("tap %1 @ 0.5 0.5").arg(frame)));
+        ASSERT_TRUE(click(QStringLiteral("Link")));
+        ASSERT_TRUE(waitFor(QStringLiteral("Link a frame")));
+        ASSERT_TRUE(click(QStringLiteral("Video time (m:ss.t)")));
+        ASSERT_TRUE(key(QStringLiteral("Ctrl+A")));
+        ASSERT_TRUE(type(time));
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+        EXPECT_TRUE(waitGone(QStringLiteral("Link a frame")));
+    };
+    ASSERT_TRUE(waitFor(title("link_frame")));
+    link(QStringLiteral("4"), QStringLiteral("1:00.0"));
+    ASSERT_TRUE(waitFor(title("video_pace")));
+    // A second frame, earlier in the video: two links, and the pace switch unlocks.
+    link(QStringLiteral("0"), QStringLiteral("0:05.0"));
+    EXPECT_TRUE(waitGone(QStringLiteral("Link two frames first"), 5));
+    shot(QStringLiteral("pace-lesson-two-links"));
+    ASSERT_TRUE(click(QStringLiteral("Video sets the pace")));
+    ASSERT_TRUE(waitFor(title("play_video")));
+    ASSERT_TRUE(ok(QStringLiteral("tap 0 @ 0.5 0.5")));
+    ASSERT_TRUE(click(QStringLiteral("Play")));
+    // Frame 1's panel says the video sets its time; closing it goes on.
+    ASSERT_TRUE(waitFor(title("video_tempo")));
+    ASSERT_TRUE(ok(QStringLiteral("secondary 1 @ 0.5 0.5")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Use my own tempo")));
+    shot(QStringLiteral("pace-lesson-video-tempo"));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    // A pause: a frame that changes nothing, with its own time.
+    ASSERT_TRUE(waitFor(title("add_pause")));
+    ASSERT_TRUE(click(QStringLiteral("Add Frame")));
+    ASSERT_TRUE(waitFor(title("set_pause")));
+    ASSERT_TRUE(ok(QStringLiteral("secondary 5 @ 0.5 0.5")));
+    ASSERT_TRUE(click(QStringLiteral("1.5 s")));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitFor(title("play_pause")));
+    ASSERT_TRUE(ok(QStringLiteral("tap 0 @ 0.5 0.5")));
+    ASSERT_TRUE(click(QStringLiteral("Play")));
+    // The last step done: the lesson ends on its completion card, no step left on screen.
+    EXPECT_TRUE(waitFor(QStringLiteral("Tutorial completed!")));
+    EXPECT_TRUE(waitGone(title("play_pause"), 5));
+    EXPECT_TRUE(waitGone(QStringLiteral("Skip"), 5));
+    shot(QStringLiteral("pace-lesson-done"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
@@ -206,6 +207,37 @@ TEST_F(WalkDriverTest, TapsAndDragsLandAtFractionsOfTheControl)
     EXPECT_EQ(board->seen,
         (QStringList {
             "press 100,50", "release 100,50", "press 0,0", "moved 12", "release 200,100" }));
+}
+
+// A right click lands where asked, followed by the context menu request a real one brings.
+TEST_F(WalkDriverTest, ASecondaryClickPressesTheRightButtonAndAsksForTheMenu)
+{
+    class MenuBoard : public PointerBoard {
+    public:
+        using PointerBoard::PointerBoard;
+
+    protected:
+        void mousePressEvent(QMouseEvent* e) override
+        {
+            seen.append(e->button() == Qt::RightButton ? "right" : "other");
+            PointerBoard::mousePressEvent(e);
+        }
+        void contextMenuEvent(QContextMenuEvent* e) override
+        {
+            seen.append(QStringLiteral("menu %1,%2").arg(e->pos().x()).arg(e->pos().y()));
+        }
+    };
+    auto* board = new MenuBoard(window.get());
+    board->setAccessibleName(QStringLiteral("Quiz board"));
+    board->setFixedSize(201, 101);
+    window->layout()->addWidget(board);
+    QApplication::processEvents();
+    EXPECT_EQ(run({ "secondary Quiz board @ 1 0.5", "secondary Quiz board @ 0.5",
+                  "secondary Nowhere @ 0 0" }),
+        (QStringList {
+            "ok", "fail secondary needs TEXT @ X Y (0 to 1)", "fail no shown control Nowhere" }));
+    EXPECT_EQ(
+        board->seen, (QStringList { "right", "press 200,50", "menu 200,50", "release 200,50" }));
 }
 
 // A drag from one control onto another: the press lands on the first, the moves and the

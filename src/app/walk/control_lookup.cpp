@@ -6,6 +6,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,12 +282,13 @@ QWidget* receiverAt(QWidget* widget, QPoint inWindow)
     return receiver;
 }
 
-void sendMouse(QWidget* receiver, QEvent::Type type, QPoint inWindow, Qt::MouseButtons buttons)
+void sendMouse(QWidget* receiver, QEvent::Type type, QPoint inWindow, Qt::MouseButtons buttons,
+    Qt::MouseButton button = Qt::LeftButton)
 {
     QWidget* window = receiver->window();
     const QPointF local = receiver->mapFrom(window, inWindow);
     const QPointF global = window->mapToGlobal(QPointF(inWindow));
-    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
     QApplication::sendEvent(receiver, &event);
 }
 
@@ -320,6 +322,23 @@ bool pressAndRelease(const ControlHit& hit, QPoint from, QPoint end, int steps)
     if (QWidget* receiver = pressAndMove(hit, from, end, steps))
         sendMouse(receiver, QEvent::MouseButtonRelease, end, Qt::NoButton);
     return true;
+}
+
+// A click of the secondary button: the press, then the context menu request the window system
+// sends after it (offered to the parents until one takes it), then the release.
+void secondaryPressAndRelease(const ControlHit& hit, QPoint at)
+{
+    QWidget* window = hit.widget->window();
+    const QPoint inWindow = hit.widget->mapTo(window, at);
+    const QPointer<QWidget> receiver = receiverAt(hit.widget, inWindow);
+    sendMouse(receiver, QEvent::MouseButtonPress, inWindow, Qt::RightButton, Qt::RightButton);
+    if (receiver) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, receiver->mapFrom(window, inWindow),
+            window->mapToGlobal(inWindow));
+        QApplication::sendEvent(receiver, &menu);
+    }
+    if (receiver)
+        sendMouse(receiver, QEvent::MouseButtonRelease, inWindow, Qt::NoButton, Qt::RightButton);
 }
 
 } // namespace
@@ -460,6 +479,15 @@ bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to
         return false;
     return pressAndRelease(*hit, pointAt(*hit, from),
         hit->widget->mapTo(hit->widget->window(), pointAt(*hit, to)), std::max(0, steps));
+}
+
+bool secondaryClickControlAt(QWidget* root, const QString& text, QPointF at)
+{
+    const std::optional<ControlHit> hit = findControl(root, text);
+    if (!hit || !hit->widget)
+        return false;
+    secondaryPressAndRelease(*hit, pointAt(*hit, at));
+    return true;
 }
 
 bool dragControlOnto(

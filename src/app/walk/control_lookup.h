@@ -39,6 +39,10 @@ bool clickControl(QWidget* root, const QString& text);
 // such control is shown.
 bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to, int steps = 0);
 
+// A right click at `at` (fractions of the control), with the context menu request that follows
+// its press. False when no such control is shown.
+bool secondaryClickControlAt(QWidget* root, const QString& text, QPointF at);
+
 // Presses at `from` (fractions of the control read as `text`) and releases at `at` (fractions of
 // the control read as `onto`, in the same window), with `steps` moves between: a row's handle
 // dragged onto another row. The moves and the release go to the pressed widget, as the window

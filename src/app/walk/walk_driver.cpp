@@ -311,6 +311,16 @@ void WalkDriver::run(const QString& command, const QString& rest)
         finish(pressControlAt(m_window, point->text, from, to, drag ? 12 : 0)
                 ? QStringLiteral("ok")
                 : QStringLiteral("fail no shown control ") + point->text);
+    } else if (command == QStringLiteral("secondary")) {
+        // "secondary TEXT @ X Y": a right click there, as the desktop asks for a long press.
+        const std::optional<ControlPoint> point = controlPoint(rest, 1);
+        if (!point) {
+            finish(QStringLiteral("fail secondary needs TEXT @ X Y (0 to 1)"));
+            return;
+        }
+        finish(secondaryClickControlAt(m_window, point->text, point->at[0])
+                ? QStringLiteral("ok")
+                : QStringLiteral("fail no shown control ") + point->text);
     } else if (command == QStringLiteral("press")) {
         // As the window system delivers a press: to whatever lies at the control's centre.
         const std::optional<CentrePress> press = pressAtCentre(m_window, rest);

@@ -3,8 +3,11 @@
 #include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -65,9 +69,10 @@ protected:
         parameters.defaultId = entry->id;
         parameters.activityId = QStringLiteral("soccer");
         parameters.tutorialId = lesson;
-        // The lesson content and the sharing dialogs, as the application installs them at
-        // start-up.
+        // The lesson content, the canvas's prompts and the sharing dialogs, as the application
+        // installs them at start-up.
         installEditorLessons(container());
+        installEditorBodyPorts(container());
         EditorNeighbours neighbours = container().read(editorNeighboursProvider);
         neighbours.sharing = makeSharingDialogs(container(), [](const QString&) {});
         container().notifier(editorNeighboursProvider)->setState(std::move(neighbours));
@@ -277,6 +282,17 @@ protected:
         settleUi();
     }
 
+    void typeText(QWidget* to, const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &release);
+        }
+        settleUi();
+    }
+
     void wheel(QWidget* on, QPointF at, int notches)
     {
         QWheelEvent event(at, on->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
@@ -437,15 +453,13 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
             return true;
         }
         followCue();
-        // A zone asks for its label: the user gives one and confirms.
-        if (QDialog* ask = shown<QDialog>()) {
-            if (auto* field = ask->findChild<QLineEdit*>()) {
-                field->setFocus();
-                field->setText(QStringLiteral("Press"));
-                key(field, Qt::Key_Return);
-            } else {
-                key(ask, Qt::Key_Return);
-            }
+        advance(300);
+        // A zone asks for its label: the user types one and confirms with Enter.
+        if (auto* note = shown<NoteTextField>(QStringLiteral("text_prompt_field"))) {
+            QPlainTextEdit* input = note->input();
+            input->setFocus();
+            typeText(input, QStringLiteral("Press"));
+            key(input, Qt::Key_Return);
             advance(400);
         }
         return true;
@@ -656,16 +670,52 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
         return true;
     }
     case C::visibilityPresetApplied: {
-        // The presets are the last rows of the layers tab.
-        QWidget* last = nullptr;
-        for (QWidget* row : screen->findChildren<QWidget*>()) {
-            if (row->isVisible()
-                && std::string(typeid(*row).name()).find("TapRow") != std::string::npos)
-                last = row;
-        }
-        if (!last)
+        // A preset's row in the layers tab: the row that carries its delete button.
+        auto* layers = findWidget<LayersPanel>(screen);
+        if (!layers)
             return false;
-        click(last);
+        const auto withTip = [layers](const QString& tip) -> QAbstractButton* {
+            for (QAbstractButton* button : layers->findChildren<QAbstractButton*>())
+                if (button->isVisible() && button->toolTip() == tip)
+                    return button;
+            return nullptr;
+        };
+        if (!withTip(editorText("visibility.deletePreset"))) {
+            // "No presets yet. Save current view to create one.": the user makes one first.
+            click(withTip(editorText("visibility.createPreset")));
+            advance(400);
+            auto* name = shown<QLineEdit>();
+            if (!name)
+                return false;
+            name->setFocus();
+            typeText(name, QStringLiteral("Wide"));
+            key(name, Qt::Key_Return);
+            advance(400);
+        }
+        for (QAbstractButton* remove : layers->findChildren<QAbstractButton*>()) {
+            if (remove->isVisible() && remove->toolTip() == editorText("visibility.deletePreset")) {
+                QWidget* row = remove->parentWidget();
+                // Clear of the delete button, on the row's name.
+                QPointF at(row->width() * 0.3, row->height() / 2.0);
+                QWidget* on = landsOn(row, at);
+                send(on, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                send(on, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                settleUi();
+                return true;
+            }
+        }
+        return false;
+    }
+    case C::branchCreated: {
+        // "tap "Create Branch" below. Give it a name".
+        click(shown<QPushButton>(QStringLiteral("create_branch")));
+        auto* name = shown<QLineEdit>(QStringLiteral("branch_name"));
+        if (!name)
+            return false;
+        name->setFocus();
+        typeText(name, QStringLiteral("Option C"));
+        click(buttonReading(editorText("timeline.createBranch")));
+        advance(400);
         return true;
     }
     case C::branchViewOpened:
@@ -714,10 +764,33 @@ TEST_P(LessonWalkthrough, EveryStepAdvancesByItsOwnAction)
     EXPECT_TRUE(done->isCompleted()) << "the lesson reaches its end";
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, LessonWalkthrough,
-    ::testing::Values("create_first", "editor_workspace", "share_publish", "pace_animation",
-        "explore_strategy", "watch_animations", "annotate_field"),
+// The lessons that run in the editor; the import lesson has none there (its launcher counts
+// it done and opens the library, where a play is imported).
+const char* const walkedLessons[] = { "create_first", "editor_workspace", "customize_objects",
+    "share_publish", "advanced_views", "pace_animation", "drawing_tools", "explore_strategy",
+    "watch_animations", "annotate_field" };
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, LessonWalkthrough, ::testing::ValuesIn(walkedLessons),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A lesson added to the catalogue is walked here, unless no step of it waits for an editor
+// action.
+TEST(LessonCatalogue, EveryLessonWithAnEditorStepIsWalked)
+{
+    const QStringList walked = [] {
+        QStringList ids;
+        for (const char* id : walkedLessons)
+            ids.append(QString::fromLatin1(id));
+        return ids;
+    }();
+    for (const QString& lesson : TutorialSequences::tutorialIds()) {
+        if (walked.contains(lesson))
+            continue;
+        for (const TutorialStepDefinition& step : TutorialSequences::forTutorial(lesson))
+            EXPECT_FALSE(step.autoAdvance) << lesson.toStdString() << " " << step.id.toStdString();
+    }
+    EXPECT_EQ(walked.size() + 1, TutorialSequences::tutorialIds().size());
+}
 
 } // namespace
 } // namespace velmora::testing
