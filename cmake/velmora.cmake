@@ -12,6 +12,32 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VELMORA_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
 endif()
 
+# Unity builds: a target's sources compile in batches, one compiler run per batch, so that the Qt,
+# JSON and standard headers are parsed, and the templates and inline functions they bring are
+# instantiated and optimised, once per batch instead of once per file. A batch is small enough that
+# touching one file rebuilds within a minute. Sources of one target therefore share one translation
+# unit with their neighbours: names at file scope (anonymous namespaces, statics, using-directives)
+# must not clash within a target. VELMORA_UNITY=OFF builds every source alone (a check that each
+# file includes what it uses).
+option(VELMORA_UNITY "Compile the sources of each library and test executable in batches" ON)
+function(velmora_unity target batch)
+  if(VELMORA_UNITY AND batch GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # GCC takes every source after a batch's first for a header and reports each class that
+    # holds a file-local type (a coroutine frame, a lambda) as if a header declared it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# mold links the test executables, tools and benchmarks (hundreds of megabytes of objects in the
+# sanitizer build) in a fraction of GNU ld's time.
+find_program(VELMORA_MOLD mold)
+if(VELMORA_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 function(velmora_target_options target)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} -ffp-contract=off)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
@@ -29,10 +55,15 @@ function(velmora_target_options target)
   endif()
 endfunction()
 
-# velmora_add_library(NAME DIRS dir... [EXCLUDE dir...] [DEPS target...] [PCH header...])
-# Declares the static library velmora_NAME from every source below DIRS (relative to src/).
+# velmora_add_library(NAME DIRS dir... [EXCLUDE dir...] [DEPS target...] [PCH header...]
+#                     [UNITY batch])
+# Declares the static library velmora_NAME from every source below DIRS (relative to src/),
+# compiled in unity batches of UNITY sources (without it, each source alone).
 function(velmora_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "UNITY" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
+  if(NOT DEFINED ARG_UNITY)
+    set(ARG_UNITY 1)
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -49,12 +80,17 @@ function(velmora_add_library name)
     target_precompile_headers(velmora_${name} PRIVATE ${ARG_PCH})
   endif()
   velmora_target_options(velmora_${name})
+  velmora_unity(velmora_${name} ${ARG_UNITY})
 endfunction()
 
-# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS])
-# One test executable NAME_tests per module, from every source below DIRS (relative to tests/).
+# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS] [UNITY batch])
+# One test executable NAME_tests per module, from every source below DIRS (relative to tests/),
+# compiled in unity batches of UNITY sources (without it, each source alone).
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "UNITY" "DIRS;DEPS;PCH" ${ARGN})
+  if(NOT DEFINED ARG_UNITY)
+    set(ARG_UNITY 1)
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -73,6 +109,7 @@ function(velmora_add_test name)
     target_precompile_headers(${name}_tests PRIVATE ${ARG_PCH})
   endif()
   velmora_target_options(${name}_tests)
+  velmora_unity(${name}_tests ${ARG_UNITY})
   add_test(NAME ${name}_tests COMMAND ${name}_tests)
   set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

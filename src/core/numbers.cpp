@@ -13,11 +13,11 @@ namespace velmora {
 namespace {
 
 // 2^63 as a double: the first value above the int64 range (every double below it converts).
-constexpr double kTwoPow63 = 9223372036854775808.0;
+constexpr double kTwoPow63AsDouble = 9223372036854775808.0;
 
 bool fitsInt64(double value)
 {
-    return value >= -kTwoPow63 && value < kTwoPow63;
+    return value >= -kTwoPow63AsDouble && value < kTwoPow63AsDouble;
 }
 
 } // namespace

@@ -17,7 +17,7 @@ static_assert(std::endian::native == std::endian::little, "box files are little-
 
 namespace {
 constexpr int64_t kMaxExactInt = int64_t { 1 } << 53;
-constexpr uint8_t kEscape = 21;
+constexpr uint8_t kEscapeTypeId = 21;
 
 // UTF-8 with every unpaired surrogate written as U+FFFD (Qt's own encoder writes "?").
 QByteArray utf8(const QString& s)
@@ -283,7 +283,7 @@ void BinaryWriter::write(const BoxValue& value)
     if (resolved->typeId <= TypeRegistry::maxTypeId) {
         writeByte(resolved->typeId);
     } else {
-        writeByte(kEscape);
+        writeByte(kEscapeTypeId);
         writeWord(resolved->typeId);
     }
     resolved->adapter->write(*this, value);

@@ -13,7 +13,7 @@ private:
     bool m_enabled = false;
 };
 
-std::shared_ptr<CrashReporting>& slot()
+std::shared_ptr<CrashReporting>& crashReportingSlot()
 {
     static std::shared_ptr<CrashReporting> reporting = std::make_shared<NoCrashReporting>();
     return reporting;
@@ -22,12 +22,12 @@ std::shared_ptr<CrashReporting>& slot()
 
 std::shared_ptr<CrashReporting> CrashReporting::instance()
 {
-    return slot();
+    return crashReportingSlot();
 }
 
 void CrashReporting::setInstance(std::shared_ptr<CrashReporting> reporting)
 {
-    slot() = reporting ? std::move(reporting) : std::make_shared<NoCrashReporting>();
+    crashReportingSlot() = reporting ? std::move(reporting) : std::make_shared<NoCrashReporting>();
 }
 
 } // namespace velmora

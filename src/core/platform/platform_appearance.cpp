@@ -9,7 +9,7 @@
 namespace velmora {
 
 namespace {
-std::shared_ptr<PlatformAppearance>& installed()
+std::shared_ptr<PlatformAppearance>& installedAppearance()
 {
     static std::shared_ptr<PlatformAppearance> appearance;
     return appearance;
@@ -38,14 +38,14 @@ PlatformBrightness PlatformAppearance::brightness() const
 
 std::shared_ptr<PlatformAppearance> PlatformAppearance::instance()
 {
-    if (!installed())
-        installed() = std::make_shared<PlatformAppearance>();
-    return installed();
+    if (!installedAppearance())
+        installedAppearance() = std::make_shared<PlatformAppearance>();
+    return installedAppearance();
 }
 
 void PlatformAppearance::setInstance(std::shared_ptr<PlatformAppearance> appearance)
 {
-    installed() = std::move(appearance);
+    installedAppearance() = std::move(appearance);
 }
 
 Subscription PlatformAppearance::listen(std::function<void()> listener)
@@ -57,7 +57,7 @@ Subscription PlatformAppearance::listen(std::function<void()> listener)
 
 void PlatformAppearance::notifyChanged() const
 {
-    if (installed().get() != this)
+    if (installedAppearance().get() != this)
         return;
     // A listener may end its own registration, or add one, while being told.
     std::vector<int> ids;

@@ -20,7 +20,7 @@ using namespace models_internal;
 
 namespace {
 
-QString textAt(const char16_t* keyPath)
+QString planTextAt(const char16_t* keyPath)
 {
     const QStringView key(keyPath);
     return i18n::translationOrNull(key).value_or(key.toString());
@@ -32,26 +32,26 @@ QString displayName(TrainingPlanType type)
 {
     switch (type) {
     case TrainingPlanType::match:
-        return textAt(u"training.typeMatch");
+        return planTextAt(u"training.typeMatch");
     case TrainingPlanType::review:
-        return textAt(u"training.typeReview");
+        return planTextAt(u"training.typeReview");
     case TrainingPlanType::training:
         break;
     }
-    return textAt(u"training.typeTraining");
+    return planTextAt(u"training.typeTraining");
 }
 
 QString displayName(TrainingPlanStatus status)
 {
     switch (status) {
     case TrainingPlanStatus::published:
-        return textAt(u"training.statusPublished");
+        return planTextAt(u"training.statusPublished");
     case TrainingPlanStatus::archived:
-        return textAt(u"training.statusArchived");
+        return planTextAt(u"training.statusArchived");
     case TrainingPlanStatus::draft:
         break;
     }
-    return textAt(u"training.statusDraft");
+    return planTextAt(u"training.statusDraft");
 }
 
 // ---- TrainingPlanItem ----

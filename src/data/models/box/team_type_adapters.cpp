@@ -386,7 +386,7 @@ public:
     }
 };
 
-template<typename A> MakeAdapter make()
+template<typename A> MakeAdapter makeTeamAdapter()
 {
     return [] { return std::make_shared<A>(); };
 }
@@ -405,12 +405,12 @@ void TeamTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
               named<NamedEnumAdapter<TeamRole>>(TeamTypeIds::teamRole, "TeamRoleAdapter") },
             { TeamTypeIds::teamStatus,
                 named<NamedEnumAdapter<TeamStatus>>(TeamTypeIds::teamStatus, "TeamStatusAdapter") },
-            { TeamTypeIds::team, make<TeamAdapter>() },
+            { TeamTypeIds::team, makeTeamAdapter<TeamAdapter>() },
             { TeamTypeIds::teamMemberStatus,
                 named<NamedEnumAdapter<TeamMemberStatus>>(
                     TeamTypeIds::teamMemberStatus, "TeamMemberStatusAdapter") },
-            { TeamTypeIds::teamMember, make<TeamMemberAdapter>() },
-            { TeamTypeIds::teamInvitation, make<TeamInvitationAdapter>() } });
+            { TeamTypeIds::teamMember, makeTeamAdapter<TeamMemberAdapter>() },
+            { TeamTypeIds::teamInvitation, makeTeamAdapter<TeamInvitationAdapter>() } });
 }
 
 void TeamStrategyTypeAdapters::registerAdapters()
@@ -421,7 +421,7 @@ void TeamStrategyTypeAdapters::registerAdapters()
 void TeamStrategyTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     registerMissing(registry,
-        { { TeamTypeIds::teamStrategy, make<TeamStrategyAdapter>() },
+        { { TeamTypeIds::teamStrategy, makeTeamAdapter<TeamStrategyAdapter>() },
             { TeamTypeIds::teamStrategyStatus,
                 named<NamedEnumAdapter<TeamStrategyStatus>>(
                     TeamTypeIds::teamStrategyStatus, "TeamStrategyStatusAdapter") } });
@@ -435,7 +435,8 @@ void MemberPositionTypeAdapters::registerAdapters()
 void MemberPositionTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     registerMissing(registry,
-        { { TeamTypeIds::memberPositionAssignment, make<MemberPositionAssignmentAdapter>() } });
+        { { TeamTypeIds::memberPositionAssignment,
+            makeTeamAdapter<MemberPositionAssignmentAdapter>() } });
 }
 
 void PlanStudyTypeAdapters::registerAdapters()
@@ -446,8 +447,8 @@ void PlanStudyTypeAdapters::registerAdapters()
 void PlanStudyTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     registerMissing(registry,
-        { { TeamTypeIds::planStudyProgress, make<PlanStudyProgressAdapter>() },
-            { TeamTypeIds::exerciseMemory, make<ExerciseMemoryAdapter>() } });
+        { { TeamTypeIds::planStudyProgress, makeTeamAdapter<PlanStudyProgressAdapter>() },
+            { TeamTypeIds::exerciseMemory, makeTeamAdapter<ExerciseMemoryAdapter>() } });
 }
 
 void TeamCommentTypeAdapters::registerAdapters()
@@ -458,8 +459,8 @@ void TeamCommentTypeAdapters::registerAdapters()
 void TeamCommentTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     registerMissing(registry,
-        { { TeamTypeIds::teamComment, make<TeamCommentAdapter>() },
-            { TeamTypeIds::commentThread, make<CommentThreadAdapter>() },
+        { { TeamTypeIds::teamComment, makeTeamAdapter<TeamCommentAdapter>() },
+            { TeamTypeIds::commentThread, makeTeamAdapter<CommentThreadAdapter>() },
             { TeamTypeIds::commentThreadStatus,
                 named<NamedEnumAdapter<CommentThreadStatus>>(
                     TeamTypeIds::commentThreadStatus, "CommentThreadStatusAdapter") } });
@@ -473,8 +474,8 @@ void TeamFolderTypeAdapters::registerAdapters()
 void TeamFolderTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     registerMissing(registry,
-        { { TeamTypeIds::teamFolder, make<TeamFolderAdapter>() },
-            { TeamTypeIds::teamFolderManifest, make<TeamFolderManifestAdapter>() } });
+        { { TeamTypeIds::teamFolder, makeTeamAdapter<TeamFolderAdapter>() },
+            { TeamTypeIds::teamFolderManifest, makeTeamAdapter<TeamFolderManifestAdapter>() } });
 }
 
 } // namespace velmora

@@ -69,7 +69,7 @@ std::optional<QString> optionalString(const Json& object, const char* key)
     return readString(*value, key);
 }
 
-Json text(const std::optional<QString>& value)
+Json jsonText(const std::optional<QString>& value)
 {
     return value ? Json(value->toStdString()) : Json();
 }
@@ -215,14 +215,14 @@ Json CommunityReport::toJson() const
     Json out = Json::object();
     out["id"] = id.toStdString();
     out["target_kind"] = wireName(targetKind).toStdString();
-    out["post_id"] = text(postId);
-    out["target_title"] = text(targetTitle);
-    out["target_handle"] = text(targetHandle);
+    out["post_id"] = jsonText(postId);
+    out["target_title"] = jsonText(targetTitle);
+    out["target_handle"] = jsonText(targetHandle);
     out["category"] = wireName(category).toStdString();
-    out["comment"] = text(comment);
+    out["comment"] = jsonText(comment);
     out["status"] = wireName(status).toStdString();
     out["decision"] = decision ? Json(wireName(*decision).toStdString()) : Json();
-    out["decision_reason"] = text(decisionReason);
+    out["decision_reason"] = jsonText(decisionReason);
     out["created_at"] = createdAt.toIso8601().toStdString();
     out["decided_at"] = decidedAt ? Json(decidedAt->toIso8601().toStdString()) : Json();
     return out;
@@ -245,8 +245,8 @@ Json BlockedUser::toJson() const
 {
     Json out = Json::object();
     out["blocked_id"] = blockedId.toStdString();
-    out["handle"] = text(handle);
-    out["display_name"] = text(displayName);
+    out["handle"] = jsonText(handle);
+    out["display_name"] = jsonText(displayName);
     out["created_at"] = createdAt.toIso8601().toStdString();
     return out;
 }

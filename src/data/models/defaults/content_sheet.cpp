@@ -8,7 +8,7 @@ namespace velmora {
 
 namespace {
 
-const Json& member(const Json& json, const char* key)
+const Json& sheetMember(const Json& json, const char* key)
 {
     if (!json.is_object())
         throw FormatError(QStringLiteral("Expected an object"));
@@ -19,7 +19,7 @@ const Json& member(const Json& json, const char* key)
 
 const Json& object(const Json& json, const char* key)
 {
-    const Json& value = member(json, key);
+    const Json& value = sheetMember(json, key);
     if (!value.is_object())
         throw FormatError(QStringLiteral("\"%1\" is not an object").arg(QLatin1String(key)));
     return value;
@@ -64,7 +64,7 @@ template<typename E> Json encodeList(const std::vector<E>& values)
     return list;
 }
 
-Json optionalJson(const std::optional<QString>& text)
+Json sheetOptionalJson(const std::optional<QString>& text)
 {
     return text ? toJson(*text) : Json(nullptr);
 }
@@ -90,7 +90,7 @@ QString textForm(const char* name, const Json& json)
 SheetAudience SheetAudience::fromJson(const Json& json)
 {
     SheetAudience a;
-    a.ages = readString(member(json, "ages"), "ages");
+    a.ages = readString(sheetMember(json, "ages"), "ages");
     a.cycle = readOptionalString(json, "cycle");
     a.contexts = decodeList<SheetContext>(json, "contexts", std::nullopt);
     return a;
@@ -98,15 +98,15 @@ SheetAudience SheetAudience::fromJson(const Json& json)
 
 Json SheetAudience::toJson() const
 {
-    return Json { { "ages", velmora::toJson(ages) }, { "cycle", optionalJson(cycle) },
+    return Json { { "ages", velmora::toJson(ages) }, { "cycle", sheetOptionalJson(cycle) },
         { "contexts", encodeList(contexts) } };
 }
 
 SheetPlayers SheetPlayers::fromJson(const Json& json)
 {
     SheetPlayers p;
-    p.attackers = readInt(member(json, "attackers"), "attackers");
-    p.defenders = readInt(member(json, "defenders"), "defenders");
+    p.attackers = readInt(sheetMember(json, "attackers"), "attackers");
+    p.defenders = readInt(sheetMember(json, "defenders"), "defenders");
     p.goalkeepers = readOptionalInt(json, "goalkeepers").value_or(0);
     return p;
 }
@@ -189,7 +189,7 @@ QString SheetFacts::toString() const
 SheetText SheetText::fromJson(const Json& json)
 {
     SheetText t;
-    const auto text = [&json](const char* key) { return readString(member(json, key), key); };
+    const auto text = [&json](const char* key) { return readString(sheetMember(json, key), key); };
     t.objective = text("objective");
     t.setup = text("setup");
     t.procedure = text("procedure");
@@ -222,7 +222,7 @@ Json SheetText::toJson() const
         { "ruleReferenceNote", velmora::toJson(ruleReferenceNote) },
         { "playersNote", velmora::toJson(playersNote) },
         { "spaceNote", velmora::toJson(spaceNote) },
-        { "audienceLevel", optionalJson(audienceLevel) }, { "variants", variantList } };
+        { "audienceLevel", sheetOptionalJson(audienceLevel) }, { "variants", variantList } };
 }
 
 std::size_t SheetText::hash() const

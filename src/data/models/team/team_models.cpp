@@ -30,7 +30,7 @@ template<typename E> E enumColumn(const Json& row, const char* column, E fallbac
 }
 
 // A byte column that may be absent: none stays none.
-std::optional<QString> optionalBytes(const Json& row, const char* column)
+std::optional<QString> optionalByteColumn(const Json& row, const char* column)
 {
     const Json* value = presentMember(row, column);
     return value ? std::optional<QString>(pgByteaToBase64(*value)) : std::nullopt;
@@ -180,12 +180,12 @@ TeamMember TeamMember::fromSupabase(const Json& row)
     f.userId = requiredString(row, "user_id");
     f.role = teamRoleFromRow(presentMember(row, "role"));
     f.status = enumColumn(row, "status", TeamMemberStatus::invited);
-    f.publicKey = optionalBytes(row, "public_key");
+    f.publicKey = optionalByteColumn(row, "public_key");
     f.publicKeyAlgorithm = stringOr(row, "public_key_algorithm", f.publicKeyAlgorithm);
-    f.wrappedGsk = optionalBytes(row, "wrapped_gsk");
-    f.gskWrapNonce = optionalBytes(row, "gsk_wrap_nonce");
+    f.wrappedGsk = optionalByteColumn(row, "wrapped_gsk");
+    f.gskWrapNonce = optionalByteColumn(row, "gsk_wrap_nonce");
     f.gskVersion = readOptionalInt(row, "gsk_version");
-    f.gskWrapEphemeralKey = optionalBytes(row, "gsk_wrap_ephemeral_key");
+    f.gskWrapEphemeralKey = optionalByteColumn(row, "gsk_wrap_ephemeral_key");
     f.invitedBy = readOptionalString(row, "invited_by");
     f.invitedAt = optionalDateTime(row, "invited_at").value_or(DateTime::now());
     f.joinedAt = optionalDateTime(row, "joined_at");
@@ -261,8 +261,8 @@ TeamInvitation TeamInvitation::fromSupabase(const Json& row)
     f.id = requiredString(row, "id");
     f.teamId = requiredString(row, "team_id");
     f.tokenHash = requiredString(row, "token_hash");
-    f.encryptedGskForInvite = optionalBytes(row, "encrypted_gsk_for_invite");
-    f.gskInviteNonce = optionalBytes(row, "gsk_invite_nonce");
+    f.encryptedGskForInvite = optionalByteColumn(row, "encrypted_gsk_for_invite");
+    f.gskInviteNonce = optionalByteColumn(row, "gsk_invite_nonce");
     f.gskVersionAtCreation = readOptionalInt(row, "gsk_version_at_creation");
     f.role = teamRoleFromRow(presentMember(row, "role"));
     f.maxUses = intOr(row, "max_uses", 1);
@@ -271,8 +271,8 @@ TeamInvitation TeamInvitation::fromSupabase(const Json& row)
     f.createdAt = requiredDateTime(row, "created_at");
     f.expiresAt = requiredDateTime(row, "expires_at");
     f.revokedAt = optionalDateTime(row, "revoked_at");
-    f.encryptedTokenForCreator = optionalBytes(row, "encrypted_token_for_creator");
-    f.creatorTokenNonce = optionalBytes(row, "creator_token_nonce");
+    f.encryptedTokenForCreator = optionalByteColumn(row, "encrypted_token_for_creator");
+    f.creatorTokenNonce = optionalByteColumn(row, "creator_token_nonce");
     return TeamInvitation(std::move(f));
 }
 

@@ -19,7 +19,7 @@ constexpr double closeHeadingDeg = 60.0;
 const ExerciseResult offWithoutDistances { ExerciseOutcome::off, std::nullopt, std::nullopt,
     std::nullopt };
 
-bool allFinite(const std::vector<Position>& points)
+bool allPositionsFinite(const std::vector<Position>& points)
 {
     return std::all_of(points.begin(), points.end(), isFinitePosition);
 }
@@ -54,7 +54,7 @@ ExerciseResult scorePath(const ExerciseSeed& seed, const PathTruth& truth, const
     const FieldConfiguration& field)
 {
     if (stroke.points.size() < 2 || truth.points.empty() || !hasMeasurableField(field)
-        || !allFinite(stroke.points) || !allFinite(truth.points))
+        || !allPositionsFinite(stroke.points) || !allPositionsFinite(truth.points))
         return offWithoutDistances;
     const std::optional<Trajectory> smoothed = trajectory_math::simplifyDragPath(stroke.points);
     const std::vector<Position> answer = trajectory_math::sampleCatmullRomPolyline(
