@@ -419,9 +419,13 @@ int runApplication(int argc, char** argv, StartupOptions options)
         PlatformAppearance::setInstance(std::make_shared<PortalAppearance>());
         AppVersion::init();
         // The backend client; when it cannot start, the system runs offline. Its connectivity
-        // tracking loads the network and TLS plugins: it starts once the window has shown.
+        // tracking loads the network and TLS plugins: it starts once the window has shown. The
+        // stored session is read after the window's first frame, which has no use for it: that
+        // read is the first to ask the keyring (its library, its bus).
         Completer<void> windowShown;
-        SupabaseClientService::initialize({ .trackingStart = windowShown.task() })
+        Completer<void> firstFrame;
+        SupabaseClientService::initialize(
+            { .trackingStart = windowShown.task(), .restoreStart = firstFrame.task() })
             .then([arguments](const Task<SupabaseClientService*>& done) {
                 if (done.error())
                     return;
@@ -558,7 +562,8 @@ int runApplication(int argc, char** argv, StartupOptions options)
         // while storage opens) at once; the root view builds its first frame after that one,
         // and the backend client's tracking starts after the root view's.
         window->setCentralWidget(new StartupGround());
-        afterNextFrame(*window, [&container, &hooks, &window, windowShown] {
+        afterNextFrame(*window, [&container, &hooks, &window, windowShown, firstFrame] {
+            firstFrame.complete();
             window->setCentralWidget(new VelmoraApp(container, std::move(hooks)));
             afterNextFrame(*window, [windowShown] { windowShown.complete(); });
         });

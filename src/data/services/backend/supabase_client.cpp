@@ -79,7 +79,18 @@ Task<SupabaseClientService*> SupabaseClientService::initialize(Options options)
             }
         });
     }
-    if (raw->m_configured) {
+    bool restore = raw->m_configured;
+    if (restore && options.restoreStart.isValid()) {
+        try {
+            co_await options.restoreStart;
+        } catch (...) {
+            // A signal dropped unfinished: the process is ending.
+            restore = false;
+        }
+        if (slot().get() != raw)
+            throw StateError(QStringLiteral("SupabaseClientService shut down while starting"));
+    }
+    if (restore) {
         // The signed-in session of the last run, so that nobody signs in at every start.
         try {
             Task<void> restoring = raw->m_client->auth().restoreSession();

@@ -37,6 +37,10 @@ public:
         // the first connectivity() call. Start-up hands in its first frame: loading the network
         // and TLS plugins would hold that frame back.
         Task<void> trackingStart {};
+        // The session of the last run is read (the secure storage's first use, which asks the
+        // desktop keyring) once this completes, at once when it is not valid; a failed one reads
+        // none. Start-up hands in its first frame: the keyring's library and bus would hold it.
+        Task<void> restoreStart {};
     };
 
     // Idempotent: a second call returns the existing instance.

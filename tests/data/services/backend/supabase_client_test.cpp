@@ -206,5 +206,35 @@ TEST_F(SupabaseClientServiceTest, AFailedStartSignalLeavesTheStartToTheFirstRead
     EXPECT_EQ(realtime.joins, 1);
 }
 
+// The stored session is read only once its start signal completes (start-up hands in its first
+// frame, so the keyring is not asked before it); a dropped signal reads none.
+TEST_F(SupabaseClientServiceTest, SessionRestoreWaitsForItsStartSignal)
+{
+    qputenv("SUPABASE_URL", "http://127.0.0.1:9");
+    qputenv("SUPABASE_ANON_KEY", "sb_publishable_test");
+    for (const bool completes : { true, false }) {
+        SCOPED_TRACE(completes ? "completed" : "dropped");
+        const auto storage = std::make_shared<MemorySecureStorage>();
+        Task<SupabaseClientService*> init;
+        {
+            Completer<void> firstFrame;
+            init = SupabaseClientService::initialize({ .connectivity = connectivity,
+                .storage = storage,
+                .restoreStart = firstFrame.task() });
+            drainMicrotasks();
+            EXPECT_TRUE(SupabaseClientService::isInitialized());
+            EXPECT_FALSE(init.isReady());
+            EXPECT_EQ(storage->calls, 0);
+            if (completes)
+                firstFrame.complete();
+        }
+        drainMicrotasks();
+        ASSERT_TRUE(init.isReady());
+        EXPECT_FALSE(init.error());
+        EXPECT_EQ(storage->calls > 0, completes);
+        SupabaseClientService::shutdown();
+    }
+}
+
 } // namespace
 } // namespace velmora::testing
