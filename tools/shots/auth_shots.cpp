@@ -24,6 +24,7 @@
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/auth/handle_field.h"
 #include "presentation/widgets/auth/password_strength_indicator.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "scene_auth.h"
@@ -74,6 +75,13 @@ const Scene kScenes[] = {
     { "quick-unlock-password", "/auth/biometric-setup?return=%2Fsettings" },
     { "quick-unlock-on", "/auth/biometric-setup?return=%2Fsettings" },
     { "role-pictures", "/" },
+    // Each button of a request under way, caught before the request answers.
+    { "sign-in-busy", "/auth?return=%2Fsettings" },
+    { "sign-up-busy", "/auth?tab=sign-up&return=%2Fsettings" },
+    { "verify-email-busy", "/auth/verify-email?email=ann.coach%40club.org&return=%2Fsettings" },
+    { "reset-busy", "/auth/reset-password?email=ann.coach%40club.org" },
+    { "new-password-busy", "/auth/new-password" },
+    { "handle-busy", "/auth/handle-setup" },
 };
 
 const QStringList kCodes { QStringLiteral("orbit canvas lemon harbor velvet drift maple quiz"),
@@ -83,7 +91,8 @@ const QStringList kCodes { QStringLiteral("orbit canvas lemon harbor velvet drif
 AuthState sceneState(const QString& scene)
 {
     AuthState auth = AuthState::signedOut();
-    auth.biometricAvailable = scene == QStringLiteral("sign-in-quick-unlock");
+    auth.biometricAvailable = scene == QStringLiteral("sign-in-quick-unlock")
+        || scene == QStringLiteral("sign-in-busy");
     if (!scene.startsWith(QStringLiteral("sign-")) && scene != QStringLiteral("role-pictures")) {
         auth.status = AuthStatus::authenticated;
         auth.user = BackendUser { .id = QStringLiteral("user-1"),
@@ -93,6 +102,29 @@ AuthState sceneState(const QString& scene)
             .emailConfirmed = true };
     }
     return auth;
+}
+
+// Shows a "-busy" scene's request under way. Sign-in goes through a quick-unlock prompt that
+// stays open; the other requests answer at once here (no backend), so their button is put into
+// the busy state the page gives it while one runs.
+void startRequest(const QString& scene, QMainWindow& window)
+{
+    if (scene == QStringLiteral("sign-in-busy")) {
+        findWidget<AuthScreen>(&window)->signInForm()->quickUnlockButton()->click();
+        return;
+    }
+    QPushButton* button = nullptr;
+    if (scene == QStringLiteral("sign-up-busy"))
+        button = findWidget<AuthScreen>(&window)->signUpForm()->createButton();
+    else if (scene == QStringLiteral("verify-email-busy"))
+        button = findWidget<EmailVerificationScreen>(&window)->resendButton();
+    else if (scene == QStringLiteral("reset-busy"))
+        button = findWidget<PasswordResetScreen>(&window)->sendButton();
+    else if (scene == QStringLiteral("new-password-busy"))
+        button = findWidget<NewPasswordScreen>(&window)->submitButton();
+    else if (scene == QStringLiteral("handle-busy"))
+        button = findWidget<HandleSetupScreen>(&window)->saveButton();
+    setButtonBusy(button, true);
 }
 
 // Puts a page into the state its scene shows; false when the page is missing.
@@ -136,7 +168,7 @@ bool arrange(const QString& scene, QMainWindow& window, VirtualScheduler& schedu
         }
         return true;
     }
-    if (scene == QStringLiteral("verify-email"))
+    if (scene.startsWith(QStringLiteral("verify-email")))
         return findWidget<EmailVerificationScreen>(&window) != nullptr;
     if (scene.startsWith(QStringLiteral("reset"))) {
         auto* screen = findWidget<PasswordResetScreen>(&window);
@@ -188,7 +220,7 @@ bool arrange(const QString& scene, QMainWindow& window, VirtualScheduler& schedu
         auto* screen = findWidget<HandleSetupScreen>(&window);
         if (!screen)
             return false;
-        if (scene == QStringLiteral("handle-available")) {
+        if (scene == QStringLiteral("handle-available") || scene == QStringLiteral("handle-busy")) {
             screen->handleField()->applyAnswer(QStringLiteral("ann_coach"), true);
         } else {
             typeInto(screen->handleField()->lineEdit(), QStringLiteral("coach_ann"));
@@ -227,7 +259,9 @@ int runAuthGroup(const QString& out, box_store::BoxStore& engine, const QString&
         const AuthState auth = sceneState(scene);
         std::vector<state::Override> overrides;
         overrides.push_back(
-            authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+            authProvider.overrideWith([auth, hangs = scene == QStringLiteral("sign-in-busy")] {
+                return std::make_shared<shots::SceneAuth>(auth, hangs);
+            }));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
@@ -244,6 +278,8 @@ int runAuthGroup(const QString& out, box_store::BoxStore& engine, const QString&
             return 1;
         }
         shots::settleScene(scheduler, 20);
+        if (scene.endsWith(QStringLiteral("-busy")))
+            startRequest(scene, window);
         QWidget* shown = &window;
         for (QDialog* dialog : window.findChildren<QDialog*>()) {
             if (dialog->isVisible())

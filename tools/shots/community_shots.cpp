@@ -47,6 +47,7 @@
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
 #include "presentation/widgets/community/share_sheet.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -321,8 +322,8 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         "card-video", "card-menu", "filter-menu", "search-results", "search-none",
         "discover-library", "discover-tutorial", "post-own", "post-hidden", "post-missing",
         "publish-dialog", "publish-exercise", "quick-publish", "edit-post", "report-sheet",
-        "report-failed", "my-reports", "share-preparing", "profile-other", "profile-own",
-        "profile-actions", "feed-end", "app-discover", "app-post" };
+        "report-failed", "report-sending", "my-reports", "share-preparing", "profile-other",
+        "profile-own", "profile-actions", "feed-end", "app-discover", "app-post" };
     Strategy play = velmora::testing::samplePlay();
     play = play.copyWith({ .activityId = QStringLiteral("rugby") });
     bool appScreens = false;
@@ -460,6 +461,16 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         } else if (scene == QStringLiteral("quick-publish")) {
             publishing = QuickPublishSheet::show(
                 router.navigator()->topPage(), QStringLiteral("Oskerby vs Dunmarra"));
+        } else if (scene == QStringLiteral("report-sending")) {
+            // A filing that has not answered yet.
+            auto answer = std::make_shared<Completer<ReportOutcome>>();
+            auto* sheet = new CommunityReportSheet(ReportPostTarget { QStringLiteral("post-1") },
+                QStringLiteral("Overload the short side"),
+                [answer](ReportCategory, QString, ReportTarget) { return answer->task(); });
+            (void)showAppSheet(router.navigator()->topPage(), sheet);
+            shots::settleScene(scheduler, 20);
+            sheet->choose(ReportCategory::spam);
+            (void)sheet->submit();
         } else if (scene == QStringLiteral("report-sheet")
             || scene == QStringLiteral("report-failed")) {
             reporting = CommunityReportSheet::show(router.navigator()->topPage(), container,

@@ -294,6 +294,23 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
             [](QMainWindow& w, Run& r) { messagePoll(w, r, std::nullopt); } },
         { QStringLiteral("message-poll-results"),
             [](QMainWindow& w, Run& r) { messagePoll(w, r, 1); } },
+        { QStringLiteral("message-poll-voting"),
+            [](QMainWindow& w, Run& r) {
+                QVBoxLayout* layout = column(w);
+                layout->addWidget(heading(QStringLiteral("Home")));
+                // A vote that has not answered yet.
+                auto answer = std::make_shared<Completer<AnswerResult>>();
+                auto* poll = new AppMessagePoll(
+                    { QStringLiteral("4-4-2"), QStringLiteral("4-3-3"), QStringLiteral("3-5-2") },
+                    std::nullopt, std::nullopt, [answer](int64_t) { return answer->task(); });
+                layout->addWidget(poll);
+                layout->addStretch(1);
+                poll->toggle(1);
+                if (auto* vote
+                    = poll->findChild<QPushButton*>(QStringLiteral("app-message-poll-vote")))
+                    vote->click();
+                (void)r;
+            } },
         { QStringLiteral("message-poll-suppressed"),
             [](QMainWindow& w, Run& r) {
                 QVBoxLayout* layout = column(w);

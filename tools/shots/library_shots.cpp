@@ -248,7 +248,7 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         "undo-bar", "search-open", "error", "templates", "templates-selection",
         "templates-move-picker", "templates-new-group", "templates-delete-group",
         "templates-undo-bar", "templates-starter-preview", "templates-preview", "team",
-        "trash-plays", "trash-templates", "restore-comparison" };
+        "trash-plays", "trash-templates", "trash-loading", "restore-comparison" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -289,6 +289,17 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
             router.go(scene == QStringLiteral("trash-templates")
                     ? QStringLiteral("/recently-deleted?tab=1")
                     : QStringLiteral("/recently-deleted"));
+            // The trash reads its lists after its first frame: the shot before that frame.
+            if (scene == QStringLiteral("trash-loading")) {
+                QApplication::processEvents();
+                if (!shots::writeShot(window, out, scene))
+                    return 1;
+                settle(scheduler);
+                delete window.takeCentralWidget();
+                settle(scheduler);
+                uninstallBrowserThumbnails();
+                continue;
+            }
             settle(scheduler);
             if (scene == QStringLiteral("restore-comparison")) {
                 if (auto* trash = findWidget<RecentlyDeletedScreen>(&window))

@@ -38,6 +38,10 @@ AppUpdateState stateFor(const QString& scene)
         s.status = testing::updateStatus(Kind::ready, 0, "2.0.0");
     else if (scene == QStringLiteral("banner-applying"))
         s.status = testing::updateStatus(Kind::ready, 0, "2.0.0");
+    else if (scene == QStringLiteral("tiles-checking"))
+        s.status = testing::updateStatus(Kind::checking);
+    else if (scene == QStringLiteral("tiles-restarting"))
+        s.status = testing::updateStatus(Kind::applying);
     else if (scene == QStringLiteral("tiles-failed"))
         s.status = testing::updateStatus(Kind::failed);
     else if (scene == QStringLiteral("tile-unwritable"))
@@ -74,7 +78,8 @@ int runUpdateGroup(const QString& out, box_store::BoxStore&, const QString&)
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* scenes[] = { "force-update-check", "force-update-downloading", "force-update-ready",
         "banner-ready", "banner-applying", "banner-whats-new", "whats-new", "whats-new-empty",
-        "tiles-idle", "tiles-downloading", "tiles-ready", "tiles-failed", "tile-unwritable" };
+        "tiles-idle", "tiles-downloading", "tiles-ready", "tiles-failed", "tile-unwritable",
+        "tiles-checking", "tiles-restarting" };
     for (const char* name : scenes) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;

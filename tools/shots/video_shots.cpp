@@ -31,6 +31,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/json.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -196,10 +197,16 @@ void runReferenceScene(const QString& scene, const QString& out)
     container.notifier(currentStrategyProvider)->updateStrategy(document, true);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmora"));
-    if (scene == QStringLiteral("video-readonly")) {
+    if (scene.startsWith(QStringLiteral("video-readonly"))) {
         window.resize(1280, 800);
         window.show();
         sidePanel(window, new VideoReadonlyPanelWidget(container));
+        // Before the player has answered: its loading face.
+        if (scene == QStringLiteral("video-readonly-loading")) {
+            QApplication::processEvents();
+            shots::writeShot(window, out, scene);
+            return;
+        }
     } else {
         // A phone-sized editor: the sheet under the 56 px app bar.
         window.resize(420, 800);
@@ -258,7 +265,8 @@ int runVideoGroup(const QString& out, box_store::BoxStore& engine, const QString
     for (const char* name : { "video-url-form", "video-url-sample", "video-url-error",
              "video-panel", "video-panel-paced", "video-offline", "video-link-dialog" })
         runPanelScene(QString::fromLatin1(name), out);
-    for (const char* name : { "video-readonly", "video-top-sheet", "video-top-sheet-expanded" })
+    for (const char* name : { "video-readonly", "video-readonly-loading", "video-top-sheet",
+             "video-top-sheet-expanded" })
         runReferenceScene(QString::fromLatin1(name), out);
     for (const char* name : { "preset-dialog", "preset-branch-warning" })
         runPresetScene(QString::fromLatin1(name), out);

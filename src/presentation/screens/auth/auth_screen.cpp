@@ -24,6 +24,7 @@
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/auth/quick_unlock_method_x.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <nlohmann/json.hpp>
@@ -174,7 +175,7 @@ void SignInForm::setLoading(bool loading)
     for (QWidget* control : std::initializer_list<QWidget*> {
              m_email, m_password, m_forgot, m_signIn, m_quickUnlock, m_toSignUp })
         control->setEnabled(!loading);
-    m_signIn->setText(loading ? QStringLiteral("…") : browserText("auth.signIn"));
+    setButtonBusy(m_signIn, loading);
 }
 
 void SignInForm::forgotPassword()

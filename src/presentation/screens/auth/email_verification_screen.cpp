@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -147,10 +148,11 @@ void EmailVerificationScreen::startCooldown(int seconds)
 
 void EmailVerificationScreen::showResendState()
 {
+    setButtonBusy(m_resend, m_sending);
     m_resend->setEnabled(m_cooldown <= 0 && !m_sending);
     if (m_sending)
-        m_resend->setText(QStringLiteral("…"));
-    else if (m_cooldown <= 0)
+        return;
+    if (m_cooldown <= 0)
         m_resend->setText(browserText("auth.emailVerification.resendButton"));
     else
         m_resend->setText(browserText("auth.emailVerification.resendButtonCooldown",

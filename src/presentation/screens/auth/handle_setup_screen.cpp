@@ -11,6 +11,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/auth/handle_field.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
@@ -77,8 +78,7 @@ void HandleSetupScreen::setSubmitting(bool submitting)
 {
     m_submitting = submitting;
     m_handle->setEnabled(!submitting);
-    m_save->setEnabled(!submitting);
-    m_save->setText(submitting ? QStringLiteral("…") : browserText("auth.handleSetupButton"));
+    setButtonBusy(m_save, submitting);
 }
 
 Task<void> HandleSetupScreen::submit()

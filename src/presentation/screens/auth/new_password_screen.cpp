@@ -23,6 +23,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -243,7 +244,7 @@ void NewPasswordScreen::setSubmitting(bool submitting)
     for (QWidget* control :
         std::initializer_list<QWidget*> { m_code, m_password, m_confirm, m_submit, m_cancel })
         control->setEnabled(!submitting);
-    m_submit->setText(submitting ? QStringLiteral("…") : browserText("auth.setNewPassword"));
+    setButtonBusy(m_submit, submitting);
 }
 
 bool NewPasswordScreen::validateAll()

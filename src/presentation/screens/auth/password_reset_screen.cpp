@@ -13,6 +13,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
@@ -117,8 +118,7 @@ void PasswordResetScreen::setSending(bool sending)
 {
     m_sending = sending;
     m_email->setEnabled(!sending);
-    m_send->setEnabled(!sending);
-    m_send->setText(sending ? QStringLiteral("…") : browserText("auth.sendResetLink"));
+    setButtonBusy(m_send, sending);
 }
 
 Task<void> PasswordResetScreen::sendResetEmail()

@@ -19,6 +19,7 @@
 #include "presentation/widgets/auth/handle_field.h"
 #include "presentation/widgets/auth/password_strength_indicator.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -221,7 +222,7 @@ void SignUpForm::setLoading(bool loading)
         std::initializer_list<QWidget*> { m_displayName, m_handle, m_email, m_password, m_confirm,
             m_terms, m_termsPrefix, m_termsLink, m_privacyLink, m_create, m_signIn })
         control->setEnabled(!loading);
-    m_create->setText(loading ? QStringLiteral("…") : browserText("auth.createButton"));
+    setButtonBusy(m_create, loading);
 }
 
 void SignUpForm::onDisplayNameChanged()

@@ -17,6 +17,7 @@
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -393,8 +394,9 @@ void RecentlyDeletedScreen::buildFrame()
     column->addWidget(m_tabBar);
 
     m_pages = new QStackedWidget(this);
-    m_spinner = new QLabel(browserText("general.loading"));
-    static_cast<QLabel*>(m_spinner)->setAlignment(Qt::AlignCenter);
+    m_spinner = new QWidget;
+    auto* spinnerBox = new QVBoxLayout(m_spinner);
+    spinnerBox->addWidget(new BusyRing(36, 4, m_spinner), 0, Qt::AlignCenter);
     for (int i = 0; i < 2; ++i) {
         auto* page = new QScrollArea;
         page->setWidgetResizable(true);

@@ -27,6 +27,7 @@
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/defaults/default_folder_scope.h"
 #include "presentation/widgets/defaults/get_started_section.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/sync/sync_status_indicator.h"
@@ -49,15 +50,6 @@
 namespace velmora {
 
 namespace {
-
-QLabel* mutedLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
-    return label;
-}
 
 // The activity filter as the get-started slot takes it.
 QStringList filteredSports(const BrowserIdSet& filter)
@@ -540,8 +532,10 @@ void StrategyBrowserScreen::refreshContentOnce()
     if ((entriesValue.isLoading() && !entriesValue.hasValue())
         || (groupsValue.isLoading() && !groupsValue.hasValue())) {
         showContent(QStringLiteral("loading"), {}, [this] {
-            auto* spinner = mutedLabel(browserText("general.loading"), m_contentHost);
+            auto* spinner = new QWidget(m_contentHost);
             spinner->setObjectName(QStringLiteral("loadingState"));
+            auto* centre = new QVBoxLayout(spinner);
+            centre->addWidget(new BusyRing(36, 4, spinner), 0, Qt::AlignCenter);
             return spinner;
         });
         return;

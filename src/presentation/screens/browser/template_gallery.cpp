@@ -24,6 +24,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -98,6 +99,9 @@ TemplateGalleryContent::TemplateGalleryContent(
     m_message->setWordWrap(true);
     m_message->setObjectName(QStringLiteral("galleryMessage"));
     column->addWidget(m_message, 1);
+    m_spinner = new BusyRing(36, 4, this);
+    m_spinner->hide();
+    column->addWidget(m_spinner, 1, Qt::AlignCenter);
     m_callbacks = makeCallbacks();
     m_list = new BrowserListView(
         { .items = {}, .folders = {}, .callbacks = m_callbacks, .selection = {}, .expanded = {} },
@@ -273,11 +277,14 @@ void TemplateGalleryContent::refresh()
 void TemplateGalleryContent::showMessage(const QString& kind, const QString& text, bool error)
 {
     m_contentKind = kind;
+    // While a source loads the ring stands alone, in place of any text.
+    const bool loading = kind == QStringLiteral("loading");
+    m_spinner->setVisible(loading);
     m_message->setText(text);
     m_message->setStyleSheet(
         QStringLiteral("color: %1")
             .arg((error ? currentTheme().scheme.error : browserMutedColor()).name()));
-    m_message->show();
+    m_message->setVisible(!loading);
     m_list->hide();
     refreshSelectionBar();
 }
@@ -369,6 +376,7 @@ void TemplateGalleryContent::refreshOnce()
 
     m_contentKind = QStringLiteral("list");
     m_message->hide();
+    m_spinner->hide();
     m_list->show();
     m_list->setInput({ .items = std::move(shown),
         .folders = std::move(folders),

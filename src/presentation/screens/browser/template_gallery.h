@@ -20,6 +20,8 @@ class QLabel;
 
 namespace velmora {
 
+class BusyRing;
+
 namespace routing {
 class AppRouter;
 }
@@ -146,6 +148,7 @@ private:
     QWidget* m_selectionBar = nullptr;
     QLabel* m_selectionTitle = nullptr;
     QLabel* m_message = nullptr;
+    BusyRing* m_spinner = nullptr;
     QWidget* m_header = nullptr;
     StarterTemplatesFolder* m_starter = nullptr;
     QLabel* m_noTemplates = nullptr;

@@ -11,6 +11,7 @@
 #include "presentation/widgets/defaults/default_entry_grid.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -98,9 +99,9 @@ void LibraryTab::rebuild()
             showContent(QStringLiteral("retry"), sport, box);
             return;
         }
-        auto* loading = new QLabel(browserText("general.loading"));
-        loading->setAlignment(Qt::AlignCenter);
-        loading->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
+        auto* loading = new QWidget;
+        auto* centre = new QVBoxLayout(loading);
+        centre->addWidget(new BusyRing(36, 4, loading), 0, Qt::AlignCenter);
         showContent(QStringLiteral("loading"), sport, loading);
         return;
     }

@@ -6,10 +6,12 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include "core/state/provider_container.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +39,47 @@ QString reportCategoryLabel(ReportCategory category)
     const QString shown = text(key.constData());
     return shown == labelKey(category) ? labelOf(category) : shown;
 }
+
+namespace {
+
+constexpr char32_t flagGlyph = 0xE153;
+constexpr int submitIconSize = 18;
+
+// Keeps the submit button's ring where the button draws its icon (centred with the label, the
+// style's 4 px between them), so the label stays put while a report is sent.
+class IconSpotRing final : public QObject {
+public:
+    IconSpotRing(QPushButton* button, BusyRing* ring)
+        : QObject(ring)
+        , m_button(button)
+        , m_ring(ring)
+    {
+        button->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+    void place()
+    {
+        const int content
+            = submitIconSize + 4 + m_button->fontMetrics().horizontalAdvance(m_button->text());
+        const QSize side = m_ring->sizeHint();
+        const int left = (m_button->width() - content) / 2 + (submitIconSize - side.width()) / 2;
+        m_ring->setGeometry(QRect(QPoint(left, (m_button->height() - side.height()) / 2), side));
+    }
+
+private:
+    QPushButton* m_button;
+    BusyRing* m_ring;
+};
+
+} // namespace
 
 CommunityReportSheet::CommunityReportSheet(
     ReportTarget target, std::optional<QString> subject, Submit submit, QWidget* parent)
@@ -127,6 +170,11 @@ CommunityReportSheet::CommunityReportSheet(
     m_submitButton = new QPushButton(text("community.moderation.submit"), body);
     m_submitButton->setMinimumHeight(44);
     m_submitButton->setCursor(Qt::PointingHandCursor);
+    m_submitButton->setIconSize(QSize(submitIconSize, submitIconSize));
+    m_submitRing = new BusyRing(14, 2, m_submitButton);
+    m_submitRing->setObjectName(QStringLiteral("reportSubmitRing"));
+    m_submitRing->hide();
+    m_submitRingSpot = new IconSpotRing(m_submitButton, m_submitRing);
     QObject::connect(m_submitButton, &QPushButton::clicked, this,
         [this] { CommunityParts::detach(this->submit()); });
     column->addWidget(m_submitButton);
@@ -166,8 +214,17 @@ void CommunityReportSheet::refresh()
     m_comment->setReadOnly(m_submitting);
     m_failedText->setVisible(m_failed);
     m_submitButton->setEnabled(m_category.has_value() && !m_submitting);
-    m_submitButton->setText(
-        m_submitting ? text("app.loading") : text("community.moderation.submit"));
+    m_submitButton->setText(text("community.moderation.submit"));
+    // While sending, the ring stands in for the flag and the label keeps its place.
+    QPixmap blank(submitIconSize, submitIconSize);
+    blank.fill(Qt::transparent);
+    m_submitButton->setIcon(m_submitting
+            ? QIcon(blank)
+            : CommunityParts::glyphIcon(
+                flagGlyph, m_submitButton->palette().color(QPalette::ButtonText), submitIconSize));
+    m_submitRing->setColor(m_submitButton->palette().color(QPalette::ButtonText));
+    static_cast<IconSpotRing*>(m_submitRingSpot)->place();
+    m_submitRing->setVisible(m_submitting);
 }
 
 Task<void> CommunityReportSheet::submit()

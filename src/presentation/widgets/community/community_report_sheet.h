@@ -17,6 +17,8 @@ class QRadioButton;
 
 namespace velmora {
 
+class BusyRing;
+
 namespace state {
 class ProviderContainer;
 }
@@ -69,6 +71,8 @@ private:
     QLabel* m_counter = nullptr;
     QLabel* m_failedText = nullptr;
     QPushButton* m_submitButton = nullptr;
+    BusyRing* m_submitRing = nullptr;
+    QObject* m_submitRingSpot = nullptr;
     std::function<void(ReportOutcome)> m_onOutcome;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,6 +10,7 @@
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include "core/state/provider_container.h"
 
@@ -83,8 +84,7 @@ Task<void> EditPostMetadataSheet::save()
         co_return;
     m_tags->addPending();
     m_saving = true;
-    m_save->setEnabled(false);
-    m_save->setText(text("app.loading"));
+    setButtonBusy(m_save, true);
     const std::shared_ptr<bool> alive = m_alive;
     AppSnack snack = AppSnack::of(this);
     state::ProviderContainer& held = *m_container;
@@ -110,8 +110,7 @@ Task<void> EditPostMetadataSheet::save()
     if (failure) {
         if (*alive) {
             m_saving = false;
-            m_save->setEnabled(true);
-            m_save->setText(text("general.save"));
+            setButtonBusy(m_save, false);
         }
         snack.show(AppSnackKind::error,
             text("community.post.updateError", { { QStringLiteral("error"), *failure } }));

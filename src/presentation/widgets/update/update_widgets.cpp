@@ -9,6 +9,7 @@
 #include "presentation/widgets/common/external_link_opener.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/collapsing_slot.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
@@ -52,18 +53,16 @@ AppUpdateController& controllerOf(state::ProviderContainer& container)
     return *container.notifier(appUpdateControllerProvider);
 }
 
-// A small circle: filled to `progress`, or a turning arc without one.
+// A small circle filled to `progress`.
 class UpdateProgressCircle final : public QWidget {
 public:
-    UpdateProgressCircle(std::optional<double> progress, QWidget* parent)
+    UpdateProgressCircle(double progress, QWidget* parent)
         : QWidget(parent)
         , m_progress(progress)
     {
         setFixedSize(22, 22);
-        setObjectName(
-            progress ? QStringLiteral("update-progress-circle") : QStringLiteral("update-spinner"));
-        setAccessibleName(
-            progress ? QString::number(qRound(*progress * 100)) + QLatin1Char('%') : QString());
+        setObjectName(QStringLiteral("update-progress-circle"));
+        setAccessibleName(QString::number(qRound(progress * 100)) + QLatin1Char('%'));
     }
 
 protected:
@@ -76,13 +75,23 @@ protected:
         painter.setPen(QPen(withAlpha(theme.accent(), 0.2), 3));
         painter.drawEllipse(box);
         painter.setPen(QPen(theme.accent(), 3, Qt::SolidLine, Qt::RoundCap));
-        const double fraction = m_progress ? std::clamp(*m_progress, 0.0, 1.0) : 0.3;
-        painter.drawArc(box, 90 * 16, -static_cast<int>(fraction * 360 * 16));
+        painter.drawArc(
+            box, 90 * 16, -static_cast<int>(std::clamp(m_progress, 0.0, 1.0) * 360 * 16));
     }
 
 private:
-    std::optional<double> m_progress;
+    double m_progress;
 };
+
+// The turning circle of a check or a restart, the size of the filled one.
+QWidget* updateSpinner()
+{
+    auto* ring = new BusyRing(16, 3);
+    ring->setObjectName(QStringLiteral("update-spinner"));
+    ring->setColor(currentTheme().accent());
+    ring->setFixedSize(22, 22);
+    return ring;
+}
 
 QPushButton* iconButton(QWidget* parent, const QString& key, char32_t glyph, const QString& tip)
 {
@@ -379,7 +388,7 @@ void UpdateSettingsTile::rebuild()
         break;
     case Kind::checking:
         content.subtitle = editorText("appUpdate.checking");
-        content.trailing = new UpdateProgressCircle(std::nullopt, nullptr);
+        content.trailing = updateSpinner();
         break;
     case Kind::downloading:
         content.subtitle = editorText("appUpdate.downloading");
@@ -402,7 +411,7 @@ void UpdateSettingsTile::rebuild()
     }
     case Kind::applying:
         content.subtitle = editorText("appUpdate.applying");
-        content.trailing = new UpdateProgressCircle(std::nullopt, nullptr);
+        content.trailing = updateSpinner();
         break;
     case Kind::upToDate:
         content.subtitle = editorText("appUpdate.upToDate");

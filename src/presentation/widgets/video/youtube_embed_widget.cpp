@@ -1,6 +1,7 @@
 #include "presentation/widgets/video/youtube_embed_widget.h"
 
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/video/youtube_player_surface.h"
 
 #include "domain/neighbours/video_transport.h"
@@ -17,41 +18,20 @@ namespace velmora {
 
 namespace {
 
-// The loading overlay: black with a turning arc, drawn on the Scheduler's ticker.
+// The loading overlay: black with the busy ring in its middle.
 class LoadingOverlay final : public QWidget {
 public:
     explicit LoadingOverlay(QWidget* parent)
         : QWidget(parent)
     {
+        setAttribute(Qt::WA_StyledBackground);
+        setObjectName(QStringLiteral("video_player_loading"));
+        setStyleSheet(QStringLiteral("#video_player_loading { background: black; }"));
+        auto* centre = new QVBoxLayout(this);
+        auto* ring = new BusyRing(28, 3, this);
+        ring->setColor(QColor(255, 255, 255, 200));
+        centre->addWidget(ring, 0, Qt::AlignCenter);
     }
-    ~LoadingOverlay() override { m_ticker.cancel(); }
-
-protected:
-    // Turns only while shown.
-    void showEvent(QShowEvent*) override
-    {
-        m_ticker.cancel();
-        m_ticker = Scheduler::current().startTicker([this](Scheduler::Microseconds elapsed) {
-            m_turn = static_cast<double>(elapsed.count() % 1'000'000) / 1'000'000.0;
-            update();
-        });
-    }
-    void hideEvent(QHideEvent*) override { m_ticker.cancel(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(255, 255, 255, 200), 3);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        const QRectF ring(QRectF(rect()).center() - QPointF(14, 14), QSizeF(28, 28));
-        painter.drawArc(ring, static_cast<int>(-m_turn * 360 * 16), 270 * 16);
-    }
-
-private:
-    TimerHandle m_ticker;
-    double m_turn = 0;
 };
 
 } // namespace

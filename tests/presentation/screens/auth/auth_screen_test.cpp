@@ -3,6 +3,8 @@
 #include "core/errors/auth_exceptions.h"
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/widgets/auth/auth_fields.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +28,16 @@ public:
     Task<AuthState> build() override { return Task<AuthState>::ready(m_initial); }
     Task<void> signInWithBiometric() override
     {
+        if (held)
+            return held->task();
         if (!m_accepts)
             return Task<void>::failed(std::make_exception_ptr(
                 SessionException(QStringLiteral("revoked"), { .wasRevoked = true })));
         return Task<void>::ready();
     }
+
+    // Set, the prompt stays open until the test answers it.
+    std::optional<Completer<void>> held;
 
 private:
     AuthState m_initial;
@@ -48,8 +55,11 @@ protected:
     {
         AuthState state = AuthState::signedOut();
         state.biometricAvailable = quickUnlock;
-        overrideWith(authProvider.overrideWith(
-            [state, accepts] { return std::make_shared<QuickUnlockAuth>(state, accepts); }));
+        overrideWith(authProvider.overrideWith([this, state, accepts] {
+            auto auth = std::make_shared<QuickUnlockAuth>(state, accepts);
+            m_auth = auth;
+            return auth;
+        }));
         openAsCoach(std::nullopt, QStringLiteral("/settings"));
         router->push(location);
         settle();
@@ -57,7 +67,34 @@ protected:
     }
     AuthScreen* screen() const { return dynamic_cast<AuthScreen*>(topPage()); }
     SignInForm& form() const { return *screen()->signInForm(); }
+    std::shared_ptr<QuickUnlockAuth> m_auth;
 };
+
+TEST_F(AuthScreenTest, SigningInShowsTheRingInTheButtonAtItsOwnWidth)
+{
+    open(QStringLiteral("/auth?return=%2Fsettings"), true);
+    ASSERT_NE(m_auth, nullptr);
+    m_auth->held.emplace();
+    QPushButton* signIn = form().signInButton();
+    const int width = signIn->width();
+    click(form().quickUnlockButton());
+    ASSERT_TRUE(form().isLoading());
+    auto* ring = findWidget<BusyRing>(signIn);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(signIn->text().isEmpty()) << "the ring in place of the label";
+    EXPECT_FALSE(signIn->isEnabled());
+    settle();
+    EXPECT_EQ(signIn->width(), width);
+    // A refused prompt keeps the form, so the button is seen coming back.
+    m_auth->held->completeError(
+        SessionException(QStringLiteral("revoked"), { .wasRevoked = true }));
+    settle();
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_FALSE(form().isLoading());
+    EXPECT_EQ(findWidget<BusyRing>(signIn), nullptr);
+    EXPECT_EQ(signIn->text(), "Sign In");
+}
 
 TEST_F(AuthScreenTest, OpensOnTheSignInFormWithTheGivenAddressAndBackOnlyWithAReturn)
 {

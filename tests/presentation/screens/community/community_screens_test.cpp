@@ -45,6 +45,9 @@
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/widget_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -412,6 +415,34 @@ TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
     QApplication::sendEvent(area->viewport(), &pull);
     settle();
     EXPECT_EQ(*loads, before + 2);
+}
+
+TEST_F(CommunityScreens, ASendingReportTurnsTheRingInPlaceOfTheFlagAndKeepsItsLabel)
+{
+    Completer<ReportOutcome> answer;
+    CommunityReportSheet sheet(ReportPostTarget { QStringLiteral("p1") }, QStringLiteral("A title"),
+        [&](ReportCategory, QString, ReportTarget) { return answer.task(); });
+    sheet.resize(420, 640);
+    sheet.QWidget::show();
+    sheet.choose(ReportCategory::spam);
+    QPushButton* send = sheet.submitButton();
+    auto* ring = findWidget<BusyRing>(send);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible()) << "no ring before a report goes";
+    EXPECT_FALSE(send->icon().isNull()) << "the flag";
+    const int width = send->width();
+    Task<void> attempt = sheet.submit();
+    settle();
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(send->text(), "Send report");
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(send->width(), width);
+    EXPECT_TRUE(send->rect().contains(ring->geometry()));
+    EXPECT_LT(ring->geometry().right(), send->width() / 2)
+        << "where the icon was, left of the label";
+    answer.complete(ReportSubmitted { QStringLiteral("r1"), ReportCategory::spam });
+    settle();
+    EXPECT_FALSE(ring->isVisible());
 }
 
 TEST_F(CommunityScreens, TheReportSheetSendsOnlyWithACategoryAndKeepsInputAfterAFailure)

@@ -30,8 +30,10 @@
 #include <QPushButton>
 #include <QThreadPool>
 
+#include "presentation/widgets/foundation/busy_ring.h"
 #include <QApplication>
 #include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -456,10 +458,14 @@ public:
     {
         if (unreadable)
             throw std::runtime_error("unreadable");
+        if (gate)
+            co_await gate->task();
         DefaultManifest manifest = co_await DefaultContentService::loadManifest();
         co_return manifest;
     }
     bool unreadable = true;
+    // Set, a read waits until the test lets it through.
+    std::optional<Completer<void>> gate;
 };
 
 class UnreadableCatalogue : public BuiltInContentScreens {
@@ -487,6 +493,25 @@ TEST_F(UnreadableCatalogue, TheDrillLibraryTriesAgainOnRequest)
     settle();
     EXPECT_EQ(tab->contentKind(), QStringLiteral("grid"));
     EXPECT_EQ(tab->filterBar()->countText(), QStringLiteral("16 situations"));
+}
+
+TEST_F(UnreadableCatalogue, ReadingTheCatalogueTurnsTheRingInPlaceOfTheGrid)
+{
+    LibraryTab* tab = openDrillLibrary(QStringLiteral("/help?tab=library&activity=soccer"));
+    ASSERT_NE(tab, nullptr);
+    content->unreadable = false;
+    content->gate.emplace();
+    tab->findChild<QPushButton*>(QStringLiteral("retry"))->click();
+    settle();
+    EXPECT_EQ(tab->contentKind(), QStringLiteral("loading"));
+    auto* ring = findWidget<BusyRing>(tab);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    content->gate->complete();
+    settle();
+    settle();
+    EXPECT_EQ(tab->contentKind(), QStringLiteral("grid"));
+    EXPECT_EQ(findWidget<BusyRing>(tab), nullptr);
 }
 
 // A sheet built on a container whose content sheet is given.

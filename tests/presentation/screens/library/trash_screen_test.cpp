@@ -8,6 +8,7 @@
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,21 @@ TEST_F(TrashScreen, ALongTitleIsCutWithAnEllipsisAndKeepsTheButtonsInSight)
     EXPECT_LE(erase->mapTo(screen, QPoint(erase->width(), 0)).x(), screen->width());
     EXPECT_LT(title->mapTo(screen, QPoint(title->width(), 0)).x(),
         erase->mapTo(screen, QPoint(0, 0)).x());
+}
+
+TEST_F(TrashScreen, ReadingTheTrashTurnsTheRingInPlaceOfTheLists)
+{
+    trashed(QStringLiteral("Press"), daysAgo(1));
+    screen = new RecentlyDeletedScreen(container(), router.get(), 0);
+    router->navigator()->go(
+        QStringLiteral("/recently-deleted"), QStringLiteral("recently-deleted"), screen);
+    ASSERT_TRUE(screen->isLoading()) << "the read starts after the first frame";
+    auto* ring = findWidget<BusyRing>(screen);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    settle();
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_FALSE(ring->isVisible());
 }
 
 TEST_F(TrashScreen, ListsTheTrashWithItsCountdownColours)

@@ -15,6 +15,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/widget_lookup.h"
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -198,6 +201,8 @@ TEST_F(UpdateScreensTest, SettingsTilesByStatus)
     } cases[] = {
         { "idle", updateStatus(Kind::idle), true, true,
             QStringLiteral("Updates download quietly and install when you restart") },
+        { "checking", updateStatus(Kind::checking), true, true, QStringLiteral("Checking…") },
+        { "restarting", updateStatus(Kind::applying), true, true, QStringLiteral("Restarting…") },
         { "downloading", updateStatus(Kind::downloading, 0.5), true, true,
             QStringLiteral("Downloading the update…") },
         { "ready", updateStatus(Kind::ready, 0, "2.0.0"), true, true,
@@ -234,6 +239,14 @@ TEST_F(UpdateScreensTest, SettingsTilesByStatus)
         }
         EXPECT_EQ(named<QWidget>(tile, QStringLiteral("update-progress-circle")) != nullptr,
             c.status.kind == Kind::downloading);
+        // Checking and restarting turn the ring; nothing else shows one.
+        auto* ring = findWidget<BusyRing>(tile);
+        const bool busy = c.status.kind == Kind::checking || c.status.kind == Kind::applying;
+        EXPECT_EQ(ring != nullptr, busy);
+        if (ring) {
+            EXPECT_EQ(ring->objectName(), "update-spinner");
+            EXPECT_TRUE(ring->isVisible());
+        }
         EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-site")) != nullptr,
             c.status.kind == Kind::failed);
         EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-restart")) != nullptr,

@@ -31,6 +31,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/widget_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,9 +80,14 @@ TEST_F(VideoLayerTest, TheEmbeddedPlayerFeedsPlaybackAndTransport)
 {
     YoutubeEmbedWidget player(container, { .videoId = "abcdefghijk", .startSeconds = 2 }, true);
     player.resize(320, 180);
+    player.show();
     EXPECT_TRUE(player.loading());
+    auto* ring = findWidget<BusyRing>(&player);
+    ASSERT_NE(ring, nullptr) << "the ring over the black while the player loads";
+    EXPECT_TRUE(ring->isVisible());
     settle();
     EXPECT_FALSE(player.loading());
+    EXPECT_FALSE(ring->isVisible());
     EXPECT_FALSE(player.showsError());
     EXPECT_EQ(playback(),
         (YoutubePlaybackState { true, YoutubePlaybackStatus::cued, 2000, 120'000, std::nullopt }));

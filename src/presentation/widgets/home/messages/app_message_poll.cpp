@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
@@ -140,8 +141,8 @@ void AppMessagePoll::refreshChoices()
         m_radios[i]->setCodePoint(on ? radioOn : radioOff);
     }
     if (m_voteButton) {
+        setButtonBusy(m_voteButton, m_busy);
         m_voteButton->setEnabled(m_selected.has_value() && !m_busy);
-        m_voteButton->setText(m_busy ? QStringLiteral("…") : editorText("appMessages.vote"));
     }
 }
 

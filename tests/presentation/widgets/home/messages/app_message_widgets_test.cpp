@@ -2,10 +2,12 @@
 
 #include "core/analytics/analytics_service.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/home/messages/app_message_banner.h"
 #include "presentation/widgets/home/messages/app_message_card.h"
 #include "presentation/widgets/home/messages/app_message_cta.h"
 #include "presentation/widgets/home/messages/app_message_poll.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -127,6 +129,32 @@ TEST_F(AppMessageWidgetsTest, AFailedVoteKeepsTheChoiceAndSaysSo)
     EXPECT_EQ(poll.errorText(), QStringLiteral("That did not go through. Try again in a minute."));
     EXPECT_EQ(poll.selected(), 0);
     EXPECT_TRUE(vote->isEnabled()) << "the user can vote again";
+}
+
+TEST_F(AppMessageWidgetsTest, AVoteUnderWayShowsTheRingInTheButtonAtItsWidth)
+{
+    Completer<AnswerResult> answer;
+    AppMessagePoll poll(
+        { QStringLiteral("Left"), QStringLiteral("Right") }, std::nullopt, std::nullopt,
+        [&](int64_t) { return answer.task(); }, &window);
+    poll.show();
+    auto* vote = poll.findChild<QPushButton*>(QStringLiteral("app-message-poll-vote"));
+    ASSERT_NE(vote, nullptr);
+    poll.toggle(0);
+    const int width = vote->width();
+    vote->click();
+    drainMicrotasks();
+    auto* ring = findWidget<BusyRing>(vote);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(vote->text().isEmpty());
+    EXPECT_FALSE(vote->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(vote->width(), width);
+    answer.complete(AnswerRateLimited {});
+    drainMicrotasks();
+    EXPECT_EQ(findWidget<BusyRing>(vote), nullptr);
+    EXPECT_EQ(vote->text(), "Vote");
 }
 
 TEST_F(AppMessageWidgetsTest, CardDismissalTextsAndUndo)
