@@ -56,7 +56,7 @@ TEST_F(VideoWalk, CoachAttachesAVideoThatSetsThePace)
     // The time field has the video's position; Return confirms with it.
     ASSERT_TRUE(key(QStringLiteral("Return")));
     EXPECT_TRUE(waitGone(QStringLiteral("Link a frame")));
-    EXPECT_TRUE(waitFor(QString::fromUtf8("0:00.0 → F0")));
+    EXPECT_TRUE(waitFor(QStringLiteral("0:00.0")) && waitFor(QStringLiteral("F0")));
     EXPECT_TRUE(waitFor(QStringLiteral("Link two frames first")));
     shot(QStringLiteral("video-walk-linked"));
 
@@ -68,7 +68,7 @@ TEST_F(VideoWalk, CoachAttachesAVideoThatSetsThePace)
     shot(QStringLiteral("video-walk-sheet-collapsed"));
     ASSERT_TRUE(click(QStringLiteral("Video Reference")));
     EXPECT_TRUE(waitFor(QStringLiteral("Remove Video")));
-    EXPECT_TRUE(waitFor(QString::fromUtf8("0:00.0 → F0")));
+    EXPECT_TRUE(waitFor(QStringLiteral("0:00.0")) && waitFor(QStringLiteral("F0")));
     shot(QStringLiteral("video-walk-sheet-expanded"));
     ASSERT_EQ(send(QStringLiteral("resize 1280 800")), QStringLiteral("ok"));
     ASSERT_TRUE(waitFor(QStringLiteral("Video")));

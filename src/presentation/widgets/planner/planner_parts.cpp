@@ -352,7 +352,8 @@ PlanScheduleField::PlanScheduleField(
             onPick();
     });
     row->addWidget(m_button, 1);
-    m_clear = plannerTextButton(QStringLiteral("✕"), this);
+    m_clear = plannerTextButton(QString(), this);
+    m_clear->setIcon(iconOfGlyph(ShellIcons::close, theme.scheme.primary, 18));
     m_clear->setToolTip(plannerText("general.remove"));
     m_clear->setAccessibleName(plannerText("general.remove"));
     QObject::connect(m_clear, &QPushButton::clicked, this, [onClear] {

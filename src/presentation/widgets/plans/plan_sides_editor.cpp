@@ -3,6 +3,7 @@
 #include "domain/planning/plan_labels.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
@@ -26,6 +27,8 @@
 namespace velmora {
 
 namespace {
+
+constexpr char32_t kRemoveCircle = 0xE15D;
 
 PlanSide newSide(BibColour colour)
 {
@@ -128,7 +131,7 @@ public:
             [this](const QString& text) { changed(m_side.copyWith({ .name = trimText(text) })); });
         top->addWidget(m_name, 1);
         auto* remove = new QToolButton(this);
-        remove->setText(QStringLiteral("\u2296"));
+        remove->setIcon(iconOfGlyph(kRemoveCircle, currentTheme().scheme.onSurfaceVariant, 20));
         remove->setToolTip(planText(u"training.outline.removeSide"));
         remove->setAccessibleName(planText(u"training.outline.removeSide"));
         remove->setAutoRaise(true);

@@ -44,6 +44,9 @@ constexpr char32_t linkGlyph = 0xE157;
 constexpr char32_t linkOffGlyph = 0xE16F;
 constexpr char32_t pasteGlyph = 0xE14F;
 constexpr char32_t videocamGlyph = 0xE04B;
+constexpr char32_t playGlyph = 0xE037;
+constexpr char32_t arrowGlyph = 0xE5C8;
+constexpr char32_t gridGlyph = 0xE3EC;
 
 QLabel* dimmed(const QString& text, QWidget* parent)
 {
@@ -332,12 +335,12 @@ void VideoPanelWidget::refreshVideoView()
                 && anchor.frameIndex() < static_cast<int64_t>(frames.size()))
                 number = frames[static_cast<size_t>(anchor.frameIndex())].frameNumber();
         }
-        // "1:15.3 → F4", with a fork sign for an anchor on a branch, then its label.
-        QString text = formatVideoTime(anchor.videoPositionMs()) + QStringLiteral(" → F")
-            + QString::number(number);
+        // The time, the frame ("F4", with a fork sign for an anchor on a branch), its label.
+        QString frame = QStringLiteral("F") + QString::number(number);
         if (branch != BranchNode::mainId)
-            text += QStringLiteral(" ↳");
-        rowTexts.append(text + u'\n' + anchor.label().value_or(QString()) + u'\n' + branch + u'\n'
+            frame += QStringLiteral(" ⑂");
+        rowTexts.append(formatVideoTime(anchor.videoPositionMs()) + u'\n' + frame + u'\n'
+            + anchor.label().value_or(QString()) + u'\n' + branch + u'\n'
             + QString::number(anchor.frameIndex()));
     }
     if (!m_rowTexts || *m_rowTexts != rowTexts) {
@@ -381,14 +384,33 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         m_linksColumn->addWidget(dimmed(editorText("fieldEditor.videoReference.noLinks"), m_links));
     int64_t index = 0;
     for (const VideoTimestamp& anchor : reference.timestamps()) {
-        const QString text = rowTexts[qsizetype(index)].section(u'\n', 0, 0);
+        const QString time = rowTexts[qsizetype(index)].section(u'\n', 0, 0);
+        const QString frame = rowTexts[qsizetype(index)].section(u'\n', 1, 1);
         // A tap anywhere but on its unlink button goes to the linked frame.
         auto* row = new TapRow([this, anchor] { navigateTo(anchor); }, m_links);
         row->setObjectName(QStringLiteral("video_anchor_%1").arg(index));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* time = new QLabel(text, row);
-        line->addWidget(time);
+        line->setSpacing(4);
+        const QColor accent = editorAccent(currentTheme());
+        const QColor muted = withAlpha(currentTheme().scheme.onSurface, 0.5);
+        auto* play = new IconLabel(playGlyph, 12, row);
+        play->setColor(accent);
+        line->addWidget(play);
+        auto* timeLabel = new QLabel(time, row);
+        QFont timeFont = timeLabel->font();
+        timeFont.setPixelSize(11);
+        timeFont.setWeight(QFont::DemiBold);
+        timeLabel->setFont(timeFont);
+        timeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        line->addWidget(timeLabel);
+        auto* arrow = new IconLabel(arrowGlyph, 10, row);
+        arrow->setColor(muted);
+        line->addWidget(arrow);
+        auto* grid = new IconLabel(gridGlyph, 12, row);
+        grid->setColor(muted);
+        line->addWidget(grid);
+        line->addWidget(new QLabel(frame, row));
         if (anchor.label() && !anchor.label()->isEmpty()) {
             auto* label = new QLabel(*anchor.label(), row);
             label->setStyleSheet(QStringLiteral("font-style: italic; font-size: 10px;"));
@@ -403,7 +425,7 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         unlink->setAutoRaise(true);
         unlink->setFixedSize(24, 24);
         unlink->setToolTip(editorText("general.remove"));
-        unlink->setAccessibleName(unlink->toolTip() + u' ' + text);
+        unlink->setAccessibleName(unlink->toolTip() + u' ' + time + u' ' + frame);
         unlink->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
         line->addWidget(unlink);
         connect(unlink, &QToolButton::clicked, this,

@@ -186,7 +186,7 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
             row->addWidget(glyph(arrowGlyph, 10, withAlpha(text, 0.4), m_anchors));
             const QString frame = QStringLiteral("F") + QString::number(anchor.frameIndex());
             row->addWidget(plain(frame, 11, text, m_anchors));
-            QString line = time + QStringLiteral(" → ") + frame;
+            QString line = time + u' ' + frame;
             if (anchor.label() && !anchor.label()->isEmpty()) {
                 QLabel* label = plain(*anchor.label(), 10, withAlpha(text, 0.5), m_anchors);
                 QFont italic = label->font();

@@ -25,7 +25,7 @@ public:
     YoutubeEmbedWidget* player() const { return m_player; }
     // The shown trim line ("Trimmed: 0:05.0 – 1:30.0"), or empty.
     QString trimLine() const;
-    // The anchor rows' texts, in the reference's order ("1:15.3 → F4 Kick-off").
+    // The anchor rows' texts, in the reference's order ("1:15.3 F4 Kick-off").
     QStringList anchorLines() const;
     bool showsPaceNote() const { return m_paceNote != nullptr; }
 

@@ -13,6 +13,7 @@
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_section_frame.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
+#include "support/symbol_texts.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -792,6 +793,7 @@ TEST(PlanSidesEditor, OffersDealsByRosterAndPlacesTappedPlayers)
     EXPECT_TRUE(buttons().contains("Random"));
     EXPECT_TRUE(buttons().contains("Balance by position"));
     EXPECT_TRUE(buttons().contains("Ana"));
+    EXPECT_EQ(test::symbolTextsUnder(widget), QStringList()) << "remove is an icon";
     widget.setActiveIndex(1);
     widget.placePlayer("u1");
     EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" }));

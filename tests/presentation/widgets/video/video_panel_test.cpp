@@ -1,3 +1,4 @@
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -6,6 +7,7 @@
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 #include "presentation/widgets/video/youtube_player_surface.h"
+#include "support/symbol_texts.h"
 
 #include "domain/document/live_document.h"
 #include "domain/neighbours/video_anchors.h"
@@ -431,6 +433,7 @@ TEST_F(VideoLayerTest, AnchorRowsGoToTheirFramesAndHoldStillWhileTheVideoPlays)
     toggle->click();
     settle();
     EXPECT_EQ(step(), 3) << "pace on";
+    EXPECT_EQ(test::symbolTextsUnder(panel), QStringList()) << "the rows' icons are glyphs";
 
     // Playback reports twice a second leave the rows in place.
     QPointer<QWidget> row = panel.findChild<QWidget*>(QStringLiteral("video_anchor_0"));
@@ -516,7 +519,7 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
                     {"videoPositionMs": 75300, "frameIndex": 4, "label": "Kick-off"},
                     {"videoPositionMs": 1000, "frameIndex": 2, "branchId": "b1"}]})",
             QString::fromUtf8("Trimmed: 0:05.0 – 1:30.0"),
-            { QString::fromUtf8("1:15.3 → F4 Kick-off"), QString::fromUtf8("0:01.0 → F2") }, true },
+            { QStringLiteral("1:15.3 F4 Kick-off"), QStringLiteral("0:01.0 F2") }, true },
         { "only an end", R"({"url": "u", "videoId": "abcdefghijk", "trimEndMs": 60000})",
             QString::fromUtf8("Trimmed: 0:00.0 – 1:00.0"), {}, false },
         { "only a start", R"({"url": "u", "videoId": "abcdefghijk", "trimStartMs": 12345})",
@@ -536,12 +539,31 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
             panel.findChildren<QPushButton*>(QStringLiteral("video_remove_button")).empty());
         EXPECT_TRUE(panel.findChildren<QToolButton*>().empty()) << c.what;
         EXPECT_TRUE(panel.findChildren<QLineEdit*>().empty()) << c.what;
+        EXPECT_EQ(test::symbolTextsUnder(panel), QStringList()) << c.what;
     }
     // A rebuild for the same reference keeps the player (the video does not reload).
     YoutubeEmbedWidget* player = panel.player();
     container.invalidate(videoReferenceProvider);
     settle();
     EXPECT_EQ(panel.player(), player);
+    // The editing panel's rows: icons from the icon font, a branch's frame with the fork sign.
+    withReference(cases[1].reference);
+    VideoPanelWidget editing(container);
+    editing.resize(320, 600);
+    settle();
+    QStringList branchRow;
+    if (auto* row = editing.findChild<QWidget*>(QStringLiteral("video_anchor_1")))
+        for (auto* label : row->findChildren<QLabel*>())
+            branchRow << label->text();
+    EXPECT_EQ(branchRow, QStringList({ "0:01.0", QString::fromUtf8("F2 ⑂") }));
+    // IconLabel has no meta-object of its own: told apart by its type, not by qobject_cast.
+    QList<char32_t> glyphs;
+    for (QWidget* child :
+        editing.findChild<QWidget*>(QStringLiteral("video_anchor_0"))->findChildren<QWidget*>())
+        if (auto* icon = dynamic_cast<IconLabel*>(child))
+            glyphs << icon->codePoint();
+    EXPECT_EQ(glyphs, QList<char32_t>({ 0xE037, 0xE5C8, 0xE3EC })) << "play, arrow and grid";
+    EXPECT_EQ(test::symbolTextsUnder(editing), QStringList());
     withReference(nullptr);
     EXPECT_EQ(panel.player(), nullptr);
     EXPECT_TRUE(panel.trimLine().isEmpty());

@@ -55,10 +55,11 @@ ExerciseSessionScreen::ExerciseSessionScreen(state::ProviderContainer& container
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     auto* close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(iconOfGlyph(ShellIcons::close, Qt::white, 24));
+    close->setIconSize(QSize(24, 24));
     close->setToolTip(ExerciseCopy::text("general.close"));
     close->setAccessibleName(ExerciseCopy::text("general.close"));
-    close->setStyleSheet(QStringLiteral("color: white; font-size: 20px; border: none;"));
+    close->setStyleSheet(QStringLiteral("border: none;"));
     close->setFixedSize(36, 36);
     close->move(4, 4);
     connect(close, &QToolButton::clicked, this, [this] { exit(); });

@@ -4,6 +4,7 @@
 
 #include "presentation/providers/team/access/team_strategy_open_flow.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/providers/team/study/study_session.h"
@@ -125,9 +126,7 @@ QWidget* PlanStudyScreen::messagePage(const QString& message)
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->addStretch(1);
-    auto* book = studyLabel(QStringLiteral("▤"), 48, 400, page, 0x99FFFFFF);
-    book->setAlignment(Qt::AlignCenter);
-    column->addWidget(book);
+    column->addWidget(studyIcon(StudyIcons::menuBook, 48, page, 0x99FFFFFF), 0, Qt::AlignHCenter);
     column->addSpacing(12);
     auto* text = studyLabel(message, 16, 400, page);
     text->setAlignment(Qt::AlignCenter);
@@ -403,10 +402,10 @@ void PlanStudyScreen::openFeed(int page)
             [this](int, int delta) { return feedNeighbour(m_pages, m_current, delta); });
         m_pager->setOnSwipe([this](int page) { goToPage(page); });
         m_closeFeed = new QToolButton(m_feed);
-        m_closeFeed->setText(QStringLiteral("✕"));
+        setStudyIconFace(m_closeFeed, StudyIcons::close, 24);
         m_closeFeed->setToolTip(studyText("study.flow.backToSession"));
         m_closeFeed->setAccessibleName(studyText("study.flow.backToSession"));
-        m_closeFeed->setStyleSheet(QStringLiteral("color: white; font-size: 20px; border: none;"));
+        m_closeFeed->setStyleSheet(QStringLiteral("color: white; border: none;"));
         m_closeFeed->setFixedSize(36, 36);
         connect(m_closeFeed, &QToolButton::clicked, this, [this] { closeFeed(); });
         m_bar = new StudyProgressBar(*m_route, m_progress, nullptr, m_feed);

@@ -6,6 +6,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
@@ -54,15 +55,15 @@ std::optional<QString> PositionLegend::label(
 
 namespace {
 
-QToolButton* railButton(const QString& glyph, const QString& label, QWidget* parent)
+QToolButton* railButton(char32_t glyph, const QString& label, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setText(glyph);
+    setStudyIconFace(button, glyph, 24);
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setFixedSize(48, 48);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 20px; "
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; "
                                          "background: rgba(0, 0, 0, 89); border-radius: 24px; "
                                          "border: none; }"));
     return button;
@@ -226,9 +227,7 @@ void StudyFeedCard::rebuild()
     column->addStretch(1);
     if (item.hasError()) {
         m_content = Content::failed;
-        auto* lock = studyLabel(QStringLiteral("⊘"), 48, 400, m_body, 0x80FFFFFF);
-        lock->setAlignment(Qt::AlignCenter);
-        column->addWidget(lock);
+        column->addWidget(studyIcon(StudyIcons::lock, 48, m_body, 0x80FFFFFF), 0, Qt::AlignHCenter);
         auto* text
             = studyLabel(studyText("team.failedToOpenStrategy"), 16, 400, m_body, 0xB3FFFFFF);
         text->setAlignment(Qt::AlignCenter);
@@ -339,8 +338,8 @@ void StudyFeedCard::showBoard(const StudyItem& item)
             "background: rgba(255, 255, 255, 38); border-radius: 10px; padding: 2px 8px;"));
     chips->addWidget(step);
     chips->addWidget(new DifficultyChip(item.item.difficulty(), m_top));
-    auto* minutes = studyLabel(
-        QStringLiteral("◷ ") + planMinutesText(item.item.estimatedMinutes()), 13, 400, m_top);
+    chips->addWidget(studyIcon(StudyIcons::schedule, 14, m_top));
+    auto* minutes = studyLabel(planMinutesText(item.item.estimatedMinutes()), 13, 400, m_top);
     minutes->setWordWrap(false);
     chips->addWidget(minutes);
     chips->addStretch(1);
@@ -426,17 +425,17 @@ void StudyFeedCard::showBoard(const StudyItem& item)
     auto* rail = new QVBoxLayout(m_rail);
     rail->setContentsMargins(0, 0, 0, 0);
     rail->setSpacing(16);
-    m_turn = railButton(QStringLiteral("⟳"), studyText("study.turnView"), m_rail);
+    m_turn = railButton(StudyIcons::screenRotation, studyText("study.turnView"), m_rail);
     if (turned)
         m_turn->setStyleSheet(m_turn->styleSheet().replace(
             QStringLiteral("color: white"), QStringLiteral("color: #FFB300")));
     connect(m_turn, &QToolButton::clicked, this,
         [this] { container().notifier(studyViewTurnedProvider)->toggle(); });
     rail->addWidget(m_turn);
-    m_editor = railButton(QStringLiteral("↗"), studyText("study.openInEditor"), m_rail);
+    m_editor = railButton(StudyIcons::openInNew, studyText("study.openInEditor"), m_rail);
     connect(m_editor, &QToolButton::clicked, this, [this] { openInEditor(); });
     rail->addWidget(m_editor);
-    m_questions = railButton(QStringLiteral("✉"), questionsLabel(m_questionCount), m_rail);
+    m_questions = railButton(StudyIcons::forum, questionsLabel(m_questionCount), m_rail);
     connect(m_questions, &QToolButton::clicked, this, [this] { showQuestions(); });
     m_badge = new QLabel(m_questions);
     m_badge->setObjectName(QStringLiteral("questions-badge"));
@@ -446,7 +445,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
                                           "font-size: 11px; border-radius: 9px; padding: 0 4px;"));
     m_badge->hide();
     rail->addWidget(m_questions);
-    auto* ask = railButton(QStringLiteral("?"), studyText("study.askCoachTitle"), m_rail);
+    auto* ask = railButton(StudyIcons::help, studyText("study.askCoachTitle"), m_rail);
     connect(ask, &QToolButton::clicked, this, [this] { askCoach(); });
     rail->addWidget(ask);
 

@@ -2,6 +2,7 @@
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/input_modality.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
@@ -111,17 +112,17 @@ void StudyProgressBar::paintEvent(QPaintEvent*)
 
 namespace {
 
-QToolButton* arrowButton(const QString& glyph, const QString& tip, QWidget* parent)
+QToolButton* arrowButton(char32_t glyph, const QString& tip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setText(glyph);
+    setStudyIconFace(button, glyph, 24);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setFixedSize(36, 36);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; font-size: 20px; border: none; background: transparent; }"
-        "QToolButton:disabled { color: rgba(255, 255, 255, 77); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"
+                       "QToolButton:disabled { color: rgba(255, 255, 255, 77); }"));
     return button;
 }
 
@@ -134,8 +135,8 @@ StudyFeedNav::StudyFeedNav(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_up = arrowButton(QStringLiteral("▲"), studyText("study.flow.previousPage"), this);
-    m_down = arrowButton(QStringLiteral("▼"), studyText("study.flow.nextPage"), this);
+    m_up = arrowButton(StudyIcons::keyboardArrowUp, studyText("study.flow.previousPage"), this);
+    m_down = arrowButton(StudyIcons::keyboardArrowDown, studyText("study.flow.nextPage"), this);
     row->addWidget(m_up);
     row->addWidget(m_down);
     connect(m_up, &QToolButton::clicked, this, [this] {
@@ -212,12 +213,8 @@ void StudySwipeHint::paintEvent(QPaintEvent*)
     p.drawRoundedRect(rect(), 20, 20);
     const bool coarse = InputModality::current() == PointerPrecision::coarse;
     const double shift = iconShift() * 20;
-    QFont font = p.font();
-    font.setPixelSize(18);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(16, (height() - 20) / 2.0 + shift, 20, 20), Qt::AlignCenter,
-        coarse ? QStringLiteral("↑") : QStringLiteral("↓"));
+    paintIcon(p, QRectF(16, (height() - 20) / 2.0 + shift, 20, 20),
+        coarse ? StudyIcons::arrowUpward : StudyIcons::arrowDownward, Qt::white, 20);
 }
 
 namespace {
@@ -258,8 +255,7 @@ public:
         texts->addWidget(studyLabel(line.join(QStringLiteral(" · ")), 13, 400, this, 0xB3FFFFFF));
         row->addLayout(texts, 1);
         if (done) {
-            auto* check = studyLabel(QStringLiteral("✓"), 18, 700, this, StudyFlowTheme::accent);
-            check->setWordWrap(false);
+            auto* check = studyIcon(StudyIcons::check, 20, this, StudyFlowTheme::accent);
             check->setAccessibleName(studyText("study.flow.statusFinished"));
             check->setObjectName(QStringLiteral("study-step-done"));
             row->addWidget(check);
@@ -421,10 +417,10 @@ void StudyOverview::rebuild()
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
     auto* close = new QToolButton(top);
-    close->setText(QStringLiteral("✕"));
+    setStudyIconFace(close, StudyIcons::close, 24);
     close->setToolTip(studyText("general.close"));
     close->setAccessibleName(studyText("general.close"));
-    close->setStyleSheet(QStringLiteral("color: white; font-size: 20px; border: none;"));
+    close->setStyleSheet(QStringLiteral("color: white; border: none;"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
@@ -450,9 +446,7 @@ void StudyOverview::rebuild()
         rows->setContentsMargins(0, 0, 0, 0);
         for (const QString& objective : m_plan.objectives()) {
             auto* row = new QHBoxLayout;
-            auto* target = studyLabel(QStringLiteral("◎"), 16, 700, list, StudyFlowTheme::accent);
-            target->setWordWrap(false);
-            row->addWidget(target);
+            row->addWidget(studyIcon(StudyIcons::trackChanges, 18, list, StudyFlowTheme::accent));
             row->addWidget(studyLabel(objective, 15, 400, list), 1);
             rows->addLayout(row);
         }

@@ -1,4 +1,5 @@
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
+#include "support/symbol_texts.h"
 
 #include "presentation/providers/team/study_world.h"
 #include "presentation/routing/app_router.h"
@@ -149,6 +150,8 @@ TEST_F(ExerciseSessionScreenTest, APlanThatCannotBePlannedKeepsItsRingAndCloseLe
     EXPECT_NEAR(middle.y(), screen()->height() / 2, 2);
     auto* close = host->findChild<QToolButton*>();
     ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->icon().isNull()) << "the close icon";
+    EXPECT_EQ(test::symbolTextsUnder(*host), QStringList());
     close->click();
     pump();
     EXPECT_EQ(screen(), nullptr);

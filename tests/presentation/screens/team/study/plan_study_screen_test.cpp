@@ -1,4 +1,5 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
+#include "support/symbol_texts.h"
 
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -147,6 +148,7 @@ TEST_F(PlanStudyScreenTest, AnUnknownPlanShowsPlanNotFoundWithBackToHome)
     open(QStringLiteral("no-such-plan"));
     EXPECT_TRUE(shows(QStringLiteral("Plan Not Found")));
     EXPECT_NE(button(QStringLiteral("Back to home")), nullptr);
+    EXPECT_EQ(test::symbolTextsUnder(*host), QStringList()) << "the book is an icon";
 }
 
 TEST_F(PlanStudyScreenTest, TheOverviewOpensTheFeedAndKeysTurnPagesButNotPastTheEnds)
@@ -157,8 +159,10 @@ TEST_F(PlanStudyScreenTest, TheOverviewOpensTheFeedAndKeysTurnPagesButNotPastThe
     EXPECT_FALSE(screen->feedOpen());
     EXPECT_TRUE(shows(QStringLiteral("Plan")));
     EXPECT_TRUE(shows(QStringLiteral("0 of 3 steps · then the check")));
+    EXPECT_EQ(test::symbolTextsUnder(*host), QStringList()) << "the overview";
     click(button(QStringLiteral("Start")));
     ASSERT_TRUE(screen->feedOpen());
+    EXPECT_EQ(test::symbolTextsUnder(*host), QStringList()) << "the feed, its card and arrows";
     EXPECT_EQ(screen->pages().size(), 4u);
     EXPECT_EQ(screen->currentPage(), 0);
     EXPECT_EQ(views->startsOf(QStringLiteral("s1")), 1) << "the first play's view starts";

@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/study/study_feed_card.h"
+#include "support/symbol_texts.h"
 
 #include "presentation/providers/team/study/study_swipe_hint_seen.h"
 #include "presentation/providers/team/study_world.h"
@@ -309,6 +310,8 @@ TEST_F(StudyFeedCardTest, AskingTheCoachSendsTheTrimmedNoteOrNone)
         if (b->toolTip() == QStringLiteral("Ask your coach"))
             ask = b;
     ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->text(), QString(QChar(0xE887))) << "the help icon";
+    EXPECT_EQ(test::symbolTextsUnder(*card), QStringList()) << "the rail and the chips";
     struct Case {
         const char* written;
         const char* pressed;

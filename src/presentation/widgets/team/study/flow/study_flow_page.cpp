@@ -2,11 +2,13 @@
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
 #include "presentation/widgets/team/study/study_feed_pager.h"
 
 #include "domain/planning/plan_step.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -79,6 +81,19 @@ QLabel* studyLabel(const QString& text, int px, int weight, QWidget* parent, QRg
                              .arg(px)
                              .arg(weight));
     return label;
+}
+
+IconLabel* studyIcon(char32_t codePoint, int px, QWidget* parent, QRgb color)
+{
+    auto* icon = new IconLabel(codePoint, px, parent);
+    icon->setColor(QColor::fromRgba(color));
+    return icon;
+}
+
+void setStudyIconFace(QAbstractButton* button, char32_t codePoint, int px)
+{
+    button->setText(QString::fromUcs4(&codePoint, 1));
+    button->setFont(iconFont(px));
 }
 
 QLabel* studyEyebrow(const QString& text, std::optional<QRgb> color, QWidget* parent)

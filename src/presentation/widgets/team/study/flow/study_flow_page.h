@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -25,6 +26,26 @@ class QVBoxLayout;
 namespace velmora {
 
 struct AppTheme;
+class IconLabel;
+
+// The icon font's glyphs the study pages draw.
+namespace StudyIcons {
+inline constexpr char32_t screenRotation = 0xE1C1;
+inline constexpr char32_t openInNew = 0xE89E;
+inline constexpr char32_t forum = 0xE0BF;
+inline constexpr char32_t help = 0xE887;
+inline constexpr char32_t menuBook = 0xEA19;
+inline constexpr char32_t lock = 0xE897;
+inline constexpr char32_t trophy = 0xEA23;
+inline constexpr char32_t schedule = 0xE8B5;
+inline constexpr char32_t close = 0xE5CD;
+inline constexpr char32_t keyboardArrowUp = 0xE316;
+inline constexpr char32_t keyboardArrowDown = 0xE313;
+inline constexpr char32_t arrowUpward = 0xE5D8;
+inline constexpr char32_t arrowDownward = 0xE5DB;
+inline constexpr char32_t check = 0xE5CA;
+inline constexpr char32_t trackChanges = 0xE8E1;
+} // namespace StudyIcons
 
 // The dark ground of every study page and the colours that carry meaning on it.
 struct StudyFlowTheme {
@@ -37,6 +58,13 @@ struct StudyFlowTheme {
     // Puts a widget on the study surface under that theme's palette.
     static void apply(QWidget* widget);
 };
+
+// One glyph of the icon font, `px` square, in `color`.
+IconLabel* studyIcon(
+    char32_t codePoint, int px, QWidget* parent = nullptr, QRgb color = 0xFFFFFFFF);
+// Gives a button one glyph of the icon font as its face; its style sheet keeps the colour and
+// must not set a font size, which would drop the icon font.
+void setStudyIconFace(QAbstractButton* button, char32_t codePoint, int px);
 
 // The text in capitals, bold, spaced out, in `color` (the accent when none).
 QLabel* studyEyebrow(

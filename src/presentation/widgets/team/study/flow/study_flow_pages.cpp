@@ -1,5 +1,6 @@
 #include "presentation/widgets/team/study/flow/study_flow_pages.h"
 
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
 #include "domain/planning/plan_step.h"
@@ -224,9 +225,8 @@ std::vector<const PlayStop*> StudySummaryPage::toRevisit(
 
 void StudySummaryPage::build(QVBoxLayout* column)
 {
-    auto* trophy = studyLabel(QStringLiteral("★"), 48, 400, this, StudyFlowTheme::accent);
-    trophy->setAlignment(Qt::AlignLeft);
-    column->addWidget(trophy);
+    column->addWidget(
+        studyIcon(StudyIcons::trophy, 48, this, StudyFlowTheme::accent), 0, Qt::AlignLeft);
     column->addWidget(studyEyebrow(studyText("study.flow.summaryEyebrow"), {}, this));
     column->addWidget(studyLabel(studyText("study.flow.summaryTitle"), 26, 700, this));
     if (checkTaken(m_check)) {
