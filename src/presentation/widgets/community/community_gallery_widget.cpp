@@ -553,16 +553,17 @@ bool CommunityGalleryWidget::eventFilter(QObject* watched, QEvent* event)
     // A press on the first card dragged down by the pull distance pulls the feed fresh, as a
     // wheel turned up there does.
     if (watched == m_content && m_shows == Shows::pager) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // Read as a mouse event only in the mouse cases: the filter sees every event.
+        const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             m_dragFrom.reset();
-            if (mouse->button() == Qt::LeftButton && m_currentPage == 0)
-                m_dragFrom = mouse->globalPosition().y();
+            if (mouse()->button() == Qt::LeftButton && m_currentPage == 0)
+                m_dragFrom = mouse()->globalPosition().y();
             break;
         case QEvent::MouseMove:
-            if (m_dragFrom && (mouse->buttons() & Qt::LeftButton)
-                && mouse->globalPosition().y() - *m_dragFrom >= PullRefreshWatch::kPullDistance) {
+            if (m_dragFrom && (mouse()->buttons() & Qt::LeftButton)
+                && mouse()->globalPosition().y() - *m_dragFrom >= PullRefreshWatch::kPullDistance) {
                 m_dragFrom.reset();
                 pullToRefresh();
             }
