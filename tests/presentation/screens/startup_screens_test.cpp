@@ -20,6 +20,7 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/input_modality.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -498,7 +499,7 @@ TEST_F(ScreenTest, ConsentDialogButtonsStoreTheAnswer)
         SCOPED_TRACE(c.button);
         m_engine.box(QStringLiteral("metadata"))->clear();
         const Task<void> shown = AnalyticsConsentDialog::show(container(), &host);
-        auto* dialog = host.findChild<AnalyticsConsentDialog*>();
+        auto* dialog = findWidget<AnalyticsConsentDialog>(&host);
         ASSERT_TRUE(dialog);
         EXPECT_FALSE(dialog->usageSwitch()->isChecked());
         EXPECT_FALSE(dialog->crashSwitch()->isChecked());

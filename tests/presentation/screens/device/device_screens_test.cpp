@@ -472,7 +472,7 @@ TEST_F(DeviceListScreen, AWheelPulledUpAtTheTopOfTheListReloadsIt)
     sessions->rows
         = { row(QStringLiteral("device_this"), QStringLiteral("Desk"), now(), "active", true) };
     openSignedIn(QStringLiteral("/devices"));
-    auto* area = screen()->findChild<PullRefreshArea*>();
+    auto* area = findWidget<PullRefreshArea>(screen());
     ASSERT_NE(area, nullptr);
     sessions->rows.push_back(row(QStringLiteral("device_b"), QStringLiteral("Laptop"), now()));
     const QPointF at(20, 20);

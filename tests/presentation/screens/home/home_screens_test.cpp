@@ -615,7 +615,7 @@ TEST_P(PlayerImportTest, ScanACodeAndTheRailsAddPlaysOpenTheImport)
     const int reads = *libraryReads;
     button->click();
     settle();
-    auto* dialog = host->findChild<ImportStrategyDialog*>();
+    auto* dialog = findWidget<ImportStrategyDialog>(host.get());
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     // Closed with Escape, without a play.
@@ -641,7 +641,7 @@ TEST_F(HomeScreensTest, AskMyCoachOpensTheShareSheetWithTheMessage)
     showPlayerHome();
     buttonNamed(QStringLiteral("ask-my-coach"))->click();
     settle();
-    auto* sheet = host->findChild<ShareSheetPanel*>();
+    auto* sheet = findWidget<ShareSheetPanel>(host.get());
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     QStringList texts;

@@ -1,4 +1,5 @@
 #include "library_fixture.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include "data/providers/recovery_providers.h"
 #include "data/providers/sync/library_sync.h"
@@ -696,7 +697,7 @@ TEST_F(LibraryScreen, TeamTabHoldsTheTeamHub)
     open(2);
     auto* team = screen->findChild<QWidget*>(QStringLiteral("teamTab"));
     ASSERT_NE(team, nullptr);
-    EXPECT_NE(team->findChild<TeamHubView*>(), nullptr);
+    EXPECT_NE(findWidget<TeamHubView>(team), nullptr);
     QStringList texts;
     for (QLabel* label : team->findChildren<QLabel*>())
         texts.append(label->text());

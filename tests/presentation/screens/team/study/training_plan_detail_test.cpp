@@ -210,7 +210,7 @@ TEST_P(PlanDetailRefreshTest, TheBarsRefreshAndF5ReloadThePlans)
     reload->click();
     settle();
     EXPECT_EQ(*planReads, before + 1);
-    auto* page = host->findChild<TrainingPlanDetailScreen*>();
+    auto* page = findWidget<TrainingPlanDetailScreen>(host.get());
     ASSERT_NE(page, nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(page, &press);
