@@ -14,7 +14,9 @@ head -c 1048576 /dev/urandom > "$work/data.bin"
 release() {
   local dir=$1 version=$2 binary=$3
   mkdir -p "$dir/assets"
-  install -m 0755 "$binary" "$dir/velmora"
+  # Stripped: a sanitizer build's debug information makes the packages hundreds of megabytes,
+  # which only slows the packing and the delta down.
+  install -s -m 0755 "$binary" "$dir/velmora"
   cp "$work/data.bin" "$dir/assets/data.bin"
   printf '<package><metadata><id>Velmora</id><version>%s</version></metadata></package>\n' "$version" > "$dir/sq.version"
 }
@@ -59,7 +61,7 @@ grep -q "staged 2.0.0 Velmora-2.0.0-full.nupkg" "$work/report" || fail "nothing 
 wait_for "$work/report" "reconciled applied 1.0.0 2.0.0"
 wait_for "$work/report" "whats-new 2.0.0"
 grep -q "running 2.0.0" "$work/report" || fail "2.0.0 did not run"
-cmp -s "$work/root/current/velmora" "$app2" || fail "current/ does not hold 2.0.0"
+cmp -s "$work/root/current/velmora" "$work/v2/velmora" || fail "current/ does not hold 2.0.0"
 [ ! -e "$work/root/current.new" ] && [ ! -e "$work/root/current.old" ] || fail "folders left over"
 grep -q "GET /feed/linux/Velmora-2.0.0-delta.nupkg" "$work/server.log" || fail "the delta was not served"
 if grep -q "GET /feed/linux/Velmora-2.0.0-full.nupkg" "$work/server.log"; then fail "the full package was served"; fi
@@ -77,11 +79,11 @@ install_root "$work/root2"
 HANDOFF_FEED="http://127.0.0.1:$port/tampered/" HANDOFF_STATE="$work/state2" HANDOFF_REPORT="$work/report2" \
   "$work/root2/current/velmora" > "$work/app2.log" 2>&1 || true
 grep -q "^failed verify" "$work/report2" || fail "a tampered package was not refused at verify"
-cmp -s "$work/root2/current/velmora" "$app1" || fail "1.0.0 was replaced"
+cmp -s "$work/root2/current/velmora" "$work/v1/velmora" || fail "1.0.0 was replaced"
 publish "$work/foreign" "$work/foreign.key"
 install_root "$work/root3"
 HANDOFF_FEED="http://127.0.0.1:$port/foreign/" HANDOFF_STATE="$work/state3" HANDOFF_REPORT="$work/report3" \
   "$work/root3/current/velmora" > "$work/app3.log" 2>&1 || true
 grep -q "^failed signature: no pinned key signed" "$work/report3" || fail "a foreign signature was not refused"
-cmp -s "$work/root3/current/velmora" "$app1" || fail "1.0.0 was replaced"
+cmp -s "$work/root3/current/velmora" "$work/v1/velmora" || fail "1.0.0 was replaced"
 echo "update_handoff: passed"
