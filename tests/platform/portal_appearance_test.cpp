@@ -99,8 +99,9 @@ protected:
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         ASSERT_TRUE(m_server->send(signal));
         ASSERT_TRUE(pumpUntil([&] { return m_counter->count > before; }));
-        // Both receivers' deliveries were posted together; let the other one run too.
-        QCoreApplication::processEvents();
+        // The appearance listens on a connection of its own, whose delivery may come a moment
+        // later on a busy machine: give it that moment.
+        pumpUntil([] { return false; }, 100);
     }
 
     VirtualScheduler m_clock;
