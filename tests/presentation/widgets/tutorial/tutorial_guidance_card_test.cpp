@@ -633,6 +633,14 @@ public:
         drainMicrotasks();
     }
 
+    // Reads still unanswered when a test ends: their awaiters hold the store, which holds their
+    // replies, so they would never let go of each other.
+    void dropPending()
+    {
+        pending.clear();
+        drainMicrotasks();
+    }
+
     QMap<QString, bool> flags;
     bool failWrites = false;
     std::vector<std::function<void()>> pending;
@@ -661,6 +669,7 @@ TEST(TutorialCompletionStored, TheMapSaysWhenItHoldsTheStoredFlags)
     store->answer();
     EXPECT_TRUE(reset.isReady());
     EXPECT_TRUE(container.read(tutorialCompletionLoadedProvider));
+    store->dropPending();
 }
 
 TEST(TutorialCompletionStored, FlagsOutliveTheSessionAndAFailedWriteChangesNothing)
@@ -707,6 +716,7 @@ TEST(TutorialCompletionStored, FlagsOutliveTheSessionAndAFailedWriteChangesNothi
     EXPECT_TRUE(container.read(tutorialCompletionProvider).isEmpty());
     EXPECT_TRUE(store->flags.value(QStringLiteral("explore_strategy")))
         << "the player's flags stay";
+    store->dropPending();
 }
 
 // The flags in the metadata of a real library on disk, closed and opened again between runs.
