@@ -103,6 +103,22 @@ template<typename Job> Task<Job> runSlice(bool offThread, Job (*slice)(Job), Job
     return Task<Job>::ready(slice(std::move(job)));
 }
 
+// Runs `slice` until the job's position reaches `total`, reporting `step` for each position a
+// slice passed, in order, once that slice is back.
+template<typename Job>
+Task<Job> runSlices(bool offThread, Job (*slice)(Job), Job job, int64_t total, BackupStep step,
+    BackupProgressCallback progress)
+{
+    while (job.next < total) {
+        const int64_t from = job.next;
+        Task<Job> running = runSlice(offThread, slice, std::move(job));
+        job = co_await running;
+        for (int64_t i = from; i < job.next; ++i)
+            report(progress, step, i, total);
+    }
+    co_return job;
+}
+
 // One record of the plan to add.
 struct RestoreStep {
     BackupKind kind;
@@ -162,14 +178,10 @@ Task<BackupFile> BackupService::create(
     // off the UI thread, slice by slice; each slice's records are reported in order once it is
     // back, so the dialog repaints between slices.
     const int64_t total = counts.total();
-    Packing packing { std::move(contents), std::make_unique<BackupWriter>(cipher.get()), 0 };
-    while (packing.next < total) {
-        const int64_t from = packing.next;
-        Task<Packing> slice = runSlice(m_options.offThread, &packSlice, std::move(packing));
-        packing = co_await slice;
-        for (int64_t i = from; i < packing.next; ++i)
-            report(progress, BackupStep::pack, i, total);
-    }
+    Task<Packing> packed = runSlices(m_options.offThread, &packSlice,
+        Packing { std::move(contents), std::make_unique<BackupWriter>(cipher.get()), 0 }, total,
+        BackupStep::pack, progress);
+    Packing packing = co_await packed;
 
     const DateTime now = m_options.clock();
     const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
@@ -203,14 +215,9 @@ Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader>& reade
     }
     // Off the UI thread, slice by slice, as packing is; progress in entry order.
     const auto total = static_cast<int64_t>(reader->entries().size());
-    Reading reading { std::move(reader), cipher.get(), {}, {}, 0 };
-    while (reading.next < total) {
-        const int64_t from = reading.next;
-        Task<Reading> slice = runSlice(m_options.offThread, &readSlice, std::move(reading));
-        reading = co_await slice;
-        for (int64_t i = from; i < reading.next; ++i)
-            report(progress, BackupStep::read, i, total);
-    }
+    Task<Reading> read = runSlices(m_options.offThread, &readSlice,
+        Reading { std::move(reader), cipher.get(), {}, {}, 0 }, total, BackupStep::read, progress);
+    Reading reading = co_await read;
     reader = std::move(reading.reader);
     skipped.insert(skipped.end(), reading.skipped.begin(), reading.skipped.end());
     if (cipher)
