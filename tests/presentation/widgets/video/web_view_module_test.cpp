@@ -57,8 +57,9 @@ TEST(WebViewModule, AMissingOrUnusableModuleLeavesThePlayerOnItsErrorFace)
         c.place(QDir(folder.path()).filePath(QString::fromLatin1(kWebViewModuleFile)));
         auto module = std::make_shared<WebViewModule>(folder.path());
         state::ProviderContainer container;
-        container.notifier(embeddedVideoBackendProvider)
-            ->setState(videoBackendFactory([module] { return module->makeBackend(); }));
+        container.notifier(embeddedVideoBackendProvider)->setState(videoBackendFactory([module] {
+            return module->makeBackend();
+        }));
         YoutubeEmbedWidget player(container, { .videoId = "abcdefghijk" }, true);
         for (int i = 0; i < 3; ++i) {
             drainMicrotasks();
