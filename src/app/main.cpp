@@ -1,15 +1,16 @@
 #include "app/startup.h"
 
 #ifdef VELMORA_WEBENGINE
-#include "webengine_view/web_engine_player_view.h"
+#include "presentation/widgets/video/web_view_module.h"
 #endif
 
 int main(int argc, char** argv)
 {
     velmora::app::StartupOptions options;
 #ifdef VELMORA_WEBENGINE
-    options.beforeApplication = velmora::prepareWebEngineStartup;
-    options.videoBackend = velmora::makeWebEngineVideoBackend;
+    options.beforeApplication = velmora::prepareWebViewModule;
+    options.videoBackend
+        = [module = std::make_shared<velmora::WebViewModule>()] { return module->makeBackend(); };
 #endif
     return velmora::app::runApplication(argc, argv, std::move(options));
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <mutex>
 
 namespace velmora::i18n {
 
@@ -136,9 +137,7 @@ LanguageTable::LanguageTable(
     for (const auto& chunk : chunks)
         for (const TextEntry& entry : chunk)
             m_entries.push_back(&entry);
-    if (locale == AppLocale::en) {
-        m_keyIndex = std::make_shared<const KeyIndex>(m_entries);
-    } else {
+    if (locale != AppLocale::en) {
         const LanguageTable& base = englishTable();
         if (base.size() != size())
             throw FormatError(QStringLiteral("Text table of %1 has %2 keys, English has %3")
@@ -151,7 +150,7 @@ LanguageTable::LanguageTable(
                 throw FormatError(QStringLiteral("Text table of %1 differs from English at a key")
                                       .arg(languageCode(locale)),
                     view(base.entry(i).key).toString());
-        m_keyIndex = base.m_keyIndex;
+        m_indexOwner = &base;
     }
     m_slots.reserve(m_entries.size());
     for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -161,14 +160,34 @@ LanguageTable::LanguageTable(
     }
 }
 
+LanguageTable::~LanguageTable() = default;
+
+const LanguageTable::KeyIndex& LanguageTable::keyIndex() const
+{
+    if (const KeyIndex* built = m_indexOwner->m_keyIndex.load(std::memory_order_acquire))
+        return *built;
+    return m_indexOwner->buildKeyIndex();
+}
+
+const LanguageTable::KeyIndex& LanguageTable::buildKeyIndex() const
+{
+    static std::mutex building;
+    const std::lock_guard lock(building);
+    if (!m_ownedIndex) {
+        m_ownedIndex = std::make_unique<const KeyIndex>(m_entries);
+        m_keyIndex.store(m_ownedIndex.get(), std::memory_order_release);
+    }
+    return *m_ownedIndex;
+}
+
 int LanguageTable::indexOf(QStringView keyPath) const
 {
-    return m_keyIndex->find(keyPath);
+    return keyIndex().find(keyPath);
 }
 
 const LanguageTable::KeySlot* LanguageTable::find(QStringView keyPath) const
 {
-    const int index = m_keyIndex->find(keyPath);
+    const int index = keyIndex().find(keyPath);
     return index < 0 ? nullptr : &m_slots[static_cast<size_t>(index)];
 }
 

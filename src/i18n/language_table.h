@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -79,6 +80,7 @@ public:
     // Throws FormatError when a non-English table's keys are not the English keys in order.
     LanguageTable(
         AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks);
+    ~LanguageTable();
     LanguageTable(const LanguageTable&) = delete;
     LanguageTable& operator=(const LanguageTable&) = delete;
 
@@ -102,12 +104,19 @@ public:
     const KeySlot* find(QStringView keyPath) const;
 
 private:
+    struct KeyIndex;
+    // The key index, built at the first lookup (not at start-up, before the first frame) and
+    // kept; the other languages use the English one (same keys, same order).
+    const KeyIndex& keyIndex() const;
+    const KeyIndex& buildKeyIndex() const;
+
     AppLocale m_locale;
     PluralRule m_rule;
     std::vector<const TextEntry*> m_entries;
-    struct KeyIndex;
-    // The key index, built for English and shared by the other languages (same keys, same order).
-    std::shared_ptr<const KeyIndex> m_keyIndex;
+    // The table whose index this one uses: this one for English.
+    const LanguageTable* m_indexOwner = this;
+    mutable std::atomic<const KeyIndex*> m_keyIndex { nullptr };
+    mutable std::unique_ptr<const KeyIndex> m_ownedIndex;
     std::vector<KeySlot> m_slots;
 };
 

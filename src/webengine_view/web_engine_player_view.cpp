@@ -2,7 +2,8 @@
 
 #include "webengine_view/player_channel_object.h"
 
-#include <QApplication>
+#include "presentation/widgets/video/web_view_module.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QWebChannel>
@@ -12,16 +13,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 namespace velmora {
-
-void prepareWebEngineStartup()
-{
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
 
 namespace {
 
@@ -173,9 +165,12 @@ QWidget* WebEnginePlayerView::widget() const
     return m_parts->view;
 }
 
-std::unique_ptr<EmbeddedVideoBackend> makeWebEngineVideoBackend()
-{
-    return std::make_unique<WebPageVideoBackend>(std::make_unique<WebEnginePlayerView>());
-}
-
 } // namespace velmora
+
+// The module's entry, found by name by the application (WebViewModule).
+extern "C" Q_DECL_EXPORT velmora::PlayerWebView* velmoraCreatePlayerWebView1()
+{
+    static_assert(
+        std::is_same_v<decltype(&velmoraCreatePlayerWebView1), velmora::CreatePlayerWebView>);
+    return new velmora::WebEnginePlayerView();
+}

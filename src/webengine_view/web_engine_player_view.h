@@ -1,15 +1,10 @@
 #pragma once
 
-#include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/player_web_view.h"
 
 #include <memory>
 
 namespace velmora {
-
-// Before the application object: contexts shared with the web view's GPU process, and, as root
-// (as CI runs), the web engine's own sandbox off, without which it does not start.
-void prepareWebEngineStartup();
 
 // The player page in Qt WebEngine: a black QWebEngineView whose page reaches the application
 // through a QWebChannel object VelmoraYT (postMessage of a text). Posts made before the channel
@@ -27,8 +22,5 @@ private:
     class Parts;
     std::unique_ptr<Parts> m_parts;
 };
-
-// The application's back end: a player page in a WebEnginePlayerView.
-std::unique_ptr<EmbeddedVideoBackend> makeWebEngineVideoBackend();
 
 } // namespace velmora

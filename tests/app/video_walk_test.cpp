@@ -1,6 +1,14 @@
 #include "app_walk.h"
 
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
+#include "presentation/widgets/video/web_view_module.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace velmora::testing {
 namespace {
@@ -184,6 +192,69 @@ TEST_F(VideoWalk, ANewCoachFinishesTheVideoLessonWithoutSkipping)
     EXPECT_TRUE(waitGone(title("play_pause"), 5));
     EXPECT_TRUE(waitGone(QStringLiteral("Skip"), 5));
     shot(QStringLiteral("pace-lesson-done"));
+}
+
+// The outside player as users get it: the video tab loads the web view module beside velmora at
+// the first video, and a velmora without it shows the player's error face and says why, instead
+// of crashing or loading forever.
+class RealPlayerWalk : public AppWalk {
+protected:
+    // From a new coach's home to the Video tab of a built-in play with a video attached.
+    static ::testing::AssertionResult attachVideo(WalkedApp& app)
+    {
+        if (auto walked = walkLines(app,
+                { QStringLiteral("click Playbook"), QStringLiteral("wait Plays 20"),
+                    QStringLiteral("click Plays"), QStringLiteral("wait Basic Attack 20"),
+                    QStringLiteral("click Basic Attack") });
+            !walked)
+            return walked;
+        if (auto opened = walkToLocation(app, QStringLiteral("/strategy-editor?")); !opened)
+            return opened;
+        // The side panel may start folded away: its handle opens it.
+        if (!app.send(QStringLiteral("wait Video 5")).startsWith(u"ok"))
+            app.send(QStringLiteral("click Show properties"));
+        return walkLines(app,
+            { QStringLiteral("wait Video 20"), QStringLiteral("click Video"),
+                QStringLiteral("wait Attach Video 20"), QStringLiteral("click Attach Video"),
+                QStringLiteral("click https://www.youtube.com/watch?v=..."),
+                QStringLiteral("type https://youtu.be/abcdefghijk"),
+                QStringLiteral("click Attach Video"), QStringLiteral("wait Linked frames 20") });
+    }
+};
+
+TEST_F(RealPlayerWalk, TheVideoTabLoadsTheWebViewModuleOrSaysItCannotPlay)
+{
+    const QString cannotStart = QStringLiteral("The video player cannot start");
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(attachVideo(app()));
+    app().settle(3);
+    shot(QStringLiteral("real-player-video-tab"));
+    EXPECT_FALSE(app().errors().contains(cannotStart)) << app().errors().toStdString();
+    ASSERT_TRUE(app().isRunning());
+
+    // The same build without its module beside it: a hard link to the executable in a folder of
+    // its own (the module is looked for beside the path the process was started from; a
+    // symbolic link would lead back to the build's folder).
+    QTemporaryDir bare;
+    const QString executable = QDir(bare.path()).filePath(QStringLiteral("velmora"));
+    const QString built = QStringLiteral(VELMORA_EXE);
+    ASSERT_TRUE(
+        ::link(QFile::encodeName(built).constData(), QFile::encodeName(executable).constData()) == 0
+        || QFile::copy(built, executable));
+    ASSERT_FALSE(
+        QFileInfo::exists(QDir(bare.path()).filePath(QString::fromLatin1(kWebViewModuleFile))));
+    WalkedApp::Options options = walkOptions();
+    options.executable = executable;
+    WalkedApp without(options);
+    QString error;
+    ASSERT_TRUE(without.start(firstScreenText(), &error)) << error.toStdString();
+    ASSERT_TRUE(walkAsNewCoach(without, QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(attachVideo(without));
+    ASSERT_TRUE(walkLines(without, { QStringLiteral("wait Open in browser 20") }));
+    without.shot(QStringLiteral("real-player-without-module"));
+    EXPECT_TRUE(without.errors().contains(cannotStart)) << without.errors().toStdString();
+    EXPECT_TRUE(without.errors().contains(QString::fromLatin1(kWebViewModuleFile)));
+    EXPECT_TRUE(without.isRunning());
 }
 
 } // namespace

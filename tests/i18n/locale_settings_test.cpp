@@ -13,6 +13,9 @@
 
 #include <QDate>
 
+#include <atomic>
+#include <thread>
+
 namespace velmora::i18n {
 namespace {
 
@@ -312,6 +315,35 @@ TEST(LanguageTableTest, RejectsATableThatDiffersFromTheEnglishKeys)
     std::swap(renamed.front(), renamed.back()); // same count, one key not the English one
     const std::vector<std::span<const TextEntry>> wrong { std::span<const TextEntry>(renamed) };
     EXPECT_THROW(LanguageTable(AppLocale::de, englishPluralRule, wrong), FormatError);
+}
+
+// The key index is built at the first lookup: threads that look keys up at once all find them,
+// in an English table and in another language's table over the same keys, and a key the table
+// lacks stays missing.
+TEST(LanguageTableTest, FirstLookupsFromManyThreadsAgree)
+{
+    const std::vector<std::span<const TextEntry>> chunks = englishEntries();
+    const LanguageTable english(AppLocale::en, englishPluralRule, chunks);
+    const LanguageTable german(AppLocale::de, englishPluralRule, chunks);
+    ASSERT_GT(english.size(), 100);
+    const std::vector<int> picked { 0, 1, english.size() / 2, english.size() - 1 };
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong { 0 };
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            const LanguageTable& table = t % 2 ? german : english;
+            for (const int i : picked) {
+                const std::u16string_view key = table.entry(i).key;
+                if (table.indexOf(QStringView(key.data(), qsizetype(key.size()))) != i)
+                    ++wrong;
+            }
+            if (table.indexOf(u"app.no_such_key") != -1 || table.find(u"app.no_such_key"))
+                ++wrong;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(GlobalLocaleTest, TheCurrentTreeAndTheFormattingLocale)

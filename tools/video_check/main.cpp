@@ -4,10 +4,13 @@
 // must be gone and the player ready or showing its error:
 //   video-check: ready after N ms
 //   video-check: error C after N ms
-// A player still loading, or neither ready nor failed, by then is a hang: exit status 1.
+// A player still loading, or neither ready nor failed, by then is a hang: exit status 1. On the
+// application's back end the web view module must load ("video-check: web view module loaded",
+// or "video-check: no web view module: REASON" and exit status 1).
 
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/player_web_view.h"
+#include "presentation/widgets/video/web_view_module.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 
 #include "domain/video/youtube_playback.h"
@@ -21,16 +24,12 @@
 
 #include <cstdio>
 
-#ifdef VELMORA_WEBENGINE
-#include "webengine_view/web_engine_player_view.h"
-#endif
-
 using namespace velmora;
 
 int main(int argc, char** argv)
 {
-#ifdef VELMORA_WEBENGINE
-    prepareWebEngineStartup();
+#ifdef VELMORA_WEB_VIEW_FOLDER
+    prepareWebViewModule();
 #endif
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
@@ -38,6 +37,7 @@ int main(int argc, char** argv)
     const bool offline = arguments.removeAll(QStringLiteral("--offline")) > 0;
     const QString videoId = arguments.value(0, QStringLiteral("abcdefghijk"));
     state::ProviderContainer container;
+    std::shared_ptr<WebViewModule> module;
     if (simulated || offline) {
         container.notifier(embeddedVideoBackendProvider)
             ->setState(videoBackendFactory([offline]() -> std::unique_ptr<EmbeddedVideoBackend> {
@@ -46,12 +46,20 @@ int main(int argc, char** argv)
                         SimulatedPlayerWebView::Options { .offline = offline }));
             }));
     } else {
-#ifdef VELMORA_WEBENGINE
-        container.notifier(embeddedVideoBackendProvider)
-            ->setState(videoBackendFactory(makeWebEngineVideoBackend));
+#ifdef VELMORA_WEB_VIEW_FOLDER
+        module = std::make_shared<WebViewModule>(QStringLiteral(VELMORA_WEB_VIEW_FOLDER));
+        container.notifier(embeddedVideoBackendProvider)->setState(videoBackendFactory([module] {
+            return module->makeBackend();
+        }));
 #endif
     }
     YoutubeEmbedWidget player(container, { .videoId = videoId }, true);
+    if (module && !module->loaded()) {
+        std::printf("video-check: no web view module: %s\n", qUtf8Printable(module->error()));
+        return 1;
+    }
+    if (module)
+        std::printf("video-check: web view module loaded\n");
     player.resize(640, 360);
     player.show();
     QElapsedTimer clock;

@@ -106,6 +106,10 @@ template<typename Cache> Task<MetadataList> buildEntries(Cache& self, Ref ref, E
     auto* buffer = &intake->buffer;
 
     Repository repository = co_await initializedStorage(ref);
+    // A build replaced while the storage opened (the role and the viewer settle as a screen
+    // opens) reads nothing: its outcome is dropped, and the whole list is the open's largest read.
+    if (!ref.mounted())
+        co_return MetadataList {};
     // Two statements: a co_await inside a conditional expression is miscompiled by GCC 12.
     MetadataList list;
     if (kind == EntryKind::plays)

@@ -362,8 +362,13 @@ void SettingsScreen::showBody(Body body, bool anew)
         buildPage();
         break;
     }
+    // Made current, the body would lay its whole page out at once; while the screen is not on
+    // screen yet that pass is at a size it will not have, and showing lays it out again.
+    const bool laysOutNow = isVisible();
+    centre->setEnabled(laysOutNow);
     m_stack->addWidget(holder);
     m_stack->setCurrentWidget(holder);
+    centre->setEnabled(true);
 }
 
 void SettingsScreen::buildPage()

@@ -18,16 +18,6 @@
 
 namespace velmora {
 
-void PlayerWebView::paint(QPainter& painter, const QRect& area) const
-{
-    painter.fillRect(area, Qt::black);
-}
-
-bool opensInSystemBrowser(const QUrl& url)
-{
-    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
-}
-
 QString playerScript(const char* function, double value)
 {
     // Whole numbers keep their ".0", as the page's callers write them.

@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/video/embedded_video_backend.h"
 
+#include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QPainter;
-class QRect;
 class QWidget;
 
 namespace velmora {
@@ -20,7 +20,8 @@ class YoutubeEmbedServer;
 // The desktop web view that shows a player page: loads an address, runs one-line scripts and
 // hands over what the page posts on its VelmoraYT channel. Its main frame stays on the origin of
 // the address it was given; a new window or another address goes to the system browser, and
-// then only an https one. UI thread.
+// then only an https one. Defined here whole: the web view module derives from it without
+// linking the application. UI thread.
 class PlayerWebView {
 public:
     struct Callbacks {
@@ -36,7 +37,10 @@ public:
     virtual void runScript(const QString& script) = 0;
     // The native widget that shows the page; none for a view that paints.
     virtual QWidget* widget() const { return nullptr; }
-    virtual void paint(QPainter& painter, const QRect& area) const;
+    virtual void paint(QPainter& painter, const QRect& area) const
+    {
+        painter.fillRect(area, Qt::black);
+    }
 
 protected:
     const Callbacks& callbacks() const { return m_callbacks; }
@@ -46,7 +50,10 @@ private:
 };
 
 // True when `url` may be shown in a browser outside the application: https only.
-bool opensInSystemBrowser(const QUrl& url);
+inline bool opensInSystemBrowser(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
+}
 
 // The back end of a player page: starts the page server, loads the page into its web view and
 // runs the page functions (ytSeek, ytCue, ytPlay, ytPause, ytRate). A server that cannot start
