@@ -207,18 +207,22 @@ struct BoxOpenScan : Timed {
 };
 
 // AES-256-CBC over every value with a fresh vector per value, one context with its key schedule
-// kept. Key, context and the sealed inputs are made once, outside the timed run().
+// kept. Key, context and the sealed inputs are made once, outside the timed run(). Opening hands
+// the running context each value's vector as one block more, as the box does, instead of setting
+// the context up again for every value: the fastest way the library offers.
 class AesOverValues {
 public:
     AesOverValues(const Workload& w, bool decrypt)
-        : m_values(w.values)
-        , m_decrypt(decrypt)
+        : m_decrypt(decrypt)
         , m_ctx(EVP_CIPHER_CTX_new())
         , m_out(kValueSize + 64)
     {
         RAND_bytes(m_key, 32);
+        // Sealing takes each value as the box encodes it (type byte, count, bytes); opening
+        // takes a vector and the sealed value.
         for (const QByteArray& v : w.values)
-            m_sealed.push_back(QByteArray(v.size() + 32 + 5, '\0'));
+            m_inputs.push_back(
+                decrypt ? QByteArray(v.size() + 32 + 5, '\0') : QByteArray(5, '\x05') + v);
     }
     ~AesOverValues() { EVP_CIPHER_CTX_free(m_ctx); }
     AesOverValues(const AesOverValues&) = delete;
@@ -226,23 +230,22 @@ public:
 
     void run()
     {
-        if (m_decrypt)
+        if (m_decrypt) {
             EVP_DecryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr);
-        else
+            EVP_CIPHER_CTX_set_padding(m_ctx, 0);
+        } else {
             EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr);
-        for (size_t i = 0; i < m_values.size(); ++i) {
-            unsigned char iv[16] = {};
-            if (!m_decrypt)
-                RAND_bytes(iv, 16); // a fresh vector per sealed value, as the box draws
+        }
+        for (const QByteArray& input : m_inputs) {
             int n = 0;
             int last = 0;
-            const auto* in = reinterpret_cast<const unsigned char*>(
-                m_decrypt ? m_sealed[i].constData() : m_values[i].constData());
+            const auto* in = reinterpret_cast<const unsigned char*>(input.constData());
             if (m_decrypt) {
-                EVP_DecryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv);
-                EVP_CIPHER_CTX_set_padding(m_ctx, 0);
-                EVP_DecryptUpdate(m_ctx, m_out.data(), &n, in, kValueSize + 16);
+                // The vector, then the value with its padding block.
+                EVP_DecryptUpdate(m_ctx, m_out.data(), &n, in, 16 + kValueSize + 16);
             } else {
+                unsigned char iv[16];
+                RAND_bytes(iv, 16); // a fresh vector per sealed value, as the box draws
                 EVP_EncryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv);
                 EVP_EncryptUpdate(m_ctx, m_out.data(), &n, in, kValueSize + 5);
                 EVP_EncryptFinal_ex(m_ctx, m_out.data() + n, &last);
@@ -251,11 +254,10 @@ public:
     }
 
 private:
-    const std::vector<QByteArray>& m_values;
     bool m_decrypt;
     EVP_CIPHER_CTX* m_ctx;
     unsigned char m_key[32];
-    std::vector<QByteArray> m_sealed;
+    std::vector<QByteArray> m_inputs;
     std::vector<unsigned char> m_out;
 };
 

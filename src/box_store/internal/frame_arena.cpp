@@ -25,8 +25,14 @@ QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
         m_textUsed = 0;
     }
     char16_t* at = m_text.data_ptr().data() + m_textUsed;
-    for (size_t i = 0; i < length; ++i)
+    // Checked while copied: one pass over the bytes.
+    uint8_t high = 0;
+    for (size_t i = 0; i < length; ++i) {
         at[i] = bytes[i];
+        high |= bytes[i];
+    }
+    if (high & 0x80)
+        return QString();
     at[units] = u'\0';
     m_textUsed += units + 1;
     // A share of the buffer, as a byte list shares the chunk it was read from: any change to

@@ -21,7 +21,8 @@ namespace velmora::box_store {
 class FrameArena {
 public:
     FramePtr makeFrame();
-    // The text of `length` ASCII bytes, '\0'-terminated in the shared buffer.
+    // The text of `length` bytes, '\0'-terminated in the shared buffer, when they are all ASCII;
+    // otherwise a null string, and nothing is taken.
     QString asciiText(const uint8_t* bytes, size_t length);
     // Room for `capacity` bytes that become one value: write into `data`, then `take` the
     // `length` bytes from `offset` that hold the value.
