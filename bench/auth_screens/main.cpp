@@ -29,6 +29,7 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/auth/auth_service.h"
 #include "data/services/backend/supabase_client.h"
+#include "data/services/crypto/crypto_service.h"
 #include "i18n/error_texts.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -54,7 +55,6 @@
 #include <openssl/sha.h>
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -380,8 +380,7 @@ int main(int argc, char** argv)
     if (!pumpUntil(signedInOnSettings))
         return 1;
     const QByteArray dek(32, '\x2a');
-    const QByteArray codeSalt
-        = QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray codeSalt = CryptoService::sha256Hash(userId.toUtf8());
     const auto measuredCodes = [&]() -> double {
         return bench::milliseconds([&] {
             if (!showCodes())
@@ -414,10 +413,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < 3; ++i) {
                 const QByteArray sealed = gcmSeal(keys[i], dek);
                 rows.push_back({ { "user_id", userId.toStdString() },
-                    { "code_hash",
-                        QCryptographicHash::hash(texts[i], QCryptographicHash::Sha256)
-                            .toHex()
-                            .toStdString() },
+                    { "code_hash", CryptoService::sha256Hash(texts[i]).toHex().toStdString() },
                     { "encrypted_dek_recovery", sealed.mid(12).toBase64().toStdString() },
                     { "recovery_nonce", sealed.left(12).toBase64().toStdString() } });
             }

@@ -17,7 +17,6 @@
 
 #include "core/compression.h"
 
-#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -130,9 +129,8 @@ public:
         row["allow_editing"] = false;
         row["expires_at"] = nullptr;
         row["max_views"] = nullptr;
-        row["content_checksum"] = QCryptographicHash::hash(contentText, QCryptographicHash::Sha256)
-                                      .toHex()
-                                      .toStdString();
+        // The checksum the service computes, with the same library (OpenSSL's SHA-256).
+        row["content_checksum"] = CryptoService::sha256Hash(contentText).toHex().toStdString();
         QNetworkRequest request = base(
             QStringLiteral("/rest/v1/strategy_shares?select=share_id%2Cexpires_at%2Cmax_views"));
         request.setRawHeader("Prefer", "return=representation");
