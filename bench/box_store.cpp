@@ -8,7 +8,9 @@
 //   (b) reopen and read every value, against reading the file and CRC-32 over it;
 //   (c) the same on an encrypted box, with AES-256-CBC over the same values added to the floors;
 //   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
-//       key-to-blob table).
+//       key-to-blob table), each in turn with the box's own puts and reads and their floors.
+// Limits: box_put_batch100_vs_floor 1.2, box_open_scan_vs_floor 1.3, box_encrypted_put_vs_floor
+// 1.2, box_encrypted_open_scan_vs_floor 1.2, box_open_scan_vs_sqlite 0.35.
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "box_store/internal/logger.h"
@@ -383,17 +385,24 @@ int main(int argc, char** argv)
     Folder plainFolder;
     BoxPut put100(w, 100, nullptr, plainFolder);
     WriteFloor put100Floor(plainBytes, kValues / 100, scratch);
-    if (puts)
+    Folder sqliteFolder;
+    SqlitePut sqlPut(w, sqliteFolder);
+    SqliteScan sqlScan(sqliteFolder);
+    if (all)
+        race({ &put100, &put100Floor, &sqlPut });
+    else if (puts)
         race({ &put100, &put100Floor });
     else
         fillOnce(put100);
     put100.box.reset();
     put100.engine.reset(); // closes the box, so that it can be opened again
 
-    // (b) plain open and scan of the box the last put left.
+    // (b) plain open and scan of the box the last put left (and of SQLite's table, (d)).
     BoxOpenScan scan(plainFolder.path(), nullptr);
     ReadFloor scanFloor(plainFolder.path() + "/bench.box");
-    if (scans)
+    if (all)
+        race({ &scan, &scanFloor, &sqlScan });
+    else if (scans)
         race({ &scan, &scanFloor });
 
     // (c) the same, encrypted.
@@ -413,15 +422,6 @@ int main(int argc, char** argv)
     ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { opening.run(); });
     if (scans)
         race({ &sealedScan, &sealedScanFloor });
-
-    // (d) SQLite, against the plain box figures above.
-    Folder sqliteFolder;
-    SqlitePut sqlPut(w, sqliteFolder);
-    SqliteScan sqlScan(sqliteFolder);
-    if (all) {
-        race({ &sqlPut });
-        race({ &sqlScan });
-    }
 
     std::printf("%d values of %d bytes, best of %d runs\n", kValues, kValueSize, kRuns);
     report("box put, batches of 1", put1);
