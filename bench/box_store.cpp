@@ -8,7 +8,8 @@
 //   (b) reopen and read every value, against reading the file and CRC-32 over it;
 //   (c) the same on an encrypted box, with AES-256-CBC over the same values added to the floors;
 //   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
-//       key-to-blob table), each in turn with the box's own puts and reads and their floors.
+//       key-to-blob table), each in turn with the box's own puts and reads (raced apart from the
+//       floors: what SQLite leaves in the heap would reach the box's runs against its floors).
 // Limits: box_put_batch100_vs_floor 1.2, box_open_scan_vs_floor 1.3, box_encrypted_put_vs_floor
 // 1.2, box_encrypted_open_scan_vs_floor 1.2, box_open_scan_vs_sqlite 0.35.
 #include "box_store/box_store.h"
@@ -385,24 +386,17 @@ int main(int argc, char** argv)
     Folder plainFolder;
     BoxPut put100(w, 100, nullptr, plainFolder);
     WriteFloor put100Floor(plainBytes, kValues / 100, scratch);
-    Folder sqliteFolder;
-    SqlitePut sqlPut(w, sqliteFolder);
-    SqliteScan sqlScan(sqliteFolder);
-    if (all)
-        race({ &put100, &put100Floor, &sqlPut });
-    else if (puts)
+    if (puts)
         race({ &put100, &put100Floor });
     else
         fillOnce(put100);
     put100.box.reset();
     put100.engine.reset(); // closes the box, so that it can be opened again
 
-    // (b) plain open and scan of the box the last put left (and of SQLite's table, (d)).
+    // (b) plain open and scan of the box the last put left.
     BoxOpenScan scan(plainFolder.path(), nullptr);
     ReadFloor scanFloor(plainFolder.path() + "/bench.box");
-    if (all)
-        race({ &scan, &scanFloor, &sqlScan });
-    else if (scans)
+    if (scans)
         race({ &scan, &scanFloor });
 
     // (c) the same, encrypted.
@@ -423,6 +417,20 @@ int main(int argc, char** argv)
     if (scans)
         race({ &sealedScan, &sealedScanFloor });
 
+    // (d) SQLite, each in turn with the same work of a box.
+    Folder sqliteFolder;
+    SqlitePut sqlPut(w, sqliteFolder);
+    SqliteScan sqlScan(sqliteFolder);
+    Folder againstSqliteFolder;
+    BoxPut putAgainstSqlite(w, 100, nullptr, againstSqliteFolder);
+    if (all)
+        race({ &putAgainstSqlite, &sqlPut });
+    putAgainstSqlite.box.reset();
+    putAgainstSqlite.engine.reset();
+    BoxOpenScan scanAgainstSqlite(againstSqliteFolder.path(), nullptr);
+    if (all)
+        race({ &scanAgainstSqlite, &sqlScan });
+
     std::printf("%d values of %d bytes, best of %d runs\n", kValues, kValueSize, kRuns);
     report("box put, batches of 1", put1);
     report("floor, 10000 writes", put1Floor);
@@ -434,14 +442,16 @@ int main(int argc, char** argv)
     report("floor with AES-256-CBC", sealedPutFloor);
     report("encrypted box open and scan", sealedScan);
     report("floor with AES-256-CBC", sealedScanFloor);
+    report("box put beside SQLite", putAgainstSqlite);
     report("SQLite put, batches of 100", sqlPut);
+    report("box open and scan beside SQLite", scanAgainstSqlite);
     report("SQLite open and scan", sqlScan);
     ratio("box_put_batch1_vs_floor", put1, put1Floor);
     ratio("box_put_batch100_vs_floor", put100, put100Floor);
     ratio("box_open_scan_vs_floor", scan, scanFloor);
     ratio("box_encrypted_put_vs_floor", sealedPut, sealedPutFloor);
     ratio("box_encrypted_open_scan_vs_floor", sealedScan, sealedScanFloor);
-    ratio("box_put_batch100_vs_sqlite", put100, sqlPut);
-    ratio("box_open_scan_vs_sqlite", scan, sqlScan);
+    ratio("box_put_batch100_vs_sqlite", putAgainstSqlite, sqlPut);
+    ratio("box_open_scan_vs_sqlite", scanAgainstSqlite, sqlScan);
     return 0;
 }
