@@ -348,26 +348,21 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameAr
 
     m_offset = start + 4;
     m_limit = start + length - 4;
-    FramePtr frame = arena ? arena->makeFrame() : std::make_shared<Frame>();
     // Cleared on every way out, a throw included: the arena belongs to the caller's scan.
     struct ArenaScope {
         FrameArena*& slot;
         ~ArenaScope() { slot = nullptr; }
     } scope { m_arena };
     m_arena = arena;
-    frame->key = readKey();
-    if (m_offset == m_limit) {
-        frame->deleted = true;
-    } else if (!cipher) {
-        frame->value = read();
-    } else {
-        frame->value = readSealedValue(*cipher);
-    }
-    frame->length = length;
-    frame->offset = frameOffset;
+    BoxKey key = readKey();
+    const bool deleted = m_offset == m_limit;
+    BoxValue value = deleted ? BoxValue() : (cipher ? readSealedValue(*cipher) : read());
     m_offset = m_limit + 4;
     m_limit = m_length;
-    return frame;
+    if (arena)
+        return arena->makeFrame(std::move(key), std::move(value), deleted, length, frameOffset);
+    return std::make_shared<Frame>(
+        Frame { std::move(key), std::move(value), deleted, length, frameOffset });
 }
 
 } // namespace velmora::box_store
