@@ -365,11 +365,12 @@ uint32_t BinaryWriter::checksumFrom(size_t start, size_t firstReference, uint32_
     size_t at = start;
     for (size_t i = firstReference; i < m_references.size(); ++i) {
         const Reference& reference = m_references[i];
-        crc = crc32Compute(m_buffer.get() + at, reference.at - at, crc);
+        if (reference.at > at)
+            crc = crc32Compute(m_buffer.get() + at, reference.at - at, crc);
         crc = crc32Compute(reference.data, reference.length, crc);
         at = reference.at;
     }
-    return crc32Compute(m_buffer.get() + at, m_offset - at, crc);
+    return m_offset > at ? crc32Compute(m_buffer.get() + at, m_offset - at, crc) : crc;
 }
 
 int64_t BinaryWriter::writeFrame(const Frame& frame, BoxCipher* cipher)
