@@ -45,6 +45,7 @@
 #include "presentation/widgets/widget_lookup.h"
 #include "support/standin_process.h"
 
+#include "../support/aes_gcm.h"
 #include "../support/event_pump.h"
 #include "../support/median_time.h"
 
@@ -150,7 +151,7 @@ bool gcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& s
     QByteArray plain(text.size(), '\0');
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int length = 0;
-    bool ok = EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    bool ok = EVP_DecryptInit_ex(context, bench::fetchedAesGcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, nonce.size(), nullptr) == 1
         && EVP_DecryptInit_ex(context, nullptr, nullptr, bytes(key), bytes(nonce)) == 1
         && EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &length,
@@ -170,7 +171,7 @@ QByteArray gcmSeal(const QByteArray& key, const QByteArray& plain)
     QByteArray out(plain.size() + 16, '\0');
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int length = 0;
-    EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_EncryptInit_ex(context, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
     EVP_EncryptInit_ex(context, nullptr, nullptr, bytes(key), bytes(nonce));
     EVP_EncryptUpdate(

@@ -8,6 +8,7 @@
 //     JSON parse and Strategy::fromJson.
 // Ends with "ratio share_create_vs_bare <x>" and "ratio share_open_vs_bare <x>".
 #include "../strategy_codec/typical_play.h"
+#include "../support/aes_gcm.h"
 #include "../support/standin_session.h"
 
 #include "data/repositories/remote/remote_row_parsing.h"
@@ -59,7 +60,7 @@ QByteArray seal(const QByteArray& plain, const QByteArray& key)
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_EncryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr);
     EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
         reinterpret_cast<const unsigned char*>(nonce.data()));
@@ -79,7 +80,7 @@ QByteArray open(const QByteArray& blob, const QByteArray& key)
     QByteArray out(length, Qt::Uninitialized);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_DecryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr);
     EVP_DecryptInit_ex(
         ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()), b + length);
