@@ -8,7 +8,10 @@
 //   (b) reopen and read every value, against reading the file and CRC-32 over it;
 //   (c) the same on an encrypted box, with AES-256-CBC over the same values added to the floors;
 //   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
-//       key-to-blob table).
+//       key-to-blob table), each in turn with the box's own puts and reads (raced apart from the
+//       floors: what SQLite leaves in the heap would reach the box's runs against its floors).
+// Limits: box_put_batch100_vs_floor 1.2, box_open_scan_vs_floor 1.3, box_encrypted_put_vs_floor
+// 1.2, box_encrypted_open_scan_vs_floor 1.2, box_open_scan_vs_sqlite 0.35.
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "box_store/internal/logger.h"
@@ -207,18 +210,22 @@ struct BoxOpenScan : Timed {
 };
 
 // AES-256-CBC over every value with a fresh vector per value, one context with its key schedule
-// kept. Key, context and the sealed inputs are made once, outside the timed run().
+// kept. Key, context and the sealed inputs are made once, outside the timed run(). Opening hands
+// the running context each value's vector as one block more, as the box does, instead of setting
+// the context up again for every value: the fastest way the library offers.
 class AesOverValues {
 public:
     AesOverValues(const Workload& w, bool decrypt)
-        : m_values(w.values)
-        , m_decrypt(decrypt)
+        : m_decrypt(decrypt)
         , m_ctx(EVP_CIPHER_CTX_new())
         , m_out(kValueSize + 64)
     {
         RAND_bytes(m_key, 32);
+        // Sealing takes each value as the box encodes it (type byte, count, bytes); opening
+        // takes a vector and the sealed value.
         for (const QByteArray& v : w.values)
-            m_sealed.push_back(QByteArray(v.size() + 32 + 5, '\0'));
+            m_inputs.push_back(
+                decrypt ? QByteArray(v.size() + 32 + 5, '\0') : QByteArray(5, '\x05') + v);
     }
     ~AesOverValues() { EVP_CIPHER_CTX_free(m_ctx); }
     AesOverValues(const AesOverValues&) = delete;
@@ -226,23 +233,22 @@ public:
 
     void run()
     {
-        if (m_decrypt)
+        if (m_decrypt) {
             EVP_DecryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr);
-        else
+            EVP_CIPHER_CTX_set_padding(m_ctx, 0);
+        } else {
             EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr);
-        for (size_t i = 0; i < m_values.size(); ++i) {
-            unsigned char iv[16] = {};
-            if (!m_decrypt)
-                RAND_bytes(iv, 16); // a fresh vector per sealed value, as the box draws
+        }
+        for (const QByteArray& input : m_inputs) {
             int n = 0;
             int last = 0;
-            const auto* in = reinterpret_cast<const unsigned char*>(
-                m_decrypt ? m_sealed[i].constData() : m_values[i].constData());
+            const auto* in = reinterpret_cast<const unsigned char*>(input.constData());
             if (m_decrypt) {
-                EVP_DecryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv);
-                EVP_CIPHER_CTX_set_padding(m_ctx, 0);
-                EVP_DecryptUpdate(m_ctx, m_out.data(), &n, in, kValueSize + 16);
+                // The vector, then the value with its padding block.
+                EVP_DecryptUpdate(m_ctx, m_out.data(), &n, in, 16 + kValueSize + 16);
             } else {
+                unsigned char iv[16];
+                RAND_bytes(iv, 16); // a fresh vector per sealed value, as the box draws
                 EVP_EncryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv);
                 EVP_EncryptUpdate(m_ctx, m_out.data(), &n, in, kValueSize + 5);
                 EVP_EncryptFinal_ex(m_ctx, m_out.data() + n, &last);
@@ -251,11 +257,10 @@ public:
     }
 
 private:
-    const std::vector<QByteArray>& m_values;
     bool m_decrypt;
     EVP_CIPHER_CTX* m_ctx;
     unsigned char m_key[32];
-    std::vector<QByteArray> m_sealed;
+    std::vector<QByteArray> m_inputs;
     std::vector<unsigned char> m_out;
 };
 
@@ -329,40 +334,21 @@ struct SqliteScan : Timed {
     }
 };
 
-void report(const char* name, double seconds)
+bool ran(const Timed& task)
 {
-    std::printf("%-32s %10.3f ms\n", name, seconds * 1000);
+    return task.best < 1e30;
 }
 
-// Fills a plain and an encrypted box once, then races only their open-and-scan runs.
-int openScanOnly(const Workload& w)
+void report(const char* name, const Timed& task)
 {
-    auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x5a'));
-    Folder plainFolder;
-    Folder sealedFolder;
-    {
-        BoxPut plainPut(w, 100, nullptr, plainFolder);
-        plainPut.prepare();
-        plainPut.work();
-        BoxPut sealedPut(w, 100, cipher, sealedFolder);
-        sealedPut.prepare();
-        sealedPut.work();
-    }
-    BoxOpenScan scan(plainFolder.path(), nullptr);
-    ReadFloor scanFloor(plainFolder.path() + "/bench.box");
-    race({ &scan, &scanFloor });
-    BoxOpenScan sealedScan(sealedFolder.path(), cipher);
-    AesOverValues opening(w, true);
-    ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { opening.run(); });
-    race({ &sealedScan, &sealedScanFloor });
-    report("box open and scan", scan.best);
-    report("floor, read and CRC", scanFloor.best);
-    report("encrypted box open and scan", sealedScan.best);
-    report("floor with AES-256-CBC", sealedScanFloor.best);
-    std::printf("ratio box_open_scan_vs_floor %.3f\n", scan.best / scanFloor.best);
-    std::printf(
-        "ratio box_encrypted_open_scan_vs_floor %.3f\n", sealedScan.best / sealedScanFloor.best);
-    return 0;
+    if (ran(task))
+        std::printf("%-32s %10.3f ms\n", name, task.best * 1000);
+}
+
+void ratio(const char* name, const Timed& task, const Timed& against)
+{
+    if (ran(task) && ran(against))
+        std::printf("ratio %s %.3f\n", name, task.best / against.best);
 }
 
 } // namespace
@@ -378,75 +364,94 @@ int main(int argc, char** argv)
     Logger::setSink([](const QString&) {});
     const Workload w = makeWorkload();
     Folder scratch;
-    // For profiling the reads alone: fills both boxes once, untimed, and times only their scans.
-    if (app.arguments().contains(QStringLiteral("--open-scan-only")))
-        return openScanOnly(w);
+    // For profiling: only the puts in batches of 100 (plain and encrypted) or only the scans
+    // race; the boxes the others read are filled once, untimed.
+    const bool puts = !app.arguments().contains(QStringLiteral("--open-scan-only"));
+    const bool scans = !app.arguments().contains(QStringLiteral("--put-only"));
+    const bool all = puts && scans;
+    const auto fillOnce = [](Timed& put) {
+        put.prepare();
+        put.work();
+    };
 
     // (a) plain puts. One untimed run first gives the file bytes the floors write.
     Folder batch1Folder;
     BoxPut put1(w, 1, nullptr, batch1Folder);
-    put1.prepare();
-    put1.work();
+    fillOnce(put1);
     const QByteArray plainBytes = fileBytes(batch1Folder.path() + "/bench.box");
     WriteFloor put1Floor(plainBytes, kValues, scratch);
-    race({ &put1, &put1Floor });
+    if (all)
+        race({ &put1, &put1Floor });
 
     Folder plainFolder;
     BoxPut put100(w, 100, nullptr, plainFolder);
     WriteFloor put100Floor(plainBytes, kValues / 100, scratch);
-    race({ &put100, &put100Floor });
+    if (puts)
+        race({ &put100, &put100Floor });
+    else
+        fillOnce(put100);
     put100.box.reset();
     put100.engine.reset(); // closes the box, so that it can be opened again
 
     // (b) plain open and scan of the box the last put left.
     BoxOpenScan scan(plainFolder.path(), nullptr);
     ReadFloor scanFloor(plainFolder.path() + "/bench.box");
-    race({ &scan, &scanFloor });
+    if (scans)
+        race({ &scan, &scanFloor });
 
     // (c) the same, encrypted.
     auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x5a'));
     Folder sealedFolder;
     BoxPut sealedPut(w, 100, cipher, sealedFolder);
-    sealedPut.prepare();
-    sealedPut.work();
+    fillOnce(sealedPut);
     const QByteArray sealedBytes = fileBytes(sealedFolder.path() + "/bench.box");
     AesOverValues sealing(w, false);
     WriteFloor sealedPutFloor(sealedBytes, kValues / 100, scratch, [&] { sealing.run(); });
-    race({ &sealedPut, &sealedPutFloor });
+    if (puts)
+        race({ &sealedPut, &sealedPutFloor });
     sealedPut.box.reset();
     sealedPut.engine.reset();
     BoxOpenScan sealedScan(sealedFolder.path(), cipher);
     AesOverValues opening(w, true);
     ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { opening.run(); });
-    race({ &sealedScan, &sealedScanFloor });
+    if (scans)
+        race({ &sealedScan, &sealedScanFloor });
 
-    // (d) SQLite, against the plain box figures above.
+    // (d) SQLite, each in turn with the same work of a box.
     Folder sqliteFolder;
     SqlitePut sqlPut(w, sqliteFolder);
-    race({ &sqlPut });
     SqliteScan sqlScan(sqliteFolder);
-    race({ &sqlScan });
+    Folder againstSqliteFolder;
+    BoxPut putAgainstSqlite(w, 100, nullptr, againstSqliteFolder);
+    if (all)
+        race({ &putAgainstSqlite, &sqlPut });
+    putAgainstSqlite.box.reset();
+    putAgainstSqlite.engine.reset();
+    BoxOpenScan scanAgainstSqlite(againstSqliteFolder.path(), nullptr);
+    if (all)
+        race({ &scanAgainstSqlite, &sqlScan });
 
     std::printf("%d values of %d bytes, best of %d runs\n", kValues, kValueSize, kRuns);
-    report("box put, batches of 1", put1.best);
-    report("floor, 10000 writes", put1Floor.best);
-    report("box put, batches of 100", put100.best);
-    report("floor, 100 writes", put100Floor.best);
-    report("box open and scan", scan.best);
-    report("floor, read and CRC", scanFloor.best);
-    report("encrypted box put, batches of 100", sealedPut.best);
-    report("floor with AES-256-CBC", sealedPutFloor.best);
-    report("encrypted box open and scan", sealedScan.best);
-    report("floor with AES-256-CBC", sealedScanFloor.best);
-    report("SQLite put, batches of 100", sqlPut.best);
-    report("SQLite open and scan", sqlScan.best);
-    std::printf("ratio box_put_batch1_vs_floor %.3f\n", put1.best / put1Floor.best);
-    std::printf("ratio box_put_batch100_vs_floor %.3f\n", put100.best / put100Floor.best);
-    std::printf("ratio box_open_scan_vs_floor %.3f\n", scan.best / scanFloor.best);
-    std::printf("ratio box_encrypted_put_vs_floor %.3f\n", sealedPut.best / sealedPutFloor.best);
-    std::printf(
-        "ratio box_encrypted_open_scan_vs_floor %.3f\n", sealedScan.best / sealedScanFloor.best);
-    std::printf("ratio box_put_batch100_vs_sqlite %.3f\n", put100.best / sqlPut.best);
-    std::printf("ratio box_open_scan_vs_sqlite %.3f\n", scan.best / sqlScan.best);
+    report("box put, batches of 1", put1);
+    report("floor, 10000 writes", put1Floor);
+    report("box put, batches of 100", put100);
+    report("floor, 100 writes", put100Floor);
+    report("box open and scan", scan);
+    report("floor, read and CRC", scanFloor);
+    report("encrypted box put, batches of 100", sealedPut);
+    report("floor with AES-256-CBC", sealedPutFloor);
+    report("encrypted box open and scan", sealedScan);
+    report("floor with AES-256-CBC", sealedScanFloor);
+    report("box put beside SQLite", putAgainstSqlite);
+    report("SQLite put, batches of 100", sqlPut);
+    report("box open and scan beside SQLite", scanAgainstSqlite);
+    report("SQLite open and scan", sqlScan);
+    ratio("box_put_batch1_vs_floor", put1, put1Floor);
+    ratio("box_put_batch100_vs_floor", put100, put100Floor);
+    ratio("box_open_scan_vs_floor", scan, scanFloor);
+    ratio("box_encrypted_put_vs_floor", sealedPut, sealedPutFloor);
+    ratio("box_encrypted_open_scan_vs_floor", sealedScan, sealedScanFloor);
+    ratio("box_put_batch100_vs_sqlite", putAgainstSqlite, sqlPut);
+    ratio("box_open_scan_vs_sqlite", scanAgainstSqlite, sqlScan);
     return 0;
 }

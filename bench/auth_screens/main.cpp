@@ -29,6 +29,7 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/auth/auth_service.h"
 #include "data/services/backend/supabase_client.h"
+#include "data/services/crypto/crypto_service.h"
 #include "i18n/error_texts.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -44,6 +45,7 @@
 #include "presentation/widgets/widget_lookup.h"
 #include "support/standin_process.h"
 
+#include "../support/aes_gcm.h"
 #include "../support/event_pump.h"
 #include "../support/median_time.h"
 
@@ -54,7 +56,6 @@
 #include <openssl/sha.h>
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -150,7 +151,7 @@ bool gcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& s
     QByteArray plain(text.size(), '\0');
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int length = 0;
-    bool ok = EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+    bool ok = EVP_DecryptInit_ex(context, bench::fetchedAesGcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, nonce.size(), nullptr) == 1
         && EVP_DecryptInit_ex(context, nullptr, nullptr, bytes(key), bytes(nonce)) == 1
         && EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &length,
@@ -170,7 +171,7 @@ QByteArray gcmSeal(const QByteArray& key, const QByteArray& plain)
     QByteArray out(plain.size() + 16, '\0');
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int length = 0;
-    EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_EncryptInit_ex(context, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
     EVP_EncryptInit_ex(context, nullptr, nullptr, bytes(key), bytes(nonce));
     EVP_EncryptUpdate(
@@ -380,8 +381,7 @@ int main(int argc, char** argv)
     if (!pumpUntil(signedInOnSettings))
         return 1;
     const QByteArray dek(32, '\x2a');
-    const QByteArray codeSalt
-        = QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray codeSalt = CryptoService::sha256Hash(userId.toUtf8());
     const auto measuredCodes = [&]() -> double {
         return bench::milliseconds([&] {
             if (!showCodes())
@@ -414,10 +414,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < 3; ++i) {
                 const QByteArray sealed = gcmSeal(keys[i], dek);
                 rows.push_back({ { "user_id", userId.toStdString() },
-                    { "code_hash",
-                        QCryptographicHash::hash(texts[i], QCryptographicHash::Sha256)
-                            .toHex()
-                            .toStdString() },
+                    { "code_hash", CryptoService::sha256Hash(texts[i]).toHex().toStdString() },
                     { "encrypted_dek_recovery", sealed.mid(12).toBase64().toStdString() },
                     { "recovery_nonce", sealed.left(12).toBase64().toStdString() } });
             }

@@ -8,6 +8,7 @@
 // AES-256-GCM seal and open of the same version-2 payload, base64 both ways. 100 alternating
 // pairs after 10 warm-ups, medians; rows deleted between pairs, untimed.
 // Ends with "ratio device_auth_handover_vs_bare <x>".
+#include "../support/aes_gcm.h"
 #include "../support/median_time.h"
 #include "../support/standin_session.h"
 
@@ -95,7 +96,7 @@ QByteArray seal(const QByteArray& plain, const QByteArray& key)
     RAND_bytes(o + plain.size(), kNonce);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_EncryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr);
     EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
         o + plain.size());
@@ -115,7 +116,7 @@ QByteArray open(const QByteArray& blob, const QByteArray& key)
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_DecryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr);
     EVP_DecryptInit_ex(
         ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()), b + length);

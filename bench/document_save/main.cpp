@@ -1,7 +1,7 @@
 // The full save's computation against its floor: computeStrategySave of the maximal play, its
 // request made as the live document makes it (the map copied without its keyframes, which go as
 // the document's shared keyframe maps), against dumpJson of the same play plus SHA-256 of the
-// text. Prints "ratio strategy_save_vs_dump_sha x" (target at most 1.7) and the times; fails
+// text. Prints "ratio strategy_save_vs_dump_sha x" (target at most 1.5) and the times; fails
 // unless the stored map equals the one computed from a plain copy of the play.
 
 #include "../model_json/maximal_play.h"

@@ -2,7 +2,9 @@
 // unless a platform is set) on the application's own scheduler over Qt's timers. Work: from
 // constructing the screen on the maximal play (100 objects, 100 keyframes) of a real plain box
 // to the canvas's ready report and its first painted frame. Floor, same run: what the load cannot
-// avoid, the read of the same play from the same open box and its JSON map. Prints:
+// avoid, the read of the same play from the same open box and its JSON map. The two take turns,
+// so that both halves of a pair see the same load of a busy machine. Prints the medians and the
+// median of the pairs' ratios (at most 2.0):
 //   ms editor_open <ms>
 //   ms read_decode <ms>
 //   ratio editor_open_vs_read_decode <x>
@@ -139,31 +141,32 @@ int main(int argc, char** argv)
             drainMicrotasks();
         }
     };
+    std::optional<Strategy> read;
+    std::size_t entries = 0;
+    const auto readDecode = [&] {
+        read = awaitTask(storage->strategies().getStrategy(play.id()));
+        entries += read ? read->toJson().size() : 0;
+    };
     for (int i = 0; i < warmUpRuns; ++i) {
         open();
         close();
+        readDecode();
     }
     std::vector<double> times;
+    std::vector<double> floorTimes;
+    std::vector<double> ratios;
     for (int i = 0; i < measuredRuns; ++i) {
         QElapsedTimer clock;
         clock.start();
         open();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         close();
+        floorTimes.push_back(bench::milliseconds(readDecode));
+        ratios.push_back(times.back() / floorTimes.back());
     }
-    const double openMs = bench::median(times);
 
-    std::optional<Strategy> read;
-    std::size_t entries = 0;
-    for (int i = 0; i < warmUpRuns; ++i)
-        read = awaitTask(storage->strategies().getStrategy(play.id()));
-    const double floorMs = bench::medianMilliseconds(measuredRuns, [&] {
-        read = awaitTask(storage->strategies().getStrategy(play.id()));
-        entries += read ? read->toJson().size() : 0;
-    });
-
-    std::printf("ms editor_open %.2f\n", openMs);
-    std::printf("ms read_decode %.2f\n", floorMs);
-    std::printf("ratio editor_open_vs_read_decode %.3f\n", openMs / floorMs);
+    std::printf("ms editor_open %.2f\n", bench::median(times));
+    std::printf("ms read_decode %.2f\n", bench::median(floorTimes));
+    std::printf("ratio editor_open_vs_read_decode %.3f\n", bench::median(ratios));
     return opened && read && entries > 0 ? 0 : 1;
 }

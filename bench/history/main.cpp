@@ -3,7 +3,7 @@
 // written and recorded; then 100 undos and 100 redos on the virtual clock (its waits cost no
 // time), against 200 direct writes of the same states with their write-through to the keyframe.
 // Fails unless undo all gives back the states before the moves and redo all those after them.
-// Prints "ratio history_undo_redo_vs_direct_writes x" (at most 5, aim 3) and the times.
+// Prints "ratio history_undo_redo_vs_direct_writes x" (at most 3) and the times.
 
 #include "../support/median_time.h"
 

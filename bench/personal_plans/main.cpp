@@ -22,6 +22,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/ref.h"
 
+#include "../support/aes_gcm.h"
 #include "../support/median_time.h"
 #include "../support/standin_session.h"
 #include "support/sealed_row_opening.h"
@@ -113,7 +114,7 @@ QByteArray sealBare(const Json& payload, const QByteArray& dek)
     QByteArray sealed(deflated.size() + 16, '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+    EVP_EncryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr,
         reinterpret_cast<const unsigned char*>(dek.constData()), nonce);
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(sealed.data()), &len,
         reinterpret_cast<const unsigned char*>(deflated.constData()), int(deflated.size()));

@@ -8,6 +8,7 @@
 //     JSON parse and Strategy::fromJson.
 // Ends with "ratio share_create_vs_bare <x>" and "ratio share_open_vs_bare <x>".
 #include "../strategy_codec/typical_play.h"
+#include "../support/aes_gcm.h"
 #include "../support/standin_session.h"
 
 #include "data/repositories/remote/remote_row_parsing.h"
@@ -17,7 +18,6 @@
 
 #include "core/compression.h"
 
-#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -60,7 +60,7 @@ QByteArray seal(const QByteArray& plain, const QByteArray& key)
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_EncryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr);
     EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
         reinterpret_cast<const unsigned char*>(nonce.data()));
@@ -80,7 +80,7 @@ QByteArray open(const QByteArray& blob, const QByteArray& key)
     QByteArray out(length, Qt::Uninitialized);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_DecryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr);
     EVP_DecryptInit_ex(
         ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()), b + length);
@@ -130,9 +130,8 @@ public:
         row["allow_editing"] = false;
         row["expires_at"] = nullptr;
         row["max_views"] = nullptr;
-        row["content_checksum"] = QCryptographicHash::hash(contentText, QCryptographicHash::Sha256)
-                                      .toHex()
-                                      .toStdString();
+        // The checksum the service computes, with the same library (OpenSSL's SHA-256).
+        row["content_checksum"] = CryptoService::sha256Hash(contentText).toHex().toStdString();
         QNetworkRequest request = base(
             QStringLiteral("/rest/v1/strategy_shares?select=share_id%2Cexpires_at%2Cmax_views"));
         request.setRawHeader("Prefer", "return=representation");

@@ -2,7 +2,10 @@
 // with unlocked keys and 1,000 local plays (30 objects, 20 keyframes each) and no cloud rows;
 // the unified sync runs until every play is uploaded and stamped. Then the same 1,000 rows are
 // read back, deleted and sent again, one insert request each over a kept-alive connection through
-// a bare QNetworkAccessManager. Ends with "ratio sync_first_upload_vs_bare_inserts <x>".
+// a bare QNetworkAccessManager. The two take turns five times, each upload from a fresh library
+// and no cloud rows; ends with the medians and the median of the pairs' ratios,
+// "ratio sync_first_upload_vs_bare_inserts <x>" (at most 1.0).
+#include "../support/median_time.h"
 #include "../support/standin_session.h"
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 using namespace velmora;
@@ -41,6 +45,7 @@ namespace {
 constexpr int kPlays = 1000;
 constexpr int kObjects = 30;
 constexpr int kFrames = 20;
+constexpr int kRounds = 5;
 
 double seconds(std::chrono::steady_clock::duration d)
 {
@@ -112,98 +117,125 @@ int main(int argc, char** argv)
         return 1;
     BackendClient& client = *session.client;
 
-    QTemporaryDir dir;
-    box_store::BoxStore boxes;
-    boxes.init(dir.path());
-    const auto opener
-        = std::make_shared<const BoxOpener>(boxes, dir.path() + QStringLiteral("/safe"),
-            std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
-    auto keys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
-    keys->setActiveDek(QByteArray(32, 'k'));
-
-    std::vector<Strategy> library;
-    library.reserve(kPlays);
-    for (int i = 0; i < kPlays; ++i)
-        library.push_back(playOf(i));
-    SyncEngineContext::Storage storage;
-    storage.getLocalStrategies = [&]() -> Task<std::vector<Strategy>> { co_return library; };
-    storage.getLocalStrategy = [&](QString id) -> Task<std::optional<Strategy>> {
-        for (const Strategy& p : library)
-            if (p.id() == id)
-                co_return p;
-        co_return std::nullopt;
-    };
-    storage.saveLocalStrategy = [&](Strategy play) -> Task<void> {
-        for (Strategy& p : library)
-            if (p.id() == play.id()) {
-                p = play;
-                co_return;
-            }
-        library.push_back(play);
-    };
-    storage.deleteLocalStrategy = [](QString) -> Task<void> { co_return; };
-    storage.getLocalStrategyGroup
-        = [](QString) -> Task<std::optional<StrategyGroup>> { co_return std::nullopt; };
-    storage.getLocalStrategyGroups
-        = []() -> Task<std::vector<StrategyGroup>> { co_return std::vector<StrategyGroup> {}; };
-    storage.getLocalTemplateGroups
-        = []() -> Task<std::vector<TemplateGroup>> { co_return std::vector<TemplateGroup> {}; };
-
-    const RemoteBackend backend { &client, [] { return true; }, &session.http };
-    SyncEngineFactory::Services services;
-    services.backend = backend;
-    services.keyManager = keys;
-    services.strategies = std::make_shared<RemoteStrategyRepository>(backend, nullptr);
-    services.templates = std::make_shared<RemoteTemplateRepository>(backend, nullptr);
-    services.templateGroups = std::make_shared<RemoteTemplateGroupRepository>(backend, nullptr);
-    services.strategyGroups = std::make_shared<RemoteStrategyGroupRepository>(backend, nullptr);
-    services.opener = opener;
-    services.deviceId = []() -> Task<QString> { co_return QStringLiteral("bench-device"); };
-    services.isNetworkOffline = [] { return false; };
-    const std::shared_ptr<SyncEngineService> engine
-        = SyncEngineFactory(services).create(std::move(storage));
-    awaitTask(engine->initializeSyncMetadata());
-
-    auto start = std::chrono::steady_clock::now();
-    const SyncPhaseResults results = awaitTask(engine->performUnifiedStartupSync());
-    const double syncSeconds = seconds(std::chrono::steady_clock::now() - start);
-    int stamped = 0;
-    for (const Strategy& p : library)
-        stamped += p.checksum() && p.ownerUserId() == session.userId ? 1 : 0;
-    const auto plays = results.find(QStringLiteral("strategies"));
-    if (stamped != kPlays || plays == results.end() || plays->second.uploaded != kPlays) {
-        std::fprintf(stderr, "the sync stamped %d of %d plays\n", stamped, kPlays);
-        return 1;
-    }
-    awaitTask(engine->dispose());
-
-    // The same rows by hand: read back, deleted, sent again one request each.
     QNetworkAccessManager manager;
     const QByteArray key = session.standin.anonKey().toUtf8();
     const QByteArray token = client.auth().currentAccessToken().toUtf8();
     const QString table = session.standin.baseUrl() + QStringLiteral("/rest/v1/strategies");
     const QString mine = QStringLiteral("?user_id=eq.") + session.userId;
-    const Json rows = parseJson(
-        send(manager, "GET", QUrl(table + mine + QStringLiteral("&select=*")), key, token)
-            .toStdString());
-    if (!rows.is_array() || rows.size() != static_cast<size_t>(kPlays)) {
-        std::fprintf(stderr, "read back %zu rows\n", rows.is_array() ? rows.size() : 0);
-        return 1;
-    }
-    send(manager, "DELETE", QUrl(table + mine), key, token);
+    QTemporaryDir dir;
+
+    // One first upload, each time from the same start: a fresh library and safe, no cloud rows.
+    const auto firstUpload = [&](int round) -> std::optional<double> {
+        send(manager, "DELETE", QUrl(table + mine), key, token);
+        const QString folder = dir.path() + QStringLiteral("/round%1").arg(round);
+        box_store::BoxStore boxes;
+        boxes.init(folder);
+        const auto opener
+            = std::make_shared<const BoxOpener>(boxes, folder + QStringLiteral("/safe"),
+                std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
+        auto keys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+        keys->setActiveDek(QByteArray(32, 'k'));
+
+        std::vector<Strategy> library;
+        library.reserve(kPlays);
+        for (int i = 0; i < kPlays; ++i)
+            library.push_back(playOf(i));
+        SyncEngineContext::Storage storage;
+        storage.getLocalStrategies = [&]() -> Task<std::vector<Strategy>> { co_return library; };
+        storage.getLocalStrategy = [&](QString id) -> Task<std::optional<Strategy>> {
+            for (const Strategy& p : library)
+                if (p.id() == id)
+                    co_return p;
+            co_return std::nullopt;
+        };
+        storage.saveLocalStrategy = [&](Strategy play) -> Task<void> {
+            for (Strategy& p : library)
+                if (p.id() == play.id()) {
+                    p = play;
+                    co_return;
+                }
+            library.push_back(play);
+        };
+        storage.deleteLocalStrategy = [](QString) -> Task<void> { co_return; };
+        storage.getLocalStrategyGroup
+            = [](QString) -> Task<std::optional<StrategyGroup>> { co_return std::nullopt; };
+        storage.getLocalStrategyGroups
+            = []() -> Task<std::vector<StrategyGroup>> { co_return std::vector<StrategyGroup> {}; };
+        storage.getLocalTemplateGroups
+            = []() -> Task<std::vector<TemplateGroup>> { co_return std::vector<TemplateGroup> {}; };
+
+        const RemoteBackend backend { &client, [] { return true; }, &session.http };
+        SyncEngineFactory::Services services;
+        services.backend = backend;
+        services.keyManager = keys;
+        services.strategies = std::make_shared<RemoteStrategyRepository>(backend, nullptr);
+        services.templates = std::make_shared<RemoteTemplateRepository>(backend, nullptr);
+        services.templateGroups = std::make_shared<RemoteTemplateGroupRepository>(backend, nullptr);
+        services.strategyGroups = std::make_shared<RemoteStrategyGroupRepository>(backend, nullptr);
+        services.opener = opener;
+        services.deviceId = []() -> Task<QString> { co_return QStringLiteral("bench-device"); };
+        services.isNetworkOffline = [] { return false; };
+        const std::shared_ptr<SyncEngineService> engine
+            = SyncEngineFactory(services).create(std::move(storage));
+        awaitTask(engine->initializeSyncMetadata());
+
+        const auto start = std::chrono::steady_clock::now();
+        const SyncPhaseResults results = awaitTask(engine->performUnifiedStartupSync());
+        const double syncSeconds = seconds(std::chrono::steady_clock::now() - start);
+        int stamped = 0;
+        for (const Strategy& p : library)
+            stamped += p.checksum() && p.ownerUserId() == session.userId ? 1 : 0;
+        const auto plays = results.find(QStringLiteral("strategies"));
+        awaitTask(engine->dispose());
+        if (stamped != kPlays || plays == results.end() || plays->second.uploaded != kPlays) {
+            std::fprintf(stderr, "the sync stamped %d of %d plays\n", stamped, kPlays);
+            return std::nullopt;
+        }
+        return syncSeconds;
+    };
+
+    // The same rows by hand, read back after the first upload: deleted, sent again one request
+    // each.
     std::vector<QByteArray> bodies;
-    for (const Json& row : rows)
-        bodies.push_back(QByteArray::fromStdString(dumpJson(row)));
-    start = std::chrono::steady_clock::now();
-    for (const QByteArray& body : bodies)
-        send(manager, "POST", QUrl(table), key, token, body);
-    const double bareSeconds = seconds(std::chrono::steady_clock::now() - start);
+    const auto bareInserts = [&] {
+        send(manager, "DELETE", QUrl(table + mine), key, token);
+        const auto start = std::chrono::steady_clock::now();
+        for (const QByteArray& body : bodies)
+            send(manager, "POST", QUrl(table), key, token, body);
+        return seconds(std::chrono::steady_clock::now() - start);
+    };
+
+    // The two take turns, so that both halves of a pair see the same load of a busy machine.
+    std::vector<double> syncTimes;
+    std::vector<double> bareTimes;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::optional<double> sync = firstUpload(round);
+        if (!sync)
+            return 1;
+        if (bodies.empty()) {
+            const Json rows = parseJson(
+                send(manager, "GET", QUrl(table + mine + QStringLiteral("&select=*")), key, token)
+                    .toStdString());
+            if (!rows.is_array() || rows.size() != static_cast<size_t>(kPlays)) {
+                std::fprintf(stderr, "read back %zu rows\n", rows.is_array() ? rows.size() : 0);
+                return 1;
+            }
+            for (const Json& row : rows)
+                bodies.push_back(QByteArray::fromStdString(dumpJson(row)));
+        }
+        syncTimes.push_back(*sync);
+        bareTimes.push_back(bareInserts());
+        ratios.push_back(syncTimes.back() / bareTimes.back());
+    }
+    const double syncSeconds = bench::median(syncTimes);
+    const double bareSeconds = bench::median(bareTimes);
 
     std::printf("sync_first_upload_total_s %.3f (%.2f ms a play)\n", syncSeconds,
         syncSeconds * 1e3 / kPlays);
     std::printf(
         "bare_inserts_total_s %.3f (%.2f ms a row)\n", bareSeconds, bareSeconds * 1e3 / kPlays);
-    std::printf("ratio sync_first_upload_vs_bare_inserts %.2f\n", syncSeconds / bareSeconds);
+    std::printf("ratio sync_first_upload_vs_bare_inserts %.2f\n", bench::median(ratios));
     session.standin.stop();
     return 0;
 }

@@ -7,6 +7,7 @@
 // QNetworkAccessManager, each answer parsed, plus AES-256-GCM opening (and inflating) of the
 // plans' payloads, the team's name and the latest message. Median of five pairs after a
 // warm-up. Prints `ratio team_hub_open_vs_bare_requests`.
+#include "../support/aes_gcm.h"
 #include "../support/median_time.h"
 #include "../support/team_play.h"
 #include "../support/team_window.h"
@@ -73,7 +74,7 @@ QByteArray gcmOpen(const QByteArray& key, const QByteArray& packedBase64, const 
     QByteArray plain(length, '\0');
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int written = 0;
-    EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_DecryptInit_ex(context, bench::fetchedAesGcm(), nullptr, nullptr, nullptr);
     EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
     EVP_DecryptInit_ex(context, nullptr, nullptr,
         reinterpret_cast<const unsigned char*>(key.constData()),

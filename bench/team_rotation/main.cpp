@@ -6,6 +6,7 @@
 // repeats its work 200 times, since one play of a few kilobytes seals in well under a
 // millisecond and a single call's time is mostly noise.
 
+#include "../support/aes_gcm.h"
 #include "../support/median_time.h"
 #include "../support/team_play.h"
 #include "rotation.h"
@@ -49,7 +50,7 @@ QByteArray sealGcm(
 {
     RAND_bytes(nonce, 12);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nonce);
+    EVP_EncryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, key, nonce);
     QByteArray out(plain.size(), Qt::Uninitialized);
     int length = 0;
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
@@ -65,7 +66,7 @@ QByteArray openGcm(const QByteArray& sealed, const unsigned char* key, const uns
     unsigned char* tag)
 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nonce);
+    EVP_DecryptInit_ex(ctx, bench::fetchedAesGcm(), nullptr, key, nonce);
     QByteArray out(sealed.size(), Qt::Uninitialized);
     int length = 0;
     EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,

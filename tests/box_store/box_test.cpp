@@ -194,20 +194,59 @@ TEST_F(BoxOps, AFailedWriteRollsBackAndLeavesNoBytes)
     EXPECT_EQ(again->toMap(), (std::vector<Box::Entry> { { "after", 4 }, { "kept", 1 } }));
 }
 
+// Large values reach the file from their own storage, in more pieces than one system call
+// takes: the file holds what the frames encode to, and a write that stops inside such a value
+// leaves nothing behind.
+TEST_F(BoxOps, BatchesOfLargeValuesReachTheFileWhole)
+{
+    const TypeRegistry registry;
+    std::vector<Box::Entry> entries;
+    BinaryWriter expected(&registry);
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray value(1024 + i % 3, static_cast<char>('a' + i % 26));
+        entries.emplace_back(QStringLiteral("k%1").arg(i), BoxValue::bytes(value));
+        expected.writeFrame(*Frame::put(entries.back().first, entries.back().second), nullptr);
+    }
+    auto box = open("plays");
+    box->putAll(entries);
+    EXPECT_EQ(readFile(boxPath("plays")), toBytes(expected.toBytes()));
+    const QByteArray committed = readFile(boxPath("plays"));
+
+    const size_t insideFirstValue = 514; // of either batch below
+    for (const size_t cut : { insideFirstValue, expected.toBytes().size() / 2 + 7 }) {
+        BoxStoreInternal::setWriteFaultForTesting(
+            BoxStoreInternal::backend(*box), [cut](size_t) { return std::optional(cut); });
+        EXPECT_THROW(box->put("late", BoxValue::bytes(QByteArray(4000, 'z'))), FileSystemError);
+        EXPECT_THROW(box->putAll(entries), FileSystemError);
+        EXPECT_EQ(readFile(boxPath("plays")), committed);
+    }
+    BoxStoreInternal::setWriteFaultForTesting(BoxStoreInternal::backend(*box), {});
+    restart();
+    auto again = open("plays");
+    EXPECT_EQ(again->length(), 1500);
+    EXPECT_EQ(again->get("k1499"), entries.back().second);
+    EXPECT_FALSE(again->containsKey("late"));
+}
+
 TEST_F(BoxOps, UnwritableValuesAndKeysAreRefusedWithoutChange)
 {
     auto box = open("plays");
     EXPECT_THROW(box->put("k", BoxValue::object(UnregisteredRecord {})), BoxStoreError);
     EXPECT_FALSE(box->containsKey("k"));
     for (const BoxKey& key :
-        { BoxKey(-1), BoxKey(int64_t { 4294967296 }), BoxKey(QString(256, u'x')) })
+        { BoxKey(-1), BoxKey(int64_t { 4294967296 }), BoxKey(QString(256, u'x')),
+            // Stored as U+FFFD, three bytes each: 258 bytes.
+            BoxKey(QString(86, QChar(0xd800))), BoxKey(QString(86, QChar(0xdc00))) })
         EXPECT_EQ(thrownText([&] { box->put(key, 1); }).left(19), "Invalid argument(s)");
     EXPECT_EQ(box->length(), 0);
     box->put(int64_t { 4294967295 }, 1);
     box->put(QString(255, u'x'), 1);
     box->put("", 1);
+    box->put(QString(85, QChar(0xd800)), 1);
     restart();
-    EXPECT_EQ(open("plays")->length(), 3);
+    auto again = open("plays");
+    EXPECT_EQ(again->length(), 4);
+    EXPECT_TRUE(again->containsKey(QString(85, QChar(QChar::ReplacementCharacter))));
 }
 
 TEST_F(BoxOps, ClearEmptiesFileAndEntries)

@@ -22,6 +22,13 @@ TEST(BoxAesCipher, SealedSizesAndFreshVectors)
         EXPECT_EQ(cipher.decrypt(out.data(), static_cast<size_t>(sealed), back.data()),
             static_cast<size_t>(plain));
         EXPECT_TRUE(std::equal(in.begin(), in.end(), back.begin()));
+        // Opened in place, the plain bytes sit behind what the vector opens to.
+        std::vector<uint8_t> opened(out.size());
+        const BoxCipher::Opened at
+            = cipher.open(out.data(), static_cast<size_t>(sealed), opened.data());
+        EXPECT_EQ(at.offset, 16u);
+        EXPECT_EQ(at.length, static_cast<size_t>(plain));
+        EXPECT_TRUE(std::equal(in.begin(), in.end(), opened.begin() + 16));
     }
     const uint8_t value[] = { 4, 1, 0, 0, 0, 0x61 };
     uint8_t first[38];

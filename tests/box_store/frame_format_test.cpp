@@ -231,6 +231,49 @@ TEST(BoxWriter, GrowsToThePowerOfTwoAboveTwiceTheNeed)
     EXPECT_EQ(second.capacity(), 16384u);
 }
 
+// A writer that refers to large byte values gives the bytes a copying writer gives, checksums
+// included, without copying those values.
+TEST(BoxWriter, RefersToLargeByteValuesAndWritesWhatACopyWrites)
+{
+    const TypeRegistry registry;
+    const QByteArray large(3000, 'L');
+    const QByteArray edge(1024, 'E');
+    const std::vector<FramePtr> frames = { Frame::put("a", BoxValue::bytes(large)),
+        Frame::put(2, BoxValue::bytes(QByteArray(1023, 's'))), Frame::deletion("gone"),
+        Frame::put("edge", BoxValue::bytes(edge)), Frame::put("text", QString(2000, u'x')),
+        Frame::put("next", BoxValue::bytes(large)) };
+    BinaryWriter copying(&registry);
+    BinaryWriter referring(&registry);
+    referring.referToValuesFrom(1024);
+    for (const FramePtr& frame : frames)
+        EXPECT_EQ(referring.writeFrame(*frame, nullptr), copying.writeFrame(*frame, nullptr));
+
+    QByteArray gathered;
+    std::vector<const uint8_t*> starts;
+    for (const auto& piece : referring.pieces()) {
+        gathered += toBytes(piece);
+        starts.push_back(piece.data());
+    }
+    EXPECT_EQ(referring.size(), static_cast<size_t>(gathered.size()));
+    EXPECT_EQ(gathered.toHex(), toBytes(copying.toBytes()).toHex());
+    const auto refers = [&](const QByteArray& value) {
+        return std::count(
+            starts.begin(), starts.end(), reinterpret_cast<const uint8_t*>(value.constData()));
+    };
+    EXPECT_EQ(refers(large), 2);
+    EXPECT_EQ(refers(edge), 1);
+    EXPECT_EQ(refers(frames[1]->value.toBytes()), 0);
+    EXPECT_THROW(referring.toBytes(), StateError);
+
+    // Sealed values are the cipher's output: nothing to refer to.
+    BoxAesCipher cipher(QByteArray(32, '\x03'));
+    BinaryWriter sealed(&registry);
+    sealed.referToValuesFrom(1024);
+    sealed.writeFrame(*frames[0], &cipher);
+    EXPECT_EQ(sealed.pieces().size(), 1u);
+    EXPECT_EQ(sealed.toBytes().size(), sealed.size());
+}
+
 TEST(BoxReader, ReadsUnderItsLimit)
 {
     const QByteArray bytes = hex("2a 03 00 61 62 63");

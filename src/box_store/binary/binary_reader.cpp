@@ -79,39 +79,9 @@ size_t BinaryReader::remaining() const
     return m_limit - m_offset;
 }
 
-void BinaryReader::need(size_t count) const
+void BinaryReader::notEnoughBytes()
 {
-    if (m_limit - m_offset < count)
-        throw RangeError(QStringLiteral("Not enough bytes available."));
-}
-
-uint8_t BinaryReader::readByte()
-{
-    need(1);
-    return m_data[m_offset++];
-}
-
-template<typename T> T BinaryReader::take()
-{
-    need(sizeof(T));
-    const auto v = load<T>(m_data + m_offset);
-    m_offset += sizeof(T);
-    return v;
-}
-
-uint16_t BinaryReader::readWord()
-{
-    return take<uint16_t>();
-}
-
-int32_t BinaryReader::readInt32()
-{
-    return take<int32_t>();
-}
-
-uint32_t BinaryReader::readUint32()
-{
-    return take<uint32_t>();
+    throw RangeError(QStringLiteral("Not enough bytes available."));
 }
 
 int64_t BinaryReader::readInt()
@@ -300,10 +270,10 @@ BoxKey BinaryReader::readKey()
         const size_t length = readByte();
         if (m_arena) {
             need(length);
-            const uint8_t* text = m_data + m_offset;
-            if (std::all_of(text, text + length, [](uint8_t b) { return b < 0x80; })) {
+            QString text = m_arena->asciiText(m_data + m_offset, length);
+            if (!text.isNull()) {
                 m_offset += length;
-                return BoxKey(m_arena->asciiText(text, length));
+                return BoxKey(std::move(text));
             }
         }
         return BoxKey(readString(length));
@@ -332,32 +302,33 @@ BoxValue BinaryReader::readSealedValue(BoxCipher& cipher)
         // Opened into the arena's shared buffer; a byte list value is the share of it past its
         // type byte and count.
         const FrameArena::ValueSpace space = m_arena->valueSpace(sealed);
-        const size_t plainLength = cipher.decrypt(m_data + m_offset, sealed, space.data);
-        if (plainLength >= kByteListHead && space.data[0] == 5) {
-            const uint32_t count = load<uint32_t>(space.data + 1);
-            if (count <= plainLength - kByteListHead)
-                return BoxValue::bytes(space.take(kByteListHead, count));
+        const BoxCipher::Opened opened = cipher.open(m_data + m_offset, sealed, space.data);
+        const uint8_t* plain = space.data + opened.offset;
+        if (opened.length >= kByteListHead && plain[0] == 5) {
+            const uint32_t count = load<uint32_t>(plain + 1);
+            if (count <= opened.length - kByteListHead)
+                return BoxValue::bytes(space.take(opened.offset + kByteListHead, count));
         }
-        BinaryReader inner(space.data, plainLength, m_registry);
+        BinaryReader inner(plain, opened.length, m_registry);
         BoxValue value = inner.read();
         m_arena->giveBack(space, sealed);
         return value;
     }
-    // The value bytes are opened straight into the array that becomes a byte list value: its
-    // type byte and count are then cut from the front and the padding from the back, without
-    // moving the bytes.
+    // The value bytes are opened straight into the array that becomes a byte list value: what
+    // comes before them and the padding after them are then cut off, without moving the bytes.
     QByteArray plain(static_cast<qsizetype>(sealed), Qt::Uninitialized);
     auto* bytes = reinterpret_cast<uint8_t*>(plain.data());
-    const size_t plainLength = cipher.decrypt(m_data + m_offset, sealed, bytes);
-    if (plainLength >= kByteListHead && bytes[0] == 5) {
-        const uint32_t count = load<uint32_t>(bytes + 1);
-        if (count <= plainLength - kByteListHead) {
-            plain.truncate(static_cast<qsizetype>(kByteListHead + count));
-            plain.remove(0, kByteListHead);
+    const BoxCipher::Opened opened = cipher.open(m_data + m_offset, sealed, bytes);
+    const uint8_t* at = bytes + opened.offset;
+    if (opened.length >= kByteListHead && at[0] == 5) {
+        const uint32_t count = load<uint32_t>(at + 1);
+        if (count <= opened.length - kByteListHead) {
+            plain.truncate(static_cast<qsizetype>(opened.offset + kByteListHead + count));
+            plain.remove(0, static_cast<qsizetype>(opened.offset + kByteListHead));
             return BoxValue::bytes(std::move(plain));
         }
     }
-    BinaryReader inner(bytes, plainLength, m_registry);
+    BinaryReader inner(at, opened.length, m_registry);
     return inner.read();
 }
 
@@ -377,26 +348,21 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameAr
 
     m_offset = start + 4;
     m_limit = start + length - 4;
-    FramePtr frame = arena ? arena->makeFrame() : std::make_shared<Frame>();
     // Cleared on every way out, a throw included: the arena belongs to the caller's scan.
     struct ArenaScope {
         FrameArena*& slot;
         ~ArenaScope() { slot = nullptr; }
     } scope { m_arena };
     m_arena = arena;
-    frame->key = readKey();
-    if (m_offset == m_limit) {
-        frame->deleted = true;
-    } else if (!cipher) {
-        frame->value = read();
-    } else {
-        frame->value = readSealedValue(*cipher);
-    }
-    frame->length = length;
-    frame->offset = frameOffset;
+    BoxKey key = readKey();
+    const bool deleted = m_offset == m_limit;
+    BoxValue value = deleted ? BoxValue() : (cipher ? readSealedValue(*cipher) : read());
     m_offset = m_limit + 4;
     m_limit = m_length;
-    return frame;
+    if (arena)
+        return arena->makeFrame(std::move(key), std::move(value), deleted, length, frameOffset);
+    return std::make_shared<Frame>(
+        Frame { std::move(key), std::move(value), deleted, length, frameOffset });
 }
 
 } // namespace velmora::box_store

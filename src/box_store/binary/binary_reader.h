@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,10 +31,15 @@ public:
     size_t offset() const { return m_offset; }
     size_t availableBytes() const { return m_limit - m_offset; }
 
-    uint8_t readByte();
-    uint16_t readWord();
-    int32_t readInt32();
-    uint32_t readUint32();
+    // The small reads are inline: a frame's key and value header are a few of them each.
+    uint8_t readByte()
+    {
+        need(1);
+        return m_data[m_offset++];
+    }
+    uint16_t readWord() { return take<uint16_t>(); }
+    int32_t readInt32() { return take<int32_t>(); }
+    uint32_t readUint32() { return take<uint32_t>(); }
     // A binary64 truncated toward zero; NaN and infinities are a FormatError, numbers beyond
     // the 64-bit range read as the nearest bound.
     int64_t readInt();
@@ -62,11 +68,23 @@ public:
         BoxCipher* cipher, int64_t frameOffset, FrameArena* arena = nullptr);
 
 private:
-    void need(size_t count) const;
+    void need(size_t count) const
+    {
+        if (m_limit - m_offset < count)
+            notEnoughBytes();
+    }
+    [[noreturn]] static void notEnoughBytes();
     size_t remaining() const;
     // Opens the sealed value between the read offset and the limit and decodes it.
     BoxValue readSealedValue(BoxCipher& cipher);
-    template<typename T> T take();
+    template<typename T> T take()
+    {
+        need(sizeof(T));
+        T v;
+        std::memcpy(&v, m_data + m_offset, sizeof(T));
+        m_offset += sizeof(T);
+        return v;
+    }
 
     const uint8_t* m_data;
     const QByteArray* m_owner = nullptr;

@@ -8,6 +8,7 @@
 #include "box_store/registry/type_registry.h"
 #include "core/platform_errors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -291,42 +292,115 @@ void BinaryWriter::write(const BoxValue& value)
 
 void BinaryWriter::writeKey(const BoxKey& key)
 {
-    key.checkStorable();
     if (key.isInt()) {
+        key.checkStorable();
         writeByte(0);
         writeUint32(key.toInt());
         return;
     }
-    const QByteArray bytes = utf8(key.toString());
+    const QString& text = key.toString();
+    // Most keys are short ASCII: their UTF-8 is their code units, written without a conversion.
+    const qsizetype units = text.size();
+    const auto* at = reinterpret_cast<const char16_t*>(text.constData());
+    if (units <= 255 && std::all_of(at, at + units, [](char16_t c) { return c < 0x80; })) {
+        reserve(static_cast<size_t>(units) + 2);
+        uint8_t* out = m_buffer.get() + m_offset;
+        out[0] = 1;
+        out[1] = static_cast<uint8_t>(units);
+        for (qsizetype i = 0; i < units; ++i)
+            out[2 + i] = static_cast<uint8_t>(at[i]);
+        m_offset += static_cast<size_t>(units) + 2;
+        return;
+    }
+    key.checkStorable();
+    const QByteArray bytes = utf8(text);
     writeByte(1);
     writeByte(bytes.size());
     writeRaw(
         reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 
+std::span<const uint8_t> BinaryWriter::toBytes() const
+{
+    if (!m_references.empty())
+        throw StateError(QStringLiteral("The written bytes are in pieces"));
+    return { m_buffer.get(), m_offset };
+}
+
+std::vector<std::span<const uint8_t>> BinaryWriter::pieces() const
+{
+    std::vector<std::span<const uint8_t>> out;
+    out.reserve(2 * m_references.size() + 1);
+    size_t at = 0;
+    for (const Reference& reference : m_references) {
+        if (reference.at > at)
+            out.emplace_back(m_buffer.get() + at, reference.at - at);
+        out.emplace_back(reference.data, reference.length);
+        at = reference.at;
+    }
+    if (m_offset > at)
+        out.emplace_back(m_buffer.get() + at, m_offset - at);
+    return out;
+}
+
+void BinaryWriter::writeFrameValue(const BoxValue& value)
+{
+    if (value.kind() != BoxValue::Kind::Bytes
+        || static_cast<size_t>(value.toBytes().size()) < m_referFrom) {
+        write(value);
+        return;
+    }
+    const QByteArray& bytes = value.toBytes();
+    writeByte(5);
+    writeUint32(bytes.size());
+    const auto length = static_cast<size_t>(bytes.size());
+    m_references.push_back(
+        { m_offset, reinterpret_cast<const uint8_t*>(bytes.constData()), length });
+    m_referredBytes += length;
+}
+
+uint32_t BinaryWriter::checksumFrom(size_t start, size_t firstReference, uint32_t seed) const
+{
+    uint32_t crc = seed;
+    size_t at = start;
+    for (size_t i = firstReference; i < m_references.size(); ++i) {
+        const Reference& reference = m_references[i];
+        if (reference.at > at)
+            crc = crc32Compute(m_buffer.get() + at, reference.at - at, crc);
+        crc = crc32Compute(reference.data, reference.length, crc);
+        at = reference.at;
+    }
+    return m_offset > at ? crc32Compute(m_buffer.get() + at, m_offset - at, crc) : crc;
+}
+
 int64_t BinaryWriter::writeFrame(const Frame& frame, BoxCipher* cipher)
 {
     const size_t start = m_offset;
+    const size_t firstReference = m_references.size();
+    const size_t referredBefore = m_referredBytes;
     writeUint32(0); // the length, filled in below
     writeKey(frame.key);
     if (!frame.deleted) {
         if (!cipher) {
-            write(frame.value);
+            writeFrameValue(frame.value);
         } else {
-            BinaryWriter plain(m_registry);
+            if (!m_unsealed)
+                m_unsealed = std::make_unique<BinaryWriter>(m_registry);
+            BinaryWriter& plain = *m_unsealed;
+            plain.m_offset = 0;
             plain.write(frame.value);
-            reserve(plain.m_capacity + 32);
+            reserve(plain.m_offset + 32);
             m_offset
                 += cipher->encrypt(plain.m_buffer.get(), plain.m_offset, m_buffer.get() + m_offset);
         }
     }
-    if (m_offset - start + 4 > 0xFFFFFFFFu)
+    const size_t frameLength = m_offset - start + (m_referredBytes - referredBefore) + 4;
+    if (frameLength > 0xFFFFFFFFu)
         throw ArgumentError(
             QStringLiteral("A frame of more than 4 GB cannot be stored"), QStringLiteral("value"));
-    const uint32_t length = static_cast<uint32_t>(m_offset - start + 4);
+    const auto length = static_cast<uint32_t>(frameLength);
     std::memcpy(m_buffer.get() + start, &length, 4);
-    const uint32_t crc
-        = crc32Compute(m_buffer.get() + start, m_offset - start, cipher ? cipher->keyCrc() : 0);
+    const uint32_t crc = checksumFrom(start, firstReference, cipher ? cipher->keyCrc() : 0);
     writeUint32(crc);
     return length;
 }

@@ -6,6 +6,30 @@
 
 namespace velmora::box_store {
 
+namespace {
+// The length of a key's stored UTF-8, in which an unpaired surrogate is U+FFFD (three bytes).
+size_t boxKeyUtf8Length(const QString& text)
+{
+    const qsizetype n = text.size();
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    size_t length = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
+}
+} // namespace
+
 void BoxKey::checkStorable() const
 {
     if (isInt()) {
@@ -15,7 +39,7 @@ void BoxKey::checkStorable() const
                 QStringLiteral("key"));
         return;
     }
-    if (toString().toUtf8().size() > 255)
+    if (boxKeyUtf8Length(toString()) > 255)
         throw ArgumentError(QStringLiteral("String keys need to be at most 255 bytes in UTF-8"),
             QStringLiteral("key"));
 }

@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include <climits>
+#include <cstring>
 
 namespace velmora::box_store {
 
@@ -109,30 +110,35 @@ size_t BoxAesCipher::encrypt(const uint8_t* input, size_t length, uint8_t* outpu
     return kBlock + static_cast<size_t>(written) + static_cast<size_t>(last);
 }
 
-size_t BoxAesCipher::decrypt(const uint8_t* input, size_t length, uint8_t* output)
+BoxCipher::Opened BoxAesCipher::open(const uint8_t* input, size_t length, uint8_t* output)
 {
     if (length < 2 * kBlock || length % kBlock != 0 || length > static_cast<size_t>(INT_MAX))
         badPad();
     EVP_CIPHER_CTX* ctx = m_contexts->decrypt;
     int written = 0;
-    const int body = static_cast<int>(length - kBlock);
     // CBC opens a block with the ciphertext block before it. The running context is handed the
-    // vector as one block more: what that block opens to is of no use, and the body then opens
-    // against the vector. This spares a re-initialisation per value, in which the library looks
-    // its parameters up by name.
-    uint8_t skipped[kBlock];
-    int skippedLength = 0;
-    if (EVP_DecryptUpdate(ctx, skipped, &skippedLength, input, static_cast<int>(kBlock)) != 1
-        || skippedLength != static_cast<int>(kBlock)
-        || EVP_DecryptUpdate(ctx, output, &written, input + kBlock, body) != 1 || written != body)
+    // vector and the body in one call: what the vector opens to is of no use, and the body then
+    // opens against the vector. This spares a re-initialisation per value, in which the library
+    // looks its parameters up by name.
+    if (EVP_DecryptUpdate(ctx, output, &written, input, static_cast<int>(length)) != 1
+        || written != static_cast<int>(length))
         cryptoFailed();
-    const uint8_t pad = output[written - 1];
+    const uint8_t* plain = output + kBlock;
+    const size_t opened = length - kBlock;
+    const uint8_t pad = plain[opened - 1];
     if (pad < 1 || pad > kBlock)
         badPad();
-    for (int i = written - pad; i < written; ++i)
-        if (output[i] != pad)
+    for (size_t i = opened - pad; i < opened; ++i)
+        if (plain[i] != pad)
             badPad();
-    return static_cast<size_t>(written - pad);
+    return { kBlock, opened - pad };
+}
+
+size_t BoxAesCipher::decrypt(const uint8_t* input, size_t length, uint8_t* output)
+{
+    const Opened opened = open(input, length, output);
+    std::memmove(output, output + opened.offset, opened.length);
+    return opened.length;
 }
 
 } // namespace velmora::box_store

@@ -29,6 +29,8 @@ public:
     // Throws ArgumentError "Invalid or corrupted pad block" for bad padding or a sealed region
     // that is no whole number of blocks after its vector.
     size_t decrypt(const uint8_t* input, size_t length, uint8_t* output) override;
+    // The plain bytes start 16 bytes into `output`, behind what the vector opens to.
+    Opened open(const uint8_t* input, size_t length, uint8_t* output) override;
 
     // 16 bytes from the secure random source.
     static QByteArray generateIv();

@@ -4,13 +4,15 @@
 
 namespace velmora::box_store {
 
-FramePtr FrameArena::makeFrame()
+FramePtr FrameArena::makeFrame(
+    BoxKey&& key, BoxValue&& value, bool deleted, int64_t length, int64_t offset)
 {
-    if (m_framesUsed == kFramesPerBlock) {
+    if (!m_frames || m_frames->made == kFramesPerBlock)
         m_frames = std::make_shared<FrameBlock>();
-        m_framesUsed = 0;
-    }
-    return FramePtr(m_frames, &m_frames->frames[m_framesUsed++]);
+    Frame* frame = new (reinterpret_cast<Frame*>(m_frames->storage) + m_frames->made)
+        Frame { std::move(key), std::move(value), deleted, length, offset };
+    ++m_frames->made;
+    return FramePtr(m_frames, frame);
 }
 
 QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
@@ -25,8 +27,14 @@ QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
         m_textUsed = 0;
     }
     char16_t* at = m_text.data_ptr().data() + m_textUsed;
-    for (size_t i = 0; i < length; ++i)
+    // Checked while copied: one pass over the bytes.
+    uint8_t high = 0;
+    for (size_t i = 0; i < length; ++i) {
         at[i] = bytes[i];
+        high |= bytes[i];
+    }
+    if (high & 0x80)
+        return QString();
     at[units] = u'\0';
     m_textUsed += units + 1;
     // A share of the buffer, as a byte list shares the chunk it was read from: any change to

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace velmora::box_store {
 
@@ -20,8 +21,11 @@ namespace velmora::box_store {
 // One thread; values handed out outlive the arena.
 class FrameArena {
 public:
-    FramePtr makeFrame();
-    // The text of `length` ASCII bytes, '\0'-terminated in the shared buffer.
+    // A frame made in place in the current block.
+    FramePtr makeFrame(
+        BoxKey&& key, BoxValue&& value, bool deleted, int64_t length, int64_t offset);
+    // The text of `length` bytes, '\0'-terminated in the shared buffer, when they are all ASCII;
+    // otherwise a null string, and nothing is taken.
     QString asciiText(const uint8_t* bytes, size_t length);
     // Room for `capacity` bytes that become one value: write into `data`, then `take` the
     // `length` bytes from `offset` that hold the value.
@@ -38,11 +42,20 @@ private:
     static constexpr size_t kFramesPerBlock = 64;
     static constexpr qsizetype kTextUnits = 4096;
     static constexpr qsizetype kValueBytes = 64 * 1024;
+    // Frames are made in place as they are read, so a block holds only those made so far.
     struct FrameBlock {
-        Frame frames[kFramesPerBlock];
+        FrameBlock() = default;
+        FrameBlock(const FrameBlock&) = delete;
+        FrameBlock& operator=(const FrameBlock&) = delete;
+        ~FrameBlock()
+        {
+            for (size_t i = 0; i < made; ++i)
+                std::launder(reinterpret_cast<Frame*>(storage) + i)->~Frame();
+        }
+        alignas(Frame) std::byte storage[kFramesPerBlock * sizeof(Frame)];
+        size_t made = 0;
     };
     std::shared_ptr<FrameBlock> m_frames;
-    size_t m_framesUsed = kFramesPerBlock;
     QString m_text;
     qsizetype m_textUsed = 0;
     QByteArray m_values;

@@ -104,7 +104,7 @@ void IndexableSkipList::releaseNode(Node* node)
 }
 
 IndexableSkipList::IndexableSkipList()
-    : m_random(std::random_device {}())
+    : m_random((uint64_t { std::random_device {}() } << 32) | std::random_device {}() | 1)
 {
     reset();
 }
@@ -141,7 +141,10 @@ void IndexableSkipList::reset()
 int IndexableSkipList::drawLevel()
 {
     // Each bit of one draw is one fair coin: the level is the run of zero bits from the lowest.
-    const auto bits = static_cast<uint32_t>(m_random());
+    m_random ^= m_random >> 12;
+    m_random ^= m_random << 25;
+    m_random ^= m_random >> 27;
+    const auto bits = static_cast<uint32_t>((m_random * 0x2545F4914F6CDD1DULL) >> 32);
     return std::min(std::countr_zero(bits), maxHeight - 1);
 }
 

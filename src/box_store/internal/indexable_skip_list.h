@@ -94,7 +94,8 @@ private:
     mutable int64_t m_cursorIndex = -1;
     int m_height = 1;
     int64_t m_length = 0;
-    std::mt19937 m_random;
+    // xorshift64* state: a level needs a few fair coins, not a statistical generator's quality.
+    uint64_t m_random;
 };
 
 } // namespace velmora::box_store

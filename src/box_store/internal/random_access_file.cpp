@@ -9,7 +9,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace velmora::box_store {
 
@@ -126,6 +131,50 @@ void RandomAccessFile::writeAt(int64_t offset, const uint8_t* data, size_t count
             fail("Write failed", errno);
         }
         done += static_cast<size_t>(n);
+    }
+}
+
+void RandomAccessFile::writeAt(int64_t offset, std::span<const std::span<const uint8_t>> pieces)
+{
+    if (m_fd < 0)
+        fail("File closed", EBADF);
+    constexpr size_t kMostPerCall = IOV_MAX;
+    std::vector<iovec> batch;
+    batch.reserve(std::min(pieces.size(), kMostPerCall));
+    size_t next = 0; // the first piece not wholly written
+    size_t done = 0; // bytes of it already written
+    while (true) {
+        while (next < pieces.size() && done == pieces[next].size()) {
+            ++next;
+            done = 0;
+        }
+        if (next == pieces.size())
+            return;
+        batch.clear();
+        for (size_t i = next; i < pieces.size() && batch.size() < kMostPerCall; ++i) {
+            const size_t skip = i == next ? done : 0;
+            if (pieces[i].size() > skip)
+                batch.push_back(iovec {
+                    const_cast<uint8_t*>(pieces[i].data()) + skip, pieces[i].size() - skip });
+        }
+        const ssize_t n = ::pwritev(m_fd, batch.data(), static_cast<int>(batch.size()), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Write failed", errno);
+        }
+        if (n == 0)
+            fail("Write failed", EIO);
+        offset += n;
+        for (auto left = static_cast<size_t>(n); left > 0;) {
+            const size_t step = std::min(left, pieces[next].size() - done);
+            done += step;
+            left -= step;
+            if (done == pieces[next].size()) {
+                ++next;
+                done = 0;
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace velmora::box_store {
 
@@ -30,6 +31,9 @@ public:
     QByteArray readAll() const;
     // Writes all bytes at `offset` (positioned: the file's end does not matter).
     void writeAt(int64_t offset, const uint8_t* data, size_t count);
+    // Writes the pieces one after another from `offset`, gathered into as few calls as the
+    // system takes.
+    void writeAt(int64_t offset, std::span<const std::span<const uint8_t>> pieces);
     void truncate(int64_t length);
     // Forces written data to the disk.
     void sync();

@@ -22,6 +22,9 @@ namespace velmora::box_store {
 
 namespace {
 constexpr size_t kCopyBufferSize = 64000;
+// A byte value of this size or more is written from its own storage: copying it costs more
+// than the extra piece of the gathering write.
+constexpr size_t kReferredValueSize = 1024;
 const QByteArray kLockProps = QByteArrayLiteral(R"({"isolated":false})");
 
 bool lockSaysIsolated(const QByteArray& text)
@@ -31,6 +34,20 @@ bool lockSaysIsolated(const QByteArray& text)
         return false;
     const auto it = json.find("isolated");
     return it != json.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The first `count` bytes of the pieces (all of them when there are fewer).
+std::vector<std::span<const uint8_t>> backendFirstBytes(
+    const std::vector<std::span<const uint8_t>>& pieces, size_t count)
+{
+    std::vector<std::span<const uint8_t>> out;
+    for (const auto& piece : pieces) {
+        if (count == 0)
+            break;
+        out.push_back(piece.first(std::min(count, piece.size())));
+        count -= out.back().size();
+    }
+    return out;
 }
 
 QString separator()
@@ -122,20 +139,23 @@ void StorageBackend::initialize(const TypeRegistry* registry, Keystore& keystore
 void StorageBackend::writeFrames(const std::vector<FramePtr>& frames)
 {
     BinaryWriter writer(m_registry);
+    // Large values go to the file from where they are held instead of through a copy.
+    writer.referToValuesFrom(kReferredValueSize);
     std::vector<int64_t> lengths;
     lengths.reserve(frames.size());
     for (const FramePtr& frame : frames)
         lengths.push_back(writer.writeFrame(*frame, m_cipher.get()));
-    const auto bytes = writer.toBytes();
+    const std::vector<std::span<const uint8_t>> pieces = writer.pieces();
 
     try {
         if (m_writeFault) {
-            if (const auto written = m_writeFault(bytes.size())) {
-                m_file.writeAt(m_writeOffset, bytes.data(), std::min(*written, bytes.size()));
+            if (const auto written = m_writeFault(writer.size())) {
+                const auto torn = backendFirstBytes(pieces, *written);
+                m_file.writeAt(m_writeOffset, torn);
                 throw FileSystemError(QStringLiteral("Write failed"), m_boxPath, EIO);
             }
         }
-        m_file.writeAt(m_writeOffset, bytes.data(), bytes.size());
+        m_file.writeAt(m_writeOffset, pieces);
     } catch (...) {
         // Cut what reached the file, so that the failed batch neither comes back at the next
         // open nor sits in front of the next batch.
