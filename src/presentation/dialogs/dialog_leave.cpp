@@ -1,5 +1,7 @@
 #include "presentation/dialogs/dialog_leave.h"
 
+#include "presentation/routing/leave_keys.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -61,6 +63,9 @@ private:
 
 void setDialogLeave(QWidget& dialog, DialogLeave leave)
 {
+    // The content of a route also keeps Escape from the route's own ground.
+    if (!qobject_cast<QDialog*>(&dialog) && leave.busy)
+        routing::keepEscapeWhile(dialog, leave.busy);
     new DialogLeaveFilter(dialog, std::move(leave));
 }
 

@@ -15,10 +15,12 @@
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/screens/auth/new_password_screen.h"
+#include "presentation/screens/settings/settings_rows.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -61,8 +63,15 @@ protected:
     static void leave(QWidget& dialog, bool byEscape)
     {
         if (byEscape) {
+            // Where the focus is, as the user presses it: inside the dialog, or on the ground a
+            // route lays under its content.
+            QWidget* to = dialog.window()->focusWidget();
+            const bool ground = to && !to->isWindow() && to->isAncestorOf(&dialog)
+                && to->focusPolicy() != Qt::NoFocus;
+            if (!to || !(to == &dialog || dialog.isAncestorOf(to) || ground))
+                to = &dialog;
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(&dialog, &escape);
+            QApplication::sendEvent(to, &escape);
         } else {
             dialog.close();
         }
@@ -95,6 +104,8 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
         // Starts the dialog's work; none when it has none.
         std::function<void(QWidget&)> work;
         bool sheet = false;
+        // Opens a dialog that exists only while its work runs.
+        std::function<QWidget*()> openBusy {};
     };
     const std::vector<Row> rows = {
         { "share to team",
@@ -131,7 +142,16 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
                 return dialog;
             },
             std::nullopt, {} },
-        { "updating the play", {}, std::nullopt, [&](QWidget&) {} },
+        { "updating the play", {}, std::nullopt, [&](QWidget&) {}, false,
+            [&] { return openUpdatingStrategyDialog(host.get()); } },
+        { "deleting the account", {}, std::nullopt, [&](QWidget&) {}, true,
+            [&]() -> QWidget* {
+                auto progress = std::make_shared<SettingsProgress>(topPage(),
+                    QStringLiteral("delete-progress"), QStringLiteral("Deleting account..."));
+                m_kept.push_back(progress);
+                settle();
+                return host->findChild<QWidget*>(QStringLiteral("settingsProgress"));
+            } },
         { "report a post",
             [&] {
                 auto* sheet = new CommunityReportSheet(ReportPostTarget { QStringLiteral("p1") },
@@ -154,6 +174,17 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
                 ASSERT_TRUE(report.isSubmitting());
             },
             true },
+        { "confirm a question",
+            [&] {
+                keep(showConfirm(topPage(),
+                    { .title = QStringLiteral("Delete Strategy"),
+                        .message = QStringLiteral("Move to trash?"),
+                        .confirmLabel = QStringLiteral("Delete"),
+                        .typeToConfirm = std::nullopt }));
+                settle();
+                return host->findChild<QWidget*>(QStringLiteral("ConfirmBody"));
+            },
+            QDialog::Rejected, {}, true },
         { "share ended",
             [&] {
                 keep(showShareEndedDialog(host.get(), ShareUpdateStatus::shareRevoked));
@@ -251,9 +282,7 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
             }
             if (!row.work)
                 continue;
-            // The update dialog exists only while its work runs.
-            const QPointer<QWidget> busy
-                = row.open ? row.open() : openUpdatingStrategyDialog(host.get());
+            const QPointer<QWidget> busy = row.open ? row.open() : row.openBusy();
             ASSERT_TRUE(busy);
             row.work(*busy);
             leave(*busy, byEscape);
@@ -263,7 +292,9 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
             pending->complete();
             settle();
             pending = std::make_shared<Completer<void>>();
-            if (busy)
+            if (busy && row.sheet)
+                popModalOf(busy.data());
+            else if (busy)
                 delete busy.data();
             settle();
         }
