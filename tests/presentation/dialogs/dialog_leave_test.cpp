@@ -12,6 +12,7 @@
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/dialogs/editor/flow_dialogs.h"
+#include "presentation/dialogs/export/session_sheet_dialogs.h"
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/screens/auth/new_password_screen.h"
@@ -151,6 +152,14 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
                 m_kept.push_back(progress);
                 settle();
                 return host->findChild<QWidget*>(QStringLiteral("settingsProgress"));
+            } },
+        { "preparing the session sheet", {}, std::nullopt, [&](QWidget&) {}, true,
+            [&]() -> QWidget* {
+                keep(ExportProgressDialog::runVoid(topPage(),
+                    QStringLiteral("Preparing the session sheet…"),
+                    [pending]() -> Task<void> { co_await pending->task(); }));
+                settle();
+                return host->findChild<QWidget*>(QStringLiteral("export_progress_dialog"));
             } },
         { "report a post",
             [&] {
