@@ -9,6 +9,7 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "core/date_time.h"
+#include "data/repositories/community/remote_community_repository.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/dialogs/editor/flow_dialogs.h"
@@ -19,6 +20,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/community/community_report_sheet.h"
+#include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -42,6 +44,25 @@
 
 namespace velmora::testing {
 namespace {
+
+// A backend whose post changes answer when the test lets them.
+class HeldCommunityBackend final : public RemoteCommunityRepository {
+public:
+    explicit HeldCommunityBackend(std::function<Task<void>()> answer)
+        : RemoteCommunityRepository(
+            RemoteBackend { nullptr, [] { return false; }, nullptr }, nullptr)
+        , m_answer(std::move(answer))
+    {
+    }
+    Task<void> updatePostMetadata(
+        QString, QString, QString, QStringList, std::optional<ExerciseMetadata>) override
+    {
+        return m_answer();
+    }
+
+private:
+    std::function<Task<void>()> m_answer;
+};
 
 class DialogLeaveTest : public SettingsScreenTest {
 protected:
@@ -89,12 +110,14 @@ protected:
 
 TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 {
+    // Work that runs until the test lets it end.
+    auto pending = std::make_shared<Completer<void>>();
+    overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
+        std::make_shared<HeldCommunityBackend>([&pending] { return pending->task(); })));
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     await(container().readFuture(viewerPreviewIntroSeenProvider));
     await(container().notifier(viewerPreviewIntroSeenProvider)->markSeen());
     settle();
-    // Work that runs until the test lets it end.
-    auto pending = std::make_shared<Completer<void>>();
     struct Row {
         const char* name;
         // Opens the dialog (a window, or the content of a sheet in the window) and gives it.
@@ -181,6 +204,24 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
                 keep(report.submit());
                 settle();
                 ASSERT_TRUE(report.isSubmitting());
+            },
+            true },
+        { "edit a post",
+            [&] {
+                CommunityPostMetadata::Fields fields;
+                fields.id = QStringLiteral("p1");
+                fields.title = QStringLiteral("Old title");
+                keep(EditPostMetadataSheet::show(topPage(), container(),
+                    CommunityPostMetadata(std::move(fields)), QStringLiteral("user-1")));
+                settle();
+                return host->findChild<QWidget*>(QStringLiteral("EditPostMetadataSheet"));
+            },
+            QDialog::Rejected,
+            [&](QWidget& sheet) {
+                auto& editing = static_cast<EditPostMetadataSheet&>(sheet);
+                keep(editing.save());
+                settle();
+                ASSERT_TRUE(editing.isSaving());
             },
             true },
         { "confirm a question",
