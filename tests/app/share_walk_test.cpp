@@ -224,8 +224,7 @@ TEST_F(TeamShareWalk, ACoachSharesAPlayWithTheTeamFromTheEditor)
     ASSERT_TRUE(rows.is_array()) << rows.dump();
     EXPECT_EQ(rows.size(), 1u) << rows.dump();
     ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Plans"), 60));
-    ASSERT_TRUE(click(QStringLiteral("Plans")));
+    ASSERT_TRUE(clickHubTile(app(), QStringLiteral("Plan"), QStringLiteral("Plans")));
     ASSERT_TRUE(waitFor(QStringLiteral("New Plan"), 30));
     ASSERT_TRUE(click(QStringLiteral("New Plan")));
     ASSERT_TRUE(waitFor(QStringLiteral("Programme"), 30));

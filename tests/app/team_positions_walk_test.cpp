@@ -25,10 +25,13 @@ QString shotFile(const QString& name)
 // step names the drill (the member's copy of it is made by then).
 ::testing::AssertionResult openPlan(WalkedApp& member, const QString& plan)
 {
+    ::testing::AssertionResult done = step(member, QStringLiteral("push /team"));
+    if (done)
+        done = clickHubTile(member, QStringLiteral("Plan"), QStringLiteral("Plans"));
+    if (!done)
+        return done;
     return steps(member,
-        { QStringLiteral("push /team"), QStringLiteral("wait Plans 60"),
-            QStringLiteral("click Plans"), QStringLiteral("wait ") + plan + QStringLiteral(" 60"),
-            QStringLiteral("click ") + plan,
+        { QStringLiteral("wait ") + plan + QStringLiteral(" 60"), QStringLiteral("click ") + plan,
             QStringLiteral("wait ") + drill + QStringLiteral(" 60") });
 }
 

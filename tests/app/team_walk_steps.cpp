@@ -69,6 +69,31 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult waitHubTile(
+    WalkedApp& app, const QString& singular, const QString& plural, int seconds, QString* label)
+{
+    for (int round = 0; round < seconds * 2; ++round) {
+        for (const QString& text : { plural, singular }) {
+            if (app.send(QStringLiteral("wait %1 0.25").arg(text))
+                    .startsWith(QStringLiteral("ok"))) {
+                *label = text;
+                return ::testing::AssertionSuccess();
+            }
+        }
+    }
+    return ::testing::AssertionFailure()
+        << "no tile " << plural.toStdString() << " or " << singular.toStdString() << "\n"
+        << app.errors().right(2000).toStdString();
+}
+
+::testing::AssertionResult clickHubTile(
+    WalkedApp& app, const QString& singular, const QString& plural, int seconds)
+{
+    QString label;
+    ::testing::AssertionResult done = waitHubTile(app, singular, plural, seconds, &label);
+    return done ? step(app, QStringLiteral("click ") + label) : done;
+}
+
 ::testing::AssertionResult reach(WalkedApp& app, const QString& prefix, int seconds)
 {
     return walkToLocation(app, prefix, seconds);
@@ -329,13 +354,17 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 
 ::testing::AssertionResult publishTeamPlanWithDrill(WalkedApp& app, const QString& name)
 {
+    ::testing::AssertionResult done = step(app, QStringLiteral("push /team"));
+    if (done)
+        done = clickHubTile(app, QStringLiteral("Plan"), QStringLiteral("Plans"));
+    if (!done)
+        return done;
     return steps(app,
-        { QStringLiteral("push /team"), QStringLiteral("wait Plans 60"),
-            QStringLiteral("click Plans"), QStringLiteral("wait New Plan 30"),
-            QStringLiteral("click New Plan"), QStringLiteral("wait Programme 30"),
-            QStringLiteral("click Plan Name"), QStringLiteral("type ") + name,
-            QStringLiteral("click Add"), QStringLiteral("wait Strategies 5"),
-            QStringLiteral("click Strategies"), QStringLiteral("wait 2 v 1 Passing Drill 20"),
+        { QStringLiteral("wait New Plan 30"), QStringLiteral("click New Plan"),
+            QStringLiteral("wait Programme 30"), QStringLiteral("click Plan Name"),
+            QStringLiteral("type ") + name, QStringLiteral("click Add"),
+            QStringLiteral("wait Strategies 5"), QStringLiteral("click Strategies"),
+            QStringLiteral("wait 2 v 1 Passing Drill 20"),
             QStringLiteral("click 2 v 1 Passing Drill"), QStringLiteral("click Add (1)"),
             QStringLiteral("click Save & Publish"), QStringLiteral("wait Plan published 30"),
             QStringLiteral("wait ") + name + QStringLiteral(" 30") });
@@ -343,25 +372,33 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
 
 ::testing::AssertionResult studyTeamPlan(WalkedApp& app, const QString& name)
 {
+    ::testing::AssertionResult done = step(app, QStringLiteral("push /team"));
+    if (done)
+        done = clickHubTile(app, QStringLiteral("Plan"), QStringLiteral("Plans"));
+    if (!done)
+        return done;
     return steps(app,
-        { QStringLiteral("push /team"), QStringLiteral("wait Plans 60"),
-            QStringLiteral("click Plans"), QStringLiteral("wait ") + name + QStringLiteral(" 60"),
-            QStringLiteral("click ") + name, QStringLiteral("wait Enter study mode 30"),
-            QStringLiteral("click Enter study mode"), QStringLiteral("wait Start 30"),
-            QStringLiteral("click Start"), QStringLiteral("wait Questions 30") });
+        { QStringLiteral("wait ") + name + QStringLiteral(" 60"), QStringLiteral("click ") + name,
+            QStringLiteral("wait Enter study mode 30"), QStringLiteral("click Enter study mode"),
+            QStringLiteral("wait Start 30"), QStringLiteral("click Start"),
+            QStringLiteral("wait Questions 30") });
 }
 
 ::testing::AssertionResult openTeamLibrary(WalkedApp& app)
 {
-    ::testing::AssertionResult done
-        = steps(app, { QStringLiteral("push /team"), QStringLiteral("wait Strategies 60") });
+    QString label;
+    ::testing::AssertionResult done = step(app, QStringLiteral("push /team"));
+    if (done)
+        done = waitHubTile(
+            app, QStringLiteral("Strategy"), QStringLiteral("Strategies"), 60, &label);
     // The board builds its sections again as its holders answer, and a rebuilt tile is shown
     // from the event loop: a click in between finds none, and is tried again.
     if (!done)
         return done;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        done = steps(
-            app, { QStringLiteral("wait Strategies 30"), QStringLiteral("click Strategies") });
+        done = steps(app,
+            { QStringLiteral("wait ") + label + QStringLiteral(" 30"),
+                QStringLiteral("click ") + label });
         if (done)
             break;
         app.settle(0.3);

@@ -17,6 +17,14 @@ namespace velmora::testing {
 // One driver line on `app`, "ok" expected.
 ::testing::AssertionResult step(WalkedApp& app, const QString& line, int timeoutMs = 40000);
 ::testing::AssertionResult steps(WalkedApp& app, const QStringList& lines);
+// Waits up to `seconds` for the team board's library tile labelled `plural` ("Plans"), whose
+// label reads in the singular (`singular`, "Plan") while the team holds one; `label` gets the one
+// shown.
+::testing::AssertionResult waitHubTile(
+    WalkedApp& app, const QString& singular, const QString& plural, int seconds, QString* label);
+// The same tile waited for and clicked.
+::testing::AssertionResult clickHubTile(
+    WalkedApp& app, const QString& singular, const QString& plural, int seconds = 60);
 // Waits until the location starts with `prefix`.
 ::testing::AssertionResult reach(WalkedApp& app, const QString& prefix, int seconds = 30);
 

@@ -57,13 +57,14 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
 
     // The player studies the session and asks about its play.
     const QString asked = QStringLiteral("Who covers the blind side?");
+    ASSERT_TRUE(clickHubTile(player, QStringLiteral("Plan"), QStringLiteral("Plans"), 30));
     ASSERT_TRUE(steps(player,
-        { QStringLiteral("click Plans"), QStringLiteral("wait Thursday squad 30"),
-            QStringLiteral("click Thursday squad"), QStringLiteral("wait Enter study mode 30"),
-            QStringLiteral("click Enter study mode"), QStringLiteral("wait Start 30"),
-            QStringLiteral("click Start"), QStringLiteral("wait Questions 30"),
-            QStringLiteral("click Questions"), QStringLiteral("wait Ask a question 10"),
-            QStringLiteral("click Ask a question"), QStringLiteral("wait Write a message... 10"),
+        { QStringLiteral("wait Thursday squad 30"), QStringLiteral("click Thursday squad"),
+            QStringLiteral("wait Enter study mode 30"), QStringLiteral("click Enter study mode"),
+            QStringLiteral("wait Start 30"), QStringLiteral("click Start"),
+            QStringLiteral("wait Questions 30"), QStringLiteral("click Questions"),
+            QStringLiteral("wait Ask a question 10"), QStringLiteral("click Ask a question"),
+            QStringLiteral("wait Write a message... 10"),
             QStringLiteral("click Write a message..."), QStringLiteral("type ") + asked }));
     player.shot(QStringLiteral("team-walk-player-asks"));
     ASSERT_TRUE(step(player, QStringLiteral("click Send")));

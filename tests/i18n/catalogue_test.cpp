@@ -12,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "support/test_paths.h"
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -298,6 +300,163 @@ TEST_P(CatalogueTest, TimeAndAgeCountsTakeTheirLanguagesPluralForms)
         EXPECT_NE(QString(one).replace(QLatin1Char('1'), QLatin1Char('#')),
             QString(two).replace(QLatin1Char('2'), QLatin1Char('#')))
             << key << " reads the same for one and for two: " << two.toStdString();
+    }
+}
+
+// The parameters that carry a count, and the texts that take one without a counted word beside
+// it: unit symbols ("{n}m ago", "{seconds} s"), positions ("Lesson {n} of {total}"), a count after
+// a label ("Redo History ({count})") and texts that join counted texts ("{objects} • {frames}").
+const std::set<std::string> kCountParams = { "n", "count", "days", "hours", "minutes", "seconds",
+    "max", "views", "maxViews", "viewers", "done", "right", "used", "visible", "sizeBytes",
+    "objects", "frames", "active", "inactive", "total", "studied", "answered" };
+const std::set<std::string> kUncountedTexts = {
+    // unit symbols
+    "general.nSecondsAgo",
+    "general.nMinutesAgo",
+    "general.nHoursAgo",
+    "general.nDaysAgo",
+    "auth.emailVerification.resendButtonCooldown",
+    "welcome.minutesAgo",
+    "welcome.hoursAgo",
+    "welcome.daysAgo",
+    "fieldEditor.videoReference.paceOn",
+    "timeline.tempo.frame",
+    "timeline.tempo.reachedIn",
+    "sharing.inDaysHours",
+    "sharing.inHoursMinutes",
+    "sharing.inMinutes",
+    "sharing.inMinutesShort",
+    "sharing.minutesAgo",
+    "sharing.inHoursShort",
+    "sharing.hoursAgo",
+    "sharing.inDaysShort",
+    "sharing.daysAgo",
+    "team.nDaysAgoShort",
+    "training.nMin",
+    "training.reminderOffsetLabel",
+    "library.facts.duration",
+    "export.video.durationLine",
+    "export.video.spedUp",
+    // positions
+    "home.learn.lessonOf",
+    "fieldEditor.videoReference.linkingFrame",
+    "fieldEditor.videoReference.linkReplaced",
+    "fieldEditor.videoReference.linkIgnored",
+    "tutorial.guidance.stepOf",
+    "planner.sheet.page",
+    "study.flow.resumeAt",
+    "study.flow.stepOf",
+    "study.flow.stepsOf",
+    "exercises.ofN",
+    "community.publish.tagsCount",
+    // a count after a label
+    "fieldEditor.properties.selectedCountLabel",
+    "history.redoHistory",
+    "history.undoHistory",
+    "templates.objectsLabel",
+    "templates.framesLabel",
+    "settings.account.deleteAccountUnpublishTitle",
+    "restore.andMore",
+    "training.strategiesCount",
+    "training.addCount",
+    "gamification.achievementsCount",
+    // joins of counted texts
+    "general.objectsAndFrames",
+    "templates.objectsAndFrames",
+    "sharing.activeCountStatus",
+};
+
+// Every text that puts a count beside a counted word chooses its form by the language's plural
+// rule ("1 minutes ago", "1 Strategies"): it has the one and the other form (the five languages
+// count by these two; French reads 0 as one), a one form that shows its count by the placeholder
+// rather than a written "1" (French reads it for 0 as well), and no hedged noun such as "item(s)".
+TEST_P(CatalogueTest, EveryCountTextHasItsLanguagesPluralForms)
+{
+    const QRegularExpression hedge(QStringLiteral("\\w\\((s|es|ies|e|n|en|ns|is|ões|ão)\\)"));
+    const QRegularExpression writtenOne(QStringLiteral("(^|\\D)1(\\D|$)"));
+    int counted = 0;
+    for (const Json& entry : m_data["entries"]) {
+        if (!entry.contains("params"))
+            continue;
+        const std::string key = entry["key"];
+        SCOPED_TRACE(key);
+        const auto params = entry["params"].get<std::vector<std::string>>();
+        const bool takesCount = std::any_of(params.begin(), params.end(),
+            [](const std::string& p) { return kCountParams.count(p) > 0; });
+        if (!entry.contains("count")) {
+            EXPECT_FALSE(takesCount && !kUncountedTexts.count(key))
+                << "a count text without plural forms: " << entry["text"].get<std::string>();
+            continue;
+        }
+        ++counted;
+        EXPECT_FALSE(kUncountedTexts.count(key)) << "listed as uncounted but has plural forms";
+        ASSERT_TRUE(entry.contains("one"));
+        ASSERT_TRUE(entry.contains("other"));
+        EXPECT_FALSE(writtenOne.match(q(entry["one"])).hasMatch())
+            << entry["one"].get<std::string>();
+        for (const char* form : { "zero", "one", "other" }) {
+            if (entry.contains(form)) {
+                EXPECT_FALSE(hedge.match(q(entry[form])).hasMatch())
+                    << entry[form].get<std::string>();
+            }
+        }
+    }
+    EXPECT_GT(counted, 140);
+}
+
+// A handful of count texts as shown for 0, 1, 2 and 5: one is singular everywhere, 0 singular in
+// French and plural in the other four.
+TEST(CountTextsTest, ReadEachCountInItsLanguagesForm)
+{
+    struct Case {
+        AppLocale locale;
+        const char* key;
+        const char16_t* forms[4]; // for 0, 1, 2 and 5
+    };
+    const Case cases[] = {
+        { AppLocale::en, "general.minutesAgo",
+            { u"0 minutes ago", u"1 minute ago", u"2 minutes ago", u"5 minutes ago" } },
+        { AppLocale::en, "team.hub.strategies",
+            { u"Strategies", u"Strategy", u"Strategies", u"Strategies" } },
+        { AppLocale::en, "strategies.framesCount",
+            { u"0 frames", u"1 frame", u"2 frames", u"5 frames" } },
+        { AppLocale::en, "settings.cloudSync.changesWaiting",
+            { u"0 changes waiting", u"1 change waiting", u"2 changes waiting",
+                u"5 changes waiting" } },
+        { AppLocale::de, "general.minutesAgo",
+            { u"vor 0 Minuten", u"vor 1 Minute", u"vor 2 Minuten", u"vor 5 Minuten" } },
+        { AppLocale::de, "team.hub.strategies",
+            { u"Strategien", u"Strategie", u"Strategien", u"Strategien" } },
+        { AppLocale::es, "team.hub.strategies",
+            { u"Estrategias", u"Estrategia", u"Estrategias", u"Estrategias" } },
+        { AppLocale::es, "strategies.framesCount",
+            { u"0 fotogramas", u"1 fotograma", u"2 fotogramas", u"5 fotogramas" } },
+        { AppLocale::fr, "general.minutesAgo",
+            { u"Il y a 0 minute", u"Il y a 1 minute", u"Il y a 2 minutes", u"Il y a 5 minutes" } },
+        { AppLocale::fr, "team.hub.strategies",
+            { u"Stratégie", u"Stratégie", u"Stratégies", u"Stratégies" } },
+        { AppLocale::fr, "settings.cloudSync.changesWaiting",
+            { u"0 modification en attente", u"1 modification en attente",
+                u"2 modifications en attente", u"5 modifications en attente" } },
+        { AppLocale::pt, "team.hub.strategies",
+            { u"Estratégias", u"Estratégia", u"Estratégias", u"Estratégias" } },
+        { AppLocale::pt, "strategies.framesCount",
+            { u"0 quadros", u"1 quadro", u"2 quadros", u"5 quadros" } },
+        { AppLocale::pt, "general.minutesAgo",
+            { u"0 minutos atrás", u"1 minuto atrás", u"2 minutos atrás", u"5 minutos atrás" } },
+    };
+    const int counts[] = { 0, 1, 2, 5 };
+    for (const Case& c : cases) {
+        const LanguageTable* table = builtInTable(c.locale);
+        if (!table)
+            continue;
+        const Translations tree(*table);
+        const TextValue value = tree[QString::fromLatin1(c.key)];
+        ASSERT_TRUE(value.isFunction()) << c.key;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(value({ { value.parameterNames().front(), TextArg(counts[i]) } }),
+                QString::fromUtf16(c.forms[i]))
+                << languageCode(c.locale).toStdString() << " " << c.key << " " << counts[i];
     }
 }
 

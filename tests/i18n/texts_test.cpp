@@ -92,7 +92,8 @@ TEST_F(TextsTest, ParametrisedTextsJoinTheirPiecesInOrder)
     EXPECT_EQ(m_tree.visibility().branchPoint(3), QStringLiteral("Branch point: Frame 3"));
     EXPECT_EQ(call("visibility.branchPoint", { { "frame", 3 } }),
         QStringLiteral("Branch point: Frame 3"));
-    EXPECT_EQ(m_tree.general().objectsAndFrames(4, 6), QStringLiteral("4 objects, 6 frames"));
+    EXPECT_EQ(m_tree.general().objectsAndFrames("4 objects", "6 frames"),
+        QStringLiteral("4 objects, 6 frames"));
     EXPECT_EQ(m_tree.general().nSecondsAgo(5), QStringLiteral("5s ago"));
     EXPECT_EQ(m_tree.general().nMinutesAgo(5), QStringLiteral("5m ago"));
     EXPECT_EQ(m_tree.general().minutesAgo(5), QStringLiteral("5 minutes ago"));
@@ -124,7 +125,8 @@ TEST_F(TextsTest, ParametrisedTextsJoinTheirPiecesInOrder)
 TEST_F(TextsTest, ArgumentsAreNamedAndRequired)
 {
     // Order of the named arguments does not matter; a name the text does not take is an error.
-    EXPECT_EQ(call("general.objectsAndFrames", { { "frames", 6 }, { "objects", 4 } }),
+    EXPECT_EQ(
+        call("general.objectsAndFrames", { { "frames", "6 frames" }, { "objects", "4 objects" } }),
         QStringLiteral("4 objects, 6 frames"));
     const TextValue value = m_tree[u"general.objectsAndFrames"];
     try {

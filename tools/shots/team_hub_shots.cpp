@@ -1,8 +1,8 @@
 // The "team-hub" group: the team area without a team (coach and player), loading and failed,
-// the board of a coach (wide and narrow) and of a read-only team, the create screen (fresh and
-// refused), the invite screen (fresh, with a link, the revoke question), the join screen (the
-// sign-in gate and an expired link), the library's team tab and "/team" with its navigation;
-// the wide board's agenda in German and in French.
+// the board of a coach (wide, narrow, and with one play and one plan) and of a read-only team, the
+// create screen (fresh and refused), the invite screen (fresh, with a link, the revoke question),
+// the join screen (the sign-in gate and an expired link), the library's team tab and "/team" with
+// its navigation; the wide board's agenda in German and in French.
 // The "team-manage" group: the members screen as its owner and as a player sees it, failed, a
 // card's actions, the position sheet, the new-owner picker and the dissolve question; the team's
 // library (grid, list, an open folder, empty, locked, archived plays shown, the move sheet, a
@@ -627,11 +627,19 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             }));
         const bool noPlans
             = scene == QStringLiteral("board-narrow") || scene == QStringLiteral("agenda-empty");
+        // One play and one plan: the tiles' labels in their singular.
+        const bool oneEach = scene == QStringLiteral("board-one-each");
         overrides.push_back(trainingPlansProvider.overrideWith(
-            [now, noPlans](state::Ref&) -> Task<std::vector<TrainingPlan>> {
-                co_return noPlans ? std::vector<TrainingPlan>() : scenePlans(now);
+            [now, noPlans, oneEach](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                std::vector<TrainingPlan> plans
+                    = noPlans ? std::vector<TrainingPlan>() : scenePlans(now);
+                if (oneEach && plans.size() > 1)
+                    plans.erase(plans.begin() + 1, plans.end());
+                co_return plans;
             }));
         std::vector<TeamStrategy> plays = scenePlays(now);
+        if (oneEach && plays.size() > 1)
+            plays.erase(plays.begin() + 1, plays.end());
         if (library)
             plays = libraryPlays(now);
         if (bare)
@@ -863,7 +871,7 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             "create-team", "create-invalid", "invite-fresh", "invite-link", "invite-revoke",
             "join-gate", "join-preview", "join-error", "library-team-tab", "app-team",
             "threads-hub", "thread-page", "thread-resolved", "thread-locked", "new-question",
-            "calendar-screen", "agenda-de", "agenda-fr" });
+            "calendar-screen", "agenda-de", "agenda-fr", "board-one-each" });
 }
 
 int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)

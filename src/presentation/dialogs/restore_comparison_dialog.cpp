@@ -43,9 +43,7 @@ QString RestoreComparisonDialog::ageText(const DateTime& at, const DateTime& now
     const int64_t days = (now.microsecondsSinceEpoch - at.microsecondsSinceEpoch) / 86'400'000'000;
     if (days < 1)
         return browserText("strategies.deletedToday");
-    if (days == 1)
-        return QStringLiteral("1 day ago");
-    return QStringLiteral("%1 days ago").arg(days);
+    return browserText("general.daysAgo", { { QStringLiteral("n"), days } });
 }
 
 RestoreComparisonDialog::RestoreComparisonDialog(
@@ -103,11 +101,14 @@ RestoreComparisonDialog::RestoreComparisonDialog(
 QString RestoreComparisonDialog::localSummary() const
 {
     const DateTime now = DateTime::now();
-    return QStringList { ageText(m_local.modifiedAt().value_or(m_local.createdAt()), now),
+    return QStringList {
+        ageText(m_local.modifiedAt().value_or(m_local.createdAt()), now),
         QStringLiteral("v%1").arg(m_local.version()),
-        QStringLiteral("%1 frames").arg(m_local.frames().size()),
-        QStringLiteral("%1 objects").arg(m_local.objects().size()) }
-        .join(QStringLiteral("\n"));
+        browserText("strategies.framesCount",
+            { { QStringLiteral("count"), int64_t(m_local.frames().size()) } }),
+        browserText("strategies.objectsCount",
+            { { QStringLiteral("count"), int64_t(m_local.objects().size()) } })
+    }.join(QStringLiteral("\n"));
 }
 
 QString RestoreComparisonDialog::cloudSummary() const

@@ -27,7 +27,7 @@ public:
     // None when cancelled or dismissed.
     static Task<std::optional<RestoreChoice>> show(
         QWidget* context, Strategy local, RemoteStrategyMetadata cloud, PreviewLoader loader);
-    // "Deleted today", "1 day ago" or "n days ago".
+    // "Deleted today", else the days ago in the current language ("1 day ago", "n days ago").
     static QString ageText(const DateTime& at, const DateTime& now);
 
     void answer(RestoreChoice choice);

@@ -1,7 +1,12 @@
 #include "presentation/dialogs/restore_comparison_dialog.h"
 
 #include "core/async/microtask_queue.h"
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
 
+#include "presentation/painters/sample_plays.h"
+
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -28,6 +33,39 @@ TEST(RestoreComparisonDialog, AgesCountWholeDays)
             RestoreComparisonDialog::ageText(now.addMilliseconds(-c.minutesAgo * 60'000), now),
             c.text)
             << c.minutesAgo;
+}
+
+void restoreComparisonSwitchTo(i18n::AppLocale locale)
+{
+    i18n::registerBuiltInLanguages();
+    Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+    for (int i = 0; i < 50 && !done.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(done.isReady());
+}
+
+// The ages and counts of a version are texts of the screen's language with their plural forms,
+// never English words joined to a number ("1 frames").
+TEST(RestoreComparisonDialog, CountsReadInTheLanguageWithTheirPluralForms)
+{
+    const DateTime now = DateTime::now();
+    const DateTime dayAgo = now.addMilliseconds(-30 * 3'600'000);
+    const DateTime twoDaysAgo = now.addMilliseconds(-50 * 3'600'000);
+    const Strategy one = test::samplePlay(QStringLiteral("fake"),
+        FieldConfiguration(FieldConfiguration::Fields { .length = 40, .width = 20 }),
+        { 1, 0, 0, 0, 0, 0, 0, 0, 1 })
+                             .copyWith({ .modifiedAt = dayAgo });
+    const RestoreComparisonDialog english(one, RemoteStrategyMetadata(), {}, nullptr);
+    EXPECT_EQ(english.localSummary(), QStringLiteral("1 day ago\nv1\n1 frame\n1 object"));
+
+    restoreComparisonSwitchTo(i18n::AppLocale::fr);
+    EXPECT_EQ(RestoreComparisonDialog::ageText(dayAgo, now), QStringLiteral("Il y a 1 jour"));
+    EXPECT_EQ(RestoreComparisonDialog::ageText(twoDaysAgo, now), QStringLiteral("Il y a 2 jours"));
+    const RestoreComparisonDialog french(one, RemoteStrategyMetadata(), {}, nullptr);
+    EXPECT_EQ(french.localSummary(), QStringLiteral("Il y a 1 jour\nv1\n1 image\n1 objet"));
+    restoreComparisonSwitchTo(i18n::AppLocale::en);
 }
 
 TEST(RestoreComparisonDialog, EverythingWaitsWhileTheCloudCopyLoads)

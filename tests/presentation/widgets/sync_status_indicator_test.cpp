@@ -36,7 +36,13 @@ TEST(SyncIndicatorFace, TheStateTableWithItsCountsAndBadge)
             "3 conflicts need resolution", 3, QColor(0xFFFF9800) },
         { { .state = S::offline }, "Offline", std::nullopt, {} },
         { { .state = S::offline, .queuePending = 7 }, "7 changes waiting to sync", 7, primary },
-        { { .state = S::partial, .statusPending = 2 }, "2 item(s) still to sync \u2014 will retry",
+        { { .state = S::partial, .statusPending = 2 }, "2 items still to sync \u2014 will retry",
+            std::nullopt, {} },
+        // One of each reads in the singular.
+        { { .state = S::conflict, .conflicts = 1 }, "1 conflict needs resolution", 1,
+            QColor(0xFFFF9800) },
+        { { .state = S::offline, .queuePending = 1 }, "1 change waiting to sync", 1, primary },
+        { { .state = S::partial, .statusPending = 1 }, "1 item still to sync \u2014 will retry",
             std::nullopt, {} },
     };
     for (const Row& row : rows) {

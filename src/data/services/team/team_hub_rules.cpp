@@ -67,8 +67,6 @@ QString inviteExpiryLabel(const TeamInvitation& invitation, const DateTime& now)
 
 QString inviteUsesLabel(int64_t maxUses)
 {
-    if (maxUses == 1)
-        return teamText("team.nUse", { { QStringLiteral("n"), QStringLiteral("1") } });
     return teamText("team.nUses", { { QStringLiteral("n"), QString::number(maxUses) } });
 }
 

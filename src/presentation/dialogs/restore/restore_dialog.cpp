@@ -444,9 +444,6 @@ void RestoreDialog::showReport(const RestoreReport& report)
     else if (restored == 0)
         column->addWidget(
             new BackupNotice(BackupTone::info, backupText("restore.nothingRestored")));
-    else if (restored == 1)
-        column->addWidget(
-            new BackupNotice(BackupTone::success, backupText("restore.itemRestoredSuccess")));
     else
         column->addWidget(new BackupNotice(BackupTone::success,
             i18n::currentText(

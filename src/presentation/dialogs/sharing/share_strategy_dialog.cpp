@@ -1406,12 +1406,16 @@ QWidget* ShareStrategyDialog::buildLinkList()
                                        : text("sharing.shareCountPlural",
                                            { { QStringLiteral("count"), i18n::TextArg(count) } }),
             scheme.onSurface, 16, 700, box));
-    said->addWidget(
-        muted(active == 0 ? text("sharing.allSharesInactive")
-                          : text("sharing.activeCountStatus",
-                              { { QStringLiteral("active"), i18n::TextArg(active) },
-                                  { QStringLiteral("inactive"), i18n::TextArg(count - active) } }),
-            box));
+    said->addWidget(muted(active == 0
+            ? text("sharing.allSharesInactive")
+            : text("sharing.activeCountStatus",
+                { { QStringLiteral("active"),
+                      text("sharing.activeCount",
+                          { { QStringLiteral("n"), i18n::TextArg(active) } }) },
+                    { QStringLiteral("inactive"),
+                        text("sharing.inactiveCount",
+                            { { QStringLiteral("n"), i18n::TextArg(count - active) } }) } }),
+        box));
     summary->addLayout(said, 1);
     column->addLayout(summary);
     for (const ShareInfo* share : live)

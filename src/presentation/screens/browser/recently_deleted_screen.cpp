@@ -323,10 +323,13 @@ QString RecentlyDeletedScreen::subtitleFor(const DateTime& deletedAt, int frames
                                 { { QStringLiteral("days"), int64_t(since) } }));
     parts.append(browserText("strategies.autoDeletesIn",
         { { QStringLiteral("days"), int64_t(daysUntilPurge(deletedAt, now)) } }));
-    parts.append(QString::number(frames) + QStringLiteral(" frames"));
-    parts.append(QString::number(objects) + QStringLiteral(" objects"));
+    const auto counted = [](const char* key, int count) {
+        return browserText(key, { { QStringLiteral("count"), int64_t(count) } });
+    };
+    parts.append(counted("strategies.framesCount", frames));
+    parts.append(counted("strategies.objectsCount", objects));
     if (branches && *branches > 0)
-        parts.append(QString::number(*branches) + QStringLiteral(" branches"));
+        parts.append(counted("strategies.branchesCount", *branches));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -234,12 +234,9 @@ Task<void> StrategyBrowserScreen::deleteSelectedStrategies()
         if (!shown)
             co_return;
         clearSelection();
-        const QString noun
-            = browserText(n == 1 ? "strategies.strategy" : "strategies.strategiesPlural");
         state::ProviderContainer* held = &c;
-        showUndoSnackBar(
-            browserText("strategies.strategiesDeleted",
-                { { QStringLiteral("count"), int64_t(n) }, { QStringLiteral("label"), noun } }),
+        showUndoSnackBar(browserText("strategies.strategiesDeleted",
+                             { { QStringLiteral("count"), int64_t(n) } }),
             [held, repository, ids]() -> Task<void> {
                 return [](state::ProviderContainer* c, Storage repository,
                            std::vector<QString> ids) -> Task<void> {
@@ -536,10 +533,8 @@ Task<void> StrategyBrowserScreen::maybeShowRecoveryToast()
         if (!shown || result.recovered < 1 || c.read(recoveryBannerShownProvider))
             co_return;
         c.notifier(recoveryBannerShownProvider)->markShown();
-        const QString text = result.recovered == 1
-            ? QStringLiteral("Recovered your last session")
-            : QStringLiteral("Recovered %1 strategies from your last session")
-                  .arg(result.recovered);
+        const QString text = browserText("strategies.recoveredStrategies",
+            { { QStringLiteral("n"), int64_t(result.recovered) } });
         AppSnack::of(this).show(AppSnackKind::info, text,
             SnackAction { browserText("general.dismiss"), {} }, Scheduler::Milliseconds(5000));
     } catch (...) {

@@ -352,8 +352,12 @@ void TemplateGalleryContent::refreshOnce()
             badges.append({ BrowserBadgeSlot::topRight, makeHalfFieldBadge });
         items.push_back(strategyBrowserItem(entry, std::move(badges),
             browserText("templates.objectsAndFrames",
-                { { QStringLiteral("objects"), entry.objectCount() },
-                    { QStringLiteral("frames"), entry.frameCount() } })));
+                { { QStringLiteral("objects"),
+                      browserText("strategies.objectsCount",
+                          { { QStringLiteral("count"), entry.objectCount() } }) },
+                    { QStringLiteral("frames"),
+                        browserText("strategies.framesCount",
+                            { { QStringLiteral("count"), entry.frameCount() } }) } })));
     }
     std::vector<BrowserFolder> folders;
     for (const TemplateGroup& group : allGroups)

@@ -547,9 +547,8 @@ void DeviceManagementScreen::fillList(
         trustedCount += device.isTrusted ? 1 : 0;
     }
     const int64_t all = int64_t(state.devices.size());
-    m_activeLine->setText(active == 1
-            ? deviceText("devices.activeDeviceCount", { { QStringLiteral("count"), int64_t(1) } })
-            : deviceText("devices.activeDevicesCount", { { QStringLiteral("count"), active } }));
+    m_activeLine->setText(
+        deviceText("devices.activeDevicesCount", { { QStringLiteral("count"), active } }));
     m_trustedLine->setText(trustedCount == 0
             ? deviceText("devices.noTrustedDevices")
             : deviceText("devices.trustedCount", { { QStringLiteral("count"), trustedCount } }));

@@ -124,7 +124,6 @@ SettingsCloudSyncSection::SyncOutcome SettingsCloudSyncSection::manualSyncOutcom
             AppSnackKind::error };
     const int64_t total = result.uploaded + result.downloaded + result.deleted;
     QString text = total <= 0 ? settingsText("settings.cloudSync.alreadyUpToDate")
-        : total == 1          ? countText("settings.cloudSync.syncedItems", 1)
                               : countText("settings.cloudSync.syncedItemsPlural", total);
     const bool consistent = !report || report->consistent();
     if (report) {
@@ -260,7 +259,6 @@ void SettingsCloudSyncSection::rebuild()
         { .leading = badgedIcon(pendingIcon, pending, theme.scheme.primary, theme.scheme.onSurface),
             .title = settingsText("settings.cloudSync.pendingChanges"),
             .subtitle = pending == 0 ? settingsText("settings.cloudSync.allChangesSynced")
-                : pending == 1       ? countText("settings.cloudSync.changeWaiting", 1)
                                      : countText("settings.cloudSync.changesWaiting", pending),
             .chevron = true,
             .onTap = [at, from] {
@@ -319,8 +317,7 @@ void SettingsCloudSyncSection::rebuild()
         card->addRow(new SettingsRow(
             { .leading = badgedIcon(warningIcon, n, QColor(orange), QColor(orange)),
                 .title = settingsText("settings.cloudSync.conflicts"),
-                .subtitle = n == 1 ? countText("settings.cloudSync.conflictNeedResolution", 1)
-                                   : countText("settings.cloudSync.conflictsNeedResolution", n),
+                .subtitle = countText("settings.cloudSync.conflictsNeedResolution", n),
                 .trailing = viewAll },
             card));
     }

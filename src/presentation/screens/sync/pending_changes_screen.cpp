@@ -221,9 +221,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     ageLabel->setStyleSheet(colored(browserMutedColor()));
     subtitle->addWidget(ageLabel);
     if (operation.retryCount > 0) {
-        const QString retries = counted(
-            operation.retryCount == 1 ? "pendingChanges.retryCount" : "pendingChanges.retriesCount",
-            operation.retryCount);
+        const QString retries = counted("pendingChanges.retriesCount", operation.retryCount);
         m_subtitle.append(retries);
         subtitle->addWidget(chip(retries, theme.scheme.error, this));
     }
@@ -445,10 +443,7 @@ void PendingChangesScreen::showBody(
         bold.setBold(true);
         const auto count = int64_t(items.size());
         auto* countLabel
-            = new QLabel(counted(count == 1 ? "pendingChanges.changesPendingCount"
-                                            : "pendingChanges.changesPendingCountPlural",
-                             count),
-                rows);
+            = new QLabel(counted("pendingChanges.changesPendingCountPlural", count), rows);
         countLabel->setFont(bold);
         m_bodyTexts.append(countLabel->text());
         headerLines->addWidget(countLabel);

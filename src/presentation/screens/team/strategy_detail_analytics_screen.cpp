@@ -295,8 +295,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         TextStyle name = theme.texts.bodyMedium;
         name.weight = 600;
         texts->addWidget(teamLabel(nameOr(viewer.displayName()), name, frame, {}, false));
-        QString sub = teamText(viewer.viewCount() == 1 ? "team.nView" : "team.nViews",
-            { { QStringLiteral("n"), viewer.viewCount() } });
+        QString sub = teamText("team.nViews", { { QStringLiteral("n"), viewer.viewCount() } });
         if (viewer.lastViewed())
             sub += QStringLiteral("  ·  ")
                 + teamText("team.lastDate",

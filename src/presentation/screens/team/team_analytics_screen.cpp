@@ -357,8 +357,10 @@ QWidget* TeamAnalyticsScreen::overviewSection(QWidget* parent)
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.overview"), title, card));
     auto* tiles = new QHBoxLayout;
-    tiles->addWidget(statTile(team_icons::sportsBall, teamText("team.strategies"),
-                         countText(stats.totalStrategies()), card),
+    tiles->addWidget(
+        statTile(team_icons::sportsBall,
+            teamText("team.strategies", { { QStringLiteral("n"), stats.totalStrategies() } }),
+            countText(stats.totalStrategies()), card),
         1);
     tiles->addWidget(statTile(doneAll, teamText("team.completion"),
                          averageCompletionText(stats.avgCompletionRate()), card),

@@ -228,8 +228,11 @@ ProfileHeader::ProfileHeader(const UserProfileData& profile, bool isOwnProfile, 
     auto* stats = new QHBoxLayout;
     stats->setSpacing(0);
     stats->addStretch(1);
-    stats->addWidget(statItem(profile.strategyCount, text("community.profile.posts"), this), 0,
-        Qt::AlignVCenter);
+    stats->addWidget(
+        statItem(profile.strategyCount,
+            text("community.profile.posts", { { QStringLiteral("n"), profile.strategyCount } }),
+            this),
+        0, Qt::AlignVCenter);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::VLine);
     rule->setFixedHeight(28);

@@ -28,8 +28,7 @@ QString ManageDevicesTile::countText(int64_t active)
     if (active <= 0)
         return settingsText("settings.cloudSync.noActiveDevices");
     return settingsText(
-        active == 1 ? "settings.cloudSync.deviceConnected" : "settings.cloudSync.devicesConnected",
-        QStringLiteral("count"), QString::number(active));
+        "settings.cloudSync.devicesConnected", QStringLiteral("count"), QString::number(active));
 }
 
 void ManageDevicesTile::rebuild()

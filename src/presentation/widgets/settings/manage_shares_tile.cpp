@@ -106,8 +106,7 @@ QString ManageSharesTile::countText(int64_t live)
     if (live <= 0)
         return settingsText("settings.cloudSync.noActiveShares");
     return settingsText(
-        live == 1 ? "settings.cloudSync.activeShare" : "settings.cloudSync.activeShares",
-        QStringLiteral("count"), QString::number(live));
+        "settings.cloudSync.activeShares", QStringLiteral("count"), QString::number(live));
 }
 
 void ManageSharesTile::rebuild()

@@ -204,9 +204,8 @@ ConflictListSheet::ConflictListSheet(
 QString ConflictListSheet::subtitle() const
 {
     const auto count = int64_t(m_conflicts.size());
-    return browserText(count == 1 ? "conflictList.conflictRequireResolution"
-                                  : "conflictList.conflictsRequireResolution",
-        { { QStringLiteral("count"), count } });
+    return browserText(
+        "conflictList.conflictsRequireResolution", { { QStringLiteral("count"), count } });
 }
 
 std::vector<QWidget*> ConflictListSheet::rows() const

@@ -36,9 +36,10 @@ SyncIndicatorFace faceOf(char32_t icon, QColor color, QString tooltip)
     return face;
 }
 
-QString counted(int64_t count, const char* text)
+// A count text in the language's plural form ("1 conflict needs resolution").
+QString syncIndicatorCounted(int64_t count, const char* key)
 {
-    return QString::number(count) + QString::fromUtf8(text);
+    return browserText(key, { { QStringLiteral("count"), count } });
 }
 
 SyncIndicatorState indicatorStateOf(SyncState state)
@@ -141,17 +142,18 @@ SyncIndicatorFace syncIndicatorFace(
             input.errorMessage.value_or(QStringLiteral("Sync error")));
         break;
     case SyncIndicatorState::conflict:
-        face = faceOf(
-            warning, QColor(0xFFFF9800), counted(input.conflicts, " conflicts need resolution"));
+        face = faceOf(warning, QColor(0xFFFF9800),
+            syncIndicatorCounted(input.conflicts, "settings.cloudSync.conflictsNeedResolution"));
         break;
     case SyncIndicatorState::offline:
         face = faceOf(cloudOff, QColor(0xFF9E9E9E),
             input.queuePending < 1 ? QStringLiteral("Offline")
-                                   : counted(input.queuePending, " changes waiting to sync"));
+                                   : syncIndicatorCounted(input.queuePending,
+                                       "settings.cloudSync.changesWaitingToSync"));
         break;
     case SyncIndicatorState::partial:
         face = faceOf(syncProblem, QColor(0xFFFF9800),
-            counted(input.statusPending, " item(s) still to sync \u2014 will retry"));
+            syncIndicatorCounted(input.statusPending, "settings.cloudSync.partialSync"));
         break;
     }
     if (input.conflicts > 0) {

@@ -134,6 +134,15 @@ QFrame* styledPressable(
 }
 
 // A content tile: the glyph, the label and an optional subtitle.
+// A library tile's label agrees with its count ("1 Strategy"); a count not known yet reads as
+// the plural.
+QString hubTileLabel(const char* key, std::optional<int64_t> count)
+{
+    if (count)
+        return teamText(key, { { QStringLiteral("n"), *count } });
+    return teamText(key, { { QStringLiteral("n"), QString() } });
+}
+
 QWidget* libraryTile(char32_t icon, const QString& label, std::optional<int64_t> count,
     bool counted, const std::optional<QString>& subtitle, std::function<void()> onPressed,
     QWidget* parent)
@@ -708,14 +717,14 @@ QWidget* TeamHubBoard::content(const ContentInputs& inputs, QWidget* parent)
     tiles->setSpacing(12);
     tiles->addWidget(
         libraryTile(
-            team_icons::sportsBall, teamText("team.hub.strategies"), inputs.strategyCount, true,
-            inputs.lastShared,
+            team_icons::sportsBall, hubTileLabel("team.hub.strategies", inputs.strategyCount),
+            inputs.strategyCount, true, inputs.lastShared,
             [router] { pushTeamRoute(*router, QStringLiteral("/team/strategies")); }, content),
         1);
     tiles->addWidget(
         libraryTile(
-            team_icons::note, teamText("team.hub.plans"), inputs.planCount, true,
-            inputs.plansSubtitle,
+            team_icons::note, hubTileLabel("team.hub.plans", inputs.planCount), inputs.planCount,
+            true, inputs.plansSubtitle,
             [router] { pushTeamRoute(*router, QStringLiteral("/training-plans")); }, content),
         1);
     contentColumn->addLayout(tiles);

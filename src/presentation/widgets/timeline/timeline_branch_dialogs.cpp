@@ -140,8 +140,7 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
         bold.setBold(true);
         warning->setFont(bold);
         texts->addWidget(warning);
-        auto* count = smallLabel(text(descendants == 1 ? "timeline.deleteAlsoDeletesChild"
-                                                       : "timeline.deleteAlsoDeletesChildren",
+        auto* count = smallLabel(text("timeline.deleteAlsoDeletesChildren",
                                      { { QStringLiteral("count"), int64_t(descendants) } }),
             box);
         count->setObjectName(QStringLiteral("descendant_count"));

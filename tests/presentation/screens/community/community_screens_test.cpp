@@ -733,6 +733,19 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
     profile.createdAt = DateTime::fromMillisecondsSinceEpoch(1772700000000, true); // 5 Mar 2026
     EXPECT_EQ(ProfileHeader::memberLabel(profile, true), "Member since Mar 2026");
     EXPECT_EQ(ProfileHeader::memberLabel(profile, false), "First post Mar 2026");
+
+    // The post count's label agrees with it.
+    for (const auto& [count, label] :
+        { std::pair { 1, "post" }, std::pair { 0, "posts" }, std::pair { 3, "posts" } }) {
+        profile.strategyCount = count;
+        const ProfileHeader header(profile, true);
+        QStringList shown;
+        for (const QLabel* each : header.findChildren<QLabel*>())
+            shown << each->text();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(label)))
+            << count << " " << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(QString::number(count))) << count;
+    }
 }
 
 TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)

@@ -3,6 +3,8 @@
 
 #include "data/providers/recovery_providers.h"
 #include "data/providers/sync/library_sync.h"
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/screens/browser/library_share_links.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
@@ -249,7 +251,7 @@ TEST_F(LibraryScreen, MessagesAndQuestionsOfTheActions)
                 t.settle();
                 t.answerConfirmation(true);
             },
-            QStringLiteral("Deleted \"Attack\"\n2 subgroup(s) promoted to root\n3 strategy(ies) "
+            QStringLiteral("Deleted \"Attack\"\n2 subgroups promoted to root\n3 strategies "
                            "moved to uncategorized") },
     };
     for (const Case& c : cases) {
@@ -602,6 +604,29 @@ TEST_F(LibraryScreen, RecoveredPlaysAreAnnouncedOncePerRun)
     EXPECT_TRUE(container().read(recoveryBannerShownProvider));
 }
 
+// The recovery toast is a text of the screen's language with its plural forms, not English
+// joined to the number.
+TEST_F(LibraryScreen, TheRecoveryToastSpeaksTheScreensLanguage)
+{
+    const auto switchTo = [this](i18n::AppLocale locale) {
+        i18n::registerBuiltInLanguages();
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i)
+            settle();
+        ASSERT_TRUE(done.isReady());
+    };
+    switchTo(i18n::AppLocale::fr);
+    for (int i = 0; i < 2; ++i) {
+        const QString backup = QStringLiteral("strategy_lost%1").arg(i);
+        const Strategy lost = play(backup, QStringLiteral("Lost %1").arg(i), DateTime::now());
+        await(plays().writeBackup(backup, QString::fromStdString(lost.toJson().dump())));
+    }
+    open();
+    settle();
+    EXPECT_EQ(snackText(), QStringLiteral("2 stratégies récupérées de votre dernière session"));
+    switchTo(i18n::AppLocale::en);
+}
+
 TEST_F(LibraryScreen, TabsFollowTheRole)
 {
     open(2);
@@ -642,7 +667,7 @@ TEST_F(LibraryScreen, TemplatesTabListsTheTemplatesUnderTheirGroups)
     EXPECT_TRUE(keys.contains(QStringLiteral("item:template_lost")))
         << "its group is gone: top level";
     EXPECT_FALSE(keys.contains(QStringLiteral("item:strategy_not_a_template")));
-    EXPECT_EQ(gallery->callbacks().folderCountLabel(1), QStringLiteral("1 templates"));
+    EXPECT_EQ(gallery->callbacks().folderCountLabel(1), QStringLiteral("1 template"));
 
     // One search for both tabs; groups stay listed.
     screen->setQuery(QStringLiteral("zebra"));

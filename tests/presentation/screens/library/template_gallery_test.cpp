@@ -480,7 +480,7 @@ TEST_F(TemplateGallery, GroupsAreCreatedNestedEditedAndDeletedKeepingTheirConten
     folderAct("delete", parent);
     answerConfirmation(true);
     EXPECT_EQ(snackText(),
-        QStringLiteral("Deleted \"Attack\"\n2 subgroup(s) promoted to root\n3 template(s) moved to "
+        QStringLiteral("Deleted \"Attack\"\n2 subgroups promoted to root\n3 templates moved to "
                        "uncategorized"));
     EXPECT_FALSE(group(parent).has_value());
     int roots = 0;

@@ -109,8 +109,8 @@ TEST(TrashCountdown, DaysAndTheirTexts)
         EXPECT_EQ(RecentlyDeletedScreen::daysSinceDeletion(at, now), c.since) << c.daysAgo;
         EXPECT_EQ(RecentlyDeletedScreen::daysUntilPurge(at, now), c.left) << c.daysAgo;
     }
-    EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(now, 1, 1, 0, now),
-        QStringLiteral("Deleted today · Auto-deletes in 30 days · 1 frames · 1 objects"));
+    EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(now, 1, 1, 1, now),
+        QStringLiteral("Deleted today · Auto-deletes in 30 days · 1 frame · 1 object · 1 branch"));
     const DateTime dayAgo
         = DateTime::fromMillisecondsSinceEpoch(now.millisecondsSinceEpoch() - 86'400'000);
     EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(dayAgo, 2, 0, 2, now),

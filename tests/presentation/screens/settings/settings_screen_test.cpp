@@ -840,7 +840,7 @@ TEST(SettingsCloudSync, StatusAndManualSyncTexts)
         { SyncStatus::synced(), false, "All synced" },
         { failed, true, "Sync error" },
         { SyncStatus::error(QStringLiteral("Token expired")), true, "Token expired" },
-        { SyncStatus::partial(2, 0, 0), true, "2 item(s) still to sync — will retry" },
+        { SyncStatus::partial(2, 0, 0), true, "2 items still to sync — will retry" },
     };
     for (const auto& each : statuses)
         EXPECT_EQ(SettingsCloudSyncSection::statusDisplay(each.status, each.online).text,

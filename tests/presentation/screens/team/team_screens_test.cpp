@@ -1174,7 +1174,8 @@ TEST_F(TeamScreens, CountsNotKnownYetAreSkeletonsNeverZero)
     QStringList tiles;
     for (QWidget* tile : host->findChildren<QWidget*>(QStringLiteral("libraryTile")))
         tiles.append(tile->accessibleName());
-    EXPECT_EQ(tiles.value(0), QStringLiteral("1, Strategies, Last shared Dec 3"));
+    // One play: the label agrees with its count.
+    EXPECT_EQ(tiles.value(0), QStringLiteral("1, Strategy, Last shared Dec 3"));
 }
 
 TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOfDrafts)
@@ -1192,7 +1193,8 @@ TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOf
         teamPlan("d2", "Draft two", TrainingPlanStatus::draft, std::nullopt) };
     const auto plansTile = [this] {
         for (QWidget* tile : host->findChildren<QWidget*>(QStringLiteral("libraryTile"))) {
-            if (tile->accessibleName().contains(QStringLiteral("Plans")))
+            // "Plan" for one plan, "Plans" otherwise.
+            if (tile->accessibleName().contains(QStringLiteral(", Plan")))
                 return tile->accessibleName();
         }
         return QString();
