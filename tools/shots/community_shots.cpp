@@ -60,7 +60,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -162,16 +162,6 @@ public:
 private:
     bool m_hidden;
 };
-
-// The window with a popup menu where it opened.
-QImage withMenu(QMainWindow& window, QMenu* menu)
-{
-    QImage picture = window.grab().toImage();
-    QPainter painter(&picture);
-    painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
-    painter.end();
-    return picture;
-}
 
 // The backend of the "feed-end" scene: the scene's posts are the whole feed, so the real feed
 // knows no more are to come.
@@ -502,16 +492,18 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
                             button->click();
         }
         std::unique_ptr<QWidget> preparing;
-        QMenu* menu = nullptr;
         if (scene == QStringLiteral("filter-menu")) {
-            // The content type's menu, opened below its button.
-            for (auto* button : window.findChildren<QToolButton*>())
-                if (button->menu() && findWidget<CommunityFilterBar>(&window)
-                    && findWidget<CommunityFilterBar>(&window)->isAncestorOf(button)) {
-                    menu = button->menu();
-                    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-                    break;
-                }
+            // The content type's menu, opened below its pill by a click.
+            if (auto* bar = findWidget<CommunityFilterBar>(&window)) {
+                QWidget* pill = bar->contentTypePill();
+                const QPointF at = QRectF(pill->rect()).center();
+                QMouseEvent press(QEvent::MouseButtonPress, at, pill->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(pill, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, pill->mapToGlobal(at),
+                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(pill, &release);
+            }
         } else if (scene == QStringLiteral("share-preparing")) {
             preparing = std::make_unique<ShareLoadingOverlay>(&window);
         } else if (scene == QStringLiteral("profile-actions")) {
@@ -526,15 +518,8 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
             if (auto* sheet = findWidget<CommunityReportSheet>(&window))
                 for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        if (menu && menu->isVisible()) {
-            const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-            if (!withMenu(window, menu).save(path))
-                return 1;
-            std::printf("%s\n", qPrintable(path));
-            menu->hide();
-        } else if (!shots::writeShot(window, out, scene)) {
+        if (!shots::writeShot(window, out, scene))
             return 1;
-        }
         if (!pending.isCompleted())
             pending.complete({});
 

@@ -840,6 +840,8 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             if (auto* sheet = findWidget<CommentThreadSheet>(&window)) {
                 if (scene == QStringLiteral("new-question"))
                     sheet->openNewQuestion();
+                else if (scene == QStringLiteral("thread-resolved"))
+                    sheet->openThread(sceneThreads(now).threads.back());
                 else if (scene != QStringLiteral("threads-hub"))
                     sheet->openThread(sceneThreads(now).threads.front());
             }
@@ -868,8 +870,8 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             "board-narrow", "board-archived", "banner-locked", "agenda-empty", "key-rotated",
             "create-team", "create-invalid", "invite-fresh", "invite-link", "invite-revoke",
             "join-gate", "join-preview", "join-error", "library-team-tab", "app-team",
-            "threads-hub", "thread-page", "thread-locked", "new-question", "calendar-screen",
-            "agenda-de", "agenda-fr", "board-one-each" });
+            "threads-hub", "thread-page", "thread-resolved", "thread-locked", "new-question",
+            "calendar-screen", "agenda-de", "agenda-fr", "board-one-each" });
 }
 
 int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)

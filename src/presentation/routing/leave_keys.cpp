@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmora::routing {
 
 namespace {
@@ -123,6 +126,42 @@ bool leaveTopPage(Navigator& navigator)
         return false;
     back->click();
     return true;
+}
+
+namespace {
+
+const char* const kEscapeKeeper = "velmoraEscapeKeeper";
+
+class EscapeKeeper final : public QObject {
+public:
+    EscapeKeeper(QWidget& widget, std::function<bool()> atWork)
+        : QObject(&widget)
+        , m_atWork(std::move(atWork))
+    {
+        setObjectName(QLatin1String(kEscapeKeeper));
+    }
+    bool atWork() const { return m_atWork && m_atWork(); }
+
+private:
+    std::function<bool()> m_atWork;
+};
+
+} // namespace
+
+void keepEscapeWhile(QWidget& widget, std::function<bool()> atWork)
+{
+    new EscapeKeeper(widget, std::move(atWork));
+}
+
+bool keepsEscape(const QWidget* content)
+{
+    if (!content)
+        return false;
+    const QList<QObject*> keepers = content->findChildren<QObject*>(QLatin1String(kEscapeKeeper));
+    return std::any_of(keepers.begin(), keepers.end(), [](const QObject* each) {
+        const auto* keeper = dynamic_cast<const EscapeKeeper*>(each);
+        return keeper && keeper->atWork();
+    });
 }
 
 void installLeaveKeys(Navigator* navigator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QAbstractButton;
 class QEvent;
 class QWidget;
@@ -24,6 +26,11 @@ bool isLeaveEvent(const QEvent* event);
 bool leaveTopPage(Navigator& navigator);
 // Hears the leave keys that end unaccepted at `navigator`'s window, for the navigator's life.
 void installLeaveKeys(Navigator* navigator);
+// A widget at work keeps Escape from the modal route that holds it (its barrier, a sheet's
+// ground) for the widget's life, while `atWork` holds.
+void keepEscapeWhile(QWidget& widget, std::function<bool()> atWork);
+// Whether `content` or a widget inside it keeps Escape now.
+bool keepsEscape(const QWidget* content);
 // The navigator whose routes hold `inside`, or null.
 Navigator* navigatorOf(const QWidget* inside);
 

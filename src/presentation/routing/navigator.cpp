@@ -1,8 +1,11 @@
 #include "presentation/routing/navigator.h"
 
+#include "presentation/routing/leave_keys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +52,9 @@ protected:
     {
         if (event->key() == Qt::Key_Escape) {
             event->accept();
-            m_dismiss();
+            // A content at work keeps it, wherever the focus is.
+            if (!keepsEscape(m_content))
+                m_dismiss();
             return;
         }
         event->ignore();
@@ -76,7 +81,7 @@ private:
     bool m_dismissible;
     std::function<void()> m_dismiss;
     int m_alpha;
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;
     double m_opacity = 0;
 };
 

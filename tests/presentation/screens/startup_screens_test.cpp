@@ -292,6 +292,8 @@ TEST_F(ScreenTest, LockedScreenRetriesAndResetsOnlyWhenConfirmed)
         });
     screen.resize(1280, 800);
     screen.show();
+    EXPECT_EQ(screen.retryButton()->text(), QStringLiteral("Try again"));
+    EXPECT_FALSE(screen.retryButton()->icon().isNull()) << "the refresh icon";
     screen.retryButton()->click();
     EXPECT_EQ(retries, 1);
     // Cancelled: nothing happens.

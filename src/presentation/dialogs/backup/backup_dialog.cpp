@@ -4,6 +4,7 @@
 #include "data/providers/backup/backup_service_provider.h"
 #include "data/services/backup/backup_service.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/services/export/export_delivery.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -85,6 +86,12 @@ BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver save
     m_choosing = buildChoosing();
     m_pages->addWidget(m_choosing);
     setPhase(Phase::choosing);
+    // Escape and the close button close as the page's Cancel, Close or Done does; nothing while
+    // the backup is made or saved.
+    setDialogLeave(*this,
+        { .busy = [this] { return m_phase == Phase::working || m_saving; },
+            .leave
+            = [this] { done(m_phase == Phase::done ? QDialog::Accepted : QDialog::Rejected); } });
 }
 
 BackupDialog::~BackupDialog()
@@ -210,13 +217,6 @@ bool BackupDialog::validatePasswords()
     m_password->setError(passwordError);
     m_confirm->setError(confirmError);
     return passwordError.isEmpty() && confirmError.isEmpty();
-}
-
-void BackupDialog::reject()
-{
-    if (m_phase == Phase::working || m_saving)
-        return;
-    done(m_phase == Phase::done ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void BackupDialog::setPhase(Phase phase)

@@ -67,10 +67,6 @@ public:
     void startBackup();
     void saveFile();
 
-    // Escape and the window's close button close as the page's Cancel, Close or Done does;
-    // nothing while the backup is made or saved.
-    void reject() override;
-
 private:
     QWidget* buildChoosing();
     void setPhase(Phase phase);

@@ -6,6 +6,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/numbers.h"
 #include "core/platform/editor_ports.h"
@@ -13,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,9 +451,18 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
     bold.setBold(true);
     size->setFont(bold);
     dialog->content()->addWidget(size);
-    auto* qr = new QLabel(dialog);
+    auto* qr = new QFrame(dialog);
     qr->setObjectName(QStringLiteral("qr_fit"));
-    qr->setWordWrap(true);
+    auto* qrRow = new QHBoxLayout(qr);
+    qrRow->setContentsMargins(8, 8, 8, 8);
+    qrRow->setSpacing(8);
+    auto* qrIcon = new IconLabel(ShellIcons::checkCircle, 20, qr);
+    qrIcon->setObjectName(QStringLiteral("qr_fit_icon"));
+    qrRow->addWidget(qrIcon, 0, Qt::AlignTop);
+    auto* qrText = new QLabel(qr);
+    qrText->setObjectName(QStringLiteral("qr_fit_text"));
+    qrText->setWordWrap(true);
+    qrRow->addWidget(qrText, 1);
     dialog->content()->addWidget(qr);
     auto* previewLabel = new QLabel(t("fieldEditor.jsonPreview"), dialog);
     previewLabel->setFont(bold);
@@ -475,16 +487,19 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
                                 : (dark ? QColor(0x4DE65100) : QColor(0xFFFFE0B2));
         const QColor border = fits ? (dark ? QColor(0xFF388E3C) : QColor(0xFF4CAF50))
                                    : (dark ? QColor(0xFFF57C00) : QColor(0xFFFF9800));
+        const QColor mark = fits ? (dark ? QColor(0xFF81C784) : QColor(0xFF2E7D32))
+                                 : (dark ? QColor(0xFFFFB74D) : QColor(0xFFEF6C00));
         const QColor ink = fits ? (dark ? QColor(0xFFA5D6A7) : QColor(0xFF1B5E20))
                                 : (dark ? QColor(0xFFFFCC80) : QColor(0xFFE65100));
         qr->setProperty("fits", fits);
-        qr->setText((fits ? QStringLiteral("✔ ") : QStringLiteral("⚠ "))
-            + (fits ? t("fieldEditor.shouldFitQr")
-                    : editorText("fieldEditor.tooLargeForQr", { { "sizeKB", kb } })));
-        qr->setStyleSheet(
-            QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; "
-                           "border-radius: 8px; padding: 8px; }")
-                .arg(box.name(QColor::HexArgb), border.name(), ink.name()));
+        qrIcon->setCodePoint(fits ? ShellIcons::checkCircle : ShellIcons::warning);
+        qrIcon->setColor(mark);
+        qrText->setText(fits ? t("fieldEditor.shouldFitQr")
+                             : editorText("fieldEditor.tooLargeForQr", { { "sizeKB", kb } }));
+        qrText->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(ink.name()));
+        qr->setStyleSheet(QStringLiteral("QFrame#qr_fit { background: %1; border: 1px solid %2; "
+                                         "border-radius: 8px; }")
+                              .arg(box.name(QColor::HexArgb), border.name()));
         preview->setPlainText(text);
     };
     refresh();

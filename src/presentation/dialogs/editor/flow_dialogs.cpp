@@ -1,12 +1,12 @@
 #include "presentation/dialogs/editor/flow_dialogs.h"
 
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/screens/editor/flows/editor_flows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,21 +17,6 @@ namespace velmora {
 namespace {
 
 using Kind = EditorDialog::ButtonKind;
-
-// An editor dialog that Escape and clicks outside leave open.
-class StickyDialog final : public EditorDialog {
-public:
-    using EditorDialog::EditorDialog;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape)
-            return;
-        EditorDialog::keyPressEvent(event);
-    }
-    void reject() override { }
-};
 
 char32_t endedGlyph(ShareUpdateStatus status)
 {
@@ -82,8 +67,10 @@ Task<std::optional<bool>> showDiscardReactionDialog(QWidget* parent)
 Task<void> showShareEndedDialog(QWidget* parent, ShareUpdateStatus status)
 {
     const ShareEndedTexts texts = shareEndedTexts(status);
-    auto* dialog = new StickyDialog(texts.title, parent);
+    auto* dialog = new EditorDialog(texts.title, parent);
     dialog->setObjectName(QStringLiteral("share_ended_dialog"));
+    // OK is the one way out, and what follows happens however the dialog closes.
+    setDialogLeave(*dialog, { .leave = [dialog] { dialog->accept(); } });
     auto* icon = new IconLabel(endedGlyph(status), 48, dialog);
     icon->setColor(currentTheme().scheme.error);
     dialog->content()->addWidget(icon, 0, Qt::AlignHCenter);
@@ -99,8 +86,10 @@ Task<void> showShareEndedDialog(QWidget* parent, ShareUpdateStatus status)
 
 QDialog* openUpdatingStrategyDialog(QWidget* parent)
 {
-    auto* dialog = new StickyDialog(QString(), parent);
+    auto* dialog = new EditorDialog(QString(), parent);
     dialog->setObjectName(QStringLiteral("updating_strategy_dialog"));
+    // Shown only while the update runs, which cannot be stopped: the keys leave it alone.
+    setDialogLeave(*dialog, { .busy = [] { return true; } });
     auto* title = new QLabel(editorText("fieldEditor.updatingStrategy"), dialog);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/export/export_video_dialog.h"
 
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/screens/editor/flows/editor_flows.h"
 #include "presentation/services/export/export_delivery.h"
@@ -152,6 +153,15 @@ ExportVideoDialog::ExportVideoDialog(
     setObjectName(QStringLiteral("ExportVideoDialog"));
     setModal(true);
     setWindowTitle(editorText("export.video.title"));
+    // Escape and the close button: Cancel while idle; nothing while rendering (the export cannot
+    // be cancelled half-way).
+    setDialogLeave(*this,
+        { .busy = [this] { return m_progress.isBusy(); },
+            .leave =
+                [this] {
+                    if (m_cancel && m_cancel->isEnabled())
+                        m_cancel->click();
+                } });
     if (!m_inputs.deliver)
         m_inputs.deliver = deliverExport;
     if (!m_inputs.now)
@@ -495,12 +505,6 @@ void ExportVideoDialog::leave(std::optional<ExportDialogExit::AdjustFraming> exi
 {
     m_exit = std::move(exit);
     done(QDialog::Accepted);
-}
-
-void ExportVideoDialog::reject()
-{
-    if (!m_progress.isBusy() && m_cancel && m_cancel->isEnabled())
-        m_cancel->click();
 }
 
 void ExportVideoDialog::adjustFraming()

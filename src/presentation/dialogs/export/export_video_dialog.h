@@ -89,10 +89,6 @@ public:
     void adjustFraming();
     void selectFormat(ExportVideoFormat format);
 
-    // Escape and the window's close button: Cancel while idle; nothing while rendering (the
-    // export cannot be cancelled half-way).
-    void reject() override;
-
 private:
     void refresh();
     void onProgress(const ExportVideoProgress& next);

@@ -13,6 +13,7 @@
 #include "i18n/error_texts.h"
 #include "i18n/locale_settings.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -164,6 +165,12 @@ RestoreDialog::RestoreDialog(
     m_password->onChanged([this] { m_password->setError({}); });
     m_password->onSubmitted([this] { restoreNow(); });
     showPicking();
+    // Escape and the close button close as the page's own way out does (the preview closes with
+    // nothing restored); nothing while restoring.
+    setDialogLeave(*this,
+        { .busy = [this] { return m_phase == Phase::working; },
+            .leave
+            = [this] { done(m_phase == Phase::done ? QDialog::Accepted : QDialog::Rejected); } });
 }
 
 RestoreDialog::~RestoreDialog()
@@ -237,22 +244,6 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
         add("general.close", false, [this] { done(QDialog::Rejected); });
         add("general.tryAgain", true, [this] { startOver(); });
         break;
-    }
-}
-
-void RestoreDialog::reject()
-{
-    switch (m_phase) {
-    case Phase::working:
-        return;
-    case Phase::done:
-        done(QDialog::Accepted);
-        return;
-    case Phase::picking:
-    case Phase::preview:
-    case Phase::failed:
-        done(QDialog::Rejected);
-        return;
     }
 }
 

@@ -80,10 +80,6 @@ public:
     void restoreNow();
     void startOver();
 
-    // Escape and the window's close button close as the page's own way out does (Cancel, Close,
-    // Done; the preview closes with nothing restored); nothing while restoring.
-    void reject() override;
-
 private:
     struct Preview {
         QByteArray bytes;

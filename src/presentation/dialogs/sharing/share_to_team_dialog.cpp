@@ -1,5 +1,6 @@
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
 
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -47,6 +48,8 @@ ShareToTeamDialog::ShareToTeamDialog(
     setObjectName(QStringLiteral("share_to_team_dialog"));
     setWindowTitle(text("team.shareToTeam"));
     setModal(true);
+    // While the play is sent, Escape and the close button wait for it as Cancel does.
+    setDialogLeave(*this, { .busy = [this] { return m_busy; } });
     const AppTheme& theme = currentTheme();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -367,6 +368,8 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     buttons->addWidget(m_createButton);
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // While the preset is created, Escape and the close button wait for it.
+    setDialogLeave(*this, { .busy = [this] { return m_creating; } });
     connect(m_createButton, &QPushButton::clicked, this, [this] { static_cast<void>(create()); });
     m_followPlay = container.listen(currentStrategyProvider, [this](const auto&, const auto&) {
         showFace();

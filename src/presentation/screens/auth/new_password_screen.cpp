@@ -16,6 +16,7 @@
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/device_id_service.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/auth/auth_page.h"
@@ -431,8 +432,9 @@ Task<void> NewPasswordScreen::showReplacementCodeDialog(QString code)
     auto* saved = authButton(browserText("auth.iSavedIt"), AuthButtonKind::filled, dialog);
     QObject::connect(saved, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(saved);
-    // Only the button closes it.
+    // Only the button closes it: the code is not shown again, so a stray Escape must not lose it.
     dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setDialogLeave(*dialog, { .leave = [] {} });
     co_await openDialog(*dialog);
 }
 

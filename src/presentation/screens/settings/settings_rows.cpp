@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 
 #include "i18n/locale_settings.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
@@ -117,6 +118,8 @@ SettingsProgress::SettingsProgress(QWidget* context, const QString& name, const 
     label->setFont(theme.texts.bodyLarge.font());
     line->addWidget(label, 1);
     content->adjustSize();
+    // Shown only while its work runs, which cannot be stopped: Escape leaves it alone.
+    setDialogLeave(*content, { .busy = [] { return true; } });
     m_content = content;
     (void)m_navigator->showModal(routing::Navigator::ModalKind::dialog, name, content, false);
 }

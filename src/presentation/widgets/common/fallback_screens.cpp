@@ -67,9 +67,11 @@ protected:
             delete item;
         }
         state::ProviderContainer* held = &container();
-        const auto filled = [this](const QString& key, const QString& label) {
+        const auto filled = [this](const QString& key, char32_t icon, const QString& label) {
             auto* button = new QPushButton(label, this);
             button->setObjectName(key);
+            button->setIcon(iconOfGlyph(icon, QColor(0xFF0D0B1F), 20));
+            button->setIconSize(QSize(20, 20));
             button->setStyleSheet(QStringLiteral(
                 "QPushButton { background: #29B6F6; color: #0D0B1F; border: none; border-radius: "
                 "20px; padding: 10px 24px; font-size: 14pt; font-weight: 600; }"));
@@ -78,9 +80,9 @@ protected:
         using Kind = AppUpdateStatus::Kind;
         if (status.kind == Kind::ready) {
             const QString version = status.staged ? status.staged->version : QString();
-            QPushButton* restart = filled(QStringLiteral("force-update-restart"),
-                QStringLiteral("\u21BB  ")
-                    + editorText("appUpdate.readySubtitle", { { "version", version } }));
+            QPushButton* restart
+                = filled(QStringLiteral("force-update-restart"), ShellIcons::restartAlt,
+                    editorText("appUpdate.readySubtitle", { { "version", version } }));
             connect(restart, &QPushButton::clicked, this,
                 [held] { detach(held->notifier(appUpdateControllerProvider)->restartToUpdate()); });
             layout->addWidget(restart);
@@ -112,8 +114,8 @@ protected:
                 QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 13pt;"));
             layout->addWidget(label);
         } else {
-            QPushButton* check = filled(QStringLiteral("force-update-check"),
-                QStringLiteral("\u21BB  ") + tr18("appUpdate.forceCheck"));
+            QPushButton* check = filled(QStringLiteral("force-update-check"), ShellIcons::refresh,
+                tr18("appUpdate.forceCheck"));
             connect(check, &QPushButton::clicked, this,
                 [held] { detach(held->notifier(appUpdateControllerProvider)->checkNow()); });
             layout->addWidget(check);
@@ -159,8 +161,10 @@ DeviceSafeLockedApp::DeviceSafeLockedApp(Action retry, Action reset, QWidget* pa
     column()->addSpacing(16);
     addBody(tr18("deviceSafe.locked.message"));
     column()->addSpacing(32);
-    m_retry = new QPushButton(QStringLiteral("\u21BB  ") + tr18("deviceSafe.locked.retry"));
+    m_retry = new QPushButton(tr18("deviceSafe.locked.retry"));
     m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setIcon(iconOfGlyph(ShellIcons::refresh, QColor(0xFF0D0B1F), 20));
+    m_retry->setIconSize(QSize(20, 20));
     m_retry->setStyleSheet(QStringLiteral(
         "QPushButton { background: #29B6F6; color: #0D0B1F; border: none; border-radius: 20px;"
         " padding: 10px 24px; font-size: 14pt; font-weight: 600; }"));
@@ -244,8 +248,10 @@ ForceUpdateApp::ForceUpdateApp(state::ProviderContainer& container, QWidget* par
     column()->addSpacing(32);
     column()->addWidget(new ForceUpdateAction(container, this), 0, Qt::AlignHCenter);
     column()->addSpacing(12);
-    auto* site = new QPushButton(QStringLiteral("\u2197  ") + tr18("appUpdate.downloadFromSite"));
+    auto* site = new QPushButton(tr18("appUpdate.downloadFromSite"));
     site->setObjectName(QStringLiteral("force-update-site"));
+    site->setIcon(iconOfGlyph(ShellIcons::openInNew, QColor::fromRgba(0xB3FFFFFF), 18));
+    site->setIconSize(QSize(18, 18));
     site->setFlat(true);
     site->setStyleSheet(QStringLiteral(
         "QPushButton { background: transparent; color: rgba(255, 255, 255, 179); border: none;"

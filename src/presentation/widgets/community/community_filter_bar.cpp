@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,20 +57,18 @@ CommunityFilterBar::CommunityFilterBar(
     QObject::connect(m_searchToggle, &QToolButton::clicked, this, [this] { toggleSearch(); });
     row->addWidget(m_searchToggle);
 
-    m_typeButton = new QToolButton(this);
-    m_typeButton->setObjectName(QStringLiteral("contentTypePill"));
-    m_typeButton->setCursor(Qt::PointingHandCursor);
-    m_typeButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_typeButton);
-    for (const TypeChoice& choice : typeChoices) {
-        QAction* action = menu->addAction(text(choice.label));
-        const std::optional<ContentType> value = choice.value;
-        QObject::connect(action, &QAction::triggered, this, [this, value] {
+    std::vector<FilterChoice<ContentType>> choices;
+    for (const TypeChoice& choice : typeChoices)
+        choices.push_back(
+            { choice.value, text(choice.label), glyphFilterIcon(choice.icon), std::nullopt });
+    m_typePill = new FilterPill<ContentType>(
+        std::move(choices), container.read(communityContentTypeFilterProvider),
+        [this](const std::optional<ContentType>& value) {
             this->container().notifier(communityContentTypeFilterProvider)->setFilter(value);
-        });
-    }
-    m_typeButton->setMenu(menu);
-    row->addWidget(m_typeButton);
+        },
+        false, this);
+    m_typePill->setObjectName(QStringLiteral("contentTypePill"));
+    row->addWidget(m_typePill);
     m_activities = new ActivityMultiSelectDropdown(
         container.read(communityActivityFilterProvider).elements(),
         [this](const std::vector<QString>& chosen) {
@@ -164,29 +161,11 @@ bool CommunityFilterBar::eventFilter(QObject* watched, QEvent* event)
 
 void CommunityFilterBar::rebuild()
 {
-    const AppTheme& theme = currentTheme();
-    const QColor ink = theme.scheme.onSurfaceVariant;
     m_searchToggle->setText(
         QString::fromUcs4(m_searchOpen ? &Icons::searchOff : &Icons::search, 1));
 
     const std::optional<ContentType> type = container().read(communityContentTypeFilterProvider);
-    const TypeChoice* current = &typeChoices[0];
-    for (const TypeChoice& choice : typeChoices)
-        if (choice.value == type)
-            current = &choice;
-    m_typeButton->setText(text(current->label) + QStringLiteral("  \u25BE"));
-    m_typeButton->setAccessibleName(text(current->label));
-    const QColor accent = theme.scheme.primary;
-    m_typeButton->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid %1; border-radius:"
-                       " 14px; padding: 4px 12px; color: %2; background: %3; }"
-                       "QToolButton::menu-indicator { image: none; }")
-            .arg((type ? accent : theme.scheme.outlineVariant).name(), (type ? accent : ink).name(),
-                type ? QStringLiteral("rgba(%1,%2,%3,30)")
-                           .arg(accent.red())
-                           .arg(accent.green())
-                           .arg(accent.blue())
-                     : QStringLiteral("transparent")));
+    m_typePill->setValue(type, type.has_value());
 
     m_activities->setSelected(container().read(communityActivityFilterProvider).elements());
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "presentation/widgets/common/filter_pill/filter_pill.h"
 #include "presentation/widgets/holder_widget.h"
+
+#include "data/models/community/community_enums.h"
 
 class QLineEdit;
 class QToolButton;
@@ -26,6 +29,7 @@ public:
     void toggleSearch();
     QLineEdit* searchField() const { return m_field; }
     ActivityMultiSelectDropdown* activityPill() const { return m_activities; }
+    FilterPill<ContentType>* contentTypePill() const { return m_typePill; }
 
 protected:
     void rebuild() override;
@@ -35,7 +39,7 @@ private:
     routing::AppRouter* m_router;
     bool m_searchOpen = false;
     QToolButton* m_searchToggle = nullptr;
-    QToolButton* m_typeButton = nullptr;
+    FilterPill<ContentType>* m_typePill = nullptr;
     QToolButton* m_sortButton = nullptr;
     ActivityMultiSelectDropdown* m_activities = nullptr;
     QToolButton* m_myPosts = nullptr;

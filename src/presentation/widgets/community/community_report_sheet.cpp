@@ -3,6 +3,7 @@
 #include "core/async/scheduler.h"
 #include "core/utils/handle_utils.h"
 #include "data/providers/community/community_moderation_providers.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
@@ -88,6 +89,8 @@ CommunityReportSheet::CommunityReportSheet(
     , m_submit(std::move(submit))
 {
     setObjectName(QStringLiteral("CommunityReportSheet"));
+    // Escape waits for a report being sent.
+    setDialogLeave(*this, { .busy = [this] { return m_submitting; } });
     const AppTheme& theme = currentTheme();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "data/providers/community/post_detail_providers.h"
 #include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/community/remote_community_repository.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/publish_to_community_dialog.h"
@@ -32,6 +33,8 @@ EditPostMetadataSheet::EditPostMetadataSheet(state::ProviderContainer& container
     , m_userId(std::move(userId))
 {
     setObjectName(QStringLiteral("EditPostMetadataSheet"));
+    // Escape waits for a save, as Cancel does.
+    setDialogLeave(*this, { .busy = [this] { return m_saving; } });
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 20);

@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -266,7 +267,21 @@ void CommunityTagArea::refresh()
         delete item;
     }
     for (const QString& tag : m_tags.tags()) {
-        auto* chip = new QPushButton(tag + QStringLiteral("  \u2715"), m_chips);
+        // The tag and its delete mark, trailing as on every chip; the whole chip takes the tap.
+        auto* chip = new QPushButton(m_chips);
+        auto* face = new QHBoxLayout(chip);
+        face->setContentsMargins(12, 4, 8, 4);
+        face->setSpacing(6);
+        auto* name = new QLabel(tag, chip);
+        name->setTextFormat(Qt::PlainText);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // In the button's own ink.
+        const QColor ink = currentTheme().scheme.onPrimary;
+        name->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(ink.name()));
+        face->addWidget(name);
+        auto* mark = new IconLabel(ShellIcons::close, 16, chip);
+        mark->setColor(ink);
+        face->addWidget(mark);
         chip->setAccessibleName(tag);
         chip->setToolTip(text("general.delete"));
         chip->setCursor(Qt::PointingHandCursor);

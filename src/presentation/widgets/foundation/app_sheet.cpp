@@ -1,6 +1,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 
 #include "core/platform_errors.h"
+#include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 
@@ -76,7 +77,9 @@ protected:
             return;
         }
         event->accept();
-        finish({});
+        // A sheet at work keeps it, wherever the focus is.
+        if (!routing::keepsEscape(m_content))
+            finish({});
     }
 
 private:

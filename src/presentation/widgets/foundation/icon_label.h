@@ -26,6 +26,11 @@ inline constexpr char32_t fileDownload = 0xE2C4;
 inline constexpr char32_t dashboardCustomize = 0xE99B;
 inline constexpr char32_t edit = 0xE3C9;
 inline constexpr char32_t check = 0xE5CA;
+inline constexpr char32_t warning = 0xE002;
+inline constexpr char32_t refresh = 0xE5D5;
+inline constexpr char32_t restartAlt = 0xF053;
+inline constexpr char32_t openInNew = 0xE89E;
+inline constexpr char32_t arrowForward = 0xE5C8;
 } // namespace ShellIcons
 
 // The icon font at `pixelSize`.

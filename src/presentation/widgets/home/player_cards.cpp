@@ -389,18 +389,33 @@ PlayerSetupRail::PlayerSetupRail(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_done = plainLabel(this, QStringLiteral("rail-done"), false);
-    m_done->setText(QStringLiteral("✓  ")
-        + homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
+    auto* done = new QWidget(this);
+    done->setObjectName(QStringLiteral("rail-done-segment"));
+    done->setAttribute(Qt::WA_StyledBackground);
+    done->setStyleSheet(
+        QStringLiteral("#rail-done-segment { background: %1; border-radius: 12px; }")
+            .arg(theme.scheme.surfaceContainerHighest.name()));
+    auto* doneRow = new QHBoxLayout(done);
+    doneRow->setContentsMargins(8, 0, 8, 0);
+    doneRow->setSpacing(6);
+    doneRow->addStretch(1);
+    auto* check = new IconLabel(ShellIcons::check, 18, done);
+    check->setColor(theme.scheme.onSurfaceVariant);
+    doneRow->addWidget(check);
+    m_done = plainLabel(done, QStringLiteral("rail-done"), false);
+    m_done->setText(
+        homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
     m_done->setFont(bold(texts.labelLarge.font()));
-    m_done->setAlignment(Qt::AlignCenter);
-    m_done->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px;")
-                              .arg(theme.scheme.surfaceContainerHighest.name(),
-                                  theme.scheme.onSurfaceVariant.name()));
-    row->addWidget(m_done, 2);
+    m_done->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+    doneRow->addWidget(m_done);
+    doneRow->addStretch(1);
+    row->addWidget(done, 2);
     const QString todo
         = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
     m_todo = keyedButton(this, QStringLiteral("rail-todo"), todo);
+    m_todo->setIcon(iconOfGlyph(progress.learned ? qrGlyph : schoolGlyph,
+        onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant, 18));
+    m_todo->setIconSize(QSize(18, 18));
     m_todo->setEnabled(bool(onTodo));
     m_todo->setMinimumHeight(44);
     m_todo->setStyleSheet(onTodo

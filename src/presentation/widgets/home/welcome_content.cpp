@@ -130,13 +130,21 @@ public:
             column->addWidget(body);
         }
         column->addStretch(1);
+        auto* action = new QHBoxLayout;
+        action->setSpacing(4);
         QLabel* link = plainLabel(this, QStringLiteral("example-try"), false);
-        link->setText(homeText("defaults.tryIt") + QStringLiteral(" →"));
+        link->setText(homeText("defaults.tryIt"));
         QFont linkFont = theme.texts.labelLarge.font();
         linkFont.setWeight(QFont::DemiBold);
         link->setFont(linkFont);
         link->setStyleSheet(QStringLiteral("color: %1;").arg(m_color.name(QColor::HexArgb)));
-        column->addWidget(link);
+        action->addWidget(link);
+        auto* arrow = new IconLabel(ShellIcons::arrowForward, 16, this);
+        arrow->setObjectName(QStringLiteral("example-try-arrow"));
+        arrow->setColor(m_color);
+        action->addWidget(arrow);
+        action->addStretch(1);
+        column->addLayout(action);
         for (QWidget* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

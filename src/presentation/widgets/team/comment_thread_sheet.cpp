@@ -419,9 +419,16 @@ protected:
                                 anchorIdOf(thread), thread.frameNumber(), this),
             1);
         if (!open) {
-            QLabel* chip = teamLabel(QStringLiteral("✓ ") + teamText("comments.resolvedLabel"),
-                theme.texts.labelMedium, this, theme.scheme.onSurfaceVariant, false);
+            auto* chip = new QWidget(this);
             chip->setObjectName(QStringLiteral("resolvedChip"));
+            auto* chipRow = new QHBoxLayout(chip);
+            chipRow->setContentsMargins(0, 0, 0, 0);
+            chipRow->setSpacing(4);
+            auto* mark = new IconLabel(ShellIcons::check, 14, chip);
+            mark->setColor(theme.scheme.onSurfaceVariant);
+            chipRow->addWidget(mark);
+            chipRow->addWidget(teamLabel(teamText("comments.resolvedLabel"),
+                theme.texts.labelMedium, chip, theme.scheme.onSurfaceVariant, false));
             m_header->addWidget(chip, 0, Qt::AlignVCenter);
         }
         if (mayResolve) {

@@ -428,8 +428,10 @@ void UpdateSettingsTile::rebuild()
     row->setObjectName(QStringLiteral("update-settings-tile"));
     layout->addWidget(row);
     if (status.kind == Kind::failed) {
-        auto* site = keyedButton(this, QStringLiteral("update-settings-site"),
-            QStringLiteral("\u2197  ") + editorText("appUpdate.downloadFromSite"));
+        auto* site = keyedButton(
+            this, QStringLiteral("update-settings-site"), editorText("appUpdate.downloadFromSite"));
+        site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accent(), 18));
+        site->setIconSize(QSize(18, 18));
         site->setStyleSheet(textButtonSheet(currentTheme().accent()));
         QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
         layout->addWidget(site, 0, Qt::AlignRight);

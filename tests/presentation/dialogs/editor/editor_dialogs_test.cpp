@@ -5,6 +5,7 @@
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/toolbars/toolbar_items.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/video/tutorial_reference_videos.h"
@@ -17,6 +18,7 @@
 #include "core/json.h"
 #include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
+#include "support/symbol_texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -492,12 +494,22 @@ TEST_F(EditorDialogsTest, JsonExportDialogFollowsTheStripBox)
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("live_viewport")))
         << "no live values, no view box";
-    auto* qr = dialog->findChild<QLabel*>(QStringLiteral("qr_fit"));
+    auto* qr = dialog->findChild<QWidget*>(QStringLiteral("qr_fit"));
+    auto* mark
+        = dynamic_cast<IconLabel*>(dialog->findChild<QWidget*>(QStringLiteral("qr_fit_icon")));
+    auto* says = dialog->findChild<QLabel*>(QStringLiteral("qr_fit_text"));
+    ASSERT_TRUE(qr && mark && says);
     EXPECT_FALSE(qr->property("fits").toBool());
+    EXPECT_EQ(mark->codePoint(), ShellIcons::warning);
+    EXPECT_TRUE(says->text().startsWith(QStringLiteral("Too large for QR code\n")));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("size_info"))->text(),
         QStringLiteral("Size: 3.00 KB (3073 bytes)"));
     dialog->findChild<QCheckBox*>()->setChecked(true);
     EXPECT_TRUE(qr->property("fits").toBool()) << "stripping drops the keys that made it too big";
+    EXPECT_EQ(mark->codePoint(), ShellIcons::checkCircle);
+    EXPECT_EQ(says->text(), QStringLiteral("Should fit in QR code"));
+    EXPECT_TRUE(test::symbolTextsUnder(*dialog).isEmpty())
+        << test::symbolTextsUnder(*dialog).join(u' ').toStdString();
     EXPECT_FALSE(
         dialog->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("\"id\"")));
     dialog->action(QStringLiteral("Close"))->click();

@@ -46,7 +46,9 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/symbol_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -1338,6 +1340,16 @@ TEST_F(CommunityScreens, TheTagAreasStopAtTenAndTheEditSheetKeepsItsInputAfterAF
         form.tagField()->setText(QStringLiteral("t%1,").arg(i));
     EXPECT_TRUE(shownTexts(&form).contains("9/10"));
     EXPECT_FALSE(shownTexts(&form).contains("Maximum 10 tags reached"));
+    // Each chip names its tag and ends in the icon font's close mark, not a sign of a font.
+    for (QPushButton* chip : form.findChildren<QPushButton*>()) {
+        if (chip->accessibleName().size() != 2 || !chip->accessibleName().startsWith(u't'))
+            continue;
+        const auto* mark = findWidget<IconLabel>(chip);
+        ASSERT_TRUE(mark) << chip->accessibleName().toStdString();
+        EXPECT_EQ(mark->codePoint(), ShellIcons::close);
+    }
+    EXPECT_TRUE(test::symbolTextsUnder(form).isEmpty())
+        << test::symbolTextsUnder(form).join(u' ').toStdString();
     form.tagField()->setText(QStringLiteral("last,"));
     EXPECT_FALSE(form.tagField()->isVisible());
     EXPECT_TRUE(shownTexts(&form).contains("Maximum 10 tags reached"));
@@ -1572,12 +1584,21 @@ TEST_F(CommunityScreens, TheFilterBarWritesItsChoicesAndSearchesAsTyped)
     container().notifier(communitySortModeProvider)->toggle();
     settle();
     EXPECT_EQ(stored("community_sort_mode"), std::optional(QStringLiteral("trending")));
+    // The type pill shows the current choice and is marked while one type is chosen.
+    ASSERT_NE(bar.contentTypePill(), nullptr);
+    EXPECT_EQ(bar.contentTypePill()->label(), QStringLiteral("All"));
+    EXPECT_FALSE(bar.contentTypePill()->isActive());
     container().notifier(communityContentTypeFilterProvider)->setFilter(ContentType::exercise);
     settle();
     EXPECT_EQ(stored("community_content_type_filter"), std::optional(QStringLiteral("exercise")));
+    EXPECT_EQ(bar.contentTypePill()->label(), QStringLiteral("Exercises"));
+    EXPECT_TRUE(bar.contentTypePill()->isActive());
+    EXPECT_TRUE(test::symbolTextsUnder(bar).isEmpty())
+        << test::symbolTextsUnder(bar).join(u' ').toStdString();
     container().notifier(communityContentTypeFilterProvider)->setFilter(std::nullopt);
     settle();
     EXPECT_EQ(stored("community_content_type_filter"), std::nullopt);
+    EXPECT_EQ(bar.contentTypePill()->label(), QStringLiteral("All"));
 
     // The search: "a" is the search text at once and is searched 400 ms later; three spaces
     // search nothing; closing with text empties both; Escape on an empty field closes.

@@ -45,6 +45,7 @@
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
@@ -63,6 +64,7 @@
 #include "presentation/widgets/team/team_parts.h"
 #include "presentation/widgets/team/training_calendar_section.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/symbol_texts.h"
 
 #include "core/errors/business_exceptions.h"
 #include "core/errors/network_exceptions.h"
@@ -1028,6 +1030,17 @@ TEST_F(TeamScreens, AThreadShowsItsBubblesKeepsAFailedReplyAndHidesTheBoxOnARead
     team()->publish(AsyncValue<std::optional<Team>>::data(falcons(3, TeamStatus::archived)));
     settle();
     EXPECT_FALSE(reply->isVisibleTo(sheet()));
+
+    // A thread that is not open says so with the icon font's check before "Resolved".
+    sheet()->openThread(threads.threads.back());
+    advance(400ms);
+    QWidget* chip = sheet()->findChild<QWidget*>(QStringLiteral("resolvedChip"));
+    ASSERT_NE(chip, nullptr);
+    ASSERT_NE(findWidget<IconLabel>(chip), nullptr);
+    EXPECT_EQ(findWidget<IconLabel>(chip)->codePoint(), ShellIcons::check);
+    EXPECT_NE(shown(chip, QStringLiteral("Resolved")), nullptr);
+    EXPECT_TRUE(test::symbolTextsUnder(*sheet()).isEmpty())
+        << test::symbolTextsUnder(*sheet()).join(u' ').toStdString();
 }
 
 TEST_F(TeamScreens, ANewQuestionNamesItsFrameAndAFailedSendKeepsTheText)

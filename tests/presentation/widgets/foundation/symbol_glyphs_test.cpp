@@ -12,18 +12,6 @@
 namespace velmora {
 namespace {
 
-// Sources whose icons still are such characters; each one is a fault to mend, not a licence.
-const QStringList kNotYetFromTheIconFont = {
-    QStringLiteral("dialogs/editor/editor_dialogs.cpp"),
-    QStringLiteral("widgets/common/fallback_screens.cpp"),
-    QStringLiteral("widgets/community/community_filter_bar.cpp"),
-    QStringLiteral("widgets/community/publish_to_community_dialog.cpp"),
-    QStringLiteral("widgets/home/player_cards.cpp"),
-    QStringLiteral("widgets/home/welcome_content.cpp"),
-    QStringLiteral("widgets/team/comment_thread_sheet.cpp"),
-    QStringLiteral("widgets/update/update_widgets.cpp"),
-};
-
 // The literals of one line of source, with \u escapes decoded; comments are skipped.
 QStringList literalsOf(const QString& line)
 {
@@ -66,10 +54,35 @@ TEST(SymbolGlyphs, TellIconCharactersFromTheLanguageFilesTexts)
         EXPECT_EQ(test::showsSymbolGlyph(QString::fromUtf8(c.text)), c.shows) << c.text;
 }
 
+// The language files may hold such characters only in the texts that carry them as words
+// (a greeting's wave, an arrow between two frame numbers or named in a hint); an icon put into a
+// text there would pass the checks above unseen.
+TEST(SymbolGlyphs, LanguageFilesHoldSignsOnlyInTheTextsThatSpeakThem)
+{
+    const QStringList speaking = { QStringLiteral("fieldEditor.properties.tapToChange"),
+        QStringLiteral("home.player.greetingFirstRun"),
+        QStringLiteral("home.player.greetingReturning"), QStringLiteral("study.nextWithArrow"),
+        QStringLiteral("timeline.branchPointDetail"), QStringLiteral("timeline.frameChange"),
+        QStringLiteral("tutorial.steps.workspace.longPressTool.desc"),
+        QStringLiteral("tutorial.steps.workspace.longPressTool.descDesktop") };
+    for (const char* language : { "en", "de", "es", "fr", "pt" }) {
+        QFile file(test::sourcePath(QStringLiteral("src/i18n/data/strings_%1.json").arg(language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+        const QByteArray bytes = file.readAll();
+        const nlohmann::json texts = nlohmann::json::parse(bytes.begin(), bytes.end());
+        QStringList holding;
+        for (const nlohmann::json& entry : texts.value("entries", nlohmann::json::array()))
+            if (entry.is_object() && entry.contains("text") && entry["text"].is_string()
+                && test::holdsSymbolGlyph(QString::fromStdString(entry["text"].get<std::string>())))
+                holding << QString::fromStdString(entry.value("key", std::string()));
+        holding.sort();
+        EXPECT_EQ(holding, speaking) << language;
+    }
+}
+
 TEST(SymbolGlyphs, PresentationSourcesDrawNoIconAsACharacter)
 {
     QStringList found;
-    QStringList mended;
     const QString root = test::sourcePath(QStringLiteral("src/presentation"));
     QDirIterator files(root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
         QDirIterator::Subdirectories);
@@ -80,25 +93,17 @@ TEST(SymbolGlyphs, PresentationSourcesDrawNoIconAsACharacter)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         ++scanned;
-        bool holds = false;
         int number = 0;
         for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
             ++number;
-            for (const QString& text : literalsOf(line)) {
-                if (!test::showsSymbolGlyph(text))
-                    continue;
-                holds = true;
-                if (!kNotYetFromTheIconFont.contains(relative))
+            for (const QString& text : literalsOf(line))
+                if (test::showsSymbolGlyph(text))
                     found << relative + u':' + QString::number(number) + QStringLiteral(": ")
                             + text;
-            }
         }
-        if (!holds && kNotYetFromTheIconFont.contains(relative))
-            mended << relative;
     }
     EXPECT_GT(scanned, 100) << "the sources were found";
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
-    EXPECT_TRUE(mended.isEmpty()) << "drop from the list: " << mended.join(u' ').toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
@@ -13,6 +14,7 @@
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/symbol_texts.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -597,8 +599,8 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
         const char* done;
         const char* todo;
     } rails[] = {
-        { { true, false }, true, "✓  Learned", "Add plays" },
-        { { false, true }, true, "✓  Added", "Keep learning" },
+        { { true, false }, true, "Learned", "Add plays" },
+        { { false, true }, true, "Added", "Keep learning" },
         { { true, true }, false, "", "" },
         { { false, false }, false, "", "" },
     };
@@ -607,6 +609,11 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
         EXPECT_EQ(PlayerSetupRail::showsFor(r.progress), r.shows);
         EXPECT_EQ(rail.doneText(), QString::fromUtf8(r.done));
         EXPECT_EQ(rail.todoText(), QString::fromUtf8(r.todo));
+        // The done step's check is the icon font's.
+        const auto* check = findWidget<IconLabel>(&rail);
+        EXPECT_EQ(
+            check ? check->codePoint() : char32_t(0), r.shows ? ShellIcons::check : char32_t(0));
+        EXPECT_TRUE(test::symbolTextsUnder(rail).isEmpty());
     }
     // Without an action the step to do cannot be pressed.
     PlayerSetupRail idle({ true, false }, {}, &window);

@@ -4,6 +4,7 @@
 #include "presentation/widgets/common/external_link_opener.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/update/update_widgets.h"
+#include "support/symbol_texts.h"
 #include "support/update_shown_state.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
     EXPECT_TRUE(texts(m_widget.get()).contains(QStringLiteral("An update is required")));
     QPushButton* check = named<QPushButton>(m_widget.get(), QStringLiteral("force-update-check"));
     ASSERT_TRUE(check);
+    EXPECT_EQ(check->text(), QStringLiteral("Check again"));
+    EXPECT_FALSE(check->icon().isNull()) << "the refresh icon";
     check->click();
     settle();
     EXPECT_EQ(m_service->checks, 1);
@@ -114,8 +117,13 @@ TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
     QPushButton* restart
         = named<QPushButton>(m_widget.get(), QStringLiteral("force-update-restart"));
     ASSERT_TRUE(restart);
-    EXPECT_TRUE(restart->text().endsWith(QStringLiteral("2.0.0 is ready — restart to finish")));
-    EXPECT_TRUE(named<QPushButton>(m_widget.get(), QStringLiteral("force-update-site")));
+    EXPECT_EQ(restart->text(), QStringLiteral("2.0.0 is ready — restart to finish"));
+    EXPECT_FALSE(restart->icon().isNull()) << "the restart icon";
+    QPushButton* site = named<QPushButton>(m_widget.get(), QStringLiteral("force-update-site"));
+    ASSERT_TRUE(site);
+    EXPECT_FALSE(site->icon().isNull()) << "the open-in-new icon";
+    EXPECT_TRUE(test::symbolTextsUnder(*m_widget).isEmpty())
+        << test::symbolTextsUnder(*m_widget).join(u' ').toStdString();
 }
 
 TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
@@ -247,8 +255,12 @@ TEST_F(UpdateScreensTest, SettingsTilesByStatus)
             EXPECT_EQ(ring->objectName(), "update-spinner");
             EXPECT_TRUE(ring->isVisible());
         }
-        EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-site")) != nullptr,
-            c.status.kind == Kind::failed);
+        const auto* site = named<QPushButton>(tile, QStringLiteral("update-settings-site"));
+        EXPECT_EQ(site != nullptr, c.status.kind == Kind::failed);
+        if (site) {
+            EXPECT_FALSE(site->icon().isNull()) << "the open-in-new icon";
+            EXPECT_FALSE(test::showsSymbolGlyph(site->text())) << site->text().toStdString();
+        }
         EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-restart")) != nullptr,
             c.status.kind == Kind::ready);
     }
