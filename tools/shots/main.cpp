@@ -40,6 +40,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -239,10 +240,11 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[] = { "activity-selection", "nav-coach", "nav-menu-open",
-        "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "support-dialog",
-        "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes", "filter-menu",
-        "item-actions-sheet", "name-dialog", "create-template-dialog", "thumbnail-grid" };
+    const char* names[]
+        = { "activity-selection", "nav-coach", "nav-menu-open", "confirm-destructive",
+              "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog", "veil-burst-0",
+              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet",
+              "name-dialog", "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -281,7 +283,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             router.go(QStringLiteral("/help"));
         } else if (scene.startsWith(QStringLiteral("confirm"))) {
             router.go(QStringLiteral("/strategy-browser"));
-        } else if (scene == QStringLiteral("snack-kinds")
+        } else if (scene.startsWith(QStringLiteral("snack-"))
             || scene == QStringLiteral("support-dialog") || scene == QStringLiteral("filter-menu")
             || scene == QStringLiteral("item-actions-sheet")) {
             router.go(QStringLiteral("/settings"));
@@ -306,6 +308,26 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             request.icon = ShellIcons::deleteOutline;
             request.isDestructive = true;
             const Task<bool> asked = showConfirm(navigator->topPage(), request);
+        } else if (scene == QStringLiteral("name-too-long-dialog")) {
+            // A new play's name refused as too long: the reason under the field, the sport box
+            // at its height below.
+            StrategyNameDialog::Options options;
+            options.showActivitySelection = true;
+            options.initialActivityId = QStringLiteral("soccer");
+            const auto named = StrategyNameDialog::showForCreation(navigator->topPage(),
+                QStringLiteral("New Strategy"), QStringLiteral("Create"), QString(), options);
+            shots::settleFrames(scheduler);
+            if (auto* dialog = findWidget<StrategyNameDialog>(&window)) {
+                dialog->nameField()->setText(QStringLiteral(
+                    "Second-phase attacking shape after a lineout won on our own 22"));
+                dialog->submit();
+            }
+        } else if (scene == QStringLiteral("snack-busy")) {
+            // A notice of running work turns the app's ring before its text.
+            AppSnack::of(navigator->topPage())
+                .show(AppSnackKind::info,
+                    QStringLiteral("Removing the member and replacing the team key"), std::nullopt,
+                    std::chrono::milliseconds(60000), true);
         } else if (scene == QStringLiteral("snack-kinds")) {
             const std::pair<AppSnackKind, const char*> kinds[] = {
                 { AppSnackKind::info, "Play duplicated" },

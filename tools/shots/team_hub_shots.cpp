@@ -13,6 +13,7 @@
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/errors/business_exceptions.h"
 #include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
@@ -22,6 +23,7 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_analytics_data_provider.h"
+#include "data/providers/team/team_data_providers.h"
 #include "data/providers/team/team_folders.h"
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
@@ -34,6 +36,7 @@
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/team/team_invite_service.h"
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
@@ -50,6 +53,7 @@
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
+#include "presentation/widgets/team/join_team_dialog.h"
 #include "presentation/widgets/team/member_position_sheet.h"
 #include "presentation/widgets/team/team_hub_board.h"
 #include "presentation/widgets/team/team_member_card.h"
@@ -121,11 +125,52 @@ public:
     }
     // The team as a reload gives it (its key rotated meanwhile).
     void publish(Team next) { setState(state::AsyncValue<std::optional<Team>>::data(next)); }
+    // Creating and taking over never end in a scene: their buttons stay busy for the shot.
+    Task<void> createTeam(QString) override { return m_held.task(); }
+    Task<void> claimTeam() override { return m_held.task(); }
 
 private:
     TeamShown m_shown;
     std::optional<Team> m_team;
     Completer<std::optional<Team>> m_never;
+    Completer<void> m_held;
+};
+
+// An invitation being made for as long as the scene lasts.
+class SceneHeldInvitation final : public TeamInvitationActions {
+public:
+    using TeamInvitationActions::TeamInvitationActions;
+    Task<TeamInviteResult> createInvitation(std::chrono::seconds, int64_t, TeamRole) override
+    {
+        return m_held.task();
+    }
+
+private:
+    Completer<TeamInviteResult> m_held;
+};
+
+// The invitation of the join scenes: previewed as no longer valid, or unknown and then joined
+// for as long as the scene lasts.
+class SceneInvites final : public TeamInviteService {
+public:
+    explicit SceneInvites(bool invalid)
+        : TeamInviteService(nullptr, nullptr, nullptr, RemoteBackend {}, nullptr)
+        , m_invalid(invalid)
+    {
+    }
+    Task<TeamInvitePreview> previewInvite(QString, QString) override
+    {
+        if (m_invalid)
+            return Task<TeamInvitePreview>::failed(std::make_exception_ptr(
+                TeamInviteExpiredException(QString::fromLatin1(kInviteInvalidMessage))));
+        return Task<TeamInvitePreview>::failed(
+            std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+    }
+    Task<TeamJoinResult> joinTeam(QString, QString) override { return m_held.task(); }
+
+private:
+    bool m_invalid;
+    Completer<TeamJoinResult> m_held;
 };
 
 // The team's plays and threads fixed on the scene's data.
@@ -516,7 +561,9 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
         if (language)
             switchLanguage(*language);
         const bool locked = scene == QStringLiteral("banner-locked");
-        const bool archived = scene == QStringLiteral("board-archived") || locked;
+        const bool archived = scene == QStringLiteral("board-archived")
+            || scene == QStringLiteral("banner-busy") || locked;
+        const bool busy = scene.endsWith(QStringLiteral("-busy"));
         const DateTime now = DateTime::now();
 
         std::vector<state::Override> overrides;
@@ -660,6 +707,14 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             [now](state::Ref&, const QString& id) -> Task<std::vector<TeamComment>> {
                 co_return sceneMessages(id, now);
             }));
+        if (busy) {
+            overrides.push_back(teamInvitationActionsProvider.overrideWith(
+                [](const QString& id) { return std::make_shared<SceneHeldInvitation>(id); }));
+        }
+        if (scene == QStringLiteral("join-busy") || scene == QStringLiteral("join-invalid")) {
+            overrides.push_back(teamInviteServiceProvider.overrideWithValue(
+                std::make_shared<SceneInvites>(scene == QStringLiteral("join-invalid"))));
+        }
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
@@ -673,7 +728,7 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
             wait(storage->metadata().setValue(QStringLiteral("team_strategy_browser_view_mode"),
                 scene == QStringLiteral("library-list") ? QStringLiteral("list")
                                                         : QStringLiteral("grid")));
-        if (library && scene != QStringLiteral("library-locked"))
+        if ((library && scene != QStringLiteral("library-locked")) || busy)
             container.read(backendKeyManagerProvider)->setActiveDek(QByteArray(32, '\x19'));
         container.invalidate(userRoleManagerProvider);
         ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
@@ -697,9 +752,12 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
         if (scene.startsWith(QStringLiteral("create"))) {
             router.push(QStringLiteral("/team/create"));
             shots::settleScene(scheduler, 20);
-            if (scene == QStringLiteral("create-invalid")) {
+            if (scene == QStringLiteral("create-invalid")
+                || scene == QStringLiteral("create-busy")) {
                 if (auto* create = findWidget<TeamCreateScreen>(&window)) {
-                    create->nameField()->setText(QStringLiteral("  R "));
+                    create->nameField()->setText(scene == QStringLiteral("create-busy")
+                            ? QStringLiteral("Riverside Hawks")
+                            : QStringLiteral("  R "));
                     create->createTeam().then([](const Task<void>& done) { (void)done.error(); });
                 }
             }
@@ -718,10 +776,40 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
                     QStringLiteral(
                         "https://velmora.app/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#"
                         "q1w2e3r4t5y6u7i8o9p0a1s2d3f4g5h6j7k8l9z0x1c="));
+            } else if (scene == QStringLiteral("invite-busy")) {
+                invite->generateInvite().then([](const Task<void>& done) { (void)done.error(); });
             } else if (scene == QStringLiteral("invite-revoke")) {
                 invite->confirmRevoke(QStringLiteral("inv-2")).then([](const Task<void>& done) {
                     (void)done.error();
                 });
+            }
+        } else if (scene == QStringLiteral("join-busy")
+            || scene == QStringLiteral("join-invalid")) {
+            router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#"
+                                       "q1w2e3r4t5y6u7i8o9p0a1s2d3f4g5h6j7k8l9z0x1c="));
+            shots::settleScene(scheduler, 20);
+            if (auto* join = findWidget<TeamJoinScreen>(&window);
+                join && scene == QStringLiteral("join-busy"))
+                join->joinTeam().then([](const Task<void>& done) { (void)done.error(); });
+        } else if (scene == QStringLiteral("join-link-refused")) {
+            // A pasted text that is no join link: the reason in its own row under the field.
+            JoinTeamDialog::show(window.centralWidget())
+                .then([](const Task<std::optional<PastedInvite>>& done) { (void)done.error(); });
+            shots::settleScene(scheduler, 20);
+            if (auto* dialog = findWidget<JoinTeamDialog>(&window)) {
+                dialog->linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+                dialog->submit();
+            }
+        } else if (scene == QStringLiteral("banner-busy")) {
+            if (auto* claim = qobject_cast<QPushButton*>(
+                    window.findChild<QWidget*>(QStringLiteral("claimTeam"))))
+                claim->click();
+            shots::settleScene(scheduler, 20);
+            for (auto* button : window.findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->text() == QStringLiteral("Take over")) {
+                    button->click();
+                    break;
+                }
             }
         } else if (scene == QStringLiteral("join-gate")) {
             router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#k"));
@@ -868,8 +956,9 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
     return runTeamScenes(out, engine, folder,
         { "hub-loading", "hub-error", "landing-coach", "landing-player", "board-wide",
             "board-narrow", "board-archived", "banner-locked", "agenda-empty", "key-rotated",
-            "create-team", "create-invalid", "invite-fresh", "invite-link", "invite-revoke",
-            "join-gate", "join-preview", "join-error", "library-team-tab", "app-team",
+            "create-team", "create-invalid", "create-busy", "invite-fresh", "invite-link",
+            "invite-busy", "invite-revoke", "join-gate", "join-preview", "join-error", "join-busy",
+            "join-invalid", "join-link-refused", "banner-busy", "library-team-tab", "app-team",
             "threads-hub", "thread-page", "thread-resolved", "thread-locked", "new-question",
             "calendar-screen", "agenda-de", "agenda-fr", "board-one-each" });
 }

@@ -29,6 +29,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
     void setContent(QWidget* content) { m_content = content; }
+    // Run when the content's layout asks for room again (a row shown or hidden, a text changed).
+    void setRelayout(std::function<void()> relayout) { m_relayout = std::move(relayout); }
     void setOpacity(double opacity)
     {
         m_opacity = opacity;
@@ -36,6 +38,14 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The content has no layout above it here: its new size hint reaches the barrier as
+        // a layout request, and the content is placed again at its new size.
+        if (event->type() == QEvent::LayoutRequest && m_relayout)
+            m_relayout();
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -80,6 +90,7 @@ protected:
 private:
     bool m_dismissible;
     std::function<void()> m_dismiss;
+    std::function<void()> m_relayout;
     int m_alpha;
     QPointer<QWidget> m_content;
     double m_opacity = 0;
@@ -190,6 +201,11 @@ Task<std::any> Navigator::showModal(
     });
     content->setParent(barrier);
     barrier->setContent(content);
+    barrier->setRelayout([this, raw] {
+        if (std::any_of(m_routes.begin(), m_routes.end(),
+                [raw](const auto& each) { return each.get() == raw; }))
+            place(*raw);
+    });
     route->name = name;
     route->location = currentLocation();
     route->modal = true;
@@ -381,8 +397,12 @@ void Navigator::place(Route& route)
     QRect box;
     switch (route.kind) {
     case ModalKind::dialog: {
-        const QSize sized(std::min(std::max(hint.width(), 280), room.width() - 48),
-            std::min(hint.height(), room.height() - 48));
+        const int width = std::min(std::max(hint.width(), 280), room.width() - 48);
+        // Wrapped texts need the height they take at the width given, not at their own.
+        const int height = route.content->hasHeightForWidth()
+            ? std::max(hint.height(), route.content->heightForWidth(width))
+            : hint.height();
+        const QSize sized(width, std::min(height, room.height() - 48));
         box = QRect(
             QPoint((room.width() - sized.width()) / 2, (room.height() - sized.height()) / 2),
             sized);

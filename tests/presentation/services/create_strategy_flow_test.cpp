@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 
@@ -141,6 +142,41 @@ TEST_F(CreateStrategyFlowTest, AHalfFieldPlayIsStoredRecordedAndOpened)
     EXPECT_EQ(events.filter(QStringLiteral("strategy_created")),
         (QStringList { QStringLiteral("strategy_created {\"activity\":\"%1\",\"source\":\"new\"}")
                            .arg(withHalf) }));
+}
+
+TEST_F(CreateStrategyFlowTest, ARefusedNameSaysWhyInItsOwnRowAndTheSportBoxKeepsItsHeight)
+{
+    open(sports.first);
+    const Task<void> flow
+        = createStrategyFlow(router->navigator()->topPage(), container(), *router);
+    settle();
+    StrategyNameDialog* shown = dialog();
+    ASSERT_NE(shown, nullptr);
+    QComboBox* sport = shown->activityBox();
+    ASSERT_NE(sport, nullptr);
+    const int sportHeight = sport->height();
+    ASSERT_GE(sportHeight, sport->minimumSizeHint().height());
+    shown->nameField()->setText(QString(70, QLatin1Char('n')));
+    shown->submit();
+    settle();
+    ASSERT_EQ(shown->errorText(), QStringLiteral("Strategy name must be less than 50 characters"));
+    const QLabel* error = nullptr;
+    for (QLabel* label : shown->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == shown->errorText())
+            error = label;
+    }
+    ASSERT_NE(error, nullptr);
+    const auto rectOf = [shown](const QWidget* part) {
+        return QRect(part->mapTo(shown, QPoint(0, 0)), part->size());
+    };
+    EXPECT_EQ(sport->height(), sportHeight) << "the sport box is not squashed";
+    EXPECT_FALSE(rectOf(error).intersects(rectOf(sport)));
+    EXPECT_FALSE(rectOf(error).intersects(rectOf(shown->nameField())));
+    EXPECT_GE(rectOf(error).top(), rectOf(shown->nameField()).bottom());
+    EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "every line in sight";
+    EXPECT_TRUE(shown->rect().contains(rectOf(sport)));
+    shown->cancel();
+    settle();
 }
 
 TEST_F(CreateStrategyFlowTest, AFullFieldSportGetsItsOwnDefaults)

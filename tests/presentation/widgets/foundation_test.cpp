@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
@@ -323,6 +324,26 @@ TEST_F(ShellWidgetTest, SnackDurationsByKindAndAction)
     scheduler.advance(1000ms);
     QApplication::processEvents();
     EXPECT_EQ(AppSnack::current(&window), nullptr);
+}
+
+TEST_F(ShellWidgetTest, ABusyNoticeTurnsTheAppsRingBeforeItsText)
+{
+    SnackBar* bar = AppSnack::of(page).show(
+        AppSnackKind::info, QStringLiteral("Removing the member"), std::nullopt, 10000ms, true);
+    ASSERT_NE(bar, nullptr);
+    settle();
+    auto* ring = findWidget<BusyRing>(bar);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning()) << "on the scheduler's ticker, no timer of the bar's own";
+    const double before = ring->angle();
+    scheduler.advance(250ms);
+    EXPECT_NE(ring->angle(), before);
+    EXPECT_TRUE(bar->rect().contains(ring->geometry()));
+    EXPECT_LT(ring->geometry().right(), 16 + 28) << "before the text";
+    bar->setBusy(false);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(ring->isTurning());
 }
 
 TEST_F(ShellWidgetTest, AMessageLongerThanALineWrapsAndTheBarGrowsUpwards)

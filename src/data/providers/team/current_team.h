@@ -34,7 +34,7 @@ public:
     // The error state on failure: StateError "Cannot create team: encryption keys not
     // available. Sign in with password." while the data key is locked; a team row made before
     // a later step failed is deleted again.
-    Task<void> createTeam(QString name);
+    virtual Task<void> createTeam(QString name);
     // StateError "No team to leave"; the backend's refusal passes unchanged.
     Task<void> leaveTeam();
     Task<void> dissolveTeam();

@@ -35,7 +35,7 @@ public:
     // (code "TEAM_READ_ONLY") when the team is not active; StateError "Current GSK not
     // available for team <id>" without the key of the team's version; TeamAccessDeniedException
     // "Failed to create invitation: <cause>" when the service fails.
-    Task<TeamInviteResult> createInvitation(
+    virtual Task<TeamInviteResult> createInvitation(
         std::chrono::seconds lifetime, int64_t maxUses, TeamRole role);
     // A failure passes unchanged and the list stays as it was.
     Task<void> revokeInvitation(QString invitationId);

@@ -270,6 +270,7 @@ const state::ProviderFamily<TeamStrategyBrief, QString> teamStrategyBriefProvide
         const Entry* entry = entries.find(rowId);
         if (entry && entry->value()) {
             brief.name = entry->value()->name;
+            brief.activityId = entry->value()->activityId;
             brief.presets = entry->value()->strategy.visibilityPresets().values();
             std::stable_sort(brief.presets.begin(), brief.presets.end(),
                 [](const VisibilityPreset& a, const VisibilityPreset& b) {

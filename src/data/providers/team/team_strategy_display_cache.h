@@ -80,6 +80,8 @@ extern const state::NotifierProvider<TeamStrategyDisplayCache> teamStrategyDispl
 struct TeamStrategyBrief {
     std::optional<QString> name;
     std::vector<VisibilityPreset> presets;
+    // The play's sport, once read.
+    std::optional<QString> activityId {};
 
     friend bool operator==(const TeamStrategyBrief&, const TeamStrategyBrief&) = default;
 };

@@ -1,5 +1,6 @@
 #include "data/services/team/team_hub_rules.h"
 
+#include "data/services/team/team_invite_service.h"
 #include "data/services/team/team_texts.h"
 
 #include "core/errors/business_exceptions.h"
@@ -98,18 +99,29 @@ std::optional<TeamInvitation> shownInvitationNow(const std::optional<TeamInvitat
     return std::nullopt;
 }
 
+QString refusedInviteText(const TeamInviteExpiredException& refusal)
+{
+    // Only a rotation ended the link in time; anything else is a link that does not (or no
+    // longer) opens an invitation, which is not what "expired" says.
+    return refusal.message() == QLatin1String(kInviteRotatedMessage)
+        ? teamText("team.inviteExpiredAfterRotation")
+        : teamText("team.inviteNoLongerValid");
+}
+
 JoinRefusalText classifyJoinFailure(const std::exception_ptr& failure)
 {
-    bool expiredKind = false;
+    std::optional<QString> refused;
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const TeamInviteExpiredException&) {
-        expiredKind = true;
+    } catch (const TeamInviteExpiredException& refusal) {
+        refused = refusedInviteText(refusal);
     } catch (...) {
     }
+    if (refused)
+        return { JoinRefusal::expired, *refused };
     const QString printed = errorText(failure);
-    if (expiredKind || printed.contains(QStringLiteral("expired")))
+    if (printed.contains(QStringLiteral("expired")))
         return { JoinRefusal::expired, teamText("team.inviteExpired") };
     if (printed.contains(QStringLiteral("already")))
         return { JoinRefusal::alreadyMember, teamText("team.alreadyMember") };

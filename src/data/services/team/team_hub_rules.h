@@ -37,6 +37,12 @@ QString inviteShareText(const std::optional<QString>& teamName, const QString& l
 std::optional<TeamInvitation> shownInvitationNow(const std::optional<TeamInvitation>& shown,
     const std::vector<TeamInvitation>* listed, const DateTime& now);
 
+class TeamInviteExpiredException;
+
+// What the join screen says of an invitation the service refused: "This invite link expired
+// when the team key was rotated" after a rotation, else "This invitation is no longer valid".
+QString refusedInviteText(const TeamInviteExpiredException& refusal);
+
 // How a refused join is told and recorded, from the failure's printed text.
 enum class JoinRefusal { expired, alreadyMember, maxUses, other };
 struct JoinRefusalText {

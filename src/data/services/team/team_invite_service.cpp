@@ -43,9 +43,9 @@ QString tokenText(const QByteArray& token)
 std::optional<QString> expiryMessage(const QString& errorText)
 {
     if (errorText.contains(QLatin1String(kRotationMarker)))
-        return QStringLiteral("This invite link expired when the team key was rotated");
+        return QString::fromLatin1(kInviteRotatedMessage);
     if (errorText.contains(QLatin1String(kInvalidMarker)))
-        return QStringLiteral("This invitation is no longer valid");
+        return QString::fromLatin1(kInviteInvalidMessage);
     return std::nullopt;
 }
 

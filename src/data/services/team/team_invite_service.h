@@ -19,6 +19,12 @@
 
 namespace velmora {
 
+// The two refusals of an invitation the service raises as TeamInviteExpiredException, by their
+// messages: its key is older than the team's (a rotation), or no usable invitation matches it.
+inline constexpr char kInviteRotatedMessage[]
+    = "This invite link expired when the team key was rotated";
+inline constexpr char kInviteInvalidMessage[] = "This invitation is no longer valid";
+
 class CryptoService;
 class KeyManager;
 class TeamCryptoService;
@@ -46,6 +52,7 @@ public:
     TeamInviteService(std::shared_ptr<CryptoService> crypto,
         std::shared_ptr<RequestExecutor> executor, std::shared_ptr<KeyManager> keys,
         RemoteBackend backend, std::shared_ptr<TeamCryptoService> teamCrypto);
+    virtual ~TeamInviteService() = default;
 
     Task<TeamInviteResult> createInvitation(QString teamId, QByteArray gsk, int64_t gskVersion,
         TeamRole role, int64_t maxUses, std::chrono::milliseconds lifetime);
@@ -59,10 +66,10 @@ public:
     // The https link again, for its creator with the data key unlocked; none otherwise and on
     // any failure.
     Task<std::optional<QString>> inviteUrlOf(TeamInvitation invitation);
-    Task<TeamInvitePreview> previewInvite(QString teamId, QString tokenText);
+    virtual Task<TeamInvitePreview> previewInvite(QString teamId, QString tokenText);
     // Stores a fresh key pair for the team before the backend is asked; a pair it replaced is
     // put back when the backend refuses the join.
-    Task<TeamJoinResult> joinTeam(QString teamId, QString tokenText);
+    virtual Task<TeamJoinResult> joinTeam(QString teamId, QString tokenText);
 
     // The bound text of the creator's sealed token.
     static QString creatorTokenBinding(const QString& teamId, const QString& tokenHash);

@@ -1,8 +1,6 @@
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/routing/leave_keys.h"
 
-#include "activities/core/activity.h"
-#include "activities/core/activity_registry.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/sync/library_sync.h"
@@ -16,6 +14,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -56,43 +55,6 @@ QToolButton* iconButton(char32_t icon, const QString& tooltip, QColor color, QWi
         button->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
     return button;
 }
-
-// The round badge of a row: the sport's own icon, or the generic one for a sport no longer
-// registered.
-class ActivityBadge : public QWidget {
-public:
-    ActivityBadge(QString activityId, QWidget* parent)
-        : QWidget(parent)
-        , m_activityId(std::move(activityId))
-    {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(currentTheme().scheme.surfaceContainerHighest);
-        painter.drawEllipse(QRectF(rect()));
-        const QColor muted = browserMutedColor();
-        const auto activity = ActivityRegistry::instance().tryGet(m_activityId);
-        const IconViewPtr icon = activity
-            ? ActivityIconWidget::iconWidget(*activity, static_cast<int64_t>(muted.rgba()), 20)
-            : nullptr;
-        if (!icon) {
-            paintIcon(painter, QRectF(rect()), BrowserIcons::sports, muted, 20);
-            return;
-        }
-        painter.translate(
-            (width() - icon->size().width()) / 2.0, (height() - icon->size().height()) / 2.0);
-        icon->paint(painter, IconContext { currentTheme().scheme.brightness });
-    }
-
-private:
-    QString m_activityId;
-};
 
 QIcon menuGlyph(char32_t icon, const QColor& color)
 {
@@ -170,7 +132,10 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 8, 8);
         row->setSpacing(12);
-        row->addWidget(new ActivityBadge(activityId, this));
+        auto* badge = new SportIcon(activityId, browserMutedColor(), 20, this);
+        badge->setGround(currentTheme().scheme.surfaceContainerHighest);
+        badge->setFixedSize(40, 40);
+        row->addWidget(badge);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         // A long name is cut with "…" so the buttons keep their place.

@@ -50,7 +50,7 @@ Task<std::optional<MetadataList>> pickPlays(
 {
     std::vector<StrategyPickerSheet::Offer> offers;
     for (const StrategyMetadata& play : offered)
-        offers.push_back({ .id = play.id(), .name = play.name() });
+        offers.push_back({ .id = play.id(), .name = play.name(), .activityId = play.activityId() });
     const std::optional<std::vector<int>> ticked
         = co_await StrategyPickerSheet::pick(context, container, std::move(offers));
     if (!ticked)

@@ -16,6 +16,7 @@
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/brand/startup_veil.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -443,8 +444,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 12);
     auto* head = new QHBoxLayout;
-    auto* mark = new IconLabel(Icons::rugby, 28, card);
-    mark->setColor(scheme.primary);
+    auto* mark = new SportIcon(strategy.activityId(), scheme.primary, 28, card);
     head->addWidget(mark);
     auto* names = new QVBoxLayout;
     names->addWidget(SharingParts::label(strategy.name(), scheme.onSurface, 17, 700, card));

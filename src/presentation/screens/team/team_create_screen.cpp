@@ -6,6 +6,7 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/team_parts.h"
 
@@ -124,8 +125,7 @@ QString TeamCreateScreen::problemText() const
 void TeamCreateScreen::setCreating(bool creating)
 {
     m_creating = creating;
-    m_create->setEnabled(!creating);
-    m_create->setText(creating ? QStringLiteral("…") : teamText("team.createTeam"));
+    setButtonBusy(m_create, creating);
 }
 
 Task<void> TeamCreateScreen::createTeam()

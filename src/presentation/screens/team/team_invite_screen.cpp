@@ -14,6 +14,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
@@ -363,11 +364,10 @@ QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
     uses->addWidget(plus);
     column->addLayout(uses);
 
-    QPushButton* generate = teamButton(
-        m_generating ? QStringLiteral("…") : teamText("team.generateInvite"), "filled", card);
+    QPushButton* generate = teamButton(teamText("team.generateInvite"), "filled", card);
     generate->setObjectName(QStringLiteral("generateInvite"));
     generate->setMinimumHeight(48);
-    generate->setEnabled(!m_generating);
+    setButtonBusy(generate, m_generating);
     QObject::connect(
         generate, &QPushButton::clicked, this, [this] { runTeamAction(generateInvite()); });
     column->addWidget(generate);

@@ -8,6 +8,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/team_parts.h"
 
@@ -84,11 +85,11 @@ Task<void> TeamJoinScreen::loadPreview()
         if (!shown)
             co_return;
         m_preview = std::move(preview);
-    } catch (const TeamInviteExpiredException&) {
+    } catch (const TeamInviteExpiredException& refusal) {
         if (!shown)
             co_return;
         m_invalid = true;
-        m_error = teamText("team.inviteExpired");
+        m_error = refusedInviteText(refusal);
     } catch (...) {
         // Any other failure leaves the plain texts; joining stays possible.
         co_return;
@@ -257,11 +258,11 @@ void TeamJoinScreen::rebuild()
         pageColumn->addWidget(card);
     }
     if (!m_joined) {
-        m_join = teamButton(
-            m_joining ? QStringLiteral("…") : teamText("team.joinTeam"), "filled", page);
+        m_join = teamButton(teamText("team.joinTeam"), "filled", page);
         m_join->setObjectName(QStringLiteral("joinTeamButton"));
         m_join->setMinimumHeight(48);
-        m_join->setEnabled(!m_joining && !m_invalid && hasInvite());
+        m_join->setEnabled(!m_invalid && hasInvite());
+        setButtonBusy(m_join, m_joining);
         QObject::connect(
             m_join, &QPushButton::clicked, this, [this] { runTeamAction(joinTeam()); });
         pageColumn->addWidget(m_join);

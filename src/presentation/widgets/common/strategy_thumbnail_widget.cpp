@@ -1,13 +1,13 @@
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 
 #include "activities/core/activity.h"
-#include "activities/core/activity_registry.h"
 #include "activities/core/icon_view.h"
 #include "core/async/scheduler.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/strategy/strategy_thumbnail_data.h"
 #include "presentation/painting/thumbnail_service.h"
+#include "presentation/widgets/common/sport_icon.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -104,11 +104,7 @@ void StrategyThumbnailWidget::paintActivityIcon(
     QPainter& painter, const QRectF& area, const QString& activityId, double size, double opacity)
 {
     constexpr int64_t white = 0xFFFFFFFF;
-    IconViewPtr icon;
-    if (const auto activity = ActivityRegistry::instance().tryGet(activityId))
-        icon = ActivityIconWidget::iconWidget(*activity, white, size);
-    else
-        icon = std::make_shared<GlyphIconView>(MaterialIcons::sports(), size, white);
+    const IconViewPtr icon = sportIconView(activityId, white, size);
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     const QSizeF drawn = icon->size();

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QEvent>
@@ -120,7 +121,6 @@ SnackBar::SnackBar(const QString& text, QColor background, QColor foreground,
 SnackBar::~SnackBar()
 {
     m_timer.cancel();
-    m_spin.cancel();
     if (!m_closed && m_onClosed) {
         m_closed = true;
         m_onClosed(Closed::removed);
@@ -177,7 +177,6 @@ void SnackBar::close(Closed why)
         return;
     m_closed = true;
     m_timer.cancel();
-    m_spin.cancel();
     hide();
     deleteLater();
     if (m_onClosed)
@@ -231,16 +230,6 @@ void SnackBar::paintEvent(QPaintEvent*)
     painter.setFont(theme.texts.bodyMedium.font());
     painter.setPen(m_foreground);
     const QRect textArea = textAreaOf(m_action, rect(), m_busy);
-    if (m_busy) {
-        // A ring of three quarters, turning while the work it stands for runs.
-        const QRectF ring(
-            16 + 1, (height() - 2 - kBusyRing) / 2.0 + 1, kBusyRing - 2, kBusyRing - 2);
-        painter.save();
-        painter.setPen(QPen(m_foreground, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawArc(ring, -m_busyAngle * 16, 270 * 16);
-        painter.restore();
-    }
     if (m_action) {
         const QRect actionArea = actionRect();
         painter.save();
@@ -276,24 +265,29 @@ void SnackBar::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
-    m_spin.cancel();
-    if (busy)
-        turnBusyRing();
+    if (busy && !m_ring) {
+        // The app's one ring, turning while the work the notice stands for runs.
+        m_ring = new BusyRing(kBusyRing - 2, 2, this);
+        m_ring->setColor(m_foreground);
+    }
+    if (m_ring)
+        m_ring->setVisible(busy);
     if (parentWidget())
         setGeometry(placeFor(parentWidget()));
+    placeRing();
     update();
 }
 
-void SnackBar::turnBusyRing()
+void SnackBar::resizeEvent(QResizeEvent* event)
 {
-    const QPointer<SnackBar> guarded(this);
-    m_spin = Scheduler::current().singleShot(Scheduler::Milliseconds { 50 }, [guarded] {
-        if (!guarded || !guarded->m_busy || guarded->m_closed)
-            return;
-        guarded->m_busyAngle = (guarded->m_busyAngle + 18) % 360;
-        guarded->update();
-        guarded->turnBusyRing();
-    });
+    QWidget::resizeEvent(event);
+    placeRing();
+}
+
+void SnackBar::placeRing()
+{
+    if (m_ring)
+        m_ring->setGeometry(16, (height() - 2 - kBusyRing) / 2, kBusyRing, kBusyRing);
 }
 
 AppSnack AppSnack::of(QWidget* context)

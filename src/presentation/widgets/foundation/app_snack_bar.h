@@ -25,6 +25,8 @@ struct SnackAction {
 
 // A floating snack bar at the bottom of a window. Never queued: a new one replaces the one
 // showing at once. Its painted action names itself as a part.
+class BusyRing;
+
 class SnackBar : public QWidget, public PaintedParts {
 public:
     enum class Closed { timeout, action, replaced, removed };
@@ -52,6 +54,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -60,15 +63,14 @@ private:
     QRect actionRect() const;
     void placeIn(QWidget* window);
     QRect placeFor(const QWidget* window) const;
-    void turnBusyRing();
+    void placeRing();
     QString m_text;
     QColor m_background;
     QColor m_foreground;
     std::optional<SnackAction> m_action;
     Scheduler::Milliseconds m_duration { 0 };
     TimerHandle m_timer;
-    TimerHandle m_spin;
-    int m_busyAngle = 0;
+    BusyRing* m_ring = nullptr;
     bool m_busy = false;
     std::function<void(Closed)> m_onClosed;
     bool m_closed = false;

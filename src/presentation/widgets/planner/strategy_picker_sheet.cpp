@@ -2,6 +2,7 @@
 
 #include "data/providers/team/team_strategy_display_cache.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -20,8 +21,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr char32_t kRugbyBall = 0xEA2E;
 
 void mute(QLabel* label)
 {
@@ -78,9 +77,9 @@ StrategyPickerSheet::StrategyPickerSheet(
             shown.title = plainLabel(QString(), row);
             texts->addWidget(shown.title);
         } else {
-            auto* ball = new IconLabel(kRugbyBall, 24, row);
-            ball->setColor(scheme.onSurfaceVariant);
-            line->addWidget(ball);
+            // A team play's sport is known once it is read.
+            shown.sport = new SportIcon(offer.activityId, scheme.onSurfaceVariant, 24, row);
+            line->addWidget(shown.sport);
             // The name is the box's own text, so a press on the name ticks it (a check box
             // never reads markup).
             shown.box = new QCheckBox(row);
@@ -139,6 +138,8 @@ void StrategyPickerSheet::rebuild()
         } else {
             const TeamStrategyBrief brief = watch(teamStrategyBriefProvider(offer.id));
             name = brief.name.value_or(plannerText("training.decrypting"));
+            if (row.sport && brief.activityId)
+                row.sport->setActivityId(*brief.activityId);
             if (!brief.presets.empty())
                 subtitle = plannerText("training.nPresetsAvailable",
                     { { QStringLiteral("n"), i18n::TextArg(int64_t(brief.presets.size())) } });

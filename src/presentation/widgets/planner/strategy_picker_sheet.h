@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class SportIcon;
+
 // The sheet in which a coach ticks several plays at once to add to a plan: "Add Strategies" and
 // a button "Add (n)" that takes the ticked plays in the order offered ("Add", disabled, while
 // none is ticked). A team play shows its name once read ("Decrypting..." until then) and how
@@ -29,6 +31,8 @@ public:
         QString id {};
         // A library play's name; none for a team play, whose brief gives its name and views.
         std::optional<QString> name {};
+        // A library play's sport; a team play's comes with its brief.
+        QString activityId {};
         bool inPlan = false;
     };
 
@@ -55,6 +59,7 @@ protected:
 private:
     struct Row {
         QCheckBox* box = nullptr;
+        SportIcon* sport = nullptr;
         QLabel* title = nullptr;
         QLabel* subtitle = nullptr;
     };

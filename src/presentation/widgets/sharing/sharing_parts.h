@@ -36,7 +36,6 @@ inline constexpr char32_t download = 0xE2C4;
 inline constexpr char32_t openInNew = 0xE89E;
 inline constexpr char32_t login = 0xEA77;
 inline constexpr char32_t close = 0xE5CD;
-inline constexpr char32_t rugby = 0xEA2E;
 inline constexpr char32_t layers = 0xE53B;
 inline constexpr char32_t category = 0xE574;
 inline constexpr char32_t description = 0xE873;

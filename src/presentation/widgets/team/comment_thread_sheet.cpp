@@ -3,6 +3,7 @@
 #include "presentation/dialogs/sharing/encryption_unlock_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/message_keys.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -100,20 +101,23 @@ QPushButton* iconButton(char32_t glyph, const QString& label, QWidget* parent)
     return button;
 }
 
-// A plain-text composer that keeps to the body limit.
-QPlainTextEdit* composer(int lines, QWidget* parent)
+// A plain-text composer that keeps to the body limit and shows from `least` to four lines:
+// Return sends, Shift+Return starts a new line.
+QPlainTextEdit* composer(int least, std::function<void()> send, QWidget* parent)
 {
     auto* field = new QPlainTextEdit(parent);
     field->setPlaceholderText(teamText("comments.composerHint"));
     field->setAccessibleName(teamText("comments.composerHint"));
     field->setTabChangesFocus(true);
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 14);
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field] {
+    MessageKeys::attach(field, { .onSend = std::move(send), .maxLength = kMaxBody });
+    MessageKeys::fitLines(field, least, 4);
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, least] {
         const QString text = field->toPlainText();
         if (text.size() > kMaxBody) {
             field->setPlainText(text.left(kMaxBody));
             field->moveCursor(QTextCursor::End);
         }
+        MessageKeys::fitLines(field, least, 4);
     });
     return field;
 }
@@ -374,7 +378,8 @@ public:
         auto* row = new QHBoxLayout(m_composerRow);
         row->setContentsMargins(8, 0, 0, 0);
         row->setSpacing(8);
-        m_reply = composer(2, m_composerRow);
+        m_reply = composer(
+            1, [this] { runTeamAction(sendReply()); }, m_composerRow);
         m_reply->setObjectName(QStringLiteral("replyField"));
         row->addWidget(m_reply, 1);
         m_send = iconButton(sendIcon, teamText("study.send"), m_composerRow);
@@ -631,7 +636,8 @@ public:
             outer->addWidget(lockedNotice([this] { runTeamAction(unlock()); }, this), 1);
             return;
         }
-        m_field = composer(4, this);
+        m_field = composer(
+            4, [this] { runTeamAction(send()); }, this);
         m_field->setObjectName(QStringLiteral("questionField"));
         outer->addWidget(m_field);
         m_counter = teamLabel(QStringLiteral("0/%1").arg(kMaxBody), theme.texts.bodySmall, this,

@@ -5,6 +5,7 @@
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -67,8 +68,7 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
 void TeamOwnerLeftBanner::setClaiming(bool claiming)
 {
     m_claiming = claiming;
-    m_claim->setEnabled(!claiming);
-    m_claim->setText(claiming ? QStringLiteral("…") : teamText("team.ownerLeft.claim"));
+    setButtonBusy(m_claim, claiming);
 }
 
 Task<void> TeamOwnerLeftBanner::claim()

@@ -1,4 +1,5 @@
 #include "data/services/team/team_hub_rules.h"
+#include "data/services/team/team_invite_service.h"
 
 #include "core/errors/business_exceptions.h"
 #include "core/platform_errors.h"
@@ -152,9 +153,12 @@ TEST_F(TeamHubRulesTest, RefusedJoinsAreClassifiedByTheirPrintedTextInOrder)
         JoinRefusal refusal;
         QString message;
     } rows[] = {
-        { thrown(TeamInviteExpiredException(QStringLiteral("Invitation is no longer valid"))),
+        // A refused invitation says what the service found; only a rotation reads "expired".
+        { thrown(TeamInviteExpiredException(QString::fromLatin1(kInviteInvalidMessage))),
+            JoinRefusal::expired, QStringLiteral("This invitation is no longer valid") },
+        { thrown(TeamInviteExpiredException(QString::fromLatin1(kInviteRotatedMessage))),
             JoinRefusal::expired,
-            QStringLiteral("This invite link has expired. Ask your coach for a new one.") },
+            QStringLiteral("This invite link expired when the team key was rotated") },
         // Case-sensitive: "Expired" is not "expired".
         { thrown(TeamAccessDeniedException(
               QStringLiteral("Invite Expired"), { .code = QStringLiteral("TEAM_ACCESS_DENIED") })),

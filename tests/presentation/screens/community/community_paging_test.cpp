@@ -19,9 +19,12 @@
 #include "presentation/widgets/community/community_search_results_view.h"
 #include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include "core/errors/community_exceptions.h"
+#include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +152,7 @@ public:
         QString, QString title, QString, QStringList tags, std::optional<ExerciseMetadata>) override
     {
         updates << title + QStringLiteral(" | ") + tags.join(u',');
-        return Task<void>::ready();
+        return holdUpdates ? holdUpdates->task() : Task<void>::ready();
     }
 
     Posts feed;
@@ -163,6 +166,8 @@ public:
     std::vector<QStringList> reactionAsks;
     std::vector<QStringList> playAsks;
     QStringList updates;
+    // Edits answered only when the test completes it.
+    Completer<void>* holdUpdates = nullptr;
 };
 
 class CommunityPaging : public SettingsScreenTest {
@@ -470,6 +475,41 @@ TEST_F(CommunityPaging, ARefusedFireSaysSoAndAnEditSaysItWasSaved)
     settle();
     EXPECT_EQ(backend->updates, QStringList { "New title | a" });
     EXPECT_EQ(takeSnackText(), "Post updated");
+}
+
+TEST_F(CommunityPaging, SavingAPostsDetailsTurnsTheRingInTheSaveButtonUntilTheAnswer)
+{
+    openAsCoach(signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org")),
+        QStringLiteral("/settings"));
+    Completer<void> answer;
+    backend->holdUpdates = &answer;
+    CommunityPostMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.title = QStringLiteral("Old title");
+    auto* sheet = new EditPostMetadataSheet(container(), CommunityPostMetadata(std::move(fields)),
+        QStringLiteral("user-1"), host.get());
+    sheet->QWidget::show();
+    settle();
+    QPushButton* save = sheet->saveButton();
+    const QString label = save->text();
+    const int width = save->width();
+    sheet->titleField()->setText(QStringLiteral("New title"));
+    Task<void> saving = sheet->save();
+    settle();
+    auto* ring = findWidget<BusyRing>(save);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning());
+    EXPECT_TRUE(save->text().isEmpty());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->width(), width);
+    answer.completeError(StateError(QStringLiteral("offline")));
+    settle();
+    EXPECT_EQ(findWidget<BusyRing>(save), nullptr);
+    EXPECT_EQ(save->text(), label);
+    EXPECT_TRUE(save->isEnabled()) << "a failed save may be tried again";
+    backend->holdUpdates = nullptr;
+    delete sheet;
 }
 
 TEST_F(CommunityPaging, AShareWithoutAClipAttachesThePostsThumbnailFromPublicStorage)

@@ -1,6 +1,7 @@
 #include "../../painters/registered_activities.h"
 #include "../settings/settings_fixture.h"
 
+#include "activities/core/activity.h"
 #include "core/links/app_link_urls.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/community/community_filter_providers.h"
@@ -23,6 +24,7 @@
 #include "presentation/services/export/share_preview.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_filter_bar.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
@@ -798,6 +800,37 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     click(QStringLiteral("Cancel"));
     advance(std::chrono::milliseconds(400));
     EXPECT_FALSE(shownTexts(host.get()).contains("Unpublish Post?"));
+}
+
+TEST_F(CommunityScreens, TheProfileGridMarksEachPlayWithItsOwnSport)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    std::vector<CommunityPostMetadata> posts;
+    QStringList sports;
+    for (const auto& activity : test::registeredActivities().getAllActivities()) {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("p_") + activity->id();
+        fields.title = activity->id();
+        fields.activityId = activity->id();
+        posts.emplace_back(fields);
+        sports << activity->id();
+    }
+    ASSERT_GE(sports.size(), 16);
+    CommunityPostMetadata::Fields exercise;
+    exercise.id = QStringLiteral("drill");
+    exercise.activityId = QStringLiteral("soccer");
+    exercise.contentType = ContentType::exercise;
+    posts.emplace_back(exercise);
+    ProfilePostGrid grid(container(), router.get(), posts, false, QStringLiteral("ann"));
+    for (int i = 0; i < int(posts.size()); ++i) {
+        const auto marks = findWidgets<SportIcon>(grid.cell(i));
+        if (i == int(sports.size())) {
+            EXPECT_TRUE(marks.isEmpty()) << "an exercise keeps its dumbbell";
+            continue;
+        }
+        ASSERT_EQ(marks.size(), 1) << i;
+        EXPECT_EQ(marks.front()->activityId(), sports[i]);
+    }
 }
 
 TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)

@@ -39,6 +39,25 @@ struct RecordingQueue final : OfflineQueueService {
 // behind it is the sync tests' to check).
 inline const state::StateProvider<bool> syncAllowedForTest { state::Lifetime::kept, false };
 
+// A library list whose first read waits until the test opens `gate`, then reads the library.
+template<typename Cache> class HeldCacheRead final : public Cache {
+public:
+    explicit HeldCacheRead(Completer<void>* gate)
+        : m_gate(gate)
+    {
+    }
+    Task<MetadataList> build() override
+    {
+        Task<void> released = m_gate->task();
+        co_await released;
+        Task<MetadataList> reading = Cache::build();
+        co_return co_await reading;
+    }
+
+private:
+    Completer<void>* m_gate;
+};
+
 // A window with the router's navigator over a real library in box files, on virtual time.
 class LibraryScreenTest : public ProviderTest {
 public:
@@ -61,6 +80,20 @@ public:
         window.show();
     }
     void allowSync() { container().notifier(syncAllowedForTest)->setState(true); }
+    // A new container with `replaced` among its overrides, the window showing its router.
+    void restartWith(state::Override replaced)
+    {
+        delete window.takeCentralWidget();
+        router.reset();
+        dropContainer();
+        overrideWith(std::move(replaced));
+        startUp();
+        router = std::make_unique<routing::AppRouter>(container());
+        router->setRedirect([](const routing::RouteLocation&, const routing::RedirectState&) {
+            return std::optional<QString>();
+        });
+        window.setCentralWidget(router->navigator(&window));
+    }
 
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "presentation/widgets/browser/browser_list_view.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/team/team_hub_view.h"
 
@@ -116,6 +117,25 @@ TEST_F(LibraryScreen, ShowsTheStateOfTheLibrary)
     settle();
     EXPECT_EQ(screen->contentKind(), QStringLiteral("list"));
     EXPECT_EQ(await(loadBrowserViewMode(container())), BrowserViewMode::list);
+}
+
+TEST_F(LibraryScreen, WhileTheListIsReadTheRingTurnsInItsPlace)
+{
+    Completer<void> gate;
+    restartWith(strategiesMetadataCacheProvider.overrideWith(
+        [&gate] { return std::make_shared<HeldCacheRead<StrategiesMetadataCache>>(&gate); }));
+    addPlay(QStringLiteral("Kick-off"));
+    open();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("loading"));
+    auto* ring = findWidget<BusyRing>(screen->contentWidget());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning());
+    EXPECT_EQ(ring->sizeHint(), QSize(40, 40)) << "36 across, 4 wide";
+    gate.complete();
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    EXPECT_EQ(findWidget<BusyRing>(screen->contentWidget()), nullptr);
 }
 
 TEST_F(LibraryScreen, FailedLoadShowsTheErrorAndRetriesOnlyThatCache)

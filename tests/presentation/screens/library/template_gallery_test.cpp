@@ -1,4 +1,5 @@
 #include "library_fixture.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include "data/providers/network_providers.h"
 #include "support/fixed_default_content.h"
@@ -77,16 +78,7 @@ public:
     // A new container whose built-in content is `content`.
     void useContent(std::shared_ptr<DefaultContentService> content)
     {
-        delete window.takeCentralWidget();
-        router.reset();
-        dropContainer();
-        overrideWith(defaultContentServiceProvider.overrideWithValue(std::move(content)));
-        startUp();
-        router = std::make_unique<routing::AppRouter>(container());
-        router->setRedirect([](const routing::RouteLocation&, const routing::RedirectState&) {
-            return std::optional<QString>();
-        });
-        window.setCentralWidget(router->navigator(&window));
+        restartWith(defaultContentServiceProvider.overrideWithValue(std::move(content)));
     }
 
     TemplateGalleryContent* open()
@@ -175,6 +167,27 @@ public:
     StrategyBrowserScreen* screen = nullptr;
     TemplateGalleryContent* gallery = nullptr;
 };
+
+TEST_F(TemplateGallery, WhileTheTemplatesAreReadTheRingStandsAloneInTheirPlace)
+{
+    Completer<void> gate;
+    restartWith(templatesMetadataCacheProvider.overrideWith(
+        [&gate] { return std::make_shared<HeldCacheRead<TemplatesMetadataCache>>(&gate); }));
+    addTemplate(QStringLiteral("Press"));
+    open();
+    ASSERT_NE(gallery, nullptr);
+    auto* ring = findWidget<BusyRing>(gallery);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->isTurning());
+    auto* message = gallery->findChild<QLabel*>(QStringLiteral("galleryMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible()) << "no text beside the ring";
+    gate.complete();
+    settle();
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(ring->isTurning());
+}
 
 TEST_F(TemplateGallery, MessagesOfTheActions)
 {

@@ -2,12 +2,14 @@
 
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 
+#include "activities/core/activity.h"
 #include "data/models/strategy_template.h"
 #include "data/providers/sync/library_sync.h"
 #include "presentation/dialogs/restore_comparison_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 
 #include <QDir>
@@ -136,6 +138,27 @@ TEST_F(TrashScreen, ALongTitleIsCutWithAnEllipsisAndKeepsTheButtonsInSight)
     EXPECT_LE(erase->mapTo(screen, QPoint(erase->width(), 0)).x(), screen->width());
     EXPECT_LT(title->mapTo(screen, QPoint(title->width(), 0)).x(),
         erase->mapTo(screen, QPoint(0, 0)).x());
+}
+
+TEST_F(TrashScreen, EveryRowShowsItsOwnSportsIcon)
+{
+    QStringList sports;
+    for (const auto& activity : ActivityRegistry::instance().getAllActivities())
+        sports << activity->id();
+    sports << QStringLiteral("curling");
+    for (int i = 0; i < sports.size(); ++i) {
+        const QString id = addPlay(QStringLiteral("Play %1").arg(i), std::nullopt, sports[i]);
+        await(plays().updateStrategy(stored(id)->copyWith({ .deletedAt = daysAgo(i % 20) }), true));
+    }
+    window.resize(600, 3000);
+    open();
+    settle();
+    QStringList shown;
+    for (const SportIcon* icon : findWidgets<SportIcon>(screen))
+        shown << icon->activityId();
+    shown.sort();
+    sports.sort();
+    EXPECT_EQ(shown, sports);
 }
 
 TEST_F(TrashScreen, ReadingTheTrashTurnsTheRingInPlaceOfTheLists)

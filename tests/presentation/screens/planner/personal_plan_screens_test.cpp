@@ -1,3 +1,6 @@
+#include "activities/bootstrap.h"
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/planner/personal_plan_providers.h"
@@ -9,6 +12,7 @@
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
 #include "presentation/services/planner/session_sheet_action.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -316,6 +320,25 @@ TEST_F(PersonalPlanScreensTest, APlaysRowEditsOnATap)
     EXPECT_EQ(sheet->spotlight(), nullptr) << "no field asked";
     popModalOf(sheet);
     settle();
+}
+
+TEST_F(PersonalPlanScreensTest, ThePickerMarksEveryPlayWithItsOwnSport)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    std::vector<StrategyPickerSheet::Offer> offers;
+    QStringList sports;
+    for (const auto& activity : ActivityRegistry::instance().getAllActivities()) {
+        sports << activity->id();
+        offers.push_back(
+            { .id = activity->id(), .name = activity->id(), .activityId = activity->id() });
+    }
+    ASSERT_GE(sports.size(), 16);
+    StrategyPickerSheet picker(container(), std::move(offers));
+    QStringList shown;
+    for (const SportIcon* icon : findWidgets<SportIcon>(&picker))
+        shown << icon->activityId();
+    EXPECT_EQ(shown, sports);
 }
 
 TEST_F(PersonalPlanScreensTest, TheOnePlayAddedOpensItsSheetAtOnce)

@@ -7,6 +7,7 @@
 #include "presentation/screens/planner/training_plan_editor_screen.h"
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/theme/text_scaler.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
@@ -517,7 +518,7 @@ TEST_F(TrainingPlanEditorTest, ThePickerTicksPlaysInOfferedOrderAndKeepsThoseInT
     overrideWith(teamStrategyBriefProvider.overrideWith([](state::Ref&, const QString& id) {
         if (id == QStringLiteral("bravo"))
             return TeamStrategyBrief { QStringLiteral("Bravo"),
-                { VisibilityPreset({ .id = "p1", .name = "Attack" }) } };
+                { VisibilityPreset({ .id = "p1", .name = "Attack" }) }, QStringLiteral("soccer") };
         if (id == QStringLiteral("in"))
             return TeamStrategyBrief { QStringLiteral("Inside"), {} };
         return TeamStrategyBrief {};
@@ -546,6 +547,11 @@ TEST_F(TrainingPlanEditorTest, ThePickerTicksPlaysInOfferedOrderAndKeepsThoseInT
     EXPECT_EQ(picker->box(3), nullptr) << "archived plays are not offered";
     EXPECT_EQ(picker->box(1)->text(), QStringLiteral("Decrypting..."));
     EXPECT_EQ(picker->box(2)->text(), QStringLiteral("Bravo"));
+    // Each play is marked with its own sport once read, the generic sports icon until then.
+    QStringList sports;
+    for (const SportIcon* icon : findWidgets<SportIcon>(picker))
+        sports << icon->activityId();
+    EXPECT_EQ(sports, QStringList({ QString(), QStringLiteral("soccer") }));
     QPushButton* add = picker->addButton();
     EXPECT_EQ(add->text(), QStringLiteral("Add"));
     EXPECT_FALSE(add->isEnabled());

@@ -2,6 +2,7 @@
 #include "share_test_links.h"
 
 #include "activities/bootstrap.h"
+#include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "activities/core/new_plays.h"
 #include "data/providers/sharing/received_shares_provider.h"
@@ -13,12 +14,14 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/theme/text_scaler.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/scaled_action_row.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
+#include "presentation/widgets/widget_lookup.h"
 #include "support/link_size_play.h"
 
 #include "core/links/link_secret_vault.h"
@@ -487,6 +490,24 @@ TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
     publish({ .error = QStringLiteral("boom"), .shareId = QStringLiteral("share1") });
     EXPECT_TRUE(shownTexts(topPage()).contains(QStringLiteral("Something Went Wrong")));
     EXPECT_FALSE(shown(topPage(), QStringLiteral("Retry")));
+}
+
+TEST_F(ReceivedSharePage, TheDetailsCardShowsThePlaysOwnSport)
+{
+    open();
+    int64_t version = 1;
+    for (const auto& activity : ActivityRegistry::instance().getAllActivities()) {
+        SCOPED_TRACE(activity->id().toStdString());
+        // Each a new version of the shared play, so that the page shows it anew.
+        publish(
+            { .strategy = play().copyWith({ .version = ++version, .activityId = activity->id() }),
+                .shareId = QStringLiteral("share1"),
+                .allowCopying = true });
+        ASSERT_EQ(page()->shows(), ReceivedShareScreen::Shows::success);
+        const auto marks = findWidgets<SportIcon>(page());
+        ASSERT_EQ(marks.size(), 1);
+        EXPECT_EQ(marks.front()->activityId(), activity->id());
+    }
 }
 
 TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)

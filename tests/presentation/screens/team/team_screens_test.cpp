@@ -18,6 +18,7 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/team/team_invite_service.h"
 #include "domain/services/team/team_folder_tree.h"
 #include "i18n/date_skeleton.h"
 #include "i18n/languages.h"
@@ -43,6 +44,7 @@
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -80,7 +82,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -92,6 +98,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using state::AsyncValue;
+
+// Waits until the test completes `gate`, then fails as refused: an action held in flight.
+template<typename T> Task<T> releasedThenRefused(Completer<void>* gate)
+{
+    Task<void> released = gate->task();
+    co_await released;
+    throw StateError(QStringLiteral("refused"));
+}
 
 // The current team as a test sets it; its actions are those of the real holder. Each build
 // takes the state the test holds at that moment.
@@ -118,6 +132,11 @@ public:
     {
         if (claimRefusal)
             std::rethrow_exception(claimRefusal);
+        if (held) {
+            // Fails once the test releases it.
+            Task<void> refused = releasedThenRefused<void>(held);
+            co_await refused;
+        }
         Team::Fields fields = state().value()->value().fields();
         fields.ownerId = QStringLiteral("user-1");
         fields.ownerlessSince.reset();
@@ -126,8 +145,16 @@ public:
         Task<void> answered = claimAnswered.task();
         co_await answered;
     }
+    // Held until the test completes it, then refused (a creation or a take-over).
+    Task<void> createTeam(QString name) override
+    {
+        if (!held)
+            return CurrentTeam::createTeam(std::move(name));
+        return releasedThenRefused<void>(held);
+    }
     std::exception_ptr claimRefusal;
     Completer<void> claimAnswered;
+    Completer<void>* held = nullptr;
     // As parting from the team leaves it: the notice noted, then no team.
     void part(TeamDeparture departure)
     {
@@ -139,6 +166,49 @@ private:
     const AsyncValue<std::optional<Team>>* m_initial;
     int* m_builds;
     Completer<std::optional<Team>> m_never;
+};
+
+// An invitation whose making takes as long as the test lets it, and then fails.
+class HeldInvitation final : public TeamInvitationActions {
+public:
+    HeldInvitation(QString teamId, Completer<void>* gate)
+        : TeamInvitationActions(std::move(teamId))
+        , m_gate(gate)
+    {
+    }
+    Task<TeamInviteResult> createInvitation(std::chrono::seconds, int64_t, TeamRole) override
+    {
+        return releasedThenRefused<TeamInviteResult>(m_gate);
+    }
+
+private:
+    Completer<void>* m_gate;
+};
+
+// Invitations that preview as `refusal` (by default nothing known) and join as late as the
+// test lets them, refused.
+class HeldJoin final : public TeamInviteService {
+public:
+    explicit HeldJoin(Completer<void>* gate,
+        std::exception_ptr refusal = std::make_exception_ptr(StateError(QStringLiteral("offline"))))
+        : TeamInviteService(nullptr, nullptr, nullptr, RemoteBackend {}, nullptr)
+        , m_gate(gate)
+        , m_refusal(std::move(refusal))
+    {
+    }
+    Task<TeamInvitePreview> previewInvite(QString, QString) override
+    {
+        return Task<TeamInvitePreview>::failed(m_refusal);
+    }
+    void refusePreviewsWith(std::exception_ptr refusal) { m_refusal = std::move(refusal); }
+    Task<TeamJoinResult> joinTeam(QString, QString) override
+    {
+        return releasedThenRefused<TeamJoinResult>(m_gate);
+    }
+
+private:
+    Completer<void>* m_gate;
+    std::exception_ptr m_refusal;
 };
 
 // The team's plays and threads as a test sets them; the holders' actions are the real ones.
@@ -358,6 +428,19 @@ protected:
     {
         runTeamAction(CommentThreadSheet::show(host.get(), container(), *router, anchor));
         settle();
+    }
+    // The join page of team-1 with the link's token, as a link opens it (the token held in the
+    // vault, never in the location).
+    TeamJoinScreen* openJoinWithToken()
+    {
+        QUrl kept;
+        kept.setPath(QStringLiteral("/join"));
+        kept.setQuery(QStringLiteral("t=team-1"));
+        kept.setFragment(QStringLiteral("tok="));
+        LinkSecretVault::instance().deposit(kept);
+        router->push(QStringLiteral("/join?t=team-1"));
+        settle();
+        return findWidget<TeamJoinScreen>(host.get());
     }
     void unlockKeys()
     {
@@ -659,6 +742,105 @@ TEST_F(TeamScreens, ARotatedKeyUnderAnotherPageLeavesItsOutcomeAndIsToldOnReturn
     EXPECT_NE(snackText(), told) << "not of a team left meanwhile";
 }
 
+// A team action held by `gate` (see the Held* fakes): pressing the button that `button` finds
+// turns a ring in its place, at its width, until the action ends with its label back.
+class TeamBusyButtons : public TeamScreens {
+protected:
+    void SetUp() override
+    {
+        TeamScreens::SetUp();
+        overrideWith(teamInvitationActionsProvider.overrideWith(
+            [this](const QString& id) { return std::make_shared<HeldInvitation>(id, &gate); }));
+        overrideWith(
+            teamInviteServiceProvider.overrideWithValue(std::make_shared<HeldJoin>(&gate)));
+    }
+    void expectBusyUntilTheEnd(
+        const std::function<QPushButton*()>& button, const QString& confirm = QString())
+    {
+        team()->held = &gate;
+        QPushButton* idle = button();
+        ASSERT_NE(idle, nullptr);
+        const QString label = idle->text();
+        const int width = idle->width();
+        ASSERT_GT(width, 0);
+        ASSERT_TRUE(idle->isEnabled());
+        click(idle);
+        if (!confirm.isEmpty()) {
+            advance(400ms);
+            click(confirm);
+        }
+        QPushButton* busy = button();
+        ASSERT_NE(busy, nullptr);
+        auto* ring = findWidget<BusyRing>(busy);
+        ASSERT_NE(ring, nullptr) << "a ring in the button while the action runs";
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_TRUE(ring->isTurning());
+        EXPECT_TRUE(busy->text().isEmpty()) << busy->text().toStdString();
+        EXPECT_FALSE(busy->isEnabled());
+        EXPECT_EQ(busy->width(), width) << "the button keeps its width";
+        gate.complete();
+        settle();
+        QPushButton* after = button();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(findWidget<BusyRing>(after), nullptr);
+        EXPECT_EQ(after->text(), label);
+        EXPECT_TRUE(after->isEnabled());
+    }
+    // The one shown (a button built again replaces the one before it).
+    QPushButton* named(const char* name) const
+    {
+        for (QWidget* found : host->findChildren<QWidget*>(QString::fromLatin1(name))) {
+            if (found->isVisible())
+                return qobject_cast<QPushButton*>(found);
+        }
+        return nullptr;
+    }
+
+    Completer<void> gate;
+};
+
+TEST_F(TeamBusyButtons, CreatingATeam)
+{
+    open(QStringLiteral("/team"));
+    unlockKeys();
+    router->push(QStringLiteral("/team/create"));
+    settle();
+    auto* create = findWidget<TeamCreateScreen>(host.get());
+    ASSERT_NE(create, nullptr);
+    create->nameField()->setText(QStringLiteral("Riverside Hawks"));
+    expectBusyUntilTheEnd([create] { return create->createButton(); });
+}
+
+TEST_F(TeamBusyButtons, GeneratingAnInvite)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    unlockKeys();
+    router->push(QStringLiteral("/team/invite"));
+    settle();
+    expectBusyUntilTheEnd([this] { return named("generateInvite"); });
+}
+
+TEST_F(TeamBusyButtons, JoiningATeam)
+{
+    open(QStringLiteral("/team"), "player");
+    unlockKeys();
+    TeamJoinScreen* join = openJoinWithToken();
+    ASSERT_NE(join, nullptr);
+    expectBusyUntilTheEnd([join] { return join->joinButton(); });
+}
+
+TEST_F(TeamBusyButtons, TakingOverAnOwnerlessTeam)
+{
+    Team::Fields fields = falcons(3, TeamStatus::archived).fields();
+    fields.ownerId.reset();
+    fields.ownerlessSince = DateTime::nowUtc().addMicroseconds(-29 * 86'400'000'000LL);
+    initialTeam = AsyncValue<std::optional<Team>>::data(Team(fields));
+    members = { memberRow("user-1", TeamRole::player) };
+    open(QStringLiteral("/team"), "player");
+    expectBusyUntilTheEnd([this] { return named("claimTeam"); }, QStringLiteral("Take over"));
+}
+
 TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
 {
     open(QStringLiteral("/team"));
@@ -818,6 +1000,34 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
         QStringLiteral("tok="));
 }
 
+TEST_F(TeamScreens, AnInvitationTheServiceRefusesSaysWhyAndOnlyARotationReadsExpired)
+{
+    const struct {
+        const char* refusal;
+        const char* told;
+    } rows[] = {
+        { kInviteInvalidMessage, "This invitation is no longer valid" },
+        { kInviteRotatedMessage, "This invite link expired when the team key was rotated" },
+    };
+    Completer<void> gate;
+    const auto invites = std::make_shared<HeldJoin>(&gate);
+    overrideWith(teamInviteServiceProvider.overrideWithValue(invites));
+    open(QStringLiteral("/team"), "player");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.told);
+        invites->refusePreviewsWith(
+            std::make_exception_ptr(TeamInviteExpiredException(QString::fromLatin1(row.refusal))));
+        TeamJoinScreen* join = openJoinWithToken();
+        ASSERT_NE(join, nullptr);
+        EXPECT_TRUE(join->invalid());
+        EXPECT_EQ(join->errorText(), QString::fromUtf8(row.told));
+        ASSERT_NE(join->joinButton(), nullptr);
+        EXPECT_FALSE(join->joinButton()->isEnabled());
+        router->pop();
+        settle();
+    }
+}
+
 TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
 {
     open(QStringLiteral("/team"));
@@ -830,6 +1040,46 @@ TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
     EXPECT_EQ(dialog.errorText(),
         QStringLiteral("Invalid invite link. Please check the link and try again."))
         << "the refusal stands until the next check";
+}
+
+TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
+{
+    open(QStringLiteral("/team"));
+    Task<std::optional<PastedInvite>> asking = JoinTeamDialog::show(host.get());
+    advance(400ms);
+    auto* dialog = findWidget<JoinTeamDialog>(host.get());
+    ASSERT_NE(dialog, nullptr);
+    const int before = dialog->height();
+    dialog->linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+    dialog->submit();
+    advance(400ms);
+    ASSERT_FALSE(dialog->errorText().isEmpty());
+    EXPECT_GT(dialog->height(), before) << "the dialog grows to hold the refusal";
+    // Every line of the dialog has its own room, inside the dialog.
+    QList<QWidget*> parts;
+    for (QWidget* part : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (part->isVisible() && (qobject_cast<QLabel*>(part) || qobject_cast<QLineEdit*>(part)))
+            parts << part;
+    }
+    const QLabel* refusal = nullptr;
+    for (QWidget* part : parts) {
+        if (auto* label = qobject_cast<QLabel*>(part);
+            label && label->text() == dialog->errorText())
+            refusal = label;
+        EXPECT_TRUE(dialog->rect().contains(part->geometry())) << part->metaObject()->className();
+        for (QWidget* other : parts) {
+            if (other != part) {
+                EXPECT_FALSE(part->geometry().intersects(other->geometry()))
+                    << part->metaObject()->className() << " over "
+                    << other->metaObject()->className();
+            }
+        }
+    }
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_GE(refusal->geometry().top(), dialog->linkField()->geometry().bottom());
+    EXPECT_GE(refusal->height(), refusal->heightForWidth(refusal->width()));
+    click(QStringLiteral("Cancel"));
+    advance(400ms);
 }
 
 TEST_F(TeamScreens, LockedKeysShowTheUnlockDialogAtBothDoorsAndOpenNothing)
@@ -1069,6 +1319,57 @@ TEST_F(TeamScreens, ANewQuestionNamesItsFrameAndAFailedSendKeepsTheText)
     click(QStringLiteral("Cancel"));
     advance(400ms);
     EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+}
+
+TEST_F(TeamScreens, ReturnSendsAQuestionOrAReplyAndShiftReturnAddsALineThatStaysInSight)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    threads.threads = { question("th-1", 1, noonUtc(12), CommentThreadStatus::open, "user-3") };
+    messages[QStringLiteral("th-1")] = { said("th-1", "user-3", QStringLiteral("Left?"), 10) };
+    open(QStringLiteral("/team"));
+    unlockKeys();
+    openSheet({ QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 });
+    ASSERT_NE(sheet(), nullptr);
+    const auto press = [](QWidget* field, int key, Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(field, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(field, &up);
+    };
+    const auto type = [](QWidget* field, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &down);
+    };
+    for (const char* box : { "questionField", "replyField" }) {
+        SCOPED_TRACE(box);
+        if (QLatin1String(box) == QLatin1String("questionField"))
+            click(QStringLiteral("Ask a question"));
+        else
+            sheet()->openThread(threads.threads.front());
+        advance(400ms);
+        auto* field
+            = static_cast<QPlainTextEdit*>(sheet()->findChild<QWidget*>(QString::fromLatin1(box)));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisibleTo(sheet()));
+        field->setFocus();
+        type(field, QStringLiteral("Why"));
+        press(field, Qt::Key_Return, Qt::ShiftModifier);
+        type(field, QStringLiteral("now"));
+        settle();
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("Why\nnow"));
+        // Both lines in sight: nothing scrolled away above the field's top.
+        EXPECT_EQ(field->verticalScrollBar()->value(), 0);
+        QTextCursor last(field->document()->lastBlock());
+        EXPECT_LE(field->cursorRect(last).bottom(), field->viewport()->height());
+        ASSERT_TRUE(snackText().isEmpty());
+        press(field, Qt::Key_Return);
+        advance(2000ms);
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("Why\nnow")) << "Return adds no line";
+        EXPECT_EQ(snackText(), QStringLiteral("Failed to send feedback")) << "Return sent it";
+        pressEscape();
+        advance(8000ms);
+        ASSERT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+    }
 }
 
 TEST(CommentThreads, UnreadMeansAMessageAfterTheReadMark)

@@ -1,6 +1,7 @@
 #include "presentation/widgets/editor/properties/note_text_field.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/message_keys.h"
 #include "presentation/widgets/common/text_input_fix.h"
 
 #include "core/async/scheduler.h"
@@ -16,15 +17,6 @@
 #include <algorithm>
 
 namespace velmora {
-
-namespace {
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-} // namespace
 
 NoteTextField::NoteTextField(Options options, QWidget* parent)
     : QWidget(parent)
@@ -55,6 +47,18 @@ NoteTextField::NoteTextField(Options options, QWidget* parent)
     layout->addWidget(m_hintLine);
 
     m_input->installEventFilter(this);
+    MessageKeys::attach(m_input,
+        { .onSend =
+                [this] {
+                    if (m_options.onSubmit)
+                        m_options.onSubmit();
+                },
+            .maxLength = m_options.maxLength,
+            .onLineBreak =
+                [this] {
+                    fitHeight();
+                    emitText(m_input->toPlainText());
+                } });
     TextInputFix::attach(m_input,
         { .maxLength = m_options.maxLength,
             .onChanged = [this](const QString& text) { emitText(text); },
@@ -96,37 +100,11 @@ void NoteTextField::emitText(const QString& text)
         m_options.onChanged(text);
 }
 
-void NoteTextField::insertLineBreak()
-{
-    QTextCursor cursor = m_input->textCursor();
-    const QString current = m_input->toPlainText();
-    const int selected = static_cast<int>(cursor.selectedText().size());
-    if (m_options.maxLength && current.size() - selected >= *m_options.maxLength)
-        return;
-    {
-        const QSignalBlocker block(m_input);
-        cursor.insertText(QStringLiteral("\n"));
-        m_input->setTextCursor(cursor);
-    }
-    fitHeight();
-    emitText(m_input->toPlainText());
-}
-
 bool NoteTextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_input)
         return false;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!isEnter(key->key()))
-            return false;
-        if (key->modifiers() & Qt::ShiftModifier)
-            insertLineBreak();
-        else if (!key->isAutoRepeat() && m_options.onSubmit)
-            m_options.onSubmit();
-        return true;
-    }
     case QEvent::FocusIn:
         focusChanged(true);
         return false;
@@ -171,21 +149,8 @@ void NoteTextField::showEvent(QShowEvent* event)
 void NoteTextField::fitHeight()
 {
     // Grows with its lines up to four, then scrolls.
-    const QFontMetrics metrics(m_input->font());
-    int lines = 0;
-    for (QTextBlock block = m_input->document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    // Up to four lines the field grows; only beyond them does it scroll. Setting a policy lays
-    // the field's scroll bars out again even when it stays the same, so a key that keeps the
-    // line count sets nothing.
-    const Qt::ScrollBarPolicy policy = lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    if (m_input->verticalScrollBarPolicy() != policy)
-        m_input->setVerticalScrollBarPolicy(policy);
-    lines = std::clamp(lines, 1, 4);
-    const int frame = 2 * (m_options.isDense ? 4 : 8) + 2 * m_input->frameWidth() + 6;
-    const int height = lines * metrics.lineSpacing() + frame;
-    if (m_input->minimumHeight() != height || m_input->maximumHeight() != height)
-        m_input->setFixedHeight(height);
+    MessageKeys::fitLines(
+        m_input, 1, 4, 2 * (m_options.isDense ? 4 : 8) + 2 * m_input->frameWidth() + 6);
 }
 
 } // namespace velmora

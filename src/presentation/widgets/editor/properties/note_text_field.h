@@ -54,7 +54,6 @@ protected:
 
 private:
     void emitText(const QString& text);
-    void insertLineBreak();
     void focusChanged(bool gained);
     void fitHeight();
 
