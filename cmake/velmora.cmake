@@ -109,6 +109,9 @@ function(velmora_add_test name)
     target_precompile_headers(${name}_tests PRIVATE ${ARG_PCH})
   endif()
   velmora_target_options(${name}_tests)
+  # A test's own code runs a few times per run: -O1 compiles it in two thirds of the time -O3
+  # takes, while the libraries under test keep the optimisation users run.
+  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
   velmora_unity(${name}_tests ${ARG_UNITY})
   add_test(NAME ${name}_tests COMMAND ${name}_tests)
   set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT

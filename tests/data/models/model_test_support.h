@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/iso_time.h"
+
 namespace velmora::testing {
 
 inline Json parse(const char* text)
 {
     return parseJson(text);
-}
-
-inline DateTime at(const char* iso)
-{
-    return DateTime::parse(QString::fromLatin1(iso));
 }
 
 // A stored time one second after the epoch, in UTC.

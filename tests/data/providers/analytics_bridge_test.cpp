@@ -90,7 +90,7 @@ protected:
     {
         return container().notifier(analyticsConsentManagerProvider);
     }
-    void settle()
+    void settleMicrotasks()
     {
         drainMicrotasks();
         scheduler().advance(0ms);
@@ -113,7 +113,7 @@ TEST_F(AnalyticsBridgeTest, ConsentChoicesReachTheService)
     EXPECT_TRUE(container().read(analyticsBridgeProvider));
     EXPECT_EQ(service->consent(), ConsentState::notAsked);
     await(consent()->acceptAll());
-    settle();
+    settleMicrotasks();
     EXPECT_EQ(service->consent(), ConsentState::granted);
     EXPECT_TRUE(service->outbox().isOpen());
     // The buffered start of the session, and the consent event.
@@ -126,7 +126,7 @@ TEST_F(AnalyticsBridgeTest, ConsentChoicesReachTheService)
 
     const QString device = *service->deviceId();
     await(consent()->setAnalyticsConsent(false));
-    settle();
+    settleMicrotasks();
     EXPECT_EQ(service->consent(), ConsentState::declined);
     EXPECT_FALSE(service->outbox().isOpen());
     EXPECT_NE(*service->deviceId(), device);
@@ -135,17 +135,17 @@ TEST_F(AnalyticsBridgeTest, ConsentChoicesReachTheService)
 TEST_F(AnalyticsBridgeTest, AccountChangesAndTheReturnOfTheNetwork)
 {
     await(consent()->acceptAll());
-    settle();
+    settleMicrotasks();
     real = true;
     auth()->signIn("u1");
-    settle();
+    settleMicrotasks();
     // Events from before the account, not made here, never leave.
     EXPECT_EQ(uploader->rowsSent(), 0u);
     EXPECT_EQ(service->outbox().length(), 0);
 
     service->track(analytics::ScreenView(QStringLiteral("home")));
     auth()->signIn("u2");
-    settle();
+    settleMicrotasks();
     // The switch discarded the first account's rows.
     EXPECT_EQ(service->outbox().length(), 0);
     EXPECT_EQ(uploader->rowsSent(), 0u);
@@ -160,7 +160,7 @@ TEST_F(AnalyticsBridgeTest, AccountChangesAndTheReturnOfTheNetwork)
     drainMicrotasks();
     EXPECT_EQ(uploader->batches.size(), 0u);
     scheduler().advance(1ms);
-    settle();
+    settleMicrotasks();
     EXPECT_EQ(uploader->batches.size(), 1u);
     EXPECT_EQ(service->outbox().length(), 0);
 }
@@ -168,17 +168,17 @@ TEST_F(AnalyticsBridgeTest, AccountChangesAndTheReturnOfTheNetwork)
 TEST_F(AnalyticsBridgeTest, ASignUpHereKeepsTheEarlierEvents)
 {
     await(consent()->acceptAll());
-    settle();
+    settleMicrotasks();
     service->track(analytics::ScreenView(QStringLiteral("home")));
     real = true;
     auth()->signIn("u1");
     // The sign-up form marks the account right after the change.
     service->markAccountCreatedHere();
-    settle();
+    settleMicrotasks();
     EXPECT_EQ(uploader->rowsSent(), 4u);
     auth()->signOut();
     real = false;
-    settle();
+    settleMicrotasks();
     EXPECT_FALSE(opener()
                      .openBox(QStringLiteral("metadata"))
                      ->containsKey(QStringLiteral("analytics_account_created_here")));

@@ -128,7 +128,7 @@ protected:
         return value.hasValue() ? *value.value() : AuthState {};
     }
     // Lets the follow-up steps run to their ends.
-    void settle(int ms = 1500)
+    void settleMicrotasks(int ms = 1500)
     {
         QElapsedTimer timer;
         timer.start();
@@ -200,7 +200,7 @@ TEST_F(AuthNotifierTest, SignUpSignOutAndSignInFollowTheAccount)
     EXPECT_EQ(current(), AuthState::signedOut());
 
     done(auth()->signInWithEmail(address, kPassword));
-    settle();
+    settleMicrotasks();
     state = current();
     EXPECT_EQ(state.status, AuthStatus::authenticated);
     EXPECT_TRUE(state.hasEncryptionKeys);
@@ -226,28 +226,28 @@ TEST_F(AuthNotifierTest, SigningOutAndInAgainRestartsTheOneSessionManager)
 {
     built();
     done(auth()->signUpWithEmail(QStringLiteral("Ann"), address, std::nullopt, kPassword));
-    settle();
+    settleMicrotasks();
     const std::shared_ptr<SessionManager> first
         = done(container().readFuture(sessionManagerProvider));
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isWatching());
 
     done(auth()->signOut());
-    settle();
+    settleMicrotasks();
     EXPECT_FALSE(first->isWatching());
     EXPECT_EQ(done(container().readFuture(sessionManagerProvider)), first);
 
     const QString other = address + QStringLiteral(".second");
     done(auth()->signUpWithEmail(QStringLiteral("Bo"), other, std::nullopt, kPassword));
-    settle();
+    settleMicrotasks();
     EXPECT_EQ(done(container().readFuture(sessionManagerProvider)), first) << "no second manager";
     EXPECT_TRUE(first->isWatching());
     done(auth()->signOut());
-    settle();
+    settleMicrotasks();
     EXPECT_FALSE(first->isWatching());
 
     done(auth()->signInWithEmail(address, kPassword));
-    settle();
+    settleMicrotasks();
     EXPECT_TRUE(first->isWatching());
 }
 
@@ -274,7 +274,7 @@ TEST_F(AuthNotifierTest, ASessionThisHolderDidNotAskForIsSignedOut)
     done(auth()->signOut());
     // Signed in behind the holder's back: no key was unlocked for it.
     done(client().auth().signInWithPassword(address, kPassword));
-    settle(1000);
+    settleMicrotasks(1000);
     EXPECT_FALSE(client().auth().currentSession());
     EXPECT_EQ(current(), AuthState::signedOut());
 }
@@ -300,7 +300,7 @@ TEST_F(AuthNotifierTest, AStoredSessionUnlocksByItselfThroughQuickUnlock)
             seen.push_back(*next.value());
     });
     built();
-    settle();
+    settleMicrotasks();
     ASSERT_FALSE(seen.empty());
     const auto locked = std::find_if(seen.begin(), seen.end(), [](const AuthState& state) {
         return state.status == AuthStatus::authenticated && !state.hasEncryptionKeys;

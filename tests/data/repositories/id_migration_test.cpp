@@ -15,7 +15,7 @@ namespace {
 using box_store::BoxKey;
 using box_store::BoxValue;
 
-const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QString kUuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
 class IdMigrationTest : public StorageTest {
 protected:
@@ -49,13 +49,13 @@ TEST_F(IdMigrationTest, ValidIds)
         bool valid;
     };
     const Case cases[] = {
-        { QStringLiteral("template_") + uuid, true },
-        { QStringLiteral("template_") + uuid.toUpper(), true },
-        { QStringLiteral("TEMPLATE_") + uuid, true },
+        { QStringLiteral("template_") + kUuid, true },
+        { QStringLiteral("template_") + kUuid.toUpper(), true },
+        { QStringLiteral("TEMPLATE_") + kUuid, true },
         { QStringLiteral("template_123"), false },
-        { QStringLiteral("template_") + uuid + u'\n', false },
-        { QStringLiteral("templategroup_") + uuid, false },
-        { uuid, false },
+        { QStringLiteral("template_") + kUuid + u'\n', false },
+        { QStringLiteral("templategroup_") + kUuid, false },
+        { kUuid, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(IdMigrationService::isValidId(c.id, QStringLiteral("template_")), c.valid)
@@ -69,10 +69,10 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
             BoxValue::object(
                 play(QStringLiteral("template_123"), QStringLiteral("Old"), at("2024-01-01"))));
     box("templates", "Strategy")
-        ->put(BoxKey(QStringLiteral("template_") + uuid.toUpper()),
-            BoxValue::object(play(QStringLiteral("template_") + uuid.toUpper(),
+        ->put(BoxKey(QStringLiteral("template_") + kUuid.toUpper()),
+            BoxValue::object(play(QStringLiteral("template_") + kUuid.toUpper(),
                 QStringLiteral("Fine"), at("2024-01-01"))));
-    const QString validGroup = QStringLiteral("templategroup_") + uuid;
+    const QString validGroup = QStringLiteral("templategroup_") + kUuid;
     auto groups = box("template_groups", "TemplateGroup");
     groups->put(BoxKey(QStringLiteral("g1")),
         BoxValue::object(group(QStringLiteral("g1"), std::nullopt,

@@ -23,14 +23,10 @@
 #include <memory>
 #include <ostream>
 
+#include "support/iso_time.h"
 #include "support/qstring_print.h"
 
 namespace velmora::testing {
-
-inline DateTime at(const char* iso)
-{
-    return DateTime::parse(QString::fromLatin1(iso));
-}
 
 // A small valid play: one keyframe, no objects.
 inline Strategy play(const QString& id, const QString& name, const DateTime& createdAt,

@@ -44,7 +44,7 @@ TEST_F(DataInitializationTest, InitializesOnceAndReportsItsResult)
     std::vector<QString> kinds;
     const Subscription progress = service()->onProgress(
         [&](const DataInitializationProgress& p) { kinds.push_back(p.kind); });
-    const DataInitializationResult result = settle(service()->initialize());
+    const DataInitializationResult result = settleMicrotasks(service()->initialize());
     EXPECT_TRUE(result.success);
     ASSERT_TRUE(result.migrationResult);
     EXPECT_EQ(result.migrationResult->migratedVersions, (std::vector<int64_t> { 1, 2, 3 }));
@@ -63,7 +63,7 @@ TEST_F(DataInitializationTest, InitializesOnceAndReportsItsResult)
         (std::vector<std::string> {
             "success", "duration_ms", "migration_result", "integrity_report", "error_message" }));
 
-    const DataInitializationResult again = settle(service()->initialize());
+    const DataInitializationResult again = settleMicrotasks(service()->initialize());
     EXPECT_FALSE(again.migrationResult);
     EXPECT_FALSE(again.integrityReport);
     EXPECT_EQ(again.duration.count(), 0);
@@ -91,7 +91,7 @@ TEST_F(DataInitializationTest, ConcurrentOpensShareOneAndLockedSafeWaitsForTheUs
     EXPECT_FALSE(first.isReady());
     EXPECT_EQ(changes, std::vector<bool> { true });
 
-    settle(service()->resetDeviceSafe());
+    settleMicrotasks(service()->resetDeviceSafe());
     drainMicrotasks();
     ASSERT_TRUE(first.isReady());
     EXPECT_FALSE(first.hasError());
@@ -102,7 +102,7 @@ TEST_F(DataInitializationTest, ConcurrentOpensShareOneAndLockedSafeWaitsForTheUs
 
 TEST_F(DataInitializationTest, FutureVersionFailsThroughThreeLayers)
 {
-    settle(service()->openStorage());
+    settleMicrotasks(service()->openStorage());
     service()
         ->boxOpener()
         .openBox(QStringLiteral("metadata"))
@@ -144,7 +144,7 @@ TEST_F(DataInitializationTest, FailingEngineStartIsRetriedAfresh)
     ASSERT_TRUE(error);
     EXPECT_FALSE(service()->isStorageOpen());
     QFile::remove(home());
-    settle(service()->openStorage());
+    settleMicrotasks(service()->openStorage());
     EXPECT_TRUE(service()->isStorageOpen());
 }
 

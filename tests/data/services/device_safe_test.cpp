@@ -49,7 +49,7 @@ public:
 
 TEST_F(DeviceSafeTest, FirstStartCreatesKeyAndSeals)
 {
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::sealed);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::sealed);
     EXPECT_TRUE(DeviceSafe::isSealed());
     EXPECT_TRUE(QDir(safe()).exists());
     const QString stored = storage->entries.at(QString::fromLatin1(kDeviceSafeKeyEntry));
@@ -57,7 +57,7 @@ TEST_F(DeviceSafeTest, FirstStartCreatesKeyAndSeals)
     EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()).size(), 32);
     // A second installation in the same process changes nothing.
     storage->entries.clear();
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::sealed);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::sealed);
     EXPECT_TRUE(storage->entries.empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(DeviceSafeTest, NotLockedWithoutSealedBoxes)
             QFile lock(safe() + QStringLiteral("/plays.lock"));
             ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         }
-        EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::sealed);
+        EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::sealed);
         EXPECT_EQ(storage->entries.size(), 1u);
     }
 }
@@ -140,14 +140,14 @@ TEST_F(DeviceSafeTest, EmptyBoxFilePassesAnyKey)
     empty.write("ab");
     empty.close();
     storage->entries[QString::fromLatin1(kDeviceSafeKeyEntry)] = base64Key('\x09');
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::sealed);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::sealed);
 }
 
 TEST_F(DeviceSafeTest, RightKeyOpensAndUnreadableStorageWithoutBoxesStaysUnsealed)
 {
     writeSealedBox('\x05');
     storage->entries[QString::fromLatin1(kDeviceSafeKeyEntry)] = base64Key('\x05');
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::sealed);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::sealed);
     EXPECT_EQ(DeviceSafe::openBox(engine(), QStringLiteral("plays"))
                   ->get(BoxKey(QStringLiteral("a")))
                   .toString(),
@@ -157,11 +157,11 @@ TEST_F(DeviceSafeTest, RightKeyOpensAndUnreadableStorageWithoutBoxesStaysUnseale
     QDir(safe()).removeRecursively();
     storage = std::make_shared<MemorySecureStorage>();
     storage->failReads = true;
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::unsealed);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::unsealed);
     EXPECT_FALSE(DeviceSafe::isSealed());
     storage->failReads = false;
     storage->failWrites = true;
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::unsealed);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::unsealed);
 }
 
 TEST_F(DeviceSafeTest, ClearBoxesMoveInAndSealedEntriesWin)
@@ -174,7 +174,7 @@ TEST_F(DeviceSafeTest, ClearBoxesMoveInAndSealedEntriesWin)
     writeSealedBox('\x05');
     storage->entries[QString::fromLatin1(kDeviceSafeKeyEntry)] = base64Key('\x05');
 
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::migrated);
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::migrated);
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/settings.box")));
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/plays.box")));
     const auto plays = DeviceSafe::openBox(engine(), QStringLiteral("plays"));
@@ -194,13 +194,13 @@ TEST_F(DeviceSafeTest, ResetDeletesSafeAndKeyEvenWhenKeyIsGone)
 {
     writeSealedBox('\x01');
     storage->entries[QString::fromLatin1(kDeviceSafeKeyEntry)] = base64Key('\x01');
-    settle(installer().reset());
+    settleMicrotasks(installer().reset());
     EXPECT_FALSE(QDir(safe()).exists());
     EXPECT_TRUE(storage->entries.empty());
-    settle(installer().reset()); // nothing left: still completes
+    settleMicrotasks(installer().reset()); // nothing left: still completes
     storage->failDeletes = true;
-    settle(installer().reset()); // a key-store failure is ignored
-    EXPECT_EQ(settle(installer().install()), DeviceSafeOutcome::sealed);
+    settleMicrotasks(installer().reset()); // a key-store failure is ignored
+    EXPECT_EQ(settleMicrotasks(installer().install()), DeviceSafeOutcome::sealed);
 }
 
 TEST(DeviceSafeKeyUnavailable, TextForm)

@@ -86,7 +86,7 @@ TEST_F(MigrationTest, FirstStartRunsAllThreeScriptsWithSnapshotAndHistory)
     putPlay("p1", { { "id", "p1" }, { "version", 7 } });
     putPlay("template_t", { { "id", "t" } });
     auto s = service();
-    const MigrationResult result = settle(s.migrateIfNeeded());
+    const MigrationResult result = settleMicrotasks(s.migrateIfNeeded());
     EXPECT_EQ(result.migratedVersions, (std::vector<int64_t> { 1, 2, 3 }));
     EXPECT_EQ(result.fromVersion, 0);
     EXPECT_EQ(storedVersion(), 3);
@@ -149,7 +149,7 @@ TEST_F(MigrationTest, FirstStartRunsAllThreeScriptsWithSnapshotAndHistory)
     // A second run changes nothing.
     events.clear();
     auto again = service();
-    const MigrationResult none = settle(again.migrateIfNeeded());
+    const MigrationResult none = settleMicrotasks(again.migrateIfNeeded());
     EXPECT_TRUE(none.migratedVersions.empty());
     EXPECT_EQ(none.fromVersion, 3);
     EXPECT_EQ(eventTypes(),
@@ -167,7 +167,7 @@ TEST_F(MigrationTest, StoredVersionCases)
             { "visibilityPresets", Json::object() } });
     {
         auto s = service();
-        const auto result = settle(s.migrateIfNeeded());
+        const auto result = settleMicrotasks(s.migrateIfNeeded());
         EXPECT_EQ(result.migratedVersions, (std::vector<int64_t> { 3 }));
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress[1].percentage, 100.0);
@@ -175,7 +175,7 @@ TEST_F(MigrationTest, StoredVersionCases)
     box("metadata")->put(BoxKey(QStringLiteral("schema_version")), BoxValue(QStringLiteral("2")));
     {
         auto s = service();
-        EXPECT_EQ(settle(s.migrateIfNeeded()).fromVersion, 0);
+        EXPECT_EQ(settleMicrotasks(s.migrateIfNeeded()).fromVersion, 0);
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(MigrationTest, HistoryKeepsTwentyAndSkipsBadEntries)
     box("metadata")->put(BoxKey(QStringLiteral("initialized")), BoxValue(true));
     auto s = service();
     EXPECT_EQ(s.getMigrationHistory().size(), 20u);
-    settle(s.migrateIfNeeded());
+    settleMicrotasks(s.migrateIfNeeded());
     const auto history = s.getMigrationHistory();
     ASSERT_EQ(history.size(), 20u);
     EXPECT_EQ(history.front().fromVersion, 1);
@@ -305,7 +305,7 @@ TEST_F(MigrationTest, CleanupKeepsTheNewestFive)
         }
         events.clear();
         auto s = service();
-        settle(s.cleanupOldBackups());
+        settleMicrotasks(s.cleanupOldBackups());
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().type, QStringLiteral("backup_cleanup_completed"));
         EXPECT_EQ(events.back().data["deleted"], count > 5 ? 1 : 0);
@@ -326,7 +326,7 @@ TEST_F(MigrationTest, IntegrityReportCategories)
     box("strategies")->put(BoxKey(QStringLiteral("m")), BoxValue(QStringLiteral("x")));
     box("settings")->put(BoxKey(QStringLiteral("s")), BoxValue(true));
     auto s = service();
-    const DataIntegrityReport report = settle(s.validateDataIntegrity());
+    const DataIntegrityReport report = settleMicrotasks(s.validateDataIntegrity());
     ASSERT_EQ(report.results.size(), 4u);
     const ValidationResult& plays = report.results[0].second;
     EXPECT_EQ(plays.category, QStringLiteral("strategies"));

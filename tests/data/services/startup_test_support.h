@@ -78,7 +78,7 @@ private:
     }
 };
 
-template<typename T> decltype(auto) settle(const Task<T>& task)
+template<typename T> decltype(auto) settleMicrotasks(const Task<T>& task)
 {
     for (int i = 0; i < 1000 && !task.isReady(); ++i)
         drainMicrotasks();

@@ -1,5 +1,6 @@
 #include "data/providers/strategy/strategy_providers.h"
 
+#include "data/data_helpers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
@@ -8,6 +9,7 @@
 #include "data/repositories/storage/storage_errors.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/sharing/strategy_codec.h"
+#include "data/services/sync/internal/sync_item_rules.h"
 
 #include "domain/document/save_status.h"
 #include "domain/editor/editor_viewport.h"
@@ -47,18 +49,6 @@ bool isNonEmptyString(const Json& map, const char* key)
 {
     const auto it = map.find(key);
     return it != map.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
-}
-
-bool isReceivedShare(const Strategy& play)
-{
-    const Json& metadata = play.metadata().json();
-    const auto flag = metadata.find("isReceivedShare");
-    return flag != metadata.end() && flag->is_boolean() && flag->get<bool>();
-}
-
-QString errorText(std::exception_ptr error)
-{
-    return ErrorCause::of(error).text();
 }
 
 // The texts of the failures the state container raises when a holder is disposed mid-save.
@@ -348,7 +338,7 @@ Task<void> CurrentStrategy::performLightSave()
             throw storageNotInitializedError();
         co_await repository->strategies().writeBackup(id, text);
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
+        const QString failure = causeText(std::current_exception());
         if (mounted() && isStorageQuotaError(failure))
             setStatus([&failure](SaveStatusNotifier& status) { status.setError(failure); });
     }
@@ -419,7 +409,7 @@ Task<void> CurrentStrategy::performSave(bool force, std::optional<int> generatio
         else
             setStatus([](SaveStatusNotifier& status) { status.setModified(); });
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
+        const QString failure = causeText(std::current_exception());
         if (!mounted() || isDisposalError(failure))
             co_return;
         setStatus([&failure](SaveStatusNotifier& status) { status.setError(failure); });
@@ -513,7 +503,7 @@ void CurrentStrategy::syncToCloud(bool force)
     if (!m_lastContentSave)
         return;
     const Strategy play = *m_lastContentSave;
-    if (play.id().startsWith(QLatin1String("template_")) || isReceivedShare(play))
+    if (play.id().startsWith(QLatin1String("template_")) || sync_items::isReceivedShare(play))
         return;
     std::shared_ptr<SyncCoordinatorService> coordinator;
     std::shared_ptr<OwnedShareService> shares;

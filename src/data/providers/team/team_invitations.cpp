@@ -20,7 +20,7 @@ using state::Ref;
 namespace {
 
 // The channel on the team's invitation rows; every event reloads the list.
-void subscribeToChanges(Ref& ref, const QString& teamId)
+void subscribeToInvitationChanges(Ref& ref, const QString& teamId)
 {
     listenToTeamTable(ref, QStringLiteral("team_invitations:"), QStringLiteral("team_invitations"),
         teamId, [](const Ref& held) { held.invalidateSelf(); });
@@ -34,7 +34,7 @@ const state::FutureProviderFamily<std::vector<TeamInvitation>, QString> teamInvi
         const std::shared_ptr<TeamInviteService> invites = ref.read(teamInviteServiceProvider);
         const std::shared_ptr<TeamInvitationActions> memory
             = ref.notifier(teamInvitationActionsProvider(teamId));
-        subscribeToChanges(ref, teamId);
+        subscribeToInvitationChanges(ref, teamId);
         memory->attach();
         ref.onDispose([memory] { memory->detach(); });
         if (memory->takePublished()) {

@@ -56,7 +56,7 @@ Task<std::vector<TeamMember>> withDepartedMarked(
 }
 
 // The channel on the team's member rows; every event reloads the list and the current team.
-void subscribeToChanges(Ref& ref, const QString& teamId)
+void subscribeToMemberChanges(Ref& ref, const QString& teamId)
 {
     listenToTeamTable(ref, QStringLiteral("team_members:"), QStringLiteral("team_members"), teamId,
         [](const Ref& held) {
@@ -92,7 +92,7 @@ const state::FutureProviderFamily<std::vector<TeamMember>, QString> teamMembersP
             members = co_await stored;
         }
         if (ref.mounted())
-            subscribeToChanges(ref, team);
+            subscribeToMemberChanges(ref, team);
         co_return std::move(*members);
     }
 };

@@ -1,5 +1,6 @@
 #include "data/repositories/community/remote_community_repository.h"
 
+#include "core/utf8.h"
 #include "data/models/strategy.h"
 #include "data/providers/network_providers.h"
 #include "data/services/backend/backend_client.h"
@@ -58,14 +59,9 @@ RunOptions upload()
     return { .direction = QStringLiteral("upload") };
 }
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
 Json optionalText(const std::optional<QString>& value)
 {
-    return value ? Json(utf8(*value)) : Json();
+    return value ? Json(utf8String(*value)) : Json();
 }
 
 Json optionalInt(const std::optional<int64_t>& value)
@@ -77,13 +73,13 @@ Json textArray(const QStringList& list)
 {
     Json out = Json::array();
     for (const QString& item : list)
-        out.push_back(utf8(item));
+        out.push_back(utf8String(item));
     return out;
 }
 
 Json utcText(const DateTime& time)
 {
-    return utf8(time.toUtc().toIso8601());
+    return utf8String(time.toUtc().toIso8601());
 }
 
 // Backslash, "%" and "_" match themselves in a LIKE pattern.
@@ -221,7 +217,7 @@ Json activityIds(const OrderedSet<QString>& ids)
 {
     Json out = Json::array();
     for (const QString& id : ids)
-        out.push_back(utf8(id));
+        out.push_back(utf8String(id));
     return out;
 }
 
@@ -234,15 +230,15 @@ bool isPlainSegment(const QString& segment)
 Json insertedRow(const CommunityPost& post)
 {
     Json row = Json::object();
-    row["id"] = utf8(post.id());
+    row["id"] = utf8String(post.id());
     row["author_id"] = optionalText(post.authorId());
-    row["author_display_name"] = utf8(post.authorDisplayName());
+    row["author_display_name"] = utf8String(post.authorDisplayName());
     row["author_handle"] = optionalText(post.authorHandle());
-    row["content_type"] = utf8(enumName(post.contentType()));
-    row["activity_id"] = utf8(post.activityId());
-    row["title"] = utf8(post.title());
-    row["tactical_context"] = utf8(post.tacticalContext());
-    row["strategy_data"] = post.encodedStrategyData() ? utf8(*post.encodedStrategyData())
+    row["content_type"] = utf8String(enumName(post.contentType()));
+    row["activity_id"] = utf8String(post.activityId());
+    row["title"] = utf8String(post.title());
+    row["tactical_context"] = utf8String(post.tacticalContext());
+    row["strategy_data"] = post.encodedStrategyData() ? utf8String(*post.encodedStrategyData())
                                                       : post.strategyData().json().dump();
     row["exercise_metadata"] = post.exerciseMetadata() ? post.exerciseMetadata()->toJson() : Json();
     row["tags"] = textArray(post.tags());
@@ -311,13 +307,13 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::fetchFeedMet
         if (query.activityFilter.size() > 0)
             q.in(QStringLiteral("activity_id"), activityIds(query.activityFilter));
         if (query.contentTypeFilter)
-            q.eq(QStringLiteral("content_type"), utf8(enumName(*query.contentTypeFilter)));
+            q.eq(QStringLiteral("content_type"), utf8String(enumName(*query.contentTypeFilter)));
         if (query.eventTagFilter)
-            q.eq(QStringLiteral("event_tag"), utf8(*query.eventTagFilter));
+            q.eq(QStringLiteral("event_tag"), utf8String(*query.eventTagFilter));
         if (query.authorIdFilter)
-            q.eq(QStringLiteral("author_id"), utf8(*query.authorIdFilter));
+            q.eq(QStringLiteral("author_id"), utf8String(*query.authorIdFilter));
         if (query.authorHandleFilter)
-            q.eq(QStringLiteral("author_handle"), utf8(*query.authorHandleFilter));
+            q.eq(QStringLiteral("author_handle"), utf8String(*query.authorHandleFilter));
         if (query.cursor)
             q.lt(QStringLiteral("created_at"), utcText(*query.cursor));
         q.is(QStringLiteral("deleted_at"), nullptr)
@@ -341,7 +337,7 @@ Task<std::optional<CommunityPost>> onePost(
     const BackendClient* client, QString columns, QString postId)
 {
     RestQuery q = client->from(kPosts);
-    q.select(columns).eq(QStringLiteral("id"), utf8(postId)).limit(1);
+    q.select(columns).eq(QStringLiteral("id"), utf8String(postId)).limit(1);
     Task<RestResult> sent
         = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to fetch post: "));
     const RestResult result = co_await sent;
@@ -380,7 +376,7 @@ Task<void> counter(const RemoteBackend& backend, const RepositoryRunner& runner,
         co_return;
     const BackendClient* client = backend.client;
     const QString name = QString::fromLatin1(function);
-    const Json params = field("p_post_id", utf8(postId));
+    const Json params = field("p_post_id", utf8String(postId));
     Task<void> sent = runner.run<void>(
         [client, name, params] { return plainRpc(client, name, params); }, label, upload());
     Task<void> quiet = quietly(std::move(sent));
@@ -405,7 +401,7 @@ Task<ReactionCounts> RemoteCommunityRepository::upsertReaction(QString postId)
 {
     ensureOnline();
     const BackendClient* client = m_backend.client;
-    const Json params = with(field("p_post_id", utf8(postId)), "p_reaction_type", "fire");
+    const Json params = with(field("p_post_id", utf8String(postId)), "p_reaction_type", "fire");
     auto call = [client, params]() -> Task<ReactionCounts> {
         Task<Json> sent = wrappedRpc<CommunityReactionException>(
             client, QStringLiteral("upsert_reaction"), params, QStringLiteral("Failed to react: "));
@@ -456,7 +452,7 @@ Task<std::vector<TagSearchResult>> RemoteCommunityRepository::searchTags(QString
 {
     ensureOnline();
     const BackendClient* client = m_backend.client;
-    const Json params = with(field("p_query", utf8(text)), "p_limit", 10);
+    const Json params = with(field("p_query", utf8String(text)), "p_limit", 10);
     auto call = [client, params]() -> Task<std::vector<TagSearchResult>> {
         Task<Json> sent
             = wrappedRpc<CommunityFetchException>(client, QStringLiteral("search_community_tags"),
@@ -544,7 +540,7 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
         if (query.activityFilter.size() > 0)
             q.in(QStringLiteral("activity_id"), activityIds(query.activityFilter));
         if (query.contentTypeFilter)
-            q.eq(QStringLiteral("content_type"), utf8(enumName(*query.contentTypeFilter)));
+            q.eq(QStringLiteral("content_type"), utf8String(enumName(*query.contentTypeFilter)));
         if (query.cursor)
             q.lt(QStringLiteral("created_at"), utcText(*query.cursor));
         q.order(QStringLiteral("created_at"), false).limit(kPageSize);
@@ -573,7 +569,7 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::fetchPostsBy
     const bool visibleOnly = signedIn();
     Json wanted = Json::array();
     for (QString tag : tags)
-        wanted.push_back(utf8(tag.remove(u'"')));
+        wanted.push_back(utf8String(tag.remove(u'"')));
     auto call = [client, wanted, activityIds, contentType, visibleOnly]() -> Task<Result> {
         RestQuery q = client->from(kPosts);
         q.select(kListColumns).is(QStringLiteral("deleted_at"), nullptr);
@@ -584,7 +580,7 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::fetchPostsBy
         if (activityIds.size() > 0)
             q.in(QStringLiteral("activity_id"), velmora::activityIds(activityIds));
         if (contentType)
-            q.eq(QStringLiteral("content_type"), utf8(enumName(*contentType)));
+            q.eq(QStringLiteral("content_type"), utf8String(enumName(*contentType)));
         q.order(QStringLiteral("created_at"), false).limit(kPageSize);
         const RestResult result = co_await q.execute();
         co_return metadataOf(result.rows);
@@ -601,7 +597,7 @@ Task<std::optional<UserProfileData>> RemoteCommunityRepository::fetchUserProfile
     RestQuery q = m_backend.client->from(QStringLiteral("user_profiles"));
     q.select(QStringLiteral(
                  "user_id, display_name, strategy_count, template_count, created_at, handle"))
-        .eq(QStringLiteral("user_id"), utf8(userId))
+        .eq(QStringLiteral("user_id"), utf8String(userId))
         .limit(1);
     Task<RestResult> sent = wrapped<CommunityFetchException>(
         q.execute(), QStringLiteral("Failed to fetch profile: "));
@@ -616,7 +612,7 @@ Task<int64_t> RemoteCommunityRepository::fetchCommunityPostCount(QString userId)
     ensureOnline();
     RestQuery q = m_backend.client->from(kPosts);
     q.select(QStringLiteral("id"))
-        .eq(QStringLiteral("author_id"), utf8(userId))
+        .eq(QStringLiteral("author_id"), utf8String(userId))
         .is(QStringLiteral("deleted_at"), nullptr)
         .countExact()
         .limit(0);
@@ -636,7 +632,7 @@ Task<std::optional<UserProfileData>> RemoteCommunityRepository::fetchOtherUserPr
     try {
         RestQuery first = client->from(kPosts);
         first.select(QStringLiteral("author_display_name, author_handle, created_at"))
-            .eq(QStringLiteral("author_handle"), utf8(handle))
+            .eq(QStringLiteral("author_handle"), utf8String(handle))
             .is(QStringLiteral("deleted_at"), nullptr)
             .order(QStringLiteral("created_at"), true)
             .limit(1);
@@ -645,7 +641,7 @@ Task<std::optional<UserProfileData>> RemoteCommunityRepository::fetchOtherUserPr
             co_return std::nullopt;
         RestQuery count = client->from(kPosts);
         count.select(QStringLiteral("id"))
-            .eq(QStringLiteral("author_handle"), utf8(handle))
+            .eq(QStringLiteral("author_handle"), utf8String(handle))
             .is(QStringLiteral("deleted_at"), nullptr)
             .countExact()
             .limit(0);
@@ -672,7 +668,9 @@ Task<std::optional<JsonMap>> RemoteCommunityRepository::fetchThumbnailStrategy(Q
     const BackendClient* client = m_backend.client;
     auto call = [client, postId]() -> Task<Result> {
         RestQuery q = client->from(kPosts);
-        q.select(QStringLiteral("strategy_data")).eq(QStringLiteral("id"), utf8(postId)).limit(1);
+        q.select(QStringLiteral("strategy_data"))
+            .eq(QStringLiteral("id"), utf8String(postId))
+            .limit(1);
         const RestResult result = co_await q.execute();
         if (!result.rows.is_array() || result.rows.empty())
             co_return std::nullopt;
@@ -765,7 +763,8 @@ Task<void> RemoteCommunityRepository::updatePostThumbnail(QString postId, QStrin
     const BackendClient* client = m_backend.client;
     auto call = [client, postId, url]() -> Task<void> {
         RestQuery q = client->from(kPosts);
-        q.update(field("thumbnail_url", utf8(url))).eq(QStringLiteral("id"), utf8(postId));
+        q.update(field("thumbnail_url", utf8String(url)))
+            .eq(QStringLiteral("id"), utf8String(postId));
         co_await q.execute();
     };
     try {
@@ -796,7 +795,7 @@ Task<void> RemoteCommunityRepository::softDeletePost(QString postId)
         const Json now = utcText(DateTime::nowUtc());
         RestQuery q = client->from(kPosts);
         q.update(with(field("deleted_at", now), "updated_at", now))
-            .eq(QStringLiteral("id"), utf8(postId));
+            .eq(QStringLiteral("id"), utf8String(postId));
         Task<RestResult> sent = wrapped<CommunityFetchException>(
             q.execute(), QStringLiteral("Failed to unpublish: "));
         co_await sent;
@@ -811,15 +810,15 @@ Task<void> RemoteCommunityRepository::updatePostMetadata(QString postId, QString
     ensureOnline();
     const BackendClient* client = m_backend.client;
     Json values = Json::object();
-    values["title"] = utf8(title);
-    values["tactical_context"] = utf8(tacticalContext);
+    values["title"] = utf8String(title);
+    values["tactical_context"] = utf8String(tacticalContext);
     values["tags"] = textArray(tags);
     if (exerciseMetadata)
         values["exercise_metadata"] = exerciseMetadata->toJson();
     values["updated_at"] = utcText(DateTime::nowUtc());
     auto call = [client, postId, values]() -> Task<void> {
         RestQuery q = client->from(kPosts);
-        q.update(values).eq(QStringLiteral("id"), utf8(postId));
+        q.update(values).eq(QStringLiteral("id"), utf8String(postId));
         Task<RestResult> sent = wrapped<CommunityFetchException>(
             q.execute(), QStringLiteral("Failed to update post: "));
         co_await sent;

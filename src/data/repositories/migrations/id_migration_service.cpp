@@ -1,5 +1,6 @@
 #include "data/repositories/migrations/id_migration_service.h"
 
+#include "data/data_helpers.h"
 #include "data/models/id_utils.h"
 #include "data/models/strategy.h"
 #include "data/models/strategy_group.h"
@@ -27,11 +28,6 @@ namespace {
 const QString appMetadataBox = QStringLiteral("app_metadata");
 const QString completedKey = QStringLiteral("id_migration_completed_v2");
 const QString completedAtKey = QStringLiteral("id_migration_completed_at");
-
-QString errorText()
-{
-    return ErrorCause::of(std::current_exception()).text();
-}
 
 // ISO-8601 local time without zone, always with fractional seconds.
 QString localTimestamp()
@@ -139,11 +135,11 @@ IdMigrationService::EntityResult IdMigrationService::migrateTemplates()
                 ++result.migratedCount;
             } catch (...) {
                 result.errors.push_back(
-                    QStringLiteral("Template ") + oldId + QStringLiteral(": ") + errorText());
+                    QStringLiteral("Template ") + oldId + QStringLiteral(": ") + causeText());
             }
         }
     } catch (...) {
-        result.errors.push_back(QStringLiteral("Templates box error: ") + errorText());
+        result.errors.push_back(QStringLiteral("Templates box error: ") + causeText());
     }
     return result;
 }
@@ -167,7 +163,7 @@ IdMigrationService::EntityResult IdMigrationService::migrateGroups(const QString
                     renamed.insert(group->id(), prefix + IdUtils::generateUuidV4());
             } catch (...) {
                 result.errors.push_back(
-                    recordWord + key.displayText() + QStringLiteral(": ") + errorText());
+                    recordWord + key.displayText() + QStringLiteral(": ") + causeText());
             }
         }
         for (const auto& [key, value] : snapshot) {
@@ -205,11 +201,11 @@ IdMigrationService::EntityResult IdMigrationService::migrateGroups(const QString
                 }
             } catch (...) {
                 result.errors.push_back(
-                    recordWord + group->id() + QStringLiteral(": ") + errorText());
+                    recordWord + group->id() + QStringLiteral(": ") + causeText());
             }
         }
     } catch (...) {
-        result.errors.push_back(boxWord + errorText());
+        result.errors.push_back(boxWord + causeText());
     }
     return result;
 }
@@ -249,7 +245,7 @@ Task<IdMigrationResult> IdMigrationService::executeMigration()
             result.strategyGroupsMigrated = strategyGroups.migratedCount;
         }
     } catch (...) {
-        result.errors.push_back(QStringLiteral("Fatal error: ") + errorText());
+        result.errors.push_back(QStringLiteral("Fatal error: ") + causeText());
         result.alreadyCompleted = false;
         result.templatesMigrated = result.templateGroupsMigrated = result.strategyGroupsMigrated
             = 0;

@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-const QString kTable = QStringLiteral("personal_plans");
+const QString kPlansTable = QStringLiteral("personal_plans");
 
 Task<Json> rowsOf(RestQuery query)
 {
@@ -51,7 +51,7 @@ Task<Json> RemotePersonalPlanRepository::fetchPlanRows()
     options.direction = QStringLiteral("download");
     return m_runner.run<Json>(
         [client] {
-            RestQuery query = client->from(kTable);
+            RestQuery query = client->from(kPlansTable);
             query.select().order(QStringLiteral("scheduled_at"), true, false);
             return rowsOf(std::move(query));
         },
@@ -64,7 +64,7 @@ Task<void> RemotePersonalPlanRepository::upsertPlan(Json row)
     const BackendClient* client = m_backend.client;
     Task<Json> sending = m_runner.run<Json>(
         [client, row] {
-            RestQuery query = client->from(kTable);
+            RestQuery query = client->from(kPlansTable);
             query.upsert(row);
             return rowsOf(std::move(query));
         },
@@ -78,7 +78,7 @@ Task<void> RemotePersonalPlanRepository::deletePlan(QString planId)
     const BackendClient* client = m_backend.client;
     Task<Json> sending = m_runner.run<Json>(
         [client, planId] {
-            RestQuery query = client->from(kTable);
+            RestQuery query = client->from(kPlansTable);
             query.remove().eq(QStringLiteral("id"), toJson(planId));
             return rowsOf(std::move(query));
         },

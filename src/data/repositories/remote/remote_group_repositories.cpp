@@ -10,12 +10,13 @@ namespace remote_table {
 
 namespace {
 
-const QString kMetadataColumns = QStringLiteral("id, user_id, parent_group_id, version, "
-                                                "last_modified_at, updated_at, "
-                                                "last_modified_by_device, checksum, created_at, "
-                                                "deleted_at");
+const QString kFolderMetadataColumns
+    = QStringLiteral("id, user_id, parent_group_id, version, "
+                     "last_modified_at, updated_at, "
+                     "last_modified_by_device, checksum, created_at, "
+                     "deleted_at");
 
-RemoteFolderRowFields metadataOf(const Json& row)
+RemoteFolderRowFields folderMetadataOf(const Json& row)
 {
     RemoteFolderRowFields m;
     m.id = requiredText(row, "id");
@@ -29,7 +30,7 @@ Task<Json> fetchPage(
     const BackendClient* client, QString table, RowFilter filter, int64_t from, QString userId)
 {
     RestQuery query = client->from(table);
-    query.select(kMetadataColumns).eq(QStringLiteral("user_id"), userId.toStdString());
+    query.select(kFolderMetadataColumns).eq(QStringLiteral("user_id"), userId.toStdString());
     filter.applyTo(query);
     query.order(QStringLiteral("updated_at"), false)
         .order(QStringLiteral("id"), true)
@@ -43,7 +44,7 @@ TableTraits<RemoteFolderRowFields> folderTraits(const FolderTableNames& names)
     return { .table = QString::fromLatin1(names.table),
         .idKind = names.idKind,
         .kind = QString::fromLatin1(names.kind),
-        .metadataColumns = kMetadataColumns,
+        .metadataColumns = kFolderMetadataColumns,
         .metadataLabel = QString::fromLatin1(names.metadataLabel),
         .fullReadLabel = QString::fromLatin1(names.fullReadLabel),
         .uploadLabel = QString::fromLatin1(names.uploadLabel),
@@ -51,7 +52,7 @@ TableTraits<RemoteFolderRowFields> folderTraits(const FolderTableNames& names)
         .softDeleteLabel = QString::fromLatin1(names.softDeleteLabel),
         .cloudId = asGiven,
         .localId = asGiven,
-        .metadataOf = metadataOf,
+        .metadataOf = folderMetadataOf,
         .groupColumn = "parent_group_id",
         .groupValue = asGiven,
         .insertsStatus = true,

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTable = QStringLiteral("strategies");
+const QString kStrategiesTable = QStringLiteral("strategies");
 const QString kMetadataColumns = QStringLiteral("id, user_id, version, last_modified_at, "
                                                 "last_modified_by_device, checksum, "
                                                 "data_size_bytes, deleted_at, status");
@@ -63,7 +63,7 @@ QString bareGroup(const QString& groupId)
 
 TableTraits<RemoteStrategyMetadata> strategyTraits()
 {
-    return { .table = kTable,
+    return { .table = kStrategiesTable,
         .idKind = IdKind::strategy,
         .kind = QStringLiteral("strategy"),
         .metadataColumns = kMetadataColumns,
@@ -178,7 +178,7 @@ Task<Json> RemoteStrategyRepository::probeThenRoute(
 Task<Json> RemoteStrategyRepository::fetchPageViaClient(
     RowFilter filter, int64_t from, int64_t to, QString userId) const
 {
-    RestQuery query = m_backend.client->from(kTable);
+    RestQuery query = m_backend.client->from(kStrategiesTable);
     query.select(kPageColumns).eq(QStringLiteral("user_id"), userId.toStdString());
     filter.applyTo(query);
     query.order(QStringLiteral("updated_at"), false).order(QStringLiteral("id"), true);
@@ -193,7 +193,8 @@ Task<Json> RemoteStrategyRepository::fetchPageDirect(
     if (!m_backend.sharedHttp)
         throw StateError(QStringLiteral(
             "Direct page fetch requires a shared ResilientHttpClient — none available"));
-    HttpRequest request = m_backend.client->request("GET", QStringLiteral("/rest/v1/") + kTable);
+    HttpRequest request
+        = m_backend.client->request("GET", QStringLiteral("/rest/v1/") + kStrategiesTable);
     QUrlQuery params;
     QString select = kPageColumns;
     select.remove(u' ');
@@ -266,7 +267,11 @@ Task<void> RemoteStrategyRepository::forceUpdateStrategy(EncryptedStrategyData r
         const std::string bare = stripIdPrefix(record.id).toStdString();
         Task<RestResult> pending8 = m_runner.run<RestResult>(
             [client, values, bare]() {
-                return client->from(kTable).update(values).eq("id", bare).returning().execute();
+                return client->from(kStrategiesTable)
+                    .update(values)
+                    .eq("id", bare)
+                    .returning()
+                    .execute();
             },
             QStringLiteral("forceUpdateStrategy"),
             RunOptions { .direction = QStringLiteral("upload") });
@@ -291,7 +296,7 @@ Task<void> RemoteStrategyRepository::restoreStrategy(QString strategyId)
     m_backend.ensureOnline();
     Task<void> restoring
         = procedureOrTable(m_backend.client, &m_runner, stripIdPrefix(strategyId).toStdString(),
-            { kTable, QStringLiteral("restore_strategy"), "p_strategy_id", false,
+            { kStrategiesTable, QStringLiteral("restore_strategy"), "p_strategy_id", false,
                 QStringLiteral("restoreStrategy"), "restoreStrategy",
                 QStringLiteral("Failed to restore strategy"), idsOf(strategyId) });
     co_await restoring;
@@ -302,7 +307,7 @@ Task<void> RemoteStrategyRepository::hardDelete(QString strategyId)
     m_backend.ensureOnline();
     Task<void> deleting
         = procedureOrTable(m_backend.client, &m_runner, stripIdPrefix(strategyId).toStdString(),
-            { kTable, QStringLiteral("permanent_delete_strategy"), "p_strategy_id", true,
+            { kStrategiesTable, QStringLiteral("permanent_delete_strategy"), "p_strategy_id", true,
                 QStringLiteral("hardDeleteStrategy"), "hardDelete",
                 QStringLiteral("Failed to hard delete strategy"), idsOf(strategyId) });
     co_await deleting;

@@ -12,14 +12,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTable = QStringLiteral("templates");
-const QString kMetadataColumns = QStringLiteral("id, user_id, version, last_modified_at, "
-                                                "last_modified_by_device, checksum, "
-                                                "data_size_bytes, deleted_at, status");
-const QString kPageColumns = QStringLiteral("id, user_id, version, last_modified_at, updated_at, "
-                                            "last_modified_by_device, checksum, data_size_bytes, "
-                                            "deleted_at, status");
-constexpr auto kPageTimeout = 30000ms;
+const QString kTemplatesTable = QStringLiteral("templates");
+const QString kTemplateMetadataColumns = QStringLiteral("id, user_id, version, last_modified_at, "
+                                                        "last_modified_by_device, checksum, "
+                                                        "data_size_bytes, deleted_at, status");
+const QString kTemplatePageColumns
+    = QStringLiteral("id, user_id, version, last_modified_at, updated_at, "
+                     "last_modified_by_device, checksum, data_size_bytes, "
+                     "deleted_at, status");
+constexpr auto kTemplatePageTimeout = 30000ms;
 
 QString addTemplatePrefix(const QString& id)
 {
@@ -28,22 +29,22 @@ QString addTemplatePrefix(const QString& id)
     return QStringLiteral("template_") + id;
 }
 
-SyncItemIds idsOf(const std::optional<QString>& id)
+SyncItemIds templateIdsOf(const std::optional<QString>& id)
 {
     return remote_table::idsOf(IdKind::templateItem, id);
 }
 
-RemoteTemplateMetadata metadataOf(const Json& row)
+RemoteTemplateMetadata templateMetadataOf(const Json& row)
 {
     return rowMetadataOf<RemoteTemplateMetadata>(row, addTemplatePrefix);
 }
 
 TableTraits<RemoteTemplateMetadata> templateTraits()
 {
-    return { .table = kTable,
+    return { .table = kTemplatesTable,
         .idKind = IdKind::templateItem,
         .kind = QStringLiteral("template"),
-        .metadataColumns = kMetadataColumns,
+        .metadataColumns = kTemplateMetadataColumns,
         .metadataLabel = QStringLiteral("fetchTemplateMetadata"),
         .fullReadLabel = QStringLiteral("fetchTemplate"),
         .uploadLabel = QStringLiteral("uploadTemplate"),
@@ -51,7 +52,7 @@ TableTraits<RemoteTemplateMetadata> templateTraits()
         .softDeleteLabel = QStringLiteral("softDeleteTemplate"),
         .cloudId = stripIdPrefix,
         .localId = addTemplatePrefix,
-        .metadataOf = metadataOf,
+        .metadataOf = templateMetadataOf,
         .groupColumn = "group_id",
         .groupValue = asGiven,
         .insertsStatus = true,
@@ -61,8 +62,8 @@ TableTraits<RemoteTemplateMetadata> templateTraits()
 
 Task<Json> fetchPage(const BackendClient* client, RowFilter filter, int64_t from, QString userId)
 {
-    RestQuery query = client->from(kTable);
-    query.select(kPageColumns).eq(QStringLiteral("user_id"), userId.toStdString());
+    RestQuery query = client->from(kTemplatesTable);
+    query.select(kTemplatePageColumns).eq(QStringLiteral("user_id"), userId.toStdString());
     filter.applyTo(query);
     query.order(QStringLiteral("updated_at"), false)
         .order(QStringLiteral("id"), true)
@@ -101,7 +102,7 @@ Task<std::vector<RemoteTemplateMetadata>> RemoteTemplateRepository::fetchMetadat
         [](int64_t page) {
             return QStringLiteral("fetchTemplateMetadataSince page ") + QString::number(page);
         },
-        RunOptions { .perAttemptTimeout = kPageTimeout,
+        RunOptions { .perAttemptTimeout = kTemplatePageTimeout,
             .timeoutMessage = QStringLiteral("Template metadata fetch timed out") });
 }
 
@@ -136,9 +137,9 @@ Task<void> RemoteTemplateRepository::restoreTemplate(QString templateId)
     m_backend.ensureOnline();
     Task<void> restoring
         = procedureOrTable(m_backend.client, &m_runner, stripIdPrefix(templateId).toStdString(),
-            { kTable, QStringLiteral("restore_template"), "p_template_id", false,
+            { kTemplatesTable, QStringLiteral("restore_template"), "p_template_id", false,
                 QStringLiteral("restoreTemplate"), "restoreTemplate",
-                QStringLiteral("Failed to restore template"), idsOf(templateId) });
+                QStringLiteral("Failed to restore template"), templateIdsOf(templateId) });
     co_await restoring;
 }
 
@@ -147,9 +148,9 @@ Task<void> RemoteTemplateRepository::hardDelete(QString templateId)
     m_backend.ensureOnline();
     Task<void> deleting
         = procedureOrTable(m_backend.client, &m_runner, stripIdPrefix(templateId).toStdString(),
-            { kTable, QStringLiteral("permanent_delete_template"), "p_template_id", true,
+            { kTemplatesTable, QStringLiteral("permanent_delete_template"), "p_template_id", true,
                 QStringLiteral("hardDeleteTemplate"), "hardDelete",
-                QStringLiteral("Failed to hard delete template"), idsOf(templateId) });
+                QStringLiteral("Failed to hard delete template"), templateIdsOf(templateId) });
     co_await deleting;
 }
 

@@ -10,7 +10,7 @@ using namespace remote_row_parsing;
 
 namespace {
 
-const share_table::Table kTable { QStringLiteral("user_owned_shares"),
+const share_table::Table kOwnedSharesTable { QStringLiteral("user_owned_shares"),
     QStringLiteral("id, user_id, share_id, encrypted_ssk, ssk_nonce, strategy_id, "
                    "encrypted_share_name, share_name_nonce, encrypted_share_key, share_key_nonce, "
                    "last_known_checksum, last_synced_at, created_at, encryption_version"),
@@ -100,22 +100,24 @@ RemoteOwnedShareRepository::RemoteOwnedShareRepository(
 
 Task<void> RemoteOwnedShareRepository::uploadOwnedShare(CloudOwnedShare share)
 {
-    return share_table::insertRow(m_backend, m_runner, kTable, insertedRow(share), share.userId,
-        QStringLiteral("uploadOwnedShare"), QStringLiteral("Owned share already exists for user"),
+    return share_table::insertRow(m_backend, m_runner, kOwnedSharesTable, insertedRow(share),
+        share.userId, QStringLiteral("uploadOwnedShare"),
+        QStringLiteral("Owned share already exists for user"),
         QStringLiteral("Failed to upload owned share"));
 }
 
 Task<std::optional<CloudOwnedShare>> RemoteOwnedShareRepository::fetchOwnedShare(QString id)
 {
-    return share_table::fetchRow<CloudOwnedShare>(m_backend, m_runner, kTable, std::move(id),
-        QStringLiteral("fetchOwnedShare"), QStringLiteral("Failed to fetch owned share"), shareOf);
+    return share_table::fetchRow<CloudOwnedShare>(m_backend, m_runner, kOwnedSharesTable,
+        std::move(id), QStringLiteral("fetchOwnedShare"),
+        QStringLiteral("Failed to fetch owned share"), shareOf);
 }
 
 Task<std::vector<RemoteOwnedShareMetadata>> RemoteOwnedShareRepository::fetchOwnedShareMetadata(
     QString userId)
 {
-    return share_table::fetchSummaries<RemoteOwnedShareMetadata>(m_backend, m_runner, kTable,
-        std::move(userId), QStringLiteral("fetchOwnedShareMetadata"),
+    return share_table::fetchSummaries<RemoteOwnedShareMetadata>(m_backend, m_runner,
+        kOwnedSharesTable, std::move(userId), QStringLiteral("fetchOwnedShareMetadata"),
         QStringLiteral("Owned share metadata fetch timed out"),
         QStringLiteral("Failed to fetch owned share metadata"), summaryOf);
 }
@@ -126,7 +128,7 @@ Task<void> RemoteOwnedShareRepository::updateSyncMetadata(QString id, QString ch
     return share_table::writeRows(
         m_backend, m_runner,
         [id, values](const BackendClient& client) {
-            RestQuery query = client.from(kTable.name);
+            RestQuery query = client.from(kOwnedSharesTable.name);
             query.update(values).eq(QStringLiteral("id"), id.toStdString()).returning();
             return query;
         },

@@ -10,21 +10,21 @@ using namespace remote_row_parsing;
 
 namespace {
 
-const share_table::Table kTable { QStringLiteral("user_received_shares"),
+const share_table::Table kReceivedSharesTable { QStringLiteral("user_received_shares"),
     QStringLiteral("id, user_id, share_id, encrypted_share_key, share_key_nonce, "
                    "cached_strategy_id, last_known_checksum, last_synced_at, import_type, "
                    "imported_at, created_at, encryption_version"),
     QStringLiteral("id, share_id, last_known_checksum"),
     "user_received_shares_user_id_share_id_key" };
 
-CloudReceivedShare shareOf(Json row)
+CloudReceivedShare receivedShareOf(Json row)
 {
     for (const char* column : { "encrypted_share_key", "share_key_nonce" })
         row[column] = bytesToBase64(row[column]).toStdString();
     return CloudReceivedShare::fromJson(row);
 }
 
-RemoteReceivedShareMetadata summaryOf(const Json& row)
+RemoteReceivedShareMetadata receivedSummaryOf(const Json& row)
 {
     return { .id = requiredText(row, "id"),
         .shareId = requiredText(row, "share_id"),
@@ -43,24 +43,25 @@ RemoteReceivedShareRepository::RemoteReceivedShareRepository(
 Task<std::optional<CloudReceivedShare>> RemoteReceivedShareRepository::fetchReceivedShare(
     QString id)
 {
-    return share_table::fetchRow<CloudReceivedShare>(m_backend, m_runner, kTable, std::move(id),
-        QStringLiteral("fetchReceivedShare"), QStringLiteral("Failed to fetch received share"),
-        shareOf);
+    return share_table::fetchRow<CloudReceivedShare>(m_backend, m_runner, kReceivedSharesTable,
+        std::move(id), QStringLiteral("fetchReceivedShare"),
+        QStringLiteral("Failed to fetch received share"), receivedShareOf);
 }
 
 Task<std::vector<RemoteReceivedShareMetadata>>
 RemoteReceivedShareRepository::fetchReceivedShareMetadata(QString userId)
 {
-    return share_table::fetchSummaries<RemoteReceivedShareMetadata>(m_backend, m_runner, kTable,
-        std::move(userId), QStringLiteral("fetchReceivedShareMetadata"),
+    return share_table::fetchSummaries<RemoteReceivedShareMetadata>(m_backend, m_runner,
+        kReceivedSharesTable, std::move(userId), QStringLiteral("fetchReceivedShareMetadata"),
         QStringLiteral("Received share metadata fetch timed out"),
-        QStringLiteral("Failed to fetch received share metadata"), summaryOf);
+        QStringLiteral("Failed to fetch received share metadata"), receivedSummaryOf);
 }
 
 Task<void> RemoteReceivedShareRepository::uploadReceivedShare(CloudReceivedShare share)
 {
-    return share_table::insertRow(m_backend, m_runner, kTable, share.toJson(), share.userId,
-        QStringLiteral("uploadReceivedShare"), QStringLiteral("Share already imported by user"),
+    return share_table::insertRow(m_backend, m_runner, kReceivedSharesTable, share.toJson(),
+        share.userId, QStringLiteral("uploadReceivedShare"),
+        QStringLiteral("Share already imported by user"),
         QStringLiteral("Failed to upload received share"));
 }
 
@@ -69,7 +70,7 @@ Task<void> RemoteReceivedShareRepository::deleteReceivedShare(QString id)
     return share_table::writeRows(
         m_backend, m_runner,
         [id](const BackendClient& client) {
-            RestQuery query = client.from(kTable.name);
+            RestQuery query = client.from(kReceivedSharesTable.name);
             query.remove().eq(QStringLiteral("id"), id.toStdString());
             return query;
         },

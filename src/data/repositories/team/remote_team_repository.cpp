@@ -16,11 +16,6 @@ namespace velmora {
 
 namespace {
 
-Json text(const QString& value)
-{
-    return toJson(value);
-}
-
 // One row of a failure table: when the error's text contains `marker` (none: any text), the
 // exception below is raised.
 struct FailureRule {
@@ -124,7 +119,7 @@ Task<std::optional<Team>> RemoteTeamRepository::getTeamChecked(QString teamId)
         [client, teamId] {
             return client->from(QStringLiteral("teams"))
                 .select()
-                .eq(QStringLiteral("id"), text(teamId))
+                .eq(QStringLiteral("id"), toJson(teamId))
                 .maybeSingle();
         },
         QStringLiteral("getTeam"));
@@ -155,7 +150,7 @@ Task<std::vector<Team>> RemoteTeamRepository::getUserTeamsChecked()
         [client, user] {
             RestQuery query = client->from(QStringLiteral("team_members"));
             query.select(QStringLiteral("team_id, teams(*)"))
-                .eq(QStringLiteral("user_id"), text(user))
+                .eq(QStringLiteral("user_id"), toJson(user))
                 .eq(QStringLiteral("status"), "active");
             return restRows(std::move(query));
         },
@@ -186,9 +181,9 @@ Task<Team> RemoteTeamRepository::createTeam(
         const BackendClient* client = m_backend.client;
         const QString user = *userId;
         Json teamRow = Json::object();
-        teamRow["owner_id"] = text(user);
-        teamRow["encrypted_name"] = text(encryptedName);
-        teamRow["name_nonce"] = text(nameNonce);
+        teamRow["owner_id"] = toJson(user);
+        teamRow["encrypted_name"] = toJson(encryptedName);
+        teamRow["name_nonce"] = toJson(nameNonce);
         Task<Json> step7 = run(
             [client, teamRow] {
                 RestQuery query = client->from(QStringLiteral("teams"));
@@ -201,14 +196,14 @@ Task<Team> RemoteTeamRepository::createTeam(
         std::exception_ptr seeding;
         try {
             Json member = Json::object();
-            member["team_id"] = text(teamId);
-            member["user_id"] = text(user);
+            member["team_id"] = toJson(teamId);
+            member["user_id"] = toJson(user);
             member["role"] = "owner";
             member["status"] = "active";
-            member["public_key"] = text(ownerPublicKey);
+            member["public_key"] = toJson(ownerPublicKey);
             member["public_key_algorithm"] = "X25519";
             member["gsk_version"] = 1;
-            member["joined_at"] = text(DateTime::nowUtc().toIso8601());
+            member["joined_at"] = toJson(DateTime::nowUtc().toIso8601());
             Task<Json> step8 = run(
                 [client, member] {
                     RestQuery query = client->from(QStringLiteral("team_members"));
@@ -218,8 +213,8 @@ Task<Team> RemoteTeamRepository::createTeam(
                 QStringLiteral("createTeam.insertOwnerMember"), true);
             co_await step8;
             Json audit = Json::object();
-            audit["team_id"] = text(teamId);
-            audit["actor_id"] = text(user);
+            audit["team_id"] = toJson(teamId);
+            audit["actor_id"] = toJson(user);
             audit["action"] = "team_created";
             audit["details"] = Json::object();
             Task<Json> step9 = run(
@@ -262,7 +257,7 @@ Task<void> RemoteTeamRepository::updateTeam(QString teamId, std::optional<bool> 
     Task<Json> step11 = run(
         [client, teamId, changes] {
             RestQuery query = client->from(QStringLiteral("teams"));
-            query.update(changes).eq(QStringLiteral("id"), text(teamId));
+            query.update(changes).eq(QStringLiteral("id"), toJson(teamId));
             return restRows(std::move(query));
         },
         QStringLiteral("updateTeam"));
@@ -278,7 +273,7 @@ Task<std::vector<TeamMember>> RemoteTeamRepository::readMembers(QString teamId)
         [client, teamId] {
             RestQuery query = client->from(QStringLiteral("team_members"));
             query.select()
-                .eq(QStringLiteral("team_id"), text(teamId))
+                .eq(QStringLiteral("team_id"), toJson(teamId))
                 .neq(QStringLiteral("status"), "removed")
                 .order(QStringLiteral("joined_at"), true);
             return restRows(std::move(query));
@@ -301,7 +296,7 @@ Task<std::vector<TeamMember>> RemoteTeamRepository::withNames(
     try {
         const BackendClient* client = m_backend.client;
         Json params = Json::object();
-        params["p_team_id"] = text(teamId);
+        params["p_team_id"] = toJson(teamId);
         Task<Json> step13 = run(
             [client, params] {
                 return client->rpc(QStringLiteral("get_team_member_names"), params);
@@ -364,8 +359,8 @@ Task<std::optional<TeamMember>> RemoteTeamRepository::getMemberChecked(
         [client, teamId, userId] {
             RestQuery query = client->from(QStringLiteral("team_members"));
             query.select()
-                .eq(QStringLiteral("team_id"), text(teamId))
-                .eq(QStringLiteral("user_id"), text(userId));
+                .eq(QStringLiteral("team_id"), toJson(teamId))
+                .eq(QStringLiteral("user_id"), toJson(userId));
             return query.maybeSingle();
         },
         QStringLiteral("getMember"));
@@ -389,9 +384,9 @@ Task<void> RemoteTeamRepository::updateMemberRole(QString teamId, QString userId
 {
     const BackendClient* client = m_backend.client;
     Json params = Json::object();
-    params["p_team_id"] = text(teamId);
-    params["p_user_id"] = text(userId);
-    params["p_new_role"] = text(enumName(role));
+    params["p_team_id"] = toJson(teamId);
+    params["p_user_id"] = toJson(userId);
+    params["p_new_role"] = toJson(enumName(role));
     Task<Json> step20
         = run([client, params] { return client->rpc(QStringLiteral("set_member_role"), params); },
             QStringLiteral("updateMemberRole"));
@@ -405,8 +400,8 @@ Task<Json> RemoteTeamRepository::removeMember(QString teamId, QString userId)
     try {
         const BackendClient* client = m_backend.client;
         Json params = Json::object();
-        params["p_team_id"] = text(teamId);
-        params["p_user_id"] = text(userId);
+        params["p_team_id"] = toJson(teamId);
+        params["p_user_id"] = toJson(userId);
         Task<Json> step21 = run(
             [client, params] { return client->rpc(QStringLiteral("remove_team_member"), params); },
             QStringLiteral("removeMember"));
@@ -450,7 +445,7 @@ Task<void> callMapped(const RemoteTeamRepository& repository, const char* functi
 Json teamParams(const QString& teamId)
 {
     Json params = Json::object();
-    params["p_team_id"] = text(teamId);
+    params["p_team_id"] = toJson(teamId);
     return params;
 }
 
@@ -459,7 +454,7 @@ Json teamParams(const QString& teamId)
 Task<void> RemoteTeamRepository::transferOwnership(QString teamId, QString newOwnerId)
 {
     Json params = teamParams(teamId);
-    params["p_new_owner_id"] = text(newOwnerId);
+    params["p_new_owner_id"] = toJson(newOwnerId);
     const std::vector<FailureRule> rules { refusedOwner("transfer_ownership"),
         denied("Insufficient permissions", "Only the owner can transfer ownership",
             "transfer_ownership", "insufficient_permissions"),
@@ -486,7 +481,7 @@ Task<void> RemoteTeamRepository::deleteTeam(QString teamId)
     Task<Json> deleting = run(
         [client, teamId] {
             RestQuery query = client->from(QStringLiteral("teams"));
-            query.remove().eq(QStringLiteral("id"), text(teamId));
+            query.remove().eq(QStringLiteral("id"), toJson(teamId));
             return restRows(std::move(query));
         },
         QStringLiteral("createTeam.rollback"), true);
@@ -525,7 +520,7 @@ Task<std::optional<Json>> RemoteTeamRepository::fetchUserEncryptedTeamKeys(QStri
         [client, userId] {
             RestQuery query = client->from(QStringLiteral("user_encryption"));
             query.select(QStringLiteral("encrypted_team_keys, team_keys_nonce"))
-                .eq(QStringLiteral("user_id"), text(userId));
+                .eq(QStringLiteral("user_id"), toJson(userId));
             return query.maybeSingle();
         },
         QStringLiteral("team.fetchUserEncryptedTeamKeys"));
@@ -541,8 +536,8 @@ Task<std::optional<Json>> RemoteTeamRepository::fetchNotificationPrefs(
         [client, teamId, userId] {
             RestQuery query = client->from(QStringLiteral("team_notification_prefs"));
             query.select()
-                .eq(QStringLiteral("team_id"), text(teamId))
-                .eq(QStringLiteral("user_id"), text(userId));
+                .eq(QStringLiteral("team_id"), toJson(teamId))
+                .eq(QStringLiteral("user_id"), toJson(userId));
             return query.maybeSingle();
         },
         QStringLiteral("team.fetchNotificationPrefs"));
@@ -629,7 +624,7 @@ Task<void> RemoteTeamRepository::updateWhere(
     Task<Json> writing = run(
         [client, table, changes, idColumn, id] {
             RestQuery query = client->from(table);
-            query.update(changes).eq(idColumn, text(id));
+            query.update(changes).eq(idColumn, toJson(id));
             return restRows(std::move(query));
         },
         std::move(label), upload);
@@ -657,7 +652,7 @@ Task<void> RemoteTeamRepository::deleteWhere(
 Task<Json> RemoteTeamRepository::fetchTeamStrategyListRows(QString teamId)
 {
     return selectRows(QStringLiteral("team_strategies"),
-        { { QStringLiteral("team_id"), text(teamId) } },
+        { { QStringLiteral("team_id"), toJson(teamId) } },
         std::pair(QStringLiteral("shared_at"), false), true,
         QStringLiteral("team.fetchTeamStrategyListRows"));
 }
@@ -665,7 +660,7 @@ Task<Json> RemoteTeamRepository::fetchTeamStrategyListRows(QString teamId)
 Task<Json> RemoteTeamRepository::fetchTeamStrategyRows(QString teamId)
 {
     return selectRows(QStringLiteral("team_strategies"),
-        { { QStringLiteral("team_id"), text(teamId) } }, std::nullopt, true,
+        { { QStringLiteral("team_id"), toJson(teamId) } }, std::nullopt, true,
         QStringLiteral("team.fetchTeamStrategyRows"));
 }
 
@@ -685,7 +680,7 @@ Task<void> RemoteTeamRepository::archiveTeamStrategy(QString id)
 {
     Json changes = Json::object();
     changes["status"] = "archived";
-    changes["updated_at"] = text(nowText());
+    changes["updated_at"] = toJson(nowText());
     return updateWhere(QStringLiteral("team_strategies"), std::move(changes), QStringLiteral("id"),
         std::move(id), QStringLiteral("team.archiveTeamStrategy"));
 }
@@ -700,14 +695,14 @@ Task<void> RemoteTeamRepository::unarchiveTeamStrategy(QString id)
 
 Task<void> RemoteTeamRepository::deleteTeamStrategy(QString id)
 {
-    return deleteWhere(QStringLiteral("team_strategies"), { { QStringLiteral("id"), text(id) } },
+    return deleteWhere(QStringLiteral("team_strategies"), { { QStringLiteral("id"), toJson(id) } },
         QStringLiteral("team.deleteTeamStrategy"));
 }
 
 Task<void> RemoteTeamRepository::setTeamStrategyFolder(QString id, std::optional<QString> folderId)
 {
     Json changes = Json::object();
-    changes["folder_id"] = folderId ? text(*folderId) : Json();
+    changes["folder_id"] = folderId ? toJson(*folderId) : Json();
     return updateWhere(QStringLiteral("team_strategies"), std::move(changes), QStringLiteral("id"),
         std::move(id), QStringLiteral("setTeamStrategyFolder"), false);
 }
@@ -721,7 +716,7 @@ Task<RemoteTeamRepository::TeamFoldersRow> RemoteTeamRepository::fetchTeamFolder
         [client, teamId] {
             RestQuery query = client->from(QStringLiteral("teams"));
             query.select(QStringLiteral("encrypted_folders, folders_nonce, folders_version"))
-                .eq(QStringLiteral("id"), text(teamId));
+                .eq(QStringLiteral("id"), toJson(teamId));
             return query.maybeSingle();
         },
         QStringLiteral("fetchTeamFolders"));
@@ -748,10 +743,10 @@ Task<int64_t> RemoteTeamRepository::updateTeamFolders(
 {
     const BackendClient* client = m_backend.client;
     Json params = Json::object();
-    params["p_team_id"] = text(teamId);
+    params["p_team_id"] = toJson(teamId);
     params["p_expected_version"] = expectedVersion;
-    params["p_encrypted_folders"] = text(encryptedFolders);
-    params["p_folders_nonce"] = text(foldersNonce);
+    params["p_encrypted_folders"] = toJson(encryptedFolders);
+    params["p_folders_nonce"] = toJson(foldersNonce);
     Task<Json> calling = run(
         [client, params] { return client->rpc(QStringLiteral("update_team_folders"), params); },
         QStringLiteral("updateTeamFolders"));
@@ -767,7 +762,7 @@ Task<int64_t> RemoteTeamRepository::updateTeamFolders(
 Task<Json> RemoteTeamRepository::fetchTrainingPlanRows(QString teamId)
 {
     return selectRows(QStringLiteral("team_training_plans"),
-        { { QStringLiteral("team_id"), text(teamId) } },
+        { { QStringLiteral("team_id"), toJson(teamId) } },
         std::pair(QStringLiteral("scheduled_at"), true), true,
         QStringLiteral("team.fetchTrainingPlanRows"));
 }
@@ -782,7 +777,7 @@ Task<void> RemoteTeamRepository::archiveTrainingPlan(QString id)
 {
     Json changes = Json::object();
     changes["status"] = "archived";
-    changes["updated_at"] = text(nowText());
+    changes["updated_at"] = toJson(nowText());
     return updateWhere(QStringLiteral("team_training_plans"), std::move(changes),
         QStringLiteral("id"), std::move(id), QStringLiteral("team.archiveTrainingPlan"));
 }
@@ -790,7 +785,7 @@ Task<void> RemoteTeamRepository::archiveTrainingPlan(QString id)
 Task<void> RemoteTeamRepository::deleteTrainingPlan(QString id)
 {
     return deleteWhere(QStringLiteral("team_training_plans"),
-        { { QStringLiteral("id"), text(id) } }, QStringLiteral("team.deleteTrainingPlan"));
+        { { QStringLiteral("id"), toJson(id) } }, QStringLiteral("team.deleteTrainingPlan"));
 }
 
 Task<void> RemoteTeamRepository::insertPlanReminder(Json row)
@@ -802,7 +797,7 @@ Task<void> RemoteTeamRepository::insertPlanReminder(Json row)
 Task<void> RemoteTeamRepository::cancelPlanReminder(QString reminderId)
 {
     Json changes = Json::object();
-    changes["canceled_at"] = text(nowText());
+    changes["canceled_at"] = toJson(nowText());
     return updateWhere(QStringLiteral("team_plan_reminders"), std::move(changes),
         QStringLiteral("id"), std::move(reminderId), QStringLiteral("team.cancelPlanReminder"));
 }
@@ -814,7 +809,7 @@ Task<Json> RemoteTeamRepository::fetchPlanReminders(QString planId)
         [client, planId] {
             RestQuery query = client->from(QStringLiteral("team_plan_reminders"));
             query.select()
-                .eq(QStringLiteral("plan_id"), text(planId))
+                .eq(QStringLiteral("plan_id"), toJson(planId))
                 .is(QStringLiteral("fired_at"), Json())
                 .is(QStringLiteral("canceled_at"), Json())
                 .order(QStringLiteral("remind_at"), true);
@@ -834,7 +829,7 @@ Task<Json> RemoteTeamRepository::fetchTeamPlanProgress(QString planId)
 {
     const BackendClient* client = m_backend.client;
     Json params = Json::object();
-    params["p_plan_id"] = text(planId);
+    params["p_plan_id"] = toJson(planId);
     Task<Json> calling = run(
         [client, params] { return client->rpc(QStringLiteral("get_team_plan_progress"), params); },
         QStringLiteral("team.fetchTeamPlanProgress"));
@@ -846,7 +841,7 @@ Task<Json> RemoteTeamRepository::fetchTeamPlanReadiness(QString planId)
 {
     const BackendClient* client = m_backend.client;
     Json params = Json::object();
-    params["p_plan_id"] = text(planId);
+    params["p_plan_id"] = toJson(planId);
     Task<Json> calling = run(
         [client, params] { return client->rpc(QStringLiteral("get_team_plan_readiness"), params); },
         QStringLiteral("team.fetchTeamPlanReadiness"));
@@ -865,7 +860,7 @@ Task<void> RemoteTeamRepository::insertExerciseResult(Json row)
 Task<Json> RemoteTeamRepository::fetchMemberPositionRows(QString teamId)
 {
     return selectRows(QStringLiteral("team_member_positions"),
-        { { QStringLiteral("team_id"), text(teamId) } }, std::nullopt, false,
+        { { QStringLiteral("team_id"), toJson(teamId) } }, std::nullopt, false,
         QStringLiteral("team.fetchMemberPositionRows"));
 }
 
@@ -878,8 +873,8 @@ Task<void> RemoteTeamRepository::upsertMemberPosition(Json row)
 Task<void> RemoteTeamRepository::deleteMemberPosition(QString teamId, QString userId)
 {
     return deleteWhere(QStringLiteral("team_member_positions"),
-        { { QStringLiteral("team_id"), text(teamId) },
-            { QStringLiteral("user_id"), text(userId) } },
+        { { QStringLiteral("team_id"), toJson(teamId) },
+            { QStringLiteral("user_id"), toJson(userId) } },
         QStringLiteral("team.deleteMemberPosition"));
 }
 
@@ -888,7 +883,7 @@ Task<void> RemoteTeamRepository::deleteMemberPosition(QString teamId, QString us
 Task<Json> RemoteTeamRepository::fetchThreadRows(QString teamId)
 {
     return selectRows(QStringLiteral("team_threads"),
-        { { QStringLiteral("team_id"), text(teamId) } },
+        { { QStringLiteral("team_id"), toJson(teamId) } },
         std::pair(QStringLiteral("last_message_at"), false), false,
         QStringLiteral("team.fetchThreadRows"));
 }
@@ -900,7 +895,7 @@ Task<OrderedMap<QString, DateTime>> RemoteTeamRepository::fetchThreadReads(QStri
         [client, userId] {
             RestQuery query = client->from(QStringLiteral("team_thread_reads"));
             query.select(QStringLiteral("thread_id, last_read_at"))
-                .eq(QStringLiteral("user_id"), text(userId));
+                .eq(QStringLiteral("user_id"), toJson(userId));
             return restRows(std::move(query));
         },
         QStringLiteral("team.fetchThreadReads"));
@@ -918,7 +913,7 @@ Task<OrderedMap<QString, DateTime>> RemoteTeamRepository::fetchThreadReads(QStri
 Task<Json> RemoteTeamRepository::fetchThreadMessageRows(QString threadId)
 {
     return selectRows(QStringLiteral("team_thread_messages"),
-        { { QStringLiteral("thread_id"), text(threadId) } },
+        { { QStringLiteral("thread_id"), toJson(threadId) } },
         std::pair(QStringLiteral("created_at"), true), false,
         QStringLiteral("team.fetchThreadMessageRows"));
 }
@@ -930,7 +925,7 @@ Task<Json> RemoteTeamRepository::fetchTeamThreadMessageRows(QString teamId)
         [client, teamId] {
             RestQuery query = client->from(QStringLiteral("team_thread_messages"));
             query.select()
-                .eq(QStringLiteral("team_id"), text(teamId))
+                .eq(QStringLiteral("team_id"), toJson(teamId))
                 .is(QStringLiteral("deleted_at"), Json());
             return restRows(std::move(query));
         },
@@ -960,7 +955,7 @@ Task<void> RemoteTeamRepository::insertThreadMessage(Json row)
 Task<void> RemoteTeamRepository::setThreadStatus(QString threadId, QString status)
 {
     Json changes = Json::object();
-    changes["status"] = text(status);
+    changes["status"] = toJson(status);
     return updateWhere(QStringLiteral("team_threads"), std::move(changes), QStringLiteral("id"),
         std::move(threadId), QStringLiteral("team.setThreadStatus"));
 }
@@ -968,9 +963,9 @@ Task<void> RemoteTeamRepository::setThreadStatus(QString threadId, QString statu
 Task<void> RemoteTeamRepository::upsertThreadRead(QString threadId, QString userId)
 {
     Json row = Json::object();
-    row["thread_id"] = text(threadId);
-    row["user_id"] = text(userId);
-    row["last_read_at"] = text(nowText());
+    row["thread_id"] = toJson(threadId);
+    row["user_id"] = toJson(userId);
+    row["last_read_at"] = toJson(nowText());
     return write(QStringLiteral("team_thread_reads"), std::move(row), true,
         QStringLiteral("team.upsertThreadRead"));
 }
@@ -1012,10 +1007,10 @@ Task<void> RemoteTeamRepository::stageMemberEnvelope(
     QString teamId, QString userId, QString ephemeralKey, QString wrapNonce, QString wrappedGsk)
 {
     Json params = teamParams(teamId);
-    params["p_user_id"] = text(userId);
-    params["p_wrapped_gsk"] = text(wrappedGsk);
-    params["p_gsk_wrap_nonce"] = text(wrapNonce);
-    params["p_ephemeral_key"] = text(ephemeralKey);
+    params["p_user_id"] = toJson(userId);
+    params["p_wrapped_gsk"] = toJson(wrappedGsk);
+    params["p_gsk_wrap_nonce"] = toJson(wrapNonce);
+    params["p_ephemeral_key"] = toJson(ephemeralKey);
     Task<Json> calling
         = rotationCall(teamId, "stage_member_envelope", params, "stageMemberEnvelope",
             QStringLiteral("Could not stage envelope for ") + userId + QStringLiteral(": "), true);
@@ -1026,9 +1021,9 @@ Task<void> RemoteTeamRepository::stageStrategyDek(
     QString teamId, QString strategyRowId, QString wrapNonce, QString wrappedDek)
 {
     Json params = teamParams(teamId);
-    params["p_strategy_id"] = text(strategyRowId);
-    params["p_wrapped_dek"] = text(wrappedDek);
-    params["p_dek_wrap_nonce"] = text(wrapNonce);
+    params["p_strategy_id"] = toJson(strategyRowId);
+    params["p_wrapped_dek"] = toJson(wrappedDek);
+    params["p_dek_wrap_nonce"] = toJson(wrapNonce);
     Task<Json> calling = rotationCall(teamId, "stage_strategy_dek", params, "stageStrategyDek",
         QStringLiteral("Could not stage strategy ") + strategyRowId + QStringLiteral(": "), true);
     co_await calling;
@@ -1038,9 +1033,9 @@ Task<void> RemoteTeamRepository::stagePlanPayload(
     QString teamId, QString planId, QString dataNonce, QString encryptedData)
 {
     Json params = teamParams(teamId);
-    params["p_plan_id"] = text(planId);
-    params["p_encrypted_data"] = text(encryptedData);
-    params["p_data_nonce"] = text(dataNonce);
+    params["p_plan_id"] = toJson(planId);
+    params["p_encrypted_data"] = toJson(encryptedData);
+    params["p_data_nonce"] = toJson(dataNonce);
     Task<Json> calling = rotationCall(teamId, "stage_plan_payload", params, "stagePlanPayload",
         QStringLiteral("Could not stage plan ") + planId + QStringLiteral(": "), true);
     co_await calling;
@@ -1050,9 +1045,9 @@ Task<void> RemoteTeamRepository::stagePositionPayload(
     QString teamId, QString userId, QString encryptedPosition, QString positionNonce)
 {
     Json params = teamParams(teamId);
-    params["p_user_id"] = text(userId);
-    params["p_encrypted_position"] = text(encryptedPosition);
-    params["p_position_nonce"] = text(positionNonce);
+    params["p_user_id"] = toJson(userId);
+    params["p_encrypted_position"] = toJson(encryptedPosition);
+    params["p_position_nonce"] = toJson(positionNonce);
     Task<Json> calling
         = rotationCall(teamId, "stage_position_payload", params, "stagePositionPayload",
             QStringLiteral("Could not stage positions for ") + userId + QStringLiteral(": "), true);
@@ -1083,12 +1078,12 @@ Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
 {
     Json params = teamParams(teamId);
     params["p_new_version"] = newVersion;
-    params["p_encrypted_name"] = text(encryptedName);
-    params["p_name_nonce"] = text(nameNonce);
+    params["p_encrypted_name"] = toJson(encryptedName);
+    params["p_name_nonce"] = toJson(nameNonce);
     if (encryptedFolders)
-        params["p_encrypted_folders"] = text(*encryptedFolders);
+        params["p_encrypted_folders"] = toJson(*encryptedFolders);
     if (foldersNonce)
-        params["p_folders_nonce"] = text(*foldersNonce);
+        params["p_folders_nonce"] = toJson(*foldersNonce);
     Task<Json> calling = rotationCall(teamId, "complete_gsk_rotation", params,
         "completeGskRotation", QStringLiteral("Could not complete GSK rotation: "), false);
     const Json result = co_await calling;

@@ -9,6 +9,7 @@
 #include "core/platform/local_authentication.h"
 #include "core/platform/secure_storage.h"
 #include "core/text.h"
+#include "data/data_helpers.h"
 #include "data/services/auth/biometric_service.h"
 #include "data/services/auth/password_validation_service.h"
 #include "data/services/backend/backend_client.h"
@@ -51,11 +52,6 @@ const QString kSignInColumns = QStringLiteral(
     } catch (...) {
         throw AuthenticationException(generic, { .cause = ErrorCause::of(failure) });
     }
-}
-
-QString base64Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 Json metadataOf(const std::optional<QString>& displayName, const std::optional<QString>& handle)

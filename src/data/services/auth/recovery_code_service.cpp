@@ -15,7 +15,7 @@ namespace velmora {
 
 namespace {
 
-const QString kTable = QStringLiteral("recovery_codes");
+const QString kRecoveryCodesTable = QStringLiteral("recovery_codes");
 const RunOptions kUpload { .direction = QStringLiteral("upload") };
 
 // Three steps back from a byte column written as base64 text: PostgreSQL's hex, the bytes as
@@ -160,7 +160,7 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
         }
         BackendClient* client = &m_client;
         Task<RestResult> pending1 = run<RestResult>(
-            [client, rows] { return client->from(kTable).insert(rows).execute(); },
+            [client, rows] { return client->from(kRecoveryCodesTable).insert(rows).execute(); },
             QStringLiteral("recovery.generateBatch"), kUpload);
         co_await pending1;
     } catch (...) {
@@ -190,7 +190,7 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
     // The new set exists before the old rows go, so a failed creation leaves the old codes.
     Task<RestResult> listing = run<RestResult>(
         [client, userId] {
-            return client->from(kTable)
+            return client->from(kRecoveryCodesTable)
                 .select(QStringLiteral("id"))
                 .eq(QStringLiteral("user_id"), userId.toStdString())
                 .execute();
@@ -207,7 +207,7 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
     if (!oldIds.empty()) {
         Task<RestResult> pending2 = run<RestResult>(
             [client, userId, oldIds] {
-                return client->from(kTable)
+                return client->from(kRecoveryCodesTable)
                     .remove()
                     .eq(QStringLiteral("user_id"), userId.toStdString())
                     .in(QStringLiteral("id"), oldIds)
@@ -236,7 +236,7 @@ Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
         const std::string hash = CryptoService::sha256HashString(normalized).toStdString();
         Task<Json> pending3 = run<Json>(
             [client, userId, hash] {
-                return client->from(kTable)
+                return client->from(kRecoveryCodesTable)
                     .select()
                     .eq(QStringLiteral("user_id"), userId.toStdString())
                     .eq(QStringLiteral("code_hash"), hash)
@@ -272,7 +272,7 @@ Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
                     { "encrypted_dek_recovery", "" }, { "recovery_nonce", "" } };
                 Task<RestResult> pending4 = run<RestResult>(
                     [client, id, used] {
-                        return client->from(kTable)
+                        return client->from(kRecoveryCodesTable)
                             .update(used)
                             .eq(QStringLiteral("id"), id)
                             .execute();
@@ -308,9 +308,9 @@ Task<RecoveryCode> RecoveryCodeService::replenishOneCode(QByteArray dek, QString
     try {
         const Json row = codeRow(userId, code, m_crypto->encryptNow(dek, key, false));
         BackendClient* client = &m_client;
-        Task<RestResult> pending5
-            = run<RestResult>([client, row] { return client->from(kTable).insert(row).execute(); },
-                QStringLiteral("recovery.replenishCode"), kUpload);
+        Task<RestResult> pending5 = run<RestResult>(
+            [client, row] { return client->from(kRecoveryCodesTable).insert(row).execute(); },
+            QStringLiteral("recovery.replenishCode"), kUpload);
         co_await pending5;
     } catch (...) {
         failure = std::current_exception();
@@ -331,7 +331,7 @@ Task<int> RecoveryCodeService::getRemainingCodeCount()
     BackendClient* client = &m_client;
     Task<RestResult> pending6 = run<RestResult>(
         [client, userId] {
-            return client->from(kTable)
+            return client->from(kRecoveryCodesTable)
                 .select(QStringLiteral("id"))
                 .eq(QStringLiteral("user_id"), userId.toStdString())
                 .is(QStringLiteral("used_at"), nullptr)

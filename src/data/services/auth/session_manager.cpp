@@ -12,7 +12,7 @@ namespace velmora {
 
 namespace {
 
-const QString kTable = QStringLiteral("device_sessions");
+const QString kSessionsTable = QStringLiteral("device_sessions");
 const QString kDeviceType = QStringLiteral("windows");
 
 Scheduler::Microseconds schedulerNow()
@@ -123,7 +123,7 @@ Task<void> SessionManager::registerDevice(
         BackendClient* client = &m_client;
         Task<RestResult> pending1 = run<RestResult>(
             [client, row] {
-                return client->from(kTable)
+                return client->from(kSessionsTable)
                     .upsert(row, QStringLiteral("user_id,device_id"))
                     .execute();
             },
@@ -207,7 +207,7 @@ Task<SessionStatus> SessionManager::queryStatus()
     const QString deviceId = m_deviceId;
     Task<Json> pending3 = run<Json>(
         [client, deviceId, userId] {
-            return client->from(kTable)
+            return client->from(kSessionsTable)
                 .select(QStringLiteral("status"))
                 .eq(QStringLiteral("device_id"), deviceId.toStdString())
                 .eq(QStringLiteral("user_id"), userId.toStdString())
@@ -236,7 +236,7 @@ Task<std::vector<Json>> SessionManager::getDevices()
     BackendClient* client = &m_client;
     Task<RestResult> pending4 = run<RestResult>(
         [client, userId] {
-            return client->from(kTable)
+            return client->from(kSessionsTable)
                 .select()
                 .eq(QStringLiteral("user_id"), userId.toStdString())
                 .order(QStringLiteral("last_active_at"), false)
@@ -262,7 +262,7 @@ Task<void> SessionManager::revokeDevice(QString deviceId)
         { "revoked_by_device_id", m_deviceId.toStdString() } };
     Task<RestResult> pending5 = run<RestResult>(
         [client, userId, deviceId, values] {
-            return client->from(kTable)
+            return client->from(kSessionsTable)
                 .update(values)
                 .eq(QStringLiteral("user_id"), userId.toStdString())
                 .eq(QStringLiteral("device_id"), deviceId.toStdString())
@@ -345,7 +345,7 @@ void SessionManager::subscribeToSessionChanges()
     }
     m_channel = m_realtime->channel(QStringLiteral("device_sessions:") + userId);
     const std::weak_ptr<bool> alive = m_alive;
-    m_channel->onPostgresChanges(QStringLiteral("UPDATE"), kTable,
+    m_channel->onPostgresChanges(QStringLiteral("UPDATE"), kSessionsTable,
         QStringLiteral("device_id=eq.") + m_deviceId, [this, alive](const Json& change) {
             if (alive.expired()) {
                 return;

@@ -22,10 +22,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kKeyBytes = 32;
-constexpr int kNonceBytes = 12;
-constexpr int kTagBytes = 16;
-
 const QString kAuthFailure
     = QStringLiteral("Decryption failed: authentication error (wrong key or corrupted data)");
 

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/platform_errors.h"
+#include "data/data_helpers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,14 +11,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr qsizetype kNonceBytes = 12;
-constexpr qsizetype kTagBytes = 16;
-
-QString base64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
 
 QByteArray fromBase64Strict(const QString& text, const char* what)
 {
@@ -42,8 +35,8 @@ QString requireText(const nlohmann::ordered_json& json, const char* key)
 
 nlohmann::ordered_json EncryptedData::toJson() const
 {
-    return nlohmann::ordered_json { { "ciphertext", base64(ciphertext).toStdString() },
-        { "nonce", base64(nonce).toStdString() }, { "tag", base64(tag).toStdString() },
+    return nlohmann::ordered_json { { "ciphertext", base64Text(ciphertext).toStdString() },
+        { "nonce", base64Text(nonce).toStdString() }, { "tag", base64Text(tag).toStdString() },
         { "algorithm", algorithm.toStdString() }, { "version", version } };
 }
 
@@ -67,12 +60,12 @@ EncryptedData EncryptedData::fromJson(const nlohmann::ordered_json& json)
 
 QString EncryptedData::packBase64() const
 {
-    return base64(ciphertext + tag);
+    return base64Text(ciphertext + tag);
 }
 
 QString EncryptedData::nonceBase64() const
 {
-    return base64(nonce);
+    return base64Text(nonce);
 }
 
 EncryptedData EncryptedData::unpackBase64(

@@ -9,6 +9,11 @@
 
 namespace velmora {
 
+// AES-256-GCM's sizes in bytes: the key, the nonce and the tag.
+inline constexpr qsizetype kKeyBytes = 32;
+inline constexpr qsizetype kNonceBytes = 12;
+inline constexpr qsizetype kTagBytes = 16;
+
 // The encrypted envelope of every AES-256-GCM value the system stores or sends. Version 1: the
 // plaintext was encrypted unchanged; version 2: it was a zlib stream (level 9) before. An
 // immutable value.

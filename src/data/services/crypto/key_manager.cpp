@@ -6,6 +6,7 @@
 #include "core/errors/security_exceptions.h"
 #include "core/platform/secure_storage.h"
 #include "core/platform_errors.h"
+#include "data/data_helpers.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 
@@ -14,9 +15,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr qsizetype kTagBytes = 16;
-constexpr qsizetype kKeyBytes = 32;
 
 DekException dekError(
     const QString& message, const char* operation, std::optional<ErrorCause> cause = {})
@@ -37,11 +35,6 @@ const QString kConvenienceStale = QStringLiteral("convenience_stale_");
 const QString kBiometricOffered = QStringLiteral("biometric_offered_");
 const QString kRecoveryDek = QStringLiteral("device_recovery_encrypted_dek_");
 const QString kRecoveryNonce = QStringLiteral("device_recovery_nonce_");
-
-QString base64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
 
 // Base64 text that must decode: a damaged entry is refused rather than read as other bytes.
 QByteArray fromBase64Strict(const QString& text)
@@ -91,12 +84,12 @@ const QString kGskPrefix = QStringLiteral("gsk_");
 // version (the team code reads exactly these).
 Json storedTeamEnvelope(const EncryptedData& sealed)
 {
-    return Json { { "ciphertext", base64(sealed.ciphertext).toStdString() },
-        { "nonce", base64(sealed.nonce).toStdString() },
-        { "tag", base64(sealed.tag).toStdString() } };
+    return Json { { "ciphertext", base64Text(sealed.ciphertext).toStdString() },
+        { "nonce", base64Text(sealed.nonce).toStdString() },
+        { "tag", base64Text(sealed.tag).toStdString() } };
 }
 
-std::string requireText(const Json& entry, const char* key)
+std::string requireEntryText(const Json& entry, const char* key)
 {
     if (!entry.is_object() || !entry.contains(key) || !entry[key].is_string()) {
         throw FormatError(
@@ -314,14 +307,14 @@ Task<void> KeyManager::setupConvenienceKey(QByteArray mek)
             throw SecureStorageException(
                 QStringLiteral("Cannot set up convenience key: not authenticated"));
         }
-        const QString keyText = base64(key);
+        const QString keyText = base64Text(key);
         m_crypto->secureWipe(key);
         Task<void> first = storage().write(kConvenienceKey + userId, keyText);
         co_await first;
         Task<void> second
-            = storage().write(kCachedMek + userId, base64(sealed.ciphertext + sealed.tag));
+            = storage().write(kCachedMek + userId, base64Text(sealed.ciphertext + sealed.tag));
         co_await second;
-        Task<void> third = storage().write(kCachedMekNonce + userId, base64(sealed.nonce));
+        Task<void> third = storage().write(kCachedMekNonce + userId, base64Text(sealed.nonce));
         co_await third;
     } catch (...) {
         failure = std::current_exception();
@@ -478,13 +471,13 @@ Task<void> KeyManager::setupDeviceRecovery(QByteArray dek, QString deviceId)
         drk = m_crypto->generateKey();
         const EncryptedData sealed = m_crypto->encryptNow(dek, drk, false);
         Task<void> first
-            = storage().write(kRecoveryDek + userId, base64(sealed.ciphertext + sealed.tag));
+            = storage().write(kRecoveryDek + userId, base64Text(sealed.ciphertext + sealed.tag));
         co_await first;
-        Task<void> second = storage().write(kRecoveryNonce + userId, base64(sealed.nonce));
+        Task<void> second = storage().write(kRecoveryNonce + userId, base64Text(sealed.nonce));
         co_await second;
         const Json row { { "user_id", userId.toStdString() },
             { "device_id", deviceId.toStdString() },
-            { "device_recovery_key", base64(drk).toStdString() }, { "device_name", nullptr },
+            { "device_recovery_key", base64Text(drk).toStdString() }, { "device_name", nullptr },
             { "updated_at", DateTime::nowUtc().toIso8601().toStdString() } };
         BackendClient* client = m_client;
         Task<RestResult> uploading = run<RestResult>(
@@ -542,8 +535,8 @@ Task<void> KeyManager::recoverDekFromDevice(QString deviceId, QString saltBase64
         setActiveDek(dek);
         Task<EncryptedDekData> rewrapping = reEncryptDek(newMek);
         const EncryptedDekData rewrapped = co_await rewrapping;
-        Json values { { "encrypted_dek", base64(rewrapped.encryptedDek).toStdString() },
-            { "dek_nonce", base64(rewrapped.nonce).toStdString() } };
+        Json values { { "encrypted_dek", base64Text(rewrapped.encryptedDek).toStdString() },
+            { "dek_nonce", base64Text(rewrapped.nonce).toStdString() } };
         values.update(CryptoService::kdfFields(saltBase64));
         values["updated_at"] = DateTime::nowUtc().toIso8601().toStdString();
         Task<RestResult> updating = run<RestResult>(
@@ -785,10 +778,10 @@ Task<int64_t> KeyManager::restoreTeamKeypairs(QString encryptedTeamKeys, QString
         const Json pairs = payload.value("keypairs", Json::object());
         for (const auto& [teamId, entry] : pairs.items()) {
             QByteArray privateKey
-                = fromBase64Strict(QString::fromStdString(requireText(entry, "private")));
+                = fromBase64Strict(QString::fromStdString(requireEntryText(entry, "private")));
             const EncryptedData sealed = m_crypto->encryptNow(privateKey, dek, false);
             m_crypto->secureWipe(privateKey);
-            const Json stored { { "v", 2 }, { "public", requireText(entry, "public") },
+            const Json stored { { "v", 2 }, { "public", requireEntryText(entry, "public") },
                 { "enc", storedTeamEnvelope(sealed) } };
             const QString id = QString::fromStdString(teamId);
             Task<void> writing
@@ -808,8 +801,8 @@ Task<int64_t> KeyManager::restoreTeamKeypairs(QString encryptedTeamKeys, QString
         for (const auto& [teamId, entry] : payload["gsks"].items()) {
             try {
                 QByteArray gsk
-                    = fromBase64Strict(QString::fromStdString(requireText(entry, "gsk")));
-                const int64_t gskVersion = parseDecimal(requireText(entry, "version"));
+                    = fromBase64Strict(QString::fromStdString(requireEntryText(entry, "gsk")));
+                const int64_t gskVersion = parseDecimal(requireEntryText(entry, "version"));
                 const EncryptedData sealed = m_crypto->encryptNow(gsk, dek, false);
                 m_crypto->secureWipe(gsk);
                 Json stored = storedTeamEnvelope(sealed);

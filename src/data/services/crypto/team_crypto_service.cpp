@@ -1,5 +1,6 @@
 #include "data/services/crypto/team_crypto_service.h"
 
+#include "data/data_helpers.h"
 #include "data/models/team/team_folder_models.h"
 
 #include "core/errors/business_exceptions.h"
@@ -36,18 +37,13 @@ QByteArray requireBase64(const QString& text, const char* what)
     return *bytes;
 }
 
-QString base64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 // The three base64 fields of an envelope, as the secure store keeps them.
 Json envelopeFields(const EncryptedData& sealed)
 {
     Json out = Json::object();
-    out["ciphertext"] = base64(sealed.ciphertext).toStdString();
-    out["nonce"] = base64(sealed.nonce).toStdString();
-    out["tag"] = base64(sealed.tag).toStdString();
+    out["ciphertext"] = base64Text(sealed.ciphertext).toStdString();
+    out["nonce"] = base64Text(sealed.nonce).toStdString();
+    out["tag"] = base64Text(sealed.tag).toStdString();
     return out;
 }
 
@@ -73,15 +69,10 @@ Json parseStored(const QString& text)
     }
 }
 
-QString errorText(std::exception_ptr error)
-{
-    return ErrorCause::of(error).text();
-}
-
 GskRotationException rotationFailure(
     const QString& prefix, std::exception_ptr error, const QString& teamId)
 {
-    return GskRotationException(prefix + errorText(error),
+    return GskRotationException(prefix + causeText(error),
         { .cause = ErrorCause::of(error),
             .teamId = teamId,
             .teamOperation = QStringLiteral("gsk_rotation") });
@@ -151,7 +142,7 @@ QString TeamCryptoService::wrapKeypairPayload(
 
 Task<void> TeamCryptoService::storeTeamKeypair(QString teamId, X25519KeyPair pair)
 {
-    const QString payload = wrapKeypairPayload(pair.privateKey, base64(pair.publicKey));
+    const QString payload = wrapKeypairPayload(pair.privateKey, base64Text(pair.publicKey));
     m_crypto->secureWipe(pair.privateKey);
     Task<void> step1 = writeEntry(kKeypairPrefix + teamId, payload);
     co_await step1;
@@ -201,7 +192,7 @@ Task<std::optional<TeamKeypairTexts>> TeamCryptoService::readKeypairRaw(QString 
                 throw;
             }
             m_crypto->secureWipe(dek);
-            TeamKeypairTexts texts { base64(privateKey), *publicText };
+            TeamKeypairTexts texts { base64Text(privateKey), *publicText };
             m_crypto->secureWipe(privateKey);
             co_return texts;
         } catch (const std::exception&) {
@@ -394,7 +385,7 @@ Task<TeamGskMap> TeamCryptoService::getAllCachedGsksRaw()
         std::optional<CachedGsk> cached = co_await step20;
         if (!cached)
             continue;
-        keys.set(id, TeamGskTexts { base64(cached->gsk), QString::number(cached->version) });
+        keys.set(id, TeamGskTexts { base64Text(cached->gsk), QString::number(cached->version) });
         m_crypto->secureWipe(cached->gsk);
     }
     co_return keys;

@@ -3,6 +3,7 @@
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/error_cause.h"
 #include "core/platform_errors.h"
+#include "core/utf8.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/row_stream.h"
@@ -15,10 +16,7 @@ namespace velmora {
 
 namespace {
 
-const QString kTable = QStringLiteral("device_auth_requests");
-constexpr qsizetype kKeyBytes = 32;
-constexpr qsizetype kNonceBytes = 12;
-constexpr qsizetype kTagBytes = 16;
+const QString kAuthRequestsTable = QStringLiteral("device_auth_requests");
 
 // Overwrites a secret when the step that holds it ends, whichever way.
 class WipeOnExit {
@@ -48,11 +46,6 @@ DeviceAuthorizationException wrapped(const char* message, const char* tag)
     return DeviceAuthorizationException(QString::fromLatin1(message),
         { .cause = ErrorCause::of(std::current_exception()),
             .authMethod = QString::fromLatin1(tag) });
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
 }
 
 QString nowUtcText()
@@ -159,9 +152,9 @@ QByteArray DeviceAuthService::buildKeyPayload(
     Json pairs = Json::object();
     for (const auto& [teamId, pair] : *teamKeypairs) {
         Json halves = Json::object();
-        halves["private"] = utf8(pair.privateKey);
-        halves["public"] = utf8(pair.publicKey);
-        pairs[utf8(teamId)] = std::move(halves);
+        halves["private"] = utf8String(pair.privateKey);
+        halves["public"] = utf8String(pair.publicKey);
+        pairs[utf8String(teamId)] = std::move(halves);
     }
     Json payload = Json::object();
     payload["v"] = 2;
@@ -232,14 +225,16 @@ Task<QrAuthPayload> DeviceAuthService::createAuthRequest()
         const DateTime expiresAt
             = deviceClockNow().addMicroseconds(kRequestLifetimeSeconds * 1'000'000);
         Json row = Json::object();
-        row["user_id"] = utf8(userId);
-        row["temp_public_key"] = utf8(publicText);
-        row["challenge"] = utf8(challenge);
+        row["user_id"] = utf8String(userId);
+        row["temp_public_key"] = utf8String(publicText);
+        row["challenge"] = utf8String(challenge);
         row["status"] = "pending";
-        row["expires_at"] = utf8(expiresAt.toUtc().toIso8601());
+        row["expires_at"] = utf8String(expiresAt.toUtc().toIso8601());
         BackendClient* client = &requireClient(m_client);
         Task<Json> inserting = run<Json>(
-            [client, row] { return client->from(kTable).insert(row).returning().single(); },
+            [client, row] {
+                return client->from(kAuthRequestsTable).insert(row).returning().single();
+            },
             QStringLiteral("deviceAuth.createRequest"), { .direction = QStringLiteral("upload") });
         const Json inserted = co_await inserting;
         const std::optional<QString> id = rowText(inserted, "id");
@@ -265,16 +260,16 @@ Task<QString> DeviceAuthService::submitForApproval(
         m_devicePair = m_crypto->generateX25519KeyPair();
         const QString publicText = QString::fromLatin1(m_devicePair->publicKey.toBase64());
         Json values = Json::object();
-        values["requesting_device_id"] = utf8(requestingDeviceId);
-        values["requesting_device_name"] = utf8(requestingDeviceName);
-        values["requesting_device_public_key"] = utf8(publicText);
+        values["requesting_device_id"] = utf8String(requestingDeviceId);
+        values["requesting_device_name"] = utf8String(requestingDeviceName);
+        values["requesting_device_public_key"] = utf8String(publicText);
         values["status"] = "awaiting_approval";
         BackendClient* client = &requireClient(m_client);
         Task<RestResult> updating = run<RestResult>(
             [client, values, requestId] {
-                return client->from(kTable)
+                return client->from(kAuthRequestsTable)
                     .update(values)
-                    .eq(QStringLiteral("id"), utf8(requestId))
+                    .eq(QStringLiteral("id"), utf8String(requestId))
                     .returning()
                     .execute();
             },
@@ -302,9 +297,9 @@ Task<void> DeviceAuthService::approveRequest(
         BackendClient* client = &requireClient(m_client);
         Task<Json> fetching = run<Json>(
             [client, requestId] {
-                return client->from(kTable)
+                return client->from(kAuthRequestsTable)
                     .select()
-                    .eq(QStringLiteral("id"), utf8(requestId))
+                    .eq(QStringLiteral("id"), utf8String(requestId))
                     .maybeSingle();
             },
             QStringLiteral("deviceAuth.fetchRequest"));
@@ -337,12 +332,12 @@ Task<void> DeviceAuthService::approveRequest(
         values["status"] = "approved";
         values["approving_device_id"]
             = row.contains("approving_device_id") ? row["approving_device_id"] : Json(nullptr);
-        values["completed_at"] = utf8(nowUtcText());
+        values["completed_at"] = utf8String(nowUtcText());
         Task<RestResult> updating = run<RestResult>(
             [client, values, requestId] {
-                return client->from(kTable)
+                return client->from(kAuthRequestsTable)
                     .update(values)
-                    .eq(QStringLiteral("id"), utf8(requestId))
+                    .eq(QStringLiteral("id"), utf8String(requestId))
                     .execute();
             },
             QStringLiteral("deviceAuth.approveRequest"), { .direction = QStringLiteral("upload") });
@@ -365,9 +360,9 @@ Task<DeviceAuthResult> DeviceAuthService::completeAuthorization(
         BackendClient* client = &requireClient(m_client);
         Task<Json> fetching = run<Json>(
             [client, requestId] {
-                return client->from(kTable)
+                return client->from(kAuthRequestsTable)
                     .select()
-                    .eq(QStringLiteral("id"), utf8(requestId))
+                    .eq(QStringLiteral("id"), utf8String(requestId))
                     .maybeSingle();
             },
             QStringLiteral("deviceAuth.fetchApprovedRequest"));
@@ -411,13 +406,13 @@ Task<void> DeviceAuthService::rejectRequest(QString requestId)
     try {
         Json values = Json::object();
         values["status"] = "rejected";
-        values["completed_at"] = utf8(nowUtcText());
+        values["completed_at"] = utf8String(nowUtcText());
         BackendClient* client = &requireClient(m_client);
         Task<RestResult> updating = run<RestResult>(
             [client, values, requestId] {
-                return client->from(kTable)
+                return client->from(kAuthRequestsTable)
                     .update(values)
-                    .eq(QStringLiteral("id"), utf8(requestId))
+                    .eq(QStringLiteral("id"), utf8String(requestId))
                     .execute();
             },
             QStringLiteral("deviceAuth.rejectRequest"), { .direction = QStringLiteral("upload") });
@@ -437,8 +432,8 @@ Subscription DeviceAuthService::watchRows(
 {
     if (!m_client || !m_realtime)
         return {};
-    auto stream = std::make_shared<RowStream>(*m_client, *m_realtime, kTable, QStringLiteral("id"),
-        QStringLiteral("id"), Json(utf8(requestId)));
+    auto stream = std::make_shared<RowStream>(*m_client, *m_realtime, kAuthRequestsTable,
+        QStringLiteral("id"), QStringLiteral("id"), Json(utf8String(requestId)));
     auto listening = std::make_shared<Subscription>(
         stream->listen(std::move(onRows), [onError](std::exception_ptr error) {
             if (onError)

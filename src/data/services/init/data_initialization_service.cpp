@@ -4,6 +4,8 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/secure_storage.h"
 #include "core/platform_errors.h"
+#include "core/utf8.h"
+#include "data/data_helpers.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/box/plan_type_adapters.h"
 #include "data/models/box/team_type_adapters.h"
@@ -17,14 +19,6 @@
 namespace velmora {
 
 namespace {
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-QString errorText()
-{
-    return ErrorCause::of(std::current_exception()).text();
-}
 } // namespace
 
 struct DataInitializationService::Listeners {
@@ -57,8 +51,9 @@ nlohmann::ordered_json DataInitializationResult::toJson() const
         = migrationResult ? migrationResult->toJson() : nlohmann::ordered_json();
     json["integrity_report"]
         = integrityReport ? integrityReport->toJson() : nlohmann::ordered_json();
-    json["error_message"] = errorMessage.isEmpty() ? nlohmann::ordered_json()
-                                                   : nlohmann::ordered_json(utf8(errorMessage));
+    json["error_message"] = errorMessage.isEmpty()
+        ? nlohmann::ordered_json()
+        : nlohmann::ordered_json(utf8String(errorMessage));
     return json;
 }
 
@@ -153,7 +148,7 @@ Task<void> DataInitializationService::runOpen()
             initializeBoxStore();
         } catch (...) {
             throw StorageException(
-                QStringLiteral("Failed to initialize the box store: ") + errorText(),
+                QStringLiteral("Failed to initialize the box store: ") + causeText(),
                 { .code = QStringLiteral("BOX_STORE_INIT_FAILED"),
                     .cause = ErrorCause::of(std::current_exception()) });
         }
@@ -249,14 +244,14 @@ Task<DataInitializationResult> DataInitializationService::initialize()
             MigrationService migrations(boxOpener(), documents,
                 { {}, [this](const MigrationProgress& p) {
                      report({ QStringLiteral("migration_progress"), p.message,
-                         { { "migration_phase", utf8(p.phase) },
+                         { { "migration_phase", utf8String(p.phase) },
                              { "current_version", p.currentVersion },
                              { "target_version", p.targetVersion } },
                          {} });
                  } });
             migration = co_await migrations.migrateIfNeeded();
         } catch (...) {
-            throw MigrationException(QStringLiteral("Database migration failed: ") + errorText(),
+            throw MigrationException(QStringLiteral("Database migration failed: ") + causeText(),
                 { .code = QStringLiteral("MIGRATION_FAILED"),
                     .cause = ErrorCause::of(std::current_exception()) });
         }
@@ -271,7 +266,7 @@ Task<DataInitializationResult> DataInitializationService::initialize()
             integrity = co_await checker.validateDataIntegrity();
         } catch (...) {
             throw DataIntegrityException(
-                QStringLiteral("Data integrity validation failed: ") + errorText(),
+                QStringLiteral("Data integrity validation failed: ") + causeText(),
                 { .code = QStringLiteral("INTEGRITY_VALIDATION_FAILED"),
                     .cause = ErrorCause::of(std::current_exception()) });
         }
@@ -296,7 +291,7 @@ Task<DataInitializationResult> DataInitializationService::initialize()
     }
     const QString text = ErrorCause::of(failure).text();
     report({ QStringLiteral("failed"), QStringLiteral("Data layer initialization failed: ") + text,
-        { { "error", utf8(text) } }, {} });
+        { { "error", utf8String(text) } }, {} });
     throw StorageException(QStringLiteral("Data initialization failed: ") + text,
         { .code = QStringLiteral("DATA_INITIALIZATION_FAILED"), .cause = ErrorCause::of(failure) });
 }

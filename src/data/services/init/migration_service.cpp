@@ -5,6 +5,8 @@
 #include "core/errors/app_exception.h"
 #include "core/json.h"
 #include "core/platform_errors.h"
+#include "core/utf8.h"
+#include "data/data_helpers.h"
 #include "data/models/box/box_json.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/strategy.h"
@@ -34,16 +36,6 @@ const QString kSettings = QStringLiteral("settings");
 const QString kCache = QStringLiteral("cache");
 const QString kMetadata = QStringLiteral("metadata");
 const QString kTemplatePrefix = QStringLiteral("template_");
-
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-QString errorText()
-{
-    return ErrorCause::of(std::current_exception()).text();
-}
 
 MigrationException migrationError(const char* code, QString message, bool withCause = true)
 {
@@ -136,13 +128,13 @@ void MigrationService::progress(QString phase, int64_t current, double percentag
 void MigrationService::step(const QString& text)
 {
     post(QStringLiteral("migration_step_completed"),
-        QStringLiteral("Migration step completed: ") + text, { { "step", utf8(text) } });
+        QStringLiteral("Migration step completed: ") + text, { { "step", utf8String(text) } });
 }
 
 void MigrationService::validationStep(const QString& text)
 {
     post(QStringLiteral("validation_step_completed"),
-        QStringLiteral("Validation step completed: ") + text, { { "step", utf8(text) } });
+        QStringLiteral("Validation step completed: ") + text, { { "step", utf8String(text) } });
 }
 
 int64_t MigrationService::currentSchemaVersion()
@@ -193,7 +185,7 @@ Task<MigrationResult> MigrationService::migrateIfNeeded()
         backupPath = createBackup(version);
     } catch (...) {
         throw migrationError("BACKUP_CREATION_FAILED",
-            QStringLiteral("Failed to create migration backup: ") + errorText());
+            QStringLiteral("Failed to create migration backup: ") + causeText());
     }
     std::exception_ptr failure;
     try {
@@ -209,14 +201,14 @@ Task<MigrationResult> MigrationService::migrateIfNeeded()
     } catch (...) {
         try {
             throw migrationError(
-                "MIGRATION_FAILED", QStringLiteral("Migration failed: ") + errorText());
+                "MIGRATION_FAILED", QStringLiteral("Migration failed: ") + causeText());
         } catch (...) {
             failure = std::current_exception();
         }
     }
     const QString failureText = ErrorCause::of(failure).text();
     post(QStringLiteral("migration_failed"), QStringLiteral("Migration failed: ") + failureText,
-        { { "error", utf8(failureText) } });
+        { { "error", utf8String(failureText) } });
     attemptRollback(backupPath, version);
     std::rethrow_exception(failure);
 }
@@ -241,7 +233,7 @@ MigrationResult MigrationService::performChain(int64_t from)
         } catch (...) {
             const QByteArray code = QStringLiteral("VERSION_%1_MIGRATION_FAILED").arg(n).toLatin1();
             throw migrationError(code.constData(),
-                QStringLiteral("Version %1 migration failed: ").arg(n) + errorText());
+                QStringLiteral("Version %1 migration failed: ").arg(n) + causeText());
         }
         script.validate();
         setSchemaVersion(n);
@@ -270,24 +262,25 @@ QString MigrationService::createBackup(int64_t version)
         const auto box = m_opener.engine().box(name.toLower());
         Json entries = Json::object();
         for (const auto& [key, value] : box->toMap())
-            entries[utf8(keyText(key))] = boxValueToJson(value);
-        boxes[utf8(name)] = std::move(entries);
+            entries[utf8String(keyText(key))] = boxValueToJson(value);
+        boxes[utf8String(name)] = std::move(entries);
     }
     Json snapshot;
     snapshot["version"] = version;
-    snapshot["timestamp"] = utf8(stamp);
+    snapshot["timestamp"] = utf8String(stamp);
     snapshot["boxes"] = std::move(boxes);
     if (!writeOwnerOnlyFile(path, QByteArray::fromStdString(snapshot.dump())))
         throw StateError(QStringLiteral("Cannot write ") + path);
     post(QStringLiteral("backup_created"), QStringLiteral("Backup created at ") + path,
-        { { "path", utf8(path) } });
+        { { "path", utf8String(path) } });
     return path;
 }
 
 void MigrationService::attemptRollback(const QString& path, int64_t version)
 {
     post(QStringLiteral("rollback_started"),
-        QStringLiteral("Rollback started using backup: ") + path, { { "backupPath", utf8(path) } });
+        QStringLiteral("Rollback started using backup: ") + path,
+        { { "backupPath", utf8String(path) } });
     try {
         if (!QFileInfo::exists(path)) {
             throw migrationError(
@@ -320,9 +313,9 @@ void MigrationService::attemptRollback(const QString& path, int64_t version)
             QStringLiteral("Rollback completed to version %1").arg(version),
             { { "version", version } });
     } catch (...) {
-        const QString text = errorText();
+        const QString text = causeText();
         post(QStringLiteral("rollback_failed"), QStringLiteral("Rollback failed: ") + text,
-            { { "error", utf8(text) } });
+            { { "error", utf8String(text) } });
         throw migrationError("ROLLBACK_FAILED", QStringLiteral("Rollback failed: ") + text);
     }
 }
@@ -334,7 +327,7 @@ std::vector<MigrationHistoryEntry> MigrationService::getMigrationHistory()
         stored = m_opener.openBox(kMetadata)->get(BoxKey(QStringLiteral("migration_history")));
     } catch (...) {
         throw migrationError("HISTORY_RETRIEVAL_FAILED",
-            QStringLiteral("Failed to retrieve migration history: ") + errorText());
+            QStringLiteral("Failed to retrieve migration history: ") + causeText());
     }
     std::vector<MigrationHistoryEntry> history;
     if (stored.kind() != BoxValue::Kind::List)
@@ -364,10 +357,10 @@ void MigrationService::recordHistory(const MigrationHistoryEntry& entry)
         m_opener.openBox(kMetadata)->put(
             BoxKey(QStringLiteral("migration_history")), jsonToBoxValue(list));
     } catch (...) {
-        const QString text = errorText();
+        const QString text = causeText();
         post(QStringLiteral("history_record_failed"),
             QStringLiteral("Failed to record migration history: ") + text,
-            { { "error", utf8(text) } });
+            { { "error", utf8String(text) } });
     }
 }
 
@@ -398,7 +391,7 @@ void MigrationService::validateVersion1()
         }
     } catch (...) {
         throw migrationError("VERSION_1_VALIDATION_FAILED",
-            QStringLiteral("Version 1 validation failed: ") + errorText());
+            QStringLiteral("Version 1 validation failed: ") + causeText());
     }
     validationStep(QStringLiteral("Version 1"));
 }
@@ -436,7 +429,7 @@ void MigrationService::migratePlays(int64_t version)
             ++migrated;
         } catch (...) {
             step(QStringLiteral("Failed to migrate strategy ") + keyText(key) + QStringLiteral(": ")
-                + errorText());
+                + causeText());
             ++skipped;
         }
     }
@@ -477,7 +470,7 @@ void MigrationService::validatePlays(int64_t version)
                         + QStringLiteral(" has incorrect version: ") + jsonText(stored));
             } catch (...) {
                 errors.append(QStringLiteral("Strategy ") + name
-                    + QStringLiteral(" validation failed: ") + errorText());
+                    + QStringLiteral(" validation failed: ") + causeText());
             }
         }
         if (!errors.isEmpty()) {
@@ -493,7 +486,7 @@ void MigrationService::validatePlays(int64_t version)
         throw;
     } catch (...) {
         throw migrationError(code.constData(),
-            QStringLiteral("Version %1 validation failed: ").arg(version) + errorText());
+            QStringLiteral("Version %1 validation failed: ").arg(version) + causeText());
     }
 }
 
@@ -509,7 +502,7 @@ Task<DataIntegrityReport> MigrationService::validateDataIntegrity()
         report.addValidationResult(QStringLiteral("metadata"), validateMetadata());
     } catch (...) {
         throw migrationError("VALIDATION_FAILED",
-            QStringLiteral("Data integrity validation failed: ") + errorText());
+            QStringLiteral("Data integrity validation failed: ") + causeText());
     }
     post(QStringLiteral("validation_completed"), std::nullopt, { { "report", report.toJson() } });
     co_return report;
@@ -524,7 +517,7 @@ ValidationResult MigrationService::validateRecords(bool templates)
     try {
         box = m_opener.openBox(kStrategies);
     } catch (...) {
-        return result.fail(QStringLiteral("Failed to validate %1: ").arg(category) + errorText());
+        return result.fail(QStringLiteral("Failed to validate %1: ").arg(category) + causeText());
     }
     QStringList errors;
     int64_t valid = 0;
@@ -559,7 +552,7 @@ ValidationResult MigrationService::validateRecords(bool templates)
                 ++invalid;
             }
         } catch (...) {
-            errors.append(word + name + QStringLiteral(" deserialization failed: ") + errorText());
+            errors.append(word + name + QStringLiteral(" deserialization failed: ") + causeText());
             ++invalid;
         }
     }
@@ -574,7 +567,7 @@ ValidationResult MigrationService::validateSettings()
         box->get(BoxKey(QStringLiteral("test_key")), BoxValue(QStringLiteral("test")));
         return result.complete({}, box->length(), box->length());
     } catch (...) {
-        return result.fail(QStringLiteral("Failed to validate settings: ") + errorText());
+        return result.fail(QStringLiteral("Failed to validate settings: ") + causeText());
     }
 }
 
@@ -592,7 +585,7 @@ ValidationResult MigrationService::validateMetadata()
         }
         return result.complete(errors, box->length(), box->length() - errors.size());
     } catch (...) {
-        return result.fail(QStringLiteral("Failed to validate metadata: ") + errorText());
+        return result.fail(QStringLiteral("Failed to validate metadata: ") + causeText());
     }
 }
 
@@ -616,16 +609,16 @@ Task<void> MigrationService::cleanupOldBackups()
                 ++deleted;
                 post(QStringLiteral("backup_deleted"),
                     QStringLiteral("Old backup deleted: ") + files[i].filePath(),
-                    { { "path", utf8(files[i].filePath()) } });
+                    { { "path", utf8String(files[i].filePath()) } });
             }
         }
         post(QStringLiteral("backup_cleanup_completed"),
             QStringLiteral("Backup cleanup completed, deleted %1 old backups").arg(deleted),
             { { "deleted", deleted } });
     } catch (...) {
-        const QString text = errorText();
+        const QString text = causeText();
         post(QStringLiteral("backup_cleanup_failed"),
-            QStringLiteral("Backup cleanup failed: ") + text, { { "error", utf8(text) } });
+            QStringLiteral("Backup cleanup failed: ") + text, { { "error", utf8String(text) } });
     }
     co_return;
 }

@@ -1,14 +1,11 @@
 #include "data/services/init/migration_types.h"
 
 #include "core/json.h"
+#include "core/utf8.h"
 
 namespace velmora {
 
 namespace {
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
 int64_t wholeMilliseconds(std::chrono::microseconds duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
@@ -38,10 +35,11 @@ nlohmann::ordered_json MigrationResult::toJson() const
     json["to_version"] = toVersion;
     json["migrated_versions"] = migratedVersions;
     json["duration_ms"] = wholeMilliseconds(duration);
-    json["error_message"] = errorMessage.isEmpty() ? nlohmann::ordered_json()
-                                                   : nlohmann::ordered_json(utf8(errorMessage));
-    json["error_code"]
-        = errorCode.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(utf8(errorCode));
+    json["error_message"] = errorMessage.isEmpty()
+        ? nlohmann::ordered_json()
+        : nlohmann::ordered_json(utf8String(errorMessage));
+    json["error_code"] = errorCode.isEmpty() ? nlohmann::ordered_json()
+                                             : nlohmann::ordered_json(utf8String(errorCode));
     return json;
 }
 
@@ -50,11 +48,11 @@ nlohmann::ordered_json MigrationHistoryEntry::toJson() const
     nlohmann::ordered_json json;
     json["fromVersion"] = fromVersion;
     json["toVersion"] = toVersion;
-    json["description"] = utf8(description);
-    json["timestamp"] = utf8(timestamp.toIso8601());
+    json["description"] = utf8String(description);
+    json["timestamp"] = utf8String(timestamp.toIso8601());
     json["success"] = success;
-    json["errorMessage"]
-        = errorMessage ? nlohmann::ordered_json(utf8(*errorMessage)) : nlohmann::ordered_json();
+    json["errorMessage"] = errorMessage ? nlohmann::ordered_json(utf8String(*errorMessage))
+                                        : nlohmann::ordered_json();
     json["duration"]
         = duration ? nlohmann::ordered_json(duration->count()) : nlohmann::ordered_json();
     return json;
@@ -134,13 +132,13 @@ double ValidationResult::successRate() const
 nlohmann::ordered_json ValidationResult::toJson() const
 {
     nlohmann::ordered_json json;
-    json["category"] = utf8(category);
+    json["category"] = utf8String(category);
     json["success"] = success;
     json["totalItems"] = totalItems;
     json["validItems"] = validItems;
     json["errors"] = nlohmann::ordered_json::array();
     for (const QString& error : errors)
-        json["errors"].push_back(utf8(error));
+        json["errors"].push_back(utf8String(error));
     json["successRate"] = successRate();
     return json;
 }
@@ -197,14 +195,14 @@ double DataIntegrityReport::overallSuccessRate() const
 nlohmann::ordered_json DataIntegrityReport::toJson() const
 {
     nlohmann::ordered_json json;
-    json["timestamp"] = utf8(timestamp.toIso8601());
+    json["timestamp"] = utf8String(timestamp.toIso8601());
     json["overallSuccess"] = overallSuccess();
     json["totalItems"] = totalItems();
     json["validItems"] = validItems();
     json["overallSuccessRate"] = overallSuccessRate();
     json["results"] = nlohmann::ordered_json::object();
     for (const auto& [name, result] : results)
-        json["results"][utf8(name)] = result.toJson();
+        json["results"][utf8String(name)] = result.toJson();
     return json;
 }
 

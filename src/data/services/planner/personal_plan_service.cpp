@@ -19,11 +19,6 @@ namespace velmora {
 
 namespace {
 
-Json text(const QString& value)
-{
-    return toJson(value);
-}
-
 Json ascii(const QByteArray& value)
 {
     return std::string(value.constData(), static_cast<std::size_t>(value.size()));
@@ -85,18 +80,18 @@ Task<Json> PersonalPlanService::buildPlanRow(PersonalPlan plan) const
         Task<EncryptedData> sealing = m_keys->encryptWithDek(bytes, true);
         const EncryptedData sealed = co_await sealing;
         Json row = Json::object();
-        row["id"] = text(plan.id());
-        row["user_id"] = text(plan.ownerId());
+        row["id"] = toJson(plan.id());
+        row["user_id"] = toJson(plan.ownerId());
         // The packed columns as EncryptedData writes them, straight from the bytes: base64 is
         // ASCII, and a sealed plan is kilobytes long.
         row["encrypted_data"] = ascii((sealed.ciphertext + sealed.tag).toBase64());
         row["data_nonce"] = ascii(sealed.nonce.toBase64());
         row["data_size_bytes"] = static_cast<int64_t>(bytes.size());
-        row["plan_type"] = text(enumName(plan.type()));
+        row["plan_type"] = toJson(enumName(plan.type()));
         row["scheduled_at"]
-            = plan.scheduledAt() ? text(plan.scheduledAt()->toUtc().toIso8601()) : Json();
-        row["created_at"] = text(plan.createdAt().toUtc().toIso8601());
-        row["updated_at"] = text(DateTime::nowUtc().toIso8601());
+            = plan.scheduledAt() ? toJson(plan.scheduledAt()->toUtc().toIso8601()) : Json();
+        row["created_at"] = toJson(plan.createdAt().toUtc().toIso8601());
+        row["updated_at"] = toJson(DateTime::nowUtc().toIso8601());
         co_return row;
     } catch (...) {
         failure = std::current_exception();

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kFormatVersion = 2;
 
-QString errorText(const std::exception& error)
+QString codingErrorText(const std::exception& error)
 {
     if (const auto* own = dynamic_cast<const GroupCodingException*>(&error))
         return own->toString();
@@ -42,8 +42,8 @@ template<typename Group> QByteArray encode(const Group& group, const QString& ki
         out.writeFlag(group.userRole() == QLatin1String("player"));
         return out.toByteArray();
     } catch (const std::exception& error) {
-        throw GroupEncodingException(
-            QStringLiteral("Failed to encode ") + kind + QStringLiteral(": ") + errorText(error));
+        throw GroupEncodingException(QStringLiteral("Failed to encode ") + kind
+            + QStringLiteral(": ") + codingErrorText(error));
     }
 }
 
@@ -78,8 +78,8 @@ Group decode(QByteArrayView bytes, const QString& kind, const QString& id,
         fields.version = 1;
         return Group(std::move(fields));
     } catch (const std::exception& error) {
-        throw GroupDecodingException(
-            QStringLiteral("Failed to decode ") + kind + QStringLiteral(": ") + errorText(error));
+        throw GroupDecodingException(QStringLiteral("Failed to decode ") + kind
+            + QStringLiteral(": ") + codingErrorText(error));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "data/repositories/remote/remote_strategy_repository.h"
 #include "data/services/backup/restore_planner.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/sync/internal/sync_item_rules.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/strategy_comparison.h"
 #include "data/services/sync/sync_cursor.h"
@@ -24,17 +25,6 @@ namespace velmora {
 
 namespace {
 
-const QString kAnotherAccount = QStringLiteral("another-account");
-
-bool isReceivedShare(const Strategy& play)
-{
-    const Json& metadata = play.metadata().json();
-    if (!metadata.is_object())
-        return false;
-    const auto it = metadata.find("isReceivedShare");
-    return it != metadata.end() && it->is_boolean() && it->get<bool>();
-}
-
 // Content that will not decode however often it is fetched again.
 bool isPermanentContentError(std::exception_ptr failure)
 {
@@ -51,13 +41,6 @@ bool isPermanentContentError(std::exception_ptr failure)
 SyncResult notRun(const char* message)
 {
     return SyncResult::failure(QString::fromLatin1(message));
-}
-
-Strategy withOwner(const Strategy& play, const QString& owner)
-{
-    Strategy::Changes changes;
-    changes.ownerUserId = owner;
-    return play.copyWith(changes);
 }
 
 // The version a restore brought the play back with under its backup id, while it is that
@@ -145,12 +128,12 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
         QSet<QString> hidden;
         QSet<QString> foreign;
         for (const Strategy& play : all) {
-            if (isReceivedShare(play))
+            if (sync_items::isReceivedShare(play))
                 continue;
             const std::optional<QString>& owner = play.ownerUserId();
             if (owner && !owner->isEmpty() && *owner != userId)
                 foreign.insert(play.id());
-            if (RecordOwner::isVisibleTo(owner, userId) || owner == kAnotherAccount)
+            if (RecordOwner::isVisibleTo(owner, userId) || owner == sync_items::kAnotherAccount)
                 visible.push_back(play);
             else
                 hidden.insert(play.id());
@@ -225,7 +208,8 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
                 switch (r.state) {
                 case StrategySyncState::synced:
                     if (r.remote && r.local && r.local->ownerUserId() != userId) {
-                        co_await c.storage().saveLocalStrategy(withOwner(*r.local, userId));
+                        co_await c.storage().saveLocalStrategy(
+                            sync_items::withOwner(*r.local, userId));
                         foreign.remove(id);
                     }
                     break;
@@ -293,7 +277,7 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
                 case StrategySyncState::foreign:
                     if (!r.local->ownerUserId() || r.local->ownerUserId()->isEmpty())
                         co_await c.storage().saveLocalStrategy(
-                            withOwner(*r.local, kAnotherAccount));
+                            sync_items::withOwner(*r.local, sync_items::kAnotherAccount));
                     foreign.insert(id);
                     break;
                 case StrategySyncState::deletedLocal:

@@ -9,6 +9,7 @@
 #include "data/services/sync/group_sync_phase.h"
 #include "data/services/sync/internal/folder_phase.h"
 #include "data/services/sync/internal/folder_transfer.h"
+#include "data/services/sync/internal/sync_item_rules.h"
 #include "data/services/sync/sync_cursor.h"
 #include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_engine_context.h"
@@ -28,7 +29,7 @@ namespace velmora {
 namespace {
 
 const QString kTemplatePrefix = QStringLiteral("template_");
-const QString kGroupPrefix = QStringLiteral("templategroup_");
+const QString kTemplateGroupPrefix = QStringLiteral("templategroup_");
 
 const folder_phase::Kind<TemplateGroup, RemoteTemplateGroupMetadata, RemoteTemplateGroupRepository>
     kTemplateFolders {
@@ -40,27 +41,10 @@ const folder_phase::Kind<TemplateGroup, RemoteTemplateGroupMetadata, RemoteTempl
         .setCursor = &SyncEngineContext::setLastTemplateGroupSync,
         .reidentify = &SyncReidentifier::templateGroup,
     };
-const QString kAnotherAccount = QStringLiteral("another-account");
 
 QString stripped(const QString& id, const QString& prefix)
 {
     return id.startsWith(prefix) ? id.mid(prefix.size()) : id;
-}
-
-bool isReceivedShare(const Strategy& item)
-{
-    const Json& metadata = item.metadata().json();
-    if (!metadata.is_object())
-        return false;
-    const auto it = metadata.find("isReceivedShare");
-    return it != metadata.end() && it->is_boolean() && it->get<bool>();
-}
-
-Strategy withOwner(const Strategy& item, const QString& owner)
-{
-    Strategy::Changes changes;
-    changes.ownerUserId = owner;
-    return item.copyWith(changes);
 }
 
 bool hasText(const std::optional<QString>& text)
@@ -111,7 +95,7 @@ folder_transfer::Kind<TemplateGroup, RemoteTemplateGroupMetadata, EncryptedTempl
 templateFolders(SyncEngineContext& context)
 {
     const SyncEngineContext::Storage& storage = context.storage();
-    return { .prefix = kGroupPrefix,
+    return { .prefix = kTemplateGroupPrefix,
         .remote = context.services().templateGroups.get(),
         .get = storage.getLocalTemplateGroup,
         .save = storage.saveLocalTemplateGroup,
@@ -210,12 +194,12 @@ Task<SyncResult> SyncTemplateHandler::performTemplateStartupSync()
         QSet<QString> hidden;
         QSet<QString> foreign;
         for (const Strategy& item : all) {
-            if (isReceivedShare(item))
+            if (sync_items::isReceivedShare(item))
                 continue;
             const std::optional<QString>& owner = item.ownerUserId();
             if (hasText(owner) && *owner != userId)
                 foreign.insert(item.id());
-            if (RecordOwner::isVisibleTo(owner, userId) || owner == kAnotherAccount)
+            if (RecordOwner::isVisibleTo(owner, userId) || owner == sync_items::kAnotherAccount)
                 visible.push_back(item);
             else
                 hidden.insert(stripped(item.id(), kTemplatePrefix));
@@ -247,8 +231,8 @@ Task<SyncResult> SyncTemplateHandler::performTemplateStartupSync()
                 switch (r.state) {
                 case StrategySyncState::synced:
                     if (r.remote && r.local && r.local->ownerUserId() != userId) {
-                        Task<void> saving
-                            = c.storage().saveLocalTemplate(withOwner(*r.local, userId));
+                        Task<void> saving = c.storage().saveLocalTemplate(
+                            sync_items::withOwner(*r.local, userId));
                         co_await saving;
                         foreign.remove(r.local->id());
                     }
@@ -302,8 +286,8 @@ Task<SyncResult> SyncTemplateHandler::performTemplateStartupSync()
                 }
                 case StrategySyncState::foreign:
                     if (!hasText(r.local->ownerUserId())) {
-                        Task<void> saving
-                            = c.storage().saveLocalTemplate(withOwner(*r.local, kAnotherAccount));
+                        Task<void> saving = c.storage().saveLocalTemplate(
+                            sync_items::withOwner(*r.local, sync_items::kAnotherAccount));
                         co_await saving;
                     }
                     foreign.insert(r.local->id());
@@ -392,7 +376,7 @@ Task<void> SyncTemplateHandler::uploadTemplateOnce(Strategy item)
         Task<std::optional<TemplateGroup>> finding = storage.getLocalTemplateGroup(*item.groupId());
         const std::optional<TemplateGroup> folder = co_await finding;
         if (folder) {
-            folderId = stripped(*item.groupId(), kGroupPrefix);
+            folderId = stripped(*item.groupId(), kTemplateGroupPrefix);
         } else {
             Strategy::Changes root;
             root.groupId = CopyArg<QString>::clear();
@@ -440,7 +424,7 @@ Task<std::optional<Strategy>> SyncTemplateHandler::downloadTemplate(QString temp
     stamps.lastModifiedByDevice = row->lastModifiedByDevice;
     stamps.modifiedAt = row->lastModifiedAt;
     if (hasText(row->groupId))
-        stamps.groupId = kGroupPrefix + stripped(*row->groupId, kGroupPrefix);
+        stamps.groupId = kTemplateGroupPrefix + stripped(*row->groupId, kTemplateGroupPrefix);
     else
         stamps.groupId = CopyArg<QString>::clear();
     if (const std::optional<QString> user = m_context.currentUserId())
@@ -497,7 +481,7 @@ GroupSyncPhase<TemplateGroup, RemoteTemplateGroupMetadata>& SyncTemplateHandler:
     if (m_groupPhase)
         return *m_groupPhase;
     auto config = folder_phase::configFor(
-        m_context, kTemplateFolders, kGroupPrefix,
+        m_context, kTemplateFolders, kTemplateGroupPrefix,
         [this](TemplateGroup group) { return uploadTemplateGroup(std::move(group)); },
         [this](QString id) { return downloadTemplateGroup(std::move(id)); });
     config.afterPhase = [this] { return repairChildGroupIds(); };

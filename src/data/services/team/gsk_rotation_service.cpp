@@ -1,5 +1,6 @@
 #include "data/services/team/gsk_rotation_service.h"
 
+#include "data/data_helpers.h"
 #include "data/models/team/member_position_models.h"
 #include "data/models/team/team_comment_models.h"
 #include "data/models/team/team_folder_models.h"
@@ -48,11 +49,6 @@ GskRotationException rotationFailure(
 {
     const ErrorCause cause = ErrorCause::of(failure);
     throw rotationFailure(prefix + cause.text(), teamId, cause);
-}
-
-QString base64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 const Json& rowsOf(const Json& rows)
@@ -171,8 +167,8 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
         if (!ephemeral)
             throw rotationFailure(
                 QStringLiteral("Missing ephemeral key for member ") + userId, teamId);
-        Task<void> staging = m.remote->stageMemberEnvelope(teamId, userId, base64(*ephemeral),
-            base64(wrapped.nonce), base64(wrapped.ciphertext + wrapped.tag));
+        Task<void> staging = m.remote->stageMemberEnvelope(teamId, userId, base64Text(*ephemeral),
+            base64Text(wrapped.nonce), base64Text(wrapped.ciphertext + wrapped.tag));
         co_await staging;
         enveloped->insert(userId);
     }
@@ -250,8 +246,8 @@ Task<void> GskRotationService::stageMissingEnvelopes(
                 teamId, ErrorCause::of(failure));
         }
         Task<void> staging = m.remote->stageMemberEnvelope(teamId, userId,
-            base64(wrapped.ephemeralPublicKey), base64(wrapped.encrypted.nonce),
-            base64(wrapped.encrypted.ciphertext + wrapped.encrypted.tag));
+            base64Text(wrapped.ephemeralPublicKey), base64Text(wrapped.encrypted.nonce),
+            base64Text(wrapped.encrypted.ciphertext + wrapped.encrypted.tag));
         co_await staging;
         enveloped->insert(userId);
     }

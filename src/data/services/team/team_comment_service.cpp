@@ -15,11 +15,6 @@ namespace velmora {
 
 namespace {
 
-Json text(const QString& value)
-{
-    return toJson(value);
-}
-
 std::optional<QString> strictUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -42,12 +37,12 @@ Task<Json> TeamCommentService::buildMessageRow(QString authorId, QString body, Q
     try {
         const EncryptedData sealed = m_crypto->encryptNow(body.toUtf8(), gsk, false);
         Json row = Json::object();
-        row["id"] = text(randomUuidV4());
-        row["thread_id"] = text(threadId);
-        row["team_id"] = text(teamId);
-        row["author_id"] = text(authorId);
-        row["encrypted_body"] = text(sealed.packBase64());
-        row["body_nonce"] = text(sealed.nonceBase64());
+        row["id"] = toJson(randomUuidV4());
+        row["thread_id"] = toJson(threadId);
+        row["team_id"] = toJson(teamId);
+        row["author_id"] = toJson(authorId);
+        row["encrypted_body"] = toJson(sealed.packBase64());
+        row["body_nonce"] = toJson(sealed.nonceBase64());
         row["gsk_version"] = gskVersion;
         co_return row;
     } catch (...) {
@@ -104,9 +99,9 @@ Json TeamCommentService::reencryptNow(
     }
     m_crypto->secureWipe(plain);
     Json out = Json::object();
-    out["id"] = text(row.id);
-    out["body"] = text(sealed->packBase64());
-    out["nonce"] = text(sealed->nonceBase64());
+    out["id"] = toJson(row.id);
+    out["body"] = toJson(sealed->packBase64());
+    out["nonce"] = toJson(sealed->nonceBase64());
     return out;
 }
 

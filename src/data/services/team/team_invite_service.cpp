@@ -1,5 +1,6 @@
 #include "data/services/team/team_invite_service.h"
 
+#include "data/data_helpers.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/rest_query.h"
 #include "data/services/crypto/crypto_service.h"
@@ -23,16 +24,6 @@ namespace {
 const char* const kRotationMarker = "expired after key rotation";
 const char* const kInvalidMarker = "Invalid or expired invitation";
 const char* const kMemberMarker = "Already a team member";
-
-Json text(const QString& value)
-{
-    return toJson(value);
-}
-
-QString base64(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toBase64());
-}
 
 QString tokenText(const QByteArray& token)
 {
@@ -164,17 +155,17 @@ Task<TeamInviteResult> TeamInviteService::createInvitation(QString teamId, QByte
         const DateTime expires = DateTime::nowUtc().addMicroseconds(
             std::chrono::duration_cast<std::chrono::microseconds>(lifetime).count());
         Json row = Json::object();
-        row["team_id"] = text(teamId);
-        row["created_by"] = text(*userId);
-        row["token_hash"] = text(hash);
-        row["encrypted_gsk_for_invite"] = text(wrapped.packBase64());
-        row["gsk_invite_nonce"] = text(wrapped.nonceBase64());
+        row["team_id"] = toJson(teamId);
+        row["created_by"] = toJson(*userId);
+        row["token_hash"] = toJson(hash);
+        row["encrypted_gsk_for_invite"] = toJson(wrapped.packBase64());
+        row["gsk_invite_nonce"] = toJson(wrapped.nonceBase64());
         row["gsk_version_at_creation"] = gskVersion;
-        row["encrypted_token_for_creator"] = text(sealedToken.ciphertext);
-        row["creator_token_nonce"] = text(sealedToken.nonce);
-        row["role"] = text(enumName(role));
+        row["encrypted_token_for_creator"] = toJson(sealedToken.ciphertext);
+        row["creator_token_nonce"] = toJson(sealedToken.nonce);
+        row["role"] = toJson(enumName(role));
         row["max_uses"] = maxUses;
-        row["expires_at"] = text(expires.toIso8601());
+        row["expires_at"] = toJson(expires.toIso8601());
         const BackendClient* client = m_backend.client;
         Task<Json> step3 = run<Json>(
             [client, row] {
@@ -208,9 +199,9 @@ Task<std::vector<TeamInvitation>> TeamInviteService::getActiveInvitations(
         [client, teamId, now]() -> Task<Json> {
             RestQuery query = client->from(QStringLiteral("team_invitations"));
             query.select()
-                .eq(QStringLiteral("team_id"), text(teamId))
+                .eq(QStringLiteral("team_id"), toJson(teamId))
                 .is(QStringLiteral("revoked_at"), Json())
-                .gte(QStringLiteral("expires_at"), text(now))
+                .gte(QStringLiteral("expires_at"), toJson(now))
                 .order(QStringLiteral("created_at"), false);
             Task<RestResult> sending = query.execute();
             RestResult result = co_await sending;
@@ -230,11 +221,11 @@ Task<void> TeamInviteService::revokeInvitation(QString invitationId)
 {
     const BackendClient* client = m_backend.client;
     Json changes = Json::object();
-    changes["revoked_at"] = text(DateTime::nowUtc().toIso8601());
+    changes["revoked_at"] = toJson(DateTime::nowUtc().toIso8601());
     Task<Json> step5 = run<Json>(
         [client, invitationId, changes]() -> Task<Json> {
             RestQuery query = client->from(QStringLiteral("team_invitations"));
-            query.update(changes).eq(QStringLiteral("id"), text(invitationId));
+            query.update(changes).eq(QStringLiteral("id"), toJson(invitationId));
             Task<RestResult> sending = query.execute();
             RestResult result = co_await sending;
             co_return std::move(result.rows);
@@ -284,8 +275,8 @@ Task<TeamInvitePreview> TeamInviteService::previewInvite(QString teamId, QString
     try {
         token = decodeToken(tokenText);
         Json params = Json::object();
-        params["p_team_id"] = text(teamId);
-        params["p_token_hash"] = text(TeamCryptoService::hashInviteToken(token));
+        params["p_team_id"] = toJson(teamId);
+        params["p_token_hash"] = toJson(TeamCryptoService::hashInviteToken(token));
         const BackendClient* client = m_backend.client;
         Task<Json> step8 = run<Json>(
             [client, params] { return client->rpc(QStringLiteral("preview_invite"), params); },
@@ -330,16 +321,16 @@ Task<TeamJoinResult> TeamInviteService::joinTeam(QString teamId, QString tokenTe
         replaced = co_await step11;
         Task<X25519KeyPair> step12 = m_teamCrypto->generateTeamKeypair();
         X25519KeyPair pair = co_await step12;
-        const QString publicKey = base64(pair.publicKey);
+        const QString publicKey = base64Text(pair.publicKey);
         // Stored first: a crash after the backend took the key must not lose its private half.
         Task<void> step13 = m_teamCrypto->storeTeamKeypair(teamId, pair);
         co_await step13;
         m_crypto->secureWipe(pair.privateKey);
 
         Json params = Json::object();
-        params["p_team_id"] = text(teamId);
-        params["p_token_hash"] = text(hash);
-        params["p_public_key"] = text(publicKey);
+        params["p_team_id"] = toJson(teamId);
+        params["p_token_hash"] = toJson(hash);
+        params["p_public_key"] = toJson(publicKey);
         params["p_public_key_algorithm"] = "X25519";
         const BackendClient* client = m_backend.client;
         std::exception_ptr calling;
@@ -382,7 +373,7 @@ Task<TeamJoinResult> TeamInviteService::joinTeam(QString teamId, QString tokenTe
             [client, teamId] {
                 return client->from(QStringLiteral("teams"))
                     .select()
-                    .eq(QStringLiteral("id"), text(teamId))
+                    .eq(QStringLiteral("id"), toJson(teamId))
                     .single();
             },
             QStringLiteral("teamInvite.fetchTeamAfterJoin"));

@@ -35,13 +35,8 @@ private:
     QByteArray& m_key;
 };
 
-Json text(const QString& value)
-{
-    return toJson(value);
-}
-
 // Base64 of `bytes` as a JSON text, without the round trip through a QString.
-Json base64Text(const QByteArray& bytes)
+Json base64Json(const QByteArray& bytes)
 {
     const QByteArray encoded = bytes.toBase64();
     return Json(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
@@ -50,7 +45,7 @@ Json base64Text(const QByteArray& bytes)
 // The sealed bytes and their tag, as the columns store them.
 Json packedText(const EncryptedData& data)
 {
-    return base64Text(data.ciphertext + data.tag);
+    return base64Json(data.ciphertext + data.tag);
 }
 
 // Inside a catch block: the failure being handled, as the sharing failure named by `prefix`.
@@ -126,18 +121,18 @@ Task<Json> TeamSharingService::shareStrategy(const QByteArray& gsk, int64_t gskV
         if (strategyId.startsWith(kStrategyPrefix))
             strategyId.remove(0, kStrategyPrefix.size());
         Json row = Json::object();
-        row["id"] = text(randomUuidV4());
-        row["team_id"] = text(teamId);
-        row["strategy_id"] = text(strategyId);
+        row["id"] = toJson(randomUuidV4());
+        row["team_id"] = toJson(teamId);
+        row["strategy_id"] = toJson(strategyId);
         row["wrapped_dek"] = packedText(sealed.wrappedDek);
-        row["dek_wrap_nonce"] = base64Text(sealed.wrappedDek.nonce);
+        row["dek_wrap_nonce"] = base64Json(sealed.wrappedDek.nonce);
         row["gsk_version"] = gskVersion;
         row["encrypted_data"] = packedText(sealed.payload);
-        row["data_nonce"] = base64Text(sealed.payload.nonce);
+        row["data_nonce"] = base64Json(sealed.payload.nonce);
         row["data_size_bytes"] = static_cast<int64_t>(sealed.plainSize);
-        row["content_checksum"] = text(sealed.checksum);
-        row["shared_by"] = text(sharedBy);
-        row["shared_at"] = text(DateTime::nowUtc().toIso8601());
+        row["content_checksum"] = toJson(sealed.checksum);
+        row["shared_by"] = toJson(sharedBy);
+        row["shared_at"] = toJson(DateTime::nowUtc().toIso8601());
         row["status"] = "active";
         return Task<Json>::ready(std::move(row));
     } catch (...) {
@@ -155,15 +150,15 @@ Task<TeamSharingService::Update> TeamSharingService::updateSharedStrategy(const 
         Update update;
         update.contentChanged = previousChecksum.isEmpty() || sealed.checksum != previousChecksum;
         Json row = Json::object();
-        row["id"] = text(rowId);
+        row["id"] = toJson(rowId);
         row["wrapped_dek"] = packedText(sealed.wrappedDek);
-        row["dek_wrap_nonce"] = base64Text(sealed.wrappedDek.nonce);
+        row["dek_wrap_nonce"] = base64Json(sealed.wrappedDek.nonce);
         row["gsk_version"] = gskVersion;
         row["encrypted_data"] = packedText(sealed.payload);
-        row["data_nonce"] = base64Text(sealed.payload.nonce);
-        row["content_checksum"] = text(sealed.checksum);
-        row["updated_at"] = text(DateTime::nowUtc().toIso8601());
-        row["updated_by"] = text(updatedBy);
+        row["data_nonce"] = base64Json(sealed.payload.nonce);
+        row["content_checksum"] = toJson(sealed.checksum);
+        row["updated_at"] = toJson(DateTime::nowUtc().toIso8601());
+        row["updated_by"] = toJson(updatedBy);
         update.row = std::move(row);
         return Task<Update>::ready(std::move(update));
     } catch (...) {
@@ -217,8 +212,8 @@ Json TeamSharingService::rewrapNow(
     WipedOnExit wipe(*m_crypto, dek);
     const EncryptedData wrapped = m_crypto->encryptNow(dek, newGsk, false);
     Json out = Json::object();
-    out["wrapped_dek"] = text(wrapped.packBase64());
-    out["dek_wrap_nonce"] = text(wrapped.nonceBase64());
+    out["wrapped_dek"] = toJson(wrapped.packBase64());
+    out["dek_wrap_nonce"] = toJson(wrapped.nonceBase64());
     return out;
 }
 

@@ -19,7 +19,7 @@ using box_store::BoxValue;
 
 namespace {
 
-constexpr const char* kTable = "team_strategy_views";
+constexpr const char* kViewsTable = "team_strategy_views";
 
 } // namespace
 
@@ -58,7 +58,7 @@ Task<int64_t> TeamViewService::send(Json columns, const char* mode, QString view
     options.direction = QStringLiteral("upload");
     Task<Json> sending = m_runner.run<Json>(
         [client, columns, how, viewId] {
-            RestQuery query = client->from(QLatin1String(kTable));
+            RestQuery query = client->from(QLatin1String(kViewsTable));
             if (how == u"insert")
                 query.insert(columns);
             else if (how == u"update")

@@ -17,14 +17,9 @@ namespace velmora {
 
 namespace {
 
-Json text(const QString& value)
-{
-    return toJson(value);
-}
-
 Json utcOrNull(const std::optional<DateTime>& time)
 {
-    return time ? text(time->toUtc().toIso8601()) : Json();
+    return time ? toJson(time->toUtc().toIso8601()) : Json();
 }
 
 std::optional<DateTime> localOf(const std::optional<QString>& iso)
@@ -59,19 +54,19 @@ Task<Json> TrainingPlanService::savePlan(
         const QByteArray bytes(json.data(), static_cast<qsizetype>(json.size()));
         const EncryptedData sealed = m_crypto->encryptNow(bytes, gsk, true);
         Json row = Json::object();
-        row["id"] = text(plan.id());
-        row["team_id"] = text(plan.teamId());
-        row["encrypted_data"] = text(sealed.packBase64());
-        row["data_nonce"] = text(sealed.nonceBase64());
+        row["id"] = toJson(plan.id());
+        row["team_id"] = toJson(plan.teamId());
+        row["encrypted_data"] = toJson(sealed.packBase64());
+        row["data_nonce"] = toJson(sealed.nonceBase64());
         row["gsk_version"] = gskVersion;
         row["data_size_bytes"] = static_cast<int64_t>(bytes.size());
-        row["plan_type"] = text(enumName(plan.type()));
-        row["status"] = text(enumName(plan.status()));
+        row["plan_type"] = toJson(enumName(plan.type()));
+        row["status"] = toJson(enumName(plan.status()));
         row["scheduled_at"] = utcOrNull(plan.scheduledAt());
         row["published_at"] = utcOrNull(plan.publishedAt());
-        row["created_by"] = plan.createdBy() ? text(*plan.createdBy()) : Json();
-        row["created_at"] = text(plan.createdAt().toUtc().toIso8601());
-        row["updated_at"] = text(DateTime::nowUtc().toIso8601());
+        row["created_by"] = plan.createdBy() ? toJson(*plan.createdBy()) : Json();
+        row["created_at"] = toJson(plan.createdAt().toUtc().toIso8601());
+        row["updated_at"] = toJson(DateTime::nowUtc().toIso8601());
         co_return row;
     } catch (...) {
         team_internal::raiseSharingFailure("Failed to encrypt training plan: ", plan.teamId());
@@ -131,8 +126,8 @@ Json TrainingPlanService::reencryptNow(const EncryptedTrainingPlan& row, const Q
     }
     m_crypto->secureWipe(plain);
     Json out = Json::object();
-    out["encrypted_data"] = text(sealed->packBase64());
-    out["data_nonce"] = text(sealed->nonceBase64());
+    out["encrypted_data"] = toJson(sealed->packBase64());
+    out["data_nonce"] = toJson(sealed->nonceBase64());
     out["gsk_version"] = newVersion;
     return out;
 }

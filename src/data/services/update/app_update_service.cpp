@@ -1,6 +1,7 @@
 #include "data/services/update/app_update_service.h"
 
 #include "core/semantic_version.h"
+#include "data/data_helpers.h"
 #include "data/services/update/update_downloader.h"
 #include "data/services/update/update_failure.h"
 #include "data/services/update/update_feed_client.h"
@@ -59,12 +60,6 @@ bool newer(const QString& a, const SemanticVersion& b)
 {
     const auto parsed = tryParseVersion(a);
     return parsed && isNewer(*parsed, b);
-}
-
-void removeQuietly(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
 }
 
 } // namespace

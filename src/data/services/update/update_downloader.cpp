@@ -2,6 +2,7 @@
 
 #include "core/crypto/sha256.h"
 #include "core/platform_errors.h"
+#include "data/data_helpers.h"
 #include "data/services/update/update_failure.h"
 #include "data/services/update/update_http.h"
 
@@ -18,19 +19,6 @@ namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
-
-void removeQuietly(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
-}
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
-        return platform->message();
-    return QString::fromUtf8(error.what());
-}
 
 // The partial file with the digest of what was written, so that the size and digest check after
 // the transfer needs no second read.
@@ -159,8 +147,8 @@ Task<QString> UpdateDownloader::download(
     } catch (const UpdateFailure&) {
         failure = std::current_exception();
     } catch (const std::exception& error) {
-        failure = std::make_exception_ptr(
-            UpdateFailure(UpdateStage::download, *name + QStringLiteral(": ") + errorText(error)));
+        failure = std::make_exception_ptr(UpdateFailure(
+            UpdateStage::download, *name + QStringLiteral(": ") + platformErrorText(error)));
     } catch (...) {
         failure = std::make_exception_ptr(
             UpdateFailure(UpdateStage::download, *name + QStringLiteral(": unknown error")));

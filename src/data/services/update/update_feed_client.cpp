@@ -3,6 +3,7 @@
 #include "core/crypto/sha256.h"
 #include "core/date_time.h"
 #include "core/platform_errors.h"
+#include "data/data_helpers.h"
 #include "data/services/update/update_failure.h"
 #include "data/services/update/update_http.h"
 
@@ -18,13 +19,6 @@ namespace {
 QString lastSegment(const QUrl& url)
 {
     return url.path().section(QLatin1Char('/'), -1);
-}
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
-        return platform->message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -103,7 +97,8 @@ Task<QByteArray> UpdateFeedClient::fetchBounded(QUrl url, qint64 limit)
     } catch (const UpdateFailure&) {
         throw;
     } catch (const std::exception& error) {
-        throw UpdateFailure(UpdateStage::check, name + QStringLiteral(": ") + errorText(error));
+        throw UpdateFailure(
+            UpdateStage::check, name + QStringLiteral(": ") + platformErrorText(error));
     }
     co_return std::move(*buffer);
 }
@@ -125,7 +120,7 @@ Task<VerifiedRelease> UpdateFeedClient::fetch(
         manifest = parseUpdateManifest(manifestBytes);
     } catch (const std::exception& error) {
         throw UpdateFailure(
-            UpdateStage::manifest, QStringLiteral("unreadable: ") + errorText(error));
+            UpdateStage::manifest, QStringLiteral("unreadable: ") + platformErrorText(error));
     }
     if (manifest.schema != 1)
         throw UpdateFailure(
@@ -161,7 +156,8 @@ Task<VerifiedRelease> UpdateFeedClient::fetch(
     try {
         feed = parseUpdateFeed(feedBytes);
     } catch (const std::exception& error) {
-        throw UpdateFailure(UpdateStage::feed, QStringLiteral("unreadable: ") + errorText(error));
+        throw UpdateFailure(
+            UpdateStage::feed, QStringLiteral("unreadable: ") + platformErrorText(error));
     }
     co_return VerifiedRelease { std::move(manifest), std::move(feed), url };
 }

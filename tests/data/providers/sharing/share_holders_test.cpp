@@ -29,7 +29,7 @@ public:
     AuthState initial = AuthState::signedOut();
 };
 
-AuthState signedInAs(const QString& user)
+AuthState sharesSignedInAs(const QString& user)
 {
     AuthState state;
     state.status = AuthStatus::authenticated;
@@ -86,7 +86,7 @@ protected:
         overrides.push_back(backendKeyManagerProvider.overrideWithValue(keys));
         overrides.push_back(authProvider.overrideWith([this] {
             auto a = std::make_shared<SettableAuth>();
-            a->initial = signedInAs(device->userId);
+            a->initial = sharesSignedInAs(device->userId);
             auth = a;
             return a;
         }));
@@ -318,7 +318,7 @@ TEST_F(ShareHoldersTest, TheOwnersListReloadsWithoutFlicker)
     await(overtaken);
     EXPECT_EQ(valueOf(sharesProvider), ShareState {});
     control("DELETE", "/faults");
-    auth->set(signedInAs(device->userId));
+    auth->set(sharesSignedInAs(device->userId));
     EXPECT_EQ(valueOf(sharesProvider).known.size(), 2u);
 
     // Signed out: empty, nothing sent, and a refresh leaves it so.
@@ -372,9 +372,9 @@ TEST_F(ShareHoldersTest, TheReceivedSharesFollowTheUserAndTheRole)
 
     // Another user: the holder rebuilds and reads the list again.
     await(coach->receivedShares().deleteReceivedShare(record.id()));
-    auth->set(signedInAs(QStringLiteral("someone-else")));
+    auth->set(sharesSignedInAs(QStringLiteral("someone-else")));
     EXPECT_TRUE(valueOf(receivedSharesCacheProvider).shares.empty());
-    auth->set(signedInAs(device->userId));
+    auth->set(sharesSignedInAs(device->userId));
 
     // Asking for a live copy without a key keeps a static one.
     const ReceivedShare copy

@@ -25,12 +25,12 @@ template<typename Record> Record sealed(const QString& id, int64_t version, cons
     return d;
 }
 
-QString bareUuid()
+QString templateUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString messageOf(std::exception_ptr error)
+QString templateFailureText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(RemoteTemplateRepositoryTest, RowsCarryTheirPrefixStatusAndFolderAsGiven)
 {
-    const QString id = QStringLiteral("template_") + bareUuid();
+    const QString id = QStringLiteral("template_") + templateUuid();
     EXPECT_EQ(await(repo->uploadTemplate(sealed<EncryptedTemplateData>(id, 1, "t1"),
                   QStringLiteral("templategroup_keep"))),
         id);
@@ -74,7 +74,7 @@ TEST_F(RemoteTemplateRepositoryTest, RowsCarryTheirPrefixStatusAndFolderAsGiven)
     EncryptedTemplateData other = sealed<EncryptedTemplateData>(id, 1, "other");
     other.lastModifiedByDevice = QStringLiteral("device_b");
     const auto failure = failureOf(repo->updateTemplate(other));
-    EXPECT_EQ(messageOf(failure), QStringLiteral("Checksum mismatch at same version"));
+    EXPECT_EQ(templateFailureText(failure), QStringLiteral("Checksum mismatch at same version"));
     EXPECT_EQ(await(repo->updateTemplate(sealed<EncryptedTemplateData>(id, 2, "t2"))), "t2");
 
     await(repo->softDelete(id, QStringLiteral("device_b")));
@@ -88,35 +88,36 @@ TEST_F(RemoteTemplateRepositoryTest, RowsCarryTheirPrefixStatusAndFolderAsGiven)
 TEST_F(RemoteTemplateRepositoryTest, TwoHundredRowsTakeTwoPagesAndAnEmptyChecksumFails)
 {
     for (int i = 0; i < 200; ++i)
-        await(repo->uploadTemplate(sealed<EncryptedTemplateData>(bareUuid(), 1, "t")));
+        await(repo->uploadTemplate(sealed<EncryptedTemplateData>(templateUuid(), 1, "t")));
     control("DELETE", "/journal");
     EXPECT_EQ(await(repo->fetchMetadataSince(device->userId)).size(), 200u);
     EXPECT_EQ(journal("/rest/v1/templates", "GET").size(), 2u);
 
-    const QString blank = bareUuid();
+    const QString blank = templateUuid();
     await(repo->uploadTemplate(sealed<EncryptedTemplateData>(blank, 1, "t")));
     sql(QStringLiteral("UPDATE public.templates SET checksum = NULL WHERE id = '%1'").arg(blank));
-    EXPECT_EQ(messageOf(failureOf(repo->fetchMetadataSince(device->userId))),
+    EXPECT_EQ(templateFailureText(failureOf(repo->fetchMetadataSince(device->userId))),
         QStringLiteral("Failed to fetch template metadata (delta sync)"));
-    EXPECT_EQ(messageOf(failureOf(repo->fetchMetadata(blank))),
+    EXPECT_EQ(templateFailureText(failureOf(repo->fetchMetadata(blank))),
         QStringLiteral("Failed to fetch template metadata"));
 }
 
 TEST_F(RemoteTemplateRepositoryTest, AnIdOfAnotherAccountIsTakenAndOfflineSendsNothing)
 {
-    const QString id = bareUuid();
+    const QString id = templateUuid();
     auto other = otherAccount();
     await(RemoteTemplateRepository(other->backend(), nullptr)
               .uploadTemplate(sealed<EncryptedTemplateData>(id, 1, "t")));
     const auto failure = failureOf(repo->uploadTemplate(sealed<EncryptedTemplateData>(id, 1, "t")));
-    EXPECT_EQ(messageOf(failure),
+    EXPECT_EQ(templateFailureText(failure),
         QStringLiteral("The cloud already holds template %1 under another owner").arg(id));
 
     device->online = false;
     control("DELETE", "/journal");
-    EXPECT_EQ(messageOf(failureOf(repo->fetchMetadataSince(device->userId))),
+    EXPECT_EQ(templateFailureText(failureOf(repo->fetchMetadataSince(device->userId))),
         QStringLiteral("Device is offline"));
-    EXPECT_EQ(messageOf(failureOf(repo->hardDelete(id))), QStringLiteral("Device is offline"));
+    EXPECT_EQ(
+        templateFailureText(failureOf(repo->hardDelete(id))), QStringLiteral("Device is offline"));
     EXPECT_TRUE(journal("/rest/v1/").empty());
 }
 
@@ -134,7 +135,7 @@ protected:
 
 TEST_F(RemoteGroupRepositoryTest, FoldersRoundTripWithTheParentArgument)
 {
-    const QString id = bareUuid();
+    const QString id = templateUuid();
     auto record = sealed<EncryptedStrategyGroupData>(id, 1, "g1");
     record.groupId = QStringLiteral("ignored-parent");
     EXPECT_EQ(await(plays->uploadStrategyGroup(record, QStringLiteral("parent-1"))), id);
@@ -158,7 +159,8 @@ TEST_F(RemoteGroupRepositoryTest, FoldersRoundTripWithTheParentArgument)
     EXPECT_TRUE(journal("/rest/v1/strategy_groups", "PATCH").empty());
     const auto behind
         = failureOf(plays->updateStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 0, "g0")));
-    EXPECT_EQ(messageOf(behind), QStringLiteral("Version conflict: cloud has v1, uploading v0"));
+    EXPECT_EQ(templateFailureText(behind),
+        QStringLiteral("Version conflict: cloud has v1, uploading v0"));
     // A higher version without a parent clears it.
     EXPECT_EQ(await(plays->updateStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 2, "g2"))),
         QStringLiteral("g2"));
@@ -166,7 +168,7 @@ TEST_F(RemoteGroupRepositoryTest, FoldersRoundTripWithTheParentArgument)
 
     await(plays->softDelete(id, QStringLiteral("device_b")));
     EXPECT_TRUE(await(plays->fetchMetadata(id))->deletedAt);
-    await(plays->softDelete(bareUuid(), QStringLiteral("device_b")));
+    await(plays->softDelete(templateUuid(), QStringLiteral("device_b")));
     await(plays->restoreStrategyGroup(id));
     EXPECT_FALSE(await(plays->fetchMetadata(id))->deletedAt);
     await(plays->hardDelete(id));
@@ -195,7 +197,7 @@ TEST_F(RemoteGroupRepositoryTest, DeltaReadsPastTheServerRowCapAndKindsStayApart
 
 TEST_F(RemoteGroupRepositoryTest, AnIdOfAnotherAccountIsATakenStrategyGroup)
 {
-    const QString id = bareUuid();
+    const QString id = templateUuid();
     auto other = otherAccount();
     await(RemoteStrategyGroupRepository(other->backend(), nullptr)
               .uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 1, "g")));
@@ -206,10 +208,10 @@ TEST_F(RemoteGroupRepositoryTest, AnIdOfAnotherAccountIsATakenStrategyGroup)
     } catch (const SyncIdentityTakenException& e) {
         EXPECT_EQ(e.kind(), QStringLiteral("strategy group"));
     } catch (...) {
-        ADD_FAILURE() << messageOf(failure).toStdString();
+        ADD_FAILURE() << templateFailureText(failure).toStdString();
     }
     // Our own row met again (an insert retried after its answer was lost) is no clash.
-    const QString mine = bareUuid();
+    const QString mine = templateUuid();
     await(plays->uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(mine, 1, "g")));
     EXPECT_EQ(
         await(plays->uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(mine, 1, "g"))), mine);

@@ -98,7 +98,7 @@ TEST_F(AnalyticsOutboxTest, LanesAndTrimming)
         outbox().add(envelopeOf(i, outbox().laneForNext()));
     EXPECT_EQ(outbox().journeyCount(), 300);
     EXPECT_EQ(outbox().laneForNext(), OutboxLane::ring);
-    settle(outbox().commit());
+    settleMicrotasks(outbox().commit());
     std::vector<QString> journey;
     for (const auto& row : outbox().storedByEnq())
         journey.push_back(row.id);
@@ -115,7 +115,7 @@ TEST_F(AnalyticsOutboxTest, LanesAndTrimming)
         outbox().remove(ring);
         for (int i = 0; i < count; ++i)
             outbox().add(envelopeOf(10'000 + i, OutboxLane::ring));
-        settle(outbox().commit());
+        settleMicrotasks(outbox().commit());
         int64_t rings = 0;
         int64_t lowest = INT64_MAX;
         for (const auto& row : outbox().storedByEnq()) {
@@ -151,7 +151,7 @@ TEST_F(AnalyticsOutboxTest, APurgeDuringAWriteWaitsThenEmptiesAndCloses)
     outbox().add(envelopeOf(2));
     const Task<void> purging = outbox().purge();
     EXPECT_FALSE(purging.isReady());
-    settle(purging);
+    settleMicrotasks(purging);
     EXPECT_TRUE(writing.isReady());
     EXPECT_FALSE(outbox().isOpen());
     EXPECT_EQ(outbox().length(), 0);
@@ -165,13 +165,13 @@ TEST_F(AnalyticsOutboxTest, PreAccountRowsAndAttempts)
     const AnalyticsEnvelope before = envelopeOf(1, OutboxLane::journey, true);
     const AnalyticsEnvelope after = envelopeOf(2, OutboxLane::journey, false);
     outbox().add(before);
-    settle(outbox().commit());
+    settleMicrotasks(outbox().commit());
     outbox().add(envelopeOf(3, OutboxLane::journey, true));
     outbox().add(after);
     EXPECT_TRUE(outbox().hasPreAccountRows());
     outbox().deletePreAccountRows();
     EXPECT_FALSE(outbox().hasPreAccountRows());
-    settle(outbox().commit());
+    settleMicrotasks(outbox().commit());
     ASSERT_EQ(outbox().storedByEnq().size(), 1u);
     outbox().bumpAttempts(outbox().storedByEnq());
     EXPECT_EQ(outbox().storedByEnq()[0].attempts, 1);

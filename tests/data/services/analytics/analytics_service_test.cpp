@@ -13,14 +13,14 @@ class AnalyticsServiceTest : public AnalyticsTest { };
 
 TEST_F(AnalyticsServiceTest, DeclinedBuffersNothingAndUndecidedBuffersAHundred)
 {
-    settle(service().setConsent(ConsentState::declined));
+    settleMicrotasks(service().setConsent(ConsentState::declined));
     service().track(an::ScreenView(QStringLiteral("home")));
     EXPECT_EQ(service().bufferSize(), 0u);
 
     restart();
     network = false;
-    settle(service().setConsent(ConsentState::notAsked));
-    settle(service().start(SessionEntry::cold));
+    settleMicrotasks(service().setConsent(ConsentState::notAsked));
+    settleMicrotasks(service().start(SessionEntry::cold));
     const size_t atStart = service().bufferSize(); // session_start and app_first_open
     for (int i = 0; i < 101; ++i) {
         service().track(an::StudyItemCompleted(i));
@@ -28,7 +28,7 @@ TEST_F(AnalyticsServiceTest, DeclinedBuffersNothingAndUndecidedBuffersAHundred)
     }
     EXPECT_EQ(service().bufferSize(), 100u);
     EXPECT_EQ(atStart, 2u);
-    settle(service().setConsent(ConsentState::granted));
+    settleMicrotasks(service().setConsent(ConsentState::granted));
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 100u);
     // The oldest went: the session's own events and the first item.
@@ -86,7 +86,7 @@ TEST_F(AnalyticsServiceTest, FirstAndSecondStart)
     EXPECT_EQ(rows[0].context.platform, QStringLiteral("linux"));
     scheduler.advance(std::chrono::minutes(7));
     service().track(an::ScreenView(QStringLiteral("home")));
-    settle(service().onTerminating(false));
+    settleMicrotasks(service().onTerminating(false));
 
     restart();
     scheduler.advance(1h);
@@ -153,14 +153,14 @@ TEST_F(AnalyticsServiceTest, DeclineEmptiesTheOutboxAndRotatesTheDeviceId)
     started();
     service().track(an::ScreenView(QStringLiteral("home")));
     const QString before = *service().deviceId();
-    settle(service().setConsent(ConsentState::declined));
+    settleMicrotasks(service().setConsent(ConsentState::declined));
     EXPECT_FALSE(service().outbox().isOpen());
     EXPECT_EQ(service().outbox().length(), 0);
     EXPECT_NE(*service().deviceId(), before);
     EXPECT_EQ(secure->entries[an::AnalyticsDeviceId::storageKey], *service().deviceId());
     service().track(an::ScreenView(QStringLiteral("home")));
     EXPECT_EQ(service().bufferSize(), 0u);
-    settle(service().setConsent(ConsentState::granted));
+    settleMicrotasks(service().setConsent(ConsentState::granted));
     EXPECT_TRUE(service().outbox().isOpen());
     EXPECT_EQ(stored().size(), 0u);
     service().track(an::ScreenView(QStringLiteral("home")));
@@ -193,7 +193,7 @@ TEST_F(AnalyticsServiceTest, SignedOutDiscardsAndReopens)
     service().track(an::ScreenView(QStringLiteral("home")));
     service().markAccountCreatedHere();
     network = false; // nothing leaves yet
-    settle(service().onSignedOut());
+    settleMicrotasks(service().onSignedOut());
     EXPECT_TRUE(service().outbox().isOpen());
     EXPECT_EQ(service().outbox().length(), 0);
     EXPECT_FALSE(opener()
@@ -208,7 +208,7 @@ TEST_F(AnalyticsServiceTest, FlushSendsBatchesOfTwoHundredOldestFirstAtMostFive)
     for (int i = 0; i < 1198; ++i)
         service().track(an::StudyItemCompleted(i));
     network = true;
-    settle(service().flush(QStringLiteral("test")));
+    settleMicrotasks(service().flush(QStringLiteral("test")));
     std::vector<size_t> sizes;
     int64_t lastEnq = -1;
     for (const auto& batch : uploader->batches) {
@@ -220,7 +220,7 @@ TEST_F(AnalyticsServiceTest, FlushSendsBatchesOfTwoHundredOldestFirstAtMostFive)
     }
     EXPECT_EQ(sizes, (std::vector<size_t> { 200, 200, 200, 200, 200 }));
     EXPECT_EQ(service().outbox().length(), 200);
-    settle(service().flush(QStringLiteral("test")));
+    settleMicrotasks(service().flush(QStringLiteral("test")));
     EXPECT_EQ(uploader->batches.back().size(), 200u);
     EXPECT_EQ(service().outbox().length(), 0);
 }
@@ -250,7 +250,7 @@ TEST_F(AnalyticsServiceTest, ResultsAndBackOff)
         started();
         uploader->script = { c.result };
         const auto now = scheduler.now();
-        settle(service().flush(QStringLiteral("test")));
+        settleMicrotasks(service().flush(QStringLiteral("test")));
         const auto next = service().scheduler().nextAllowed();
         if (c.backoffMs < 0) {
             EXPECT_FALSE(next);
@@ -289,7 +289,7 @@ TEST_F(AnalyticsServiceTest, ThirdWholeBatchRejectionDeletesTheRow)
         UploadResult::rejectedBatch("P0001") };
     for (int attempt = 1; attempt <= 3; ++attempt) {
         service().scheduler().clearBackoff();
-        settle(service().flush(QStringLiteral("test")));
+        settleMicrotasks(service().flush(QStringLiteral("test")));
         EXPECT_EQ(service().outbox().length(), attempt < 3 ? 2 : 0) << attempt;
     }
     EXPECT_EQ(uploader->batches.size(), 3u);
@@ -317,7 +317,7 @@ TEST_F(AnalyticsServiceTest, ThresholdPeriodicDisabledAndTheNotEligibleStop)
     for (int i = 0; i < 4; ++i) {
         service().track(an::StudyItemCompleted(200 + i));
         service().scheduler().clearBackoff();
-        settle(service().flush(QStringLiteral("test")));
+        settleMicrotasks(service().flush(QStringLiteral("test")));
     }
     EXPECT_EQ(uploader->batches.size(), 4u);
     service().onAccountEligible();
@@ -327,7 +327,7 @@ TEST_F(AnalyticsServiceTest, ThresholdPeriodicDisabledAndTheNotEligibleStop)
     // After a missing function, periodic ticks send nothing; a direct flush still would.
     uploader->script = { UploadResult::missingRpc() };
     service().track(an::StudyItemCompleted(300));
-    settle(service().flush(QStringLiteral("test")));
+    settleMicrotasks(service().flush(QStringLiteral("test")));
     service().track(an::StudyItemCompleted(301));
     scheduler.advance(AnalyticsFlushScheduler::periodicInterval * 2);
     drainMicrotasks();
@@ -343,11 +343,11 @@ TEST_F(AnalyticsServiceTest, ADiscardDuringAnUploadLeavesTheOutboxAlone)
     EXPECT_EQ(service().flush(QStringLiteral("again")), flushing);
     drainMicrotasks();
     ASSERT_EQ(uploader->batches.size(), 1u);
-    settle(service().setConsent(ConsentState::declined));
-    settle(service().setConsent(ConsentState::granted));
+    settleMicrotasks(service().setConsent(ConsentState::declined));
+    settleMicrotasks(service().setConsent(ConsentState::granted));
     service().track(an::ScreenView(QStringLiteral("home")));
     uploader->release();
-    settle(flushing);
+    settleMicrotasks(flushing);
     EXPECT_EQ(stored().size(), 1u);
 }
 

@@ -132,8 +132,8 @@ protected:
     analytics::AnalyticsService& started(
         ConsentState consent = ConsentState::granted, SessionEntry entry = SessionEntry::cold)
     {
-        settle(service().setConsent(consent));
-        settle(service().start(entry));
+        settleMicrotasks(service().setConsent(consent));
+        settleMicrotasks(service().start(entry));
         return service();
     }
     void settleAll()
@@ -144,7 +144,7 @@ protected:
     // Writes what is pending and returns the stored rows by enq.
     std::vector<analytics::AnalyticsEnvelope> stored()
     {
-        settle(service().outbox().commit());
+        settleMicrotasks(service().outbox().commit());
         return service().outbox().storedByEnq();
     }
     std::vector<QString> storedNames()

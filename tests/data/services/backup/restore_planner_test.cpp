@@ -7,7 +7,7 @@ namespace {
 
 using testing::at;
 
-const QString kSuffix = QStringLiteral(" (Restored)");
+const QString kRestoredSuffix = QStringLiteral(" (Restored)");
 
 // Ids "new-<kind>-1", "new-<kind>-2", ... so plans read plainly.
 RestoreIds countingIds()
@@ -98,7 +98,9 @@ TEST(RestorePlanner, DecidesWhatComesBackAndWhere)
         { "a long name is cut to fit the suffix",
             { .strategies = { item("s1", "").copyWith({ .name = longName }) } },
             { .strategies = { { QStringLiteral("s1"), at("2024-01-01T00:00:00Z") } } },
-            { QStringLiteral("new-s-1:") + QString(89, QLatin1Char('n')) + kSuffix + "@top" }, {} },
+            { QStringLiteral("new-s-1:") + QString(89, QLatin1Char('n')) + kRestoredSuffix
+                + "@top" },
+            {} },
         { "a folder merges by trimmed name in any case",
             { .strategies = { item("s1", "A", "g1") },
                 .strategyFolders = { group("g1", "  attack ") } },
@@ -122,7 +124,8 @@ TEST(RestorePlanner, DecidesWhatComesBackAndWhere)
             { "new-sf-1:F<top", "new-t-1:T@top" }, {} },
     };
     for (const auto& c : cases) {
-        const RestorePlan plan = planRestore(c.contents, c.inventory, kSuffix, countingIds());
+        const RestorePlan plan
+            = planRestore(c.contents, c.inventory, kRestoredSuffix, countingIds());
         EXPECT_EQ(describe(plan), c.plan) << c.what;
         EXPECT_EQ(plan.counts, c.present) << c.what;
     }
@@ -132,8 +135,9 @@ TEST(RestorePlanner, CopiesKeepTheContentAndLeaveTheBookkeeping)
 {
     const Strategy original = item("s1", "A");
     const StrategyGroup folder = group("g1", "F");
-    const RestorePlan plan = planRestore(
-        { .strategies = { original }, .strategyFolders = { folder } }, {}, kSuffix, countingIds());
+    const RestorePlan plan
+        = planRestore({ .strategies = { original }, .strategyFolders = { folder } }, {},
+            kRestoredSuffix, countingIds());
     ASSERT_EQ(plan.strategies.size(), 1u);
     const Strategy& copy = plan.strategies[0];
     EXPECT_EQ(copy.checksum(), std::nullopt);
@@ -179,7 +183,7 @@ TEST(RestorePlanner, PlansFollowTheirPlays)
         = { { QStringLiteral("s2"), at("2025-01-05T10:00:00Z") } },
         .plans = { { QStringLiteral("p1"), at("2025-01-04T10:00:00Z") } },
         .heldIds = { QStringLiteral("s1"), QStringLiteral("s2") } };
-    const RestorePlan plan = planRestore(contents, changed, kSuffix, countingIds());
+    const RestorePlan plan = planRestore(contents, changed, kRestoredSuffix, countingIds());
     ASSERT_EQ(plan.plans.size(), 1u);
     const PersonalPlan& copy = plan.plans[0];
     EXPECT_EQ(copy.id(), "new-p-1");
@@ -194,10 +198,11 @@ TEST(RestorePlanner, PlansFollowTheirPlays)
 
     const LibraryInventory same { .plans
         = { { QStringLiteral("p1"), at("2025-01-03T10:00:00Z") } } };
-    const RestorePlan none = planRestore({ .plans = { backupPlan } }, same, kSuffix, countingIds());
+    const RestorePlan none
+        = planRestore({ .plans = { backupPlan } }, same, kRestoredSuffix, countingIds());
     EXPECT_TRUE(none.plans.empty());
     EXPECT_EQ(none.counts.plans, 1);
-    EXPECT_EQ(withCopySuffix(QString(95, QLatin1Char('x')), kSuffix).size(), 100);
+    EXPECT_EQ(withCopySuffix(QString(95, QLatin1Char('x')), kRestoredSuffix).size(), 100);
 }
 
 } // namespace
