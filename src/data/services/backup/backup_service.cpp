@@ -127,6 +127,20 @@ template<typename T> void letGo(bool offThread, T value)
         releaseOffThread(std::move(value));
 }
 
+// Lets go of the plays a backup read, one at a time between pauses for the window. They were
+// read on the UI thread, so their memory is its heap's: freed all at once, here or on a worker,
+// they leave the allocator so many small blocks to merge that the next large allocation on this
+// thread stalls the window; a slice at a time, that work stays as small as the slice.
+Task<void> releaseRecords(BackupContents contents, std::function<Task<void>()> pause)
+{
+    for (std::vector<Strategy>* plays : { &contents.strategies, &contents.templates })
+        while (!plays->empty()) {
+            Task<void> pausing = pause();
+            co_await pausing;
+            plays->pop_back();
+        }
+}
+
 // Plans a restore from values of its own, so that it can run on a worker; what the plan does not
 // keep of the contents is freed there too.
 RestorePlan planFrom(
@@ -199,7 +213,9 @@ Task<BackupFile> BackupService::create(
         Packing { std::move(contents), std::make_unique<BackupWriter>(cipher.get()), 0 }, total,
         BackupStep::pack, progress);
     Packing packing = co_await packed;
-    letGo(m_options.offThread, std::move(packing.contents));
+    // Left to go on after the backup is made (nobody awaits it).
+    if (m_options.offThread)
+        releaseRecords(std::move(packing.contents), slicedPause(sliceBudget));
 
     const DateTime now = m_options.clock();
     const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
