@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <utility>
 
 namespace velmora {
 
@@ -266,8 +267,9 @@ Task<BackupCounts> BackupService::apply(
     const auto orTop = [](const std::optional<QString>& id, const QSet<QString>& failed) {
         return id && failed.contains(*id) ? CopyArg<QString>::clear() : CopyArg<QString>();
     };
-    // Each step takes its record out of the plan and lets go of it once stored, so that the
-    // records are freed one at a time between the pauses, not all at once at the end.
+    // Each step takes its record out of the plan and hands it to a worker once stored. The
+    // records were made on workers, so their memory is a worker's heap: freed here, this thread
+    // would wait on that heap's lock while a worker tidies it.
     std::vector<RestoreStep> steps;
     for (StrategyGroup& folder : plan.strategyFolders)
         steps.push_back({ BackupKind::strategyFolder, folder.id(), folder.name(),
@@ -295,7 +297,7 @@ Task<BackupCounts> BackupService::apply(
         steps.push_back({ BackupKind::plan, item.id(), item.name(),
             [this, item = std::move(item)](
                 const QSet<QString>&) { return m_library->addPlan(item); } });
-    plan = {};
+    letGo(m_options.offThread, std::move(plan));
 
     BackupCounts restored;
     QSet<QString> failedFolders;
@@ -313,7 +315,7 @@ Task<BackupCounts> BackupService::apply(
         bool stored = true;
         try {
             Task<void> storing = step.store(failedFolders);
-            step.store = nullptr;
+            letGo(m_options.offThread, std::exchange(step.store, nullptr));
             co_await storing;
         } catch (const std::exception&) {
             stored = false;
