@@ -1,3 +1,4 @@
+#include "core/async/release_off_thread.h"
 #include "core/async/run_off_thread.h"
 #include "core/platform_errors.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -83,4 +86,17 @@ TEST(RunOffThreadTest, MoveOnlyArgumentsAndResultsAreMovedAcross)
     waitFor(task);
     ASSERT_TRUE(task.hasValue());
     EXPECT_EQ(*task.result(), "42");
+}
+
+// The last reference goes on a worker, so that freeing a large value never holds the window.
+TEST(RunOffThreadTest, AReleasedValueIsFreedOnAWorker)
+{
+    auto freed = std::make_shared<std::promise<QThread*>>();
+    std::future<QThread*> where = freed->get_future();
+    releaseOffThread(std::shared_ptr<int>(new int(7), [freed](const int* value) {
+        delete value;
+        freed->set_value(QThread::currentThread());
+    }));
+    ASSERT_EQ(where.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NE(where.get(), QThread::currentThread());
 }

@@ -29,7 +29,7 @@ protected:
     {
         return engine().box(QStringLiteral("strategies_coach"));
     }
-    QStringList ids(const std::vector<Strategy>& items)
+    template<typename T> QStringList ids(const std::vector<T>& items)
     {
         QStringList list;
         for (const auto& s : items)
@@ -127,6 +127,33 @@ TEST_F(StrategyRepositoryTest, APacedReadPausesBetweenPlaysAndGivesTheSameList)
     ASSERT_TRUE(removed);
     EXPECT_EQ(paced.size(), 4);
     EXPECT_FALSE(paced.contains(*removed));
+}
+
+// The listings a restore compares against pause the same way, plays and templates alike.
+TEST_F(StrategyRepositoryTest, APacedListingPausesBetweenEntriesAndGivesTheSameEntries)
+{
+    const char* days[] = { "2024-01-01T09:00:00", "2024-01-02T09:00:00", "2024-01-03T09:00:00" };
+    for (int i = 0; i < 3; ++i) {
+        await(strategies().createStrategy(
+            play(QStringLiteral("strategy_%1").arg(i), QStringLiteral("P%1").arg(i), at(days[i]))));
+        await(strategies().createStrategy(
+            play(QStringLiteral("template_%1").arg(i), QStringLiteral("T%1").arg(i), at(days[i]))));
+    }
+    int pauses = 0;
+    const auto counted = [&pauses]() -> Task<void> {
+        ++pauses;
+        return Task<void>::ready();
+    };
+    const QStringList plays = ids(await(strategies().getAllStrategiesMetadata()));
+    ASSERT_EQ(plays.size(), 3);
+    EXPECT_EQ(ids(await(strategies().getAllStrategiesMetadata(counted))), plays);
+    EXPECT_EQ(pauses, 2) << "between two entries, not before the first";
+
+    pauses = 0;
+    const QStringList templates = ids(await(strategies().getAllTemplatesMetadata()));
+    ASSERT_EQ(templates.size(), 3);
+    EXPECT_EQ(ids(await(strategies().getAllTemplatesMetadata(counted))), templates);
+    EXPECT_EQ(pauses, 2);
 }
 
 TEST_F(StrategyRepositoryTest, UpdateStampsRoleAndTimeUnlessPreserved)

@@ -8,8 +8,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <future>
 
 using namespace velmora;
 
@@ -49,6 +54,35 @@ TEST(BackupFileRead, TheChosenFileIsReadOffTheWindowThread)
     velmora::testing::waitFor(missing);
     ASSERT_TRUE(missing.hasError());
     EXPECT_THROW(std::rethrow_exception(missing.error()), StateError);
+}
+
+// Freeing a file of up to 2 GiB holds the thread that does it: the last holder of a large picked
+// file leaves that to a worker. The worker is held back here, so the memory stays mapped until
+// it runs.
+TEST(BackupFileRead, TheLastHolderOfALargeFileLeavesItsFreeingToAWorker)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
+#endif
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::promise<void> gate;
+    pool->start([held = gate.get_future().share()] { held.wait(); });
+    constexpr qsizetype kSize = qsizetype(64) << 20;
+    const auto mapped = [] { return mallinfo2().hblkhd; };
+    const std::size_t before = mapped();
+    {
+        const PickedBackupFile picked { QByteArray(kSize, 'x'), QStringLiteral("large.zip") };
+        const PickedBackupFile shared = picked;
+        EXPECT_GE(mapped(), before + kSize);
+    }
+    EXPECT_GE(mapped(), before + kSize) << "freed on the window's thread";
+    gate.set_value();
+    pool->waitForDone();
+    EXPECT_LT(mapped(), before + kSize) << "the worker let go of it";
+    pool->setMaxThreadCount(threads);
 }
 
 } // namespace

@@ -49,6 +49,26 @@ Json metadataJson(const Strategy& strategy)
     return StrategyMetadata::fromStrategy(strategy).toJson();
 }
 
+// `read` of each key, awaiting `pause` between two reads (an empty pause reads straight
+// through); a key that reads as none, such as a play deleted during a pause, is left out.
+template<typename T, typename Read>
+Task<std::vector<T>> readKeysPaced(
+    std::vector<QString> keys, BoxStrategyRepository::Pause pause, Read read)
+{
+    std::vector<T> items;
+    bool first = true;
+    for (const QString& key : keys) {
+        if (pause && !first) {
+            Task<void> pausing = pause();
+            co_await pausing;
+        }
+        first = false;
+        if (std::optional<T> item = read(key))
+            items.push_back(std::move(*item));
+    }
+    co_return items;
+}
+
 } // namespace
 
 void sortNewestCreatedFirst(std::vector<Strategy>& items)
@@ -247,23 +267,6 @@ std::vector<StrategyMetadata> BoxStrategyRepository::visible(
         std::move(items), [](const StrategyMetadata& s) { return s.ownerUserId(); });
 }
 
-Task<std::vector<Strategy>> BoxStrategyRepository::readAllPaced(Kind kind, Pause pause) const
-{
-    std::vector<Strategy> items;
-    bool first = true;
-    for (const QString& key : keysOf(kind)) {
-        if (pause && !first) {
-            Task<void> pausing = pause();
-            co_await pausing;
-        }
-        first = false;
-        // A play deleted during a pause reads as none and is left out.
-        if (auto strategy = readStrategy(key))
-            items.push_back(std::move(*strategy));
-    }
-    co_return items;
-}
-
 Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies()
 {
     return getAllStrategies(Pause {});
@@ -273,8 +276,9 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies(Pause pause)
 {
     try {
         std::vector<Strategy> items;
-        Task<std::vector<Strategy>> reading = readAllPaced(Kind::plays, std::move(pause));
-        for (auto& s : co_await reading) {
+        Task<std::vector<Strategy>> reading = readKeysPaced<Strategy>(keysOf(Kind::plays),
+            std::move(pause), [this](const QString& key) { return readStrategy(key); });
+        for (auto& s : co_await std::move(reading)) {
             if (!isTeamCopy(s.metadata()) && !s.deletedAt())
                 items.push_back(std::move(s));
         }
@@ -295,8 +299,9 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplates(Pause pause)
 {
     try {
         std::vector<Strategy> items;
-        Task<std::vector<Strategy>> reading = readAllPaced(Kind::templates, std::move(pause));
-        for (auto& s : co_await reading) {
+        Task<std::vector<Strategy>> reading = readKeysPaced<Strategy>(keysOf(Kind::templates),
+            std::move(pause), [this](const QString& key) { return readStrategy(key); });
+        for (auto& s : co_await std::move(reading)) {
             if (!s.deletedAt())
                 items.push_back(std::move(s));
         }
@@ -355,50 +360,90 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getTrashedStrategies()
     }
 }
 
+std::optional<StrategyMetadata> BoxStrategyRepository::playMetadata(const QString& key)
+{
+    const BoxValue meta = m_strategies->get(BoxKey(metaKey(key)));
+    const BoxValue play = m_strategies->get(BoxKey(key));
+    if (stored::isMap(meta)) {
+        try {
+            StrategyMetadata entry = StrategyMetadata::fromJson(stored::toStringKeyedMap(meta));
+            bool fresh = entry.objectCount() != 0 || !stored::isMap(play);
+            if (!fresh) {
+                const BoxValue* objects = stored::entry(play, "objects");
+                size_t count = 0;
+                if (objects && objects->kind() == BoxValue::Kind::Map)
+                    count = objects->toMap().size();
+                else if (objects && objects->kind() == BoxValue::Kind::List)
+                    count = objects->toList().size();
+                fresh = count == 0;
+            }
+            if (fresh)
+                return entry;
+        } catch (const std::exception&) {
+            // An unreadable entry is rebuilt from the play below.
+        }
+    }
+    if (!stored::isMap(play))
+        return std::nullopt;
+    auto rebuilt = stored::metadataFromPlayMap(
+        stored::toStringKeyedMap(play), key, QStringLiteral("Unnamed Strategy"));
+    if (!rebuilt)
+        return std::nullopt;
+    try {
+        m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(rebuilt->toJson()));
+    } catch (const std::exception&) {
+        // The listing keeps the rebuilt entry even when it cannot be stored.
+    }
+    return rebuilt;
+}
+
+std::optional<StrategyMetadata> BoxStrategyRepository::templateMetadata(const QString& key)
+{
+    const BoxValue meta = m_strategies->get(BoxKey(metaKey(key)));
+    if (stored::isMap(meta)) {
+        try {
+            return StrategyMetadata::fromJson(stored::toStringKeyedMap(meta));
+        } catch (const std::exception&) {
+            // Rebuilt below.
+        }
+    }
+    const BoxValue value = m_strategies->get(BoxKey(key));
+    if (!stored::isMap(value))
+        return std::nullopt;
+    Json map = stored::toStringKeyedMap(value);
+    auto rebuilt = stored::metadataFromPlayMap(map, key, QStringLiteral("Unnamed Template"));
+    if (!rebuilt)
+        return std::nullopt;
+    Json metadata = map.contains("metadata") && map["metadata"].is_object() ? map["metadata"]
+                                                                            : Json::object();
+    const Json* info = metadata.contains("additionalInfo") ? &metadata["additionalInfo"] : nullptr;
+    const bool halfField = info && info->is_object() && info->contains("halfFieldMode")
+        && (*info)["halfFieldMode"].is_boolean() && (*info)["halfFieldMode"].get<bool>();
+    if (halfField)
+        metadata["halfFieldMode"] = true;
+    StrategyMetadata entry
+        = rebuilt->copyWith({ .metadata = JsonMap(metadata), .hasVideoReference = false });
+    try {
+        m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(entry.toJson()));
+    } catch (const std::exception&) {
+        // Listed all the same.
+    }
+    return entry;
+}
+
 Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllStrategiesMetadata()
 {
+    return getAllStrategiesMetadata(Pause {});
+}
+
+Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllStrategiesMetadata(Pause pause)
+{
     try {
-        std::vector<StrategyMetadata> entries;
-        for (const QString& key : keysOf(Kind::plays)) {
-            const BoxValue meta = m_strategies->get(BoxKey(metaKey(key)));
-            const BoxValue play = m_strategies->get(BoxKey(key));
-            if (stored::isMap(meta)) {
-                try {
-                    StrategyMetadata entry
-                        = StrategyMetadata::fromJson(stored::toStringKeyedMap(meta));
-                    bool fresh = entry.objectCount() != 0 || !stored::isMap(play);
-                    if (!fresh) {
-                        const BoxValue* objects = stored::entry(play, "objects");
-                        size_t count = 0;
-                        if (objects && objects->kind() == BoxValue::Kind::Map)
-                            count = objects->toMap().size();
-                        else if (objects && objects->kind() == BoxValue::Kind::List)
-                            count = objects->toList().size();
-                        fresh = count == 0;
-                    }
-                    if (fresh) {
-                        entries.push_back(std::move(entry));
-                        continue;
-                    }
-                } catch (const std::exception&) {
-                    // An unreadable entry is rebuilt from the play below.
-                }
-            }
-            if (!stored::isMap(play))
-                continue;
-            auto rebuilt = stored::metadataFromPlayMap(
-                stored::toStringKeyedMap(play), key, QStringLiteral("Unnamed Strategy"));
-            if (!rebuilt)
-                continue;
-            entries.push_back(*rebuilt);
-            try {
-                m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(rebuilt->toJson()));
-            } catch (const std::exception&) {
-                // The listing keeps the rebuilt entry even when it cannot be stored.
-            }
-        }
+        Task<std::vector<StrategyMetadata>> reading
+            = readKeysPaced<StrategyMetadata>(keysOf(Kind::plays), std::move(pause),
+                [this](const QString& key) { return playMetadata(key); });
         std::vector<StrategyMetadata> kept;
-        for (auto& entry : entries) {
+        for (auto& entry : co_await std::move(reading)) {
             if (!isTeamCopy(entry.metadata()) && !entry.deletedAt())
                 kept.push_back(std::move(entry));
         }
@@ -412,46 +457,17 @@ Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllStrategiesMetad
 
 Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllTemplatesMetadata()
 {
+    return getAllTemplatesMetadata(Pause {});
+}
+
+Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllTemplatesMetadata(Pause pause)
+{
     try {
-        std::vector<StrategyMetadata> entries;
-        for (const QString& key : keysOf(Kind::templates)) {
-            const BoxValue meta = m_strategies->get(BoxKey(metaKey(key)));
-            if (stored::isMap(meta)) {
-                try {
-                    entries.push_back(StrategyMetadata::fromJson(stored::toStringKeyedMap(meta)));
-                    continue;
-                } catch (const std::exception&) {
-                    // Rebuilt below.
-                }
-            }
-            const BoxValue value = m_strategies->get(BoxKey(key));
-            if (!stored::isMap(value))
-                continue;
-            Json map = stored::toStringKeyedMap(value);
-            auto rebuilt
-                = stored::metadataFromPlayMap(map, key, QStringLiteral("Unnamed Template"));
-            if (!rebuilt)
-                continue;
-            Json metadata = map.contains("metadata") && map["metadata"].is_object()
-                ? map["metadata"]
-                : Json::object();
-            const Json* info
-                = metadata.contains("additionalInfo") ? &metadata["additionalInfo"] : nullptr;
-            const bool halfField = info && info->is_object() && info->contains("halfFieldMode")
-                && (*info)["halfFieldMode"].is_boolean() && (*info)["halfFieldMode"].get<bool>();
-            if (halfField)
-                metadata["halfFieldMode"] = true;
-            StrategyMetadata entry
-                = rebuilt->copyWith({ .metadata = JsonMap(metadata), .hasVideoReference = false });
-            entries.push_back(entry);
-            try {
-                m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(entry.toJson()));
-            } catch (const std::exception&) {
-                // Listed all the same.
-            }
-        }
+        Task<std::vector<StrategyMetadata>> reading
+            = readKeysPaced<StrategyMetadata>(keysOf(Kind::templates), std::move(pause),
+                [this](const QString& key) { return templateMetadata(key); });
         std::vector<StrategyMetadata> kept;
-        for (auto& entry : entries) {
+        for (auto& entry : co_await std::move(reading)) {
             if (!entry.deletedAt())
                 kept.push_back(std::move(entry));
         }

@@ -57,6 +57,9 @@ public:
     Task<std::vector<Strategy>> getTrashedStrategies();
     Task<std::vector<StrategyMetadata>> getAllStrategiesMetadata();
     Task<std::vector<StrategyMetadata>> getAllTemplatesMetadata();
+    // The same, awaiting `pause` between two entries, as getAllStrategies(Pause) does.
+    Task<std::vector<StrategyMetadata>> getAllStrategiesMetadata(Pause pause);
+    Task<std::vector<StrategyMetadata>> getAllTemplatesMetadata(Pause pause);
     Task<int64_t> deleteTeamCopies();
 
     // The backup operations never fail.
@@ -79,7 +82,10 @@ public:
 private:
     enum class Kind { plays, templates };
     std::vector<Strategy> readAll(Kind kind) const;
-    Task<std::vector<Strategy>> readAllPaced(Kind kind, Pause pause) const;
+    // One entry of the listing, rebuilt from its play (and stored again) when it is missing,
+    // unreadable or stale; none when there is no play to list.
+    std::optional<StrategyMetadata> playMetadata(const QString& key);
+    std::optional<StrategyMetadata> templateMetadata(const QString& key);
     std::vector<QString> keysOf(Kind kind) const;
     Strategy tagWithRole(const Strategy& strategy) const;
     void writeWithMetadata(const Strategy& strategy);

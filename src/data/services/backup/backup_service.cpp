@@ -5,6 +5,7 @@
 #include "data/services/backup/storage_backup_library.h"
 
 #include "core/app_version.h"
+#include "core/async/release_off_thread.h"
 #include "core/async/run_off_thread.h"
 #include "core/async/sliced_pause.h"
 #include "core/json.h"
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <utility>
 
 namespace velmora {
 
@@ -119,6 +121,35 @@ Task<Job> runSlices(bool offThread, Job (*slice)(Job), Job job, int64_t total, B
     co_return job;
 }
 
+// Frees `value` on a worker when the service runs with them (see releaseOffThread), else here.
+template<typename T> void letGo(bool offThread, T value)
+{
+    if (offThread)
+        releaseOffThread(std::move(value));
+}
+
+// Lets go of the plays a backup read, one at a time between pauses for the window. They were
+// read on the UI thread, so their memory is its heap's: freed all at once, here or on a worker,
+// they leave the allocator so many small blocks to merge that the next large allocation on this
+// thread stalls the window; a slice at a time, that work stays as small as the slice.
+Task<void> releaseRecords(BackupContents contents, std::function<Task<void>()> pause)
+{
+    for (std::vector<Strategy>* plays : { &contents.strategies, &contents.templates })
+        while (!plays->empty()) {
+            Task<void> pausing = pause();
+            co_await pausing;
+            plays->pop_back();
+        }
+}
+
+// Plans a restore from values of its own, so that it can run on a worker; what the plan does not
+// keep of the contents is freed there too.
+RestorePlan planFrom(
+    BackupContents contents, LibraryInventory inventory, QString copySuffix, RestoreIds ids)
+{
+    return planRestore(contents, inventory, copySuffix, ids);
+}
+
 // One record of the plan to add.
 struct RestoreStep {
     BackupKind kind;
@@ -159,7 +190,8 @@ Task<BackupFile> BackupService::create(
     report(progress, BackupStep::gather, 0, 0);
     // Each task is started before its await: GCC 12 mishandles temporaries in a co_await.
     Task<BackupContents> exporting = m_library->exportContents(selection);
-    BackupContents contents = co_await exporting;
+    // Awaited as the task's only handle, so that the records have one holder to free them.
+    BackupContents contents = co_await std::move(exporting);
     const BackupCounts counts = contents.counts();
     if (counts.total() == 0)
         throw BackupNothingToSaveException();
@@ -182,6 +214,9 @@ Task<BackupFile> BackupService::create(
         Packing { std::move(contents), std::make_unique<BackupWriter>(cipher.get()), 0 }, total,
         BackupStep::pack, progress);
     Packing packing = co_await packed;
+    // Left to go on after the backup is made (nobody awaits it).
+    if (m_options.offThread)
+        releaseRecords(std::move(packing.contents), slicedPause(sliceBudget));
 
     const DateTime now = m_options.clock();
     const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
@@ -202,8 +237,8 @@ Task<BackupFile> BackupService::create(
     co_return file;
 }
 
-Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader>& reader,
-    const BackupProgressCallback& progress, const std::optional<QString>& password,
+Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader> reader,
+    BackupProgressCallback progress, std::optional<QString> password,
     std::vector<SkippedItem>& skipped)
 {
     std::unique_ptr<BackupCipher> cipher;
@@ -218,45 +253,51 @@ Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader>& reade
     Task<Reading> read = runSlices(m_options.offThread, &readSlice,
         Reading { std::move(reader), cipher.get(), {}, {}, 0 }, total, BackupStep::read, progress);
     Reading reading = co_await read;
-    reader = std::move(reading.reader);
+    // The archive and its parsed entries are not needed any more.
+    letGo(m_options.offThread, std::move(reading.reader));
     skipped.insert(skipped.end(), reading.skipped.begin(), reading.skipped.end());
     if (cipher)
         cipher->close();
     co_return std::move(reading.builder).build();
 }
 
-Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
-    const BackupProgressCallback& progress, std::vector<SkippedItem>& skipped)
+Task<BackupCounts> BackupService::apply(
+    RestorePlan plan, BackupProgressCallback progress, std::vector<SkippedItem>& skipped)
 {
     const auto orTop = [](const std::optional<QString>& id, const QSet<QString>& failed) {
         return id && failed.contains(*id) ? CopyArg<QString>::clear() : CopyArg<QString>();
     };
+    // Each step takes its record out of the plan and hands it to a worker once stored. The
+    // records were made on workers, so their memory is a worker's heap: freed here, this thread
+    // would wait on that heap's lock while a worker tidies it.
     std::vector<RestoreStep> steps;
-    for (const StrategyGroup& folder : plan.strategyFolders)
+    for (StrategyGroup& folder : plan.strategyFolders)
         steps.push_back({ BackupKind::strategyFolder, folder.id(), folder.name(),
-            [this, folder, orTop](const QSet<QString>& failed) {
+            [this, folder = std::move(folder), orTop](const QSet<QString>& failed) {
                 return m_library->addStrategyFolder(
                     folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), failed) }));
             } });
-    for (const TemplateGroup& folder : plan.templateFolders)
+    for (TemplateGroup& folder : plan.templateFolders)
         steps.push_back({ BackupKind::templateFolder, folder.id(), folder.name(),
-            [this, folder, orTop](const QSet<QString>& failed) {
+            [this, folder = std::move(folder), orTop](const QSet<QString>& failed) {
                 return m_library->addTemplateFolder(
                     folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), failed) }));
             } });
-    const auto addPlays = [&](const std::vector<Strategy>& plays, BackupKind kind) {
-        for (const Strategy& play : plays)
-            steps.push_back(
-                { kind, play.id(), play.name(), [this, play, orTop](const QSet<QString>& failed) {
-                     return m_library->addPlay(
-                         play.copyWith({ .groupId = orTop(play.groupId(), failed) }));
-                 } });
+    const auto addPlays = [&](std::vector<Strategy>& plays, BackupKind kind) {
+        for (Strategy& play : plays)
+            steps.push_back({ kind, play.id(), play.name(),
+                [this, play = std::move(play), orTop](const QSet<QString>& failed) {
+                    return m_library->addPlay(
+                        play.copyWith({ .groupId = orTop(play.groupId(), failed) }));
+                } });
     };
     addPlays(plan.strategies, BackupKind::strategy);
     addPlays(plan.templates, BackupKind::template_);
-    for (const PersonalPlan& item : plan.plans)
+    for (PersonalPlan& item : plan.plans)
         steps.push_back({ BackupKind::plan, item.id(), item.name(),
-            [this, item](const QSet<QString>&) { return m_library->addPlan(item); } });
+            [this, item = std::move(item)](
+                const QSet<QString>&) { return m_library->addPlan(item); } });
+    letGo(m_options.offThread, std::move(plan));
 
     BackupCounts restored;
     QSet<QString> failedFolders;
@@ -265,7 +306,7 @@ Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
     // so that it paints the progress and answers input.
     const auto pause = m_options.offThread ? slicedPause(sliceBudget) : nullptr;
     for (int64_t i = 0; i < total; ++i) {
-        const RestoreStep& step = steps[static_cast<std::size_t>(i)];
+        RestoreStep& step = steps[static_cast<std::size_t>(i)];
         if (pause) {
             Task<void> pausing = pause();
             co_await pausing;
@@ -274,6 +315,7 @@ Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
         bool stored = true;
         try {
             Task<void> storing = step.store(failedFolders);
+            letGo(m_options.offThread, std::exchange(step.store, nullptr));
             co_await storing;
         } catch (const std::exception&) {
             stored = false;
@@ -298,13 +340,19 @@ Task<RestoreReport> BackupService::restore(QByteArray bytes, QString copySuffix,
         : Task<std::unique_ptr<BackupReader>>::ready(BackupReader::open(std::move(bytes)));
     std::unique_ptr<BackupReader> reader = co_await opening;
     RestoreReport report;
-    Task<BackupContents> reading = readAll(reader, progress, password, report.skipped);
-    const BackupContents contents = co_await reading;
+    Task<BackupContents> reading = readAll(std::move(reader), progress, password, report.skipped);
+    BackupContents contents = co_await std::move(reading);
     Task<LibraryInventory> listing = m_library->inventory();
-    const LibraryInventory inventory = co_await listing;
-    const RestorePlan plan = planRestore(contents, inventory, copySuffix, m_options.ids);
+    LibraryInventory inventory = co_await std::move(listing);
+    // The plan copies every record: on a worker, as reading is.
+    Task<RestorePlan> planning = m_options.offThread
+        ? runOffThread(
+            &planFrom, std::move(contents), std::move(inventory), copySuffix, m_options.ids)
+        : Task<RestorePlan>::ready(
+            planFrom(std::move(contents), std::move(inventory), copySuffix, m_options.ids));
+    RestorePlan plan = co_await std::move(planning);
     report.alreadyPresent = plan.counts;
-    Task<BackupCounts> applying = apply(plan, progress, report.skipped);
+    Task<BackupCounts> applying = apply(std::move(plan), progress, report.skipped);
     report.restored = co_await applying;
     co_return report;
 }

@@ -59,11 +59,11 @@ public:
     static QString fileNameFor(const DateTime& at);
 
 private:
-    Task<BackupContents> readAll(std::unique_ptr<class BackupReader>& reader,
-        const BackupProgressCallback& progress, const std::optional<QString>& password,
+    Task<BackupContents> readAll(std::unique_ptr<class BackupReader> reader,
+        BackupProgressCallback progress, std::optional<QString> password,
         std::vector<SkippedItem>& skipped);
-    Task<BackupCounts> apply(const RestorePlan& plan, const BackupProgressCallback& progress,
-        std::vector<SkippedItem>& skipped);
+    Task<BackupCounts> apply(
+        RestorePlan plan, BackupProgressCallback progress, std::vector<SkippedItem>& skipped);
 
     std::shared_ptr<BackupLibrary> m_library;
     std::shared_ptr<const CryptoService> m_crypto;

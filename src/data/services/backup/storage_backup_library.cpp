@@ -56,12 +56,12 @@ Task<BackupContents> StorageBackupLibrary::exportContents(BackupSelection select
     BackupContents contents;
     if (selection.strategies) {
         Task<std::vector<Strategy>> plays = m_storage->strategies().getAllStrategies(m_pause);
-        contents.strategies = co_await plays;
+        contents.strategies = co_await std::move(plays);
         contents.strategyFolders = co_await m_storage->strategyFolders().getAllGroups();
     }
     if (selection.templates) {
         Task<std::vector<Strategy>> templates = m_storage->strategies().getAllTemplates(m_pause);
-        contents.templates = co_await templates;
+        contents.templates = co_await std::move(templates);
         contents.templateFolders = co_await m_storage->templateGroups().getAllGroups();
     }
     if (selection.plans)
@@ -71,21 +71,22 @@ Task<BackupContents> StorageBackupLibrary::exportContents(BackupSelection select
 
 Task<LibraryInventory> StorageBackupLibrary::inventory()
 {
-    // Started together, awaited as one.
-    Task<std::vector<StrategyMetadata>> plays = m_storage->strategies().getAllStrategiesMetadata();
+    // The listings pause as the backup's read does: a large library would hold the window.
+    Task<std::vector<StrategyMetadata>> plays
+        = m_storage->strategies().getAllStrategiesMetadata(m_pause);
     Task<std::vector<StrategyMetadata>> templates
-        = m_storage->strategies().getAllTemplatesMetadata();
+        = m_storage->strategies().getAllTemplatesMetadata(m_pause);
     Task<std::vector<StrategyGroup>> strategyFolders = m_storage->strategyFolders().getAllGroups();
     Task<std::vector<TemplateGroup>> templateFolders = m_storage->templateGroups().getAllGroups();
     Task<std::vector<PersonalPlan>> plans = ownPlans();
     LibraryInventory inventory;
-    inventory.strategies = timesOf(co_await plays);
-    inventory.templates = timesOf(co_await templates);
+    inventory.strategies = timesOf(co_await std::move(plays));
+    inventory.templates = timesOf(co_await std::move(templates));
     for (const QString& id : m_storage->strategies().storedIds())
         inventory.heldIds.insert(id);
-    inventory.strategyFolders = entriesOf(co_await strategyFolders);
-    inventory.templateFolders = entriesOf(co_await templateFolders);
-    const std::vector<PersonalPlan> own = co_await plans;
+    inventory.strategyFolders = entriesOf(co_await std::move(strategyFolders));
+    inventory.templateFolders = entriesOf(co_await std::move(templateFolders));
+    const std::vector<PersonalPlan> own = co_await std::move(plans);
     for (const PersonalPlan& plan : own)
         inventory.plans.set(plan.id(), plan.updatedAt().value_or(plan.createdAt()));
     co_return inventory;

@@ -34,8 +34,9 @@ public:
 // and the plan repository too. UI thread.
 class StorageBackupLibrary final : public BackupLibrary {
 public:
-    // `pause` is awaited now and then while all plays are read for a backup (see
-    // BoxStrategyRepository::getAllStrategies); none reads straight through.
+    // `pause` is awaited now and then while all plays are read for a backup and while they are
+    // listed for a restore (see BoxStrategyRepository::getAllStrategies); none reads straight
+    // through.
     StorageBackupLibrary(std::shared_ptr<StorageRepository> storage,
         std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId,
         std::function<Task<void>()> pause = {});

@@ -17,6 +17,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include "core/async/release_off_thread.h"
 #include "core/async/run_off_thread.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
@@ -75,6 +76,13 @@ QLabel* elidedLine(const QString& text)
 }
 
 } // namespace
+
+PickedBackupFile::~PickedBackupFile()
+{
+    constexpr qsizetype kFreedHere = qsizetype(1) << 20;
+    if (bytes.size() >= kFreedHere && bytes.isDetached())
+        releaseOffThread(std::move(bytes));
+}
 
 Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent)
 {
@@ -317,7 +325,7 @@ Task<void> RestoreDialog::runPick()
             = m_container->listen(backupServiceProvider, [](const auto&, const auto&) {});
         co_await m_container->readFuture(backupServiceProvider);
         const auto reader = BackupReader::open(picked->bytes);
-        m_preview = Preview { picked->bytes, picked->name, reader->manifest() };
+        m_preview = Preview { *picked, reader->manifest() };
     } catch (const std::exception& e) {
         openFailure = describeRestoreError(e);
     }
@@ -337,7 +345,7 @@ void RestoreDialog::showPreview(const QString& passwordError)
     const Preview& preview = *m_preview;
     auto* page = new QWidget;
     auto* column = pageColumn(page);
-    auto* name = new QLabel(preview.name, page);
+    auto* name = new QLabel(preview.file.name, page);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(name->font().pointSizeF() * 0.85);
     name->setFont(mono);
@@ -388,7 +396,7 @@ void RestoreDialog::restoreNow()
     }
     m_progress = new BackupProgressView(BackupProgress { BackupStep::read, 0, 0 }, true);
     setPhase(Phase::working, m_progress);
-    runRestore(m_preview->bytes, std::move(password));
+    runRestore(m_preview->file.bytes, std::move(password));
 }
 
 Task<void> RestoreDialog::runRestore(QByteArray bytes, std::optional<QString> password)

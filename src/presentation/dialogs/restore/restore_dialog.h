@@ -30,6 +30,9 @@ class BackupProgressView;
 struct PickedBackupFile {
     QByteArray bytes {};
     QString name {};
+    // The last holder of a large file lets go of it on a worker: freeing up to 2 GiB holds the
+    // window for a while.
+    ~PickedBackupFile();
 };
 
 // Asks for one backup file; none when the user cancels.
@@ -82,8 +85,7 @@ public:
 
 private:
     struct Preview {
-        QByteArray bytes;
-        QString name;
+        PickedBackupFile file;
         BackupManifest manifest;
     };
 

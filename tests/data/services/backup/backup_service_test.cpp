@@ -16,6 +16,8 @@
 #include "backup_test_support.h"
 #include "support/wait_for_task.h"
 
+#include <QThread>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -484,6 +486,57 @@ TEST_F(BackupServiceTest, OffTheWindowThreadTheArchiveProgressAndRestoreAreTheSa
     EXPECT_EQ(readSteps.front(), (BackupProgress { BackupStep::read, 0, 7 }));
     EXPECT_EQ(readSteps[6], (BackupProgress { BackupStep::read, 6, 7 }));
     EXPECT_EQ(readSteps.back(), (BackupProgress { BackupStep::restore, 0, 1 }));
+}
+
+// The plan copies every record of the archive: it is made on a worker, where the fresh ids of
+// the copies are drawn.
+TEST_F(BackupServiceTest, ARestorePlansOnAWorker)
+{
+    seed();
+    const QByteArray archive = settle(create(service(QStringLiteral("u1")), {})).bytes;
+    const std::optional<Strategy> changed
+        = testing::await(m_storage->strategies().getStrategy(playId("a")));
+    ASSERT_TRUE(changed);
+    testing::await(m_storage->strategies().updateStrategy(*changed));
+
+    std::vector<QThread*> drawnOn;
+    const auto fresh = [&drawnOn](const QString& prefix) -> std::function<QString()> {
+        return [&drawnOn, prefix, n = 0]() mutable {
+            drawnOn.push_back(QThread::currentThread());
+            return prefix + QString::number(++n);
+        };
+    };
+    BackupService::Options options;
+    options.kdf = kSmallKdf;
+    options.derive = m_deriver.deriver();
+    options.ids = { fresh(QStringLiteral("strategy_copy")), fresh(QStringLiteral("template_copy")),
+        fresh(QStringLiteral("strategygroup_copy")), fresh(QStringLiteral("templategroup_copy")),
+        fresh(QStringLiteral("plan-copy")) };
+    BackupService restorer(
+        std::make_shared<StorageBackupLibrary>(m_storage, m_plans, QStringLiteral("u1")),
+        m_deriver.crypto, options);
+    const Task<RestoreReport> restoring = restorer.restore(archive, kSuffix, {}, std::nullopt);
+    testing::waitFor(restoring);
+    ASSERT_TRUE(restoring.hasValue());
+    EXPECT_EQ(restoring.result().restored, (BackupCounts { .strategies = 1 }));
+    ASSERT_EQ(drawnOn.size(), 1u) << "one fresh id, for the copy of the changed play";
+    EXPECT_NE(drawnOn.front(), QThread::currentThread());
+}
+
+// What a restore compares against is listed with pauses for the window, as a backup reads.
+TEST_F(BackupServiceTest, TheLibraryIsListedForARestoreWithPauses)
+{
+    seed();
+    addPlay(play(playId("c"), QStringLiteral("Cross"), at("2025-01-01T09:03:00Z")));
+    int pauses = 0;
+    StorageBackupLibrary library(m_storage, m_plans, QStringLiteral("u1"), [&pauses] {
+        ++pauses;
+        return Task<void>::ready();
+    });
+    const LibraryInventory inventory = testing::await(library.inventory());
+    EXPECT_EQ(inventory.strategies.size(), 3u);
+    EXPECT_EQ(inventory.templates.size(), 1u);
+    EXPECT_EQ(pauses, 2) << "between two plays of three; none for the one template";
 }
 
 TEST_F(BackupServiceTest, ASealedRoundTripIntoAnEmptyLibraryKeepsEveryRecord)
