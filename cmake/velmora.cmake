@@ -7,9 +7,9 @@ set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VELMORA_WARNINGS -Wno-error=array-bounds -Wno-error=stringop-overflow
        -Wno-error=restrict)
-  # Likewise "may be used uninitialized" inside std::optional moves that -O3 inlines into
-  # std::rotate (optimised builds only, so the test build's flags stay as they are).
-  list(APPEND VELMORA_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
+  # Likewise "may be used uninitialized" inside std::optional moves that the optimiser inlines:
+  # into std::rotate at -O3, and across a unity batch's units in the sanitizer build at -O1.
+  list(APPEND VELMORA_WARNINGS -Wno-error=maybe-uninitialized)
 endif()
 
 # Unity builds: a target's sources compile in batches, one compiler run per batch, so that the Qt,

@@ -18,6 +18,7 @@
 #include "presentation/services/export/strategy_video_exporter.h"
 
 #include "core/async/sliced_pause.h"
+#include "core/platform/allocator_tuning.h"
 #include "data/services/backup/backup_service.h"
 #include "data/services/backup/storage_backup_library.h"
 #include "data/services/crypto/crypto_service.h"
@@ -83,6 +84,8 @@ void report(const char* name, const std::vector<double>& gaps)
 
 int main(int argc, char** argv)
 {
+    // As the application does: the backup's gap depends on it.
+    tuneAllocatorForSteadyFrames();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool quick = argc > 1 && QByteArray(argv[1]) == "--quick";

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/platform/allocator_tuning.h"
 
 #ifdef VELMORA_WEBENGINE
 #include "presentation/widgets/video/web_view_module.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    velmora::tuneAllocatorForSteadyFrames();
     velmora::app::StartupOptions options;
 #ifdef VELMORA_WEBENGINE
     options.beforeApplication = velmora::prepareWebViewModule;
