@@ -12,9 +12,9 @@
 namespace velmora {
 
 namespace {
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-const QString interface = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString defaultAction = QStringLiteral("default");
 } // namespace
 
@@ -33,10 +33,12 @@ Task<void> DbusNotificationFacility::initialize()
     if (!m_bus.isConnected())
         throw StateError(QStringLiteral("No session bus"));
     if (!m_connected) {
-        m_connected = m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"),
-                          m_receiver.get(), SLOT(actionInvoked(uint, QString)))
-            && m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"),
-                m_receiver.get(), SLOT(notificationClosed(uint, uint)));
+        m_connected = m_bus.connect(notificationsService, notificationsPath, notificationsInterface,
+                          QStringLiteral("ActionInvoked"), m_receiver.get(),
+                          SLOT(actionInvoked(uint, QString)))
+            && m_bus.connect(notificationsService, notificationsPath, notificationsInterface,
+                QStringLiteral("NotificationClosed"), m_receiver.get(),
+                SLOT(notificationClosed(uint, uint)));
         if (!m_connected)
             throw StateError(QStringLiteral("The notification server's signals are not there"));
     }
@@ -45,8 +47,8 @@ Task<void> DbusNotificationFacility::initialize()
 
 Task<uint32_t> DbusNotificationFacility::show(QString title, QString body, QString payload)
 {
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        notificationsService, notificationsPath, notificationsInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Velmora") << uint(0) << QString() << title << body
          << QStringList { defaultAction, title } << QVariantMap() << int(-1);
     Completer<uint32_t> done;

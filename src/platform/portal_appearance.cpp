@@ -11,9 +11,9 @@
 namespace velmora {
 
 namespace {
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 const QString desktopGroup = QStringLiteral("org.gnome.desktop.interface");
@@ -58,8 +58,8 @@ PortalAppearance::PortalAppearance(QDBusConnection bus, Scheduler::Milliseconds 
     }
     m_receiver->onChanged = [this](const QString& group, const QString& key,
                                 const QVariant& value) { apply(group, key, value); };
-    m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), m_receiver.get(),
-        SLOT(settingChanged(QString, QString, QDBusVariant)));
+    m_bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"),
+        m_receiver.get(), SLOT(settingChanged(QString, QString, QDBusVariant)));
     m_unanswered = 2;
     read(appearanceGroup, colorSchemeKey);
     read(desktopGroup, animationsKey);
@@ -78,8 +78,8 @@ PlatformBrightness PortalAppearance::brightness() const
 
 void PortalAppearance::read(const QString& group, const QString& key)
 {
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, portalInterface, QStringLiteral("Read"));
     call << group << key;
     auto* watcher
         = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kReplyTimeoutMs), m_receiver.get());

@@ -16,8 +16,9 @@
 #include <map>
 #include <set>
 
-using namespace velmora;
-using namespace velmora::content;
+namespace velmora {
+
+using namespace content;
 
 namespace {
 
@@ -222,8 +223,12 @@ bool writeJson(const QString& path, const Json& json)
 
 } // namespace
 
+} // namespace velmora
+
 int main(int argc, char** argv)
 {
+    using namespace velmora;
+    using namespace velmora::content;
     QCoreApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: velmora-content-gen STRINGS_EN_JSON OUT_DIR\n");

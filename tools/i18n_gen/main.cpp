@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -640,6 +641,9 @@ void writeData(const Model& m, const fs::path& sourceDir, int chunks)
             part.entries << entryInitialiser(m.flat[i], part.blob);
             ++part.count;
         }
+        // The chunks compile in unity batches: their file-local names carry the chunk's own.
+        std::string chunkName = m.lang + "Chunk" + std::to_string(c);
+        chunkName[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(chunkName[0])));
         std::ostringstream o;
         o << kHeaderNote
           << "\n#include \"i18n/language_table.h\"\n\n#include <span>\n#include <vector>\n\n"
@@ -648,20 +652,21 @@ void writeData(const Model& m, const fs::path& sourceDir, int chunks)
             Part& part = *parts[k];
             if (part.count == 0)
                 part.entries << "    {{}, EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
-            o << "const char16_t kText" << k << "[] = {\n"
-              << part.blob.literals.str() << "    u\"\"};\n\nconst PackedTextEntry kPacked" << k
-              << "[] = {\n"
+            o << "const char16_t k" << chunkName << "Text" << k << "[] = {\n"
+              << part.blob.literals.str() << "    u\"\"};\n\nconst PackedTextEntry k" << chunkName
+              << "Packed" << k << "[] = {\n"
               << part.entries.str() << "};\n\n";
         }
-        o << "std::vector<TextEntry> unpackAll()\n{\n    std::vector<TextEntry> entries;\n"
+        o << "std::vector<TextEntry> unpack" << chunkName
+          << "()\n{\n    std::vector<TextEntry> entries;\n"
           << "    entries.reserve(" << std::max<size_t>(to - from, 1) << ");\n";
         for (size_t k = 0; k < parts.size(); ++k)
-            o << "    for (const TextEntry& entry : unpackTextEntries(kText" << k
-              << ", std::span<const PackedTextEntry>(kPacked" << k << ").first(" << parts[k]->count
-              << ")))\n        entries.push_back(entry);\n";
+            o << "    for (const TextEntry& entry : unpackTextEntries(k" << chunkName << "Text" << k
+              << ", std::span<const PackedTextEntry>(k" << chunkName << "Packed" << k << ").first("
+              << parts[k]->count << ")))\n        entries.push_back(entry);\n";
         o << "    return entries;\n}\n\n} // namespace\n\nstd::span<const TextEntry> " << m.lang
-          << "Chunk" << c
-          << "()\n{\n    static const std::vector<TextEntry> entries = unpackAll();\n"
+          << "Chunk" << c << "()\n{\n    static const std::vector<TextEntry> entries = unpack"
+          << chunkName << "();\n"
           << "    return entries;\n}\n\n} // namespace velmora::i18n::generated\n";
         writeIfChanged(
             sourceDir / ("strings_" + m.lang + "_data_" + std::to_string(c) + ".cpp"), o.str());

@@ -1,5 +1,7 @@
 #include "activities/american_football/american_football_field_renderer.h"
 
+#include "activities/kit/marking_units.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,13 +14,12 @@ namespace velmora {
 
 namespace {
 
-constexpr double ppm = FieldRendererBase::pixelsPerMeter;
 constexpr double epsilon = 0.000001;
 constexpr QRgb pylonOrange = 0xFFFF6D00;
 constexpr QRgb postAmber = 0xFFFFC107;
 constexpr QRgb postBlue = 0xFF1565C0;
 
-QColor withOpacity(QColor color, double opacity)
+QColor withOpacityScaled(QColor color, double opacity)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
@@ -149,7 +150,7 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
     const QPainterPath background = drawCanvasBackground(canvas);
     drawMowingStripesOverBase(canvas,
         screenRect(goalLeft, top, half ? midfield : goalRight, bottom), fieldColor(), background,
-        Qt::Vertical, spacing * ppm);
+        Qt::Vertical, spacing * px);
 
     // 3. End zones.
     if (showEndZones) {
@@ -161,7 +162,7 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
 
     // 4. Border band.
     if (showBorder) {
-        const QColor band = withOpacity(markingColor(), 0.55);
+        const QColor band = withOpacityScaled(markingColor(), 0.55);
         fillRectAntialiased(canvas, screenRect(endLeft - border, top - border, xRight, top), band);
         fillRectAntialiased(
             canvas, screenRect(endLeft - border, bottom, xRight, bottom + border), band);
@@ -220,11 +221,11 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
     // 8. Numerals every ten yards, arrows toward the nearer goal line.
     if (showYardNumbers) {
         QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(numeralHeight * ppm))));
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(numeralHeight * px))));
         font.setWeight(QFont::ExtraBold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.08 * numeralHeight * ppm);
-        const QColor color = withOpacity(markingColor(), 0.9);
-        const double arrowSize = numeralHeight * 0.35 * ppm;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.08 * numeralHeight * px);
+        const QColor color = withOpacityScaled(markingColor(), 0.9);
+        const double arrowSize = numeralHeight * 0.35 * px;
         canvas.setRenderHint(QPainter::TextAntialiasing);
         for (int i = 1; i <= 9; ++i) {
             const double x = goalLeft + i * 10 * yard;

@@ -13,16 +13,16 @@ namespace velmora {
 namespace {
 
 // The regulation court, metres from its top-left corner.
-constexpr double courtLength = 13.4;
-constexpr double courtWidth = 6.1;
-constexpr double singlesTop = 0.46;
-constexpr double singlesBottom = 5.64;
-constexpr double netX = 6.7;
+constexpr double badmintonLength = 13.4;
+constexpr double badmintonWidth = 6.1;
+constexpr double badmintonSinglesTop = 0.46;
+constexpr double badmintonSinglesBottom = 5.64;
+constexpr double badmintonNetX = 6.7;
 constexpr double shortServiceLeft = 4.72;
 constexpr double shortServiceRight = 8.68;
 constexpr double longServiceLeft = 0.76;
 constexpr double longServiceRight = 12.64;
-constexpr double centreY = 3.05;
+constexpr double badmintonCentreY = 3.05;
 
 // The regulation 0.04 m line is under a pixel at this scale; keep it visible.
 const double lineWidth = std::clamp(0.04 * FieldRendererBase::pixelsPerMeter, 1.5, 4.0);
@@ -38,7 +38,7 @@ BadmintonFieldRenderer::BadmintonFieldRenderer(
 
 QSizeF BadmintonFieldRenderer::getTotalFieldDimensions() const
 {
-    return { courtLength + 4.0, courtWidth + 4.0 };
+    return { badmintonLength + 4.0, badmintonWidth + 4.0 };
 }
 
 void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
@@ -51,37 +51,42 @@ void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/
     drawCanvasBackground(canvas);
 
     if (boolProperty("showDoublesSidelines", true) && doubles)
-        drawRect(canvas, QRectF(atMetres(0, 0), atMetres(courtLength, courtWidth)), lineWidth);
+        drawRect(
+            canvas, QRectF(atMetres(0, 0), atMetres(badmintonLength, badmintonWidth)), lineWidth);
     if (boolProperty("showSinglesSidelines", true) && (singles || doubles)) {
         if (courtType == u"singles") {
-            drawRect(canvas, QRectF(atMetres(0, singlesTop), atMetres(courtLength, singlesBottom)),
+            drawRect(canvas,
+                QRectF(atMetres(0, badmintonSinglesTop),
+                    atMetres(badmintonLength, badmintonSinglesBottom)),
                 lineWidth);
         } else {
-            drawLine(canvas, atMetres(0, singlesTop), atMetres(courtLength, singlesTop), lineWidth);
-            drawLine(canvas, atMetres(0, singlesBottom), atMetres(courtLength, singlesBottom),
-                lineWidth);
+            drawLine(canvas, atMetres(0, badmintonSinglesTop),
+                atMetres(badmintonLength, badmintonSinglesTop), lineWidth);
+            drawLine(canvas, atMetres(0, badmintonSinglesBottom),
+                atMetres(badmintonLength, badmintonSinglesBottom), lineWidth);
         }
     }
     if (boolProperty("showShortServiceLines", true)) {
-        const double top = doubles ? 0.0 : singlesTop;
-        const double bottom = doubles ? courtWidth : singlesBottom;
+        const double top = doubles ? 0.0 : badmintonSinglesTop;
+        const double bottom = doubles ? badmintonWidth : badmintonSinglesBottom;
         for (double x : { shortServiceLeft, shortServiceRight })
             drawLine(canvas, atMetres(x, top), atMetres(x, bottom), lineWidth);
     }
     if (boolProperty("showLongServiceLines", true) && doubles) {
         for (double x : { longServiceLeft, longServiceRight })
-            drawLine(canvas, atMetres(x, 0), atMetres(x, courtWidth), lineWidth);
+            drawLine(canvas, atMetres(x, 0), atMetres(x, badmintonWidth), lineWidth);
     }
     if (boolProperty("showCentreLines", true)) {
-        drawLine(canvas, atMetres(0, centreY), atMetres(shortServiceLeft, centreY), lineWidth);
-        drawLine(canvas, atMetres(shortServiceRight, centreY), atMetres(courtLength, centreY),
-            lineWidth);
+        drawLine(canvas, atMetres(0, badmintonCentreY),
+            atMetres(shortServiceLeft, badmintonCentreY), lineWidth);
+        drawLine(canvas, atMetres(shortServiceRight, badmintonCentreY),
+            atMetres(badmintonLength, badmintonCentreY), lineWidth);
     }
     if (boolProperty("showNet", true)) {
-        strokeLine(canvas, atMetres(netX, 0), atMetres(netX, courtWidth), 2.5 * lineWidth,
-            Qt::FlatCap, QColor(0x26, 0x32, 0x38));
-        drawNetPost(canvas, atMetres(netX, 0), 2.4, markingColor());
-        drawNetPost(canvas, atMetres(netX, courtWidth), 2.4, markingColor());
+        strokeLine(canvas, atMetres(badmintonNetX, 0), atMetres(badmintonNetX, badmintonWidth),
+            2.5 * lineWidth, Qt::FlatCap, QColor(0x26, 0x32, 0x38));
+        drawNetPost(canvas, atMetres(badmintonNetX, 0), 2.4, markingColor());
+        drawNetPost(canvas, atMetres(badmintonNetX, badmintonWidth), 2.4, markingColor());
     }
 }
 

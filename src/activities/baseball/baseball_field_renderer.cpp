@@ -1,5 +1,7 @@
 #include "activities/baseball/baseball_field_renderer.h"
 
+#include "activities/kit/marking_units.h"
+
 #include "activities/baseball/baseball_activity.h"
 
 #include <QPainter>
@@ -13,9 +15,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double px = FieldRendererBase::pixelsPerMeter;
-constexpr double toDegrees = 180.0 / pi;
+using std::numbers::pi;
 
 const QColor grassColor = QColor::fromRgba(0xFF228B22);
 const QColor dirtColor = QColor::fromRgba(0xFFCD853F);
@@ -23,7 +23,7 @@ const QColor moundColor = QColor::fromRgba(0xFF8B4513);
 const QColor fenceColor = QColor::fromRgba(0xFFFFD700);
 const QColor homePlateOutline = QColor::fromRgba(0xFFBDBDBD);
 
-QPointF toScreen(QPointF metres)
+QPointF onScreen(QPointF metres)
 {
     return metres * px;
 }
@@ -50,7 +50,7 @@ QPolygonF screenPolygon(std::initializer_list<QPointF> metres)
 {
     QPolygonF polygon;
     for (const QPointF p : metres)
-        polygon << toScreen(p);
+        polygon << onScreen(p);
     return polygon;
 }
 
@@ -131,14 +131,14 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
         const QPointF PR(FR.x() + 2 * k, FR.y());
         const QPointF PL(FL.x() - 2 * k, FL.y());
         const QPointF start(H.x() + 17.92, H.y() + k);
-        QPainterPath grass(toScreen(start));
-        grass.lineTo(toScreen({ PR.x() - q, PR.y() + q }));
-        grass.quadTo(toScreen(PR), toScreen({ PR.x() - q, PR.y() - q }));
-        smallArcTo(grass, toScreen({ PR.x() - q, PR.y() - q }),
-            toScreen({ PL.x() + q, PL.y() - q }), 131.92 * px, false);
-        grass.quadTo(toScreen(PL), toScreen({ PL.x() + q, PL.y() + q }));
-        grass.lineTo(toScreen({ H.x() - 17.92, H.y() + k }));
-        grass.quadTo(toScreen({ H.x(), H.y() + 17.92 + 3 }), toScreen(start));
+        QPainterPath grass(onScreen(start));
+        grass.lineTo(onScreen({ PR.x() - q, PR.y() + q }));
+        grass.quadTo(onScreen(PR), onScreen({ PR.x() - q, PR.y() - q }));
+        smallArcTo(grass, onScreen({ PR.x() - q, PR.y() - q }),
+            onScreen({ PL.x() + q, PL.y() - q }), 131.92 * px, false);
+        grass.quadTo(onScreen(PL), onScreen({ PL.x() + q, PL.y() + q }));
+        grass.lineTo(onScreen({ H.x() - 17.92, H.y() + k }));
+        grass.quadTo(onScreen({ H.x(), H.y() + 17.92 + 3 }), onScreen(start));
         grass.closeSubpath();
         canvas.fillPath(grass, grassColor);
     }
@@ -147,7 +147,7 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     {
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(dirtColor);
-        canvas.drawEllipse(toScreen(H), 7.92 * px, 7.92 * px);
+        canvas.drawEllipse(onScreen(H), 7.92 * px, 7.92 * px);
         for (const auto& [base, f] : { std::pair { B1, f1 }, std::pair { B3, f3 } }) {
             const QPointF E = base + 0.382 * (base - H);
             constexpr double a = -0.91;
@@ -166,7 +166,7 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     {
         const double reach = std::hypot(size.width(), size.height()) / px;
         QPainterPath disc;
-        disc.addEllipse(toScreen(M), 28.96 * px, 28.96 * px);
+        disc.addEllipse(onScreen(M), 28.96 * px, 28.96 * px);
         QPainterPath wedge;
         wedge.addPolygon(
             screenPolygon({ H, H + reach * u1 + 9.555 * f1, H + reach * u3 + 9.555 * f3 }));
@@ -182,7 +182,7 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
         { std::pair { B1, 45.0 }, std::pair { B2, 0.0 }, std::pair { B3, -45.0 } }) {
         const double theta = std::atan2(H.y() - base.y(), H.x() - base.x()) * toDegrees;
         const double start = theta + e - 45.0;
-        const QPointF centre = toScreen(base);
+        const QPointF centre = onScreen(base);
         const double r = 3.96 * px;
         QPainterPath sector(centre);
         sector.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), -start, -90.0);
@@ -193,9 +193,9 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     // The mound and the pitcher's plate.
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(moundColor);
-    canvas.drawEllipse(toScreen(M), 2.7432 * px, 2.7432 * px);
+    canvas.drawEllipse(onScreen(M), 2.7432 * px, 2.7432 * px);
     canvas.fillRect(
-        QRectF(toScreen(M - QPointF(0.305, 0.075)), QSizeF(0.61, 0.15) * px), Qt::white);
+        QRectF(onScreen(M - QPointF(0.305, 0.075)), QSizeF(0.61, 0.15) * px), Qt::white);
 
     // Foul lines start at the top edge of the batter's boxes, not at home plate.
     const double boxTop = H.y() - 0.6096 + 0.5 - 0.9144;
@@ -205,19 +205,19 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     };
     canvas.setPen(whiteLine);
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawLine(toScreen(atBoxEdge(B1)), toScreen(B1));
-    canvas.drawLine(toScreen(B1), toScreen(FR));
-    canvas.drawLine(toScreen(atBoxEdge(B3)), toScreen(B3));
-    canvas.drawLine(toScreen(B3), toScreen(FL));
+    canvas.drawLine(onScreen(atBoxEdge(B1)), onScreen(B1));
+    canvas.drawLine(onScreen(B1), onScreen(FR));
+    canvas.drawLine(onScreen(atBoxEdge(B3)), onScreen(B3));
+    canvas.drawLine(onScreen(B3), onScreen(FL));
     // Base paths.
-    canvas.drawLine(toScreen(B1), toScreen(B2));
-    canvas.drawLine(toScreen(B2), toScreen(B3));
-    canvas.drawLine(toScreen(B3), toScreen(atBoxEdge(B3)));
+    canvas.drawLine(onScreen(B1), onScreen(B2));
+    canvas.drawLine(onScreen(B2), onScreen(B3));
+    canvas.drawLine(onScreen(B3), onScreen(atBoxEdge(B3)));
 
     // The outfield fence.
     {
-        QPainterPath fence(toScreen(FL));
-        smallArcTo(fence, toScreen(FL), toScreen(FR), 121.92 * px, true);
+        QPainterPath fence(onScreen(FL));
+        smallArcTo(fence, onScreen(FL), onScreen(FR), 121.92 * px, true);
         canvas.setPen(QPen(fenceColor, 10.0, Qt::SolidLine, Qt::FlatCap));
         canvas.drawPath(fence);
     }
@@ -225,7 +225,7 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     // Batter's and catcher's boxes.
     canvas.setPen(whiteLine);
     const auto boxAround = [&](QPointF centre, double w, double h) {
-        canvas.drawRect(QRectF(toScreen(centre - QPointF(w / 2, h / 2)), QSizeF(w, h) * px));
+        canvas.drawRect(QRectF(onScreen(centre - QPointF(w / 2, h / 2)), QSizeF(w, h) * px));
     };
     boxAround(c.getLeftBatterBoxPosition(), 1.2192, 1.8288);
     boxAround(c.getRightBatterBoxPosition(), 1.2192, 1.8288);
@@ -244,7 +244,7 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     for (const double side : { 1.0, -1.0 }) {
         QPainterPath circle;
         circle.addEllipse(
-            toScreen({ H.x() + side * 13.716, H.y() + 4.572 }), 0.762 * px, 0.762 * px);
+            onScreen({ H.x() + side * 13.716, H.y() + 4.572 }), 0.762 * px, 0.762 * px);
         fillAndOutline(canvas, circle, dirtColor);
     }
 

@@ -5,13 +5,14 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace velmora {
 
 namespace {
 
 constexpr int64_t dirt = 0xFFCD853F;
-constexpr double twoPi = 6.283185307179586;
+using std::numbers::pi;
 const QPointF home(70, 120);
 const QPointF firstBase(89.39735325405874, 100.60264674594126);
 const QPointF secondBase(70, 81.20529362207999);
@@ -19,7 +20,7 @@ const QPointF thirdBase(50.60264674594126, 100.60264674594126);
 const QPointF mound(70, 101.5596);
 const QPointF leftArcEnd(41.91944550380789, 94.49331418732693);
 
-QPointF unit(QPointF from, QPointF to)
+QPointF unitToward(QPointF from, QPointF to)
 {
     const QPointF d = to - from;
     const double length = std::hypot(d.x(), d.y());
@@ -31,11 +32,11 @@ QPointF normalOf(QPointF u)
     return { -u.y(), u.x() };
 }
 
-std::vector<QPointF> ring(QPointF centre, double radius, int steps)
+std::vector<QPointF> ringPoints(QPointF centre, double radius, int steps)
 {
     std::vector<QPointF> points;
     for (int i = 0; i <= steps; ++i) {
-        const double a = i * twoPi / steps;
+        const double a = i * (2 * pi) / steps;
         points.emplace_back(centre.x() + radius * std::cos(a), centre.y() + radius * std::sin(a));
     }
     return points;
@@ -56,7 +57,7 @@ public:
 
     void asymmetricCorridor(QPointF q1, QPointF q2, double a, double b, bool firstBaseSide)
     {
-        const QPointF n = normalOf(unit(q1, q2));
+        const QPointF n = normalOf(unitToward(q1, q2));
         const double s1 = firstBaseSide ? -a : a;
         const double s2 = firstBaseSide ? b : -b;
         zone({ q1 + s1 * n, q1 + s2 * n, q2 + s2 * n, q2 + s1 * n }, dirt);
@@ -64,7 +65,7 @@ public:
 
     void corridor(QPointF q1, QPointF q2)
     {
-        const QPointF n = normalOf(unit(q1, q2)) * 0.91;
+        const QPointF n = normalOf(unitToward(q1, q2)) * 0.91;
         zone({ q1 + n, q2 + n, q2 - n, q1 - n }, dirt);
     }
 
@@ -89,7 +90,7 @@ public:
 
     std::array<QPointF, 4> coachBoxCorners(QPointF b, bool firstBaseSide) const
     {
-        const QPointF u = unit(home, b);
+        const QPointF u = unitToward(home, b);
         const QPointF n = firstBaseSide ? QPointF(-u.y(), u.x()) : QPointF(u.y(), -u.x());
         return { b - 3.6576000000000004 * u + 2.7432000000000003 * n, b + 2.7432000000000003 * n,
             b + 4.572000000000001 * n, b - 3.6576000000000004 * u + 4.572000000000001 * n };
@@ -142,18 +143,18 @@ Perspective3DScene buildBaseballScene3D(
     const double alphaR = std::atan2(-7.0662858126730725, 28.080554496192107);
     const double alphaL = std::atan2(-7.0662858126730725, -28.080554496192107);
 
-    b.zone(ring(home, 7.92, 32), dirt);
+    b.zone(ringPoints(home, 7.92, 32), dirt);
     std::vector<QPointF> firstHalf { home, firstBase, secondBase };
     double d = alphaT - alphaR;
     if (d > 0)
-        d -= twoPi;
+        d -= 2 * pi;
     for (int k = 0; k <= 24; ++k)
         firstHalf.push_back(arcPoint((1 - k / 24.0) * d + alphaR));
     b.zone(firstHalf, dirt);
     std::vector<QPointF> thirdHalf { home, leftArcEnd };
     double s = alphaT - alphaL;
     if (s < 0)
-        s += twoPi;
+        s += 2 * pi;
     for (int k = 1; k <= 24; ++k)
         thirdHalf.push_back(arcPoint((k / 24.0) * s + alphaL));
     thirdHalf.push_back(secondBase);
@@ -163,7 +164,7 @@ Perspective3DScene buildBaseballScene3D(
     b.asymmetricCorridor(home, { 43.19285780289081, 93.19285780289081 }, 0.91, 1.82, false);
     b.corridor(firstBase, secondBase);
     b.corridor(secondBase, thirdBase);
-    b.zone(ring(mound, 2.7432000000000003, 32), 0xFF8B4513);
+    b.zone(ringPoints(mound, 2.7432000000000003, 32), 0xFF8B4513);
     b.zone(
         { { 69.695, 101.4846 }, { 70.305, 101.4846 }, { 70.305, 101.6346 }, { 69.695, 101.6346 } },
         0xFFFFFFFF);
@@ -180,8 +181,8 @@ Perspective3DScene buildBaseballScene3D(
     b.coachBox(thirdBase, false);
     const QPointF leftDeck(70 - 13.716000000000001, 124.572);
     const QPointF rightDeck(70 + 13.716000000000001, 124.572);
-    b.zone(ring(leftDeck, 0.762, 16), dirt);
-    b.zone(ring(rightDeck, 0.762, 16), dirt);
+    b.zone(ringPoints(leftDeck, 0.762, 16), dirt);
+    b.zone(ringPoints(rightDeck, 0.762, 16), dirt);
 
     b.line({ 68.976, 118.976 }, { -5.43415129040001, 44.56584870959999 }, 2.5);
     b.line({ 71.024, 118.976 }, { 145.4341512904, 44.56584870959999 }, 2.5);
@@ -209,7 +210,7 @@ Perspective3DScene buildBaseballScene3D(
         circle.radiusX = 0.762 / L;
         circle.radiusY = 0.762 / W;
         circle.startAngle = 0;
-        circle.sweepAngle = twoPi;
+        circle.sweepAngle = 2 * pi;
         circle.strokeWidth = 1.5;
         circle.color = m.markingColor();
         circle.segments = 16;

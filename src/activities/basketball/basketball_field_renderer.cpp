@@ -1,5 +1,7 @@
 #include "activities/basketball/basketball_field_renderer.h"
 
+#include "activities/kit/court_frame.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,21 +13,11 @@ namespace velmora {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double px = FieldRendererBase::pixelsPerMeter;
-constexpr double surround = 2.0; // metres on every side
-constexpr double toDegrees = 180.0 / pi;
+using court_frame::circleBounds;
+using court_frame::surround;
+using court_frame::toScreen;
+using std::numbers::pi;
 constexpr int64_t courtWood = 0xFFD2B48C;
-
-QPointF toScreen(double x, double y)
-{
-    return { x * px - surround * px, y * px - surround * px };
-}
-
-QRectF circleBounds(QPointF centre, double radius)
-{
-    return { centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius };
-}
 
 // An arc (screen angles, radians clockwise from +x) stroked with the current pen.
 void strokeArc(QPainter& canvas, QPointF centre, double radius, double start, double sweep)

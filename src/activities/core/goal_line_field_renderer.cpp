@@ -2,12 +2,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr double ppm = FieldRendererBase::pixelsPerMeter;
-
-} // namespace
-
 QSizeF GoalLineFieldRenderer::getTotalFieldDimensions() const
 {
     const FieldConfiguration& c = fieldConfiguration();
@@ -17,12 +11,13 @@ QSizeF GoalLineFieldRenderer::getTotalFieldDimensions() const
 
 QPointF GoalLineFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return { (goalZoneDepth() + 5) * ppm, 100.0 };
+    return { (goalZoneDepth() + 5) * pixelsPerMeter, 100.0 };
 }
 
 QPointF GoalLineFieldRenderer::toScreen(double x, double y) const
 {
-    return { x * ppm - (goalZoneDepth() + 5) * ppm, y * ppm - 100 };
+    return { x * pixelsPerMeter - (goalZoneDepth() + 5) * pixelsPerMeter,
+        y * pixelsPerMeter - 100 };
 }
 
 } // namespace velmora

@@ -11,7 +11,7 @@ namespace velmora {
 
 namespace {
 
-const Json* findProperty(const FieldConfiguration& configuration, const char* key)
+const Json* sceneProperty(const FieldConfiguration& configuration, const char* key)
 {
     const Json& map = configuration.sportSpecificProperties().json();
     if (!map.is_object())
@@ -175,19 +175,19 @@ namespace SceneProperties {
 
 double number(const FieldConfiguration& configuration, const char* key, double fallback)
 {
-    const Json* value = findProperty(configuration, key);
+    const Json* value = sceneProperty(configuration, key);
     return value != nullptr && value->is_number() ? value->get<double>() : fallback;
 }
 
 bool flag(const FieldConfiguration& configuration, const char* key, bool fallback)
 {
-    const Json* value = findProperty(configuration, key);
+    const Json* value = sceneProperty(configuration, key);
     return value != nullptr && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
 int64_t color(const FieldConfiguration& configuration, const char* key, int64_t fallback)
 {
-    const Json* value = findProperty(configuration, key);
+    const Json* value = sceneProperty(configuration, key);
     if (value == nullptr || !value->is_number())
         return fallback;
     if (value->is_number_integer())

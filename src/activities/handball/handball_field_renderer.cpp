@@ -1,5 +1,7 @@
 #include "activities/handball/handball_field_renderer.h"
 
+#include "activities/kit/court_frame.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,22 +13,10 @@ namespace velmora {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double px = FieldRendererBase::pixelsPerMeter;
-// The surround on every side, in metres.
-constexpr double surround = 2.0;
-constexpr double toDegrees = 180.0 / pi;
-
-// Canvas metres to the drawing frame (the playable field's corner lies at (40, 40) px).
-QPointF toScreen(double x, double y)
-{
-    return { x * px - surround * px, y * px - surround * px };
-}
-
-QRectF circleBounds(QPointF centre, double radius)
-{
-    return { centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius };
-}
+using court_frame::circleBounds;
+using court_frame::surround;
+using court_frame::toScreen;
+using std::numbers::pi;
 
 // A point on a circle at a screen angle (radians, clockwise from +x).
 QPointF onCircle(QPointF centre, double radius, double angle)

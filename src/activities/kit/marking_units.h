@@ -8,9 +8,15 @@
 #include <QPen>
 #include <QPointF>
 
+#include <numbers>
+
 namespace velmora {
 
 // Small helpers the marking painters of soccer, the net courts, the pool and the stages share.
+
+// Pixels of the drawing frame per metre, and degrees (as QPainterPath takes them) per radian.
+inline constexpr double px = FieldRendererBase::pixelsPerMeter;
+inline constexpr double toDegrees = 180.0 / std::numbers::pi;
 
 // A point given in metres of the drawing frame, in pixels.
 inline QPointF atMetres(double x, double y)

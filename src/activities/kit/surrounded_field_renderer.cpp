@@ -4,7 +4,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double surround = 100.0; // 5 m of grass around the lines, in pixels
+constexpr double grassSurround = 100.0; // 5 m of grass around the lines, in pixels
 
 } // namespace
 
@@ -15,7 +15,7 @@ QSizeF SurroundedFieldRenderer::getTotalFieldDimensions() const
 
 QPointF SurroundedFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return { surround, surround };
+    return { grassSurround, grassSurround };
 }
 
 } // namespace velmora

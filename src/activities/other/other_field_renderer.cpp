@@ -1,6 +1,7 @@
 #include "activities/other/other_field_renderer.h"
 
 #include "activities/kit/court_sport_kit.h"
+#include "activities/kit/marking_units.h"
 #include "activities/other/other_activity.h"
 
 #include <QFont>
@@ -15,7 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double px = FieldRendererBase::pixelsPerMeter;
 // Grid loops stop just short of the far edges; column labels reach just past them.
 constexpr double edgeTolerance = 0.000001;
 

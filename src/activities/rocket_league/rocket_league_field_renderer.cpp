@@ -1,6 +1,7 @@
 #include "activities/rocket_league/rocket_league_field_renderer.h"
 
 #include "activities/kit/court_sport_kit.h"
+#include "activities/kit/marking_units.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"
@@ -23,8 +24,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double px = FieldRendererBase::pixelsPerMeter;
+using std::numbers::pi;
 
 const QColor floorColor = QColor::fromRgba(0xFF1A1A1A);
 const QColor pitchColor = QColor::fromRgba(0xFF4A7A3D);
@@ -199,7 +199,7 @@ MeshTile meshTile(const MeshTileKey& key)
 
 // `color` painted over the opaque `base`, as the raster engine blends it: the one opaque colour a
 // translucent layer gives over a known solid ground.
-QColor blendedOver(const QColor& base, const QColor& color)
+QColor rasterBlendedOver(const QColor& base, const QColor& color)
 {
     QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
     pixel.fill(base);
@@ -394,7 +394,7 @@ void fillWithTile(QPainter& canvas, const QPainterPath& area, const QRectF& rect
             within(deviceOrigin.y(), tile.first.image.height())));
 }
 
-[[noreturn]] void wrongKind(const QString& key, const char* expected)
+[[noreturn]] void wrongSettingKind(const QString& key, const char* expected)
 {
     throw ArgumentError(QStringLiteral("type error: the field setting \"%1\" is not %2")
                             .arg(key, QString::fromLatin1(expected)),
@@ -417,7 +417,7 @@ std::vector<QPointF> boostPads(const FieldConfiguration& configuration, const ch
         if (value == pad.end() || value->is_null())
             return 0.0;
         if (!value->is_number())
-            wrongKind(
+            wrongSettingKind(
                 QStringLiteral("%1.%2").arg(QString::fromLatin1(key), QString::fromLatin1(name)),
                 "a number");
         return value->get<double>();
@@ -510,8 +510,9 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
     // The pitch, tinted in the team colours and meshed: each half one opaque tile of the mesh
     // over its tinted colour (the tints and the mesh's dark outlines blended once, into the
     // tile). In half-field mode the part beyond the halfway line keeps the plain pitch colour.
-    const QColor blueHalf = blendedOver(pitchColor, withOpacity(blue, 0.12));
-    const QColor otherHalf = half ? pitchColor : blendedOver(pitchColor, withOpacity(orange, 0.12));
+    const QColor blueHalf = rasterBlendedOver(pitchColor, withOpacity(blue, 0.12));
+    const QColor otherHalf
+        = half ? pitchColor : rasterBlendedOver(pitchColor, withOpacity(orange, 0.12));
     const QColor meshOutline = QColor::fromRgba(0x1A000000);
     const QRectF pitchBounds = octagon.boundingRect();
     const auto pitchPart = [&](const QPainterPath& area, const QColor& ground) {
@@ -541,8 +542,8 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
             const QRectF box = QRectF(
                 toScreen(side.goalLine - side.into * goalDepth, yT), toScreen(side.goalLine, yB))
                                    .normalized();
-            canvas.fillRect(
-                box, blendedOver(QColor::fromRgba(0xFF111111), withOpacity(side.color, 0.25)));
+            canvas.fillRect(box,
+                rasterBlendedOver(QColor::fromRgba(0xFF111111), withOpacity(side.color, 0.25)));
             canvas.setPen(pen(side.color, 2.5));
             canvas.setBrush(Qt::NoBrush);
             canvas.drawRect(box);

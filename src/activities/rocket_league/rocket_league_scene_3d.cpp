@@ -3,6 +3,7 @@
 #include "data/models/field_configuration.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace velmora {
 
@@ -10,10 +11,10 @@ namespace {
 
 constexpr int64_t blue = 0xFF1565C0;
 constexpr int64_t orange = 0xFFE65100;
-constexpr int64_t gold = 0xFFB8A060;
+constexpr int64_t trimGold = 0xFFB8A060;
 constexpr int64_t frameGrey = 0xFF888888;
 constexpr double goalHeight = 6.42;
-constexpr double twoPi = 6.283185307179586;
+using std::numbers::pi;
 
 Perspective3DStructure goalStructure(const PerspectiveSceneMetrics& m, int64_t teamColor, double y1,
     double depth, double y0, double goalLine)
@@ -80,10 +81,10 @@ Perspective3DScene buildRocketLeagueScene3D(
     line(p5, p6, 3, blue);
     line(p6, p7, 3, blue);
     line(p7, p0, 3, blue);
-    line(halfLow, halfHigh, 3, gold);
-    line({ 20, W / 2 }, { L / 2 - 10, W / 2 }, 2.5, gold);
+    line(halfLow, halfHigh, 3, trimGold);
+    line({ 20, W / 2 }, { L / 2 - 10, W / 2 }, 2.5, trimGold);
     if (!half)
-        line({ L / 2 + 10, W / 2 }, { L - 20, W / 2 }, 2.5, gold);
+        line({ L / 2 + 10, W / 2 }, { L - 20, W / 2 }, 2.5, trimGold);
     line({ -8.8, y0 }, { -8.8, y1 }, 2.5, blue);
     line({ -8.8, y0 }, { 0, y0 }, 2.5, blue);
     line({ -8.8, y1 }, { 0, y1 }, 2.5, blue);
@@ -96,8 +97,8 @@ Perspective3DScene buildRocketLeagueScene3D(
     constexpr double quarter = 1.5707963267948966;
     PerspectiveFieldArc circle = half
         ? m.arc(L / 2, W / 2, 10, quarter, 2 * quarter, 2.5, false, 48)
-        : m.arc(L / 2, W / 2, 10, 0, twoPi, 2.5, false, 48);
-    circle.color = gold;
+        : m.arc(L / 2, W / 2, 10, 0, 2 * pi, 2.5, false, 48);
+    circle.color = trimGold;
     scene.arcs.push_back(circle);
 
     scene.groundZones.push_back(
@@ -108,12 +109,12 @@ Perspective3DScene buildRocketLeagueScene3D(
     std::vector<QPointF> disc;
     if (half) {
         for (int i = 0; i <= 16; ++i) {
-            const double theta = quarter + i * twoPi / 32;
+            const double theta = quarter + i * (2 * pi) / 32;
             disc.emplace_back(L / 2 + 10 * std::cos(theta), W / 2 + 10 * std::sin(theta));
         }
     } else {
         for (int i = 0; i <= 32; ++i) {
-            const double theta = i * twoPi / 32;
+            const double theta = i * (2 * pi) / 32;
             disc.emplace_back(L / 2 + 10 * std::cos(theta), W / 2 + 10 * std::sin(theta));
         }
     }

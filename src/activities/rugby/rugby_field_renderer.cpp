@@ -1,5 +1,7 @@
 #include "activities/rugby/rugby_field_renderer.h"
 
+#include "activities/kit/marking_units.h"
+
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +13,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double ppm = FieldRendererBase::pixelsPerMeter;
-constexpr QRgb postBlue = 0xFF1565C0;
+constexpr QRgb rugbyPostBlue = 0xFF1565C0;
 
 } // namespace
 
@@ -49,7 +50,7 @@ void RugbyFieldRenderer::drawStripedBackground(QPainter& canvas) const
     const double ig = goalZoneDepth();
     const QPainterPath background = drawCanvasBackground(canvas);
     const double right = isHalfFieldMode() ? c.length() / 2 : c.length() + ig;
-    const QRectF stripes(QPointF(-ig * ppm, 0), QPointF(right * ppm, c.width() * ppm));
+    const QRectF stripes(QPointF(-ig * px, 0), QPointF(right * px, c.width() * px));
     drawMowingStripesOverBase(canvas, stripes, fieldColor(), background, Qt::Vertical, 100);
 }
 
@@ -59,7 +60,7 @@ void RugbyFieldRenderer::drawGoalPost(QPainter& canvas, QPointF center) const
     QPen outline(Qt::white);
     outline.setWidthF(1);
     canvas.setPen(outline);
-    canvas.setBrush(QColor::fromRgba(postBlue));
+    canvas.setBrush(QColor::fromRgba(rugbyPostBlue));
     canvas.drawRect(QRectF(center.x() - 10, center.y() - 10, 20, 20));
     QPen ring(markingColor());
     ring.setWidthF(1);

@@ -13,10 +13,10 @@ namespace velmora {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 // The regulation court in pixels: 27 x 16 m.
-constexpr double courtLength = 540.0;
-constexpr double courtWidth = 320.0;
+constexpr double tchoukballLength = 540.0;
+constexpr double tchoukballWidth = 320.0;
 constexpr double forbiddenZoneRadius = 60.0; // 3 m
 
 } // namespace
@@ -89,9 +89,9 @@ void TchoukballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
 
     const bool showBoundary = boolProperty("showCourtBoundary", true);
     if (showBoundary)
-        drawRect(canvas, QRectF(0, 0, courtLength, courtWidth), 1);
+        drawRect(canvas, QRectF(0, 0, tchoukballLength, tchoukballWidth), 1);
     if (boolProperty("showCenterLine", true))
-        drawLine(canvas, { courtLength / 2, 0 }, { courtLength / 2, courtWidth }, 1);
+        drawLine(canvas, { tchoukballLength / 2, 0 }, { tchoukballLength / 2, tchoukballWidth }, 1);
     if (boolProperty("showForbiddenZones", true)) {
         // A translucent zone over the opaque floor is filled in the colour it shows there (the
         // engine fills translucent curves many times slower); the baseline under it is then
@@ -103,15 +103,16 @@ void TchoukballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
         const QColor baseline = blend && showBoundary
             ? blendedOver(blendedOver(floor, markingColor()), zone)
             : QColor();
-        drawForbiddenZone(canvas, { 0, courtWidth / 2 }, color, forbiddenZoneRadius, 0, baseline);
         drawForbiddenZone(
-            canvas, { courtLength, courtWidth / 2 }, color, forbiddenZoneRadius, pi, baseline);
+            canvas, { 0, tchoukballWidth / 2 }, color, forbiddenZoneRadius, 0, baseline);
+        drawForbiddenZone(canvas, { tchoukballLength, tchoukballWidth / 2 }, color,
+            forbiddenZoneRadius, pi, baseline);
     }
     if (boolProperty("showRebounders", true)) {
         // A frame tilted at 55 degrees, seen from above.
         const double depth = std::cos(55.0 * pi / 180.0) * 20.0;
         drawRebounder(canvas, QRectF(-depth, 150, depth, 20));
-        drawRebounder(canvas, QRectF(courtLength, 150, depth, 20));
+        drawRebounder(canvas, QRectF(tchoukballLength, 150, depth, 20));
     }
 }
 

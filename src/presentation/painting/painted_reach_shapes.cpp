@@ -55,7 +55,7 @@ struct View {
 };
 
 // A box grown by every part of a paint, in canvas coordinates.
-class Extent {
+class ShapeExtent {
 public:
     void add(QPointF p, double pad)
     {
@@ -170,7 +170,7 @@ QPointF centred(QSizeF size)
     return QPointF(-size.width() / 2, -size.height() / 2);
 }
 
-void addDrawing(Extent& extent, const View& view, const StrategyObject& object)
+void addDrawing(ShapeExtent& extent, const View& view, const StrategyObject& object)
 {
     const JsonMap& p = object.properties();
     const std::vector<Position> points = ObjectProperties::points(p, "points");
@@ -201,7 +201,7 @@ void addDrawing(Extent& extent, const View& view, const StrategyObject& object)
 
 // The text's plate with its rim and soft shadow, as LabelPainter::renderText draws it.
 void addAnnotation(
-    Extent& extent, const View& view, const StrategyObject& object, const ObjectState& state)
+    ShapeExtent& extent, const View& view, const StrategyObject& object, const ObjectState& state)
 {
     const double s = view.scale;
     const int64_t ink = object.color();
@@ -230,7 +230,7 @@ void addAnnotation(
 }
 
 // A zone's centred label on its plate (no rim, no shadow), as LabelPainter lays it out.
-void addCentredLabel(Extent& extent, const View& view, const QString& text, int64_t ink,
+void addCentredLabel(ShapeExtent& extent, const View& view, const QString& text, int64_t ink,
     double boxHeight, double boxWidth, QPointF centre)
 {
     if (trimText(text).isEmpty())
@@ -265,7 +265,7 @@ ZoneLook zoneLook(const StrategyObject& object)
         ObjectProperties::text(p, "labelText").value_or(QString()) };
 }
 
-void addAreaHighlight(Extent& extent, const View& view, const StrategyObject& object)
+void addAreaHighlight(ShapeExtent& extent, const View& view, const StrategyObject& object)
 {
     const Json* bounds = ObjectProperties::member(object.properties(), "bounds");
     if (!bounds || !bounds->is_object())
@@ -282,7 +282,7 @@ void addAreaHighlight(Extent& extent, const View& view, const StrategyObject& ob
         width * view.size.width(), rect.center());
 }
 
-void addPolygon(Extent& extent, const View& view, const StrategyObject& object)
+void addPolygon(ShapeExtent& extent, const View& view, const StrategyObject& object)
 {
     const Json* vertices = ObjectProperties::member(object.properties(), "vertices");
     if (!vertices || !vertices->is_array() || vertices->size() < 3)
@@ -320,7 +320,7 @@ void addPolygon(Extent& extent, const View& view, const StrategyObject& object)
 }
 
 void addLining(
-    Extent& extent, const View& view, const StrategyObject& object, const ObjectState& state)
+    ShapeExtent& extent, const View& view, const StrategyObject& object, const ObjectState& state)
 {
     const MeasurePainter::LineProps look = MeasurePainter::lineProps(object);
     const bool horizontal = ObjectProperties::text(object.properties(), "orientation")
@@ -352,7 +352,7 @@ void addLining(
         horizontal ? QPointF(end.x(), end.y() + inset) : QPointF(end.x() + inset, end.y()), ink);
 }
 
-void addMeasure(Extent& extent, const View& view, const PaintReachContext& context,
+void addMeasure(ShapeExtent& extent, const View& view, const PaintReachContext& context,
     const StrategyObject& object, const ObjectState& state)
 {
     const MeasurePainter::LineProps look = MeasurePainter::lineProps(object);
@@ -405,7 +405,7 @@ std::optional<QRectF> ofShape(
     if (!(context.zoom > 0))
         return std::nullopt;
     const View view(context);
-    Extent extent;
+    ShapeExtent extent;
     switch (object.type()) {
     case StrategyObjectType::drawing:
         addDrawing(extent, view, object);

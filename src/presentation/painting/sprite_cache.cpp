@@ -16,7 +16,7 @@ namespace {
 constexpr double maxSpriteSide = 256;
 // Positions within a pixel are told apart in these steps: a 1/128 px shift changes no pixel by
 // more than a rounding step.
-constexpr double phaseSteps = 64;
+constexpr double spritePhaseSteps = 64;
 
 template<typename T> void append(QByteArray& key, const T& value)
 {
@@ -74,13 +74,13 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
     }
     double wholeX = std::floor(centre.x());
     double wholeY = std::floor(centre.y());
-    int phaseX = static_cast<int>(std::lround((centre.x() - wholeX) * phaseSteps));
-    int phaseY = static_cast<int>(std::lround((centre.y() - wholeY) * phaseSteps));
-    if (phaseX == phaseSteps) {
+    int phaseX = static_cast<int>(std::lround((centre.x() - wholeX) * spritePhaseSteps));
+    int phaseY = static_cast<int>(std::lround((centre.y() - wholeY) * spritePhaseSteps));
+    if (phaseX == spritePhaseSteps) {
         phaseX = 0;
         wholeX += 1;
     }
-    if (phaseY == phaseSteps) {
+    if (phaseY == spritePhaseSteps) {
         phaseY = 0;
         wholeY += 1;
     }
@@ -106,7 +106,7 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
             QPainter p(&sprite.image);
             p.setRenderHint(QPainter::Antialiasing, antialiased);
             p.setTransform(QTransform(t.m11(), t.m12(), t.m21(), t.m22(),
-                origin.x() + phaseX / phaseSteps, origin.y() + phaseY / phaseSteps));
+                origin.x() + phaseX / spritePhaseSteps, origin.y() + phaseY / spritePhaseSteps));
             paint(p);
         }
         ++m_paintCount;
