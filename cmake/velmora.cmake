@@ -83,9 +83,38 @@ function(velmora_add_library name)
   velmora_unity(velmora_${name} ${ARG_UNITY})
 endfunction()
 
+# Flags of a test executable's own sources.
+function(velmora_test_options target)
+  velmora_target_options(${target})
+  # A test's own code runs a few times per run: -O1 compiles it in two thirds of the time -O3
+  # takes, while the libraries under test keep the optimisation users run.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+endfunction()
+
+# The one precompiled header of the test executables: building a header set per executable
+# costs more than loading headers some of them do not use. GCC takes a precompiled header only
+# under the flags and macros it was built with, so it is built by a stub program with the test
+# executables' flags over Qt Core and Gui (which every test executable has); a macro of its own
+# or a mismatched flag fails the build through -Winvalid-pch.
+set(VELMORA_TEST_PCH <QString> <QImage> <QPainter> <nlohmann/json.hpp> <gtest/gtest.h>)
+function(velmora_test_pch_target)
+  if(TARGET velmora_test_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/velmora_test_pch_main.cpp)
+  file(WRITE ${stub} "int main() { return 0; }\n")
+  add_executable(velmora_test_pch ${stub})
+  set_target_properties(velmora_test_pch PROPERTIES AUTOMOC OFF)
+  target_link_libraries(velmora_test_pch PRIVATE Qt6::Core Qt6::Gui nlohmann_json::nlohmann_json
+                        GTest::gtest)
+  target_precompile_headers(velmora_test_pch PRIVATE ${VELMORA_TEST_PCH})
+  velmora_test_options(velmora_test_pch)
+endfunction()
+
 # velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS] [UNITY batch])
 # One test executable NAME_tests per module, from every source below DIRS (relative to tests/),
-# compiled in unity batches of UNITY sources (without it, each source alone).
+# compiled in unity batches of UNITY sources (without it, each source alone). Without PCH it
+# shares the test executables' precompiled header (VELMORA_TEST_PCH).
 function(velmora_add_test name)
   cmake_parse_arguments(ARG "WIDGETS" "UNITY" "DIRS;DEPS;PCH" ${ARGN})
   if(NOT DEFINED ARG_UNITY)
@@ -107,11 +136,11 @@ function(velmora_add_test name)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_PCH)
     target_precompile_headers(${name}_tests PRIVATE ${ARG_PCH})
+  else()
+    velmora_test_pch_target()
+    target_precompile_headers(${name}_tests REUSE_FROM velmora_test_pch)
   endif()
-  velmora_target_options(${name}_tests)
-  # A test's own code runs a few times per run: -O1 compiles it in two thirds of the time -O3
-  # takes, while the libraries under test keep the optimisation users run.
-  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
+  velmora_test_options(${name}_tests)
   velmora_unity(${name}_tests ${ARG_UNITY})
   add_test(NAME ${name}_tests COMMAND ${name}_tests)
   set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -343,3 +343,5 @@ TEST_F(AccountWalk, AFreshDeviceResetsThePasswordWithARecoveryCode)
 }
 
 } // namespace
+
+} // namespace velmora

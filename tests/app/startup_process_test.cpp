@@ -24,7 +24,7 @@
 #include <csignal>
 #include <functional>
 
-using namespace velmora;
+namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
@@ -254,3 +254,5 @@ TEST(CloseHook, HungStagedUpdateEndsTwoSecondsAfterTheSave)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -16,15 +16,18 @@ namespace {
 #if defined(VELMORA_GLIBC_MALLOC)
 
 // Frees more small blocks of one size than the per-thread cache keeps, so the rest reach the
-// fast bins when they are on; answers the bytes those bins then hold.
+// fast bins when they are on; answers the bytes those frees added to the bins. Blocks that other
+// threads' arenas keep from earlier tests do not count: the tuning runs before any thread starts.
 size_t fastBinBytesAfterSmallFrees()
 {
+    const size_t before = mallinfo2().fsmblks;
     std::vector<void*> blocks;
     for (int i = 0; i < 256; ++i)
         blocks.push_back(std::malloc(48));
     for (void* block : blocks)
         std::free(block);
-    return mallinfo2().fsmblks;
+    const size_t after = mallinfo2().fsmblks;
+    return after > before ? after - before : 0;
 }
 #endif
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
@@ -125,3 +125,5 @@ TEST_F(AnimationControllerTest, AListenerMayDropTheControllerMidTick)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -183,3 +183,5 @@ TEST(LinkSecretVaultTest, KeysAndSingleTake)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -82,3 +82,5 @@ TEST_F(MicrotaskTest, TheApplicationDrainsAfterEachTopLevelEventOnly)
             "outer microtask", "nested microtask", "between events", "nested event",
             "nested microtask" }));
 }
+
+} // namespace velmora

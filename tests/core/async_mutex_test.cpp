@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
@@ -109,3 +109,5 @@ TEST_F(AsyncMutexTest, WaitersOfADestroyedMutexFailAndGuardsOutliveIt)
     EXPECT_TRUE(holder.hasValue());
     holder = {};
 }
+
+} // namespace velmora

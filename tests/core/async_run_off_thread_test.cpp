@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -100,3 +100,5 @@ TEST(RunOffThreadTest, AReleasedValueIsFreedOnAWorker)
     ASSERT_EQ(where.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_NE(where.get(), QThread::currentThread());
 }
+
+} // namespace velmora

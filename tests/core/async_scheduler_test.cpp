@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
@@ -301,3 +301,5 @@ TEST_F(SchedulerTest, ASlicedPauseTurnsTheLoopOnlyOnceItsSliceHasPassed)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 using velmora::testing::describe;
 
 namespace {
@@ -489,3 +489,5 @@ TEST_F(TaskTest, AwaitedResultsMoveOnlyWhenNobodyElseCanReadThem)
         EXPECT_EQ(kept.result().payload.size(), 1000u) << "take() copies while a handle is kept";
     }
 }
+
+} // namespace velmora

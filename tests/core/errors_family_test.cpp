@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_values.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
 using Keys = std::vector<std::string>;
+using testing::keysOf;
 using Make = std::function<std::shared_ptr<const AppException>()>;
 
 template<class E, class... Args> Make make(Args... args)
@@ -22,15 +25,6 @@ template<class E, class... Args> Make make(Args... args)
 }
 
 const QString kMessage = QStringLiteral("Something failed");
-
-Keys keysOf(const Json& map)
-{
-    Keys keys;
-    for (const auto& entry : map.items()) {
-        keys.push_back(entry.key());
-    }
-    return keys;
-}
 
 const Keys kBaseLogKeys = { "error_type", "message", "code", "severity", "category",
     "is_recoverable", "original_error", "stack_trace", "context", "timestamp" };
@@ -289,3 +283,5 @@ TEST(ExceptionFamily, FixedFieldsAreSetByTheConstructor)
         EXPECT_EQ(row.error->toLogData()[row.key], row.expected);
     }
 }
+
+} // namespace velmora

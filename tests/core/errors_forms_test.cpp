@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -255,3 +255,5 @@ TEST(ErrorCauseText, FromAnExceptionInFlight)
     EXPECT_EQ(ErrorCause::of(flying).text(), QStringLiteral("Unknown error"));
     EXPECT_EQ(ErrorCause::of(flying).exception(), flying);
 }
+
+} // namespace velmora

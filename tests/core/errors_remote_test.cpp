@@ -5,21 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_values.h"
+
 #include <string>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
-std::vector<std::string> keysOf(const Json& map)
-{
-    std::vector<std::string> keys;
-    for (const auto& entry : map.items()) {
-        keys.push_back(entry.key());
-    }
-    return keys;
-}
+using testing::keysOf;
 
 } // namespace
 
@@ -203,3 +198,5 @@ TEST(EditorPerformance, FrameTimeMessageWithTwoDecimals)
         QStringLiteral("PerformanceException: Average frame time 18.50ms exceeds 16ms target"));
     EXPECT_EQ(overrun.category(), ErrorCategory::system);
 }
+
+} // namespace velmora

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -79,3 +79,5 @@ TEST(SupportMailtoTest, DiagnosticsBodyAndLink)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_values.h"
+
 #include <limits>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
-Json j(const char* text)
-{
-    return parseJson(text);
-}
+using testing::parse;
 
 } // namespace
 
@@ -23,22 +22,22 @@ TEST(JsonCopies, IdenticalMeansTheSameValueAsHeld)
         Json b;
         bool identical;
     } cases[] = {
-        { j(R"({"a":1,"b":[1,{"x":true,"y":null}]})"), j(R"({"a":1,"b":[1,{"x":true,"y":null}]})"),
-            true },
-        { j(R"({"a":1,"b":2})"), j(R"({"b":2,"a":1})"), false },
-        { j(R"({"o":{"p":{"q":1,"r":2}}})"), j(R"({"o":{"p":{"r":2,"q":1}}})"), false },
-        { j(R"({"a":1})"), j(R"({"a":1,"b":2})"), false },
-        { j(R"({"a":1})"), j(R"({"b":1})"), false },
-        { j("[1,2]"), j("[1,2,3]"), false },
-        { j("[]"), j("{}"), false },
-        { j("1"), j("1.0"), false },
-        { j("0.0"), j("-0.0"), false },
-        { j("0.5"), j("0.5"), true },
+        { parse(R"({"a":1,"b":[1,{"x":true,"y":null}]})"),
+            parse(R"({"a":1,"b":[1,{"x":true,"y":null}]})"), true },
+        { parse(R"({"a":1,"b":2})"), parse(R"({"b":2,"a":1})"), false },
+        { parse(R"({"o":{"p":{"q":1,"r":2}}})"), parse(R"({"o":{"p":{"r":2,"q":1}}})"), false },
+        { parse(R"({"a":1})"), parse(R"({"a":1,"b":2})"), false },
+        { parse(R"({"a":1})"), parse(R"({"b":1})"), false },
+        { parse("[1,2]"), parse("[1,2,3]"), false },
+        { parse("[]"), parse("{}"), false },
+        { parse("1"), parse("1.0"), false },
+        { parse("0.0"), parse("-0.0"), false },
+        { parse("0.5"), parse("0.5"), true },
         { Json(uint64_t(5)), Json(int64_t(5)), false },
         { Json(nan), Json(nan), true },
-        { j("\"x\""), j("\"x\""), true },
-        { j("null"), j("null"), true },
-        { j("true"), j("false"), false },
+        { parse("\"x\""), parse("\"x\""), true },
+        { parse("null"), parse("null"), true },
+        { parse("true"), parse("false"), false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(identicalJson(c.a, c.b), c.identical) << c.a.dump() << " vs " << c.b.dump();
@@ -48,7 +47,7 @@ TEST(JsonCopies, IdenticalMeansTheSameValueAsHeld)
 
 TEST(JsonCopies, ACopyWithRoomTakesNewKeysWithoutMovingItsValues)
 {
-    const Json source = j(R"({"z":{"deep":[1,2,{"k":"v"}]},"a":2.5,"m":null})");
+    const Json source = parse(R"({"z":{"deep":[1,2,{"k":"v"}]},"a":2.5,"m":null})");
     Json copy = copyObjectWithRoom(source, 2);
     EXPECT_TRUE(identicalJson(copy, source)) << "same keys, order and values";
 
@@ -61,3 +60,5 @@ TEST(JsonCopies, ACopyWithRoomTakesNewKeysWithoutMovingItsValues)
 
     EXPECT_TRUE(identicalJson(copyObjectWithRoom(Json::object(), 0), Json::object()));
 }
+
+} // namespace velmora

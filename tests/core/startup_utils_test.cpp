@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -112,3 +112,5 @@ TEST(EnvConfig, PlaceholderAddressIsNotConfigured)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-using namespace velmora;
+namespace velmora {
 
 TEST(ValuesIds, UuidV4ShapeVersionAndVariant)
 {
@@ -69,3 +69,5 @@ TEST(ValuesIds, RandomBytes)
     EXPECT_EQ(randomBytes(32).size(), 32);
     EXPECT_NE(randomBytes(32), randomBytes(32));
 }
+
+} // namespace velmora

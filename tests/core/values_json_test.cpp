@@ -3,20 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_values.h"
+
 #include <cmath>
 #include <limits>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-Json j(const char* text)
-{
-    return parseJson(text);
-}
+using testing::kInf;
+using testing::kNaN;
+using testing::parse;
 
 } // namespace
 
@@ -27,21 +25,21 @@ TEST(ValuesJson, DeepEqualityIgnoresKeyOrder)
         Json b;
         bool equal;
     } cases[] = {
-        { j(R"({"a":1,"b":[1,{"x":true,"y":null}]})"), j(R"({"b":[1,{"y":null,"x":true}],"a":1})"),
-            true },
-        { j(R"({"o":{"p":{"q":1,"r":2}}})"), j(R"({"o":{"p":{"r":2,"q":1}}})"), true },
-        { j(R"({"a":1})"), j(R"({"a":1,"b":2})"), false },
-        { j(R"({"a":null})"), j(R"({})"), false },
-        { j(R"({"a":1})"), j(R"({"b":1})"), false },
-        { j("[1,2]"), j("[2,1]"), false },
-        { j("[]"), j("{}"), false },
-        { j("1"), j("1.0"), true },
-        { j("-3"), j("-3.0"), true },
-        { j("1"), j("1.5"), false },
-        { j("1"), j("\"1\""), false },
-        { j("true"), j("1"), false },
-        { j("0"), j("-0.0"), true },
-        { j("18446744073709551615"), j("-1"), false },
+        { parse(R"({"a":1,"b":[1,{"x":true,"y":null}]})"),
+            parse(R"({"b":[1,{"y":null,"x":true}],"a":1})"), true },
+        { parse(R"({"o":{"p":{"q":1,"r":2}}})"), parse(R"({"o":{"p":{"r":2,"q":1}}})"), true },
+        { parse(R"({"a":1})"), parse(R"({"a":1,"b":2})"), false },
+        { parse(R"({"a":null})"), parse(R"({})"), false },
+        { parse(R"({"a":1})"), parse(R"({"b":1})"), false },
+        { parse("[1,2]"), parse("[2,1]"), false },
+        { parse("[]"), parse("{}"), false },
+        { parse("1"), parse("1.0"), true },
+        { parse("-3"), parse("-3.0"), true },
+        { parse("1"), parse("1.5"), false },
+        { parse("1"), parse("\"1\""), false },
+        { parse("true"), parse("1"), false },
+        { parse("0"), parse("-0.0"), true },
+        { parse("18446744073709551615"), parse("-1"), false },
         // The double nearest 2^53 + 1 is 2^53: not the integer.
         { Json(int64_t(9007199254740993)), Json(9007199254740992.0), false },
         { Json(int64_t(9007199254740992)), Json(9007199254740992.0), true },
@@ -57,16 +55,16 @@ TEST(ValuesJson, DeepEqualityIgnoresKeyOrder)
         }
     }
     // The library's own == is order-sensitive, which is why these helpers exist.
-    EXPECT_NE(j(R"({"a":1,"b":2})"), j(R"({"b":2,"a":1})"));
+    EXPECT_NE(parse(R"({"a":1,"b":2})"), parse(R"({"b":2,"a":1})"));
 }
 
 TEST(ValuesJson, HashTellsApartWhatDiffers)
 {
     // Not guaranteed by a hash, but these must not collide in a sound one.
-    EXPECT_NE(deepHash(j(R"({"a":1,"b":2})")), deepHash(j(R"({"a":2,"b":1})")));
-    EXPECT_NE(deepHash(j("[1,2]")), deepHash(j("[2,1]")));
-    EXPECT_NE(deepHash(j("[]")), deepHash(j("{}")));
-    EXPECT_NE(deepHash(j("\"1\"")), deepHash(j("1")));
+    EXPECT_NE(deepHash(parse(R"({"a":1,"b":2})")), deepHash(parse(R"({"a":2,"b":1})")));
+    EXPECT_NE(deepHash(parse("[1,2]")), deepHash(parse("[2,1]")));
+    EXPECT_NE(deepHash(parse("[]")), deepHash(parse("{}")));
+    EXPECT_NE(deepHash(parse("\"1\"")), deepHash(parse("1")));
 }
 
 TEST(ValuesJson, IntegerReadingTruncatesTowardZero)
@@ -86,7 +84,7 @@ TEST(ValuesJson, IntegerReadingTruncatesTowardZero)
         EXPECT_EQ(readInt(c.value, "n"), c.expected) << c.value.dump();
     for (const Json& bad : { Json(kNaN), Json(kInf), Json(-kInf), Json(1e19),
              Json(std::numeric_limits<uint64_t>::max()), Json("5"), Json(nullptr), Json(true),
-             j("[1]") })
+             parse("[1]") })
         EXPECT_THROW(readInt(bad, "n"), FormatError) << bad.dump();
 }
 
@@ -107,7 +105,7 @@ TEST(ValuesJson, OtherReaders)
         EXPECT_TRUE(e.message().contains(QStringLiteral("\"name\""))) << e.what();
     }
 
-    const Json object = j(R"({"i":2.9,"d":1,"b":false,"s":"x","n":null})");
+    const Json object = parse(R"({"i":2.9,"d":1,"b":false,"s":"x","n":null})");
     EXPECT_EQ(readOptionalInt(object, "i"), 2);
     EXPECT_EQ(readOptionalDouble(object, "d"), 1.0);
     EXPECT_EQ(readOptionalBool(object, "b"), false);
@@ -115,7 +113,7 @@ TEST(ValuesJson, OtherReaders)
     EXPECT_EQ(readOptionalInt(object, "n"), std::nullopt);
     EXPECT_EQ(readOptionalString(object, "missing"), std::nullopt);
     EXPECT_THROW(readOptionalInt(object, "s"), FormatError);
-    EXPECT_THROW(readOptionalInt(j("[1]"), "i"), FormatError);
+    EXPECT_THROW(readOptionalInt(parse("[1]"), "i"), FormatError);
 }
 
 TEST(ValuesJson, DumpWritesDoublesThroughFormatDouble)
@@ -149,7 +147,7 @@ TEST(ValuesJson, DumpWritesDoublesThroughFormatDouble)
 
 TEST(ValuesJson, DumpKeepsStoredKeyOrderAndSurvivesBadUtf8)
 {
-    const Json value = j(R"({"z":1,"a":{"y":[],"b":{}}})");
+    const Json value = parse(R"({"z":1,"a":{"y":[],"b":{}}})");
     EXPECT_EQ(dumpJson(value), R"({"z":1,"a":{"y":[],"b":{}}})");
     EXPECT_EQ(dumpJson(Json("a\xFF")), "\"a\xEF\xBF\xBD\"");
 }
@@ -186,3 +184,5 @@ TEST(ValuesJson, QStringConversions)
     EXPECT_EQ(toQString(toJson(text).get<std::string>()), text);
     EXPECT_EQ(toJson(text).get<std::string>(), "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
 }
+
+} // namespace velmora

@@ -9,7 +9,7 @@
 
 #include <string>
 
-using namespace velmora;
+namespace velmora {
 
 TEST(ValuesOrderedMap, KeepsInsertionOrder)
 {
@@ -258,3 +258,5 @@ TEST(ValuesPlatformErrors, TextForms)
     EXPECT_EQ(withSource.source(), QStringLiteral("2024-02-30"));
     EXPECT_EQ(withSource.message(), QStringLiteral("Invalid date format"));
 }
+
+} // namespace velmora

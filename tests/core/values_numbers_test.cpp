@@ -3,18 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_values.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
+using testing::kNaN;
 
 } // namespace
 
@@ -200,3 +202,5 @@ TEST(ValuesNumbers, FixedDecimals)
     EXPECT_THROW(toStringAsFixed(1, -1), RangeError);
     EXPECT_THROW(toStringAsFixed(1, 21), RangeError);
 }
+
+} // namespace velmora

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-using namespace velmora;
+namespace velmora {
 
 TEST(ValuesText, OrderIsByUtf16CodeUnit)
 {
@@ -82,3 +82,5 @@ TEST(ValuesText, AsciiCaseLeavesOtherLettersAlone)
     EXPECT_FALSE(asciiEqualsIgnoreCase(u"@", u"`"));
     EXPECT_FALSE(asciiEqualsIgnoreCase(u"[", u"{"));
 }
+
+} // namespace velmora

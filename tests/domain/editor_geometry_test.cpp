@@ -1,6 +1,8 @@
 #include "domain/editor/field_projection.h"
+
 #include "domain/editor/object_hit_candidate.h"
 #include "domain/editor/selection_turn.h"
+#include "support/json_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 const double inf = std::numeric_limits<double>::infinity();
 
 FieldProjection projection(double scale = 0.5, double rotation = 0, QPointF pan = {})
@@ -55,11 +57,11 @@ TEST(FieldProjection, RoundTripsAndRefusesWhatCannotMap)
     } unusable[] = {
         { "zero scale", projection(0) },
         { "infinite scale", projection(inf) },
-        { "NaN scale", projection(nan) },
+        { "NaN scale", projection(kNaN) },
         { "negative scale", projection(-1) },
         { "no viewport width", { QSizeF(0, 600), QSizeF(2000, 1400), 1, {}, 0 } },
         { "no field height", { QSizeF(800, 600), QSizeF(2000, 0), 1, {}, 0 } },
-        { "NaN field width", { QSizeF(800, 600), QSizeF(nan, 1400), 1, {}, 0 } },
+        { "NaN field width", { QSizeF(800, 600), QSizeF(kNaN, 1400), 1, {}, 0 } },
     };
     for (const Case& c : unusable) {
         EXPECT_FALSE(c.p.isUsable()) << c.name;
@@ -73,7 +75,7 @@ TEST(FieldProjection, EqualityAndHash)
     EXPECT_EQ(projection(), projection());
     EXPECT_EQ(projection().hash(), projection().hash());
     EXPECT_NE(projection(0.5, 0, QPointF(0, 1)), projection());
-    EXPECT_NE(projection(nan), projection(nan));
+    EXPECT_NE(projection(kNaN), projection(kNaN));
 }
 
 ObjectHitCandidate candidate(const char* id, int depth, SelectionHitKind kind, double d)
@@ -103,8 +105,8 @@ TEST(HitRanking, DirectFirstThenDepthOrDistance)
             { candidate("a", 0, K::tolerance, 3), candidate("b", 9, K::tolerance, 3) },
             { "b", "a" } },
         { "NaN distance last",
-            { candidate("nan", 1, K::tolerance, nan), candidate("x", 0, K::tolerance, 100) },
-            { "x", "nan" } },
+            { candidate("kNaN", 1, K::tolerance, kNaN), candidate("x", 0, K::tolerance, 100) },
+            { "x", "kNaN" } },
         { "negative zero before zero",
             { candidate("pos", 3, K::tolerance, 0.0), candidate("neg", 1, K::tolerance, -0.0) },
             { "neg", "pos" } },
@@ -130,7 +132,7 @@ TEST(SelectionTurn, NormalizeAndSnapStops)
         { 0.20, std::nullopt },
         { -0.01, 0.0 },
         { 3.14, pi },
-        { nan, std::nullopt },
+        { kNaN, std::nullopt },
     };
     for (const Case& c : cases) {
         const auto stop = SelectionTurn::snapStop(c.angle);
@@ -184,7 +186,7 @@ TEST(TurnLead, NearestTheCentroidTiesToTheSmallerId)
         { "nearest the centroid", {},
             { { "a", QPointF(0, 0) }, { "m", QPointF(4, 1) }, { "z", QPointF(10, 0) } },
             QString("m") },
-        { "NaN never wins", {}, { { "a", QPointF(nan, 0) }, { "b", QPointF(1, 1) } },
+        { "NaN never wins", {}, { { "a", QPointF(kNaN, 0) }, { "b", QPointF(1, 1) } },
             std::nullopt },
     };
     for (const Case& c : cases)

@@ -8,6 +8,9 @@
 
 namespace velmora::testing {
 
+// The main branch's id.
+inline const QString main = QStringLiteral("main");
+
 // Turns a store into one line: every branch with its resolved keyframes as number + label, the
 // label a letter given to each keyframe id when first seen ("main: 0a 1b | b1: 0a 1c").
 class StoreText {

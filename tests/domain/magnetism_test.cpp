@@ -1,5 +1,7 @@
 #include "domain/editor/editor_history_hook.h"
+
 #include "domain/editor/object_state_manager.h"
+#include "domain/frame_store_support.h"
 #include "domain/magnetism/magnetism_calculator.h"
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/magnetism/magnetism_editor.h"
@@ -15,7 +17,7 @@
 namespace velmora {
 namespace {
 
-const QString main = QStringLiteral("main");
+using testing::main;
 
 OrderedMap<QString, StrategyObjectType> kinds(
     std::initializer_list<QString> players, std::initializer_list<QString> balls)

@@ -1,5 +1,7 @@
 #include "domain/editor/object_factory.h"
 
+#include "support/json_values.h"
+
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 
@@ -16,7 +18,7 @@ namespace velmora {
 namespace {
 
 const QRectF unit(0, 0, 1, 1);
-const double nan = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 
 struct Failure {
     QString type; // "validation" or "business"
@@ -128,7 +130,7 @@ TEST(ObjectFactory, TextsLabelsAndBounds)
             [] { ObjectFactoryComponent::createAnnotation("x", unit, Position(1.01, 0.5), 0); },
             "INVALID_ANNOTATION_POSITION", "Invalid annotation position" },
         { "annotation at NaN",
-            [] { ObjectFactoryComponent::createAnnotation("x", unit, Position(nan, 0.5), 0); },
+            [] { ObjectFactoryComponent::createAnnotation("x", unit, Position(kNaN, 0.5), 0); },
             "INVALID_ANNOTATION_POSITION", "Invalid annotation position" },
         { "long lining label", [] { ObjectFactoryComponent::createLining(0, QString(101, 'l')); },
             "LABEL_TEXT_TOO_LONG", "Label text cannot exceed 100 characters" },
@@ -215,7 +217,7 @@ TEST(DrawingPaths, ErrorsInTheirOrderWithExactMessages)
             "TOO_MANY_DRAWING_POINTS", "Drawing path has too many points. Maximum allowed: 1000" },
         { "thin stroke", line(3), "freehand", 0.5, "Drawing", "validation", "INVALID_STROKE_WIDTH",
             "Stroke width must be between 1.0 and 10.0" },
-        { "NaN stroke", line(3), "freehand", nan, "Drawing", "validation", "INVALID_STROKE_WIDTH",
+        { "NaN stroke", line(3), "freehand", kNaN, "Drawing", "validation", "INVALID_STROKE_WIDTH",
             "Stroke width must be between 1.0 and 10.0" },
         { "unknown type", line(3), "spiral", 2, "Drawing", "validation", "INVALID_DRAWING_TYPE",
             "Invalid drawing type. Must be one of: freehand, line, arrow, circle, rectangle, "
@@ -224,7 +226,7 @@ TEST(DrawingPaths, ErrorsInTheirOrderWithExactMessages)
             { Position(0, 0), Position(0.5, 0.5), Position(1.0001, 0.5), Position(2, 2) },
             "freehand", 2, "Drawing", "validation", "INVALID_DRAWING_POSITION",
             "Invalid position in drawing path at index 2" },
-        { "NaN point", { Position(0.5, nan) }, "freehand", 2, "Drawing", "validation",
+        { "NaN point", { Position(0.5, kNaN) }, "freehand", 2, "Drawing", "validation",
             "INVALID_DRAWING_POSITION", "Invalid position in drawing path at index 0" },
         { "long name", line(3), "freehand", 2, QString(101, 'n'), "validation",
             "INVALID_DRAWING_NAME_LENGTH", "Drawing name cannot exceed 100 characters" },

@@ -1,6 +1,8 @@
 #include "domain/document/live_document.h"
+
 #include "domain/editor/editor_history_hook.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/frame_store_support.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 
@@ -15,7 +17,7 @@
 namespace velmora {
 namespace {
 
-const QString main = QStringLiteral("main");
+using testing::main;
 
 struct DeleteRecorder final : EditorHistoryHook {
     std::vector<HistoryAction> global;

@@ -35,7 +35,7 @@ private:
     Subscription m_listener;
 };
 
-ObjectState at(double x, double y)
+ObjectState stateAt(double x, double y)
 {
     return ObjectState::atPosition(Position(x, y));
 }
@@ -51,14 +51,14 @@ TEST_F(ObjectStateManagerTest, ValidationErrorsCarryTheirCodesInOrder)
         const char* code;
     };
     const std::vector<Case> cases {
-        { QString(), at(0.5, 0.5), "Object ID cannot be empty", "EMPTY_OBJECT_ID" },
-        { QStringLiteral("p1"), at(1.5, 0.5).copyWith({ .rotation = nan }),
+        { QString(), stateAt(0.5, 0.5), "Object ID cannot be empty", "EMPTY_OBJECT_ID" },
+        { QStringLiteral("p1"), stateAt(1.5, 0.5).copyWith({ .rotation = nan }),
             "Position is outside valid field bounds", "INVALID_POSITION" },
-        { QStringLiteral("p1"), at(0.5, 0.5).copyWith({ .rotation = INFINITY }),
+        { QStringLiteral("p1"), stateAt(0.5, 0.5).copyWith({ .rotation = INFINITY }),
             "Rotation must be a finite number", "INVALID_ROTATION" },
-        { QStringLiteral("p1"), at(0.5, 0.5).copyWith({ .scale = 0.0 }),
+        { QStringLiteral("p1"), stateAt(0.5, 0.5).copyWith({ .scale = 0.0 }),
             "Scale must be a positive finite number", "INVALID_SCALE" },
-        { QStringLiteral("p1"), at(nan, 0.5), "Position is outside valid field bounds",
+        { QStringLiteral("p1"), stateAt(nan, 0.5), "Position is outside valid field bounds",
             "INVALID_POSITION" },
     };
     for (const Case& c : cases) {
@@ -71,12 +71,12 @@ TEST_F(ObjectStateManagerTest, ValidationErrorsCarryTheirCodesInOrder)
         }
     }
     EXPECT_TRUE(manager.getFrameStates(0).isEmpty());
-    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(1.0, 0.0), 0));
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(1.0, 0.0), 0));
     EXPECT_TRUE(manager.setObjectStateForFrame(
-        QStringLiteral("p1"), at(0.5, 0.5).copyWith({ .scale = 12.0 }), 0));
+        QStringLiteral("p1"), stateAt(0.5, 0.5).copyWith({ .scale = 12.0 }), 0));
 
     const auto result
-        = manager.validateState(at(-1, -1).copyWith({ .rotation = nan, .scale = -1 }));
+        = manager.validateState(stateAt(-1, -1).copyWith({ .rotation = nan, .scale = -1 }));
     ASSERT_EQ(result.errors.size(), 3u);
     EXPECT_EQ(result.errors[0].code(), "INVALID_POSITION");
     EXPECT_EQ(result.errors[0].context().details()["position"]["x"], -1.0);
@@ -87,7 +87,7 @@ TEST_F(ObjectStateManagerTest, ValidationErrorsCarryTheirCodesInOrder)
 TEST_F(ObjectStateManagerTest, WithValidationOffAnythingGoes)
 {
     EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"),
-        at(7, 7).copyWith({ .rotation = std::numeric_limits<double>::quiet_NaN() }), 0));
+        stateAt(7, 7).copyWith({ .rotation = std::numeric_limits<double>::quiet_NaN() }), 0));
 }
 
 TEST_F(ObjectStateManagerTest, WritesGoThroughToTheStoreAndEqualWritesDoNothing)
@@ -95,21 +95,21 @@ TEST_F(ObjectStateManagerTest, WritesGoThroughToTheStoreAndEqualWritesDoNothing)
     std::vector<StateChangeNotification> logged;
     auto subscription = manager.addStateChangeListener(
         [&](const StateChangeNotification& n) { logged.push_back(n); });
-    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.2, 0.2), 1));
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.2, 0.2), 1));
     EXPECT_EQ(notified, 0); // not the current keyframe
     EXPECT_EQ(
         *store->getFrame(QStringLiteral("main"), 1)->objectStates().find(QStringLiteral("p1")),
-        at(0.2, 0.2));
-    EXPECT_FALSE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.2, 0.2), 1));
-    EXPECT_TRUE(manager.setObjectState(QStringLiteral("p1"), at(0.3, 0.3)));
+        stateAt(0.2, 0.2));
+    EXPECT_FALSE(manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.2, 0.2), 1));
+    EXPECT_TRUE(manager.setObjectState(QStringLiteral("p1"), stateAt(0.3, 0.3)));
     EXPECT_EQ(notified, 1);
-    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.3, 0.3), 9));
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.3, 0.3), 9));
     EXPECT_EQ(store->getFrameCount(QStringLiteral("main")), 3);
     ASSERT_EQ(logged.size(), 3u);
     EXPECT_EQ(logged[0].toString(),
         "StateChangeNotification(type: StateChangeType.objectAdded, object: p1, frame: 1)");
     subscription.reset();
-    manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.4, 0.4), 1);
+    manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.4, 0.4), 1);
     EXPECT_EQ(logged.size(), 3u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnc
     std::vector<StateChangeNotification> logged;
     auto subscription = manager.addStateChangeListener(
         [&](const StateChangeNotification& n) { logged.push_back(n); });
-    manager.setObjectState(QStringLiteral("still"), at(0.9, 0.9));
+    manager.setObjectState(QStringLiteral("still"), stateAt(0.9, 0.9));
     const int changesBefore = storeChanges;
     const int notifiedBefore = notified;
     {
@@ -129,13 +129,13 @@ TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnc
         {
             ObjectStateManagerComponent::WriteBatch inner(manager);
             for (int i = 0; i < 5; ++i)
-                manager.setObjectState(QStringLiteral("p%1").arg(i), at(0.1 * i, 0.5));
-            manager.setObjectState(QStringLiteral("p0"), at(0.05, 0.5)); // moved again
-            manager.setObjectStateForFrame(QStringLiteral("p9"), at(0.3, 0.3), 2);
+                manager.setObjectState(QStringLiteral("p%1").arg(i), stateAt(0.1 * i, 0.5));
+            manager.setObjectState(QStringLiteral("p0"), stateAt(0.05, 0.5)); // moved again
+            manager.setObjectStateForFrame(QStringLiteral("p9"), stateAt(0.3, 0.3), 2);
             inner.close();
         }
         // Only the outermost batch writes: the memory has them, the store not yet.
-        EXPECT_EQ(*manager.getObjectState(QStringLiteral("p0")), at(0.05, 0.5));
+        EXPECT_EQ(*manager.getObjectState(QStringLiteral("p0")), stateAt(0.05, 0.5));
         EXPECT_FALSE(store->getFrame(QStringLiteral("main"), 0)
                          ->objectStates()
                          .contains(QStringLiteral("p0")));
@@ -148,50 +148,50 @@ TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnc
     EXPECT_EQ(notified, notifiedBefore + 1);
     const ObjectStateMap& stored = store->getFrame(QStringLiteral("main"), 0)->objectStates();
     EXPECT_EQ(stored.size(), 6u);
-    EXPECT_EQ(*stored.find(QStringLiteral("p0")), at(0.05, 0.5));
-    EXPECT_EQ(*stored.find(QStringLiteral("p4")), at(0.4, 0.5));
-    EXPECT_EQ(*stored.find(QStringLiteral("still")), at(0.9, 0.9));
+    EXPECT_EQ(*stored.find(QStringLiteral("p0")), stateAt(0.05, 0.5));
+    EXPECT_EQ(*stored.find(QStringLiteral("p4")), stateAt(0.4, 0.5));
+    EXPECT_EQ(*stored.find(QStringLiteral("still")), stateAt(0.9, 0.9));
     EXPECT_EQ(
         *store->getFrame(QStringLiteral("main"), 2)->objectStates().find(QStringLiteral("p9")),
-        at(0.3, 0.3));
+        stateAt(0.3, 0.3));
     // Every write is still logged, as it happens.
     EXPECT_EQ(logged.size(), 8u);
 
     // A batch of equal writes leaves the store alone; a batch left by an exception still writes.
     {
         ObjectStateManagerComponent::WriteBatch batch(manager);
-        manager.setObjectState(QStringLiteral("p1"), at(0.1, 0.5));
+        manager.setObjectState(QStringLiteral("p1"), stateAt(0.1, 0.5));
     }
     EXPECT_EQ(storeChanges, changesBefore + 2);
     try {
         ObjectStateManagerComponent::WriteBatch batch(manager);
-        manager.setObjectState(QStringLiteral("p1"), at(0.7, 0.7));
+        manager.setObjectState(QStringLiteral("p1"), stateAt(0.7, 0.7));
         throw std::runtime_error("gesture failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(
         *store->getFrame(QStringLiteral("main"), 0)->objectStates().find(QStringLiteral("p1")),
-        at(0.7, 0.7));
+        stateAt(0.7, 0.7));
     EXPECT_EQ(notified, notifiedBefore + 2);
 }
 
-// A view that read the states at some revision learns the ids written to the current keyframe
+// A view that read the states stateAt some revision learns the ids written to the current keyframe
 // since, and that it must read everything again after any other change.
 TEST_F(ObjectStateManagerTest, WritesSinceARevisionNameTheIdsOrSayReadAll)
 {
     using Ids = std::vector<QString>;
-    manager.setObjectState("a", at(0.1, 0.1));
+    manager.setObjectState("a", stateAt(0.1, 0.1));
     const std::uint64_t read = manager.revision();
     EXPECT_EQ(manager.currentFrameWritesSince(read), Ids {});
-    manager.setObjectState("b", at(0.2, 0.2));
-    manager.setObjectState("b", at(0.2, 0.2)); // equal: no write
-    manager.setObjectStateForFrame("c", at(0.3, 0.3), 2); // another keyframe: not shown
-    manager.setObjectState("a", at(0.4, 0.4));
+    manager.setObjectState("b", stateAt(0.2, 0.2));
+    manager.setObjectState("b", stateAt(0.2, 0.2)); // equal: no write
+    manager.setObjectStateForFrame("c", stateAt(0.3, 0.3), 2); // another keyframe: not shown
+    manager.setObjectState("a", stateAt(0.4, 0.4));
     EXPECT_GT(manager.revision(), read);
     EXPECT_EQ(manager.currentFrameWritesSince(read), (Ids { "b", "a" }));
     {
         ObjectStateManagerComponent::WriteBatch batch(manager);
-        manager.setObjectState("d", at(0.5, 0.5));
+        manager.setObjectState("d", stateAt(0.5, 0.5));
     }
     EXPECT_EQ(manager.currentFrameWritesSince(read), (Ids { "b", "a", "d" }));
     EXPECT_FALSE(manager.currentFrameWritesSince(manager.revision() + 1));
@@ -211,23 +211,23 @@ TEST_F(ObjectStateManagerTest, WritesSinceARevisionNameTheIdsOrSayReadAll)
     for (const Case& c : wholeChanges) {
         SCOPED_TRACE(c.name);
         y += 0.1; // every write below changes a state
-        manager.setObjectState("a", at(0.6, y));
+        manager.setObjectState("a", stateAt(0.6, y));
         const std::uint64_t before = manager.revision();
         c.change();
         EXPECT_FALSE(manager.currentFrameWritesSince(before));
         // Reading again after the change starts a fresh record.
         const std::uint64_t after = manager.revision();
-        manager.setObjectState("e", at(0.7, y));
+        manager.setObjectState("e", stateAt(0.7, y));
         EXPECT_EQ(manager.currentFrameWritesSince(after), Ids { "e" });
     }
 
     // A record that no longer reaches back says so.
     const std::uint64_t old = manager.revision();
     for (int i = 0; i < 300; ++i)
-        manager.setObjectState(QStringLiteral("n%1").arg(i), at(0.5, 0.001 * i));
+        manager.setObjectState(QStringLiteral("n%1").arg(i), stateAt(0.5, 0.001 * i));
     EXPECT_FALSE(manager.currentFrameWritesSince(old));
     const std::uint64_t recent = manager.revision();
-    manager.setObjectState("n0", at(0.9, 0.9));
+    manager.setObjectState("n0", stateAt(0.9, 0.9));
     EXPECT_EQ(manager.currentFrameWritesSince(recent), Ids { "n0" });
 }
 
@@ -238,15 +238,16 @@ TEST_F(ObjectStateManagerTest, ChangesAreClassifiedFirstMatchWins)
         ObjectState next;
         StateChangeType type;
     };
-    const ObjectState base = at(0.5, 0.5);
+    const ObjectState base = stateAt(0.5, 0.5);
     const std::vector<Case> cases {
         { base, StateChangeType::objectAdded },
-        { at(0.6, 0.5).copyWith({ .rotation = 1.0 }), StateChangeType::positionUpdate },
-        { at(0.6, 0.5).copyWith({ .rotation = 2.0, .isVisible = false }),
+        { stateAt(0.6, 0.5).copyWith({ .rotation = 1.0 }), StateChangeType::positionUpdate },
+        { stateAt(0.6, 0.5).copyWith({ .rotation = 2.0, .isVisible = false }),
             StateChangeType::rotationUpdate },
-        { at(0.6, 0.5).copyWith({ .rotation = 2.0 }), StateChangeType::visibilityUpdate },
-        { at(0.6, 0.5).copyWith({ .rotation = 2.0, .scale = 2.0 }), StateChangeType::scaleUpdate },
-        { at(0.6, 0.5).copyWith({ .rotation = 2.0,
+        { stateAt(0.6, 0.5).copyWith({ .rotation = 2.0 }), StateChangeType::visibilityUpdate },
+        { stateAt(0.6, 0.5).copyWith({ .rotation = 2.0, .scale = 2.0 }),
+            StateChangeType::scaleUpdate },
+        { stateAt(0.6, 0.5).copyWith({ .rotation = 2.0,
               .scale = 2.0,
               .trajectoryIn = Trajectory({ Position(0, 0), Position(1, 1) }) }),
             StateChangeType::propertiesUpdate },
@@ -261,9 +262,9 @@ TEST_F(ObjectStateManagerTest, ChangesAreClassifiedFirstMatchWins)
 
 TEST_F(ObjectStateManagerTest, LogKeepsTheLastHundredPerKeyframe)
 {
-    manager.setObjectStateForFrame(QStringLiteral("other"), at(0.1, 0.1), 1);
+    manager.setObjectStateForFrame(QStringLiteral("other"), stateAt(0.1, 0.1), 1);
     for (int i = 0; i < 101; ++i)
-        manager.setObjectStateForFrame(QStringLiteral("p1"), at(i / 1000.0, 0.5), 0);
+        manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(i / 1000.0, 0.5), 0);
     const auto log = manager.stateChanges(0);
     ASSERT_EQ(log.size(), 100u);
     EXPECT_EQ(log.front().type, StateChangeType::positionUpdate);
@@ -280,7 +281,7 @@ TEST_F(ObjectStateManagerTest, ShowingAnInheritedKeyframeForksNothing)
         manager.setObjectStateForFrame(id, state, 1, false);
     EXPECT_EQ(store->getOwnedFrames(QStringLiteral("b1")).size(), 1u);
     // A real change still gives the branch its own copy.
-    manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.9, 0.9), 1);
+    manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.9, 0.9), 1);
     EXPECT_EQ(store->getOwnedFrames(QStringLiteral("b1")).size(), 2u);
     EXPECT_EQ(store->getFrame(QStringLiteral("main"), 1)->objectStates(), statesAt(0.4));
 }
@@ -300,7 +301,7 @@ TEST_F(ObjectStateManagerTest, CurrentFrameAndRemoval)
     EXPECT_EQ(notified, 1);
     EXPECT_FALSE(manager.removeObject(QStringLiteral("p1"), 2));
     EXPECT_TRUE(manager.stateChanges(2).empty());
-    manager.setObjectState(QStringLiteral("p1"), at(0.1, 0.1));
+    manager.setObjectState(QStringLiteral("p1"), stateAt(0.1, 0.1));
     EXPECT_TRUE(manager.removeObject(QStringLiteral("p1"), 2));
     EXPECT_EQ(manager.stateChanges(2).back().type, StateChangeType::objectRemoved);
     EXPECT_EQ(manager.toString(),
@@ -310,7 +311,7 @@ TEST_F(ObjectStateManagerTest, CurrentFrameAndRemoval)
 TEST_F(ObjectStateManagerTest, ShiftAfterDeletionAndVisibility)
 {
     for (int i = 0; i < 4; ++i)
-        manager.setObjectStateForFrame(QStringLiteral("p1"), at(i / 10.0, 0.5), i);
+        manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(i / 10.0, 0.5), i);
     manager.setCurrentFrame(2);
     manager.shiftFrameStatesAfterDeletion(1);
     EXPECT_EQ(manager.currentFrame(), 1);

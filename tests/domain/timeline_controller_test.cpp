@@ -1,7 +1,9 @@
 #include "domain/editor/editor_history_hook.h"
+
 #include "domain/editor/editor_session_controller.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/frame_store_support.h"
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/neighbours/analytics.h"
@@ -22,7 +24,7 @@
 namespace velmora {
 namespace {
 
-const QString main = QStringLiteral("main");
+using testing::main;
 
 class SwitchRecorder : public EditorHistoryHook {
 public:

@@ -1,5 +1,7 @@
 #include "domain/editor/trajectory_actions.h"
 
+#include "domain/frame_store_support.h"
+
 #include "domain/document/live_document.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
@@ -16,7 +18,7 @@
 namespace velmora {
 namespace {
 
-const QString main = QStringLiteral("main");
+using testing::main;
 
 Trajectory path()
 {

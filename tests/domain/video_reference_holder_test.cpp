@@ -115,7 +115,7 @@ TEST_F(VideoReferenceHolderTest, ReplacingAnchorsKeepsTheRestOfTheReference)
     EXPECT_FALSE(holder().reference());
 }
 
-struct RecordingHistory final : EditorHistoryHook {
+struct RecordingVideoHistory final : EditorHistoryHook {
     std::vector<HistoryAction> actions;
     bool replaying = false;
     void setCurrentFrameContext(int) override { }
@@ -180,7 +180,7 @@ TEST_F(VideoReferenceHolderTest, PaceAndAnchorEditsAreRecordedWithTheReferenceBe
         open(map);
         const Json before = document()["videoReference"];
         const int edits = doc()->editCount();
-        auto history = std::make_shared<RecordingHistory>();
+        auto history = std::make_shared<RecordingVideoHistory>();
         VideoReferenceNotifier video(doc(), { .history = history });
         returned.reset();
         c.edit(video);
@@ -205,7 +205,7 @@ TEST_F(VideoReferenceHolderTest, PaceAndAnchorEditsAreRecordedWithTheReferenceBe
 TEST_F(VideoReferenceHolderTest, EditsWithoutAReferenceOrDuringUndoRecordNothing)
 {
     open(parseJson(R"({"id": "s"})"));
-    auto history = std::make_shared<RecordingHistory>();
+    auto history = std::make_shared<RecordingVideoHistory>();
     VideoReferenceNotifier video(doc(), { .history = history });
     video.setSyncPace(true);
     EXPECT_FALSE(video.addTimestamp(anchor(1, 1)));

@@ -29,7 +29,7 @@ TEST(DateSkeleton, FormatsEachSkeletonInTheLanguagesOrder)
         { "pt", u"MMMd", u"3 de mar." },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
             << c.language << " " << QString::fromUtf16(c.skeleton).toStdString());
         EXPECT_EQ(i18n::formatDateSkeleton(
                       kTuesday, QString::fromUtf16(c.skeleton), QString::fromLatin1(c.language)),

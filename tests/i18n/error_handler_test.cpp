@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -133,3 +133,5 @@ TEST_F(ErrorHandlerTest, OwnExceptionsUseTheirCategoryAndClass)
 }
 
 } // namespace
+
+} // namespace velmora

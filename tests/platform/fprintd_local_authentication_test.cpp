@@ -16,7 +16,7 @@
 
 #include <optional>
 
-using namespace velmora;
+namespace velmora {
 using velmora::testing::FakeDevice;
 using velmora::testing::FakeManager;
 
@@ -120,3 +120,5 @@ TEST_F(FprintdTest, TheReadersAnswersBecomeTheChecksAnswers)
 }
 
 } // namespace
+
+} // namespace velmora

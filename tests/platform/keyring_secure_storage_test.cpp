@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 using velmora::testing::bytesOf;
 using velmora::testing::PrivateKeyring;
 using velmora::testing::pumpUntil;
@@ -300,3 +300,5 @@ TEST_F(KeyringSecureStorage, ADeletedEntryFailsAndALockedKeyringFailsUntilUnlock
 }
 
 } // namespace
+
+} // namespace velmora

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 using velmora::testing::PrivateSessionBus;
 using velmora::testing::pumpUntil;
@@ -105,3 +105,5 @@ TEST_F(DbusNotifications, ABusWithoutTheServerFailsTheShowing)
     EXPECT_THROW(shown.result(), std::exception);
     EXPECT_TRUE(facility.shown().isEmpty());
 }
+
+} // namespace velmora

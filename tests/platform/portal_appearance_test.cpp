@@ -15,7 +15,7 @@
 
 #include <optional>
 
-using namespace velmora;
+namespace velmora {
 using velmora::testing::FakeSettingsPortal;
 using velmora::testing::PrivateSessionBus;
 using velmora::testing::pumpUntil;
@@ -256,3 +256,5 @@ TEST_F(PortalAppearanceTest, ChangesAtRunTimeReachTheListenersOnlyWhenAnAnswerCh
     EXPECT_EQ(appearance->brightness(), PlatformBrightness::dark);
     EXPECT_EQ(m_told, 4);
 }
+
+} // namespace velmora

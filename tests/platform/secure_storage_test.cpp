@@ -14,13 +14,13 @@
 
 #include <sys/stat.h>
 
-using namespace velmora;
+namespace velmora {
 using velmora::testing::bytesOf;
 using velmora::testing::writeBytes;
 
 namespace {
 
-template<typename T> decltype(auto) settle(const Task<T>& task)
+template<typename T> decltype(auto) resultAfterDrain(const Task<T>& task)
 {
     for (int i = 0; i < 100 && !task.isReady(); ++i)
         drainMicrotasks();
@@ -54,10 +54,11 @@ private:
 TEST_F(SecureStorageTest, FileIsOwnerOnlyAndRoundTrips)
 {
     const auto storage = serialized();
-    settle(storage->write(QStringLiteral("device_safe_key"), QStringLiteral("abc")));
-    settle(storage->write(QStringLiteral("other"), QStringLiteral("x")));
-    EXPECT_EQ(settle(storage->read(QStringLiteral("device_safe_key"))), QStringLiteral("abc"));
-    EXPECT_EQ(settle(storage->readAll()).size(), 2u);
+    resultAfterDrain(storage->write(QStringLiteral("device_safe_key"), QStringLiteral("abc")));
+    resultAfterDrain(storage->write(QStringLiteral("other"), QStringLiteral("x")));
+    EXPECT_EQ(
+        resultAfterDrain(storage->read(QStringLiteral("device_safe_key"))), QStringLiteral("abc"));
+    EXPECT_EQ(resultAfterDrain(storage->readAll()).size(), 2u);
     EXPECT_EQ(modeOf(folder()), 0700u);
     EXPECT_EQ(modeOf(data()), 0600u);
     EXPECT_EQ(modeOf(copy()), 0600u);
@@ -124,43 +125,45 @@ TEST_F(SecureStorageTest, CallsRunOneAtATimeInCallOrder)
     EXPECT_EQ(
         slow->log, (std::vector<QString> { QStringLiteral("write 1"), QStringLiteral("write 2") }));
     slow->pending[1].complete();
-    EXPECT_EQ(settle(read), QStringLiteral("2"));
+    EXPECT_EQ(resultAfterDrain(read), QStringLiteral("2"));
 }
 
 TEST_F(SecureStorageTest, DeletedDataFileIsRestoredBeforeTheNextCall)
 {
     const auto storage = serialized();
-    settle(storage->write(QStringLiteral("device_safe_key"), QStringLiteral("abc")));
+    resultAfterDrain(storage->write(QStringLiteral("device_safe_key"), QStringLiteral("abc")));
     QFile::remove(data());
-    EXPECT_EQ(settle(storage->read(QStringLiteral("device_safe_key"))), QStringLiteral("abc"));
+    EXPECT_EQ(
+        resultAfterDrain(storage->read(QStringLiteral("device_safe_key"))), QStringLiteral("abc"));
     EXPECT_EQ(modeOf(data()), 0600u);
     // An empty data file counts as missing too.
     writeBytes(data(), QByteArray());
-    EXPECT_EQ(settle(storage->read(QStringLiteral("device_safe_key"))), QStringLiteral("abc"));
+    EXPECT_EQ(
+        resultAfterDrain(storage->read(QStringLiteral("device_safe_key"))), QStringLiteral("abc"));
 }
 
 TEST_F(SecureStorageTest, DeleteDropsTheEntryFromTheCopyToo)
 {
     const auto storage = serialized();
-    settle(storage->write(QStringLiteral("a"), QStringLiteral("1")));
-    settle(storage->write(QStringLiteral("b"), QStringLiteral("2")));
-    settle(storage->remove(QStringLiteral("a")));
+    resultAfterDrain(storage->write(QStringLiteral("a"), QStringLiteral("1")));
+    resultAfterDrain(storage->write(QStringLiteral("b"), QStringLiteral("2")));
+    resultAfterDrain(storage->remove(QStringLiteral("a")));
     EXPECT_EQ(bytesOf(copy()), bytesOf(data()));
     QFile::remove(data());
-    EXPECT_EQ(settle(storage->read(QStringLiteral("a"))), std::nullopt);
-    EXPECT_EQ(settle(storage->read(QStringLiteral("b"))), QStringLiteral("2"));
+    EXPECT_EQ(resultAfterDrain(storage->read(QStringLiteral("a"))), std::nullopt);
+    EXPECT_EQ(resultAfterDrain(storage->read(QStringLiteral("b"))), QStringLiteral("2"));
     // The last entry removed: no data file and no copy remain.
-    settle(storage->remove(QStringLiteral("b")));
+    resultAfterDrain(storage->remove(QStringLiteral("b")));
     EXPECT_FALSE(QFile::exists(data()));
     EXPECT_FALSE(QFile::exists(copy()));
 }
 
 TEST_F(SecureStorageTest, ReadOnlyCallsMakeAMissingCopyButLeaveANewerOneAlone)
 {
-    settle(file()->write(QStringLiteral("a"), QStringLiteral("1")));
+    resultAfterDrain(file()->write(QStringLiteral("a"), QStringLiteral("1")));
     const auto storage = serialized();
     EXPECT_FALSE(QFile::exists(copy()));
-    settle(storage->read(QStringLiteral("a")));
+    resultAfterDrain(storage->read(QStringLiteral("a")));
     ASSERT_TRUE(QFile::exists(copy()));
     // A copy at least as new as the data file stays as it is.
     writeBytes(copy(), QByteArray("{\"a\":\"copy\"}"));
@@ -169,7 +172,7 @@ TEST_F(SecureStorageTest, ReadOnlyCallsMakeAMissingCopyButLeaveANewerOneAlone)
     copyFile.setFileTime(
         QFileInfo(data()).lastModified().addSecs(5), QFileDevice::FileModificationTime);
     copyFile.close();
-    settle(storage->read(QStringLiteral("a")));
+    resultAfterDrain(storage->read(QStringLiteral("a")));
     EXPECT_EQ(bytesOf(copy()), QByteArray("{\"a\":\"copy\"}"));
 }
 
@@ -199,7 +202,7 @@ TEST_F(SecureStorageTest, ARepeatedFailureAfterARestoreSwitchesTheBackupOff)
     private:
         std::shared_ptr<FileSecureStorage> m_inner;
     };
-    settle(file()->write(QStringLiteral("a"), QStringLiteral("1")));
+    resultAfterDrain(file()->write(QStringLiteral("a"), QStringLiteral("1")));
     QFile::copy(data(), copy());
     const auto inner = std::make_shared<LosesFile>(file());
     SerializedSecureStorage storage(inner, SecureStorageBackup(data()));
@@ -229,3 +232,5 @@ TEST(SerializedSecureStorageInstall, WrapsOnce)
 }
 
 } // namespace
+
+} // namespace velmora

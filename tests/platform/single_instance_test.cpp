@@ -14,12 +14,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
 // Runs the event loop until `done` holds or 3 s pass (socket traffic needs the real loop).
-template<typename F> bool pump(F done)
+template<typename F> bool pumpEvents(F done)
 {
     QElapsedTimer timer;
     timer.start();
@@ -47,7 +47,7 @@ TEST_F(SingleInstanceTest, SecondClaimSendsItsListToTheFirst)
         ASSERT_EQ(second.claim(QStringLiteral("velmora_data")), SingleInstance::Claim::secondary);
         EXPECT_TRUE(second.send(PipeMessage::encode(arguments)));
         const size_t expected = received.size() + 1;
-        ASSERT_TRUE(pump([&] { return received.size() == expected; }));
+        ASSERT_TRUE(pumpEvents([&] { return received.size() == expected; }));
         EXPECT_EQ(PipeMessage::decode(received.back()), arguments);
     }
 }
@@ -90,7 +90,7 @@ TEST_F(SingleInstanceTest, OverlongAndSilentMessagesAreDroppedWhole)
         const QByteArray huge = "[\"" + QByteArray(16384, 'a') + "\"]";
         peer.write(huge);
         peer.waitForBytesWritten(1000);
-        pump([&] { return peer.state() == QLocalSocket::UnconnectedState; });
+        pumpEvents([&] { return peer.state() == QLocalSocket::UnconnectedState; });
         peer.abort();
     }
     // Exactly the largest allowed size arrives.
@@ -103,7 +103,7 @@ TEST_F(SingleInstanceTest, OverlongAndSilentMessagesAreDroppedWhole)
         peer.write(fits);
         peer.waitForBytesWritten(1000);
         peer.disconnectFromServer();
-        ASSERT_TRUE(pump([&] { return !received.empty(); }));
+        ASSERT_TRUE(pumpEvents([&] { return !received.empty(); }));
     }
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].size(), 16383);
@@ -139,3 +139,5 @@ TEST(PipeMessage, DecodeTable)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -145,3 +145,5 @@ TEST_F(UrlSchemeTest, RewritesOnlyWhenTheExecutableChanged)
 }
 
 } // namespace
+
+} // namespace velmora

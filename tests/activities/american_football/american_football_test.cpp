@@ -18,8 +18,8 @@ namespace {
 using test::colorNear;
 using test::FieldRender;
 
-constexpr QRgb white = 0xFFFFFFFF;
-constexpr QRgb grass = 0xFF357A38;
+using test::white;
+constexpr QRgb americanFootballGrass = 0xFF357A38;
 
 FieldConfiguration footballWith(const Json& changes)
 {
@@ -203,7 +203,7 @@ TEST(AmericanFootballFieldRenderTest, DefaultFieldSamples)
     const FieldRender render = FieldRender::defaultField(QStringLiteral("americanFootball"));
     render.writeIfRequested(QStringLiteral("americanFootball"));
     ASSERT_EQ(render.image().size(), QSize(2395, 1176));
-    const QRgb light = test::lighterStripe(grass);
+    const QRgb light = test::lighterStripe(americanFootballGrass);
     const double s = 4.572;
     struct Sample {
         const char* what;
@@ -222,11 +222,11 @@ TEST(AmericanFootballFieldRenderTest, DefaultFieldSamples)
         { "hash mark from the top sideline", goalLeft + 0.9144, 5.4, white },
         { "inbound hash mark", goalLeft + 0.9144, 26.564, white },
         { "two-point line", goalLeft + 1.8288, yc, white },
-        { "stripe", goalLeft + s / 2, 25, grass },
+        { "stripe", goalLeft + s / 2, 25, americanFootballGrass },
         { "lighter stripe", goalLeft + 1.5 * s, 25, light },
         { "end zone", 9, 25, 0xFF295F2C },
-        { "border band", 30, 4, blend(white, 0.55, grass) },
-        { "run-off", 30, 1.5, grass },
+        { "border band", 30, 4, blend(white, 0.55, americanFootballGrass) },
+        { "run-off", 30, 1.5, americanFootballGrass },
         { "pylon", 5, 5, 0xFFFF6D00 },
         { "goal post", 5.3, yc + 0.3, 0xFF1565C0 },
         { "upright", 5, yc - 5.639 / 2, 0xFFFFC107 },
@@ -259,11 +259,11 @@ TEST(AmericanFootballFieldRenderTest, SwitchesRemoveExactlyTheirMarking)
         footballWith({ { "showEndZones", false }, { "showYardLines", false },
             { "showHashMarks", false }, { "showTwoPointLine", false }, { "showBorder", false },
             { "showGoalPosts", false } }));
-    EXPECT_TRUE(colorNear(bare.atCanvasMeters(9, 25), grass));
+    EXPECT_TRUE(colorNear(bare.atCanvasMeters(9, 25), americanFootballGrass));
     EXPECT_FALSE(colorNear(bare.atCanvasMeters(goalLeft + 4.572, 25), white));
     EXPECT_FALSE(colorNear(bare.atCanvasMeters(goalLeft + 0.9144, 5.4), white));
     EXPECT_FALSE(colorNear(bare.atCanvasMeters(goalLeft + 1.8288, yc), white));
-    EXPECT_TRUE(colorNear(bare.atCanvasMeters(30, 4), grass));
+    EXPECT_TRUE(colorNear(bare.atCanvasMeters(30, 4), americanFootballGrass));
     EXPECT_FALSE(colorNear(bare.atCanvasMeters(5.3, yc + 0.3), 0xFF1565C0));
     // Always drawn: the boundary, goal lines and pylons.
     EXPECT_TRUE(colorNear(bare.atCanvasMeters(goalLeft, 25), white));
@@ -280,7 +280,8 @@ TEST(AmericanFootballFieldRenderTest, HalfFieldStopsAtMidfield)
     EXPECT_GT(whiteishPixels(half, midfield - 2, 40.5, midfield - 0.2, 43.3), 50);
     // Sidelines and border end at midfield.
     EXPECT_FALSE(colorNear(half.atCanvasMeters(midfield + 1, 5), white));
-    EXPECT_FALSE(colorNear(half.atCanvasMeters(midfield + 1, 4), blend(white, 0.55, grass)));
+    EXPECT_FALSE(
+        colorNear(half.atCanvasMeters(midfield + 1, 4), blend(white, 0.55, americanFootballGrass)));
 }
 
 TEST(AmericanFootballFieldRenderTest, DegenerateSpacingsStillFinish)

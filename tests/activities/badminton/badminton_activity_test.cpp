@@ -97,7 +97,7 @@ TEST(BadmintonActivity, Definition)
 }
 
 constexpr QRgb floor = 0xFF2F7D5B;
-constexpr QRgb white = 0xFFFFFFFF;
+using test::white;
 
 TEST(BadmintonFieldRenderer, FixedCourtAndDefaultPixels)
 {

@@ -17,11 +17,11 @@ namespace {
 using test::colorNear;
 using test::FieldRender;
 
-constexpr QRgb grass = 0xFF228B22;
+constexpr QRgb baseballGrass = 0xFF228B22;
 constexpr QRgb dirt = 0xFFCD853F;
 constexpr QRgb mound = 0xFF8B4513;
 constexpr QRgb fence = 0xFFFFD700;
-constexpr QRgb white = 0xFFFFFFFF;
+using test::white;
 
 TEST(BaseballActivityTest, Definition)
 {
@@ -53,7 +53,7 @@ TEST(BaseballActivityTest, Definition)
         "moundHeight": 0.254, "fenceDistanceLeft": 99.06, "fenceDistanceCenter": 121.92,
         "fenceDistanceRight": 99.06, "lineWidth": 0.1})");
 
-    // A transparent field: the renderer paints its own grass.
+    // A transparent field: the renderer paints its own baseballGrass.
     EXPECT_EQ(baseball.createDefaultFieldConfiguration(),
         test::defaultFieldOf(FieldType::baseball, 140.0, 140.0, 0x00000000, 0xFFFFFFFF, 0xFF000000,
             constants->sportSpecificDimensions()));
@@ -175,8 +175,8 @@ TEST(BaseballFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
         QRgb color;
     };
     const Sample samples[] = {
-        { "outfield grass", 70.0, 60.0, grass },
-        { "grass inside the diamond", 62.0, 105.0, grass },
+        { "outfield baseballGrass", 70.0, 60.0, baseballGrass },
+        { "baseballGrass inside the diamond", 62.0, 105.0, baseballGrass },
         { "infield dirt behind second base", 70.0, 76.0, dirt },
         { "dirt around home plate", 75.0, 123.0, dirt },
         { "mound", 70.0, 103.0, mound },
@@ -192,7 +192,8 @@ TEST(BaseballFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
         SCOPED_TRACE(s.what);
         EXPECT_TRUE(colorNear(render.atCanvasMeters(s.x, s.y), s.color));
     }
-    // Beyond the grass the canvas is left as it was: the configured field colour is transparent.
+    // Beyond the baseballGrass the canvas is left as it was: the configured field colour is
+    // transparent.
     EXPECT_TRUE(test::isTransparent(render.atCanvasMeters(2, 2)));
     EXPECT_TRUE(test::isTransparent(render.atCanvasMeters(138, 138)));
     EXPECT_TRUE(test::isTransparent(render.atCanvasMeters(70, 10)));
@@ -207,9 +208,9 @@ TEST(BaseballFieldRendererTest, IgnoresTheConfiguredColoursAndSettings)
             .sportSpecificProperties
             = JsonMap(Json { { "halfFieldMode", true }, { "lineWidth", "x" } }) });
     const FieldRender render(*baseball.createFieldRenderer(odd));
-    EXPECT_TRUE(colorNear(render.atCanvasMeters(70.0, 60.0), grass));
+    EXPECT_TRUE(colorNear(render.atCanvasMeters(70.0, 60.0), baseballGrass));
     EXPECT_TRUE(colorNear(render.atCanvasMeters(68.42, 119.5), white));
-    EXPECT_TRUE(colorNear(render.atCanvasMeters(100.0, 100.0), grass));
+    EXPECT_TRUE(colorNear(render.atCanvasMeters(100.0, 100.0), baseballGrass));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(StagedActivities, AskedForABallTheyFailWithTheirMessage)
     }
 }
 
-constexpr QRgb white = 0xFFFFFFFF;
+using test::white;
 
 // The stage renderer paints marks only; the floor between them is the canvas's.
 TEST(DancingFieldRenderer, DefaultStagePixels)

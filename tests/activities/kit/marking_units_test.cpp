@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 // Paints on a transparent 240 x 200 image under `frame`.
-QImage render(const QTransform& frame, const std::function<void(QPainter&)>& paint)
+QImage renderMarks(const QTransform& frame, const std::function<void(QPainter&)>& paint)
 {
     QImage image(240, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -66,8 +66,9 @@ TEST(MarkingUnits, TranslucentGridMatchesTheStrokedPath)
     const QPen pen(QColor(255, 255, 255, 77), 1.0, Qt::SolidLine, Qt::FlatCap);
     for (const auto& [name, frame] : frames()) {
         SCOPED_TRACE(name);
-        const QImage fast = render(frame, [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
-        const QImage reference = render(frame, [&](QPainter& p) {
+        const QImage fast
+            = renderMarks(frame, [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
+        const QImage reference = renderMarks(frame, [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.strokePath(gridPath(2.0, 9.0, 7.0), pen);
         });
@@ -78,7 +79,7 @@ TEST(MarkingUnits, TranslucentGridMatchesTheStrokedPath)
     }
     // Under a 4x frame: a line pixel shows the pen's alpha, a crossing the line blended twice
     // (as the engine's strokes show it), the floor's edge nothing.
-    const QImage grid = render(
+    const QImage grid = renderMarks(
         QTransform::fromScale(4, 4), [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
     EXPECT_NEAR(qAlpha(grid.pixel(160, 20)), 77, 1);
     EXPECT_NEAR(qAlpha(grid.pixel(160, 160)), 77 + 77 * (255 - 77) / 255, 1);
@@ -106,9 +107,9 @@ TEST(MarkingUnits, CircleRingMatchesTheStroke)
     for (const auto& [name, frame] : frames()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
-            const QImage fast
-                = render(frame, [&](QPainter& p) { strokeCircle(p, c.centre, c.radius, c.pen); });
-            const QImage reference = render(frame, [&](QPainter& p) {
+            const QImage fast = renderMarks(
+                frame, [&](QPainter& p) { strokeCircle(p, c.centre, c.radius, c.pen); });
+            const QImage reference = renderMarks(frame, [&](QPainter& p) {
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(c.pen);
                 p.drawEllipse(c.centre, c.radius, c.radius);
@@ -130,7 +131,7 @@ TEST(MarkingUnits, CircleRingMatchesTheStroke)
             }
         }
     }
-    const QImage ring = render(QTransform(), [](QPainter& p) {
+    const QImage ring = renderMarks(QTransform(), [](QPainter& p) {
         strokeCircle(p, { 100, 100 }, 20, QPen(Qt::white, 4.0, Qt::SolidLine, Qt::FlatCap));
     });
     EXPECT_EQ(ring.pixel(120, 100), 0xFFFFFFFF) << "on the ring";
@@ -139,7 +140,7 @@ TEST(MarkingUnits, CircleRingMatchesTheStroke)
 
     // Zoomed so far that the ring's device extent leaves int's range while its band covers the
     // image: the part on the image is still painted.
-    const QImage far = render(QTransform::fromScale(1e9, 1e9), [](QPainter& p) {
+    const QImage far = renderMarks(QTransform::fromScale(1e9, 1e9), [](QPainter& p) {
         strokeCircle(p, { -3, 0 }, 3, QPen(Qt::white, 2.0, Qt::SolidLine, Qt::FlatCap));
     });
     EXPECT_EQ(far.pixel(10, 10), 0xFFFFFFFF) << "inside the ring's band";
@@ -150,7 +151,7 @@ TEST(MarkingUnits, StraightStrokesKeepTheirCaps)
     for (const auto cap : { Qt::FlatCap, Qt::SquareCap }) {
         SCOPED_TRACE(cap);
         const QPen pen(Qt::white, 2.0, Qt::SolidLine, cap);
-        const QImage image = render(QTransform(), [&](QPainter& p) {
+        const QImage image = renderMarks(QTransform(), [&](QPainter& p) {
             strokeStraight(p, { 50, 20 }, { 50, 180 }, pen);
             strokeStraight(p, { 10, 10 }, { 60, 60 }, pen); // not axis-aligned: stroked
         });

@@ -192,22 +192,22 @@ TEST(RocketLeagueFieldRendererTest, Geometry)
     EXPECT_EQ(wider.getPlayableAreaPixelOffset(), QPointF(100, 80));
 }
 
-struct Sample {
+struct ArenaSample {
     const char* what;
     double x, y; // canvas metres
     QRgb color;
     int tolerance = 8;
 };
 
-void expectSamples(const FieldRender& render, std::initializer_list<Sample> samples)
+void expectArenaSamples(const FieldRender& render, std::initializer_list<ArenaSample> samples)
 {
-    for (const Sample& s : samples) {
+    for (const ArenaSample& s : samples) {
         SCOPED_TRACE(s.what);
         EXPECT_TRUE(colorNear(render.atCanvasMeters(s.x, s.y), s.color, s.tolerance));
     }
 }
 
-// Sample points at the centres of hexagons, away from their outlines.
+// ArenaSample points at the centres of hexagons, away from their outlines.
 constexpr double floorHexX = 3.0, floorHexY = 3.696;
 constexpr double blueHexX = 17.0, orangeHexX = 107.0, pitchHexY = 9.392;
 
@@ -216,7 +216,7 @@ TEST(RocketLeagueFieldRendererTest, DefaultArenaAtTwentyPixelsPerMetre)
     const RocketLeagueActivity game;
     const FieldRender render(*game.createFieldRenderer(game.createDefaultFieldConfiguration()));
     render.writeIfRequested(QStringLiteral("rocketLeague"));
-    expectSamples(render,
+    expectArenaSamples(render,
         {
             { "floor behind the goal line", floorHexX, floorHexY, floorHex },
             { "floor in a cut corner", 12.0, 3.696, floorHex },
@@ -243,7 +243,7 @@ TEST(RocketLeagueFieldRendererTest, HalfArenaShowsTheBlueSideOnly)
 {
     const FieldRender render(RocketLeagueFieldRenderer(arena({ { "halfFieldMode", true } })));
     EXPECT_EQ(render.image().width(), 1464);
-    expectSamples(render,
+    expectArenaSamples(render,
         {
             { "blue half", blueHexX, pitchHexY, test::blendOver(pitch, blue, 0.12) },
             { "no orange tint", 66.5, 6.79, pitch },
@@ -261,13 +261,13 @@ TEST(RocketLeagueFieldRendererTest, SettingsChangeTheDrawing)
     // Empty settings: every default, but no pads (the lists have no default of their own).
     const FieldRender empty(
         RocketLeagueFieldRenderer(arena().copyWith({ .sportSpecificProperties = JsonMap() })));
-    expectSamples(
+    expectArenaSamples(
         empty, { { "blue wall", 11.0, 20.0, blue }, { "centre dot", 62.2, 42.96, gold } });
     EXPECT_FALSE(colorNear(empty.atCanvasMeters(21.24, 12.24), 0xFFFF8C00, 40));
 
     const FieldRender hidden(RocketLeagueFieldRenderer(
         arena({ { "showGoals", false }, { "showCenterLine", false }, { "showBoundary", false } })));
-    expectSamples(hidden,
+    expectArenaSamples(hidden,
         { { "no goal box", 6.6, 42.96, floorBase, 40 },
             { "no halfway line", 62.2, 20.0, test::blendOver(pitch, blue, 0.12), 30 } });
     EXPECT_FALSE(colorNear(hidden.atCanvasMeters(11.0, 20.0), blue, 30));
@@ -277,7 +277,7 @@ TEST(RocketLeagueFieldRendererTest, SettingsChangeTheDrawing)
     const FieldRender odd(RocketLeagueFieldRenderer(
         arena({ { "largeBoostPads", Json::array({ 5, Json { { "x", -40.96 } } }) },
             { "smallBoostPads", "none" } })));
-    expectSamples(odd, { { "pad at y 0", 21.24, 42.96, 0xFFFF8C00 } });
+    expectArenaSamples(odd, { { "pad at y 0", 21.24, 42.96, 0xFFFF8C00 } });
     EXPECT_FALSE(colorNear(odd.atCanvasMeters(19.8, 42.96), 0xFFFFB800, 40));
 
     // A translucent team colour keeps its alpha on the lines.

@@ -17,8 +17,8 @@ using test::colorNear;
 using test::FieldRender;
 using test::isTransparent;
 
-constexpr QRgb white = 0xFFFFFFFF;
-constexpr QRgb grass = 0xFF2E7D32;
+using test::white;
+constexpr QRgb rugbyGrass = 0xFF2E7D32;
 constexpr QRgb postBlue = 0xFF1565C0;
 
 FieldConfiguration rugbyWith(const Json& changes)
@@ -80,7 +80,7 @@ TEST(RugbyFieldRenderTest, DefaultPitchSamples)
     const FieldRender render = FieldRender::defaultField(QStringLiteral("rugby"));
     render.writeIfRequested(QStringLiteral("rugby"));
     ASSERT_EQ(render.image().size(), QSize(2600, 1600));
-    const QRgb light = test::lighterStripe(grass);
+    const QRgb light = test::lighterStripe(rugbyGrass);
     struct Sample {
         const char* what;
         double x, y;
@@ -97,18 +97,18 @@ TEST(RugbyFieldRenderTest, DefaultPitchSamples)
         { "left 22 m line", 37, 30, white },
         { "right 22 m line", 93, 30, white },
         { "10 m line dash", 55, 10, white }, // first dash: 2.5 m to 7.5 m below the touchline
-        { "10 m line gap", 55, 15, grass },
+        { "10 m line gap", 55, 15, rugbyGrass },
         { "5 m line dash", 20, 30, white }, // dash from 22.5 m to 27.5 m... (y 27.5..32.5)
         { "5 m mark on the 22", 39, 10, white },
         { "15 m mark on the halfway line", 66.5, 20, white },
         { "dash beside the left 5 m line", 22.5, 60, white },
         { "crossbar", 15, 40, white },
         { "post", 15.4, 37.6, postBlue },
-        { "stripe between lines", 27.5, 30, grass },
+        { "stripe between lines", 27.5, 30, rugbyGrass },
         { "lighter stripe", 32.5, 30, light },
         { "in-goal stripe", 10, 30, light },
-        { "run-off beyond the dead-ball line", 2.5, 30, grass },
-        { "run-off beyond the touchline", 30, 2.5, grass },
+        { "run-off beyond the dead-ball line", 2.5, 30, rugbyGrass },
+        { "run-off beyond the touchline", 30, 2.5, rugbyGrass },
     };
     for (const Sample& s : samples)
         EXPECT_TRUE(colorNear(render.atCanvasMeters(s.x, s.y), s.expected)) << s.what;

@@ -116,7 +116,7 @@ TEST(SoccerFieldRenderer, Geometry)
 }
 
 constexpr QRgb grass = 0xFF4CAF50;
-constexpr QRgb white = 0xFFFFFFFF;
+using test::white;
 
 // The default pitch is mowed in 13 bands across its 1360 px width, starting with the grass colour.
 QRgb grassAt(int y)

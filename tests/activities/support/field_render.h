@@ -16,6 +16,9 @@ class FieldRendererBase;
 
 namespace velmora::test {
 
+// The marking colour of most fields.
+inline constexpr QRgb white = 0xFFFFFFFF;
+
 // Fills the process-wide registry once for the whole test run (every test that needs the real
 // sports calls this instead of registerAllActivities, which may run only once).
 ActivityRegistry& registeredActivities();

@@ -92,15 +92,6 @@ inline void expectSameJsonText(const Json& actual, const char* expected)
     EXPECT_EQ(dumpJson(actual), dumpJson(parseJson(expected)));
 }
 
-// `field` with these sport settings changed or added.
-inline FieldConfiguration withSettings(const FieldConfiguration& field, const Json& changes)
-{
-    Json map = field.sportSpecificProperties().json();
-    for (const auto& [key, value] : changes.items())
-        map[key] = value;
-    return field.copyWith({ .sportSpecificProperties = JsonMap(std::move(map)) });
-}
-
 // A sport's default field: 20 px per metre and the grid shown every 5 m.
 inline FieldConfiguration defaultFieldOf(FieldType type, double length, double width,
     int64_t fieldColor, int64_t markingColor, int64_t background, JsonMap settings)

@@ -67,7 +67,7 @@ TEST(SynchronizedSwimmingActivity, Definition)
     }
 }
 
-constexpr QRgb white = 0xFFFFFFFF;
+using test::white;
 constexpr QRgb deck = 0xFFE8DCC4;
 
 // The water gradient at a pixel row of the default 20 m wide pool.

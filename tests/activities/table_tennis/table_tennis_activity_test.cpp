@@ -84,8 +84,8 @@ TEST(TableTennisActivity, Definition)
     });
 }
 
-constexpr QRgb floor = 0xFF9B3B32;
-constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb tableTennisFloor = 0xFF9B3B32;
+using test::white;
 constexpr QRgb table = 0xFF1F4E9C;
 constexpr QRgb panel = 0xFF1B2A3A;
 
@@ -97,13 +97,13 @@ TEST(TableTennisFieldRenderer, GeometryAndDefaultPixels)
     EXPECT_EQ(renderer.getTotalFieldDimensions(), QSizeF(16, 9));
     EXPECT_EQ(renderer.getPlayableAreaPixelOffset(), QPointF(20, 20));
 
-    const QRgb tinted = over(floor, white, 15); // the floor under 6 % white
+    const QRgb tinted = over(tableTennisFloor, white, 15); // the tableTennisFloor under 6 % white
     const RenderedField field(tableTennis, config);
     ASSERT_EQ(field.image().size(), QSize(320, 180));
     expectPixels(field,
         {
-            { "floor between the markings", 60, 40, tinted },
-            { "run-off", -10, 70, floor },
+            { "tableTennisFloor between the markings", 60, 40, tinted },
+            { "run-off", -10, 70, tableTennisFloor },
             { "table", 120, 60, table },
             { "net", 139, 60, 0xFF263238 },
             { "barrier panel", 20, 0, panel },
@@ -121,7 +121,7 @@ TEST(TableTennisFieldRenderer, SwitchesAndCourtType)
             tableTennis.createDefaultFieldConfiguration().copyWith(
                 { .sportSpecificProperties = JsonMap(settings) }));
     };
-    const QRgb tinted = over(floor, white, 15);
+    const QRgb tinted = over(tableTennisFloor, white, 15);
     {
         SCOPED_TRACE("no table: neither centre line nor net");
         expectPixels(render({ { "showTable", false } }),
@@ -144,7 +144,7 @@ TEST(TableTennisFieldRenderer, PanelsOfAThirteenMetreArea)
     const TableTennisActivity tableTennis;
     const RenderedField field(
         tableTennis, tableTennis.createDefaultFieldConfiguration().copyWith({ .length = 13.0 }));
-    const QRgb tinted = over(floor, white, 15);
+    const QRgb tinted = over(tableTennisFloor, white, 15);
     expectPixels(field,
         {
             { "last panel", 250, 0, panel },

@@ -70,8 +70,8 @@ TEST(TchoukballActivity, Definition)
     });
 }
 
-constexpr QRgb court = 0xFFD2691E;
-constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb tchoukballCourt = 0xFFD2691E;
+using test::white;
 
 TEST(TchoukballFieldRenderer, FixedCourtAndDefaultPixels)
 {
@@ -86,32 +86,33 @@ TEST(TchoukballFieldRenderer, FixedCourtAndDefaultPixels)
     ASSERT_EQ(field.image().size(), QSize(620, 400));
     expectPixels(field,
         {
-            { "forbidden zone", 30, 160, over(court, 0xFFFF0000, 0x33) },
-            { "right forbidden zone", 510, 160, over(court, 0xFFFF0000, 0x33) },
-            { "outside the zone", 30, 60, court },
-            { "between the lines", 150, 100, court },
-            { "run-off", -20, 50, court },
+            { "forbidden zone", 30, 160, over(tchoukballCourt, 0xFFFF0000, 0x33) },
+            { "right forbidden zone", 510, 160, over(tchoukballCourt, 0xFFFF0000, 0x33) },
+            { "outside the zone", 30, 60, tchoukballCourt },
+            { "between the lines", 150, 100, tchoukballCourt },
+            { "run-off", -20, 50, tchoukballCourt },
             { "rebounder", -6, 160, 0xFF3366CC },
             { "right rebounder", 545, 160, 0xFF3366CC },
-            { "centre line", 270, 100, white, 0.4, court },
-            { "boundary", 100, 0, white, 0.4, court },
+            { "centre line", 270, 100, white, 0.4, tchoukballCourt },
+            { "boundary", 100, 0, white, 0.4, tchoukballCourt },
         });
     EXPECT_EQ(qAlpha(field.atImage(0, 0)), 0);
     // The baseline's inner half lies under the zone tint and then under the zone's diameter.
-    const QRgb halfLine = over(court, white, 128);
+    const QRgb halfLine = over(tchoukballCourt, white, 128);
     for (const auto& [what, x, expected] :
         { std::tuple { "baseline under the zone", 0,
-              over(over(over(court, white, 128), 0xFFFF0000, 0x33), white, 128) },
+              over(over(over(tchoukballCourt, white, 128), 0xFFFF0000, 0x33), white, 128) },
             std::tuple { "baseline outside the zone", -1, over(halfLine, white, 128) },
             std::tuple { "right baseline under the zone", 539,
-                over(over(over(court, white, 128), 0xFFFF0000, 0x33), white, 128) } }) {
+                over(over(over(tchoukballCourt, white, 128), 0xFFFF0000, 0x33), white, 128) } }) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(test::colorNear(QColor::fromRgba(field.at(x, 110)), expected, 4));
     }
 
     const RenderedField oddField(tchoukball, odd);
     expectPixels(oddField,
-        { { "the same court on any configuration", 30, 160, over(court, 0xFFFF0000, 0x33) } });
+        { { "the same tchoukballCourt on any configuration", 30, 160,
+            over(tchoukballCourt, 0xFFFF0000, 0x33) } });
 }
 
 TEST(TchoukballFieldRenderer, ZoneColourAndSwitches)
@@ -124,8 +125,8 @@ TEST(TchoukballFieldRenderer, ZoneColourAndSwitches)
     expectPixels(field,
         {
             { "opaque zone colour", 30, 160, 0xFF0000FF },
-            { "no rebounder", -6, 160, court },
-            { "no centre line", 270, 100, court },
+            { "no rebounder", -6, 160, tchoukballCourt },
+            { "no centre line", 270, 100, tchoukballCourt },
         });
 }
 

@@ -78,7 +78,7 @@ TEST(TennisActivity, Definition)
 }
 
 constexpr QRgb court = 0xFF4A7C59;
-constexpr QRgb white = 0xFFFFFFFF;
+using test::white;
 
 Json courtType(const char* type)
 {

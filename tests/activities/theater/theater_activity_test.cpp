@@ -59,7 +59,7 @@ TEST(TheaterActivity, Definition)
     EXPECT_THROW((void)theater.createBall(), StateError);
 }
 
-constexpr QRgb gold = 0xFFFFD700;
+constexpr QRgb stageGold = 0xFFFFD700;
 
 TEST(TheaterFieldRenderer, DefaultStagePixels)
 {
@@ -72,8 +72,8 @@ TEST(TheaterFieldRenderer, DefaultStagePixels)
     const RenderedField field(theater, config);
     expectPixels(field,
         {
-            { "curtain line", 100, 19, gold },
-            { "centre cross", 150, 95, gold },
+            { "curtain line", 100, 19, stageGold },
+            { "centre cross", 150, 95, stageGold },
             { "no floor between the marks", 20, 100, 0x00000000 },
         });
     auto alpha = [&](int x, int y) { return qAlpha(field.at(x, y)); };

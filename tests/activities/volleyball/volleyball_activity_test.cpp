@@ -101,8 +101,8 @@ TEST(VolleyballActivity, DimensionMapsAreFreshEachCall)
     EXPECT_FALSE(first.json().contains("supportsHalfField"));
 }
 
-constexpr QRgb court = 0xFF0099CC;
-constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb volleyballCourt = 0xFF0099CC;
+using test::white;
 
 TEST(VolleyballFieldRenderer, GeometryAndDefaultCourtPixels)
 {
@@ -120,11 +120,11 @@ TEST(VolleyballFieldRenderer, GeometryAndDefaultCourtPixels)
             { "net beyond the sideline", 180, -10, white },
             { "net post", 179, -19, 0xFFF44336 },
             { "attack zone", 150, 90, 0xFF80D4FF },
-            { "court outside the attack zones", 60, 90, court },
-            { "free zone", -50, 90, court },
+            { "volleyballCourt outside the attack zones", 60, 90, volleyballCourt },
+            { "free zone", -50, 90, volleyballCourt },
             { "attack line", 120, 40, white, 0.4, 0xFF80D4FF },
-            { "end line", 0, 90, white, 0.4, court },
-            { "service-zone mark", -4, 1, white, 0.4, court },
+            { "end line", 0, 90, white, 0.4, volleyballCourt },
+            { "service-zone mark", -4, 1, white, 0.4, volleyballCourt },
         });
     EXPECT_EQ(qAlpha(field.atImage(0, 0)), 0);
 }
@@ -138,10 +138,10 @@ TEST(VolleyballFieldRenderer, CentreLineWithoutTheNetIsThinAndHasNoPosts)
     const RenderedField field(volleyball, config);
     expectPixels(field,
         {
-            { "centre line beyond the sideline", 180, -10, white, 0.4, court },
-            { "no net width", 181, 90, court },
-            { "no post", 178, -19, court },
-            { "attack zones off: grey default unused", 150, 90, court },
+            { "centre line beyond the sideline", 180, -10, white, 0.4, volleyballCourt },
+            { "no net width", 181, 90, volleyballCourt },
+            { "no post", 178, -19, volleyballCourt },
+            { "attack zones off: grey default unused", 150, 90, volleyballCourt },
         });
 }
 

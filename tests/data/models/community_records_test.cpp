@@ -23,7 +23,7 @@ using testing::expectKeys;
 using testing::hex;
 using testing::parse;
 
-constexpr const char* newYearUtc = "12 0000401f25cc7842 01";
+using testing::newYearUtc;
 
 std::string bytes(std::initializer_list<const char*> parts)
 {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -113,3 +113,5 @@ TEST(FieldConfiguration, EqualityIgnoresSettingOrderOnly)
                        "markingColor: 0xFFFFFFFF, canvasBackgroundColor: 0xFF000000, "
                        "showGridLines: true, gridSpacing: 5.0, sportSpecificProperties: {})"));
 }
+
+} // namespace velmora

@@ -6,7 +6,7 @@
 
 #include "core/platform_errors.h"
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -201,3 +201,5 @@ TEST(HistoryAction, OtherFactories)
     for (const HistoryAction& a : { deleted, modified, created, changed, removed, pass, cleared })
         expectRoundTrip(a);
 }
+
+} // namespace velmora

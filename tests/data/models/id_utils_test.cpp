@@ -6,7 +6,7 @@
 
 #include <set>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -132,3 +132,5 @@ TEST(IdUtils, SharePrefixes)
     EXPECT_EQ(IdUtils::stripReceivedSharePrefix(QStringLiteral("ownedshare_abc")),
         QStringLiteral("ownedshare_abc"));
 }
+
+} // namespace velmora

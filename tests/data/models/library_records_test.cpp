@@ -9,7 +9,7 @@
 
 #include <type_traits>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -267,3 +267,5 @@ TEST(Folders, CreateJsonAndCopyWith)
     EXPECT_EQ(syncable.id(), sameFields.id());
     EXPECT_EQ(syncable.version(), 1);
 }
+
+} // namespace velmora

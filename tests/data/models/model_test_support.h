@@ -12,24 +12,15 @@
 #include <vector>
 
 #include "support/iso_time.h"
+#include "support/json_values.h"
 
 namespace velmora::testing {
 
-inline Json parse(const char* text)
-{
-    return parseJson(text);
-}
+// 2024-01-01T00:00:00.000Z as stored: type 18, the milliseconds as a double, the UTC byte.
+inline constexpr const char* newYearUtc = "12 0000401f25cc7842 01";
 
 // A stored time one second after the epoch, in UTC.
 inline const DateTime oneSecondUtc = DateTime::fromMillisecondsSinceEpoch(1000, true);
-
-inline std::vector<std::string> keysOf(const Json& object)
-{
-    std::vector<std::string> keys;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
 
 inline void expectKeys(const Json& object, std::initializer_list<const char*> keys)
 {

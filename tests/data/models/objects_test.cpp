@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -373,3 +373,5 @@ TEST(ColorConverter, ArgbIntegers)
     EXPECT_EQ(ColorConverter::toJson(red).get<int64_t>(), 4294901760);
     EXPECT_ANY_THROW(ColorConverter::fromJson(Json("0xFF000000")));
 }
+
+} // namespace velmora

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -267,3 +267,5 @@ TEST(Strategy, CopyWithEqualityAndOrder)
         QStringLiteral("Strategy(id: strategy_3f2c8a10-5b7e-4d21-9c3a-0e6f1b2d4a58, name: ")));
     EXPECT_TRUE(play.toString().endsWith(QStringLiteral(", ownerUserId: user-42)")));
 }
+
+} // namespace velmora

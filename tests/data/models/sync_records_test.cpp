@@ -17,8 +17,7 @@ using testing::at;
 using testing::expectKeys;
 using testing::hex;
 
-// 2024-01-01T00:00:00.000Z as stored: type 18, the milliseconds as a double, the UTC byte.
-constexpr const char* newYearUtc = "12 0000401f25cc7842 01";
+using testing::newYearUtc;
 
 SyncOperation queuedUpdate()
 {

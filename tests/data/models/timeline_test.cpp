@@ -4,7 +4,7 @@
 
 #include "model_test_support.h"
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -189,3 +189,5 @@ TEST(VisibilityPreset, JsonDefaultsAndFailures)
     EXPECT_EQ(VisibilityPresetMapConverter::fromJson(VisibilityPresetMapConverter::toJson(presets)),
         presets);
 }
+
+} // namespace velmora

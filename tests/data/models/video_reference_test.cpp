@@ -2,7 +2,7 @@
 
 #include "model_test_support.h"
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::testing;
 
 namespace {
@@ -76,3 +76,5 @@ TEST(VideoReference, DerivedSecondsCopyWithAndOrder)
         QStringLiteral("VideoTimestamp(videoPositionMs: 4500, "
                        "frameIndex: 2, label: Kick, branchId: b_1)"));
 }
+
+} // namespace velmora

@@ -7,19 +7,19 @@
 namespace velmora {
 namespace {
 
-constexpr int64_t kHour = int64_t(3600) * 1000 * 1000;
-const DateTime kNow = DateTime::fromMillisecondsSinceEpoch(
+constexpr int64_t kPlayerHour = int64_t(3600) * 1000 * 1000;
+const DateTime kPlayerNow = DateTime::fromMillisecondsSinceEpoch(
     QDateTime(QDate(2026, 3, 4), QTime(12, 0)).toMSecsSinceEpoch());
 
-StrategyMetadata play(const char* id, int64_t changedHoursAgo, bool trashed = false)
+StrategyMetadata storedPlay(const char* id, int64_t changedHoursAgo, bool trashed = false)
 {
     StrategyMetadata::Fields fields;
     fields.id = QString::fromLatin1(id);
     fields.name = fields.id;
-    fields.createdAt = kNow.addMicroseconds(-100 * kHour);
-    fields.modifiedAt = kNow.addMicroseconds(-changedHoursAgo * kHour);
+    fields.createdAt = kPlayerNow.addMicroseconds(-100 * kPlayerHour);
+    fields.modifiedAt = kPlayerNow.addMicroseconds(-changedHoursAgo * kPlayerHour);
     if (trashed)
-        fields.deletedAt = kNow;
+        fields.deletedAt = kPlayerNow;
     return StrategyMetadata(fields);
 }
 
@@ -32,10 +32,10 @@ TrainingPlan plan(const char* id, TrainingPlanStatus status,
     fields.name = fields.id;
     fields.status = status;
     if (scheduledFromNow)
-        fields.scheduledAt = kNow.addMicroseconds(*scheduledFromNow * kHour);
+        fields.scheduledAt = kPlayerNow.addMicroseconds(*scheduledFromNow * kPlayerHour);
     if (publishedHoursAgo)
-        fields.publishedAt = kNow.addMicroseconds(-*publishedHoursAgo * kHour);
-    fields.createdAt = kNow.addMicroseconds(-500 * kHour);
+        fields.publishedAt = kPlayerNow.addMicroseconds(-*publishedHoursAgo * kPlayerHour);
+    fields.createdAt = kPlayerNow.addMicroseconds(-500 * kPlayerHour);
     for (int i = 0; i < items; ++i)
         fields.items.push_back(
             TrainingPlanItem({ .teamStrategyId = QStringLiteral("t"), .order = i }));
@@ -47,14 +47,14 @@ TeamStrategy teamPlay(int64_t sharedHoursAgo, std::optional<int64_t> updatedHour
 {
     TeamStrategy::Fields fields;
     fields.id = QStringLiteral("ts");
-    fields.sharedAt = kNow.addMicroseconds(-sharedHoursAgo * kHour);
+    fields.sharedAt = kPlayerNow.addMicroseconds(-sharedHoursAgo * kPlayerHour);
     if (updatedHoursAgo)
-        fields.updatedAt = kNow.addMicroseconds(-*updatedHoursAgo * kHour);
+        fields.updatedAt = kPlayerNow.addMicroseconds(-*updatedHoursAgo * kPlayerHour);
     fields.status = status;
     return TeamStrategy(fields);
 }
 
-PlayerHomeFocus resolve(const std::vector<StrategyMetadata>& plays, PlayerSetupProgress setup,
+PlayerHomeFocus resolveFocus(const std::vector<StrategyMetadata>& plays, PlayerSetupProgress setup,
     std::optional<QString> suggestion = std::nullopt,
     std::optional<TrainingPlan> lead = std::nullopt,
     std::optional<StudyStanding> standing = std::nullopt,
@@ -69,37 +69,39 @@ TEST(PlayerHomeFocus, TheFirstRuleThatMatchesDecides)
     const TrainingPlan lead = plan("p", TrainingPlanStatus::published, 24);
     const TrainingPlan emptyLead = plan("e", TrainingPlanStatus::published, 24, 0);
     const StudyStanding finished { 2, StudyStage::finished, 2 };
-    const DateTime due = kNow.addMicroseconds(24 * kHour);
+    const DateTime due = kPlayerNow.addMicroseconds(24 * kPlayerHour);
     const struct {
         const char* name;
         PlayerHomeFocus focus;
         PlayerHomeFocus expected;
     } cases[] = {
-        { "a lesson suggested", resolve({}, {}, QStringLiteral("customize_objects")),
+        { "a lesson suggested", resolveFocus({}, {}, QStringLiteral("customize_objects")),
             player::FocusLearn { QStringLiteral("customize_objects"), 2, 4 } },
-        { "no suggestion", resolve({}, {}),
+        { "no suggestion", resolveFocus({}, {}),
             player::FocusLearn { QStringLiteral("explore_strategy"), 2, 4 } },
-        { "skipped gives collect", resolve({}, { true, false }), player::FocusCollect {} },
-        { "a trashed play only", resolve({ play("t", 1, true) }, { true, false }),
+        { "skipped gives collect", resolveFocus({}, { true, false }), player::FocusCollect {} },
+        { "a trashed storedPlay only", resolveFocus({ storedPlay("t", 1, true) }, { true, false }),
             player::FocusCollect {} },
-        { "an active play", resolve({ play("a", 1) }, { true, true }),
-            player::FocusResumePlay { play("a", 1) } },
-        { "a lead plan to study", resolve({ play("a", 1) }, {}, {}, lead),
+        { "an active storedPlay", resolveFocus({ storedPlay("a", 1) }, { true, true }),
+            player::FocusResumePlay { storedPlay("a", 1) } },
+        { "a lead plan to study", resolveFocus({ storedPlay("a", 1) }, {}, {}, lead),
             player::FocusStudySession { lead } },
         { "a finished plan with 3 due",
-            resolve({}, {}, {}, lead, finished, ExercisesDue { 3, due }),
+            resolveFocus({}, {}, {}, lead, finished, ExercisesDue { 3, due }),
             player::FocusExercisesDue { lead, 3, due } },
         { "a finished plan with none due",
-            resolve({}, {}, {}, lead, finished, ExercisesDue { 0, {} }),
+            resolveFocus({}, {}, {}, lead, finished, ExercisesDue { 0, {} }),
             player::FocusLearn { QStringLiteral("explore_strategy"), 2, 4 } },
-        { "an empty lead plan without standing", resolve({}, {}, {}, emptyLead),
+        { "an empty lead plan without standing", resolveFocus({}, {}, {}, emptyLead),
             player::FocusLearn { QStringLiteral("explore_strategy"), 2, 4 } },
-        { "an unknown last play",
-            resolve({ play("old", 9), play("new", 1) }, {}, {}, {}, {}, {}, QStringLiteral("gone")),
-            player::FocusResumePlay { play("new", 1) } },
-        { "the last play opened",
-            resolve({ play("old", 9), play("new", 1) }, {}, {}, {}, {}, {}, QStringLiteral("old")),
-            player::FocusResumePlay { play("old", 9) } },
+        { "an unknown last storedPlay",
+            resolveFocus({ storedPlay("old", 9), storedPlay("new", 1) }, {}, {}, {}, {}, {},
+                QStringLiteral("gone")),
+            player::FocusResumePlay { storedPlay("new", 1) } },
+        { "the last storedPlay opened",
+            resolveFocus({ storedPlay("old", 9), storedPlay("new", 1) }, {}, {}, {}, {}, {},
+                QStringLiteral("old")),
+            player::FocusResumePlay { storedPlay("old", 9) } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.focus, c.expected) << c.name;
@@ -117,15 +119,15 @@ TEST(PlayerHomeFocus, TheLeadPlan)
     const TrainingPlan older = plan("older", TrainingPlanStatus::published, -30, 2, 10);
     const TrainingPlan draft = plan("draft", TrainingPlanStatus::draft, 2);
     const TrainingPlan archived = plan("archived", TrainingPlanStatus::archived, 2);
-    EXPECT_EQ(pickLeadPlan({ tomorrow, fiveAgo }, kNow)->id(), QStringLiteral("five"));
-    EXPECT_EQ(pickLeadPlan({ older, sevenAgo }, kNow)->id(), QStringLiteral("seven"));
-    EXPECT_FALSE(pickLeadPlan({ draft, archived }, kNow));
-    EXPECT_FALSE(pickLeadPlan({}, kNow));
+    EXPECT_EQ(pickLeadPlan({ tomorrow, fiveAgo }, kPlayerNow)->id(), QStringLiteral("five"));
+    EXPECT_EQ(pickLeadPlan({ older, sevenAgo }, kPlayerNow)->id(), QStringLiteral("seven"));
+    EXPECT_FALSE(pickLeadPlan({ draft, archived }, kPlayerNow));
+    EXPECT_FALSE(pickLeadPlan({}, kPlayerNow));
 }
 
 TEST(PlayerHomeFocus, TeamPlayCounts)
 {
-    const DateTime seen = kNow.addMicroseconds(-10 * kHour);
+    const DateTime seen = kPlayerNow.addMicroseconds(-10 * kPlayerHour);
     const std::vector<TeamStrategy> plays { teamPlay(20, 2), teamPlay(1, std::nullopt),
         teamPlay(20, std::nullopt), teamPlay(1, std::nullopt, TeamStrategyStatus::archived) };
     EXPECT_EQ(countNewTeamPlays(plays, seen), 2);
@@ -137,8 +139,8 @@ TEST(PlayerHomeFocus, RecentPlaysAndSetup)
 {
     std::vector<StrategyMetadata> plays;
     for (int i = 0; i < 9; ++i)
-        plays.push_back(play(QByteArray::number(i).constData(), i));
-    plays.push_back(play("trash", 0, true));
+        plays.push_back(storedPlay(QByteArray::number(i).constData(), i));
+    plays.push_back(storedPlay("trash", 0, true));
     const auto recent = recentStrategies(plays, std::nullopt);
     ASSERT_EQ(recent.size(), 6u);
     EXPECT_EQ(recent.front().id(), QStringLiteral("0"));
@@ -147,7 +149,8 @@ TEST(PlayerHomeFocus, RecentPlaysAndSetup)
     ASSERT_EQ(without.size(), 6u);
     EXPECT_EQ(without.front().id(), QStringLiteral("1"));
     // Plays changed at the same time keep the library's order.
-    const auto tied = recentStrategies({ play("x", 3), play("y", 3), play("z", 1) }, std::nullopt);
+    const auto tied = recentStrategies(
+        { storedPlay("x", 3), storedPlay("y", 3), storedPlay("z", 1) }, std::nullopt);
     ASSERT_EQ(tied.size(), 3u);
     EXPECT_EQ(tied[0].id(), QStringLiteral("z"));
     EXPECT_EQ(tied[1].id(), QStringLiteral("x"));
@@ -155,10 +158,10 @@ TEST(PlayerHomeFocus, RecentPlaysAndSetup)
 
     EXPECT_EQ(setupProgressOf(false, 0, 0, {}), (PlayerSetupProgress {}));
     EXPECT_EQ(setupProgressOf(false, 4, 4, {}), (PlayerSetupProgress { true, false }));
-    EXPECT_EQ(
-        setupProgressOf(true, 0, 4, { play("t", 1, true) }), (PlayerSetupProgress { true, false }));
-    EXPECT_EQ(
-        setupProgressOf(false, 1, 4, { play("a", 1) }), (PlayerSetupProgress { false, true }));
+    EXPECT_EQ(setupProgressOf(true, 0, 4, { storedPlay("t", 1, true) }),
+        (PlayerSetupProgress { true, false }));
+    EXPECT_EQ(setupProgressOf(false, 1, 4, { storedPlay("a", 1) }),
+        (PlayerSetupProgress { false, true }));
     EXPECT_EQ(PlayerSetupProgress({ true, false }).toString(),
         QStringLiteral("PlayerSetupProgress(learned: true, collected: false)"));
 }

@@ -97,7 +97,7 @@ TEST(PlanRowsX, MovesRowsAndWholeSectionsNeverIntoAnother)
         { "hA a hB b", 0, 2, "hB b hA a" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " " << c.from << "->" << c.to);
+        SCOPED_TRACE(::testing::Message() << c.rows << " " << c.from << "->" << c.to);
         const auto rows = rowsFrom(QString::fromLatin1(c.rows));
         EXPECT_EQ(describe(PlanRowsX::moved(rows, c.from, c.to)), QString::fromLatin1(c.expected));
         EXPECT_EQ(describe(rows), QString::fromLatin1(c.rows)); // the given list is kept
@@ -121,7 +121,7 @@ TEST(PlanRowsX, DropBesideAFoldedBlockGoesAfterTheBlockItLandsIn)
         { "x hA a eA", 1, 0, 0 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " " << c.from << "->" << c.to);
+        SCOPED_TRACE(::testing::Message() << c.rows << " " << c.from << "->" << c.to);
         EXPECT_EQ(PlanRowsX::dropBesideFolded(rowsFrom(QString::fromLatin1(c.rows)), c.from, c.to),
             c.expected);
     }

@@ -192,7 +192,7 @@ OwnedShare owned(const char* shareId, const char* strategyId, bool withKey = tru
     return OwnedShare(std::move(f));
 }
 
-const DateTime kNow = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+const DateTime kSheetNow = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
 constexpr int64_t kDayMs = 86'400'000;
 
 ShareInfo listed(const char* shareId, std::optional<int64_t> expiresInDays = std::nullopt,
@@ -203,8 +203,8 @@ ShareInfo listed(const char* shareId, std::optional<int64_t> expiresInDays = std
     info.shareId = shareId;
     info.strategyId = QStringLiteral("whatever");
     if (expiresInDays)
-        info.expiresAt = kNow.addMilliseconds(*expiresInDays * kDayMs);
-    info.createdAt = kNow.addMilliseconds(-createdDaysAgo * kDayMs);
+        info.expiresAt = kSheetNow.addMilliseconds(*expiresInDays * kDayMs);
+    info.createdAt = kSheetNow.addMilliseconds(-createdDaysAgo * kDayMs);
     return info;
 }
 
@@ -217,7 +217,7 @@ SheetLinks resolve(QStringList ids, FakeLinkSource& source)
     return task.result();
 }
 
-class SheetLinksTest : public testing::Test {
+class SheetLinksTest : public ::testing::Test {
 protected:
     SheetLinksTest()
         : m_scope(m_scheduler)
@@ -239,9 +239,9 @@ TEST_F(SheetLinksTest, PrintsTheLongestLivedUnlimitedLinkAndCountsTheWithheld)
     limited.maxViews = 10;
     limited.currentViews = 2;
     auto paused = listed("pau");
-    paused.pausedAt = kNow;
+    paused.pausedAt = kSheetNow;
     auto revoked = listed("rev");
-    revoked.revokedAt = kNow;
+    revoked.revokedAt = kSheetNow;
     revoked.isActive = false;
     const Case cases[] = {
         { "no expiry beats 7 days", { listed("e7", 7), listed("never") }, "never", 0 },
@@ -259,7 +259,7 @@ TEST_F(SheetLinksTest, PrintsTheLongestLivedUnlimitedLinkAndCountsTheWithheld)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeLinkSource source;
-        source.clock = kNow;
+        source.clock = kSheetNow;
         for (const auto& info : c.listed)
             source.ownedShares.push_back(owned(info.shareId.toLatin1().constData(), "play-1"));
         source.listedShares = c.listed;
@@ -298,7 +298,7 @@ TEST_F(SheetLinksTest, ReadsNothingWithoutSourcesAndReportsAnUnavailableList)
 
     // A listed share whose owned record lacks its link key is withheld while it opens.
     FakeLinkSource keyless;
-    keyless.clock = kNow;
+    keyless.clock = kSheetNow;
     keyless.ownedShares = { owned("a", "play-1", false) };
     keyless.listedShares = std::vector<ShareInfo> { listed("a") };
     const auto result = resolve({ "play-1" }, keyless);
@@ -311,7 +311,7 @@ TEST_F(SheetLinksTest, MatchesPlayIdsByTheirCanonicalFormUnderEverySpelling)
     const QString hex = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     const QString dashed = QStringLiteral("01234567-89ab-cdef-0123-456789abcdef");
     FakeLinkSource source;
-    source.clock = kNow;
+    source.clock = kSheetNow;
     source.ownedShares = { owned("a", dashed.toLatin1().constData()) };
     source.listedShares = std::vector<ShareInfo> { listed("a") };
     const QString prefixed = QStringLiteral("strategy_") + hex;

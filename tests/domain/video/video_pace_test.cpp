@@ -18,7 +18,7 @@ FrameData frame(const QString& id, int64_t duration)
     return FrameData(FrameData::Fields { .id = id, .duration = duration });
 }
 
-std::vector<FrameData> line(const std::vector<int64_t>& durations)
+std::vector<FrameData> paceLine(const std::vector<int64_t>& durations)
 {
     std::vector<FrameData> frames;
     for (std::size_t i = 0; i < durations.size(); ++i)
@@ -26,7 +26,8 @@ std::vector<FrameData> line(const std::vector<int64_t>& durations)
     return frames;
 }
 
-VideoTimestamp anchor(int64_t frameIndex, int64_t ms, std::optional<QString> branch = std::nullopt)
+VideoTimestamp paceAnchor(
+    int64_t frameIndex, int64_t ms, std::optional<QString> branch = std::nullopt)
 {
     return VideoTimestamp({ .videoPositionMs = ms, .frameIndex = frameIndex, .branchId = branch });
 }
@@ -54,18 +55,21 @@ TEST(VideoPace, UsableAnchorsOfABranchLine)
         std::vector<ResolvedAnchor> usable;
     } cases[] = {
         { "own beats inherited, whatever the order",
-            { anchor(1, 900, "c"), anchor(1, 500), anchor(0, 100) }, { { 0, 100 }, { 1, 900 } } },
-        { "inherited after the fork is not this line's", { anchor(0, 100), anchor(3, 800) },
-            { { 0, 100 } } },
-        { "inherited from the parent up to its fork", { anchor(0, 100), anchor(3, 800, "b") },
-            { { 0, 100 }, { 3, 800 } } },
-        { "video time must rise", { anchor(1, 5000, "c"), anchor(2, 4000, "c") }, { { 1, 5000 } } },
-        { "beyond the last frame", { anchor(0, 0, "c"), anchor(5, 900, "c") }, { { 0, 0 } } },
-        { "of a branch off the line", { anchor(1, 100, "x") }, {} },
-        { "the later of two own anchors wins", { anchor(1, 100, "c"), anchor(1, 300, "c") },
+            { paceAnchor(1, 900, "c"), paceAnchor(1, 500), paceAnchor(0, 100) },
+            { { 0, 100 }, { 1, 900 } } },
+        { "inherited after the fork is not this paceLine's",
+            { paceAnchor(0, 100), paceAnchor(3, 800) }, { { 0, 100 } } },
+        { "inherited from the parent up to its fork",
+            { paceAnchor(0, 100), paceAnchor(3, 800, "b") }, { { 0, 100 }, { 3, 800 } } },
+        { "video time must rise", { paceAnchor(1, 5000, "c"), paceAnchor(2, 4000, "c") },
+            { { 1, 5000 } } },
+        { "beyond the last frame", { paceAnchor(0, 0, "c"), paceAnchor(5, 900, "c") },
+            { { 0, 0 } } },
+        { "of a branch off the paceLine", { paceAnchor(1, 100, "x") }, {} },
+        { "the later of two own anchors wins", { paceAnchor(1, 100, "c"), paceAnchor(1, 300, "c") },
             { { 1, 300 } } },
     };
-    const std::vector<FrameData> frames = line({ 1000, 1000, 1000, 1000, 1000 });
+    const std::vector<FrameData> frames = paceLine({ 1000, 1000, 1000, 1000, 1000 });
     for (const auto& c : cases)
         EXPECT_EQ(video_pace::usableAnchors(frames, reference(c.anchors), "c", forksOfC), c.usable)
             << c.what;
@@ -73,7 +77,7 @@ TEST(VideoPace, UsableAnchorsOfABranchLine)
 
 TEST(VideoPace, PaceViewRetimesOnlyWithAWindowAndTheSwitchOn)
 {
-    const std::vector<FrameData> frames = line({ 1000, 1000, 2000, 500 });
+    const std::vector<FrameData> frames = paceLine({ 1000, 1000, 2000, 500 });
     int linkCalls = 0;
     const auto links = [&] {
         ++linkCalls;
@@ -91,7 +95,7 @@ TEST(VideoPace, PaceViewRetimesOnlyWithAWindowAndTheSwitchOn)
     EXPECT_FALSE(none.paced);
 
     const auto paced = video_pace::paceViewOf(
-        frames, reference({ anchor(0, 1000), anchor(3, 4000) }), "main", links);
+        frames, reference({ paceAnchor(0, 1000), paceAnchor(3, 4000) }), "main", links);
     EXPECT_TRUE(paced.paced);
     EXPECT_EQ(durations(paced), (std::vector<int64_t> { 750, 750, 1500, 500 }));
     EXPECT_TRUE(paced.frames[3].id() == frames[3].id());
@@ -103,14 +107,14 @@ TEST(VideoPace, PaceViewRetimesOnlyWithAWindowAndTheSwitchOn)
         EXPECT_EQ(paced.pacesArrivalOf(a.index), a.paced) << a.index;
 
     const auto own = video_pace::paceViewOf(
-        frames, reference({ anchor(0, 1000), anchor(3, 4000) }, false), "main", links);
+        frames, reference({ paceAnchor(0, 1000), paceAnchor(3, 4000) }, false), "main", links);
     EXPECT_FALSE(own.paced);
     EXPECT_TRUE(own.window);
     EXPECT_FALSE(own.pacesArrivalOf(2)) << "own tempo: the tempo controls keep the arrival";
     EXPECT_EQ(durations(own), (std::vector<int64_t> { 1000, 1000, 2000, 500 }));
 
     const auto falling = video_pace::paceViewOf(
-        frames, reference({ anchor(1, 5000), anchor(2, 4000) }), "main", links);
+        frames, reference({ paceAnchor(1, 5000), paceAnchor(2, 4000) }), "main", links);
     EXPECT_FALSE(falling.window);
     EXPECT_FALSE(falling.paced);
 }
@@ -181,30 +185,33 @@ TEST(VideoPace, StoreLinksAndDescendantForksFollowTheBranchTree)
     EXPECT_EQ(*forks.find(b), 2);
     EXPECT_EQ(*forks.find(c), 2) << "c shares main only as far as b does";
 
-    // Deleting main's frame 1 moves b's anchor at 2 down; deleting frame 3 leaves b alone.
-    const std::vector<VideoTimestamp> anchors { anchor(1, 100), anchor(2, 200, b), anchor(3, 300) };
+    // Deleting main's frame 1 moves b's paceAnchor at 2 down; deleting frame 3 leaves b alone.
+    const std::vector<VideoTimestamp> anchors { paceAnchor(1, 100), paceAnchor(2, 200, b),
+        paceAnchor(3, 300) };
     EXPECT_EQ(anchorsAfterDelete(anchors, 1, "main", forks),
-        (std::vector<VideoTimestamp> { anchor(1, 200, b), anchor(2, 300) }));
+        (std::vector<VideoTimestamp> { paceAnchor(1, 200, b), paceAnchor(2, 300) }));
     EXPECT_EQ(anchorsAfterDelete(anchors, 3, "main", forks),
-        (std::vector<VideoTimestamp> { anchor(1, 100), anchor(2, 200, b) }));
+        (std::vector<VideoTimestamp> { paceAnchor(1, 100), paceAnchor(2, 200, b) }));
 
     const auto view
-        = video_pace::paceViewOfStore(store, reference({ anchor(0, 0), anchor(2, 900) }));
+        = video_pace::paceViewOfStore(store, reference({ paceAnchor(0, 0), paceAnchor(2, 900) }));
     EXPECT_EQ(static_cast<int>(view.frames.size()), store.getFrameCount(BranchNode::mainId))
         << "the store's current branch";
     EXPECT_TRUE(view.paced);
 
-    // The store's view of each line reads its ancestors as the links over every branch give them.
-    const auto linked = reference({ anchor(0, 0), anchor(1, 400), anchor(2, 900, b),
-        anchor(4, 2000, b), anchor(3, 1500, c), anchor(5, 2600, c), anchor(3, 1200) });
-    for (const QString& line : { QString(BranchNode::mainId), b, c }) {
-        const auto fromStore = video_pace::paceViewOfStore(store, linked, line);
+    // The store's view of each paceLine reads its ancestors as the links over every branch give
+    // them.
+    const auto linked = reference(
+        { paceAnchor(0, 0), paceAnchor(1, 400), paceAnchor(2, 900, b), paceAnchor(4, 2000, b),
+            paceAnchor(3, 1500, c), paceAnchor(5, 2600, c), paceAnchor(3, 1200) });
+    for (const QString& paceLine : { QString(BranchNode::mainId), b, c }) {
+        const auto fromStore = video_pace::paceViewOfStore(store, linked, paceLine);
         const auto fromLinks = video_pace::paceViewOf(
-            store.getResolvedFrames(line).vector(), linked, line, [&] { return links; });
-        EXPECT_EQ(fromStore.anchors, fromLinks.anchors) << qPrintable(line);
-        EXPECT_EQ(fromStore.window, fromLinks.window) << qPrintable(line);
-        EXPECT_EQ(fromStore.frames, fromLinks.frames) << qPrintable(line);
-        EXPECT_TRUE(fromStore.paced) << qPrintable(line);
+            store.getResolvedFrames(paceLine).vector(), linked, paceLine, [&] { return links; });
+        EXPECT_EQ(fromStore.anchors, fromLinks.anchors) << qPrintable(paceLine);
+        EXPECT_EQ(fromStore.window, fromLinks.window) << qPrintable(paceLine);
+        EXPECT_EQ(fromStore.frames, fromLinks.frames) << qPrintable(paceLine);
+        EXPECT_TRUE(fromStore.paced) << qPrintable(paceLine);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace velmora {
 namespace {
 
-std::vector<QString> ids(std::initializer_list<const char*> texts)
+std::vector<QString> selectionIds(std::initializer_list<const char*> texts)
 {
     std::vector<QString> out;
     for (const char* t : texts)
@@ -26,14 +26,14 @@ TEST(SelectionManager, OperationsReportChangesAndNotifyOnlyThen)
     const Step steps[] = {
         { Step::clear, "", false, {} },
         { Step::deselect, "a", false, {} },
-        { Step::single, "a", true, ids({ "a" }) },
-        { Step::single, "a", false, ids({ "a" }) }, // the only selected one
-        { Step::multi, "b", true, ids({ "a", "b" }) },
-        { Step::multi, "a", false, ids({ "a", "b" }) },
-        { Step::multi, "c", true, ids({ "a", "b", "c" }) },
-        { Step::single, "b", true, ids({ "b" }) }, // selected among others
-        { Step::multi, "a", true, ids({ "b", "a" }) },
-        { Step::deselect, "b", true, ids({ "a" }) },
+        { Step::single, "a", true, selectionIds({ "a" }) },
+        { Step::single, "a", false, selectionIds({ "a" }) }, // the only selected one
+        { Step::multi, "b", true, selectionIds({ "a", "b" }) },
+        { Step::multi, "a", false, selectionIds({ "a", "b" }) },
+        { Step::multi, "c", true, selectionIds({ "a", "b", "c" }) },
+        { Step::single, "b", true, selectionIds({ "b" }) }, // selected among others
+        { Step::multi, "a", true, selectionIds({ "b", "a" }) },
+        { Step::deselect, "b", true, selectionIds({ "a" }) },
         { Step::clear, "", true, {} },
     };
     SelectionManagerComponent selection;
@@ -69,10 +69,10 @@ TEST(SelectionHolder, SelectMultipleNeverPassesThroughAnEmptySelection)
         std::vector<QString> chosen;
         std::vector<QString> after;
     } cases[] = {
-        { {}, ids({ "c", "a", "c" }), ids({ "c", "a" }) },
-        { ids({ "a", "b" }), ids({ "b", "a" }), ids({ "b", "a" }) },
-        { ids({ "a" }), ids({ "a", "b" }), ids({ "a", "b" }) },
-        { ids({ "a", "b" }), {}, {} },
+        { {}, selectionIds({ "c", "a", "c" }), selectionIds({ "c", "a" }) },
+        { selectionIds({ "a", "b" }), selectionIds({ "b", "a" }), selectionIds({ "b", "a" }) },
+        { selectionIds({ "a" }), selectionIds({ "a", "b" }), selectionIds({ "a", "b" }) },
+        { selectionIds({ "a", "b" }), {}, {} },
     };
     for (const Case& c : cases) {
         test::EditorFixture f;
@@ -95,7 +95,8 @@ TEST(SelectionHolder, ANewFieldCarriesTheSelectionIntoANewComponent)
     auto watched = f.container.listen(hasObjectsSelectedProvider, [](auto&&, auto&&) {});
     int wakes = 0;
     auto holder = f.container.listen(selectionManagerProvider, [&](auto&&, auto&&) { ++wakes; });
-    f.container.notifier(selectionManagerProvider)->selectMultiple(ids({ "p2", "p1", "b1" }));
+    f.container.notifier(selectionManagerProvider)
+        ->selectMultiple(selectionIds({ "p2", "p1", "b1" }));
     EXPECT_GE(wakes, 1); // the component's notifications reach the holder's listeners
     EXPECT_TRUE(watched.read());
     const auto first = f.container.read(selectionManagerProvider);
@@ -103,7 +104,7 @@ TEST(SelectionHolder, ANewFieldCarriesTheSelectionIntoANewComponent)
     f.container.notifier(activeFieldConfigurationProvider)->set(test::smallField());
     const auto second = f.container.read(selectionManagerProvider);
     EXPECT_NE(first, second);
-    EXPECT_EQ(second->selectedObjectIds(), ids({ "p2", "p1", "b1" }));
+    EXPECT_EQ(second->selectedObjectIds(), selectionIds({ "p2", "p1", "b1" }));
     EXPECT_TRUE(watched.read());
 
     // The old component no longer drives the holder.

@@ -17,7 +17,7 @@
 namespace velmora {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 const QSizeF canvas(2000, 1400);
 
 JsonMap meta(Json json)

@@ -29,11 +29,11 @@ ObjectState state(double x, double y, Json custom = Json::object(), double rotat
         .customProperties = JsonMap(std::move(custom)) });
 }
 
-const QSizeF canvas(2000, 1400);
+const QSizeF geometryCanvas(2000, 1400);
 
 ObjectGeometry geometryOf(const StrategyObject& o, const ObjectState& s, double zoom = 1.0)
 {
-    return ObjectGeometryService::calculateGeometry(canvas, field(), o, s, 1.0, zoom);
+    return ObjectGeometryService::calculateGeometry(geometryCanvas, field(), o, s, 1.0, zoom);
 }
 
 const CircularSelection& circle(const ObjectGeometry& g)
@@ -92,10 +92,10 @@ TEST(ObjectGeometry, BodyPlacementIsTheGeometrysAnchorAndVisualRadius)
                 = ObjectState(ObjectState::Fields { .position = Position(0.31, 0.77),
                     .scale = 1.3,
                     .customProperties = JsonMap(custom) });
-            const ObjectGeometry g
-                = ObjectGeometryService::calculateGeometry(canvas, field(), o, s, 1.7, 2.5, 1.4);
+            const ObjectGeometry g = ObjectGeometryService::calculateGeometry(
+                geometryCanvas, field(), o, s, 1.7, 2.5, 1.4);
             const std::optional<ObjectGeometryService::BodyPlacement> placement
-                = ObjectGeometryService::bodyPlacement(canvas, field(), o, s, 1.7, 1.4);
+                = ObjectGeometryService::bodyPlacement(geometryCanvas, field(), o, s, 1.7, 1.4);
             ASSERT_EQ(placement.has_value(), g.visualRadius.has_value())
                 << EnumInfo<StrategyObjectType>::names[std::size_t(kind)];
             if (!placement)

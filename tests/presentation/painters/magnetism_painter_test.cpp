@@ -8,7 +8,7 @@
 namespace velmora {
 namespace {
 
-constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb markWhite = 0xFFFFFFFF;
 
 struct Scene {
     MagnetismLinkMap links;
@@ -21,7 +21,7 @@ struct Scene {
     QImage paint() const
     {
         QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
-        image.fill(white);
+        image.fill(markWhite);
         QPainter p(&image);
         MagnetismPainter::Inputs in;
         in.links = &links;
@@ -41,7 +41,7 @@ bool blank(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != white)
+            if (image.pixel(x, y) != markWhite)
                 return false;
     return true;
 }
@@ -95,7 +95,7 @@ TEST(MagnetismPainter, WarningOnlyBeyond012WithItsPercentage)
     at0135.selected = { "p" };
     const QImage image = at0135.paint();
     EXPECT_GT(warningArea(image, QPoint(127, 200)), 5); // "90%"
-    // the triangle is white inside
+    // the triangle is markWhite inside
     EXPECT_GT(qRed(image.pixel(127, 200 - 8)), 230);
 }
 
@@ -126,12 +126,12 @@ TEST(MagnetismPainter, ProximityArrowsAndSnapPreview)
     EXPECT_GT(qRed(snap), qGreen(snap));
     EXPECT_GT(qBlue(snap), qGreen(snap));
     // the arrow runs from 20 px after the ball towards the far player
-    EXPECT_NE(image.pixel(200, 200), white);
+    EXPECT_NE(image.pixel(200, 200), markWhite);
     Scene none = s;
     none.distances.clear(); // attraction 0: an invisible arrow of width 0, no preview
     const QImage faint = none.paint();
-    EXPECT_EQ(faint.pixel(300, 208), white);
-    EXPECT_EQ(faint.pixel(200, 200), white);
+    EXPECT_EQ(faint.pixel(300, 208), markWhite);
+    EXPECT_EQ(faint.pixel(200, 200), markWhite);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 namespace velmora {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 using test::registeredActivities;
 

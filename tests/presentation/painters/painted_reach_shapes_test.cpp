@@ -240,7 +240,7 @@ std::vector<ShapeCase> hostile()
 
 using ViewCase = test::ReachView;
 
-PaintReachContext contextFor(const ViewCase& v, QSizeF canvas = QSizeF(900, 600))
+PaintReachContext shapeContextFor(const ViewCase& v, QSizeF canvas = QSizeF(900, 600))
 {
     PaintReachContext context;
     context.activityId = QStringLiteral("none");
@@ -291,7 +291,7 @@ void expectHeldUnderEveryView(const std::vector<ShapeCase>& cases)
     int step = 0;
     for (const ShapeCase& c : cases)
         for (const ViewCase& v : test::reachViews()) {
-            const PaintReachContext context = contextFor(v, c.canvas);
+            const PaintReachContext context = shapeContextFor(v, c.canvas);
             const StrategyObject object = objectOf(c);
             for (const ObjectState& state : statesAt(c.position)) {
                 SCOPED_TRACE(testing::Message()
@@ -376,7 +376,7 @@ TEST(PaintedReachShapes, GlyphsBeyondTheirLinesStayWithinTheReachWhenDrawnDirect
         for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 },
                  ViewCase { 0.5, std::numbers::pi / 2, 1 } }) {
             SCOPED_TRACE(testing::Message() << c.name << " zoom " << v.zoom);
-            const PaintReachContext context = contextFor(v, c.canvas);
+            const PaintReachContext context = shapeContextFor(v, c.canvas);
             const StrategyObject object = objectOf(c);
             const ObjectState state(ObjectState::Fields { .position = c.position });
             const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
@@ -414,7 +414,7 @@ TEST(PaintedReachShapes, ReachesFollowEveryInputOfTheirTexts)
                 std::vector<const ShapeCase*> { &text, &zone, &shortMeasure, &longMeasure }) {
                 SCOPED_TRACE(testing::Message()
                     << c->name << " canvas " << width << " " << locale.name().toStdString());
-                const PaintReachContext context = contextFor({ 1, 0, 1 }, QSizeF(width, 600));
+                const PaintReachContext context = shapeContextFor({ 1, 0, 1 }, QSizeF(width, 600));
                 const StrategyObject object = objectOf(*c);
                 const ObjectState state(ObjectState::Fields { .position = c->position });
                 EXPECT_TRUE(test::paintStaysWithinReach(
@@ -449,7 +449,7 @@ TEST(PaintedReachShapes, PropertiesFromSharesStayWithinTheirReach)
                  ViewCase { 1, 0.3, 0.1 }, ViewCase { 1.3, 7.0, 1 }, ViewCase { 0.01, 0, 1 } }) {
             SCOPED_TRACE(testing::Message()
                 << c.name << " " << static_cast<int>(c.type) << " zoom " << v.zoom);
-            const PaintReachContext context = contextFor(v);
+            const PaintReachContext context = shapeContextFor(v);
             const StrategyObject object = objectOf(c);
             const ObjectState state(ObjectState::Fields { .position = c.position });
             const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
@@ -468,7 +468,7 @@ TEST(PaintedReachShapes, PropertiesFromSharesStayWithinTheirReach)
 
 TEST(PaintedReachShapes, NothingToPaintIsAnEmptyReach)
 {
-    const PaintReachContext context = contextFor({ 1, 0, 1 });
+    const PaintReachContext context = shapeContextFor({ 1, 0, 1 });
     const ObjectState state(ObjectState::Fields { .position = Position(0.5, 0.5) });
     const ShapeCase nothing[] = {
         { "no points", Type::drawing, { { "points", Json::array() } } },
@@ -493,7 +493,7 @@ TEST(PaintedReachShapes, AViewWithoutBoundsHasNoReach)
              [](PaintReachContext& c) { c.zoom = std::numeric_limits<double>::quiet_NaN(); },
              [](PaintReachContext& c) { c.viewRotation = std::numeric_limits<double>::infinity(); },
              [](PaintReachContext& c) { c.canvasSize.setWidth(HUGE_VAL); } }) {
-        PaintReachContext context = contextFor({ 1, 0, 1 });
+        PaintReachContext context = shapeContextFor({ 1, 0, 1 });
         change(context);
         EXPECT_FALSE(PaintedReach::ofObject(context, text, state).has_value());
     }
@@ -517,7 +517,7 @@ TEST(PaintedReachShapes, ReachesAreTight)
                     SCOPED_TRACE(testing::Message() << c.name << " zoom " << zoom << " rotation "
                                                     << rotation << " scale " << scale);
                     const PaintReachContext context
-                        = contextFor({ zoom, rotation, scale }, c.canvas);
+                        = shapeContextFor({ zoom, rotation, scale }, c.canvas);
                     const StrategyObject object = objectOf(c);
                     const ObjectState state(ObjectState::Fields { .position = c.position });
                     const QTransform view

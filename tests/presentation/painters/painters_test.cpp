@@ -20,7 +20,7 @@
 namespace velmora {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr QRgb white = 0xFFFFFFFF;
 constexpr QRgb black = 0xFF000000;
 constexpr int64_t red = 0xFFFF0000;

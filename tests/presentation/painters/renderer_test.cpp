@@ -17,7 +17,7 @@
 namespace velmora {
 namespace {
 
-constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb plainWhite = 0xFFFFFFFF;
 
 using test::sampleObject;
 
@@ -63,8 +63,8 @@ private:
     std::shared_ptr<const Activity> m_activity;
 };
 
-const FieldConfiguration field(FieldConfiguration::Fields { .length = 20, .width = 15 });
-const QSizeF canvas(400, 300);
+const FieldConfiguration rendererField(FieldConfiguration::Fields { .length = 20, .width = 15 });
+const QSizeF rendererCanvas(400, 300);
 
 QImage paintFrame(const std::vector<StrategyObject>& objects, const ObjectStateMap& states,
     const StrategyRenderer::Options& options = {}, const QString& activity = QStringLiteral("fake"))
@@ -73,9 +73,10 @@ QImage paintFrame(const std::vector<StrategyObject>& objects, const ObjectStateM
     for (const StrategyObject& o : objects)
         pointers.push_back(&o);
     QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(white);
+    image.fill(plainWhite);
     QPainter p(&image);
-    StrategyRenderer::paintObjects(activity, p, canvas, field, states, pointers, 1, 0, 1, options);
+    StrategyRenderer::paintObjects(
+        activity, p, rendererCanvas, rendererField, states, pointers, 1, 0, 1, options);
     return image;
 }
 
@@ -137,9 +138,9 @@ TEST(StrategyRenderer, VisibilityAndStatelessObjects)
     states.set("off", stateAt(0.8, 0.8, Json::object(), false));
     const QImage image = paintFrame(objects, states);
     // the annotation without a state sits at the canvas centre; its plate covers (200, 150)
-    EXPECT_NE(image.pixel(200 + 3, 150 + 3), white);
-    EXPECT_EQ(image.pixel(80, 60), white); // globally hidden
-    EXPECT_EQ(image.pixel(320, 240), white); // invisible in the frame
+    EXPECT_NE(image.pixel(200 + 3, 150 + 3), plainWhite);
+    EXPECT_EQ(image.pixel(80, 60), plainWhite); // globally hidden
+    EXPECT_EQ(image.pixel(320, 240), plainWhite); // invisible in the frame
 }
 
 TEST(StrategyRenderer, AmberRingsOnlyOnVisibleRoundObjects)
@@ -164,8 +165,8 @@ TEST(StrategyRenderer, AmberRingsOnlyOnVisibleRoundObjects)
     EXPECT_GT(qRed(ring), 200);
     EXPECT_GT(qGreen(ring), 140);
     EXPECT_LT(qBlue(ring), 90);
-    EXPECT_EQ(image.pixel(80 + 33, 60), white);
-    EXPECT_EQ(image.pixel(40, 270 - 33), white);
+    EXPECT_EQ(image.pixel(80 + 33, 60), plainWhite);
+    EXPECT_EQ(image.pixel(40, 270 - 33), plainWhite);
 }
 
 TEST(DrawingPainter, ArrowHeadsAndDashes)
@@ -184,8 +185,8 @@ TEST(DrawingPainter, ArrowHeadsAndDashes)
     // the head's strokes end 16 back from the tip at (200, 150), 0.54 rad off the line
     EXPECT_NE(image.pixel(200 - static_cast<int>(16 * std::cos(0.54)) + 1,
                   150 - static_cast<int>(16 * std::sin(0.54)) + 1),
-        white);
-    EXPECT_EQ(image.pixel(200 - 5, 150 - 12), white);
+        plainWhite);
+    EXPECT_EQ(image.pixel(200 - 5, 150 - 12), plainWhite);
     // a single point draws nothing
     const QImage dot
         = paintFrame({ sampleObject("d", StrategyObjectType::drawing, 0xFF000000,
@@ -193,7 +194,7 @@ TEST(DrawingPainter, ArrowHeadsAndDashes)
                              { "drawingType", "arrow" } }) },
             {});
     for (int x = 190; x < 210; ++x)
-        EXPECT_EQ(dot.pixel(x, 150), white);
+        EXPECT_EQ(dot.pixel(x, 150), plainWhite);
 }
 
 TEST(DrawingPainter, ObjectPathsAreDashed8And4)
@@ -209,17 +210,17 @@ TEST(DrawingPainter, ObjectPathsAreDashed8And4)
         "p", StrategyObjectType::player, 0xFF000000) };
     std::vector<const StrategyObject*> pointers { &objects[0] };
     QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(white);
+    image.fill(plainWhite);
     {
         QPainter p(&image);
-        DrawingPainter::renderObjectPaths(
-            p, canvas, 1, frames, false, frames[1].objectStates(), pointers, nullptr, nullptr);
+        DrawingPainter::renderObjectPaths(p, rendererCanvas, 1, frames, false,
+            frames[1].objectStates(), pointers, nullptr, nullptr);
     }
     // from x = 40: dash 40-48, gap 48-52, dash 52-60 ...
-    EXPECT_NE(image.pixel(44, 150), white);
+    EXPECT_NE(image.pixel(44, 150), plainWhite);
     // the gap from 48 to 52 is lighter than the dashes (the round caps reach 1 px into it)
     EXPECT_GT(qRed(image.pixel(50, 150)), qRed(image.pixel(44, 150)) + 30);
-    EXPECT_NE(image.pixel(56, 150), white);
+    EXPECT_NE(image.pixel(56, 150), plainWhite);
     const ShowPathsPlan single = DrawingPainter::computeShowPathsPlan(
         0, { frames[0] }, false, "p", frames[0].objectStates(), false);
     EXPECT_EQ(single.pathPoints.size(), 1u);

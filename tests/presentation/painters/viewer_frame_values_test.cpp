@@ -16,7 +16,7 @@ namespace {
 const QString main = QStringLiteral("main");
 
 // A 100 x 70 m field at 20 pixels per metre: a 2000 x 1400 canvas, 1000 wide in half-field mode.
-FieldConfiguration field(bool halfField)
+FieldConfiguration viewerField(bool halfField)
 {
     return FieldConfiguration({ .length = 100.0,
         .width = 70.0,
@@ -27,7 +27,7 @@ class ViewerFrameValuesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        container.notifier(activeFieldConfigurationProvider)->set(field(false));
+        container.notifier(activeFieldConfigurationProvider)->set(viewerField(false));
         Json play = parseJson(R"({"id": "s", "name": "n", "metadata": {}, "objects": {
             "in": {"id": "in", "name": "in", "type": "cone", "color": 1, "properties": {},
                    "createdAt": "2024-01-01T00:00:00.000"},
@@ -98,7 +98,7 @@ TEST_F(ViewerFrameValuesTest, RemovingTheFrameFallsBackAtOnce)
 
 TEST_F(ViewerFrameValuesTest, HalfFieldModeHalvesTheFramesWidth)
 {
-    container.notifier(activeFieldConfigurationProvider)->set(field(true));
+    container.notifier(activeFieldConfigurationProvider)->set(viewerField(true));
     authorFrame();
     ASSERT_TRUE(authored());
     EXPECT_EQ(authored()->extent(), QSizeF(500, 700));

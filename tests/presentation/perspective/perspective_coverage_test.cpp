@@ -18,7 +18,7 @@
 #include <limits>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 using velmora::perspective::DirectFill;
 
 namespace {
@@ -400,3 +400,5 @@ TEST(PerspectiveDirectFill, StrokeOutlinesAreLeftToTheStrokerForCurvesDotsAndCut
     for (const auto& c : cases)
         EXPECT_FALSE(perspective::strokeOutline(c.path, c.pen).has_value()) << c.name;
 }
+
+} // namespace velmora

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <utility>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::perspective_test;
 
 namespace {
@@ -88,7 +88,7 @@ TEST(PerspectiveGround, BandsMarginsAndSurroundingGrass)
         const auto camera = cameraAt(c.eyeX / fieldLength, c.eyeY / fieldWidth);
         const QImage image = paintOf(play.painter(camera));
         const QColor pixel = groundPixel(image, camera, c.x, c.y);
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
         switch (c.expect) {
         case dark:
             EXPECT_LT(pixel.lightness(), grass.lightness() - 3);
@@ -507,3 +507,5 @@ TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
         EXPECT_FALSE(isGrey(figure(distance, M_PI, false).pixel(middle.toPoint())));
     }
 }
+
+} // namespace velmora

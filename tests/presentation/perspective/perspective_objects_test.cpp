@@ -590,7 +590,7 @@ TEST(PerspectiveObjects, TextHalosAreStrokedOnceAndLandWhereAStrokeWould)
         { QPointF(10.4, 20.1), 1.0, QTransform().rotate(3), 0 }, // rotated: stroked as ever
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.at.x() << ", " << c.at.y() << " alpha " << c.alpha);
+        SCOPED_TRACE(::testing::Message() << c.at.x() << ", " << c.at.y() << " alpha " << c.alpha);
         QColor color(0x26, 0x32, 0x38);
         color.setAlphaF(static_cast<float>(c.alpha));
         QImage stroked = canvasOf();

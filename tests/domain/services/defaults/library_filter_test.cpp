@@ -23,7 +23,7 @@ std::vector<DefaultEntry> run(const std::vector<DefaultEntry>& entries, const Li
         [](const DefaultEntry& e) { return e.id; });
 }
 
-QStringList ids(const std::vector<DefaultEntry>& entries)
+QStringList entryIds(const std::vector<DefaultEntry>& entries)
 {
     QStringList out;
     for (const DefaultEntry& e : entries)
@@ -75,7 +75,7 @@ TEST(LibraryFilter, KindFacetsAndSearchNarrowInInputOrder)
         { LibraryFilter().withKind(DefaultEntryKind::drill).withSearch(QStringLiteral("law")), {} },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ids(run(entries, c.filter)), c.expected) << qPrintable(c.filter.search());
+        EXPECT_EQ(entryIds(run(entries, c.filter)), c.expected) << qPrintable(c.filter.search());
 }
 
 TEST(LibraryFilter, RankFacetsCountsVocabularyTagsAndBreaksTiesByVocabulary)

@@ -77,7 +77,7 @@ TEST_F(TeamViewTrackerTest, CompletionFollowsTheFramesReached)
         { -1, 0, 0, ViewCompletionStatus::viewed },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.lastIndex << " of " << c.total);
+        SCOPED_TRACE(::testing::Message() << c.lastIndex << " of " << c.total);
         auto kept = std::make_shared<KeptViews>();
         TeamViewTracker one(kept, QStringLiteral("t"), QStringLiteral("ts"), QStringLiteral("u"));
         settle(one.startView());

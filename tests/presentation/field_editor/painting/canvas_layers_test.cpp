@@ -269,7 +269,7 @@ TEST(CanvasProximity, ACloseCandidateShowsItsTargetDiscAFarOneNothing)
         PainterFixture::at(plain, f.screen({ 0.5, 0.7 }) + offset));
 }
 
-FrameData frameWith(int number, std::initializer_list<std::pair<QString, ObjectState>> states,
+FrameData layerFrameWith(int number, std::initializer_list<std::pair<QString, ObjectState>> states,
     MagnetismLinkMap links = {})
 {
     ObjectStateMap map;
@@ -285,8 +285,8 @@ TEST(CanvasPathIds, OverlaySegmentsOnlyBetweenTwoKeyframesWithASelection)
 {
     FieldCanvasPainterInputs in;
     auto frames = std::make_shared<std::vector<FrameData>>();
-    frames->push_back(frameWith(0, {}));
-    frames->push_back(frameWith(1, {}));
+    frames->push_back(layerFrameWith(0, {}));
+    frames->push_back(layerFrameWith(1, {}));
     in.frames = frames;
     auto selected = std::make_shared<OrderedSet<QString>>(OrderedSet<QString> { "p" });
     struct Case {
@@ -325,8 +325,8 @@ TEST(CanvasLiveDrag, VirtualFrameGivesTheCapturedPathWhereItBelongs)
     links.set("ball", MagnetismLink(MagnetismLink::Fields { .ballId = "ball", .playerId = "p" }));
     links.set("p", MagnetismLink(MagnetismLink::Fields { .ballId = "p", .playerId = "x" }));
     auto frames
-        = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> { frameWith(0, {}),
-            frameWith(1,
+        = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> { layerFrameWith(0, {}),
+            layerFrameWith(1,
                 { { "p", withPath }, { "ball", withPath }, { "line", withPath },
                     { "other", withPath } },
                 links) });
