@@ -42,9 +42,9 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace auth_shots {
 
 struct Scene {
     const char* name;
@@ -310,6 +310,8 @@ int runAuthGroup(const QString& out, box_store::BoxStore& engine, const QString&
     return 0;
 }
 
-} // namespace
+} // namespace auth_shots
 
-VELMORA_SHOT_GROUP("auth", runAuthGroup);
+VELMORA_SHOT_GROUP("auth", auth_shots::runAuthGroup);
+
+} // namespace velmora

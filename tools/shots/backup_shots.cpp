@@ -26,9 +26,9 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace backup_shots {
 
 Strategy play(const QString& id, const QString& name)
 {
@@ -216,6 +216,8 @@ int runBackupGroup(const QString& out, box_store::BoxStore&, const QString&)
     return 0;
 }
 
-} // namespace
+} // namespace backup_shots
 
-VELMORA_SHOT_GROUP("backup", runBackupGroup);
+VELMORA_SHOT_GROUP("backup", backup_shots::runBackupGroup);
+
+} // namespace velmora

@@ -34,9 +34,9 @@
 #include <cstdio>
 #include <memory>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace body_shots {
 
 // Eleven players, a ball and four keyframes of a soccer attack.
 Strategy attackPlay()
@@ -142,4 +142,6 @@ int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString&
 
 VELMORA_SHOT_GROUP("body", runBodyGroup);
 
-} // namespace
+} // namespace body_shots
+
+} // namespace velmora

@@ -48,7 +48,7 @@ namespace shots {
 ViewerFrameOutlinePainter::Colors outlineColors();
 }
 
-namespace {
+namespace canvas_shots {
 
 const QSize shotSize(1280, 800);
 constexpr double degree = 3.141592653589793 / 180.0;
@@ -356,8 +356,8 @@ int runCanvasGroup(const QString& out, box_store::BoxStore&, const QString&)
     return failures == 0 ? 0 : 1;
 }
 
-} // namespace
+} // namespace canvas_shots
 
-VELMORA_SHOT_GROUP("canvas", runCanvasGroup);
+VELMORA_SHOT_GROUP("canvas", canvas_shots::runCanvasGroup);
 
 } // namespace velmora

@@ -40,18 +40,11 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace community_actions_shots {
 
-template<typename T> T waitFor(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
+using shots::waitFor;
 
 CommunityPost actionsPost()
 {
@@ -210,6 +203,8 @@ int runCommunityActionsGroup(const QString& out, box_store::BoxStore& engine, co
     return 0;
 }
 
-} // namespace
+} // namespace community_actions_shots
 
-VELMORA_SHOT_GROUP("community-actions", runCommunityActionsGroup);
+VELMORA_SHOT_GROUP("community-actions", community_actions_shots::runCommunityActionsGroup);
+
+} // namespace velmora

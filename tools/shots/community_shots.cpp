@@ -70,18 +70,11 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace community_shots {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
+using shots::waitFor;
 
 CommunityPostMetadataFields scenePostFields(int n, const char* title, const char* handle, int fire)
 {
@@ -376,13 +369,13 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+        const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
+        waitFor(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
         // The application's routes ask a first-run user for a sport first.
         if (appScreens)
-            wait(container.notifier(activityPreferenceProvider)
-                     ->setSelectedActivity(QStringLiteral("rugby")));
+            waitFor(container.notifier(activityPreferenceProvider)
+                        ->setSelectedActivity(QStringLiteral("rugby")));
         ThumbnailPlays plays;
         for (const CommunityPostMetadata& post : scenePosts())
             plays.set(post.id(), JsonMap(play.toJson()));
@@ -531,6 +524,8 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
     return 0;
 }
 
-} // namespace
+} // namespace community_shots
 
-VELMORA_SHOT_GROUP("community", runCommunityGroup);
+VELMORA_SHOT_GROUP("community", community_shots::runCommunityGroup);
+
+} // namespace velmora

@@ -50,15 +50,6 @@ namespace velmora::shots {
 
 namespace {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 2000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
-
 void tap(QWidget* target)
 {
     const QPointF local = QRectF(target->rect()).center();
@@ -74,10 +65,10 @@ void tap(QWidget* target)
 DefaultEntry shippedEntry(state::ProviderContainer& container, const QString& id)
 {
     const auto service = container.read(defaultContentServiceProvider);
-    return *wait(service->loadManifest()).find(id);
+    return *waitFor<2000>(service->loadManifest()).find(id);
 }
 
-int runScene(const QString& out, const QString& scene, box_store::BoxStore& engine,
+int runContentScene(const QString& out, const QString& scene, box_store::BoxStore& engine,
     const QString& folder, int index)
 {
     VirtualScheduler scheduler;
@@ -100,9 +91,9 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         ->complete(BoxOpener(
             engine, folder + QStringLiteral("/content") + QString::number(index), nullptr));
     drainMicrotasks();
-    wait(container.notifier(userRoleManagerProvider)->setRole(UserRole::coach));
-    wait(container.notifier(activityPreferenceProvider)
-             ->setSelectedActivity(QStringLiteral("soccer")));
+    waitFor<2000>(container.notifier(userRoleManagerProvider)->setRole(UserRole::coach));
+    waitFor<2000>(container.notifier(activityPreferenceProvider)
+                      ->setSelectedActivity(QStringLiteral("soccer")));
     container.notifier(thumbnailServiceProvider)
         ->setState(makeStrategyThumbnailService(folder + QStringLiteral("/thumbnails")));
     installBrowserThumbnails(container);
@@ -215,7 +206,7 @@ int runContentGroup(const QString& out, box_store::BoxStore& engine, const QStri
         "entry-sheet-loading", "sandbox-play", "sandbox-lesson" };
     int index = 0;
     for (const char* name : scenes) {
-        if (runScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)
+        if (runContentScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)
             return 1;
     }
     routing::AppRouter::clearScreenFactoriesForTesting();

@@ -39,22 +39,15 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 using velmora::testing::FakeDeviceAuthService;
 using velmora::testing::FakeHandover;
 using velmora::testing::ListedSessions;
 using velmora::testing::sessionRow;
 
-namespace {
+namespace device_shots {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
+using shots::waitFor;
 
 AuthState signedInState()
 {
@@ -149,8 +142,8 @@ int runDevicesGroup(const QString& out, box_store::BoxStore& engine, const QStri
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+        const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
+        waitFor(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
         ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
 
@@ -240,6 +233,8 @@ int runDevicesGroup(const QString& out, box_store::BoxStore& engine, const QStri
     return 0;
 }
 
-} // namespace
+} // namespace device_shots
 
-VELMORA_SHOT_GROUP("devices", runDevicesGroup);
+VELMORA_SHOT_GROUP("devices", device_shots::runDevicesGroup);
+
+} // namespace velmora

@@ -39,9 +39,9 @@
 #include <cstdio>
 #include <memory>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace editor_shots {
 
 // The window's picture with a separate top-level (a menu or a dialog) painted at its place; a
 // dialog dims the window behind it.
@@ -192,4 +192,6 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
 
 VELMORA_SHOT_GROUP("editor", runEditorGroup);
 
-} // namespace
+} // namespace editor_shots
+
+} // namespace velmora

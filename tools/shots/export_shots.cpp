@@ -30,13 +30,13 @@
 
 #include <cstdio>
 
-using namespace velmora;
-
 namespace velmora::shots {
 int runSessionSheetScenes(const QString& out);
 }
 
-namespace {
+namespace velmora {
+
+namespace export_shots {
 
 // A rugby play of eleven players and a ball over `keyframes` seconds' keyframes.
 Strategy shotPlay(int keyframes)
@@ -180,6 +180,8 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     return shots::runSessionSheetScenes(out);
 }
 
-} // namespace
+} // namespace export_shots
 
-VELMORA_SHOT_GROUP("export", runExportGroup);
+VELMORA_SHOT_GROUP("export", export_shots::runExportGroup);
+
+} // namespace velmora

@@ -33,9 +33,9 @@
 #include <cstdio>
 #include <memory>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace frame_shots {
 
 // The export dialog answers "adjust the framing" for a 1080p video with its link; the frame
 // shows the export's own stamp.
@@ -142,6 +142,8 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
     return 0;
 }
 
-} // namespace
+} // namespace frame_shots
 
-VELMORA_SHOT_GROUP("frame", runFrameGroup);
+VELMORA_SHOT_GROUP("frame", frame_shots::runFrameGroup);
+
+} // namespace velmora

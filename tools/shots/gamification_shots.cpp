@@ -33,11 +33,11 @@
 #include <cstdio>
 #include <optional>
 
-using namespace velmora;
+namespace velmora {
 using gamification::AchievementDefinition;
 using gamification::AchievementId;
 
-namespace {
+namespace gamification_shots {
 
 // The profile the scene shows: none for a signed-out user.
 class SceneProfile final : public PlayerProfileNotifier {
@@ -228,6 +228,8 @@ int runGamificationGroup(const QString& out, box_store::BoxStore& engine, const 
     return 0;
 }
 
-} // namespace
+} // namespace gamification_shots
 
-VELMORA_SHOT_GROUP("gamification", runGamificationGroup);
+VELMORA_SHOT_GROUP("gamification", gamification_shots::runGamificationGroup);
+
+} // namespace velmora

@@ -66,15 +66,6 @@ namespace velmora::shots {
 
 namespace {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 2000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
-
 DateTime at(int day, int hour, int minute = 0)
 {
     return DateTime::fromMillisecondsSinceEpoch(
@@ -320,37 +311,38 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         ->complete(
             BoxOpener(engine, folder + QStringLiteral("/home") + QString::number(index), nullptr));
     drainMicrotasks();
-    wait(container.notifier(userRoleManagerProvider)
-             ->setRole(playerScene ? UserRole::player : UserRole::coach));
-    wait(container.notifier(activityPreferenceProvider)
-             ->setSelectedActivity(QStringLiteral("soccer")));
+    waitFor<2000>(container.notifier(userRoleManagerProvider)
+                      ->setRole(playerScene ? UserRole::player : UserRole::coach));
+    waitFor<2000>(container.notifier(activityPreferenceProvider)
+                      ->setSelectedActivity(QStringLiteral("soccer")));
     container.notifier(thumbnailServiceProvider)
         ->setState(makeStrategyThumbnailService(folder + QStringLiteral("/thumbnails")));
     installBrowserThumbnails(container);
     if (scene == QStringLiteral("player-rail")) {
-        wait(container.readFuture(playerHomeMarkersManagerProvider));
-        wait(container.notifier(playerHomeMarkersManagerProvider)->skipTutorials());
+        waitFor<2000>(container.readFuture(playerHomeMarkersManagerProvider));
+        waitFor<2000>(container.notifier(playerHomeMarkersManagerProvider)->skipTutorials());
     }
     if (scene == QStringLiteral("player-learn"))
-        wait(container.notifier(tutorialCompletionProvider)
-                 ->completeTutorial(QStringLiteral("explore_strategy")));
+        waitFor<2000>(container.notifier(tutorialCompletionProvider)
+                          ->completeTutorial(QStringLiteral("explore_strategy")));
     if (scene == QStringLiteral("coach-claim")) {
-        wait(container.readFuture(coachHomeMarkersManagerProvider));
-        wait(container.notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true));
+        waitFor<2000>(container.readFuture(coachHomeMarkersManagerProvider));
+        waitFor<2000>(container.notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true));
     }
     if (teamPlaysScene) {
         // Seen on the 2nd, or after every share.
         const DateTime seen = scene == QStringLiteral("player-new-plays") ? at(2, 12) : at(4, 9);
-        auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(
+        auto storage = waitFor<2000>(container.readFuture(storageRepositoryProvider));
+        waitFor<2000>(storage->metadata().setValue(
             QStringLiteral("player_team_content_seen_at"), seen.toIso8601()));
-        wait(storage->metadata().setValue(QStringLiteral("player_tutorials_skipped"), true));
+        waitFor<2000>(
+            storage->metadata().setValue(QStringLiteral("player_tutorials_skipped"), true));
         container.invalidate(playerHomeMarkersManagerProvider);
     }
     if (scene == QStringLiteral("player-resume")) {
-        wait(container.readFuture(playerHomeMarkersManagerProvider));
-        wait(container.notifier(playerHomeMarkersManagerProvider)
-                 ->recordStrategyOpened(QStringLiteral("p2")));
+        waitFor<2000>(container.readFuture(playerHomeMarkersManagerProvider));
+        waitFor<2000>(container.notifier(playerHomeMarkersManagerProvider)
+                          ->recordStrategyOpened(QStringLiteral("p2")));
     }
 
     SceneWindow shown(container);
@@ -415,21 +407,21 @@ QString storeBuiltInPlays(const BoxOpener& opener, UserRole role)
 {
     DefaultContentService content;
     const std::vector<DefaultEntry> entries
-        = wait(content.getStrategiesForActivity(QStringLiteral("soccer")));
+        = waitFor<2000>(content.getStrategiesForActivity(QStringLiteral("soccer")));
     StorageRepository storage(opener, role);
-    wait(storage.initialize());
+    waitFor<2000>(storage.initialize());
     const int64_t minutesAgo[] = { 12, 3 * 60, 26 * 60 };
     const char* names[] = { "Corner routine A", "High press 4-3-3", "Throw-in left side" };
     QString second;
     for (std::size_t i = 0; i < 3 && i < entries.size(); ++i) {
         const DateTime when = kNow.addMicroseconds(-minutesAgo[i] * 60 * 1000000);
-        Strategy play = wait(content.loadAsStrategy(entries[i]));
+        Strategy play = waitFor<2000>(content.loadAsStrategy(entries[i]));
         Strategy::Changes changes;
         changes.name = QString::fromUtf8(names[i]);
         changes.createdAt = when;
         changes.modifiedAt = when;
         play = play.copyWith(changes);
-        wait(storage.strategies().createStrategy(play));
+        waitFor<2000>(storage.strategies().createStrategy(play));
         if (i == 1)
             second = play.id();
     }
@@ -459,23 +451,24 @@ int runAppScene(const QString& out, const QString& scene, box_store::BoxStore& e
     installEditorBodyPorts(container);
     container.read(appStartupSignalProvider)->complete(opener);
     drainMicrotasks();
-    wait(container.notifier(userRoleManagerProvider)
-             ->setRole(player ? UserRole::player : UserRole::coach));
-    wait(container.notifier(activityPreferenceProvider)
-             ->setSelectedActivity(QStringLiteral("soccer")));
+    waitFor<2000>(container.notifier(userRoleManagerProvider)
+                      ->setRole(player ? UserRole::player : UserRole::coach));
+    waitFor<2000>(container.notifier(activityPreferenceProvider)
+                      ->setSelectedActivity(QStringLiteral("soccer")));
     container.notifier(thumbnailServiceProvider)
         ->setState(makeStrategyThumbnailService(folder + QStringLiteral("/thumbnails")));
     installBrowserThumbnails(container);
     if (player) {
-        wait(container.notifier(tutorialCompletionProvider)
-                 ->completeTutorial(QStringLiteral("explore_strategy")));
-        wait(container.readFuture(playerHomeMarkersManagerProvider));
-        wait(container.notifier(playerHomeMarkersManagerProvider)->recordStrategyOpened(resumed));
+        waitFor<2000>(container.notifier(tutorialCompletionProvider)
+                          ->completeTutorial(QStringLiteral("explore_strategy")));
+        waitFor<2000>(container.readFuture(playerHomeMarkersManagerProvider));
+        waitFor<2000>(
+            container.notifier(playerHomeMarkersManagerProvider)->recordStrategyOpened(resumed));
     } else if (!lesson) {
-        wait(container.notifier(tutorialCompletionProvider)
-                 ->completeTutorial(QStringLiteral("create_first")));
-        wait(container.readFuture(coachHomeMarkersManagerProvider));
-        wait(container.notifier(coachHomeMarkersManagerProvider)->markDiscoverTipShown());
+        waitFor<2000>(container.notifier(tutorialCompletionProvider)
+                          ->completeTutorial(QStringLiteral("create_first")));
+        waitFor<2000>(container.readFuture(coachHomeMarkersManagerProvider));
+        waitFor<2000>(container.notifier(coachHomeMarkersManagerProvider)->markDiscoverTipShown());
     }
 
     SceneWindow shown(container);

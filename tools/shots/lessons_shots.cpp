@@ -39,7 +39,7 @@
 #include <functional>
 #include <map>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -124,7 +124,7 @@ struct Run {
     std::shared_ptr<ShotMessagesApi> api;
 };
 
-using Scene = std::function<void(QMainWindow&, Run&)>;
+using LessonScene = std::function<void(QMainWindow&, Run&)>;
 
 void lessonCards(QMainWindow& window, Run&, bool expand)
 {
@@ -188,11 +188,13 @@ void tourStops(QMainWindow& window, int nexts)
 
 } // namespace
 
+} // namespace velmora
+
 namespace velmora::shots {
 
 int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
-    const std::map<QString, Scene> scenes = {
+    const std::map<QString, LessonScene> scenes = {
         { QStringLiteral("tour-first-stop"), [](QMainWindow& w, Run&) { tourStops(w, 0); } },
         { QStringLiteral("tour-last-stop"), [](QMainWindow& w, Run&) { tourStops(w, 2); } },
         { QStringLiteral("tour-dark"),

@@ -51,9 +51,9 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace library_shots {
 
 template<typename T> decltype(auto) wait(const Task<T>& task)
 {
@@ -425,6 +425,8 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
     return 0;
 }
 
-} // namespace
+} // namespace library_shots
 
-VELMORA_SHOT_GROUP("library", runLibraryGroup);
+VELMORA_SHOT_GROUP("library", library_shots::runLibraryGroup);
+
+} // namespace velmora

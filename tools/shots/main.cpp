@@ -53,7 +53,7 @@
 #include <functional>
 #include <map>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -449,8 +449,11 @@ std::map<QString, shots::ShotGroupRun>& shots::shotGroups()
     return groups;
 }
 
+} // namespace velmora
+
 int main(int argc, char** argv)
 {
+    using namespace velmora;
     DrainingApplication<QApplication> application(argc, argv);
     // The scenes are drawn at the design's text size, whatever fonts this machine's desktop has.
     TextScaler::setOverride(1.0);

@@ -36,7 +36,7 @@ ViewerFrameOutlinePainter::Colors outlineColors();
 QImage paintChromeScene(QSize size);
 } // namespace shots
 
-namespace {
+namespace paint_shots {
 
 const QSize shotSize(1280, 800);
 
@@ -299,8 +299,8 @@ int runPaintGroup(const QString& out, box_store::BoxStore&, const QString&)
     return failures == 0 ? 0 : 1;
 }
 
-} // namespace
+} // namespace paint_shots
 
-VELMORA_SHOT_GROUP("paint", runPaintGroup);
+VELMORA_SHOT_GROUP("paint", paint_shots::runPaintGroup);
 
 } // namespace velmora

@@ -16,9 +16,9 @@
 #include <cmath>
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace perspective_shots {
 
 const QSize shotSize(1920, 1080);
 
@@ -156,6 +156,8 @@ int runPerspectiveGroup(const QString& out, box_store::BoxStore&, const QString&
     return ok ? 0 : 1;
 }
 
-} // namespace
+} // namespace perspective_shots
 
-VELMORA_SHOT_GROUP("perspective", runPerspectiveGroup);
+VELMORA_SHOT_GROUP("perspective", perspective_shots::runPerspectiveGroup);
+
+} // namespace velmora

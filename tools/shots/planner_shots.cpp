@@ -45,9 +45,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace planner_shots {
 
 PersonalPlanItem step(const char* play, int64_t order, int64_t minutes, int64_t difficulty)
 {
@@ -448,7 +448,9 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
     return 0;
 }
 
-} // namespace
+} // namespace planner_shots
 
-VELMORA_SHOT_GROUP("planner", runPlannerGroup);
-VELMORA_SHOT_GROUP("plans", runPlannerGroup);
+VELMORA_SHOT_GROUP("planner", planner_shots::runPlannerGroup);
+VELMORA_SHOT_GROUP("plans", planner_shots::runPlannerGroup);
+
+} // namespace velmora

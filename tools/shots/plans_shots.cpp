@@ -30,9 +30,9 @@
 
 #include <functional>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace plans_shots {
 
 using Item = TrainingPlanItem;
 
@@ -288,7 +288,9 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
     return 0;
 }
 
-} // namespace
+} // namespace plans_shots
 
 // The plan outline's scenes; "plans" is the planner's group.
-VELMORA_SHOT_GROUP("plan-outline", runPlansGroup);
+VELMORA_SHOT_GROUP("plan-outline", plans_shots::runPlansGroup);
+
+} // namespace velmora

@@ -46,10 +46,10 @@
 #include <cstdio>
 #include <optional>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::exercises;
 
-namespace {
+namespace quiz_shots {
 
 const QString planId = QStringLiteral("plan-quiz");
 
@@ -383,6 +383,8 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
     return 0;
 }
 
-} // namespace
+} // namespace quiz_shots
 
-VELMORA_SHOT_GROUP("quiz", runQuizGroup);
+VELMORA_SHOT_GROUP("quiz", quiz_shots::runQuizGroup);
+
+} // namespace velmora

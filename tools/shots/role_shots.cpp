@@ -20,9 +20,9 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace role_shots {
 
 void tapAt(QWidget& target, QPointF at)
 {
@@ -82,6 +82,8 @@ int runRoleGroup(const QString& out, box_store::BoxStore&, const QString&)
     return 0;
 }
 
-} // namespace
+} // namespace role_shots
 
-VELMORA_SHOT_GROUP("role", runRoleGroup);
+VELMORA_SHOT_GROUP("role", role_shots::runRoleGroup);
+
+} // namespace velmora

@@ -56,9 +56,11 @@
 #include <cstdio>
 #include <optional>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace settings_shots {
+
+using shots::waitFor;
 
 // The cloud sync card of a signed-in coach who synced a few minutes ago: online, two changes
 // waiting, one conflict, three live links.
@@ -109,15 +111,6 @@ public:
         return Task<DeviceSessionsState>::ready(state);
     }
 };
-
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
 
 // The profile page's member: the signed-in coach or another one, with no posts yet.
 UserProfileData sceneProfile(const QString& key)
@@ -257,14 +250,14 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+        const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
+        waitFor(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
         const bool dark = scene == QStringLiteral("settings-dark");
-        wait(storage->metadata().setValue(
+        waitFor(storage->metadata().setValue(
             QStringLiteral("theme_mode"), dark ? QStringLiteral("dark") : QStringLiteral("light")));
         container.invalidate(themeManagerProvider);
         container.invalidate(userRoleManagerProvider);
-        (void)wait(container.readFuture(themeManagerProvider));
+        (void)waitFor(container.readFuture(themeManagerProvider));
         ThemeHost::instance().setTheme(
             dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
         QMainWindow window;
@@ -368,6 +361,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
     return 0;
 }
 
-} // namespace
+} // namespace settings_shots
 
-VELMORA_SHOT_GROUP("settings", runSettingsGroup);
+VELMORA_SHOT_GROUP("settings", settings_shots::runSettingsGroup);
+
+} // namespace velmora

@@ -51,9 +51,11 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace share_manage_shots {
+
+using shots::waitFor;
 
 Strategy scenePlay()
 {
@@ -65,15 +67,6 @@ Strategy scenePlay()
     counts.keyframes = 3;
     return test::samplePlay(QStringLiteral("rugby"), rugbyField(), counts)
         .copyWith({ .name = QStringLiteral("Line-out 3 left") });
-}
-
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
 }
 
 AuthState account()
@@ -142,12 +135,12 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+        const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
+        waitFor(storage->metadata().setValue(QStringLiteral("user_role"),
             scene == QStringLiteral("deeplink-role") ? QStringLiteral("")
                                                      : QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
-        wait(container.readFuture(authProvider));
+        waitFor(container.readFuture(authProvider));
         // The records this device keeps of the links name their plays.
         for (const ShareInfo& link : shots::SceneShares::links()) {
             OwnedShare::Fields record;
@@ -164,7 +157,7 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                 record.shareKeyNonce = QStringLiteral("bm9uY2U=");
             }
             try {
-                wait(storage->ownedShares().createOwnedShare(OwnedShare(record)));
+                waitFor(storage->ownedShares().createOwnedShare(OwnedShare(record)));
             } catch (...) {
                 // Kept from an earlier scene.
             }
@@ -184,8 +177,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
             window.show();
             router.go(QStringLiteral("/settings"));
             shots::settleScene(scheduler, 20);
-            const QString link = wait(container.read(strategyEncoderServiceProvider)
-                                          ->encodeToDeepLink(scenePlay(), false));
+            const QString link = waitFor(container.read(strategyEncoderServiceProvider)
+                                             ->encodeToDeepLink(scenePlay(), false));
             if (scene.startsWith(QStringLiteral("import"))) {
                 ImportStrategyDialog::Inputs inputs;
                 inputs.role = UserRole::player;
@@ -218,8 +211,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                 }
             } else if (scene.startsWith(QStringLiteral("share-to-team"))) {
                 // The introduction was seen with an earlier share: the dialog alone.
-                wait(container.readFuture(viewerPreviewIntroSeenProvider));
-                wait(container.notifier(viewerPreviewIntroSeenProvider)->markSeen());
+                waitFor(container.readFuture(viewerPreviewIntroSeenProvider));
+                waitFor(container.notifier(viewerPreviewIntroSeenProvider)->markSeen());
                 ShareToTeamInputs inputs;
                 inputs.strategy = scenePlay();
                 inputs.share = [](Strategy) -> Task<void> {
@@ -301,6 +294,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
     return 0;
 }
 
-} // namespace
+} // namespace share_manage_shots
 
-VELMORA_SHOT_GROUP("sharing-manage", runShareManageGroup);
+VELMORA_SHOT_GROUP("sharing-manage", share_manage_shots::runShareManageGroup);
+
+} // namespace velmora

@@ -46,18 +46,11 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace share_shots {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 100000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
+using shots::waitFor;
 
 AuthState account(bool keys)
 {
@@ -97,7 +90,8 @@ Strategy denseShotPlay()
     for (int keyframes = 5; keyframes < 200; ++keyframes) {
         const Strategy more = shotPlay(keyframes);
         try {
-            if (wait(encoder.encodeToShareableLinks(more, false)).preferredLink.size() > 2953)
+            if (waitFor<100000>(encoder.encodeToShareableLinks(more, false)).preferredLink.size()
+                > 2953)
                 return more;
         } catch (...) {
             break;
@@ -196,15 +190,15 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
+        const auto storage = waitFor<100000>(container.readFuture(storageRepositoryProvider));
         const bool player = scene == QStringLiteral("received-import")
             || scene == QStringLiteral("received-unlock")
             || scene == QStringLiteral("received-existing");
-        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+        waitFor<100000>(storage->metadata().setValue(QStringLiteral("user_role"),
             player ? QStringLiteral("player") : QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
         container.notifier(isOnlineProvider)->setState(true);
-        wait(container.readFuture(authProvider));
+        waitFor<100000>(container.readFuture(authProvider));
         ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
 
         QMainWindow window;
@@ -246,8 +240,8 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
                 dialog->selectShareMode(ShareMode::cloudLink);
             if (scene == QStringLiteral("share-creating")) {
                 // What recipients see was shown with an earlier link: straight to the creation.
-                wait(container.readFuture(viewerPreviewIntroSeenProvider));
-                wait(container.notifier(viewerPreviewIntroSeenProvider)->markSeen());
+                waitFor<100000>(container.readFuture(viewerPreviewIntroSeenProvider));
+                waitFor<100000>(container.notifier(viewerPreviewIntroSeenProvider)->markSeen());
             }
             if (scene == QStringLiteral("share-create-error")
                 || scene == QStringLiteral("share-creating")) {
@@ -342,8 +336,10 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
     return 0;
 }
 
-} // namespace
+} // namespace share_shots
 
-VELMORA_SHOT_GROUP("share", runShareGroup);
+VELMORA_SHOT_GROUP("share", share_shots::runShareGroup);
 // Also run as "sharing".
-VELMORA_SHOT_GROUP("sharing", runShareGroup);
+VELMORA_SHOT_GROUP("sharing", share_shots::runShareGroup);
+
+} // namespace velmora

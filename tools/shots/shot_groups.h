@@ -32,4 +32,4 @@ struct ShotGroupRegistration {
 #define VELMORA_SHOT_GROUP_CAT(a, b) VELMORA_SHOT_GROUP_CAT2(a, b)
 #define VELMORA_SHOT_GROUP(name, run)                                                              \
     static const ::velmora::shots::ShotGroupRegistration VELMORA_SHOT_GROUP_CAT(                   \
-        velmoraShotGroup, __LINE__)(name, run)
+        velmoraShotGroup, __COUNTER__)(name, run)

@@ -1,6 +1,7 @@
 #pragma once
 // Settling a scene under a virtual clock.
 #include "core/async/microtask_queue.h"
+#include "core/async/task.h"
 #include "core/async/virtual_scheduler.h"
 
 #include <QApplication>
@@ -10,6 +11,16 @@
 #include <cstdio>
 
 namespace velmora::shots {
+
+// Microtasks and events until `task` is ready, for at most `Rounds` rounds; then its result.
+template<int Rounds = 1000, typename T> T waitFor(Task<T> task)
+{
+    for (int i = 0; i < Rounds && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
 
 // Microtasks, a frame and 10 ms per round.
 inline void settleScene(VirtualScheduler& scheduler, int rounds = 8)

@@ -42,10 +42,10 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
-using namespace velmora;
+namespace velmora {
 using namespace velmora::exercises;
 
-namespace {
+namespace study_shots {
 
 const QString planId = QStringLiteral("plan-study");
 
@@ -474,6 +474,8 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
     return 0;
 }
 
-} // namespace
+} // namespace study_shots
 
-VELMORA_SHOT_GROUP("study", runStudyGroup);
+VELMORA_SHOT_GROUP("study", study_shots::runStudyGroup);
+
+} // namespace velmora

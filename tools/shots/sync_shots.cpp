@@ -34,9 +34,9 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace sync_shots {
 
 class FixedAuth final : public Auth {
 public:
@@ -291,6 +291,8 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
     return 0;
 }
 
-} // namespace
+} // namespace sync_shots
 
-VELMORA_SHOT_GROUP("sync", runSyncGroup);
+VELMORA_SHOT_GROUP("sync", sync_shots::runSyncGroup);
+
+} // namespace velmora

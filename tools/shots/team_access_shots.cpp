@@ -62,20 +62,13 @@
 
 #include <cstdio>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace team_access_shots {
+
+using shots::waitFor;
 
 const QString kTeamId = QStringLiteral("7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f");
-
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
 
 class SceneTeam final : public CurrentTeam {
 public:
@@ -169,7 +162,8 @@ Strategy scenePlay()
 TeamStrategy sharedRow(state::ProviderContainer& container, const QByteArray& gsk)
 {
     const auto sharing = container.read(teamSharingServiceProvider);
-    Json row = wait(sharing->shareStrategy(gsk, 2, QStringLiteral("user-1"), scenePlay(), kTeamId));
+    Json row
+        = waitFor(sharing->shareStrategy(gsk, 2, QStringLiteral("user-1"), scenePlay(), kTeamId));
     row["id"] = "c2f9a7e4-5b6d-4e3f-9a8b-7c6d5e4f3a2b";
     row["team_id"] = kTeamId.toStdString();
     row["shared_at"] = "2026-12-20T17:30:00.000Z";
@@ -268,8 +262,8 @@ int runTeamAccessGroup(const QString& out, box_store::BoxStore& engine, const QS
         QDir().mkpath(safe);
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+        const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
+        waitFor(storage->metadata().setValue(QStringLiteral("user_role"),
             coach || guest ? QStringLiteral("coach") : QStringLiteral("player")));
         container.invalidate(userRoleManagerProvider);
         // The account's keys: locked for the unlock scene, open (and the team's key held where
@@ -360,6 +354,8 @@ int runTeamAccessGroup(const QString& out, box_store::BoxStore& engine, const QS
     return 0;
 }
 
-} // namespace
+} // namespace team_access_shots
 
-VELMORA_SHOT_GROUP("team-access", runTeamAccessGroup);
+VELMORA_SHOT_GROUP("team-access", team_access_shots::runTeamAccessGroup);
+
+} // namespace velmora

@@ -76,18 +76,11 @@
 #include <iterator>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
-namespace {
+namespace team_hub_shots {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
+using shots::waitFor;
 
 // The interface language switched, once its text tree (built off the window's thread) is in.
 void switchLanguage(i18n::AppLocale locale)
@@ -718,14 +711,14 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
-        const auto storage = wait(container.readFuture(storageRepositoryProvider));
-        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+        const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
+        waitFor(storage->metadata().setValue(QStringLiteral("user_role"),
             player ? QStringLiteral("player") : QStringLiteral("coach")));
-        wait(storage->metadata().setValue(
+        waitFor(storage->metadata().setValue(
             QStringLiteral("selected_activity"), QStringLiteral("rugby")));
         // The scenes share one store: each library scene sets its own layout.
         if (library)
-            wait(storage->metadata().setValue(QStringLiteral("team_strategy_browser_view_mode"),
+            waitFor(storage->metadata().setValue(QStringLiteral("team_strategy_browser_view_mode"),
                 scene == QStringLiteral("library-list") ? QStringLiteral("list")
                                                         : QStringLiteral("grid")));
         if ((library && scene != QStringLiteral("library-locked")) || busy)
@@ -973,7 +966,9 @@ int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QS
             "strategy-analytics", "strategy-analytics-empty" });
 }
 
-} // namespace
+} // namespace team_hub_shots
 
-VELMORA_SHOT_GROUP("team-hub", runTeamHubGroup);
-VELMORA_SHOT_GROUP("team-manage", runTeamManageGroup);
+VELMORA_SHOT_GROUP("team-hub", team_hub_shots::runTeamHubGroup);
+VELMORA_SHOT_GROUP("team-manage", team_hub_shots::runTeamManageGroup);
+
+} // namespace velmora

@@ -38,7 +38,7 @@
 
 namespace velmora {
 
-namespace {
+namespace timeline_shots {
 
 void settleAndWait(VirtualScheduler& scheduler)
 {
@@ -223,8 +223,8 @@ int runTimelineGroup(const QString& out, box_store::BoxStore& engine, const QStr
     return 0;
 }
 
-} // namespace
+} // namespace timeline_shots
 
-VELMORA_SHOT_GROUP("timeline", runTimelineGroup);
+VELMORA_SHOT_GROUP("timeline", timeline_shots::runTimelineGroup);
 
 } // namespace velmora

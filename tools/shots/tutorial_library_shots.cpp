@@ -22,15 +22,6 @@ namespace velmora::shots {
 
 namespace {
 
-template<typename T> T wait(Task<T> task)
-{
-    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
-        drainMicrotasks();
-        QApplication::processEvents();
-    }
-    return task.result();
-}
-
 } // namespace
 
 void registerLibraryRoute()
@@ -46,7 +37,7 @@ int libraryTourScene(const QString& out, box_store::BoxStore& engine, const QStr
     container.read(appStartupSignalProvider)
         ->complete(BoxOpener(engine, folder + QStringLiteral("/library-tour"), nullptr));
     drainMicrotasks();
-    wait(container.notifier(userRoleManagerProvider)->setRole(UserRole::coach));
+    waitFor(container.notifier(userRoleManagerProvider)->setRole(UserRole::coach));
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmora"));
     window.resize(1280, 800);

@@ -38,8 +38,6 @@
 #include <cstdio>
 #include <memory>
 
-using namespace velmora;
-
 namespace velmora::shots {
 // The library screen's headers and the editor's app bar cannot share a source file.
 int libraryTourScene(const QString& out, box_store::BoxStore& engine, const QString& folder);
@@ -49,7 +47,9 @@ int videoGroupGuidanceScenes(
     const QString& out, box_store::BoxStore& engine, const QString& folder);
 } // namespace velmora::shots
 
-namespace {
+namespace velmora {
+
+namespace tutorial_shots {
 
 bool save(const QImage& image, const QString& out, const char* name)
 {
@@ -211,21 +211,23 @@ int runTutorialGroup(const QString& out, box_store::BoxStore& engine, const QStr
     return shots::libraryTourScene(out, engine, folder);
 }
 
-} // namespace
+} // namespace tutorial_shots
 
 int velmora::shots::videoGroupGuidanceScenes(
     const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
-    prepareEditorScenes(engine);
+    tutorial_shots::prepareEditorScenes(engine);
     const std::pair<const char*, const char*> scenes[] = {
         { "tutorial-card-checklist", "tutorial-expanded" },
         { "tutorial-card-done", "tutorial-completed" },
         { "tutorial-field-drag", "field-guide-drag" },
     };
     for (const auto& [scene, saveAs] : scenes)
-        if (editorScene(out, engine, folder, scene, saveAs) != 0)
+        if (tutorial_shots::editorScene(out, engine, folder, scene, saveAs) != 0)
             return 1;
     return 0;
 }
 
-VELMORA_SHOT_GROUP("tutorial", runTutorialGroup);
+VELMORA_SHOT_GROUP("tutorial", tutorial_shots::runTutorialGroup);
+
+} // namespace velmora

@@ -17,10 +17,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-using namespace velmora;
+namespace velmora {
 using Kind = AppUpdateStatus::Kind;
 
-namespace {
+namespace update_shots {
 
 const char* notes = "## Faster playback\n\nAnimations now run at a steady frame rate on large "
                     "fields.\n\n## Fixes\n\n- Dragging a player onto the bench no longer loses "
@@ -153,6 +153,8 @@ int runUpdateGroup(const QString& out, box_store::BoxStore&, const QString&)
     return 0;
 }
 
-} // namespace
+} // namespace update_shots
 
-VELMORA_SHOT_GROUP("update", runUpdateGroup);
+VELMORA_SHOT_GROUP("update", update_shots::runUpdateGroup);
+
+} // namespace velmora

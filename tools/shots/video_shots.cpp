@@ -38,15 +38,15 @@
 #include <QMenu>
 #include <QPushButton>
 
-using namespace velmora;
-
 namespace velmora::shots {
 // The tutorial group's editor scenes, under this group's names.
 int videoGroupGuidanceScenes(
     const QString& out, box_store::BoxStore& engine, const QString& folder);
 } // namespace velmora::shots
 
-namespace {
+namespace velmora {
+
+namespace video_shots {
 
 Strategy shotPlay(int keyframes)
 {
@@ -276,6 +276,8 @@ int runVideoGroup(const QString& out, box_store::BoxStore& engine, const QString
     return shots::videoGroupGuidanceScenes(out, engine, folder);
 }
 
-} // namespace
+} // namespace video_shots
 
-VELMORA_SHOT_GROUP("video", runVideoGroup);
+VELMORA_SHOT_GROUP("video", video_shots::runVideoGroup);
+
+} // namespace velmora
