@@ -12,6 +12,7 @@
 #include "data/services/sharing/owned_share_service.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "data/services/sync/sync_engine_service.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
@@ -156,6 +157,8 @@ ShareStrategyDialog::ShareStrategyDialog(
         m_mode = openingMode(container, m_inputs.isSandbox);
     }
     m_openedOn = m_mode;
+    // A link being made is shown nowhere else: Escape and the close button wait for it.
+    setDialogLeave(*this, { .busy = [this] { return m_isCreating; } });
     // The account may settle or change while the dialog is open.
     auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
         container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
