@@ -572,6 +572,27 @@ TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
     EXPECT_TRUE(again->isEnabled());
 }
 
+// The made archive can run to hundreds of MiB: the dialog that goes lets go of it on a worker.
+// The worker is held back here, so the copy the saver kept stays shared until it runs.
+TEST_F(BackupDialogs, AClosedDialogLetsGoOfItsArchiveOnAWorker)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    QByteArray kept;
+    auto dialog = backupDialog([&kept](QWidget*, QByteArray bytes, QString, QString name) {
+        kept = bytes;
+        return Task<QString>::ready(name);
+    });
+    dialog->startBackup();
+    settle();
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    ASSERT_FALSE(kept.isEmpty());
+    HeldWorkers held;
+    dialog.reset();
+    EXPECT_FALSE(kept.isDetached()) << "let go of on the window's thread";
+    held.release();
+    EXPECT_TRUE(kept.isDetached()) << "the worker let go of it";
+}
+
 TEST_F(BackupDialogs, ADialogClosedMeanwhileChangesNothing)
 {
     library->contents.strategies = { play("strategy_a", "A") };

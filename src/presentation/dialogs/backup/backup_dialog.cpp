@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include "core/async/release_off_thread.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
@@ -97,6 +98,9 @@ BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver save
 BackupDialog::~BackupDialog()
 {
     *m_alive = false;
+    // The made archive may run to hundreds of MiB, whose freeing would hold the window.
+    if (m_file)
+        releaseOffThread(std::move(m_file->bytes));
 }
 
 Task<void> BackupDialog::show(
