@@ -417,7 +417,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
     const QColor accent = roleColor(m_role, theme);
     const double s = std::min(
         std::clamp(card.height() / 600.0, 0.5, 1.5), std::clamp(card.width() / 400.0, 0.5, 1.5));
-    const auto font = [s](const TextStyle& style, double size, QFont::Weight weight) {
+    const auto font = [s](const ThemeTextStyle& style, double size, QFont::Weight weight) {
         QFont made = style.font();
         made.setPixelSize(std::max(1, int(std::round(size * s))));
         made.setWeight(weight);

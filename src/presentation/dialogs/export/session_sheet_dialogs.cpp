@@ -49,7 +49,7 @@ void paintDialogCard(QWidget* widget)
     painter.drawRoundedRect(QRectF(widget->rect()), 28, 28);
 }
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QColor colour, QWidget* parent)
+QLabel* plainLabel(const QString& text, const ThemeTextStyle& style, QColor colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

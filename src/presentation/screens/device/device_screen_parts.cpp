@@ -51,7 +51,7 @@ QToolButton* iconButton(char32_t icon, const QString& tooltip, QWidget* parent)
     return button;
 }
 
-const TextStyle& styleNamed(const AppTheme& theme, const char* name)
+const ThemeTextStyle& styleNamed(const AppTheme& theme, const char* name)
 {
     const QString key = QString::fromLatin1(name);
     const TextTheme& t = theme.texts;

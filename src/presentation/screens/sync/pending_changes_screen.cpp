@@ -51,7 +51,7 @@ QLabel* mark(char32_t code, int size, const QColor& color, QWidget* parent)
     return label;
 }
 
-QLabel* text(const QString& value, const TextStyle& style, QWidget* parent)
+QLabel* text(const QString& value, const ThemeTextStyle& style, QWidget* parent)
 {
     auto* label = new QLabel(value, parent);
     label->setFont(style.font());

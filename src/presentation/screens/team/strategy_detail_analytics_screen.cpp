@@ -54,7 +54,7 @@ QWidget* statusBadge(const std::optional<QString>& status, QWidget* parent)
         colour = theme.scheme.error;
         label = "team.statusHelp";
     }
-    TextStyle style = theme.texts.labelSmall;
+    ThemeTextStyle style = theme.texts.labelSmall;
     style.weight = 600;
     QLabel* badge = teamLabel(teamText(label), style, parent, colour, false);
     QColor tint = colour;
@@ -214,7 +214,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         auto* glyph = new IconLabel(help, 20, header);
         glyph->setColor(theme.scheme.error);
         head->addWidget(glyph);
-        TextStyle title = theme.texts.titleSmall;
+        ThemeTextStyle title = theme.texts.titleSmall;
         title.weight = 600;
         head->addWidget(
             teamLabel(teamText("team.clarificationRequests"), title, header, theme.scheme.error),
@@ -235,7 +235,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
             auto* mark = new IconLabel(isOpen ? help : checkCircle, 16, frame);
             mark->setColor(isOpen ? theme.scheme.error : kSuccess);
             line->addWidget(mark);
-            TextStyle name = theme.texts.bodyMedium;
+            ThemeTextStyle name = theme.texts.bodyMedium;
             name.weight = 600;
             line->addWidget(teamLabel(nameOr(entry.displayName()), name, frame,
                                 isOpen ? QColor() : theme.scheme.onSurfaceVariant, false),
@@ -292,7 +292,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         auto* line = new QHBoxLayout(frame);
         line->setContentsMargins(14, 10, 14, 10);
         auto* texts = new QVBoxLayout;
-        TextStyle name = theme.texts.bodyMedium;
+        ThemeTextStyle name = theme.texts.bodyMedium;
         name.weight = 600;
         texts->addWidget(teamLabel(nameOr(viewer.displayName()), name, frame, {}, false));
         QString sub = teamText("team.nViews", { { QStringLiteral("n"), viewer.viewCount() } });

@@ -131,7 +131,7 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
     line->addWidget(teamIconTile(icon, colour, 36, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(alert.title(), title, card, colour));
     texts->addWidget(teamLabel(alert.message(), theme.texts.bodySmall, card));
@@ -167,7 +167,7 @@ public:
             teamIconTile(team_icons::sportsBall, currentTheme().scheme.primary, 40, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        TextStyle title = currentTheme().texts.titleSmall;
+        ThemeTextStyle title = currentTheme().texts.titleSmall;
         title.weight = 600;
         m_name = teamLabel(strategyFallbackName(id), title, this, {}, false);
         m_name->setObjectName(QStringLiteral("strategyRowName"));
@@ -212,7 +212,7 @@ private:
             m_badges->addWidget(badge);
         }
         if (analytics.needsClarificationCount() > 0) {
-            TextStyle bold = theme.texts.labelMedium;
+            ThemeTextStyle bold = theme.texts.labelMedium;
             bold.weight = 700;
             QLabel* count = teamLabel(countText(analytics.needsClarificationCount()), bold, this,
                 QColor::fromRgba(0xFFD32F2F), false);
@@ -353,7 +353,7 @@ QWidget* TeamAnalyticsScreen::overviewSection(QWidget* parent)
     QFrame* card = teamCard(parent, QStringLiteral("analyticsOverview"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
-    TextStyle title = currentTheme().texts.titleMedium;
+    ThemeTextStyle title = currentTheme().texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.overview"), title, card));
     auto* tiles = new QHBoxLayout;
@@ -384,7 +384,7 @@ QWidget* TeamAnalyticsScreen::weekSection(QWidget* parent)
     QFrame* card = teamCard(parent, QStringLiteral("weeklyEngagement"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
-    TextStyle title = currentTheme().texts.titleMedium;
+    ThemeTextStyle title = currentTheme().texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.weeklyEngagement"), title, card));
     column->addWidget(new WeekChart(week.value()->dailyCounts(), card));

@@ -438,7 +438,7 @@ QWidget* TeamInviteScreen::buildInvitations(const QString& teamId, const DateTim
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    TextStyle heading = theme.texts.titleMedium;
+    ThemeTextStyle heading = theme.texts.titleMedium;
     heading.weight = 600;
     column->addWidget(teamLabel(teamText("team.activeInvitations"), heading, section));
     const state::AsyncValue<std::vector<TeamInvitation>> listed

@@ -203,10 +203,10 @@ void TeamJoinScreen::rebuild()
                                      { { QStringLiteral("name"), m_preview->teamName },
                                          { QStringLiteral("role"), displayName(m_preview->role) } })
                                            : QString();
-    TextStyle headingStyle = theme.texts.headlineSmall;
+    ThemeTextStyle headingStyle = theme.texts.headlineSmall;
     headingStyle.weight = 700;
     auto addCentred = [&](QWidget* widget) { pageColumn->addWidget(widget, 0, Qt::AlignHCenter); };
-    auto centredLabel = [&](const QString& text, const TextStyle& style, QColor color = {}) {
+    auto centredLabel = [&](const QString& text, const ThemeTextStyle& style, QColor color = {}) {
         QLabel* label = teamLabel(text, style, page, color);
         label->setAlignment(Qt::AlignCenter);
         pageColumn->addWidget(label);

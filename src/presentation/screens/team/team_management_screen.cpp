@@ -287,7 +287,7 @@ QWidget* TeamManagementScreen::leaderboardSwitch(const Team& team, QWidget* pare
     line->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(teamText("team.leaderboardSetting"), title, card));
     texts->addWidget(teamLabel(teamText("team.leaderboardSettingHint"), theme.texts.bodySmall, card,
@@ -412,7 +412,7 @@ Task<void> TeamManagementScreen::pickNewOwner(std::vector<TeamMember> candidates
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     const AppTheme& theme = currentTheme();
-    TextStyle title = theme.texts.titleMedium;
+    ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.transferOwnership"), title, content));
     auto chosen = std::make_shared<std::optional<TeamMember>>();

@@ -19,7 +19,7 @@ QColor withOpacity(QColor color, double opacity)
 }
 
 QLabel* centredText(
-    const QString& text, const TextStyle& style, const QColor& color, QWidget* parent)
+    const QString& text, const ThemeTextStyle& style, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(style.font());

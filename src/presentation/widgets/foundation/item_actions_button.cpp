@@ -86,7 +86,7 @@ private:
 
 // The item's leading view (when given), then its title and subtitle.
 QWidget* headerTile(const QString& title, const QString& subtitle, QWidget* leading,
-    const QMargins& margins, const TextStyle& titleStyle)
+    const QMargins& margins, const ThemeTextStyle& titleStyle)
 {
     const AppTheme& theme = currentTheme();
     auto* header = new QWidget();
@@ -159,7 +159,7 @@ void ItemActionsButton::openSheet()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    TextStyle titleStyle = currentTheme().texts.titleSmall;
+    ThemeTextStyle titleStyle = currentTheme().texts.titleSmall;
     titleStyle.weight = 600;
     column->addWidget(headerTile(m_title, m_subtitle, m_makeLeading ? m_makeLeading() : nullptr,
         QMargins(16, 8, 16, 8), titleStyle));

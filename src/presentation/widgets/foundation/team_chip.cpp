@@ -39,7 +39,7 @@ TeamChip::TeamChip(const QString& name, std::function<void()> onTap, QWidget* pa
 
 QFont TeamChip::nameFont() const
 {
-    TextStyle style = currentTheme().texts.labelLarge;
+    ThemeTextStyle style = currentTheme().texts.labelLarge;
     style.size = 14;
     style.weight = 600;
     return style.font();

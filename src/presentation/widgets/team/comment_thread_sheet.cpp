@@ -172,7 +172,7 @@ QWidget* subjectHeading(state::ProviderContainer& container, const std::optional
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const QString subject = threadSubjectLabel(container, anchorType, anchorId);
-    TextStyle first = theme.texts.titleMedium;
+    ThemeTextStyle first = theme.texts.titleMedium;
     first.weight = 600;
     QLabel* line = teamLabel(title ? *title : subject, first, heading, {}, false);
     line->setObjectName(QStringLiteral("threadSubject"));
@@ -225,7 +225,7 @@ protected:
         const AppTheme& theme = currentTheme();
         const ThreadAnchor& anchor = m_sheet->anchor();
         auto* header = new QHBoxLayout;
-        TextStyle title = theme.texts.titleLarge;
+        ThemeTextStyle title = theme.texts.titleLarge;
         title.weight = 700;
         header->addWidget(teamLabel(teamText("comments.title"), title, this, {}, false), 1);
         if (anchor.id) {
@@ -307,7 +307,7 @@ private:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         const QString creator = container().read(memberDisplayLabelProvider(thread.createdBy()));
-        TextStyle titleStyle = theme.texts.bodyLarge;
+        ThemeTextStyle titleStyle = theme.texts.bodyLarge;
         titleStyle.weight = unread ? 700 : 500;
         const QString titleText = showSubject
             ? threadSubjectLabel(container(), thread.anchorType(), anchorIdOf(thread))
@@ -514,7 +514,7 @@ private:
                     theme.texts.bodySmall, bubble, theme.scheme.onSurfaceVariant, false);
             inner->addWidget(head);
             if (deleted) {
-                TextStyle italic = theme.texts.bodyMedium;
+                ThemeTextStyle italic = theme.texts.bodyMedium;
                 QLabel* gone = teamLabel(teamText("comments.deletedMessage"), italic, bubble,
                     theme.scheme.onSurfaceVariant);
                 QFont font = gone->font();

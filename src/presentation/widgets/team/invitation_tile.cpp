@@ -54,7 +54,7 @@ InvitationTile::InvitationTile(const TeamInvitation& invitation, const DateTime&
     line->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(teamText("team.inviteDescription",
                                    { { QStringLiteral("role"), displayName(invitation.role()) } }),

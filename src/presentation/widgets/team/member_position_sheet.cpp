@@ -114,7 +114,7 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(8);
-    TextStyle title = theme.texts.titleLarge;
+    ThemeTextStyle title = theme.texts.titleLarge;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.assignPositions"), title, this));
     column->addWidget(teamLabel(teamText("team.positionsSheetHint"), theme.texts.bodySmall, this,
@@ -147,7 +147,7 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
               .arg(picked.name(QColor::HexArgb), theme.scheme.primary.name());
     for (const auto& [group, positions] : groups) {
         if (!group.isEmpty()) {
-            TextStyle heading = theme.texts.titleSmall;
+            ThemeTextStyle heading = theme.texts.titleSmall;
             heading.weight = 600;
             groupsColumn->addWidget(teamLabel(group, heading, list));
         }

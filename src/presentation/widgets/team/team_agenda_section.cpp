@@ -188,11 +188,11 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     // The column is only 44 wide: the style's own margins would clip the weekday.
     date->setContentsMargins(0, 0, 0, 0);
     date->setSpacing(0);
-    TextStyle weekday = theme.texts.labelSmall;
+    ThemeTextStyle weekday = theme.texts.labelSmall;
     weekday.weight = 700;
     QLabel* day = teamLabel(localText(when, u"E").toUpper(), weekday, card,
         lead ? accent : theme.scheme.onSurfaceVariant, false);
-    TextStyle big = theme.texts.headlineSmall;
+    ThemeTextStyle big = theme.texts.headlineSmall;
     big.weight = 700;
     QLabel* number = teamLabel(localText(when, u"d"), big, card, {}, false);
     QLabel* month = teamLabel(localText(when, u"MMM"), theme.texts.labelSmall, card,
@@ -210,7 +210,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     texts->addLayout(badgeLine(plan, card,
         lead ? teamLabel(agendaHowSoon(when, now), theme.texts.labelMedium, card, accent, false)
              : nullptr));
-    TextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
+    ThemeTextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(titleOf(plan), title, card));
     QStringList meta { localText(when, u"Hm") };
@@ -240,7 +240,7 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(12);
-    TextStyle dateStyle = theme.texts.bodyMedium;
+    ThemeTextStyle dateStyle = theme.texts.bodyMedium;
     dateStyle.weight = 600;
     const QString date = localText(*plan.scheduledAt(), u"MMMEd");
     QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
@@ -285,7 +285,7 @@ std::optional<AgendaLeadFooter> agendaLeadFooter(const TrainingPlan& plan, bool 
 QWidget* hubSectionHeading(const QString& title, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
-    TextStyle style = theme.texts.labelMedium;
+    ThemeTextStyle style = theme.texts.labelMedium;
     style.weight = 700;
     style.letterSpacing = 1.2;
     QLabel* heading

@@ -121,7 +121,7 @@ MemberRoleBadge::MemberRoleBadge(TeamRole role, QWidget* parent)
     setObjectName(QStringLiteral("memberRoleBadge"));
     setTextFormat(Qt::PlainText);
     setText(teamRoleName(role));
-    TextStyle style = theme.texts.labelSmall;
+    ThemeTextStyle style = theme.texts.labelSmall;
     style.weight = 600;
     setFont(style.font());
     setContentsMargins(8, 2, 8, 2);
@@ -158,7 +158,7 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     texts->setSpacing(4);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    TextStyle nameStyle = theme.texts.titleSmall;
+    ThemeTextStyle nameStyle = theme.texts.titleSmall;
     nameStyle.weight = 600;
     QLabel* name = teamLabel(label, nameStyle, this, {}, false);
     name->setObjectName(QStringLiteral("memberLabel"));
@@ -233,7 +233,7 @@ QWidget* teamDangerZone(const TeamMember& viewer, bool hasOtherMembers,
     auto* column = new QVBoxLayout(zone);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(8);
-    TextStyle heading = theme.texts.titleSmall;
+    ThemeTextStyle heading = theme.texts.titleSmall;
     heading.weight = 600;
     column->addWidget(teamLabel(teamText("team.dangerZone"), heading, zone, theme.scheme.error));
     auto* card = new QFrame(zone);

@@ -54,7 +54,7 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
     auto* glyph = new IconLabel(texts.locked ? team_icons::lock : archiveIcon, 22, card);
     glyph->setColor(ink);
     head->addWidget(glyph, 0, Qt::AlignTop);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 700;
     head->addWidget(teamLabel(texts.title, title, card, texts.locked ? ink : QColor()), 1);
     column->addLayout(head);

@@ -111,7 +111,7 @@ private:
                 Qt::AlignRight | Qt::AlignVCenter, *entry.detail);
             right -= width + 8;
         }
-        TextStyle style = theme.texts.bodyMedium;
+        ThemeTextStyle style = theme.texts.bodyMedium;
         style.weight = selected ? 600 : 400;
         const QFont font = style.font();
         painter.setFont(font);

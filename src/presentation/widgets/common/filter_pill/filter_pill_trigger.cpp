@@ -75,7 +75,7 @@ void PillTrigger::refresh()
 
 QFont PillTrigger::labelFont() const
 {
-    TextStyle style = currentTheme().texts.labelMedium;
+    ThemeTextStyle style = currentTheme().texts.labelMedium;
     style.weight = m_active ? 600 : 400;
     // Drawn, and so measured, at the desktop's text size.
     return TextScaler::scaled(style.font(), TextScaler::factorFor(this));

@@ -58,7 +58,7 @@ public:
         column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(2);
         const QString date = i18n::formatDateSkeleton(*plan.scheduledAt(), u"MMMEd");
-        TextStyle bold = theme.texts.labelLarge;
+        ThemeTextStyle bold = theme.texts.labelLarge;
         bold.weight = 700;
         column->addWidget(teamLabel(date, bold, this, {}, false));
         const QString type = displayName(plan.type());
@@ -108,7 +108,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
     auto* book = new IconLabel(bookGlyph, 16, this);
     book->setColor(muted);
     kickerRow->addWidget(book);
-    TextStyle kickerStyle = theme.texts.labelMedium;
+    ThemeTextStyle kickerStyle = theme.texts.labelMedium;
     kickerStyle.letterSpacing = 0.4;
     kickerRow->addWidget(teamLabel(m_values.kicker, kickerStyle, this, muted, false));
     kickerRow->addStretch(1);
@@ -125,7 +125,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
     middle->addWidget(ring, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleMedium;
+    ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 700;
     QLabel* name = teamLabel(m_values.name, title, this);
     name->setObjectName(QStringLiteral("plan-study-hero-name"));
