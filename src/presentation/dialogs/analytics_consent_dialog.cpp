@@ -21,9 +21,8 @@
 namespace velmora {
 
 namespace {
-// Material icons "bar_chart" and "bug_report".
+// Material icon "bar_chart".
 constexpr char32_t kUsageIcon = 0xE26B;
-constexpr char32_t kCrashIcon = 0xE868;
 
 QString text(const char* key)
 {
@@ -152,8 +151,8 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     contentLayout->addWidget(divider);
     m_crash = new ConsentSwitch(text("settings.privacy.consentCrashlyticsLabel"));
     m_crash->setObjectName(QStringLiteral("crash"));
-    contentLayout->addWidget(
-        switchRow(kCrashIcon, m_crash, text("settings.privacy.consentCrashlyticsDetail")));
+    contentLayout->addWidget(switchRow(
+        ShellIcons::bugReport, m_crash, text("settings.privacy.consentCrashlyticsDetail")));
     auto* scroll = new QScrollArea();
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);

@@ -39,14 +39,9 @@ namespace velmora {
 namespace {
 
 // Glyphs of the icon font.
-constexpr char32_t sportsIcon = 0xEA30;
 constexpr char32_t peopleIcon = 0xE7FB;
-constexpr char32_t editNoteIcon = 0xE745;
 constexpr char32_t animationIcon = 0xE71C;
-constexpr char32_t shareIcon = 0xE80D;
-constexpr char32_t visibilityIcon = 0xE8F4;
 constexpr char32_t playCircleOutlineIcon = 0xE039;
-constexpr char32_t schoolIcon = 0xE80C;
 
 // A press that moves less than this is a tap.
 constexpr double dragSlop = 4.0;
@@ -103,7 +98,7 @@ double radians(double degrees)
 
 char32_t roleIcon(UserRole role)
 {
-    return role == UserRole::coach ? sportsIcon : peopleIcon;
+    return role == UserRole::coach ? ShellIcons::sports : peopleIcon;
 }
 
 // The colour of a role's card: the coach's is the accent, the player's the accent turned to a
@@ -131,12 +126,13 @@ struct Feature {
 std::array<Feature, 3> featuresOf(UserRole role)
 {
     if (role == UserRole::coach) {
-        return { { { editNoteIcon, "welcome.createAndEdit" },
-            { animationIcon, "welcome.animatePlays" }, { shareIcon, "welcome.shareWithTeam" } } };
+        return { { { ShellIcons::editNote, "welcome.createAndEdit" },
+            { animationIcon, "welcome.animatePlays" },
+            { ShellIcons::share, "welcome.shareWithTeam" } } };
     }
-    return { { { visibilityIcon, "welcome.viewStrategies" },
+    return { { { ShellIcons::visibility, "welcome.viewStrategies" },
         { playCircleOutlineIcon, "welcome.watchAnimations" },
-        { schoolIcon, "welcome.learnTactics" } } };
+        { ShellIcons::school, "welcome.learnTactics" } } };
 }
 
 // The height `text` takes in `width` with the painter's font, in at most `lines` lines.

@@ -43,13 +43,7 @@ using SharingParts::text;
 
 namespace {
 
-constexpr char32_t ballIcon = 0xEA2E;
 constexpr char32_t videoLibrary = 0xE04A;
-constexpr char32_t editIcon = 0xE3C9;
-constexpr char32_t saveIcon = 0xE161;
-constexpr char32_t pasteIcon = 0xE14F;
-constexpr char32_t checkCircle = 0xE86C;
-constexpr char32_t errorIcon = 0xE000;
 
 void detach(Task<void> task)
 {
@@ -344,7 +338,8 @@ QWidget* ImportStrategyDialog::buildPaste()
         text("strategies.linkHelperText"), scheme.onSurfaceVariant, 12, 400, box));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* paste = SharingParts::outlinedButton(text("general.paste"), pasteIcon, box);
+    QPushButton* paste
+        = SharingParts::outlinedButton(text("general.paste"), ShellIcons::contentPaste, box);
     paste->setEnabled(!m_isProcessing);
     QObject::connect(paste, &QPushButton::clicked, this, [this] {
         const QString clip = QApplication::clipboard()->text();
@@ -373,7 +368,7 @@ QWidget* ImportStrategyDialog::buildPreview()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
-    auto* check = new IconLabel(checkCircle, 48, box);
+    auto* check = new IconLabel(ShellIcons::checkCircle, 48, box);
     check->setColor(scheme.tertiary);
     column->addWidget(check, 0, Qt::AlignHCenter);
     QLabel* name = SharingParts::label(m_decoded->name(), scheme.onSurface, 18, 700, box);
@@ -386,7 +381,7 @@ QWidget* ImportStrategyDialog::buildPreview()
             .arg(scheme.surfaceContainer.name()));
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(16, 8, 16, 8);
-    rows->addWidget(infoRow(ballIcon, text("sharing.objects"),
+    rows->addWidget(infoRow(ShellIcons::sportsRugby, text("sharing.objects"),
         text("strategies.objectsCount",
             { { QStringLiteral("count"), i18n::TextArg(objectCountOf(*m_decoded)) } }),
         card));
@@ -395,9 +390,9 @@ QWidget* ImportStrategyDialog::buildPreview()
             { { QStringLiteral("count"),
                 i18n::TextArg(static_cast<int64_t>(m_decoded->frames().size())) } }),
         card));
-    rows->addWidget(infoRow(editIcon, text("strategies.editPermission"),
+    rows->addWidget(infoRow(ShellIcons::edit, text("strategies.editPermission"),
         text(m_canEdit ? "strategies.canBeEdited" : "strategies.readOnlyPermission"), card));
-    rows->addWidget(infoRow(saveIcon, text("strategies.willBeSavedTo"),
+    rows->addWidget(infoRow(ShellIcons::save, text("strategies.willBeSavedTo"),
         text(m_canEdit || m_inputs.role == UserRole::coach ? "strategies.coachStrategies"
                                                            : "strategies.playerStrategies"),
         card));
@@ -432,7 +427,7 @@ QWidget* ImportStrategyDialog::buildError()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto* glyph = new IconLabel(errorIcon, 48, box);
+    auto* glyph = new IconLabel(ShellIcons::error, 48, box);
     glyph->setColor(scheme.error);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     QLabel* title

@@ -4,6 +4,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -27,10 +28,6 @@ namespace Icons = SharingParts::Icons;
 using SharingParts::text;
 
 namespace {
-
-constexpr char32_t groupAdd = 0xE7F0;
-constexpr char32_t arrowForward = 0xE5C8;
-constexpr char32_t send = 0xE163;
 
 void detach(Task<void> task)
 {
@@ -147,7 +144,7 @@ void ShareToTeamDialog::rebuild()
     column->setSpacing(12);
     const QPointer<ShareToTeamDialog> self(this);
     column->addWidget(SharingParts::dialogHeader(
-        groupAdd, text("team.shareToTeam"),
+        ShellIcons::groupAdd, text("team.shareToTeam"),
         [self] {
             if (self)
                 self->reject();
@@ -176,7 +173,8 @@ void ShareToTeamDialog::rebuild()
     auto* destination = new QHBoxLayout;
     destination->setSpacing(8);
     QLabel* arrow = new QLabel(m_body);
-    arrow->setPixmap(SharingParts::glyphIcon(arrowForward, scheme.primary, 18).pixmap(18, 18));
+    arrow->setPixmap(
+        SharingParts::glyphIcon(ShellIcons::arrowForward, scheme.primary, 18).pixmap(18, 18));
     destination->addWidget(arrow);
     m_destination = SharingParts::label(destinationName(), scheme.onSurface, 14, 600, m_body);
     destination->addWidget(m_destination, 1);
@@ -221,7 +219,7 @@ void ShareToTeamDialog::rebuild()
         actions->addWidget(spinner);
     }
     QPushButton* share = SharingParts::filledButton(
-        text(m_busy ? "team.sharing" : "team.shareToTeam"), m_busy ? 0 : send, m_body);
+        text(m_busy ? "team.sharing" : "team.shareToTeam"), m_busy ? 0 : ShellIcons::send, m_body);
     share->setEnabled(!m_busy);
     QObject::connect(share, &QPushButton::clicked, this, [self] {
         if (self)

@@ -1,4 +1,5 @@
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 
 #include "domain/document/live_document.h"
@@ -45,8 +46,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kChevronLeft = 0xE5CB;
-constexpr char32_t kChevronRight = 0xE5CC;
 constexpr int kAppBarHeight = 56;
 
 // The horizontal or vertical speed of a drag from its last two samples on the scheduler's clock.
@@ -185,8 +184,8 @@ public:
         setObjectName(QStringLiteral("properties_panel_handle"));
         setCursor(Qt::SizeHorCursor);
         setToolTip(editorText("fieldEditor.hideProperties"));
-        m_handle = new EditorPanelHandle(
-            kChevronRight, {}, editorText("fieldEditor.hideProperties"), Qt::SizeHorCursor, this);
+        m_handle = new EditorPanelHandle(ShellIcons::chevronRight, {},
+            editorText("fieldEditor.hideProperties"), Qt::SizeHorCursor, this);
         m_handle->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -300,7 +299,7 @@ EditorBody::EditorBody(
 
     m_panelColumn = new PanelColumn(state, this);
     auto* hidden = new EditorPanelHandle(
-        kChevronLeft, [this] { m_state->togglePropertiesPanel(); },
+        ShellIcons::chevronLeft, [this] { m_state->togglePropertiesPanel(); },
         editorText("fieldEditor.showProperties"), Qt::PointingHandCursor, m_panelColumn);
     hidden->setObjectName(QStringLiteral("properties_toggle"));
     m_hiddenHandle = hidden;

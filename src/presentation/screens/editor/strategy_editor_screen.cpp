@@ -57,7 +57,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kAppBarHeight = 56;
-constexpr char32_t kScience = 0xEA4B;
 constexpr char32_t kExpandMore = 0xE313;
 
 void paintSpinner(QPainter& painter, QPointF centre, const QColor& color)
@@ -199,7 +198,7 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(16, 6, 12, 6);
         row->setSpacing(10);
-        auto* flask = new IconLabel(kScience, 20, banner);
+        auto* flask = new IconLabel(ShellIcons::science, 20, banner);
         flask->setColor(editorAccent(theme));
         row->addWidget(flask);
         row->addWidget(new QLabel(editorText("defaults.sandboxBanner"), banner), 1);

@@ -36,12 +36,8 @@ namespace velmora {
 namespace {
 
 namespace Icons {
-constexpr char32_t groups = 0xF233; // groups_outlined
-constexpr char32_t straighten = 0xE41C;
-constexpr char32_t timer = 0xE425;
 constexpr char32_t kabaddi = 0xEA54;
 constexpr char32_t cake = 0xE7E9;
-constexpr char32_t playArrow = 0xE037;
 constexpr char32_t saveAlt = 0xE171;
 } // namespace Icons
 
@@ -186,7 +182,7 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     actions->setSpacing(6);
     m_open = new QPushButton(browserText("library.ui.open"), m_actions);
     m_open->setObjectName(QStringLiteral("openOnField"));
-    m_open->setIcon(glyphIcon(Icons::playArrow, currentTheme().scheme.onPrimary, 20));
+    m_open->setIcon(glyphIcon(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 20));
     m_open->setMinimumHeight(40);
     const AppTheme& theme = currentTheme();
     m_open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
@@ -368,11 +364,11 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
         m_factLabels.append(label);
         pills.push_back({ label, icon });
     };
-    fact(SheetLabels::playersLabel(facts.players), Icons::groups);
+    fact(SheetLabels::playersLabel(facts.players), ShellIcons::groups);
     if (const auto space = SheetLabels::spaceLabel(facts.space))
-        fact(*space, Icons::straighten);
+        fact(*space, ShellIcons::straighten);
     if (facts.durationMin)
-        fact(SheetLabels::durationLabel(*facts.durationMin), Icons::timer);
+        fact(SheetLabels::durationLabel(*facts.durationMin), ShellIcons::timer);
     fact(SheetLabels::contactLevelLabel(facts.contactLevel), Icons::kabaddi);
     fact(SheetLabels::audienceLabel(facts.audience, text.audienceLevel), Icons::cake);
     auto* factsRow = new ChipWrap(std::move(pills), m_bodyHost);

@@ -42,9 +42,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char32_t kPencil = 0xE3C9;
-constexpr char32_t kChevron = 0xE5CC;
-
 QString encoded(const QString& id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
@@ -451,7 +448,7 @@ void TrainingPlanListScreen::showList()
                 subtitle += QStringLiteral(" · ") + strategiesText(plan);
             texts->addWidget(label(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
             row->addLayout(texts, 1);
-            const char32_t glyph = editsDraft ? kPencil : kChevron;
+            const char32_t glyph = editsDraft ? ShellIcons::edit : ShellIcons::chevronRight;
             auto* end
                 = label(QString::fromUcs4(&glyph, 1), 20, 400, theme.scheme.onSurfaceVariant, card);
             end->setFont(iconFont(20));

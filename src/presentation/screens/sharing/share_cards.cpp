@@ -26,13 +26,9 @@ using SharingParts::text;
 
 namespace {
 
-constexpr char32_t chevronRight = 0xE5CC;
-constexpr char32_t deleteIcon = 0xE872;
 constexpr char32_t infinity = 0xEB3D;
 constexpr char32_t timerOff = 0xE426;
-constexpr char32_t touch = 0xE913;
 constexpr char32_t door = 0xEFFC;
-constexpr char32_t save = 0xE161;
 
 // A frame that runs an action when released over it; presses on its buttons stay theirs.
 class TapFrame : public QFrame {
@@ -289,7 +285,8 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
             SharingParts::label(*in.shareName, scheme.onSurfaceVariant, 13, 400, card));
     names->addWidget(SharingParts::label(look.label, look.foreground, 12, 600, card));
     header->addLayout(names, 1);
-    header->addWidget(glyph(chevronRight, scheme.onSurfaceVariant, 20, card), 0, Qt::AlignVCenter);
+    header->addWidget(
+        glyph(ShellIcons::chevronRight, scheme.onSurfaceVariant, 20, card), 0, Qt::AlignVCenter);
     column->addLayout(header);
 
     auto* stats = new QHBoxLayout;
@@ -339,7 +336,7 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
         QObject::connect(revoke, &QPushButton::clicked, card, in.onRevoke);
         actions->addWidget(revoke);
     }
-    QPushButton* remove = errorTextButton(text("general.delete"), deleteIcon, card);
+    QPushButton* remove = errorTextButton(text("general.delete"), ShellIcons::deleteIcon, card);
     QObject::connect(remove, &QPushButton::clicked, card, in.onDelete);
     actions->addWidget(remove);
     column->addLayout(actions);
@@ -459,9 +456,9 @@ QWidget* makeShareDetails(
     rows->addWidget(infoRow(Icons::schedule, text("sharing.created"), dateTimeText(share.createdAt),
         std::nullopt, std::nullopt, std::nullopt, nullptr, body));
     if (share.lastAccessedAt)
-        rows->addWidget(
-            infoRow(touch, text("sharing.lastAccessed"), dateTimeText(*share.lastAccessedAt),
-                std::nullopt, std::nullopt, std::nullopt, nullptr, body));
+        rows->addWidget(infoRow(ShellIcons::touchApp, text("sharing.lastAccessed"),
+            dateTimeText(*share.lastAccessedAt), std::nullopt, std::nullopt, std::nullopt, nullptr,
+            body));
     if (share.expiresAt) {
         const bool ended = lifecycle == ShareLifecycle::expired;
         rows->addWidget(infoRow(ended ? timerOff : Icons::timer,
@@ -486,7 +483,7 @@ QWidget* makeShareDetails(
     if (in.onShowLink)
         footerColumn->addWidget(showLinkButton(in.onShowLink, footer));
     auto* buttons = new QHBoxLayout;
-    QPushButton* remove = errorTextButton(text("general.delete"), deleteIcon, footer);
+    QPushButton* remove = errorTextButton(text("general.delete"), ShellIcons::deleteIcon, footer);
     QObject::connect(remove, &QPushButton::clicked, footer, in.onDelete);
     buttons->addWidget(remove, 1);
     if (in.onRevoke) {
@@ -527,7 +524,7 @@ char32_t AccessLogCompact::iconOf(const QString& accessType)
     if (accessType == QLatin1String("download"))
         return Icons::download;
     if (accessType == QLatin1String("import"))
-        return save;
+        return ShellIcons::save;
     return Icons::schedule;
 }
 

@@ -45,8 +45,6 @@ using SharingParts::text;
 
 namespace {
 
-constexpr char32_t errorIcon = 0xE000;
-
 void detach(Task<void> task)
 {
     task.then([](const Task<void>& done) { (void)done.error(); });
@@ -451,7 +449,7 @@ QWidget* ShareManagementScreen::buildErrorState(const QString& error)
     const ColorScheme& scheme = currentTheme().scheme;
     QWidget* box = centred(this);
     auto* column = static_cast<QVBoxLayout*>(box->layout());
-    column->addWidget(tintedCircle(errorIcon, scheme.error, box), 0, Qt::AlignHCenter);
+    column->addWidget(tintedCircle(ShellIcons::error, scheme.error, box), 0, Qt::AlignHCenter);
     QLabel* title
         = SharingParts::label(text("sharing.failedToLoadShares"), scheme.onSurface, 20, 700, box);
     title->setAlignment(Qt::AlignCenter);

@@ -28,9 +28,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t pendingActions = 0xF1BB;
-constexpr char32_t syncGlyph = 0xE627;
-constexpr char32_t cloudDone = 0xE2BF;
-constexpr char32_t errorGlyph = 0xE000;
 
 QString glyph(char32_t code)
 {
@@ -194,7 +191,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     auto* icon = mark(kind.icon, 22, kind.color, leading);
     icon->setGeometry(0, 0, 40, 40);
     if (operation.lastError) {
-        auto* failed = mark(errorGlyph, 14, theme.scheme.error, leading);
+        auto* failed = mark(ShellIcons::error, 14, theme.scheme.error, leading);
         failed->setObjectName(QStringLiteral("failedMark"));
         failed->setGeometry(26, 26, 14, 14);
     }
@@ -277,7 +274,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
                 .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
         auto* boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(10, 8, 10, 8);
-        boxRow->addWidget(mark(errorGlyph, 16, theme.scheme.error, box), 0, Qt::AlignTop);
+        boxRow->addWidget(mark(ShellIcons::error, 16, theme.scheme.error, box), 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         QFont bold = theme.texts.bodySmall.font();
         bold.setBold(true);
@@ -340,7 +337,7 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     m_sync->setAutoRaise(true);
     m_sync->setFixedSize(40, 40);
     m_sync->setFont(iconFont(22));
-    m_sync->setText(glyph(syncGlyph));
+    m_sync->setText(glyph(ShellIcons::sync));
     QObject::connect(m_sync, &QToolButton::clicked, this, [this] { m_lastSync = syncNow(); });
     m_spinner = new ProgressMark(18, m_sync);
     m_spinner->setObjectName(QStringLiteral("syncSpinner"));
@@ -365,7 +362,7 @@ void PendingChangesScreen::rebuild()
     m_sync->setToolTip(browserText(syncing ? "pendingChanges.syncingTooltip"
             : online                       ? "pendingChanges.syncNowTooltip"
                                            : "pendingChanges.offlineTooltip"));
-    m_sync->setText(syncing ? QString() : glyph(syncGlyph));
+    m_sync->setText(syncing ? QString() : glyph(ShellIcons::sync));
     m_spinner->setVisible(syncing);
     m_spinner->setRunning(syncing);
     if (!m_shown || !(*m_shown == list) || m_shownSyncing != syncing)
@@ -405,7 +402,8 @@ void PendingChangesScreen::showBody(
     } else if (list.hasError()) {
         m_body = Body::failed;
         column->addStretch(1);
-        column->addWidget(mark(errorGlyph, 48, theme.scheme.error, content), 0, Qt::AlignHCenter);
+        column->addWidget(
+            mark(ShellIcons::error, 48, theme.scheme.error, content), 0, Qt::AlignHCenter);
         centred(text(browserText("pendingChanges.failedToLoad"), theme.texts.titleMedium, content));
         auto* detail = text(errorText(list.error()), theme.texts.bodySmall, content);
         detail->setStyleSheet(colored(browserMutedColor()));
@@ -414,7 +412,8 @@ void PendingChangesScreen::showBody(
     } else if (list.value()->empty()) {
         m_body = Body::empty;
         column->addStretch(1);
-        column->addWidget(mark(cloudDone, 72, QColor(0xFF4CAF50), content), 0, Qt::AlignHCenter);
+        column->addWidget(
+            mark(ShellIcons::cloudDone, 72, QColor(0xFF4CAF50), content), 0, Qt::AlignHCenter);
         QFont bold = theme.texts.headlineSmall.font();
         bold.setBold(true);
         auto* headline = new QLabel(browserText("pendingChanges.allSynced"), content);

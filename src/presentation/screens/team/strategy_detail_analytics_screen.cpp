@@ -27,12 +27,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t visibility = 0xE8F4;
-constexpr char32_t doneAll = 0xE877;
-constexpr char32_t timer = 0xE425;
-constexpr char32_t help = 0xE887;
-constexpr char32_t checkCircle = 0xE86C;
-
 const QColor kSuccess = QColor::fromRgba(0xFF2E7D32);
 
 QWidget* statItem(char32_t icon, const QString& value, const QString& label, QWidget* parent)
@@ -188,16 +182,19 @@ void StrategyDetailAnalyticsScreen::rebuild()
     QFrame* stats = teamCard(page, QStringLiteral("strategyStats"));
     auto* statsLine = new QHBoxLayout(stats);
     statsLine->setContentsMargins(12, 14, 12, 14);
-    statsLine->addWidget(
-        statItem(visibility, QString::number(a.totalViews()), teamText("team.views"), stats), 1);
+    statsLine->addWidget(statItem(ShellIcons::visibility, QString::number(a.totalViews()),
+                             teamText("team.views"), stats),
+        1);
     statsLine->addWidget(statItem(team_icons::people, QString::number(a.uniqueViewers()),
                              teamText("team.viewers"), stats),
         1);
-    statsLine->addWidget(statItem(doneAll, QString::number(completionPercent(a)) + QLatin1Char('%'),
-                             teamText("team.complete"), stats),
-        1);
     statsLine->addWidget(
-        statItem(timer, watchTimeText(a.avgDurationSeconds()), teamText("team.avgTime"), stats), 1);
+        statItem(ShellIcons::doneAll, QString::number(completionPercent(a)) + QLatin1Char('%'),
+            teamText("team.complete"), stats),
+        1);
+    statsLine->addWidget(statItem(ShellIcons::timer, watchTimeText(a.avgDurationSeconds()),
+                             teamText("team.avgTime"), stats),
+        1);
     m_column->addWidget(stats);
 
     if (!a.clarifications().empty()) {
@@ -211,7 +208,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         header->setObjectName(QStringLiteral("clarificationHeader"));
         auto* head = new QHBoxLayout(header);
         head->setContentsMargins(0, 0, 0, 0);
-        auto* glyph = new IconLabel(help, 20, header);
+        auto* glyph = new IconLabel(ShellIcons::help, 20, header);
         glyph->setColor(theme.scheme.error);
         head->addWidget(glyph);
         ThemeTextStyle title = theme.texts.titleSmall;
@@ -232,7 +229,8 @@ void StrategyDetailAnalyticsScreen::rebuild()
             column->setContentsMargins(14, 10, 14, 10);
             column->setSpacing(6);
             auto* line = new QHBoxLayout;
-            auto* mark = new IconLabel(isOpen ? help : checkCircle, 16, frame);
+            auto* mark
+                = new IconLabel(isOpen ? ShellIcons::help : ShellIcons::checkCircle, 16, frame);
             mark->setColor(isOpen ? theme.scheme.error : kSuccess);
             line->addWidget(mark);
             ThemeTextStyle name = theme.texts.bodyMedium;

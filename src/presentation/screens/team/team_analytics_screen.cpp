@@ -36,13 +36,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t doneAll = 0xE877;
-constexpr char32_t visibility = 0xE8F4;
-constexpr char32_t visibilityOff = 0xE8F5;
-constexpr char32_t help = 0xE887;
-constexpr char32_t personOff = 0xE510;
-constexpr char32_t warning = 0xE002;
-
 QString countText(int64_t n)
 {
     // Plain decimal, no digit grouping.
@@ -99,23 +92,23 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
 {
     const AppTheme& theme = currentTheme();
     QColor colour;
-    char32_t icon = warning;
+    char32_t icon = ShellIcons::warning;
     switch (alert.type()) {
     case AnalyticsAlertType::lowViewership:
         colour = QColor::fromRgba(0xFFFF9800);
-        icon = visibilityOff;
+        icon = ShellIcons::visibilityOff;
         break;
     case AnalyticsAlertType::clarificationNeeded:
         colour = QColor::fromRgba(0xFFF44336);
-        icon = help;
+        icon = ShellIcons::help;
         break;
     case AnalyticsAlertType::inactivePlayer:
         colour = QColor::fromRgba(0xFF9E9E9E);
-        icon = personOff;
+        icon = ShellIcons::personOff;
         break;
     case AnalyticsAlertType::planIncomplete:
         colour = QColor::fromRgba(0xFFF44336);
-        icon = warning;
+        icon = ShellIcons::warning;
         break;
     }
     auto* card = new PressFrame(std::move(onPressed), parent);
@@ -205,7 +198,7 @@ private:
             delete item;
         }
         if (hasLowReach(analytics.uniqueViewers(), m_activePlayers)) {
-            auto* badge = new IconLabel(visibilityOff, 16, this);
+            auto* badge = new IconLabel(ShellIcons::visibilityOff, 16, this);
             badge->setObjectName(QStringLiteral("lowReachBadge"));
             badge->setColor(QColor::fromRgba(0xFFF57C00));
             badge->setAccessibleName(QStringLiteral("low reach"));
@@ -362,14 +355,15 @@ QWidget* TeamAnalyticsScreen::overviewSection(QWidget* parent)
             teamText("team.strategies", { { QStringLiteral("n"), stats.totalStrategies() } }),
             countText(stats.totalStrategies()), card),
         1);
-    tiles->addWidget(statTile(doneAll, teamText("team.completion"),
+    tiles->addWidget(statTile(ShellIcons::doneAll, teamText("team.completion"),
                          averageCompletionText(stats.avgCompletionRate()), card),
         1);
     tiles->addWidget(statTile(team_icons::people, teamText("team.active"),
                          countText(stats.uniqueViewers()), card),
         1);
-    tiles->addWidget(
-        statTile(visibility, teamText("team.totalViews"), countText(stats.totalViews()), card), 1);
+    tiles->addWidget(statTile(ShellIcons::visibility, teamText("team.totalViews"),
+                         countText(stats.totalViews()), card),
+        1);
     column->addLayout(tiles);
     return card;
 }

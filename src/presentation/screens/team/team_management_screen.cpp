@@ -39,8 +39,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t personRemove = 0xEF66;
-constexpr char32_t starOutline = 0xF06F;
 constexpr char32_t deleteForever = 0xE92B;
 constexpr char32_t logout = 0xE9BA;
 
@@ -377,7 +375,7 @@ Task<void> TeamManagementScreen::confirmRemove(TeamMember member)
         ConfirmRequest { .title = teamText("team.removeMemberQuestion"),
             .message = teamText("team.removeMemberWarning"),
             .confirmLabel = teamText("general.remove"),
-            .icon = personRemove,
+            .icon = ShellIcons::personRemove,
             .isDestructive = true,
             .typeToConfirm = std::nullopt },
         [actions, userId] { return actions->removeMember(userId); }, "team.failedToRemoveMember",
@@ -396,7 +394,7 @@ Task<void> TeamManagementScreen::confirmTransfer(TeamMember member)
                                         { { QStringLiteral("name"), label } }),
                        .message = teamText("team.transferOwnershipWarning"),
                        .confirmLabel = teamText("team.makeOwner"),
-                       .icon = starOutline,
+                       .icon = ShellIcons::starOutline,
                        .isDestructive = false,
                        .typeToConfirm = std::nullopt },
         [actions, userId] { return actions->transferOwnership(userId); },

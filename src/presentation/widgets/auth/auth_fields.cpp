@@ -24,11 +24,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t mailOutline = 0xE0BE;
-constexpr char32_t lockOutline = 0xE899;
-constexpr char32_t visibilityOff = 0xE8F5;
-constexpr char32_t visibility = 0xE8F4;
-constexpr char32_t errorOutline = 0xE001;
-constexpr char32_t closeGlyph = 0xE5CD;
 
 QString glyph(char32_t code)
 {
@@ -232,7 +227,7 @@ PasswordField::PasswordField(Options options, QWidget* parent)
     , m_options(std::move(options))
 {
     m_field = labelledLineEdit(
-        this, m_options.label.value_or(browserText("auth.password")), lockOutline);
+        this, m_options.label.value_or(browserText("auth.password")), ShellIcons::lockOutline);
     m_field->setObjectName(QStringLiteral("passwordField"));
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText
         | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
@@ -284,7 +279,7 @@ void PasswordField::toggleObscured()
 void PasswordField::showObscured()
 {
     m_field->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setText(glyph(m_obscured ? visibilityOff : visibility));
+    m_eye->setText(glyph(m_obscured ? ShellIcons::visibilityOff : ShellIcons::visibility));
     m_eye->setToolTip(browserText(m_obscured ? "auth.showPassword" : "auth.hidePassword"));
     m_eye->setGeometry(m_field->width() - 38, (m_field->height() - 32) / 2, 32, 32);
 }
@@ -314,7 +309,7 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 8, 4, 8);
     line->setSpacing(8);
-    auto* icon = new IconLabel(errorOutline, 20, this);
+    auto* icon = new IconLabel(ShellIcons::errorOutline, 20, this);
     icon->setColor(theme.scheme.error);
     line->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
@@ -323,7 +318,7 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
     line->addWidget(m_text, 1);
     m_close = new QToolButton(this);
     m_close->setFont(iconFont(18));
-    m_close->setText(glyph(closeGlyph));
+    m_close->setText(glyph(ShellIcons::close));
     m_close->setAutoRaise(true);
     m_close->setEnabled(false);
     QObject::connect(m_close, &QToolButton::clicked, this, [this] {

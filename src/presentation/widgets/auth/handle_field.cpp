@@ -23,7 +23,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t alternateEmail = 0xE0E6;
-constexpr char32_t checkCircle = 0xE86C;
 constexpr char32_t cancelGlyph = 0xE5C9;
 
 QColor green()
@@ -51,7 +50,7 @@ HandleField::HandleField(Options options, QWidget* parent)
                           .arg(currentTheme().scheme.onSurfaceVariant.name()));
     at->setGeometry(42, 0, 14, 44);
     m_field->setTextMargins(12, 0, 36, 0);
-    m_suffixIcon = new IconLabel(checkCircle, 20, m_field);
+    m_suffixIcon = new IconLabel(ShellIcons::checkCircle, 20, m_field);
     m_suffixRing = new ProgressMark(18, m_field);
     m_suffixIcon->hide();
     m_suffixRing->hide();
@@ -254,7 +253,7 @@ void HandleField::showStatus()
     m_suffixIcon->setVisible(
         suffix == QStringLiteral("available") || suffix == QStringLiteral("unavailable"));
     if (suffix == QStringLiteral("available")) {
-        m_suffixIcon->setCodePoint(checkCircle);
+        m_suffixIcon->setCodePoint(ShellIcons::checkCircle);
         m_suffixIcon->setColor(green());
     } else if (suffix == QStringLiteral("unavailable")) {
         m_suffixIcon->setCodePoint(cancelGlyph);

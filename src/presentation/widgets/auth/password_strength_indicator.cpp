@@ -14,10 +14,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t checkCircle = 0xE86C;
-constexpr char32_t circleOutline = 0xE836;
-constexpr char32_t lightbulb = 0xE90F;
-constexpr char32_t helpOutline = 0xE8FD;
 constexpr int minimumLength = 14;
 
 QColor green()
@@ -65,7 +61,8 @@ PasswordStrengthIndicator::PasswordStrengthIndicator(QWidget* parent)
     const auto row = [this, column](const char* key) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        Row made { new IconLabel(circleOutline, 16, this), smallLabel(browserText(key), {}, this) };
+        Row made { new IconLabel(ShellIcons::radioButtonUnchecked, 16, this),
+            smallLabel(browserText(key), {}, this) };
         line->addWidget(made.icon, 0, Qt::AlignTop);
         line->addWidget(made.text, 1);
         column->addLayout(line);
@@ -142,7 +139,7 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
     for (const QString& hint : inputs.suggestions) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        auto* bulb = new IconLabel(lightbulb, 14, m_hints);
+        auto* bulb = new IconLabel(ShellIcons::lightbulbOutline, 14, m_hints);
         bulb->setColor(
             theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary);
         line->addWidget(bulb, 0, Qt::AlignTop);
@@ -159,7 +156,7 @@ void PasswordStrengthIndicator::paintRow(Row& row, bool met, bool isWarning)
         : isWarning                               ? red()
         : theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                   : theme.scheme.onSurface;
-    row.icon->setCodePoint(met ? checkCircle : circleOutline);
+    row.icon->setCodePoint(met ? ShellIcons::checkCircle : ShellIcons::radioButtonUnchecked);
     row.icon->setColor(color);
     row.text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     row.text->setProperty("rowColor", color);
@@ -170,7 +167,7 @@ void PasswordStrengthIndicator::paintUnchecked(Row& row)
     const AppTheme& theme = currentTheme();
     const QColor color = theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                                  : theme.scheme.onSurface;
-    row.icon->setCodePoint(helpOutline);
+    row.icon->setCodePoint(ShellIcons::helpOutline);
     row.icon->setColor(color);
     row.text->setText(browserText("auth.passwordStrength.breachNotChecked"));
     row.text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));

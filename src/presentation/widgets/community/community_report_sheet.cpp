@@ -8,6 +8,7 @@
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "core/state/provider_container.h"
 
@@ -43,7 +44,6 @@ QString reportCategoryLabel(ReportCategory category)
 
 namespace {
 
-constexpr char32_t flagGlyph = 0xE153;
 constexpr int submitIconSize = 18;
 
 // Keeps the submit button's ring where the button draws its icon (centred with the label, the
@@ -223,8 +223,8 @@ void CommunityReportSheet::refresh()
     blank.fill(Qt::transparent);
     m_submitButton->setIcon(m_submitting
             ? QIcon(blank)
-            : CommunityParts::glyphIcon(
-                flagGlyph, m_submitButton->palette().color(QPalette::ButtonText), submitIconSize));
+            : CommunityParts::glyphIcon(ShellIcons::flag,
+                m_submitButton->palette().color(QPalette::ButtonText), submitIconSize));
     m_submitRing->setColor(m_submitButton->palette().color(QPalette::ButtonText));
     static_cast<IconSpotRing*>(m_submitRingSpot)->place();
     m_submitRing->setVisible(m_submitting);

@@ -18,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-// The icon font has one video camera; the placeholder shows it dimmed.
-constexpr char32_t kVideoCamera = 0xE04B;
 constexpr double kDotsDurationUs = 200'000;
 
 double lerp(double from, double to, double t)
@@ -130,8 +128,9 @@ void CommunityVideoPlayerWidget::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     const int textHeight = QFontMetrics(font).height();
     const double top = (height() - (48 + 8 + textHeight)) / 2.0;
+    // The icon font has one video camera; the placeholder shows it dimmed.
     paintIcon(painter, QRectF((width() - 48) / 2.0, top, 48, 48),
-        unavailable ? CommunityParts::Icons::error : kVideoCamera, white(0.3), 48);
+        unavailable ? CommunityParts::Icons::error : ShellIcons::videocam, white(0.3), 48);
     painter.setFont(font);
     painter.setPen(white(0.4));
     painter.drawText(
@@ -199,8 +198,8 @@ void CommunityPageDots::paintEvent(QPaintEvent*)
     const QRectF pill = dotRect(1);
     painter.setBrush(white(lerp(0.25, 0.5, m_shown)));
     painter.drawRoundedRect(pill, 10, 10);
-    paintIcon(
-        painter, pill.adjusted(6, 2, -6, -2), kVideoCamera, white(lerp(0.7, 1.0, m_shown)), 12);
+    paintIcon(painter, pill.adjusted(6, 2, -6, -2), ShellIcons::videocam,
+        white(lerp(0.7, 1.0, m_shown)), 12);
 }
 
 void CommunityPageDots::mousePressEvent(QMouseEvent* event)

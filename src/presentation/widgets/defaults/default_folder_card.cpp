@@ -23,7 +23,6 @@ namespace {
 constexpr double border = 1.5;
 constexpr double cellGap = 4;
 constexpr int footerIconSize = 20;
-constexpr char32_t forwardArrow = 0xE5CC;
 
 QFont badgeFont()
 {
@@ -168,7 +167,7 @@ void DefaultPreviewCard::paintEvent(QPaintEvent*)
     paintIcon(painter, icon, m_look.icon, m_look.tint, footerIconSize);
     if (m_look.forwardArrow) {
         paintIcon(painter, QRectF(card.right() - 30, icon.top(), footerIconSize, footerIconSize),
-            forwardArrow, browserMutedColor(), footerIconSize);
+            ShellIcons::chevronRight, browserMutedColor(), footerIconSize);
     }
 }
 

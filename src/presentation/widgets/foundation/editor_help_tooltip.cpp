@@ -12,7 +12,6 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kLightbulb = 0xE90F; // lightbulb_outline
 constexpr int kTextWidth = 200;
 constexpr int kIcon = 18;
 constexpr int kGap = 10;
@@ -105,7 +104,7 @@ void EditorHelpTooltip::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     const QRectF content = card.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY);
     paintIcon(painter, QRectF(content.left(), content.center().y() - kIcon / 2.0, kIcon, kIcon),
-        kLightbulb, accent, kIcon);
+        ShellIcons::lightbulbOutline, accent, kIcon);
     QColor ink = theme.scheme.onSurface;
     ink.setAlphaF(0.8);
     painter.setPen(ink);

@@ -21,7 +21,6 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kMoreVert = 0xE5D4;
 
 QIcon glyphIcon(char32_t codePoint, const QColor& color)
 {
@@ -266,11 +265,11 @@ void ItemActionsButton::paintEvent(QPaintEvent*)
             painter.setPen(Qt::NoPen);
             painter.setBrush(ground);
             painter.drawEllipse(QRectF(rect()));
-            paintIcon(painter, QRectF(rect()), kMoreVert,
+            paintIcon(painter, QRectF(rect()), ShellIcons::moreVert,
                 scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface, 16);
             return;
         }
-        paintIcon(painter, QRectF(rect()), kMoreVert, scheme.onSurface, 24);
+        paintIcon(painter, QRectF(rect()), ShellIcons::moreVert, scheme.onSurface, 24);
     });
 }
 

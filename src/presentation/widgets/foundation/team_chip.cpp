@@ -15,8 +15,6 @@
 namespace velmora {
 
 namespace {
-// Material icon "groups".
-constexpr char32_t kGroups = 0xF233;
 constexpr int kNameWidth = 140;
 constexpr int kInsetX = 12;
 constexpr int kInsetY = 8;
@@ -71,8 +69,8 @@ void TeamChip::paintEvent(QPaintEvent*)
     painter.setBrush(ground);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     const double top = (area.height() - kIcon) / 2;
-    paintIcon(
-        painter, QRectF(kInsetX, top, kIcon, kIcon), kGroups, theme.scheme.onSurfaceVariant, kIcon);
+    paintIcon(painter, QRectF(kInsetX, top, kIcon, kIcon), ShellIcons::groups,
+        theme.scheme.onSurfaceVariant, kIcon);
     painter.setFont(nameFont());
     painter.setPen(theme.scheme.onSurface);
     const double left = kInsetX + kIcon + kGap;

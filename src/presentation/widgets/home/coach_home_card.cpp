@@ -21,14 +21,9 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t clockGlyph = 0xE8B5;
-constexpr char32_t sendGlyph = 0xE163;
 constexpr char32_t eventGlyph = 0xE878;
-constexpr char32_t groupGlyph = 0xE7EF;
 constexpr char32_t personAddGlyph = 0xE7FE;
-constexpr char32_t playGlyph = 0xE037;
 constexpr char32_t monthGlyph = 0xEBCC;
-constexpr char32_t schoolGlyph = 0xE80C;
 
 // What the shell shows for one focus.
 struct Shell {
@@ -115,14 +110,14 @@ void CoachHomeCard::buildShell()
                 };
                 shell.inlineButton = sessionTitleInline(f.session.name);
             } else if constexpr (std::is_same_v<F, coach::FocusDraftsToPublish>) {
-                shell.eyebrowIcon = clockGlyph;
+                shell.eyebrowIcon = ShellIcons::schedule;
                 shell.eyebrow = homeText("home.coach.eyebrowReady");
                 shell.title = draftsTitle(f.count, m_draftDays);
                 shell.body = f.memberCount
                     ? homeText("home.coach.draftsBodySquad", { { "n", *f.memberCount } })
                     : homeText("home.coach.draftsBody");
                 shell.button = homeText("home.coach.reviewAndPublishCta");
-                shell.buttonIcon = sendGlyph;
+                shell.buttonIcon = ShellIcons::send;
                 shell.action = a.reviewDrafts;
             } else if constexpr (std::is_same_v<F, coach::FocusEmptySession>) {
                 shell.eyebrowIcon = eventGlyph;
@@ -136,7 +131,7 @@ void CoachHomeCard::buildShell()
                         open(session);
                 };
             } else if constexpr (std::is_same_v<F, coach::FocusTeamNoMembers>) {
-                shell.eyebrowIcon = groupGlyph;
+                shell.eyebrowIcon = ShellIcons::group;
                 shell.eyebrow = homeText("home.coach.eyebrowYourSquad");
                 shell.title = homeText("home.coach.teamNoMembersTitle");
                 shell.body = homeText("home.coach.teamNoMembersBody");
@@ -148,7 +143,7 @@ void CoachHomeCard::buildShell()
                 shell.body = homeText("home.coach.firstPlayBody");
                 if (a.startGuide) {
                     shell.button = homeText("home.coach.firstPlayGuidedCta");
-                    shell.buttonIcon = playGlyph;
+                    shell.buttonIcon = ShellIcons::playArrow;
                     shell.action = a.startGuide;
                     shell.skip = a.skipGuide;
                 } else {
@@ -239,7 +234,7 @@ void CoachHomeCard::buildShell()
     if (!shell.tally.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* icon = new IconLabel(schoolGlyph, 16, this);
+        auto* icon = new IconLabel(ShellIcons::school, 16, this);
         icon->setColor(muted);
         row->addWidget(icon, 0, Qt::AlignVCenter);
         QLabel* tally = plainLabel(this, QStringLiteral("coach-home-tally"), false);

@@ -20,10 +20,6 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t phoneGlyph = 0xE32C;
-constexpr char32_t groupGlyph = 0xE7EF;
-constexpr char32_t sendGlyph = 0xE163;
-
 QFont bold(QFont font)
 {
     font.setWeight(QFont::Bold);
@@ -42,7 +38,7 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     column->setContentsMargins(16, 14, 12, 12);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* icon = new IconLabel(phoneGlyph, 16, this);
+    auto* icon = new IconLabel(ShellIcons::smartphone, 16, this);
     icon->setColor(theme.accent());
     top->addWidget(icon);
     QLabel* eyebrow = plainLabel(this, QStringLiteral("claim-eyebrow"), false);
@@ -104,7 +100,7 @@ TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    auto* icon = new IconLabel(groupGlyph, 20, this);
+    auto* icon = new IconLabel(ShellIcons::group, 20, this);
     icon->setColor(theme.accent());
     top->addWidget(icon);
     QLabel* title = plainLabel(this, QStringLiteral("invite-title"), false);
@@ -121,7 +117,7 @@ TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk
     QPushButton* ask
         = keyedButton(this, QStringLiteral("ask-my-coach"), homeText("home.player.askMyCoach"));
     ask->setText(QStringLiteral("      ") + ask->text());
-    auto* glyph = new IconLabel(sendGlyph, 16, ask);
+    auto* glyph = new IconLabel(ShellIcons::send, 16, ask);
     glyph->setColor(theme.scheme.onSurface);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     glyph->move(14, 10);

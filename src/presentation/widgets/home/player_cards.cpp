@@ -29,14 +29,6 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t schoolGlyph = 0xE80C;
-constexpr char32_t qrGlyph = 0xF206;
-constexpr char32_t groupGlyph = 0xE7EF;
-constexpr char32_t playCircleGlyph = 0xE1C4;
-constexpr char32_t playGlyph = 0xE037;
-constexpr char32_t arrowGlyph = 0xE5C8;
-constexpr char32_t sportGlyph = 0xEA30;
-
 QFont bold(QFont font)
 {
     font.setWeight(QFont::Bold);
@@ -91,7 +83,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     const TextTheme& texts = ThemeContext::texts(theme);
     char32_t eyebrowIcon = 0;
     QString eyebrow, title, body, button;
-    char32_t buttonIcon = arrowGlyph;
+    char32_t buttonIcon = ShellIcons::arrowForward;
     std::function<void()> main;
     std::function<void()> skip;
     std::optional<StrategyMetadata> play;
@@ -102,7 +94,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
             if constexpr (std::is_same_v<F, player::FocusStudySession>) {
                 // Shown by the plan study hero above.
             } else if constexpr (std::is_same_v<F, player::FocusExercisesDue>) {
-                eyebrowIcon = sportGlyph;
+                eyebrowIcon = ShellIcons::sports;
                 eyebrow = f.plan.scheduledAt()
                     ? homeText("home.player.beforeSession",
                         { { "day",
@@ -115,7 +107,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 title = homeText("home.player.exercisesDue", { { "n", f.count } });
                 body = homeText("home.player.exercisesBody", { { "plan", f.plan.name() } });
                 button = homeText("home.player.startExercisesCta");
-                buttonIcon = playGlyph;
+                buttonIcon = ShellIcons::playArrow;
                 main = actions.exercises;
             } else if constexpr (std::is_same_v<F, player::FocusNewTeamPlays>) {
                 eyebrowIcon = ShellIcons::inbox;
@@ -125,14 +117,14 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 button = homeText("home.player.newStrategiesCta");
                 main = actions.teamPlays;
             } else if constexpr (std::is_same_v<F, player::FocusTeamPlaybook>) {
-                eyebrowIcon = groupGlyph;
+                eyebrowIcon = ShellIcons::group;
                 eyebrow = homeText("home.player.fromYourCoach");
                 title = homeText("team.teamStrategies");
                 body = homeText("team.nSharedStrategies", { { "n", f.count } });
                 button = homeText("home.player.openTeamPlaybook");
                 main = actions.teamPlays;
             } else if constexpr (std::is_same_v<F, player::FocusResumePlay>) {
-                eyebrowIcon = playCircleGlyph;
+                eyebrowIcon = ShellIcons::playCircle;
                 eyebrow = homeText("welcome.player.continueLearning");
                 play = f.strategy;
                 title = f.strategy.name();
@@ -142,15 +134,15 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                         resume(id);
                 };
             } else if constexpr (std::is_same_v<F, player::FocusCollect>) {
-                eyebrowIcon = qrGlyph;
+                eyebrowIcon = ShellIcons::qrCodeScanner;
                 eyebrow = homeText("home.player.fromYourCoach");
                 title = homeText("home.player.collectTitle");
                 body = homeText("home.player.collectBody");
                 button = homeText("home.player.scanCodeCta");
-                buttonIcon = qrGlyph;
+                buttonIcon = ShellIcons::qrCodeScanner;
                 main = actions.scanCode;
             } else if constexpr (std::is_same_v<F, player::FocusLearn>) {
-                eyebrowIcon = schoolGlyph;
+                eyebrowIcon = ShellIcons::school;
                 const bool started = f.completed > 0;
                 eyebrow = homeText(
                     started ? "home.player.pickUpWhereYouLeftOff" : "home.player.startHere");
@@ -165,7 +157,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 }
                 button = homeText(
                     started ? "home.player.continueTutorialCta" : "home.player.startTutorialCta");
-                buttonIcon = playGlyph;
+                buttonIcon = ShellIcons::playArrow;
                 main = actions.startTutorial;
                 skip = actions.skipTutorials;
             }
@@ -335,7 +327,7 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
     QPushButton* start = filledButton(this, QStringLiteral("track-start"),
         homeText(
             completed > 0 ? "home.player.continueTutorialCta" : "home.player.startTutorialCta"),
-        playGlyph);
+        ShellIcons::playArrow);
     QObject::connect(start, &QPushButton::clicked, this, [onStart] {
         if (onStart)
             onStart();
@@ -413,7 +405,7 @@ PlayerSetupRail::PlayerSetupRail(
     const QString todo
         = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
     m_todo = keyedButton(this, QStringLiteral("rail-todo"), todo);
-    m_todo->setIcon(iconOfGlyph(progress.learned ? qrGlyph : schoolGlyph,
+    m_todo->setIcon(iconOfGlyph(progress.learned ? ShellIcons::qrCodeScanner : ShellIcons::school,
         onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant, 18));
     m_todo->setIconSize(QSize(18, 18));
     m_todo->setEnabled(bool(onTodo));

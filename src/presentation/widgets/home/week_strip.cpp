@@ -34,8 +34,6 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t chevronGlyph = 0xE5CC;
-
 QDate localDate(const DateTime& at)
 {
     return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).date();
@@ -374,7 +372,7 @@ public:
         row->addWidget(add);
         m_text = new CrossFadeHost(m_panel, { .staggered = true, .followHeight = true });
         row->addWidget(m_text, 1);
-        auto* chevron = new IconLabel(chevronGlyph, 18, m_panel);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 18, m_panel);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         row->addWidget(chevron);
         // The panel takes every press: a tap anywhere on it plans the day.

@@ -35,10 +35,6 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t peopleGlyph = 0xE7EF;
-constexpr char32_t playCircleGlyph = 0xE1C4;
-constexpr char32_t fitnessGlyph = 0xEB43;
-constexpr char32_t gavelGlyph = 0xE90E;
 constexpr int kExampleWidth = 200;
 constexpr int kExampleHeight = 210;
 
@@ -188,13 +184,13 @@ char32_t kindIcon(DefaultEntryKind kind)
 {
     switch (kind) {
     case DefaultEntryKind::play:
-        return playCircleGlyph;
+        return ShellIcons::playCircle;
     case DefaultEntryKind::drill:
-        return fitnessGlyph;
+        return ShellIcons::fitnessCenter;
     case DefaultEntryKind::rule:
         break;
     }
-    return gavelGlyph;
+    return ShellIcons::gavel;
 }
 
 } // namespace
@@ -299,7 +295,7 @@ void StrategyPreviewCard::paintEvent(QPaintEvent*)
     painter.setFont(icons);
     const QRectF countRow(lower.left(), lower.bottom() - 16, lower.width(), 16);
     painter.drawText(
-        countRow, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUcs4(&peopleGlyph, 1));
+        countRow, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUcs4(&ShellIcons::group, 1));
     painter.setFont(countFont);
     painter.drawText(countRow.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
         QString::number(m_strategy.objectCount()));

@@ -60,8 +60,6 @@ namespace {
 
 constexpr char32_t kAutoStories = 0xE666;
 constexpr char32_t kPersonOutline = 0xE7FF;
-constexpr char32_t kQrCodeScanner = 0xF206;
-constexpr char32_t kLibraryAdd = 0xE02E;
 constexpr char32_t kAddCircle = 0xE147;
 // How far the round button reaches above the bar.
 constexpr int kOverhang = 16;
@@ -481,13 +479,13 @@ void AppBottomNav::showOverlay()
     m_menu->onAccent = theme.scheme.onTertiary;
     if (role() == UserRole::coach) {
         const bool community = onCommunityTab();
-        const char32_t create = onTemplatesTab() ? kLibraryAdd : kAddCircle;
+        const char32_t create = onTemplatesTab() ? ShellIcons::libraryAdd : kAddCircle;
         m_menu->buttons.push_back({ QStringLiteral("create"), create,
             community ? QPointF(-70, -70) : QPointF(-55, -85) });
         if (community)
             m_menu->buttons.push_back(
                 { QStringLiteral("quickReaction"), ShellIcons::bolt, { 0, -100 } });
-        m_menu->buttons.push_back({ QStringLiteral("import"), kQrCodeScanner,
+        m_menu->buttons.push_back({ QStringLiteral("import"), ShellIcons::qrCodeScanner,
             community ? QPointF(70, -70) : QPointF(55, -85) });
     }
     m_menu->update();
@@ -664,7 +662,7 @@ void AppBottomNav::paintEvent(QPaintEvent*)
     if (!m_expanded && !m_menu) {
         const QRect fab = centerButtonRect();
         paintRoundButton(painter, QRectF(fab).center(), kFabSize, accent,
-            role() == UserRole::coach ? ShellIcons::add : kQrCodeScanner, 34,
+            role() == UserRole::coach ? ShellIcons::add : ShellIcons::qrCodeScanner, 34,
             theme.scheme.onTertiary, 0, 1, 1);
     }
 }

@@ -28,9 +28,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kCalendarGlyph = 0xE935;
-constexpr char32_t kChevronLeft = 0xE5CB;
-constexpr char32_t kChevronRight = 0xE5CC;
 constexpr int kMaxWidth = 480;
 // A drag shorter than this is a tap.
 constexpr double kTapSlop = 10.0;
@@ -160,7 +157,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     if (m_settings.showTitle) {
-        auto* icon = new IconLabel(kCalendarGlyph, 20, body);
+        auto* icon = new IconLabel(ShellIcons::calendarToday, 20, body);
         header->addWidget(icon);
         auto* title = plain(m_settings.title, body);
         QFont font = theme.texts.titleMedium.font();
@@ -178,7 +175,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     }
     if (!m_settings.showTitle)
         header->addStretch(1);
-    auto* back = glyphButton(kChevronLeft, plannerText("general.previous"), body);
+    auto* back = glyphButton(ShellIcons::chevronLeft, plannerText("general.previous"), body);
     QObject::connect(back, &QToolButton::clicked, this, [this] { changeMonth(-1); });
     header->addWidget(back);
     m_monthLabel = plain({}, body);
@@ -186,7 +183,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     semi.setWeight(QFont::DemiBold);
     m_monthLabel->setFont(semi);
     header->addWidget(m_monthLabel);
-    auto* forward = glyphButton(kChevronRight, plannerText("general.next"), body);
+    auto* forward = glyphButton(ShellIcons::chevronRight, plannerText("general.next"), body);
     QObject::connect(forward, &QToolButton::clicked, this, [this] { changeMonth(1); });
     header->addWidget(forward);
     column->addLayout(header);
@@ -384,7 +381,7 @@ void PlanCalendar::showDetail()
             line->addWidget(new PlanChip(plannerText("training.draft"), {}, {}, row));
         else if (entry.source == PlanSource::personal)
             line->addWidget(new PlanChip(plannerText("training.private"), {}, {}, row));
-        auto* chevron = new IconLabel(kChevronRight, 18, row);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 18, row);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         line->addWidget(chevron);
         m_detailRows->addWidget(row);

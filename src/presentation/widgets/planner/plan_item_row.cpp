@@ -19,8 +19,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kRemoveCircleGlyph = 0xE15D;
-
 QString titleOf(const TeamStrategyBrief& brief)
 {
     return brief.name.value_or(plannerText("training.encryptedStrategy"));
@@ -74,7 +72,8 @@ QVBoxLayout* addPlanStepRowParts(QWidget* row, int position, PlanOutlineList* li
     auto* remove = new QToolButton(row);
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setIcon(iconOfGlyph(kRemoveCircleGlyph, theme.scheme.onSurfaceVariant, 20));
+    remove->setIcon(
+        iconOfGlyph(ShellIcons::removeCircleOutline, theme.scheme.onSurfaceVariant, 20));
     remove->setIconSize(QSize(20, 20));
     remove->setToolTip(plannerText("general.remove"));
     remove->setAccessibleName(plannerText("general.remove"));

@@ -22,8 +22,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kChevron = 0xE5CC;
-
 QLabel* textLabel(
     const QString& text, int pixels, int weight, const QColor& colour, QWidget* parent)
 {
@@ -57,7 +55,7 @@ public:
         texts->addWidget(textLabel(title, 14, 600, theme.scheme.onSurface, this));
         texts->addWidget(textLabel(subtitle, 12, 400, theme.scheme.onSurfaceVariant, this));
         row->addLayout(texts, 1);
-        auto* chevron = new IconLabel(kChevron, 20, this);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 20, this);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         row->addWidget(chevron);
         for (QWidget* child : findChildren<QWidget*>())

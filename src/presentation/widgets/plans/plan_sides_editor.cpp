@@ -28,8 +28,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kRemoveCircle = 0xE15D;
-
 PlanSide newSide(BibColour colour)
 {
     return PlanSide({ .id = randomUuidV4(), .bib = enumName(colour) });
@@ -131,7 +129,8 @@ public:
             [this](const QString& text) { changed(m_side.copyWith({ .name = trimText(text) })); });
         top->addWidget(m_name, 1);
         auto* remove = new QToolButton(this);
-        remove->setIcon(iconOfGlyph(kRemoveCircle, currentTheme().scheme.onSurfaceVariant, 20));
+        remove->setIcon(iconOfGlyph(
+            ShellIcons::removeCircleOutline, currentTheme().scheme.onSurfaceVariant, 20));
         remove->setToolTip(planText(u"training.outline.removeSide"));
         remove->setAccessibleName(planText(u"training.outline.removeSide"));
         remove->setAutoRaise(true);

@@ -19,12 +19,8 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kEye = 0xE8F4;
-constexpr char32_t kError = 0xE000;
-constexpr char32_t kTimer = 0xE425;
 constexpr char32_t kBars = 0xE202;
 constexpr char32_t kNote = 0xE06F;
-constexpr char32_t kAdd = 0xE145;
 
 QString fieldValueText(const QString& field, const QString& value)
 {
@@ -191,26 +187,27 @@ PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
     case PlanStepView::Kind::hidden:
         break;
     case PlanStepView::Kind::missing:
-        addPill(PlanStepField::view, kError, viewLabel, planText(u"training.itemViewMissingShort"),
-            Tone::error, false);
+        addPill(PlanStepField::view, ShellIcons::error, viewLabel,
+            planText(u"training.itemViewMissingShort"), Tone::error, false);
         break;
     case PlanStepView::Kind::preset:
-        addPill(PlanStepField::view, kEye, viewLabel, view.presetName, Tone::accent, false);
+        addPill(PlanStepField::view, ShellIcons::visibility, viewLabel, view.presetName,
+            Tone::accent, false);
         break;
     case PlanStepView::Kind::defaultView:
-        addPill(PlanStepField::view, kEye, viewLabel, planText(u"training.itemViewDefault"),
-            Tone::plain, false);
+        addPill(PlanStepField::view, ShellIcons::visibility, viewLabel,
+            planText(u"training.itemViewDefault"), Tone::plain, false);
         break;
     }
-    addPill(PlanStepField::duration, kTimer, planText(u"training.itemDurationLabel"),
+    addPill(PlanStepField::duration, ShellIcons::timer, planText(u"training.itemDurationLabel"),
         planMinutesText(step.minutes), Tone::plain, false);
     if (showDifficulty)
         addPill(PlanStepField::difficulty, kBars, planText(u"training.itemDifficultyLabel"),
             difficultyLabel(step.difficulty), Tone::plain, false);
     const QString notesLabel = planText(u"training.itemNotesLabel");
     if (step.notes.isEmpty())
-        addPill(PlanStepField::notes, kAdd, notesLabel, planText(u"training.itemNoteAdd"),
-            Tone::invite, false);
+        addPill(PlanStepField::notes, ShellIcons::add, notesLabel,
+            planText(u"training.itemNoteAdd"), Tone::invite, false);
     else
         addPill(PlanStepField::notes, kNote, notesLabel, step.notes, Tone::plain, true);
 }

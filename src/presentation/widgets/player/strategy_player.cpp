@@ -28,7 +28,6 @@ namespace velmora {
 namespace {
 
 constexpr double speedSteps[] = { 0.5, 1.0, 1.5, 2.0 };
-constexpr char32_t pauseGlyph = 0xE034;
 // How long one warm-up slice may sample in a frame.
 constexpr qint64 warmSliceNs = 3'000'000;
 
@@ -780,7 +779,7 @@ void StrategyPlayer::paintEvent(QPaintEvent*)
             arrow.closeSubpath();
             painter.fillPath(arrow, Qt::white);
         } else {
-            paintIcon(painter, icon, pauseGlyph, Qt::white, 48);
+            paintIcon(painter, icon, ShellIcons::pause, Qt::white, 48);
         }
     }
     if (m->config.showOverlay) {

@@ -411,8 +411,6 @@ void ViewerPreview::paintEvent(QPaintEvent*)
 
 namespace {
 
-constexpr char32_t chevronRight = 0xE5CC;
-
 QString captionOf(FrameFit fit)
 {
     switch (fit) {
@@ -495,7 +493,7 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
             clipping ? scheme.error : scheme.onSurfaceVariant, 12, clipping ? 600 : 400, this));
         words->addStretch(1);
         row->addLayout(words, 1);
-        auto* chevron = new IconLabel(chevronRight, 20, this);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 20, this);
         chevron->setColor(scheme.onSurfaceVariant);
         row->addWidget(chevron, 0, Qt::AlignVCenter);
         column->addLayout(row);
@@ -511,7 +509,7 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
     row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, m_inputs.still, this));
     row->addWidget(
         SharingParts::label(text("sharing.viewerPreviewLabel"), scheme.primary, 13, 600, this));
-    auto* chevron = new IconLabel(chevronRight, 16, this);
+    auto* chevron = new IconLabel(ShellIcons::chevronRight, 16, this);
     chevron->setColor(scheme.primary);
     row->addWidget(chevron);
     row->addStretch(1);

@@ -15,8 +15,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t cloudOff = 0xE2C1;
-constexpr char32_t lock = 0xE897;
 constexpr int kIcon = 20;
 constexpr int kPadding = 12;
 constexpr int kGap = 12;
@@ -128,10 +126,10 @@ void SyncLockedBanner::paintEvent(QPaintEvent*)
     const QRect inner = banner.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     painter.setFont(iconFont(kIcon));
     painter.setPen(iconColor());
-    painter.drawText(
-        QRect(inner.left(), inner.top(), kIcon, inner.height()), Qt::AlignCenter, glyph(cloudOff));
+    painter.drawText(QRect(inner.left(), inner.top(), kIcon, inner.height()), Qt::AlignCenter,
+        glyph(ShellIcons::cloudOff));
     painter.drawText(QRect(inner.right() - kIcon, inner.top(), kIcon, inner.height()),
-        Qt::AlignCenter, glyph(lock));
+        Qt::AlignCenter, glyph(ShellIcons::lock));
     const QRect textRect = inner.adjusted(kIcon + kGap, 0, -(kIcon + kGap), 0);
     const AppTheme& theme = currentTheme();
     painter.setFont(theme.texts.bodyMedium.font());

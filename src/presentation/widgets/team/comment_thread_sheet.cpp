@@ -35,12 +35,8 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxBody = 2000;
-constexpr char32_t backIcon = 0xE5C4;
 constexpr char32_t addCommentIcon = 0xE266;
 constexpr char32_t forumOutline = 0xE0BF;
-constexpr char32_t checkCircleOutline = 0xE92D;
-constexpr char32_t sendIcon = 0xE163;
-constexpr char32_t lockOpenIcon = 0xE898;
 
 QString anchorIdOf(const CommentThread& thread)
 {
@@ -156,7 +152,7 @@ QWidget* lockedNotice(std::function<void()> unlock, QWidget* parent)
     button->setIcon({});
     QObject::connect(button, &QPushButton::clicked, notice, std::move(unlock));
     column->addWidget(button, 0, Qt::AlignHCenter);
-    (void)lockOpenIcon;
+    (void)ShellIcons::lockOpen;
     column->addStretch(1);
     return notice;
 }
@@ -301,7 +297,8 @@ private:
         auto* line = new QHBoxLayout(tile);
         line->setContentsMargins(8, 10, 8, 10);
         line->setSpacing(14);
-        auto* icon = new IconLabel(resolved ? checkCircleOutline : forumOutline, 22, tile);
+        auto* icon
+            = new IconLabel(resolved ? ShellIcons::checkCircleOutline : forumOutline, 22, tile);
         icon->setColor(resolved ? theme.scheme.onSurfaceVariant : theme.scheme.primary);
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -382,7 +379,7 @@ public:
             1, [this] { runTeamAction(sendReply()); }, m_composerRow);
         m_reply->setObjectName(QStringLiteral("replyField"));
         row->addWidget(m_reply, 1);
-        m_send = iconButton(sendIcon, teamText("study.send"), m_composerRow);
+        m_send = iconButton(ShellIcons::send, teamText("study.send"), m_composerRow);
         m_send->setObjectName(QStringLiteral("sendReplyButton"));
         QObject::connect(
             m_send, &QPushButton::clicked, this, [this] { runTeamAction(sendReply()); });
@@ -416,7 +413,7 @@ protected:
         const bool locked = !keysOpen(container());
 
         clearLayout(m_header);
-        QPushButton* back = iconButton(backIcon, teamText("general.back"), this);
+        QPushButton* back = iconButton(ShellIcons::arrowBack, teamText("general.back"), this);
         CommentThreadSheet* sheet = m_sheet;
         QObject::connect(back, &QPushButton::clicked, this, [sheet] { sheet->popPage(); });
         m_header->addWidget(back, 0, Qt::AlignTop);
@@ -624,7 +621,7 @@ public:
         outer->setContentsMargins(8, 4, 16, 12);
         outer->setSpacing(12);
         auto* header = new QHBoxLayout;
-        QPushButton* back = iconButton(backIcon, teamText("general.back"), this);
+        QPushButton* back = iconButton(ShellIcons::arrowBack, teamText("general.back"), this);
         CommentThreadSheet* held = m_sheet;
         QObject::connect(back, &QPushButton::clicked, this, [held] { held->popPage(); });
         header->addWidget(back, 0, Qt::AlignTop);

@@ -25,8 +25,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t editNote = 0xE745;
-
 // The device's local time of `at` in the screen's language, by a locale skeleton.
 QString localText(const DateTime& at, QStringView skeleton)
 {
@@ -340,7 +338,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
             = named(new PressFrame(actions.openDrafts, soon.section), QStringLiteral("draftsRow"));
         auto* line = new QHBoxLayout(drafts);
         line->setContentsMargins(14, 10, 14, 10);
-        auto* glyph = new IconLabel(editNote, 20, drafts);
+        auto* glyph = new IconLabel(ShellIcons::editNote, 20, drafts);
         line->addWidget(glyph);
         const QString text
             = teamText("team.draftsToPublish", { { QStringLiteral("n"), agenda->draftCount } });

@@ -15,18 +15,14 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t star = 0xE838;
-constexpr char32_t starOutline = 0xF06F;
 constexpr char32_t arrowUp = 0xE5D8;
 constexpr char32_t arrowDown = 0xE5DB;
-constexpr char32_t sports = 0xEA30;
-constexpr char32_t personRemove = 0xEF66;
 
 char32_t avatarGlyph(TeamRole role)
 {
     switch (role) {
     case TeamRole::owner:
-        return star;
+        return ShellIcons::star;
     case TeamRole::coach:
         return team_icons::admin;
     case TeamRole::player:
@@ -71,9 +67,9 @@ ItemAction actionOf(const QString& id)
     static const Row rows[] = {
         { "promote", arrowUp, "team.promoteToCoach", false },
         { "demote", arrowDown, "team.changeToPlayer", false },
-        { "assign_positions", sports, "team.assignPositions", false },
-        { "make_owner", starOutline, "team.makeOwner", false },
-        { "remove", personRemove, "team.remove", true },
+        { "assign_positions", ShellIcons::sports, "team.assignPositions", false },
+        { "make_owner", ShellIcons::starOutline, "team.makeOwner", false },
+        { "remove", ShellIcons::personRemove, "team.remove", true },
     };
     for (const Row& row : rows) {
         if (id == QLatin1String(row.id))

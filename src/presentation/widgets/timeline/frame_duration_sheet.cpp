@@ -21,8 +21,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kSpeedIcon = 0xE9E4;
-
 QString text(const QString& key)
 {
     return i18n::LocaleSettings::instance().translations()[key].toText();
@@ -116,7 +114,7 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
         auto* button = new QPushButton(text(QStringLiteral("timeline.tempo.useOwnTempo")), this);
         button->setObjectName(QStringLiteral("tempo_sync_off"));
         button->setFont(theme.texts.labelLarge.font());
-        auto* icon = new IconLabel(kSpeedIcon, 18, button);
+        auto* icon = new IconLabel(ShellIcons::speed, 18, button);
         icon->setColor(theme.scheme.onPrimary);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         icon->move(12, 0);

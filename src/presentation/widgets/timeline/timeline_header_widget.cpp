@@ -43,14 +43,7 @@ namespace velmora {
 namespace {
 
 namespace Icons {
-constexpr char32_t play = 0xE037;
-constexpr char32_t pause = 0xE034;
 constexpr char32_t skipNext = 0xE044;
-constexpr char32_t timer = 0xE425;
-constexpr char32_t copy = 0xE14D;
-constexpr char32_t bin = 0xE872;
-constexpr char32_t accountTree = 0xE97A;
-constexpr char32_t viewInAr = 0xE9FE;
 constexpr char32_t fullscreen = 0xE5D0;
 constexpr char32_t fullscreenExit = 0xE5D1;
 } // namespace Icons
@@ -255,7 +248,8 @@ void TimelineHeaderWidget::buildExpandedRow()
     QHBoxLayout* row = m_buttons->layout();
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
-    m_expanded.play = iconButton(Icons::play, 22, QStringLiteral("play_button"), m_expandedRow);
+    m_expanded.play
+        = iconButton(ShellIcons::playArrow, 22, QStringLiteral("play_button"), m_expandedRow);
     connect(m_expanded.play, &QToolButton::clicked, this, [this] { togglePlayback(); });
     row->addWidget(m_expanded.play);
     m_expanded.playOne
@@ -266,12 +260,14 @@ void TimelineHeaderWidget::buildExpandedRow()
     row->addWidget(makeChips(false, m_expandedRow).first);
     row->addWidget(verticalDivider(m_expandedRow));
     if (!m_commands.isReadOnly) {
-        m_duplicate = iconButton(Icons::copy, 20, QStringLiteral("duplicate_frame"), m_expandedRow);
+        m_duplicate = iconButton(
+            ShellIcons::contentCopy, 20, QStringLiteral("duplicate_frame"), m_expandedRow);
         connect(m_duplicate, &QToolButton::clicked, this, [this] {
             if (m_commands.onDuplicateFrame)
                 m_commands.onDuplicateFrame();
         });
-        m_delete = iconButton(Icons::bin, 20, QStringLiteral("delete_frame"), m_expandedRow);
+        m_delete
+            = iconButton(ShellIcons::deleteIcon, 20, QStringLiteral("delete_frame"), m_expandedRow);
         connect(m_delete, &QToolButton::clicked, this, [this] {
             if (m_commands.onDeleteFrame)
                 m_commands.onDeleteFrame();
@@ -283,7 +279,7 @@ void TimelineHeaderWidget::buildExpandedRow()
     row->addWidget(m_expandedRow->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
     row->addStretch(1);
     m_expanded.perspective
-        = iconButton(Icons::viewInAr, 22, QStringLiteral("perspective_button"), m_expandedRow);
+        = iconButton(ShellIcons::viewInAr, 22, QStringLiteral("perspective_button"), m_expandedRow);
     m_expanded.fullscreen
         = iconButton(Icons::fullscreen, 22, QStringLiteral("fullscreen_button"), m_expandedRow);
     row->addWidget(m_expanded.perspective);
@@ -321,15 +317,15 @@ void TimelineHeaderWidget::buildCollapsedRow()
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(2);
     m_collapsed.play
-        = iconButton(Icons::play, 14, QStringLiteral("collapsed_play"), m_collapsedRow);
+        = iconButton(ShellIcons::playArrow, 14, QStringLiteral("collapsed_play"), m_collapsedRow);
     connect(m_collapsed.play, &QToolButton::clicked, this, [this] { togglePlayback(); });
     m_collapsed.playOne
         = iconButton(Icons::skipNext, 14, QStringLiteral("play_one_frame"), m_collapsedRow);
     m_collapsed.playOne->setToolTip(text("timeline.playOneFrame"));
     connect(m_collapsed.playOne, &QToolButton::clicked, this, [this] { playNextFrame(); });
     const auto [length, branch] = makeChips(true, m_collapsedRow);
-    m_collapsed.perspective
-        = iconButton(Icons::viewInAr, 14, QStringLiteral("perspective_button"), m_collapsedRow);
+    m_collapsed.perspective = iconButton(
+        ShellIcons::viewInAr, 14, QStringLiteral("perspective_button"), m_collapsedRow);
     m_collapsed.fullscreen
         = iconButton(Icons::fullscreen, 14, QStringLiteral("fullscreen_button"), m_collapsedRow);
     row->addWidget(m_collapsed.play);
@@ -392,10 +388,10 @@ void TimelineHeaderWidget::rebuild()
     const QColor chipColor = showBranches ? theme.scheme.primary : accent;
 
     for (Controls* controls : { &m_expanded, &m_collapsed }) {
-        setIcon(controls->play, playing ? Icons::pause : Icons::play, iconColor);
+        setIcon(controls->play, playing ? ShellIcons::pause : ShellIcons::playArrow, iconColor);
         controls->play->setToolTip(text(playing ? "timeline.pause" : "timeline.play"));
         setOneFrameIcon(controls->playOne, controls == &m_expanded ? 20 : 16, iconColor);
-        setIcon(controls->perspective, Icons::viewInAr, perspectiveColor);
+        setIcon(controls->perspective, ShellIcons::viewInAr, perspectiveColor);
         controls->perspective->setToolTip(perspectiveTip);
         setIcon(controls->fullscreen,
             m_commands.isFullscreen ? Icons::fullscreenExit : Icons::fullscreen, iconColor);
@@ -408,16 +404,16 @@ void TimelineHeaderWidget::rebuild()
         IconTextChip* length
             = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("play_length")));
         length->setText(lengthText);
-        length->setLook(Icons::timer, theme.scheme.onSurfaceVariant, false);
+        length->setLook(ShellIcons::timer, theme.scheme.onSurfaceVariant, false);
         IconTextChip* branch
             = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
         branch->setText(label);
-        branch->setLook(Icons::accountTree, chipColor, showBranches);
+        branch->setLook(ShellIcons::accountTree, chipColor, showBranches);
         branch->setToolTip(text(showBranches ? "timeline.hideBranches" : "timeline.showBranches"));
     }
     if (m_duplicate) {
-        setIcon(m_duplicate, Icons::copy, presetActive ? unavailable : iconColor);
-        setIcon(m_delete, Icons::bin, presetActive ? unavailable : iconColor);
+        setIcon(m_duplicate, ShellIcons::contentCopy, presetActive ? unavailable : iconColor);
+        setIcon(m_delete, ShellIcons::deleteIcon, presetActive ? unavailable : iconColor);
         m_duplicate->setEnabled(!presetActive);
         m_delete->setEnabled(!presetActive);
         m_duplicate->setToolTip(

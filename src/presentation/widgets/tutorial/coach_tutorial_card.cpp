@@ -16,12 +16,6 @@ namespace velmora {
 
 using namespace card_style;
 
-namespace {
-
-constexpr char32_t closeGlyph = 0xE5CD;
-
-} // namespace
-
 CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed, int total,
     std::function<void()> onOpen, std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent)
@@ -61,7 +55,7 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
                                         "border-radius: 16px; }"
                                         "QPushButton:hover { background: %1; }")
                              .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
-    auto* closeIcon = new IconLabel(closeGlyph, 18, close);
+    auto* closeIcon = new IconLabel(ShellIcons::close, 18, close);
     closeIcon->setColor(faded(onSurface, 0.7));
     closeIcon->move(7, 7);
     top->addWidget(close, 0, Qt::AlignTop);

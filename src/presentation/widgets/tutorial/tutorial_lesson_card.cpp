@@ -22,11 +22,6 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t checkCircle = 0xE86C;
-constexpr char32_t check = 0xE5CA;
-constexpr char32_t chevronRight = 0xE5CC;
-constexpr char32_t expandMore = 0xE5CF;
-
 // A glyph turned by a share of a full turn about its centre.
 class TurningGlyph : public QWidget {
 public:
@@ -118,7 +113,7 @@ TutorialLessonCard::TutorialLessonCard(
     const QColor tileColor = completed ? success : tertiary;
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
                             .arg(faded(tileColor, completed ? 0.12 : 0.10).name(QColor::HexArgb)));
-    auto* tileIcon = new IconLabel(completed ? checkCircle : info.icon, 26, tile);
+    auto* tileIcon = new IconLabel(completed ? ShellIcons::checkCircle : info.icon, 26, tile);
     tileIcon->setColor(tileColor);
     tileIcon->move(11, 11);
     row->addWidget(tile, 0, Qt::AlignTop);
@@ -152,7 +147,7 @@ TutorialLessonCard::TutorialLessonCard(
         row->addWidget(pill(this, QStringLiteral("lesson_duration"), info.duration,
                            faded(onSurface, 0.6), theme.scheme.surfaceContainerHighest),
             0, Qt::AlignVCenter);
-    auto* chevron = new IconLabel(chevronRight, 22, this);
+    auto* chevron = new IconLabel(ShellIcons::chevronRight, 22, this);
     chevron->setColor(faded(onSurface, 0.5));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     outer->addLayout(row);
@@ -169,7 +164,7 @@ TutorialLessonCard::TutorialLessonCard(
     m_toggle->setStyleSheet(textButtonSheet(tertiary));
     m_toggle->setAccessibleDescription(QStringLiteral("collapsed"));
     m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* turning = new TurningGlyph(expandMore, 18, tertiary, m_toggle);
+    auto* turning = new TurningGlyph(ShellIcons::expandMore, 18, tertiary, m_toggle);
     learns->addWidget(m_toggle, 0, Qt::AlignLeft);
 
     m_outcomes = new QWidget(this);
@@ -181,7 +176,7 @@ TutorialLessonCard::TutorialLessonCard(
     for (const QString& learn : info.learns) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
-        auto* tick = new IconLabel(check, 14, m_outcomes);
+        auto* tick = new IconLabel(ShellIcons::check, 14, m_outcomes);
         tick->setColor(tertiary);
         line->addWidget(tick, 0, Qt::AlignTop);
         QLabel* label = plainLabel(m_outcomes, QStringLiteral("lesson_outcome"));

@@ -37,11 +37,6 @@ using Kind = AppUpdateStatus::Kind;
 namespace {
 
 constexpr char32_t updateIcon = 0xF086; // system_update_alt_outlined
-constexpr char32_t sparkleIcon = 0xE65F; // auto_awesome_outlined
-constexpr char32_t closeGlyph = 0xE5CD;
-constexpr char32_t refreshIcon = 0xE5D5;
-constexpr char32_t openInNewIcon = 0xE89E;
-constexpr char32_t scienceIcon = 0xEA4B;
 
 template<typename T> void ignore(Task<T> task)
 {
@@ -205,7 +200,7 @@ void UpdateNoticeBanner::rebuild()
     line->setContentsMargins(14, 10, 8, 10);
     line->setSpacing(12);
     outer->addLayout(line);
-    auto* icon = new IconLabel(ready ? updateIcon : sparkleIcon, 22, body);
+    auto* icon = new IconLabel(ready ? updateIcon : ShellIcons::autoAwesome, 22, body);
     const QColor info = theme.semantic ? theme.semantic->info : theme.scheme.primary;
     icon->setColor(Tones::onContainer(info, theme.scheme.surfaceContainerHighest, 3.0));
     line->addWidget(icon, 0, Qt::AlignVCenter);
@@ -239,8 +234,8 @@ void UpdateNoticeBanner::rebuild()
             [c] { ignore(controllerOf(*c).restartToUpdate()); });
         line->addWidget(restart, 0, Qt::AlignVCenter);
     }
-    auto* close = iconButton(
-        body, QStringLiteral("update-notice-dismiss"), closeGlyph, editorText("general.dismiss"));
+    auto* close = iconButton(body, QStringLiteral("update-notice-dismiss"), ShellIcons::close,
+        editorText("general.dismiss"));
     close->setEnabled(!applying);
     QObject::connect(close, &QPushButton::clicked, body, [c, ready] {
         if (ready)
@@ -367,7 +362,7 @@ void UpdateSettingsTile::rebuild()
     content.icon = updateIcon;
     content.title = editorText("appUpdate.checkTitle");
     const auto refresh = [] {
-        auto* glyph = new IconLabel(refreshIcon, 22);
+        auto* glyph = new IconLabel(ShellIcons::refresh, 22);
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
         return glyph;
     };
@@ -375,7 +370,7 @@ void UpdateSettingsTile::rebuild()
     switch (status.kind) {
     case Kind::unsupported: {
         content.subtitle = editorText("appUpdate.unwritable");
-        auto* glyph = new IconLabel(openInNewIcon, 22);
+        auto* glyph = new IconLabel(ShellIcons::openInNew, 22);
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
         content.trailing = glyph;
         content.onTap = [c] { openUpdateDownloadPage(*c); };
@@ -468,7 +463,7 @@ void BetaChannelTile::rebuild()
     setVisible(true);
     state::ProviderContainer* c = &container();
     SettingsRow::Content content;
-    content.icon = scienceIcon;
+    content.icon = ShellIcons::science;
     content.title = editorText("appUpdate.betaTitle");
     content.subtitle = editorText("appUpdate.betaDescription");
     content.trailing = settingsSwitch(s.record.betaChannel, editorText("appUpdate.betaTitle"),

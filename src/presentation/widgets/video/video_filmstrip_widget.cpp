@@ -27,9 +27,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t chevronLeft = 0xE5CB;
-constexpr char32_t chevronRight = 0xE5CC;
-
 QColor accentColour()
 {
     return editorAccent(currentTheme());
@@ -73,7 +70,8 @@ protected:
             painter.setBrush(accent);
             painter.drawRoundedRect(grip, 4, 4);
             paintIcon(painter, QRectF(x - 6, height() / 2.0 - 6, 12, 12),
-                side == VideoFilmstripWidget::Side::start ? chevronLeft : chevronRight,
+                side == VideoFilmstripWidget::Side::start ? ShellIcons::chevronLeft
+                                                          : ShellIcons::chevronRight,
                 theme.scheme.onPrimary, 12);
         }
     }

@@ -20,11 +20,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t linkGlyph = 0xE157;
-constexpr char32_t playGlyph = 0xE037;
-constexpr char32_t arrowGlyph = 0xE5C8;
-constexpr char32_t speedGlyph = 0xE9E4;
-
 QLabel* plain(const QString& text, int pixelSize, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -164,7 +159,7 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         rows->setSpacing(2);
         auto* header = new QHBoxLayout;
         header->setSpacing(6);
-        header->addWidget(glyph(linkGlyph, 14, withAlpha(text, 0.6), m_anchors));
+        header->addWidget(glyph(ShellIcons::link, 14, withAlpha(text, 0.6), m_anchors));
         QLabel* title = plain(editorText("fieldEditor.videoReference.linkedFrames"), 11,
             withAlpha(text, 0.6), m_anchors);
         QFont titleFont = title->font();
@@ -176,14 +171,14 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         for (const VideoTimestamp& anchor : reference.timestamps()) {
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
-            row->addWidget(glyph(playGlyph, 12, accent, m_anchors));
+            row->addWidget(glyph(ShellIcons::playArrow, 12, accent, m_anchors));
             const QString time = formatVideoTime(anchor.videoPositionMs());
             QLabel* timeLabel = plain(time, 11, accent, m_anchors);
             QFont timeFont = timeLabel->font();
             timeFont.setWeight(QFont::DemiBold);
             timeLabel->setFont(timeFont);
             row->addWidget(timeLabel);
-            row->addWidget(glyph(arrowGlyph, 10, withAlpha(text, 0.4), m_anchors));
+            row->addWidget(glyph(ShellIcons::arrowForward, 10, withAlpha(text, 0.4), m_anchors));
             const QString frame = QStringLiteral("F") + QString::number(anchor.frameIndex());
             row->addWidget(plain(frame, 11, text, m_anchors));
             QString line = time + u' ' + frame;
@@ -213,7 +208,7 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         auto* row = new QHBoxLayout(m_paceNote);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(glyph(speedGlyph, 14, accent, m_paceNote));
+        row->addWidget(glyph(ShellIcons::speed, 14, accent, m_paceNote));
         row->addWidget(
             plain(editorText("fieldEditor.videoReference.paceReadOnly"), 11, accent, m_paceNote),
             1);

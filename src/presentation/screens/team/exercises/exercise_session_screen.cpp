@@ -28,13 +28,6 @@ namespace velmora {
 
 using namespace exercises;
 
-namespace {
-
-// The rounded sports mark of a plan with nothing to ask.
-constexpr char32_t kSportsGlyph = 0xEA30;
-
-} // namespace
-
 ExerciseSessionSource ExerciseSessionScreen::sourceFrom(const std::optional<QString>& text)
 {
     if (text == QStringLiteral("studyCheck"))
@@ -133,7 +126,7 @@ void ExerciseSessionScreen::rebuild()
         auto* empty = new QWidget(this);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
-        auto* icon = new IconLabel(kSportsGlyph, 48, empty);
+        auto* icon = new IconLabel(ShellIcons::sports, 48, empty);
         icon->setColor(QColor(255, 255, 255, 153));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(12);

@@ -19,9 +19,6 @@
 namespace velmora {
 
 namespace {
-// Material icons "check_circle" and "radio_button_unchecked".
-constexpr char32_t kChecked = 0xE86C;
-constexpr char32_t kUnchecked = 0xE836;
 constexpr int kRadius = 16;
 
 QColor mutedColor(const ColorScheme& scheme)
@@ -91,11 +88,12 @@ private:
         painter.save();
         if (checked < 1) {
             painter.setOpacity(1 - checked);
-            paintIcon(painter, mark, kUnchecked, outlineVariant(theme.scheme), 22);
+            paintIcon(
+                painter, mark, ShellIcons::radioButtonUnchecked, outlineVariant(theme.scheme), 22);
         }
         if (checked > 0) {
             painter.setOpacity(checked);
-            paintIcon(painter, mark, kChecked, theme.scheme.onSurface, 22);
+            paintIcon(painter, mark, ShellIcons::checkCircle, theme.scheme.onSurface, 22);
         }
         painter.restore();
         x += 22 + 12;

@@ -14,8 +14,6 @@
 namespace velmora {
 
 namespace {
-// Material icon "arrow_drop_down".
-constexpr char32_t kArrow = 0xE5C5;
 constexpr int kLeft = 10;
 constexpr int kRight = 4;
 constexpr int kVertical = 6;
@@ -139,7 +137,8 @@ void PillTrigger::paintEvent(QPaintEvent*)
     paintIcon(painter,
         QRectF(area.width() - kRight - kArrowSize, (area.height() - kArrowSize) / 2, kArrowSize,
             kArrowSize),
-        kArrow, m_active ? theme.scheme.onSurface : mutedColor(theme.scheme), kArrowSize);
+        ShellIcons::arrowDropDown, m_active ? theme.scheme.onSurface : mutedColor(theme.scheme),
+        kArrowSize);
 }
 
 void PillTrigger::mousePressEvent(QMouseEvent* event)

@@ -20,8 +20,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t historyGlyph = 0xE889;
-constexpr char32_t undoGlyph = 0xE166;
-constexpr char32_t redoGlyph = 0xE15A;
 
 struct KindLook {
     const char* nameKey; // null: the fixed text
@@ -233,8 +231,8 @@ void HistoryPanel::rebuild()
         row->addWidget(label(QString::number(count), 12, 600, onSurface));
         header->addWidget(pill);
     };
-    chip(undoGlyph, undo.size());
-    chip(redoGlyph, redo.size());
+    chip(ShellIcons::undo, undo.size());
+    chip(ShellIcons::redo, redo.size());
     m_list->addLayout(header);
     m_lines << QStringLiteral("header %1 %2").arg(undo.size()).arg(redo.size());
     auto* divider = new QFrame(m_content);
@@ -265,7 +263,7 @@ void HistoryPanel::rebuild()
         const QString age = formatAge(action.timestamp(), now);
         texts->addWidget(label(age, 11, 400, dimmed));
         row->addLayout(texts, 1);
-        auto* arrow = new IconLabel(isRedo ? redoGlyph : undoGlyph, 18, card);
+        auto* arrow = new IconLabel(isRedo ? ShellIcons::redo : ShellIcons::undo, 18, card);
         arrow->setColor(dimmed);
         row->addWidget(arrow);
         m_list->addWidget(card);

@@ -42,26 +42,15 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t visibilityGlyph = 0xE8F4;
-constexpr char32_t visibilityOffGlyph = 0xE8F5;
 constexpr char32_t personGlyph = 0xE7FD;
-constexpr char32_t brushGlyph = 0xE3AE;
 constexpr char32_t cropSquareGlyph = 0xE3C1;
 constexpr char32_t pentagonGlyph = 0xEB50;
 constexpr char32_t horizontalRuleGlyph = 0xF108;
-constexpr char32_t straightenGlyph = 0xE41C;
 constexpr char32_t placeGlyph = 0xE55F;
 constexpr char32_t textFieldsGlyph = 0xE262;
 constexpr char32_t trafficGlyph = 0xE565;
 constexpr char32_t changeHistoryGlyph = 0xE86B;
-constexpr char32_t bookmarkGlyph = 0xE866;
-constexpr char32_t bookmarkBorderGlyph = 0xE867;
-constexpr char32_t deleteOutlineGlyph = 0xE92E;
-constexpr char32_t addCircleGlyph = 0xE148;
 constexpr char32_t layersClearGlyph = 0xE53C;
-constexpr char32_t expandMoreGlyph = 0xE5CF;
-constexpr char32_t chevronRightGlyph = 0xE5CC;
-constexpr char32_t rugbyBallGlyph = 0xEA2E;
 constexpr int maxShownPresets = 5;
 
 QString text(const char* key, const QString& arg = {})
@@ -284,7 +273,7 @@ protected:
             paintIcon(painter, box, horizontalRuleGlyph, color, 18);
             break;
         case StrategyObjectType::measure:
-            paintIcon(painter, box, straightenGlyph, color, 18);
+            paintIcon(painter, box, ShellIcons::straighten, color, 18);
             break;
         }
     }
@@ -306,7 +295,7 @@ IconGlyph ballIconOf(const Json* document)
         if (const auto activity = ActivityRegistry::instance().tryGet(activityId))
             return activity->icon();
     }
-    return IconGlyph { QStringLiteral("sports_rugby"), rugbyBallGlyph };
+    return IconGlyph { QStringLiteral("sports_rugby"), ShellIcons::sportsRugby };
 }
 
 // The document's presets, newest first; entries that cannot be read are left out.
@@ -769,9 +758,9 @@ void LayersPanel::rebuild()
         buttons->addWidget(button, 1);
     };
     visibilityButton(
-        visibilityGlyph, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
+        ShellIcons::visibility, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
     visibilityButton(
-        visibilityOffGlyph, "fieldEditor.layers.hideAll", &GlobalVisibilityManager::hideAll);
+        ShellIcons::visibilityOff, "fieldEditor.layers.hideAll", &GlobalVisibilityManager::hideAll);
     m_list->addLayout(buttons);
     note(QStringLiteral("buttons"));
     const auto divider = [&] {
@@ -816,11 +805,11 @@ void LayersPanel::rebuild()
     } order[] = {
         { { T::player }, T::player, personGlyph },
         { { T::ball }, T::ball, ball.codePoint },
-        { { T::drawing }, T::drawing, brushGlyph },
+        { { T::drawing }, T::drawing, ShellIcons::brush },
         { { T::areaHighlight }, T::areaHighlight, cropSquareGlyph },
         { { T::polygonAnnotation }, T::polygonAnnotation, pentagonGlyph },
         { { T::lining }, T::lining, horizontalRuleGlyph },
-        { { T::measure }, T::measure, straightenGlyph },
+        { { T::measure }, T::measure, ShellIcons::straighten },
         { { T::marker, T::cone, T::triangleCone, T::tacklingBag, T::crossMark }, T::marker,
             placeGlyph },
         { { T::annotation }, T::annotation, textFieldsGlyph },
@@ -876,7 +865,8 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(6);
-    auto* chevron = new IconLabel(collapsed ? chevronRightGlyph : expandMoreGlyph, 18, header);
+    auto* chevron
+        = new IconLabel(collapsed ? ShellIcons::chevronRight : ShellIcons::expandMore, 18, header);
     row->addWidget(chevron);
     auto* icon = new IconLabel(glyph, 18, header);
     icon->setColor(accent);
@@ -884,7 +874,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     auto* name = label(heading, 13, 600, "normal");
     name->setMinimumWidth(10);
     row->addWidget(name, 1);
-    auto* eye = iconButton(allVisible ? visibilityGlyph : visibilityOffGlyph,
+    auto* eye = iconButton(allVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
         allVisible ? accent : dimmed,
         text(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
             title),
@@ -921,8 +911,9 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         text->setMinimumWidth(10);
         text->setText(rowLabelText(*text, shown));
         line->addWidget(text, 1);
-        auto* rowEye = iconButton(item.isVisible ? visibilityGlyph : visibilityOffGlyph,
-            item.isVisible ? accent : dimmed, {}, objectRow);
+        auto* rowEye
+            = iconButton(item.isVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
+                item.isVisible ? accent : dimmed, {}, objectRow);
         connect(rowEye, &QToolButton::clicked, this, [this, id] {
             auto toggled = container().notifier(globalVisibilityManagerProvider)->toggleObject(id);
             (void)toggled;
@@ -947,7 +938,8 @@ void LayersPanel::addPresets(const AppTheme& theme)
         auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
         title->setWordWrap(true);
         header->addWidget(title, 1);
-        auto* add = iconButton(addCircleGlyph, accent, text("visibility.createPreset"), m_content);
+        auto* add = iconButton(
+            ShellIcons::addCircleOutline, accent, text("visibility.createPreset"), m_content);
         connect(add, &QToolButton::clicked, this, [this] {
             auto* dialog = new FullPresetCreationDialog(container(), window());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -984,7 +976,8 @@ void LayersPanel::addPresets(const AppTheme& theme)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 4, 2, 4);
         line->setSpacing(8);
-        auto* mark = new IconLabel(isActive ? bookmarkGlyph : bookmarkBorderGlyph, 18, row);
+        auto* mark
+            = new IconLabel(isActive ? ShellIcons::bookmark : ShellIcons::bookmarkBorder, 18, row);
         mark->setColor(isActive ? accent : onSurface);
         line->addWidget(mark);
         auto* texts = new QVBoxLayout;
@@ -996,8 +989,8 @@ void LayersPanel::addPresets(const AppTheme& theme)
         line->addLayout(texts, 1);
         if (isActive)
             line->addWidget(label(text("fieldEditor.layers.active"), 10, 600, "badge"));
-        auto* remove
-            = iconButton(deleteOutlineGlyph, onSurface, text("visibility.deletePreset"), row);
+        auto* remove = iconButton(
+            ShellIcons::deleteOutline, onSurface, text("visibility.deletePreset"), row);
         const QString name = preset.name();
         connect(remove, &QToolButton::clicked, this,
             [this, id, name] { m_deletion = deletePreset(id, name); });

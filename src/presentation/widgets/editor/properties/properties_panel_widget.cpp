@@ -83,9 +83,7 @@ private:
 
 constexpr int narrowWidth = 600;
 constexpr char32_t photoSizeGlyph = 0xE3F4;
-constexpr char32_t touchGlyph = 0xE913;
 constexpr char32_t trendingFlatGlyph = 0xE8E4;
-constexpr char32_t restartGlyph = 0xF053;
 
 QString text(const char* key)
 {
@@ -449,7 +447,7 @@ void PropertiesPanelWidget::buildSelectionActions()
     };
     // These texts have no entry in the language files.
     m_straighten = button(trendingFlatGlyph, QStringLiteral("Straighten trajectory"), "straighten");
-    m_reset = button(restartGlyph, QStringLiteral("Reset position"), "resetPosition");
+    m_reset = button(ShellIcons::restartAlt, QStringLiteral("Reset position"), "resetPosition");
     row->addStretch(1);
     // Each press acts on the selection as the card last showed it, inside the press.
     connect(m_straighten, &QPushButton::clicked, this, [this] {
@@ -496,7 +494,7 @@ QWidget* PropertiesPanelWidget::noSelectionState()
     column->setContentsMargins(0, 40, 0, 0);
     const AppTheme& theme = currentTheme();
     const QColor dimmed = withAlpha(theme.scheme.onSurface, 0.6);
-    auto* icon = new IconLabel(touchGlyph, 48, box);
+    auto* icon = new IconLabel(ShellIcons::touchApp, 48, box);
     icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(label(text("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,

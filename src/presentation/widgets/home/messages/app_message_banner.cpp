@@ -22,13 +22,6 @@ namespace velmora {
 
 using namespace card_style;
 
-namespace {
-
-constexpr char32_t campaign = 0xEF49;
-constexpr char32_t closeGlyph = 0xE5CD;
-
-} // namespace
-
 AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessage message,
     QMargins margins, AppMessageCtaTargets targets, AnalyticsReport report, QWidget* parent)
     : QWidget(parent)
@@ -51,7 +44,7 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 6, 8);
     line->setSpacing(10);
-    auto* icon = new IconLabel(campaign, 18, row);
+    auto* icon = new IconLabel(ShellIcons::campaign, 18, row);
     icon->setColor(theme.accent());
     line->addWidget(icon, 0, Qt::AlignVCenter);
     QLabel* body = plainLabel(row, QStringLiteral("app-message-banner-body"));
@@ -87,7 +80,7 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
                            "border-radius: 14px; }"
                            "QPushButton:hover { background: %1; }")
                 .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
-        auto* x = new IconLabel(closeGlyph, 16, m_close);
+        auto* x = new IconLabel(ShellIcons::close, 16, m_close);
         x->setColor(faded(onSurface, 0.7));
         x->move(6, 6);
         QObject::connect(m_close, &QPushButton::clicked, this,

@@ -23,9 +23,7 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t campaign = 0xEF49;
 constexpr char32_t pollGlyph = 0xE801;
-constexpr char32_t closeGlyph = 0xE5CD;
 
 template<typename T> void ignore(Task<T> task)
 {
@@ -56,7 +54,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* icon = new IconLabel(poll ? pollGlyph : campaign, 18, inner);
+    auto* icon = new IconLabel(poll ? pollGlyph : ShellIcons::campaign, 18, inner);
     icon->setColor(theme.accent());
     header->addWidget(icon, 0, Qt::AlignVCenter);
     QLabel* eyebrow = plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
@@ -76,7 +74,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
                                         "border-radius: 15px; }"
                                         "QPushButton:hover { background: %1; }")
                              .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
-    auto* x = new IconLabel(closeGlyph, 16, close);
+    auto* x = new IconLabel(ShellIcons::close, 16, close);
     x->setColor(faded(onSurface, 0.7));
     x->move(7, 7);
     QObject::connect(close, &QPushButton::clicked, this, [this] { ignore(dismiss()); });

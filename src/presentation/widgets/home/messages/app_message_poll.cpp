@@ -20,10 +20,6 @@ using namespace card_style;
 
 namespace {
 
-constexpr char32_t radioOn = 0xE837;
-constexpr char32_t radioOff = 0xE836;
-constexpr char32_t checkGlyph = 0xE5CA;
-
 double fractionFor(const AppMessageTally& tally, int64_t option)
 {
     if (!tally.total || *tally.total <= 0 || !tally.counts || option < 0
@@ -110,7 +106,7 @@ void AppMessagePoll::buildChoices()
     for (int i = 0; i < m_options.size(); ++i) {
         auto* row = keyedButton(
             this, QStringLiteral("app-message-poll-option-") + QString::number(i), m_options[i]);
-        auto* radio = new IconLabel(radioOff, 18, row);
+        auto* radio = new IconLabel(ShellIcons::radioButtonUnchecked, 18, row);
         radio->setColor(theme.accent());
         m_radios.push_back(radio);
         radio->move(10, 9);
@@ -138,7 +134,8 @@ void AppMessagePoll::refreshChoices()
         const bool on = m_selected == int64_t(i);
         m_rows[i]->setStyleSheet(rowSheet(on));
         m_rows[i]->setEnabled(!m_busy);
-        m_radios[i]->setCodePoint(on ? radioOn : radioOff);
+        m_radios[i]->setCodePoint(
+            on ? ShellIcons::radioButtonChecked : ShellIcons::radioButtonUnchecked);
     }
     if (m_voteButton) {
         setButtonBusy(m_voteButton, m_busy);
@@ -195,7 +192,7 @@ void AppMessagePoll::buildResults()
         m_layout->addWidget(caption);
         if (validAnswer) {
             auto* line = new QHBoxLayout;
-            auto* tick = new IconLabel(checkGlyph, 16, this);
+            auto* tick = new IconLabel(ShellIcons::check, 16, this);
             tick->setColor(theme.accent());
             line->addWidget(tick);
             QLabel* chosen = plainLabel(this, QStringLiteral("app-message-poll-chosen"));
@@ -214,7 +211,7 @@ void AppMessagePoll::buildResults()
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         if (mine) {
-            auto* tick = new IconLabel(checkGlyph, 16, this);
+            auto* tick = new IconLabel(ShellIcons::check, 16, this);
             tick->setColor(theme.accent());
             line->addWidget(tick);
         }

@@ -29,7 +29,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t bookGlyph = 0xE865;
-constexpr char32_t playGlyph = 0xE037;
 constexpr int64_t sixHoursUs = int64_t(6) * 3600 * 1000 * 1000;
 
 bool laterThanSixHoursBefore(const std::optional<DateTime>& at, DateTime now)
@@ -138,7 +137,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
 
     m_button = teamButton(m_values.action, "filled", this);
     m_button->setObjectName(QStringLiteral("plan-study-hero-action"));
-    m_button->setIcon(iconOfGlyph(playGlyph, theme.scheme.onPrimary, 18));
+    m_button->setIcon(iconOfGlyph(ShellIcons::playArrow, theme.scheme.onPrimary, 18));
     m_button->setAccessibleName(m_values.action);
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QPushButton::clicked, this, [this] {
