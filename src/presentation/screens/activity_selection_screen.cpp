@@ -1,5 +1,6 @@
 #include "presentation/screens/activity_selection_screen.h"
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -35,11 +36,6 @@ namespace {
 constexpr int kSpacing = 16;
 constexpr double kTileRatio = 0.85;
 constexpr int kMaxGridWidth = 1400;
-
-QString text(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
 
 QString errorText(const std::exception_ptr& error)
 {
@@ -235,7 +231,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 32, 0, 0);
     column->setSpacing(0);
-    auto* title = new QLabel(text("activities.chooseActivity"), this);
+    auto* title = new QLabel(uiText("activities.chooseActivity"), this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::Medium);
@@ -249,7 +245,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
                              .arg(theme.scheme.onSurface.blue()));
     column->addWidget(title);
     column->addSpacing(8);
-    auto* subtitle = new QLabel(text("activities.selectActivityDesc"), this);
+    auto* subtitle = new QLabel(uiText("activities.selectActivityDesc"), this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setFont(theme.texts.bodyMedium.font());
     subtitle->setAlignment(Qt::AlignCenter);
@@ -288,19 +284,19 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         icon->setColor(withAlpha(theme.scheme.onSurface, 0.3));
         lines->addWidget(icon, 0, Qt::AlignHCenter);
         lines->addSpacing(16);
-        auto* none = new QLabel(text("activities.noActivitiesAvailable"), empty);
+        auto* none = new QLabel(uiText("activities.noActivitiesAvailable"), empty);
         none->setFont(theme.texts.titleMedium.font());
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none);
         lines->addSpacing(8);
-        auto* support = new QLabel(text("activities.contactSupport"), empty);
+        auto* support = new QLabel(uiText("activities.contactSupport"), empty);
         support->setFont(theme.texts.bodySmall.font());
         support->setAlignment(Qt::AlignCenter);
         lines->addWidget(support);
         lines->addStretch(1);
         column->addWidget(empty, 1);
     }
-    m_skip = new QPushButton(text("activities.skipForNow"), this);
+    m_skip = new QPushButton(uiText("activities.skipForNow"), this);
     m_skip->setObjectName(QStringLiteral("skip"));
     m_skip->setProperty("buttonKind", QStringLiteral("text"));
     m_skip->setFont(theme.texts.bodyMedium.font());
@@ -358,7 +354,7 @@ Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
                 m_router->go(QStringLiteral("/"));
         },
         [](std::exception_ptr failure) {
-            return text("errors.failedSelectActivity", errorText(failure));
+            return uiText("errors.failedSelectActivity", errorText(failure));
         },
         ChoiceGuard::AfterSuccess::stayBusy);
 }
@@ -375,7 +371,7 @@ Task<void> ActivitySelectionScreen::skipSelection()
                 m_router->go(QStringLiteral("/"));
         },
         [](std::exception_ptr failure) {
-            return text("errors.failedSetDefault", errorText(failure));
+            return uiText("errors.failedSetDefault", errorText(failure));
         },
         ChoiceGuard::AfterSuccess::stayBusy);
 }

@@ -1,5 +1,6 @@
 #include "presentation/screens/role_selection_screen.h"
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/animation/curves.h"
@@ -46,11 +47,6 @@ constexpr char32_t playCircleOutlineIcon = 0xE039;
 // A press that moves less than this is a tap.
 constexpr double dragSlop = 4.0;
 constexpr double cardRadius = 20.0;
-
-QString localText(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
 
 QString errorText(const std::exception_ptr& error)
 {
@@ -452,7 +448,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
     const double textLeft = card.left() + pad + iconBox + 14 * s;
     const double textWidth = inner - iconBox - 14 * s;
     for (const Feature& feature : featuresOf(m_role)) {
-        const QString line = localText(feature.key);
+        const QString line = uiText(feature.key);
         const double textHeight = wrappedHeight(QFontMetricsF(rowFont), textWidth, line, 2);
         const double height = std::max(iconBox, textHeight);
         if (painter) {
@@ -742,10 +738,10 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::DemiBold);
-    addCentredText(*column, QStringLiteral("title"), localText("welcome.chooseRole"), titleFont,
+    addCentredText(*column, QStringLiteral("title"), uiText("welcome.chooseRole"), titleFont,
         withAlpha(theme.scheme.onSurface, 0.9));
     column->addSpacing(8);
-    addCentredText(*column, QStringLiteral("hint"), localText("welcome.swipeHint"),
+    addCentredText(*column, QStringLiteral("hint"), uiText("welcome.swipeHint"),
         theme.texts.bodyMedium.font(), withAlpha(theme.scheme.onSurface, 0.6));
     column->addSpacing(16);
 
@@ -775,7 +771,7 @@ RoleSelectionScreen::RoleSelectionScreen(
     column->addLayout(buttonRow);
     column->addSpacing(12);
 
-    addCentredText(*column, QStringLiteral("note"), localText("welcome.switchLater"),
+    addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
         theme.texts.bodySmall.font(), withAlpha(theme.scheme.onSurface, 0.6));
 
     setSelectedRole(m_selectedRole);
@@ -802,7 +798,7 @@ void RoleSelectionScreen::registerRoute()
 void RoleSelectionScreen::setSelectedRole(UserRole role)
 {
     m_selectedRole = role;
-    m_continue->setText(localText("welcome.continueAs", UserRoleLabels::label(role)));
+    m_continue->setText(uiText("welcome.continueAs", UserRoleLabels::label(role)));
 }
 
 void RoleSelectionScreen::showSaving(bool saving)
@@ -832,7 +828,7 @@ Task<void> RoleSelectionScreen::selectRole(UserRole role)
             }
         },
         [](std::exception_ptr failure) {
-            return localText("welcome.failedToSetRole", errorText(failure));
+            return uiText("welcome.failedToSetRole", errorText(failure));
         },
         ChoiceGuard::AfterSuccess::free);
 }

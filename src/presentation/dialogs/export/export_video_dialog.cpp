@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/export/export_preview.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/export/desktop_h264_encoder_provider.h"
@@ -40,11 +41,6 @@ namespace velmora {
 using namespace std::chrono_literals;
 
 namespace {
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
 
 QLabel* smallLabel(QWidget* parent, bool muted)
 {
@@ -453,7 +449,7 @@ void ExportVideoDialog::onProgress(const ExportVideoProgress& next)
     m_progress = next;
     refresh();
     if (next.kind == ExportVideoProgress::Kind::done)
-        detach(deliver(next.path));
+        runDetached(deliver(next.path));
 }
 
 QString ExportVideoDialog::exportLinkDate(const QDateTime& localTime, QStringView languageCode)
@@ -469,7 +465,7 @@ void ExportVideoDialog::startExport()
     const QString date = exportLinkDate(
         m_inputs.now(), i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
     const QString linkName = editorText("export.video.linkName", { { "date", date } });
-    detach(m_controller->run(m_inputs.branchId, linkName, options(), m_inputs.asShown));
+    runDetached(m_controller->run(m_inputs.branchId, linkName, options(), m_inputs.asShown));
 }
 
 Task<void> ExportVideoDialog::deliver(QString path)

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include "data/models/id_utils.h"
 #include "data/providers/storage_providers.h"
@@ -44,11 +45,6 @@ using SharingParts::text;
 namespace {
 
 constexpr char32_t videoLibrary = 0xE04A;
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
 
 QWidget* infoRow(char32_t icon, const QString& label, const QString& value, QWidget* parent)
 {
@@ -155,7 +151,7 @@ void ImportStrategyDialog::showEvent(QShowEvent* event)
     Scheduler::current().addPostFrameCallback([this, alive, link] {
         if (!alive.expired()) {
             setLinkText(link);
-            detach(processDeepLink(link));
+            runDetached(processDeepLink(link));
         }
     });
 }
@@ -354,8 +350,8 @@ QWidget* ImportStrategyDialog::buildPaste()
     }
     m_import = SharingParts::filledButton(text("strategies.importLabel"), Icons::download, box);
     m_import->setEnabled(!m_isProcessing && !m_linkText.isEmpty());
-    QObject::connect(
-        m_import, &QPushButton::clicked, this, [this] { detach(processDeepLink(m_linkText)); });
+    QObject::connect(m_import, &QPushButton::clicked, this,
+        [this] { runDetached(processDeepLink(m_linkText)); });
     buttons->addWidget(m_import, 1);
     column->addLayout(buttons);
     return box;
@@ -413,7 +409,8 @@ QWidget* ImportStrategyDialog::buildPreview()
     buttons->addWidget(cancel, 1);
     QPushButton* import
         = SharingParts::filledButton(text("strategies.importLabel"), Icons::download, box);
-    QObject::connect(import, &QPushButton::clicked, this, [this] { detach(importStrategy()); });
+    QObject::connect(
+        import, &QPushButton::clicked, this, [this] { runDetached(importStrategy()); });
     buttons->addWidget(import, 1);
     column->addLayout(buttons);
     return box;

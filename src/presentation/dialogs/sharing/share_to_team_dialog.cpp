@@ -4,6 +4,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
@@ -26,15 +27,6 @@ namespace velmora {
 
 namespace Icons = SharingParts::Icons;
 using SharingParts::text;
-
-namespace {
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
-} // namespace
 
 ShareToTeamDialog::ShareToTeamDialog(
     state::ProviderContainer& container, ShareToTeamInputs inputs, QWidget* parent)
@@ -114,7 +106,7 @@ void ShareToTeamDialog::closeWith(ShareToTeamResult result)
 
 void ShareToTeamDialog::showStudyPreview()
 {
-    detach(showViewerPreviewSheet(this, PreviewDestination::study,
+    runDetached(showViewerPreviewSheet(this, PreviewDestination::study,
         exitWith(ShareToTeamResult::adjustFraming), exitWith(ShareToTeamResult::resetFraming),
         m_inputs.strategy));
 }
@@ -223,7 +215,7 @@ void ShareToTeamDialog::rebuild()
     share->setEnabled(!m_busy);
     QObject::connect(share, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->shareToTeam());
+            runDetached(self->shareToTeam());
     });
     actions->addWidget(share);
     content->addLayout(actions);

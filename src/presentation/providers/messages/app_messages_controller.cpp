@@ -14,6 +14,7 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "i18n/locale_settings.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include <algorithm>
 
@@ -29,11 +30,6 @@ const QString platform = QStringLiteral("windows");
 QString sourceText()
 {
     return QStringLiteral("project:") + EnvConfig::supabaseUrl();
-}
-
-template<typename T> void ignore(Task<T> task)
-{
-    task.then([](const Task<T>& done) { (void)done.error(); });
 }
 
 Task<BoxMetadataRepository*> metadataOf(state::Ref ref)
@@ -105,7 +101,7 @@ AppMessagesState AppMessagesController::build()
         // Published at once; the stored state follows without being waited for.
         scheduleMicrotask([this, alive = keepAlive()] {
             if (mounted())
-                ignore(restore());
+                runDetached(restore());
             else
                 m_working->restoredSignal.complete();
         });
@@ -250,7 +246,7 @@ void AppMessagesController::armForNetwork()
     const std::shared_ptr<Working> working = m_working;
     whenNotOffline(
         ref(), [this, working] { return !working->attempted && mounted(); },
-        [this] { ignore(fetchSilently()); });
+        [this] { runDetached(fetchSilently()); });
 }
 
 Task<void> AppMessagesController::onResumed()
@@ -335,7 +331,7 @@ void AppMessagesController::setMark(const QString& id, AppMessageMark mark)
     }
     const QString text = encodeStoredMarks(next.marks);
     setState(std::move(next));
-    ignore([](state::Ref r, QString stored) -> Task<void> {
+    runDetached([](state::Ref r, QString stored) -> Task<void> {
         BoxMetadataRepository* metadata = co_await metadataOf(r);
         co_await metadata->setValue(marksKey, stored);
     }(ref(), text));

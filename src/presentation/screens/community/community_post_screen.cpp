@@ -110,14 +110,13 @@ void CommunityPostScreen::rebuild()
             const CommunityPostMetadata post = *shown;
             const QString userId = *self;
             QObject::connect(edit, &QToolButton::clicked, this, [this, post, userId] {
-                CommunityParts::detach(
-                    EditPostMetadataSheet::show(this, container(), post, userId));
+                runDetached(EditPostMetadataSheet::show(this, container(), post, userId));
             });
             row->addWidget(edit);
             auto* remove = CommunityParts::iconButton(
                 Icons::deleteOutline, text("general.delete"), Qt::white, 24, m_actions);
-            QObject::connect(remove, &QToolButton::clicked, this,
-                [this] { CommunityParts::detach(confirmDelete()); });
+            QObject::connect(
+                remove, &QToolButton::clicked, this, [this] { runDetached(confirmDelete()); });
             row->addWidget(remove);
         } else {
             routing::AppRouter* router = m_router;

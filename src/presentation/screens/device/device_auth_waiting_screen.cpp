@@ -197,7 +197,7 @@ DeviceAuthWaitingScreen::DeviceAuthWaitingScreen(state::ProviderContainer& conta
     column->addWidget(m_errorLabel);
     QPushButton* again
         = deviceButton(deviceText("general.tryAgain"), DeviceButtonKind::filled, {}, m_errorPage);
-    connect(again, &QPushButton::clicked, this, [this] { runDetachedTask(submitForApproval()); });
+    connect(again, &QPushButton::clicked, this, [this] { runDetached(submitForApproval()); });
     column->addWidget(again, 0, Qt::AlignHCenter);
     QPushButton* errorCancel
         = deviceButton(deviceText("general.cancel"), DeviceButtonKind::text, {}, m_errorPage);
@@ -259,7 +259,7 @@ void DeviceAuthWaitingScreen::start()
     m_expiresAt = extra.expiresAt;
     updateRemaining();
     showView();
-    runDetachedTask(submitForApproval());
+    runDetached(submitForApproval());
 }
 
 void DeviceAuthWaitingScreen::showView()
@@ -388,7 +388,7 @@ void DeviceAuthWaitingScreen::onStatus(AuthRequestStatus status)
     showView();
     switch (status) {
     case AuthRequestStatus::approved:
-        runDetachedTask(completeAuthorization());
+        runDetached(completeAuthorization());
         break;
     case AuthRequestStatus::rejected:
         handleRejection();

@@ -344,7 +344,7 @@ DeviceManagementScreen::DeviceManagementScreen(
         DeviceIcons::arrowBack, deviceText("devices.manageDevices"),
         [this] { leaveScreen(*m_router); }, this);
     bar->addAction(DeviceIcons::refresh, deviceText("general.refresh"),
-        [this] { runDetachedTask(this->container().notifier(deviceSessionsProvider)->refresh()); });
+        [this] { runDetached(this->container().notifier(deviceSessionsProvider)->refresh()); });
     outer->addWidget(bar);
 
     auto* stackHost = new QWidget(this);
@@ -374,7 +374,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     QPushButton* retry
         = deviceButton(deviceText("general.retry"), DeviceButtonKind::filled, {}, m_errorPage);
     connect(retry, &QPushButton::clicked, this,
-        [this] { runDetachedTask(this->container().notifier(deviceSessionsProvider)->refresh()); });
+        [this] { runDetached(this->container().notifier(deviceSessionsProvider)->refresh()); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_stack->addWidget(m_errorPage);
@@ -563,7 +563,7 @@ void DeviceManagementScreen::fillList(
     for (const DeviceSession& device : state.devices) {
         const bool isThis = thisDeviceId && *thisDeviceId == device.deviceId;
         auto* tile = new DeviceListTile(
-            device, isThis, now, [this, device] { runDetachedTask(showDeviceDetails(device)); },
+            device, isThis, now, [this, device] { runDetached(showDeviceDetails(device)); },
             m_rows->parentWidget());
         m_rows->insertWidget(index++, tile);
     }

@@ -167,11 +167,6 @@ void leaveDevicePage(routing::AppRouter& router, QWidget* page, std::any result)
     leaveScreen(router, std::nullopt, std::move(result));
 }
 
-void runDetachedTask(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 QrCodeView::QrCodeView(QWidget* parent)
     : QWidget(parent)
 {

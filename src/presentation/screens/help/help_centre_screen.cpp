@@ -45,11 +45,6 @@ namespace {
 
 constexpr char32_t searchOff = 0xEA76;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 // Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
 void paintOutlinedCard(QPainter& painter, QSize size, const QColor& outline, const QColor& surface)
 {
@@ -276,7 +271,7 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     texts->addWidget(m_question);
     texts->addWidget(m_category);
     header->addLayout(texts, 1);
-    m_arrow = new QLabel(glyph(ShellIcons::expandMore), this);
+    m_arrow = new QLabel(glyphText(ShellIcons::expandMore), this);
     m_arrow->setFont(iconFont(24));
     header->addWidget(m_arrow, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -306,7 +301,7 @@ void FaqExpansionTile::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     m_answer->setVisible(expanded);
-    m_arrow->setText(glyph(expanded ? ShellIcons::expandLess : ShellIcons::expandMore));
+    m_arrow->setText(glyphText(expanded ? ShellIcons::expandLess : ShellIcons::expandMore));
     if (expanded) {
         track(QStringLiteral("help_faq_opened"),
             nlohmann::ordered_json {

@@ -1,5 +1,6 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 
+#include "presentation/routing/route_location.h"
 #include "presentation/widgets/team/team_doors.h"
 
 #include "data/providers/auth_provider.h"
@@ -41,11 +42,6 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString encoded(const QString& id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
 
 DateTime sortTime(const TrainingPlan& plan)
 {
@@ -419,7 +415,8 @@ void TrainingPlanListScreen::showList()
                 if (editsDraft)
                     editTeamPlan(this, container(), router(), id);
                 else
-                    (void)router().push(QStringLiteral("/training-plans/") + encoded(id));
+                    (void)router().push(
+                        QStringLiteral("/training-plans/") + routing::encodeComponent(id));
             });
             auto* row = new QHBoxLayout(card);
             row->setContentsMargins(14, 10, 14, 10);

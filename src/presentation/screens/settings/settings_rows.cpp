@@ -37,11 +37,6 @@ QString settingsText(const char* keyPath, const QString& name, const QString& va
     return browserText(keyPath, { { name, value } });
 }
 
-void runDetached(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
 {
     constexpr char32_t arrowBack = 0xE5C4;

@@ -6,6 +6,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -25,11 +26,6 @@ namespace {
 
 const QColor darkBackground(0x12, 0x12, 0x12);
 const QColor lightBlue(0x29, 0xB6, 0xF6);
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
 
 QColor dimWhite()
 {
@@ -149,7 +145,7 @@ void DeeplinkImportScreen::rebuild()
             if (alive.expired() || m_dialogShown)
                 return;
             m_dialogShown = true;
-            detach(showImportDialog(chosen, link));
+            runDetached(showImportDialog(chosen, link));
         });
     } else if (role.hasValue() || role.hasError()) {
         m_text->setText(text("strategies.preparingImport"));
@@ -157,7 +153,7 @@ void DeeplinkImportScreen::rebuild()
             if (alive.expired() || m_dialogShown)
                 return;
             m_dialogShown = true;
-            detach(showRoleSelectionThenImport(link));
+            runDetached(showRoleSelectionThenImport(link));
         });
     } else {
         m_text->setText(text("errors.loadingProfile"));

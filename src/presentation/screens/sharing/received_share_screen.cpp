@@ -1,6 +1,7 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "presentation/routing/leave_keys.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
@@ -172,11 +173,6 @@ QWidget* detailRow(char32_t icon, const QString& name, const QString& value, QWi
     return row;
 }
 
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 } // namespace
 
 ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
@@ -230,14 +226,14 @@ void ReceivedShareScreen::start()
 {
     const RetrieveShareState held = container().read(retrieveShareProvider);
     if (held.shareId == m_shareId && held.strategy && !held.isLoading) {
-        detach(retrieveShare());
+        runDetached(retrieveShare());
         return;
     }
     if (held.isLoading)
         return;
     if (held.shareId && *held.shareId != m_shareId)
         container().notifier(retrieveShareProvider)->reset();
-    detach(retrieveShare());
+    runDetached(retrieveShare());
 }
 
 Task<void> ReceivedShareScreen::retrieveShare()
@@ -353,7 +349,8 @@ QWidget* ReceivedShareScreen::buildError()
         QPushButton* retry
             = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, view);
         retry->setFixedWidth(200);
-        QObject::connect(retry, &QPushButton::clicked, this, [this] { detach(retrieveShare()); });
+        QObject::connect(
+            retry, &QPushButton::clicked, this, [this] { runDetached(retrieveShare()); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         column->addSpacing(8);
     }
@@ -475,8 +472,8 @@ QWidget* ReceivedShareScreen::buildSuccess()
     switch (offer.action) {
     case Action::switchToPlayer: {
         button = SharingParts::filledButton(text(offer.buttonKey), Icons::swap, nullptr);
-        QObject::connect(
-            button, &QPushButton::clicked, this, [this] { detach(switchToPlayerAndImport()); });
+        QObject::connect(button, &QPushButton::clicked, this,
+            [this] { runDetached(switchToPlayerAndImport()); });
         column->addWidget(SharingParts::tintedBox(QColor(0xF5, 0x7C, 0x00), Icons::swap,
             text("sharing.coachImportNotAvailable"), text("sharing.coachImportNotAvailableDesc"),
             button, content));
@@ -493,7 +490,8 @@ QWidget* ReceivedShareScreen::buildSuccess()
         button = SharingParts::filledButton(
             text(m_importing ? "sharing.importing" : offer.buttonKey), Icons::download, content);
         button->setEnabled(!m_importing);
-        QObject::connect(button, &QPushButton::clicked, this, [this] { detach(importStrategy()); });
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this] { runDetached(importStrategy()); });
         column->addWidget(button);
         break;
     }
@@ -511,7 +509,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
         button->setEnabled(!m_importing);
         const ReceivedShare copy = *existing;
         QObject::connect(button, &QPushButton::clicked, this,
-            [this, copy] { detach(upgradeToLiveUpdating(copy)); });
+            [this, copy] { runDetached(upgradeToLiveUpdating(copy)); });
         column->addWidget(button);
         break;
     }
@@ -618,7 +616,7 @@ void ReceivedShareScreen::recordImport(
     state::ProviderContainer& held, const QString& shareId, const Strategy& strategy)
 {
     if (const auto service = held.read(cloudShareServiceProvider))
-        detach(service->logAccess(shareId, QStringLiteral("import")));
+        runDetached(service->logAccess(shareId, QStringLiteral("import")));
     track(analytics::StrategyCreated(strategy.activityId(), analytics::StrategySource::import));
 }
 

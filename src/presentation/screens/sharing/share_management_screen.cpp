@@ -17,6 +17,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/frameless_scroll_area.h"
@@ -44,11 +45,6 @@ namespace Icons = SharingParts::Icons;
 using SharingParts::text;
 
 namespace {
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
 
 Task<void> untilClosed(Task<std::any> shown)
 {
@@ -173,11 +169,11 @@ ShareManagementScreen::ShareManagementScreen(
     reload->setAccessibleName(text("sharing.refresh"));
     QObject::connect(reload, &QToolButton::clicked, this, [this] {
         refresh();
-        detach(loadLocalData());
+        runDetached(loadLocalData());
     });
     row->addWidget(reload);
     m_column->addWidget(bar);
-    detach(loadLocalData());
+    runDetached(loadLocalData());
     rebuildNow();
 }
 
@@ -202,7 +198,7 @@ void ShareManagementScreen::showEvent(QShowEvent* event)
 
 void ShareManagementScreen::refresh()
 {
-    detach(container().notifier(sharesProvider)->refresh());
+    runDetached(container().notifier(sharesProvider)->refresh());
 }
 
 void ShareManagementScreen::setFilter(ShareFilter filter)
@@ -369,10 +365,11 @@ ShareCardInputs ShareManagementScreen::cardInputs(
     const QPointer<QWidget> detailsShown(details);
     in.onTap = [this, share] { showDetails(share); };
     if (offersShowLink(share, m_lookups, serverNowOnce()))
-        in.onShowLink = [this, share] { detach(showLink(share)); };
+        in.onShowLink = [this, share] { runDetached(showLink(share)); };
     if (share.isActive)
-        in.onRevoke = [this, share, detailsShown] { detach(revokeShare(share, detailsShown)); };
-    in.onDelete = [this, share, detailsShown] { detach(deleteShare(share, detailsShown)); };
+        in.onRevoke
+            = [this, share, detailsShown] { runDetached(revokeShare(share, detailsShown)); };
+    in.onDelete = [this, share, detailsShown] { runDetached(deleteShare(share, detailsShown)); };
     return in;
 }
 
@@ -484,7 +481,7 @@ void ShareManagementScreen::showDetails(const ShareInfo& share)
     holder->adjustSize();
     Task<std::any> shown = navigator->showModal(
         routing::Navigator::ModalKind::dialog, QStringLiteral("share-details"), holder, true);
-    detach(untilClosed(std::move(shown)));
+    runDetached(untilClosed(std::move(shown)));
 }
 
 // The texts of one destructive action on a share.

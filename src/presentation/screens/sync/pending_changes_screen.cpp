@@ -29,11 +29,6 @@ namespace {
 
 constexpr char32_t pendingActions = 0xF1BB;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 QString colored(const QColor& color)
 {
     return QStringLiteral("color: %1").arg(color.name(QColor::HexArgb));
@@ -41,7 +36,7 @@ QString colored(const QColor& color)
 
 QLabel* mark(char32_t code, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(glyph(code), parent);
+    auto* label = new QLabel(glyphText(code), parent);
     label->setFont(iconFont(size));
     label->setStyleSheet(colored(color));
     label->setAlignment(Qt::AlignCenter);
@@ -337,7 +332,7 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     m_sync->setAutoRaise(true);
     m_sync->setFixedSize(40, 40);
     m_sync->setFont(iconFont(22));
-    m_sync->setText(glyph(ShellIcons::sync));
+    m_sync->setText(glyphText(ShellIcons::sync));
     QObject::connect(m_sync, &QToolButton::clicked, this, [this] { m_lastSync = syncNow(); });
     m_spinner = new ProgressMark(18, m_sync);
     m_spinner->setObjectName(QStringLiteral("syncSpinner"));
@@ -362,7 +357,7 @@ void PendingChangesScreen::rebuild()
     m_sync->setToolTip(browserText(syncing ? "pendingChanges.syncingTooltip"
             : online                       ? "pendingChanges.syncNowTooltip"
                                            : "pendingChanges.offlineTooltip"));
-    m_sync->setText(syncing ? QString() : glyph(ShellIcons::sync));
+    m_sync->setText(syncing ? QString() : glyphText(ShellIcons::sync));
     m_spinner->setVisible(syncing);
     m_spinner->setRunning(syncing);
     if (!m_shown || !(*m_shown == list) || m_shownSyncing != syncing)

@@ -25,11 +25,6 @@ namespace {
 
 constexpr char32_t mailOutline = 0xE0BE;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 bool containsAny(const QString& text, std::initializer_list<const char*> parts)
 {
     for (const char* part : parts) {
@@ -279,7 +274,7 @@ void PasswordField::toggleObscured()
 void PasswordField::showObscured()
 {
     m_field->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setText(glyph(m_obscured ? ShellIcons::visibilityOff : ShellIcons::visibility));
+    m_eye->setText(glyphText(m_obscured ? ShellIcons::visibilityOff : ShellIcons::visibility));
     m_eye->setToolTip(browserText(m_obscured ? "auth.showPassword" : "auth.hidePassword"));
     m_eye->setGeometry(m_field->width() - 38, (m_field->height() - 32) / 2, 32, 32);
 }
@@ -318,7 +313,7 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
     line->addWidget(m_text, 1);
     m_close = new QToolButton(this);
     m_close->setFont(iconFont(18));
-    m_close->setText(glyph(ShellIcons::close));
+    m_close->setText(glyphText(ShellIcons::close));
     m_close->setAutoRaise(true);
     m_close->setEnabled(false);
     QObject::connect(m_close, &QToolButton::clicked, this, [this] {

@@ -1147,20 +1147,18 @@ void CommunityFeedCard::buildColumn()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     m_fireButton = actionButton(Icons::flame, QStringLiteral("0"), m_column);
-    QObject::connect(m_fireButton, &QToolButton::clicked, this,
-        [this] { CommunityParts::detach(toggleFire()); });
+    QObject::connect(
+        m_fireButton, &QToolButton::clicked, this, [this] { runDetached(toggleFire()); });
     m_shareButton
         = actionButton(Icons::share, CommunityParts::formatCount(m_post.shareCount()), m_column);
     m_shareButton->setToolTip(text("general.share"));
     m_shareButton->setAccessibleName(text("general.share"));
-    QObject::connect(
-        m_shareButton, &QToolButton::clicked, this, [this] { CommunityParts::detach(share()); });
+    QObject::connect(m_shareButton, &QToolButton::clicked, this, [this] { runDetached(share()); });
     m_saveButton = actionButton(Icons::bookmarkOutline, text("community.save"), m_column);
     QObject::connect(m_saveButton, &QToolButton::clicked, this,
-        [this] { CommunityParts::detach(isSaved() ? removeFromPlaybook() : importToPlaybook()); });
+        [this] { runDetached(isSaved() ? removeFromPlaybook() : importToPlaybook()); });
     auto* open = actionButton(Icons::openInNew, text("community.open"), m_column);
-    QObject::connect(
-        open, &QToolButton::clicked, this, [this] { CommunityParts::detach(openInEditor()); });
+    QObject::connect(open, &QToolButton::clicked, this, [this] { runDetached(openInEditor()); });
     m_pathsButton = actionButton(Icons::route, text("community.paths"), m_column);
     QObject::connect(m_pathsButton, &QToolButton::clicked, this, [this] { togglePaths(); });
     m_viewsButton

@@ -90,7 +90,7 @@ CommunityFilterBar::CommunityFilterBar(
     auto* refresh
         = CommunityParts::iconButton(Icons::refresh, text("general.refresh"), ink, 22, this);
     QObject::connect(refresh, &QToolButton::clicked, this, [this] {
-        CommunityParts::detach(this->container().notifier(communityFeedProvider)->revalidate(true));
+        runDetached(this->container().notifier(communityFeedProvider)->revalidate(true));
     });
     row->addWidget(refresh);
     m_myPosts = CommunityParts::iconButton(

@@ -194,7 +194,7 @@ CommunityGalleryWidget::CommunityGalleryWidget(
     });
     const auto onFilter = [this] {
         if (!trimmed(m_searchText).isEmpty())
-            CommunityParts::detach(
+            runDetached(
                 this->container().notifier(communitySearchResultsProvider)->search(m_searchText));
         else
             scheduleRefresh();
@@ -214,7 +214,7 @@ CommunityGalleryWidget::CommunityGalleryWidget(
     const std::shared_ptr<bool> alive = m_alive;
     Scheduler::current().addPostFrameCallback([this, alive] {
         if (*alive)
-            CommunityParts::detach(this->container().notifier(communityFeedProvider)->revalidate());
+            runDetached(this->container().notifier(communityFeedProvider)->revalidate());
     });
 }
 
@@ -230,8 +230,7 @@ void CommunityGalleryWidget::scheduleRefresh()
     const std::shared_ptr<bool> alive = m_alive;
     m_refresh = Scheduler::current().singleShot(kRefreshDelay, [this, alive] {
         if (*alive)
-            CommunityParts::detach(
-                this->container().notifier(communityFeedProvider)->applyCurrentFilters());
+            runDetached(this->container().notifier(communityFeedProvider)->applyCurrentFilters());
     });
 }
 
@@ -290,9 +289,8 @@ void CommunityGalleryWidget::rebuild()
     if (feed.hasError()) {
         auto* retry = new QPushButton(text("general.retry"));
         state::ProviderContainer* held = &container();
-        QObject::connect(retry, &QPushButton::clicked, retry, [held] {
-            CommunityParts::detach(held->notifier(communityFeedProvider)->applyCurrentFilters());
-        });
+        QObject::connect(retry, &QPushButton::clicked, retry,
+            [held] { runDetached(held->notifier(communityFeedProvider)->applyCurrentFilters()); });
         showMessage(Shows::error,
             messageBox(Icons::cloudOff, currentTheme().scheme.error,
                 text("community.feed.somethingWentWrong"), CommunityParts::errorText(feed.error()),
@@ -449,7 +447,7 @@ void CommunityGalleryWidget::onPageChanged()
     if (count == 0)
         return;
     if (m_currentPage >= count - 3)
-        CommunityParts::detach(container().notifier(communityFeedProvider)->loadMore());
+        runDetached(container().notifier(communityFeedProvider)->loadMore());
     const auto [reactionsFrom, reactionsTo] = reactionsWindow(m_currentPage, count);
     prefetch(reactionsFrom, reactionsTo, false, true);
     const auto [playsFrom, playsTo] = playsWindow(m_currentPage, count);

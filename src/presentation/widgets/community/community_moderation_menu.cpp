@@ -213,8 +213,7 @@ CommunityModerationMenu::CommunityModerationMenu(
     m_button = CommunityParts::iconButton(CommunityParts::Icons::moreVert,
         text("community.moderation.menuTooltip"), m_config.iconColor, 22, this);
     row->addWidget(m_button);
-    QObject::connect(
-        m_button, &QToolButton::clicked, this, [this] { CommunityParts::detach(openMenu()); });
+    QObject::connect(m_button, &QToolButton::clicked, this, [this] { runDetached(openMenu()); });
     watch(currentUserIdProvider);
     rebuildNow();
 }
@@ -300,15 +299,15 @@ void CommunityModerationMenu::choose(Item item)
 {
     switch (item) {
     case Item::reportPost:
-        CommunityParts::detach(ModerationActions::report(
+        runDetached(ModerationActions::report(
             this, container(), m_router, ReportPostTarget { *m_config.postId }, m_config.subject));
         return;
     case Item::reportProfile:
-        CommunityParts::detach(ModerationActions::report(
+        runDetached(ModerationActions::report(
             this, container(), m_router, ReportProfileTarget { *m_config.handle }, std::nullopt));
         return;
     case Item::block:
-        CommunityParts::detach(
+        runDetached(
             ModerationActions::block(this, container(), *m_config.handle, m_config.onBlocked));
         return;
     }

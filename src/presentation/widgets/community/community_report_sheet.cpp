@@ -178,8 +178,8 @@ CommunityReportSheet::CommunityReportSheet(
     m_submitRing->setObjectName(QStringLiteral("reportSubmitRing"));
     m_submitRing->hide();
     m_submitRingSpot = new IconSpotRing(m_submitButton, m_submitRing);
-    QObject::connect(m_submitButton, &QPushButton::clicked, this,
-        [this] { CommunityParts::detach(this->submit()); });
+    QObject::connect(
+        m_submitButton, &QPushButton::clicked, this, [this] { runDetached(this->submit()); });
     column->addWidget(m_submitButton);
     scroll->setWidget(body);
     outer->addWidget(scroll);

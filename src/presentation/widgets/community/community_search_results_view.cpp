@@ -5,6 +5,7 @@
 #include "core/utils/handle_utils.h"
 #include "data/providers/community/community_filter_providers.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
@@ -30,11 +31,6 @@ using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
-
-QString encoded(const QString& part)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(part));
-}
 
 QWidget* centredMessage(char32_t icon, QColor iconColor, const QString& title,
     const QString& detail, QPushButton* action)
@@ -251,7 +247,7 @@ void CommunitySearchResultsView::rebuild()
         auto* retry = new QPushButton(text("general.retry"));
         retry->setCursor(Qt::PointingHandCursor);
         QObject::connect(retry, &QPushButton::clicked, retry, [held, query] {
-            CommunityParts::detach(held->notifier(communitySearchResultsProvider)->search(query));
+            runDetached(held->notifier(communitySearchResultsProvider)->search(query));
         });
         const QString detail = CommunityParts::errorText(results.error());
         setBody(centredMessage(
@@ -307,7 +303,8 @@ void CommunitySearchResultsView::rebuild()
             routing::AppRouter* router = m_router;
             QObject::connect(button, &QPushButton::clicked, button, [router, handle] {
                 if (router)
-                    (void)router->push(QStringLiteral("/community/profile/") + encoded(handle));
+                    (void)router->push(
+                        QStringLiteral("/community/profile/") + routing::encodeComponent(handle));
             });
             row->addWidget(button);
         }
@@ -336,7 +333,8 @@ void CommunitySearchResultsView::rebuild()
             container(), post,
             [router, id] {
                 if (router)
-                    (void)router->push(QStringLiteral("/community/post/") + encoded(id));
+                    (void)router->push(
+                        QStringLiteral("/community/post/") + routing::encodeComponent(id));
             },
             inner);
         rows->addWidget(card);
@@ -376,7 +374,7 @@ void CommunitySearchResultsView::loadMoreWhenNearEnd()
     const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
     if (top <= m_list->verticalScrollBar()->value() + m_list->viewport()->height()) {
         m_hasMore = false;
-        CommunityParts::detach(container().notifier(communitySearchResultsProvider)->loadMore());
+        runDetached(container().notifier(communitySearchResultsProvider)->loadMore());
     }
 }
 

@@ -70,8 +70,7 @@ EditPostMetadataSheet::EditPostMetadataSheet(state::ProviderContainer& container
     m_save = new QPushButton(text("general.save"), this);
     m_save->setMinimumHeight(44);
     m_save->setCursor(Qt::PointingHandCursor);
-    QObject::connect(
-        m_save, &QPushButton::clicked, this, [this] { CommunityParts::detach(save()); });
+    QObject::connect(m_save, &QPushButton::clicked, this, [this] { runDetached(save()); });
     column->addWidget(m_save);
 }
 

@@ -386,7 +386,7 @@ void ProfilePostGrid::longPress(int index)
 {
     if (!m_isOwnProfile || index < 0 || index >= int(m_posts.size()))
         return;
-    CommunityParts::detach(
+    runDetached(
         ProfilePostActionsSheet::show(this, *m_container, m_posts[std::size_t(index)], m_userId));
 }
 
@@ -426,7 +426,7 @@ ProfilePostActionsSheet::ProfilePostActionsSheet(state::ProviderContainer& conta
     auto* edit = entry(Icons::edit, text("community.post.editDetails"), theme.scheme.onSurface);
     QObject::connect(edit, &QPushButton::clicked, this, [this] {
         QWidget* context = window();
-        CommunityParts::detach(editDetails(context, *m_container, m_post, m_userId));
+        runDetached(editDetails(context, *m_container, m_post, m_userId));
         popModalOf(this);
     });
     column->addWidget(edit);

@@ -10,6 +10,8 @@ namespace velmora {
 
 // The icon font at `pixelSize`.
 QFont iconFont(int pixelSize);
+// One glyph as text, for a label or button that sets the icon font.
+QString glyphText(char32_t codePoint);
 // Draws one glyph centred in `rect`.
 void paintIcon(
     QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize);

@@ -36,14 +36,9 @@ constexpr char32_t objectsGlyph = 0xE574;
 constexpr int kChipWidth = 170;
 constexpr int kPadding = 24;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 QLabel* iconLabel(char32_t code, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(glyph(code), parent);
+    auto* label = new QLabel(glyphText(code), parent);
     label->setFont(iconFont(size));
     label->setStyleSheet(QStringLiteral("color: %1").arg(color.name(QColor::HexArgb)));
     return label;
@@ -125,7 +120,7 @@ QWidget* SyncConflictDialog::buildBody()
     m_close->setObjectName(QStringLiteral("closeConflict"));
     m_close->setAutoRaise(true);
     m_close->setFont(iconFont(20));
-    m_close->setText(glyph(ShellIcons::close));
+    m_close->setText(glyphText(ShellIcons::close));
     m_close->setCursor(Qt::PointingHandCursor);
     QObject::connect(m_close, &QToolButton::clicked, this, [this] {
         if (!m_resolving)
@@ -202,7 +197,7 @@ QWidget* SyncConflictDialog::buildBody()
     };
     for (const Choice& choice : choices) {
         auto* button = new QPushButton(
-            glyph(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
+            glyphText(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
         button->setObjectName(QString::fromLatin1(choice.name));
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);

@@ -33,11 +33,6 @@ QColor warningAccent(const AppTheme& theme)
     return theme.scheme.secondary;
 }
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
 } // namespace
 
 SyncLockedBanner::SyncLockedBanner(state::ProviderContainer& container, routing::AppRouter* router,
@@ -127,9 +122,9 @@ void SyncLockedBanner::paintEvent(QPaintEvent*)
     painter.setFont(iconFont(kIcon));
     painter.setPen(iconColor());
     painter.drawText(QRect(inner.left(), inner.top(), kIcon, inner.height()), Qt::AlignCenter,
-        glyph(ShellIcons::cloudOff));
+        glyphText(ShellIcons::cloudOff));
     painter.drawText(QRect(inner.right() - kIcon, inner.top(), kIcon, inner.height()),
-        Qt::AlignCenter, glyph(ShellIcons::lock));
+        Qt::AlignCenter, glyphText(ShellIcons::lock));
     const QRect textRect = inner.adjusted(kIcon + kGap, 0, -(kIcon + kGap), 0);
     const AppTheme& theme = currentTheme();
     painter.setFont(theme.texts.bodyMedium.font());

@@ -53,25 +53,20 @@ QString text(const char* key)
     return i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)].toText();
 }
 
-QString glyph(char32_t codePoint)
-{
-    return QString::fromUcs4(&codePoint, 1);
-}
-
 KeptToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
 {
     auto* button = new KeptToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFont(iconFont(size));
-    button->setText(glyph(icon));
+    button->setText(glyphText(icon));
     button->setFixedSize(size + 12, size + 12);
     return button;
 }
 
 void setIcon(KeptToolButton* button, char32_t icon, const QColor& color)
 {
-    button->setText(glyph(icon));
+    button->setText(glyphText(icon));
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::WindowText, color);

@@ -11,6 +11,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/collapsing_slot.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
@@ -37,11 +38,6 @@ using Kind = AppUpdateStatus::Kind;
 namespace {
 
 constexpr char32_t updateIcon = 0xF086; // system_update_alt_outlined
-
-template<typename T> void ignore(Task<T> task)
-{
-    task.then([](const Task<T>& done) { (void)done.error(); });
-}
 
 AppUpdateController& controllerOf(state::ProviderContainer& container)
 {
@@ -190,7 +186,7 @@ void UpdateNoticeBanner::rebuild()
     auto* body = new NoticeBody(m_margins,
         ready ? std::function<void()>() : std::function<void()>([c, whatsNew, self] {
             if (self && whatsNew)
-                ignore(showWhatsNewDialog(self, *c, *whatsNew));
+                runDetached(showWhatsNewDialog(self, *c, *whatsNew));
         }),
         nullptr);
     const AppTheme& theme = currentTheme();
@@ -231,7 +227,7 @@ void UpdateNoticeBanner::rebuild()
         restart->setStyleSheet(textButtonSheet(theme.accent()));
         restart->setEnabled(!applying);
         QObject::connect(restart, &QPushButton::clicked, body,
-            [c] { ignore(controllerOf(*c).restartToUpdate()); });
+            [c] { runDetached(controllerOf(*c).restartToUpdate()); });
         line->addWidget(restart, 0, Qt::AlignVCenter);
     }
     auto* close = iconButton(body, QStringLiteral("update-notice-dismiss"), ShellIcons::close,
@@ -239,9 +235,9 @@ void UpdateNoticeBanner::rebuild()
     close->setEnabled(!applying);
     QObject::connect(close, &QPushButton::clicked, body, [c, ready] {
         if (ready)
-            ignore(controllerOf(*c).dismiss());
+            runDetached(controllerOf(*c).dismiss());
         else
-            ignore(controllerOf(*c).dismissWhatsNew());
+            runDetached(controllerOf(*c).dismissWhatsNew());
     });
     line->addWidget(close, 0, Qt::AlignVCenter);
     m_slot->setChild(body);
@@ -366,7 +362,7 @@ void UpdateSettingsTile::rebuild()
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
         return glyph;
     };
-    const auto check = [c] { ignore(controllerOf(*c).checkNow()); };
+    const auto check = [c] { runDetached(controllerOf(*c).checkNow()); };
     switch (status.kind) {
     case Kind::unsupported: {
         content.subtitle = editorText("appUpdate.unwritable");
@@ -400,7 +396,7 @@ void UpdateSettingsTile::rebuild()
                 .arg(withAlpha(currentTheme().accent(), 0.18).name(QColor::HexArgb),
                     currentTheme().scheme.onSurface.name()));
         QObject::connect(restart, &QPushButton::clicked, restart,
-            [c] { ignore(controllerOf(*c).restartToUpdate()); });
+            [c] { runDetached(controllerOf(*c).restartToUpdate()); });
         content.trailing = restart;
         break;
     }
@@ -467,7 +463,7 @@ void BetaChannelTile::rebuild()
     content.title = editorText("appUpdate.betaTitle");
     content.subtitle = editorText("appUpdate.betaDescription");
     content.trailing = settingsSwitch(s.record.betaChannel, editorText("appUpdate.betaTitle"),
-        [c](bool on) { ignore(controllerOf(*c).setBetaChannel(on)); });
+        [c](bool on) { runDetached(controllerOf(*c).setBetaChannel(on)); });
     auto* row = new SettingsRow(std::move(content), this);
     row->setObjectName(QStringLiteral("update-beta-tile"));
     layout->addWidget(row);

@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/painting/export_framing.h"
+#include "presentation/routing/route_location.h"
 
 #include "core/links/app_link_urls.h"
 #include "presentation/painting/frame_fit.h"
@@ -61,11 +62,6 @@ std::optional<QString> metadataText(const JsonMap& metadata, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 } // namespace
 
 // ---- free helpers
@@ -92,10 +88,10 @@ QString unlockRoute(const std::optional<QString>& email, const std::optional<QSt
 {
     QStringList pairs;
     if (email)
-        pairs.append(QStringLiteral("email=") + encoded(*email));
+        pairs.append(QStringLiteral("email=") + routing::encodeComponent(*email));
     if (strategyId)
-        pairs.append(
-            QStringLiteral("return=") + encoded(QStringLiteral("/strategy-editor/") + *strategyId));
+        pairs.append(QStringLiteral("return=")
+            + routing::encodeComponent(QStringLiteral("/strategy-editor/") + *strategyId));
     return pairs.isEmpty() ? QStringLiteral("/auth")
                            : QStringLiteral("/auth?") + pairs.join(QLatin1Char('&'));
 }

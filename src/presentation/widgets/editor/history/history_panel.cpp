@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "domain/editor/history_manager_provider.h"
 
@@ -68,11 +69,6 @@ KindLook lookOf(HistoryActionType type)
         return { "history.videoLink", 0xE04B, 0xFF009688 };
     }
     return { nullptr, 0xE889, 0xFF9E9E9E };
-}
-
-QString text(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
 }
 
 QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
@@ -143,21 +139,21 @@ QString HistoryPanel::formatAge(const DateTime& timestamp, const DateTime& now)
     const int64_t d = now.microsecondsSinceEpoch - timestamp.microsecondsSinceEpoch;
     const int64_t s = d / 1'000'000;
     if (s < 60)
-        return text("general.nSecondsAgo", QString::number(s));
+        return uiText("general.nSecondsAgo", QString::number(s));
     const int64_t m = d / 60'000'000;
     if (m < 60)
-        return text("general.nMinutesAgo", QString::number(m));
+        return uiText("general.nMinutesAgo", QString::number(m));
     const int64_t h = d / 3'600'000'000;
     if (h >= 24)
-        return text("general.nDaysAgo", QString::number(d / 86'400'000'000));
-    return text("general.nHoursAgo", QString::number(h));
+        return uiText("general.nDaysAgo", QString::number(d / 86'400'000'000));
+    return uiText("general.nHoursAgo", QString::number(h));
 }
 
 QString HistoryPanel::actionTypeName(HistoryActionType type)
 {
     const KindLook look = lookOf(type);
     // Straightening has one fixed name in every language.
-    return look.nameKey ? text(look.nameKey) : QStringLiteral("Straighten trajectory");
+    return look.nameKey ? uiText(look.nameKey) : QStringLiteral("Straighten trajectory");
 }
 
 HistoryPanel::HistoryPanel(state::ProviderContainer& container, QWidget* parent)
@@ -204,9 +200,9 @@ void HistoryPanel::rebuild()
         auto* icon = new IconLabel(historyGlyph, 64, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = label(text("history.noHistoryYet"), 16, 600, withAlpha(onSurface, 0.7));
+        auto* title = label(uiText("history.noHistoryYet"), 16, 600, withAlpha(onSurface, 0.7));
         m_list->addWidget(title, 0, Qt::AlignHCenter);
-        auto* hint = label(text("history.actionsWillAppear"), 13, 400, dimmed);
+        auto* hint = label(uiText("history.actionsWillAppear"), 13, 400, dimmed);
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignCenter);
         m_list->addWidget(hint);
@@ -219,7 +215,7 @@ void HistoryPanel::rebuild()
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconLabel(historyGlyph, 20, m_content));
-    auto* title = label(text("history.actionHistory"), 15, 600, onSurface);
+    auto* title = label(uiText("history.actionHistory"), 15, 600, onSurface);
     title->setMinimumWidth(20);
     header->addWidget(title, 1);
     const auto chip = [&](char32_t glyph, std::size_t count) {
@@ -276,12 +272,12 @@ void HistoryPanel::rebuild()
         m_lines << QStringLiteral("section ") + heading;
     };
     if (!redo.empty()) {
-        section(text("history.redoHistory", QString::number(redo.size())));
+        section(uiText("history.redoHistory", QString::number(redo.size())));
         for (auto it = redo.rbegin(); it != redo.rend(); ++it)
             item(*it, true);
     }
     if (!undo.empty()) {
-        section(text("history.undoHistory", QString::number(undo.size())));
+        section(uiText("history.undoHistory", QString::number(undo.size())));
         for (const HistoryAction& action : undo)
             item(action, false);
     }

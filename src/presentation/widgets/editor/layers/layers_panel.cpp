@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -52,11 +53,6 @@ constexpr char32_t trafficGlyph = 0xE565;
 constexpr char32_t changeHistoryGlyph = 0xE86B;
 constexpr char32_t layersClearGlyph = 0xE53C;
 constexpr int maxShownPresets = 5;
-
-QString text(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
 
 QString typeTitle(StrategyObjectType type)
 {
@@ -343,7 +339,7 @@ QString LayersPanel::displayName(const StrategyObject& object)
         const auto value = stringProperty(object, key);
         if (value && !value->trimmed().isEmpty())
             return layerTitle(*value);
-        return text(fallbackKey);
+        return uiText(fallbackKey);
     };
     switch (object.type()) {
     case StrategyObjectType::player: {
@@ -351,7 +347,7 @@ QString LayersPanel::displayName(const StrategyObject& object)
         const auto name = stringProperty(object, "playerName");
         if (name && !name->isEmpty())
             return *name + QStringLiteral(" (#") + number + QLatin1Char(')');
-        return text("fieldEditor.layers.playerFallback", number);
+        return uiText("fieldEditor.layers.playerFallback", number);
     }
     case StrategyObjectType::annotation:
         return textOr("annotationText", "fieldEditor.layers.textFallback");
@@ -751,7 +747,7 @@ void LayersPanel::rebuild()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const auto visibilityButton = [&](char32_t glyph, const char* key, auto run) {
-        auto* button = new QPushButton(glyphIcon(glyph, onSurface), text(key), m_content);
+        auto* button = new QPushButton(glyphIcon(glyph, onSurface), uiText(key), m_content);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this,
             [this, run] { (container().notifier(globalVisibilityManagerProvider).get()->*run)(); });
@@ -782,7 +778,7 @@ void LayersPanel::rebuild()
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
         m_list->addWidget(
-            label(text("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0, Qt::AlignHCenter);
+            label(uiText("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0, Qt::AlignHCenter);
         note(QStringLiteral("empty"));
         m_list->addStretch(1);
         return;
@@ -876,7 +872,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     row->addWidget(name, 1);
     auto* eye = iconButton(allVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
         allVisible ? accent : dimmed,
-        text(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
+        uiText(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
             title),
         header);
     std::vector<QString> ids;
@@ -935,11 +931,11 @@ void LayersPanel::addPresets(const AppTheme& theme)
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;
-        auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
+        auto* title = label(uiText("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
         title->setWordWrap(true);
         header->addWidget(title, 1);
         auto* add = iconButton(
-            ShellIcons::addCircleOutline, accent, text("visibility.createPreset"), m_content);
+            ShellIcons::addCircleOutline, accent, uiText("visibility.createPreset"), m_content);
         connect(add, &QToolButton::clicked, this, [this] {
             auto* dialog = new FullPresetCreationDialog(container(), window());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -951,7 +947,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
     }
     const std::vector<VisibilityPreset>& presets = m_decoded->presets;
     if (presets.empty()) {
-        auto* none = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
+        auto* none = label(uiText("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
         none->setWordWrap(true);
         m_list->addWidget(none);
         note(QStringLiteral("no-presets"));
@@ -988,9 +984,9 @@ void LayersPanel::addPresets(const AppTheme& theme)
             texts->addWidget(label(preset.description(), 11, 400, isActive ? "accent" : "muted"));
         line->addLayout(texts, 1);
         if (isActive)
-            line->addWidget(label(text("fieldEditor.layers.active"), 10, 600, "badge"));
+            line->addWidget(label(uiText("fieldEditor.layers.active"), 10, 600, "badge"));
         auto* remove = iconButton(
-            ShellIcons::deleteOutline, onSurface, text("visibility.deletePreset"), row);
+            ShellIcons::deleteOutline, onSurface, uiText("visibility.deletePreset"), row);
         const QString name = preset.name();
         connect(remove, &QToolButton::clicked, this,
             [this, id, name] { m_deletion = deletePreset(id, name); });
@@ -1002,7 +998,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
         m_widgets.emplace_back(QStringLiteral("delete ") + preset.name(), remove);
     }
     if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
-        const QString more = text(
+        const QString more = uiText(
             "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));
         m_list->addWidget(label(more, 12, 400, "muted"));
         note(QStringLiteral("more ") + more);
@@ -1014,9 +1010,9 @@ Task<void> LayersPanel::deletePreset(QString id, QString name)
     const StillShown shown = stillShown();
     const AppSnack snack = AppSnack::of(this);
     // Built before the await: GCC 12 mishandles temporaries inside a co_await expression.
-    ConfirmRequest request { .title = text("visibility.deletePreset"),
-        .message = text("visibility.deletePresetConfirm", name),
-        .confirmLabel = text("general.delete"),
+    ConfirmRequest request { .title = uiText("visibility.deletePreset"),
+        .message = uiText("visibility.deletePresetConfirm", name),
+        .confirmLabel = uiText("general.delete"),
         .isDestructive = true,
         .typeToConfirm = std::nullopt };
     Task<bool> asked = showConfirm(this, std::move(request));
@@ -1027,7 +1023,7 @@ Task<void> LayersPanel::deletePreset(QString id, QString name)
     co_await deleted;
     if (!shown)
         co_return;
-    AppSnack(snack).show(AppSnackKind::success, text("visibility.presetDeleted", name));
+    AppSnack(snack).show(AppSnackKind::success, uiText("visibility.presetDeleted", name));
 }
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 #include "presentation/widgets/video/video_readonly_panel_widget.h"
 
@@ -85,11 +86,6 @@ constexpr int narrowWidth = 600;
 constexpr char32_t photoSizeGlyph = 0xE3F4;
 constexpr char32_t trendingFlatGlyph = 0xE8E4;
 
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
-
 QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
 {
     auto* shown = new QLabel(content);
@@ -153,7 +149,8 @@ GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWid
     auto* icon = new IconLabel(photoSizeGlyph, 16, m_parts->header);
     icon->setColor(editorAccent(theme));
     row->addWidget(icon);
-    auto* title = label(text("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
+    auto* title
+        = label(uiText("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
     title->setMinimumWidth(10);
     row->addWidget(title, 1);
     m_parts->percent = label({}, 13, 600, editorAccent(theme));
@@ -318,19 +315,19 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
             m_propertiesColumn = new QVBoxLayout(m_propertiesPage);
             m_propertiesColumn->setContentsMargins(12, 12, 12, 12);
             m_propertiesColumn->setSpacing(10);
-            m_tabs->addTab(scroll, text("fieldEditor.properties.objectProperties"));
+            m_tabs->addTab(scroll, uiText("fieldEditor.properties.objectProperties"));
         } else if (id == u"layers") {
             auto* layers = new LayersPanel(container(), m_isTemplate);
             new TabTarget(m_tabs->tabBar(),
-                m_tabs->addTab(layers, text("fieldEditor.properties.layers")), layersTabKey);
+                m_tabs->addTab(layers, uiText("fieldEditor.properties.layers")), layersTabKey);
         } else if (id == u"history") {
-            m_tabs->addTab(new HistoryPanel(container()), text("fieldEditor.properties.history"));
+            m_tabs->addTab(new HistoryPanel(container()), uiText("fieldEditor.properties.history"));
         } else {
             QWidget* video = m_isReadOnly
                 ? static_cast<QWidget*>(new VideoReadonlyPanelWidget(container()))
                 : new VideoPanelWidget(container());
             new TabTarget(m_tabs->tabBar(),
-                m_tabs->addTab(video, text("fieldEditor.properties.video")), videoTabKey);
+                m_tabs->addTab(video, uiText("fieldEditor.properties.video")), videoTabKey);
         }
     }
     Q_UNUSED(theme);
@@ -497,9 +494,9 @@ QWidget* PropertiesPanelWidget::noSelectionState()
     auto* icon = new IconLabel(ShellIcons::touchApp, 48, box);
     icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(label(text("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
+    column->addWidget(label(uiText("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
         Qt::AlignHCenter);
-    auto* hint = label(text("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
+    auto* hint = label(uiText("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);

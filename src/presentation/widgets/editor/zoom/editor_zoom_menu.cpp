@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/parent_painted.h"
 
@@ -22,11 +23,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t removeGlyph = 0xE15B;
-
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
 
 // A square icon button: the whole square is the hit area. The menu paints it, as the menu is
 // painted with the window on every playback step.
@@ -197,7 +193,7 @@ void EditorZoomMenu::build()
     const auto make = [&](char32_t glyph, const char* tip, const std::function<void()>& run,
                           QColor color = QColor()) {
         return new ZoomButton(
-            glyph, color.isValid() ? color : onSurface, text(tip), extent, icon,
+            glyph, color.isValid() ? color : onSurface, uiText(tip), extent, icon,
             [run] {
                 if (run)
                     run();

@@ -7,6 +7,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/home/messages/app_message_poll.h"
 #include "presentation/widgets/tutorial/card_style.h"
@@ -24,11 +25,6 @@ using namespace card_style;
 namespace {
 
 constexpr char32_t pollGlyph = 0xE801;
-
-template<typename T> void ignore(Task<T> task)
-{
-    task.then([](const Task<T>& done) { (void)done.error(); });
-}
 
 } // namespace
 
@@ -77,7 +73,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     auto* x = new IconLabel(ShellIcons::close, 16, close);
     x->setColor(faded(onSurface, 0.7));
     x->move(7, 7);
-    QObject::connect(close, &QPushButton::clicked, this, [this] { ignore(dismiss()); });
+    QObject::connect(close, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
     header->addWidget(close, 0, Qt::AlignTop);
     m_content->addLayout(header);
 
@@ -121,7 +117,8 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
             button = keyedButton(
                 inner, QStringLiteral("app-message-card-cta"), editorText("appMessages.gotIt"));
             button->setStyleSheet(textButtonSheet(theme.accent()));
-            QObject::connect(button, &QPushButton::clicked, this, [this] { ignore(dismiss()); });
+            QObject::connect(
+                button, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
         }
         actions->addWidget(button);
         m_content->addLayout(actions);
@@ -134,7 +131,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
             m_message.slug, AppMessageKinds::nameOf(kindOf(m_message)), QStringLiteral("card")),
         inner, m_message.id,
         [c, shownMessage] {
-            ignore(c->notifier(appMessagesControllerProvider)->markShown(shownMessage));
+            runDetached(c->notifier(appMessagesControllerProvider)->markShown(shownMessage));
         },
         m_report));
     rebuild();

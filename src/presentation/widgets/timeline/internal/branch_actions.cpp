@@ -51,16 +51,6 @@ int64_t lastSharedFrame(const branch_tree::TreeInput& input, const TimelineBranc
     return shared;
 }
 
-QIcon glyphIcon(char32_t codePoint, const QColor& color, int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintIcon(painter, QRectF(0, 0, size, size), codePoint, color, size);
-    return QIcon(pixmap);
-}
-
 QString buttonStyle(const QColor& fill, const QColor& onFill, bool round)
 {
     const AppTheme& theme = currentTheme();
@@ -221,8 +211,8 @@ void BranchActionsBar::applyForm()
             button->setText({});
             button->setProperty("fullText", QString());
         }
-        m_create->setIcon(glyphIcon(Icons::addCircle, theme.scheme.onPrimary, 22));
-        m_delete->setIcon(glyphIcon(Icons::bin, theme.scheme.onError, 22));
+        m_create->setIcon(iconOfGlyph(Icons::addCircle, theme.scheme.onPrimary, 22));
+        m_delete->setIcon(iconOfGlyph(Icons::bin, theme.scheme.onError, 22));
         m_create->setIconSize({ 22, 22 });
         m_delete->setIconSize({ 22, 22 });
         m_create->setStyleSheet(buttonStyle(theme.scheme.primary, theme.scheme.onPrimary, true));
@@ -233,8 +223,8 @@ void BranchActionsBar::applyForm()
     const int each = std::max(0, (inner - 12) / 2);
     m_create->setGeometry(innerMargin, top, each, 36);
     m_delete->setGeometry(innerMargin + each + 12, top, each, 36);
-    m_create->setIcon(glyphIcon(Icons::addCircle, theme.scheme.onPrimary, 20));
-    m_delete->setIcon(glyphIcon(Icons::bin, theme.scheme.onError, 20));
+    m_create->setIcon(iconOfGlyph(Icons::addCircle, theme.scheme.onPrimary, 20));
+    m_delete->setIcon(iconOfGlyph(Icons::bin, theme.scheme.onError, 20));
     m_create->setIconSize({ 20, 20 });
     m_delete->setIconSize({ 20, 20 });
     m_create->setStyleSheet(buttonStyle(theme.scheme.primary, theme.scheme.onPrimary, false));
