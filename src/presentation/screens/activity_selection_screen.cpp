@@ -37,7 +37,7 @@ constexpr int kSpacing = 16;
 constexpr double kTileRatio = 0.85;
 constexpr int kMaxGridWidth = 1400;
 
-QString errorText(const std::exception_ptr& error)
+QString activityErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -48,7 +48,7 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QColor withAlpha(QColor color, double alpha)
+QColor activityAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
@@ -168,8 +168,8 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         }
         painter.fillPath(shape, theme.baseSurface);
         QLinearGradient ground(card.topLeft(), card.bottomRight());
-        ground.setColorAt(0, withAlpha(icon, 0.10));
-        ground.setColorAt(1, withAlpha(icon, 0.05));
+        ground.setColorAt(0, activityAlpha(icon, 0.10));
+        ground.setColorAt(1, activityAlpha(icon, 0.05));
         painter.fillPath(shape, ground);
         if (selected) {
             painter.setPen(QPen(icon, 3));
@@ -181,7 +181,7 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         double y = inner.top() + std::max(0.0, (inner.height() - contentHeight) / 2);
         const QRectF circle(inner.center().x() - 32, y, 64, 64);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(icon, 0.2));
+        painter.setBrush(activityAlpha(icon, 0.2));
         painter.drawEllipse(circle);
         paintIcon(painter, circle, activity->icon().codePoint, icon, 40);
         y += 64 + 10;
@@ -193,7 +193,7 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
             painter, QRectF(inner.left(), y, inner.width(), 44), activity->displayName(), 2);
         y += 4;
         painter.setFont(theme.texts.bodySmall.font());
-        painter.setPen(withAlpha(theme.scheme.onSurface, 0.6));
+        painter.setPen(activityAlpha(theme.scheme.onSurface, 0.6));
         drawLines(painter, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
             activity->description(), 3);
         painter.restore();
@@ -281,7 +281,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         lines->setContentsMargins(24, 24, 24, 24);
         lines->addStretch(1);
         auto* icon = new IconLabel(0xEA2B, 64, empty);
-        icon->setColor(withAlpha(theme.scheme.onSurface, 0.3));
+        icon->setColor(activityAlpha(theme.scheme.onSurface, 0.3));
         lines->addWidget(icon, 0, Qt::AlignHCenter);
         lines->addSpacing(16);
         auto* none = new QLabel(uiText("activities.noActivitiesAvailable"), empty);
@@ -354,7 +354,7 @@ Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
                 m_router->go(QStringLiteral("/"));
         },
         [](std::exception_ptr failure) {
-            return uiText("errors.failedSelectActivity", errorText(failure));
+            return uiText("errors.failedSelectActivity", activityErrorText(failure));
         },
         ChoiceGuard::AfterSuccess::stayBusy);
 }
@@ -371,7 +371,7 @@ Task<void> ActivitySelectionScreen::skipSelection()
                 m_router->go(QStringLiteral("/"));
         },
         [](std::exception_ptr failure) {
-            return uiText("errors.failedSetDefault", errorText(failure));
+            return uiText("errors.failedSetDefault", activityErrorText(failure));
         },
         ChoiceGuard::AfterSuccess::stayBusy);
 }

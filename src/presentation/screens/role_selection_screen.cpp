@@ -46,9 +46,9 @@ constexpr char32_t playCircleOutlineIcon = 0xE039;
 
 // A press that moves less than this is a tap.
 constexpr double dragSlop = 4.0;
-constexpr double cardRadius = 20.0;
+constexpr double roleCardRadius = 20.0;
 
-QString errorText(const std::exception_ptr& error)
+QString roleErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -59,7 +59,7 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QColor withAlpha(QColor color, double alpha)
+QColor roleAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
@@ -164,12 +164,12 @@ void paintShadow(QPainter& painter, const QRectF& shape, double elevation, bool 
         const double spread = elevation * i / steps;
         QPainterPath shadow;
         shadow.addRoundedRect(shape.adjusted(-spread / 2, spread / 4, spread / 2, spread * 0.6),
-            cardRadius + spread / 2, cardRadius + spread / 2);
+            roleCardRadius + spread / 2, roleCardRadius + spread / 2);
         painter.fillPath(shadow, QColor(0, 0, 0, dark ? 18 : 7));
     }
 }
 
-QIcon glyphIcon(char32_t codePoint, const QColor& color, int size)
+QIcon roleGlyphIcon(char32_t codePoint, const QColor& color, int size)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
@@ -324,7 +324,7 @@ void FlippableRoleCard::paintEvent(QPaintEvent*)
     painter.setTransform(turn);
     paintShadow(painter, card, m_elevation, currentTheme().isDark());
     QPainterPath shape;
-    shape.addRoundedRect(card, cardRadius, cardRadius);
+    shape.addRoundedRect(card, roleCardRadius, roleCardRadius);
     painter.setClipPath(shape);
     if (back)
         paintBack(painter, card);
@@ -360,7 +360,7 @@ void FlippableRoleCard::paintFront(QPainter& painter, const QRectF& card)
         const double iconSize = card.width() * 0.5;
         const QRectF iconBox(card.center().x() - iconSize / 2,
             card.top() + (card.height() * 0.72 - iconSize) / 2, iconSize, iconSize);
-        paintIcon(painter, iconBox, roleIcon(m_role), withAlpha(Qt::white, 0.85),
+        paintIcon(painter, iconBox, roleIcon(m_role), roleAlpha(Qt::white, 0.85),
             int(std::round(iconSize)));
     }
     // The caption panel; its right inset leaves room for the card peeking out behind.
@@ -386,7 +386,7 @@ void FlippableRoleCard::paintFront(QPainter& painter, const QRectF& card)
         UserRoleLabels::label(m_role), 1, Qt::AlignLeft);
     y += 4;
     painter.setFont(tagline);
-    painter.setPen(withAlpha(Qt::white, 0.9));
+    painter.setPen(roleAlpha(Qt::white, 0.9));
     drawWrapped(painter, QRectF(panel.left() + pad, y, textWidth, 1e4),
         UserRoleLabels::tagline(m_role), 2, Qt::AlignLeft);
 }
@@ -395,7 +395,7 @@ void FlippableRoleCard::paintBack(QPainter& painter, const QRectF& card)
 {
     const AppTheme& theme = currentTheme();
     painter.fillRect(card, theme.baseSurface);
-    painter.fillRect(card, withAlpha(roleColor(m_role, theme), 0.06));
+    painter.fillRect(card, roleAlpha(roleColor(m_role, theme), 0.06));
     const double content = layoutBack(nullptr, card, 0);
     // Centred when it fits, else scrolled.
     const double top = content < card.height() ? card.top() + (card.height() - content) / 2
@@ -431,7 +431,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
     if (painter) {
         const QRectF circleBox(card.center().x() - circle / 2, y, circle, circle);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(withAlpha(accent, 0.15));
+        painter->setBrush(roleAlpha(accent, 0.15));
         painter->drawEllipse(circleBox);
         paintIcon(*painter, circleBox, roleIcon(m_role), accent, int(std::round(64 * s)));
     }
@@ -440,7 +440,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
         UserRoleLabels::label(m_role), 1, Qt::AlignHCenter, card.left() + pad, inner);
     y += 10 * s;
     y += block(font(theme.texts.bodyMedium, 20, QFont::Normal),
-        withAlpha(theme.scheme.onSurface, 0.7), UserRoleLabels::description(m_role), 3,
+        roleAlpha(theme.scheme.onSurface, 0.7), UserRoleLabels::description(m_role), 3,
         Qt::AlignHCenter, card.left() + pad, inner);
     y += 28 * s;
     const QFont rowFont = font(theme.texts.bodyMedium, 19, QFont::Medium);
@@ -739,10 +739,10 @@ RoleSelectionScreen::RoleSelectionScreen(
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::DemiBold);
     addCentredText(*column, QStringLiteral("title"), uiText("welcome.chooseRole"), titleFont,
-        withAlpha(theme.scheme.onSurface, 0.9));
+        roleAlpha(theme.scheme.onSurface, 0.9));
     column->addSpacing(8);
     addCentredText(*column, QStringLiteral("hint"), uiText("welcome.swipeHint"),
-        theme.texts.bodyMedium.font(), withAlpha(theme.scheme.onSurface, 0.6));
+        theme.texts.bodyMedium.font(), roleAlpha(theme.scheme.onSurface, 0.6));
     column->addSpacing(16);
 
     auto* stack = new CardStack(
@@ -753,7 +753,7 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
-    m_continue->setIcon(glyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
+    m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
     m_continue->setIconSize(QSize(20, 20));
     m_continue->setMaximumWidth(480);
     m_continue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -772,7 +772,7 @@ RoleSelectionScreen::RoleSelectionScreen(
     column->addSpacing(12);
 
     addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
-        theme.texts.bodySmall.font(), withAlpha(theme.scheme.onSurface, 0.6));
+        theme.texts.bodySmall.font(), roleAlpha(theme.scheme.onSurface, 0.6));
 
     setSelectedRole(m_selectedRole);
 }
@@ -828,7 +828,7 @@ Task<void> RoleSelectionScreen::selectRole(UserRole role)
             }
         },
         [](std::exception_ptr failure) {
-            return uiText("welcome.failedToSetRole", errorText(failure));
+            return uiText("welcome.failedToSetRole", roleErrorText(failure));
         },
         ChoiceGuard::AfterSuccess::free);
 }

@@ -32,7 +32,7 @@ QString sourceText()
     return QStringLiteral("project:") + EnvConfig::supabaseUrl();
 }
 
-Task<BoxMetadataRepository*> metadataOf(state::Ref ref)
+Task<BoxMetadataRepository*> messageMetadataOf(state::Ref ref)
 {
     const std::shared_ptr<StorageRepository> storage
         = co_await ref.readFuture(storageRepositoryProvider);
@@ -129,7 +129,7 @@ Task<void> AppMessagesController::restore()
     const std::shared_ptr<Working> working = m_working;
     try {
         const state::Ref r = ref();
-        BoxMetadataRepository* metadata = co_await metadataOf(r);
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(r);
         const std::shared_ptr<AppMessageVoterId> voter = r.read(appMessageVoterIdProvider);
         co_await voter->get();
         const bool pollsAllowed = voter->available();
@@ -178,7 +178,7 @@ Task<void> AppMessagesController::fetchSilently()
         co_return;
     std::optional<int64_t> last;
     try {
-        BoxMetadataRepository* metadata = co_await metadataOf(ref());
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(ref());
         last = co_await metadata->getValue<int64_t>(lastFetchKey);
     } catch (...) {
         last.reset();
@@ -223,7 +223,7 @@ Task<void> AppMessagesController::fetch()
                 stored["fetched_at_ms"] = device;
                 stored["skew_ms"] = skew;
                 stored["body"] = *loaded->raw;
-                BoxMetadataRepository* metadata = co_await metadataOf(ref());
+                BoxMetadataRepository* metadata = co_await messageMetadataOf(ref());
                 co_await metadata->setValue(feedKey, QString::fromStdString(dumpJson(stored)));
                 co_await metadata->setValue(lastFetchKey, device);
             } catch (...) {
@@ -332,7 +332,7 @@ void AppMessagesController::setMark(const QString& id, AppMessageMark mark)
     const QString text = encodeStoredMarks(next.marks);
     setState(std::move(next));
     runDetached([](state::Ref r, QString stored) -> Task<void> {
-        BoxMetadataRepository* metadata = co_await metadataOf(r);
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(r);
         co_await metadata->setValue(marksKey, stored);
     }(ref(), text));
 }
@@ -413,7 +413,7 @@ Task<void> AppMessagesController::reset()
     if (!mounted())
         co_return;
     try {
-        BoxMetadataRepository* metadata = co_await metadataOf(ref());
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(ref());
         co_await metadata->removeValue(marksKey);
         co_await metadata->removeValue(lastFetchKey);
     } catch (...) {

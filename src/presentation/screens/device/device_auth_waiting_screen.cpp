@@ -24,7 +24,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int64_t kSecond = 1'000'000;
+constexpr int64_t kWaitingSecond = 1'000'000;
 
 struct StatusLook {
     char32_t icon;
@@ -32,7 +32,7 @@ struct StatusLook {
     const char* text;
 };
 
-StatusLook lookOf(AuthRequestStatus status)
+StatusLook statusLookOf(AuthRequestStatus status)
 {
     switch (status) {
     case AuthRequestStatus::pending:
@@ -239,8 +239,9 @@ void DeviceAuthWaitingScreen::leave()
 
 QString DeviceAuthWaitingScreen::timeText() const
 {
-    return m_remainingMicroseconds <= 0 ? deviceText("deviceAuth.expired")
-                                        : formatMinutesSeconds(m_remainingMicroseconds / kSecond);
+    return m_remainingMicroseconds <= 0
+        ? deviceText("deviceAuth.expired")
+        : formatMinutesSeconds(m_remainingMicroseconds / kWaitingSecond);
 }
 
 void DeviceAuthWaitingScreen::updateRemaining()
@@ -279,7 +280,7 @@ void DeviceAuthWaitingScreen::showView()
     m_stepMark->setRunning(awaiting && m_view == View::waiting);
     switch (m_view) {
     case View::waiting: {
-        const StatusLook look = lookOf(m_status);
+        const StatusLook look = statusLookOf(m_status);
         m_statusIcon->setCodePoint(look.icon);
         m_statusIcon->setColor(look.color);
         m_statusCircle->setStyleSheet(

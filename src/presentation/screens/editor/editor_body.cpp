@@ -46,7 +46,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kAppBarHeight = 56;
+constexpr int kBodyAppBarHeight = 56;
 
 // The horizontal or vertical speed of a drag from its last two samples on the scheduler's clock.
 class DragSpeed {
@@ -100,7 +100,7 @@ protected:
     }
 };
 
-void ignoreFailure(const Task<void>& done)
+void ignoreStripFailure(const Task<void>& done)
 {
     (void)done.error();
 }
@@ -357,8 +357,8 @@ void EditorBody::mountTimeline()
     commands.isReadOnly = m_timelineReadOnly;
     commands.isFullscreen = m_state->isFullscreen();
     // The header's frame commands act through the mounted strip.
-    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreFailure); };
-    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreFailure); };
+    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreStripFailure); };
+    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreStripFailure); };
     commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
     commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
     commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
@@ -393,7 +393,7 @@ double EditorBody::timelineHeight() const
 
 double EditorBody::editorTopInset() const
 {
-    return (m_state->appBarState() == AppBarState::shown ? kAppBarHeight : 0) + 20.0;
+    return (m_state->appBarState() == AppBarState::shown ? kBodyAppBarHeight : 0) + 20.0;
 }
 
 double EditorBody::editorBottomInset() const
@@ -796,7 +796,7 @@ void EditorBody::layoutBody()
     if (m_videoSheet)
         // Under the app bar, and under the sandbox's banner when one sits there.
         m_videoSheet->place(
-            videoSheet ? QSize(w, h) : QSize(), std::max(int(kAppBarHeight), m_areaTop + 4));
+            videoSheet ? QSize(w, h) : QSize(), std::max(int(kBodyAppBarHeight), m_areaTop + 4));
 
     bool branchShown = false;
     try {

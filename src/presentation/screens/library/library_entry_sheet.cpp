@@ -41,7 +41,7 @@ constexpr char32_t cake = 0xE7E9;
 constexpr char32_t saveAlt = 0xE171;
 } // namespace Icons
 
-constexpr int sidePadding = 20;
+constexpr int sheetSidePadding = 20;
 
 bool blank(const QString& text)
 {
@@ -169,7 +169,7 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     buildHeader();
     m_bodyHost = new QWidget(m_content);
     m_bodyColumn = new QVBoxLayout(m_bodyHost);
-    m_bodyColumn->setContentsMargins(sidePadding, 4, sidePadding, 0);
+    m_bodyColumn->setContentsMargins(sheetSidePadding, 4, sheetSidePadding, 0);
     m_bodyColumn->setSpacing(14);
     m_column->addWidget(m_bodyHost);
     m_column->addStretch(1);
@@ -178,7 +178,7 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("entryActions"));
     auto* actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(sidePadding, 10, sidePadding, 12);
+    actions->setContentsMargins(sheetSidePadding, 10, sheetSidePadding, 12);
     actions->setSpacing(6);
     m_open = new QPushButton(browserText("library.ui.open"), m_actions);
     m_open->setObjectName(QStringLiteral("openOnField"));
@@ -262,7 +262,7 @@ void LibraryEntrySheet::buildHeader()
     const AppTheme& theme = currentTheme();
     auto* header = new QWidget(m_content);
     auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(sidePadding, 16, sidePadding, 8);
+    column->setContentsMargins(sheetSidePadding, 16, sheetSidePadding, 8);
     column->setSpacing(6);
     auto* name = textLabel(DefaultEntryText::displayName(m_entry), theme.texts.titleLarge.font(),
         theme.scheme.onSurface, header);
@@ -344,7 +344,8 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
             bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
                                    .arg(theme.scheme.surfaceContainerHighest.name()));
             bar->setAttribute(Qt::WA_StyledBackground);
-            bar->setFixedWidth(static_cast<int>((maxDialogWidth - 2 * sidePadding) * fraction));
+            bar->setFixedWidth(
+                static_cast<int>((maxDialogWidth - 2 * sheetSidePadding) * fraction));
             m_bodyColumn->addWidget(bar, 0, Qt::AlignLeft);
         }
         refit();

@@ -55,12 +55,12 @@ constexpr char32_t kAlarmGlyph = 0xE855;
 // The sheet's answer for "Pick date & time".
 constexpr int64_t kCustomTime = -1;
 
-QString errorText(std::exception_ptr error)
+QString trainingEditorError(std::exception_ptr error)
 {
     return ErrorCause::of(std::move(error)).text();
 }
 
-QToolButton* iconButton(char32_t glyph, const QString& name, int size, QWidget* parent)
+QToolButton* trainingIconButton(char32_t glyph, const QString& name, int size, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -375,7 +375,8 @@ void TrainingPlanEditorScreen::showReminders()
         if (reminder.offsetMinutes)
             texts->addWidget(plannerMuted(reminderOffsetText(*reminder.offsetMinutes), row));
         line->addLayout(texts, 1);
-        auto* cancel = iconButton(ShellIcons::close, plannerText("general.cancel"), 16, row);
+        auto* cancel
+            = trainingIconButton(ShellIcons::close, plannerText("general.cancel"), 16, row);
         state::ProviderContainer* held = &container();
         // A failed cancel is the application's to report; the entry stays.
         QObject::connect(cancel, &QToolButton::clicked, cancel, [held, planId, id = reminder.id] {
@@ -573,7 +574,7 @@ Task<bool> TrainingPlanEditorScreen::runPlanAction(
     setSaving(false);
     if (failure) {
         showAppSnackBar(this, AppSnackKind::error,
-            plannerText(failedKey, { { QStringLiteral("error"), errorText(failure) } }));
+            plannerText(failedKey, { { QStringLiteral("error"), trainingEditorError(failure) } }));
         co_return false;
     }
     co_return true;

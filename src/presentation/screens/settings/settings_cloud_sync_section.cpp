@@ -37,8 +37,8 @@ constexpr char32_t clockIcon = 0xE192;
 
 constexpr QRgb grey = 0xFF9E9E9E;
 constexpr QRgb blue = 0xFF2196F3;
-constexpr QRgb green = 0xFF4CAF50;
-constexpr QRgb orange = 0xFFFF9800;
+constexpr QRgb syncGreen = 0xFF4CAF50;
+constexpr QRgb syncOrange = 0xFFFF9800;
 
 QString countText(const char* key, int64_t count)
 {
@@ -63,21 +63,21 @@ SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
     case SyncState::syncing:
         return { ShellIcons::sync, QColor(blue), settingsText("settings.cloudSync.syncing") };
     case SyncState::synced:
-        return { ShellIcons::cloudDone, QColor(green),
+        return { ShellIcons::cloudDone, QColor(syncGreen),
             settingsText("settings.cloudSync.allSynced") };
     case SyncState::error:
         return { ShellIcons::cloudOff, currentTheme().scheme.error,
             status.errorMessage ? *status.errorMessage
                                 : settingsText("settings.cloudSync.syncError") };
     case SyncState::conflict:
-        return { ShellIcons::warning, QColor(orange),
+        return { ShellIcons::warning, QColor(syncOrange),
             settingsText("settings.cloudSync.conflictsDetected") };
     case SyncState::offline:
         return { ShellIcons::cloudOff, QColor(grey), settingsText("settings.cloudSync.offline") };
     case SyncState::partial:
         break;
     }
-    return { cloudSync, QColor(orange),
+    return { cloudSync, QColor(syncOrange),
         countText("settings.cloudSync.partialSync", status.pendingCount) };
 }
 
@@ -200,7 +200,7 @@ void SettingsCloudSyncSection::rebuild()
                                         .trailing = unlock },
             card);
         if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(orange));
+            icon->setColor(QColor(syncOrange));
         card->addRow(row);
         auto* qr
             = new SettingsRow({ .icon = ShellIcons::qrCodeScanner,
@@ -232,7 +232,7 @@ void SettingsCloudSyncSection::rebuild()
             { .icon = glyph, .title = countText(title, count), .subtitle = settingsText(hint) },
             card);
         if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(orange));
+            icon->setColor(QColor(syncOrange));
         card->addRow(row);
     };
     skipped(ShellIcons::visibilityOff, "settings.cloudSync.unreadableItems",
@@ -287,7 +287,7 @@ void SettingsCloudSyncSection::rebuild()
                                   .subtitle = settingsText("settings.cloudSync.noConflicts") },
                 card);
         if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(green));
+            icon->setColor(QColor(syncGreen));
         card->addRow(row);
     } else {
         const auto n = int64_t(conflicts.size());
@@ -295,7 +295,7 @@ void SettingsCloudSyncSection::rebuild()
         viewAll->setCursor(Qt::PointingHandCursor);
         viewAll->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
                                               "border-radius: 8px; padding: 6px 14px; }")
-                                   .arg(QColor(orange).name()));
+                                   .arg(QColor(syncOrange).name()));
         QObject::connect(viewAll, &QPushButton::clicked, this, [this, conflicts] {
             state::ProviderContainer* from = &container();
             QPointer<QWidget> context(this);
@@ -306,7 +306,7 @@ void SettingsCloudSyncSection::rebuild()
                 }));
         });
         card->addRow(new SettingsRow(
-            { .leading = badgedIcon(ShellIcons::warning, n, QColor(orange), QColor(orange)),
+            { .leading = badgedIcon(ShellIcons::warning, n, QColor(syncOrange), QColor(syncOrange)),
                 .title = settingsText("settings.cloudSync.conflicts"),
                 .subtitle = countText("settings.cloudSync.conflictsNeedResolution", n),
                 .trailing = viewAll },

@@ -20,8 +20,6 @@
 
 namespace velmora {
 
-using SharingParts::text;
-
 namespace {
 
 const QColor darkBackground(0x12, 0x12, 0x12);
@@ -48,14 +46,14 @@ QWidget* roleChoice()
     column->setContentsMargins(24, 22, 16, 12);
     column->setSpacing(12);
     column->addWidget(SharingParts::label(
-        text("onboarding.welcomeTitle") + QLatin1Char('!'), Qt::white, 20, 700, box));
-    column->addWidget(
-        SharingParts::label(text("strategies.selectRoleToImport"), dimWhite(), 14, 400, box));
+        SharingParts::text("onboarding.welcomeTitle") + QLatin1Char('!'), Qt::white, 20, 700, box));
+    column->addWidget(SharingParts::label(
+        SharingParts::text("strategies.selectRoleToImport"), dimWhite(), 14, 400, box));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (const auto& [key, role] : { std::pair { "welcome.coach.role", UserRole::coach },
              { "welcome.player.role", UserRole::player } }) {
-        auto* button = new QPushButton(text(key), box);
+        auto* button = new QPushButton(SharingParts::text(key), box);
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
         button->setStyleSheet(
@@ -133,13 +131,13 @@ void DeeplinkImportScreen::rebuild()
     clearWatches();
     const state::AsyncValue<std::optional<UserRole>> role = watch(userRoleManagerProvider);
     if (!m_link || m_dialogShown) {
-        m_text->setText(text("strategies.processingLoading"));
+        m_text->setText(SharingParts::text("strategies.processingLoading"));
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;
     const QString link = *m_link;
     if (role.hasValue() && *role.value()) {
-        m_text->setText(text("strategies.openingImportDialog"));
+        m_text->setText(SharingParts::text("strategies.openingImportDialog"));
         const UserRole chosen = **role.value();
         Scheduler::current().addPostFrameCallback([this, alive, chosen, link] {
             if (alive.expired() || m_dialogShown)
@@ -148,7 +146,7 @@ void DeeplinkImportScreen::rebuild()
             runDetached(showImportDialog(chosen, link));
         });
     } else if (role.hasValue() || role.hasError()) {
-        m_text->setText(text("strategies.preparingImport"));
+        m_text->setText(SharingParts::text("strategies.preparingImport"));
         Scheduler::current().addPostFrameCallback([this, alive, link] {
             if (alive.expired() || m_dialogShown)
                 return;
@@ -156,7 +154,7 @@ void DeeplinkImportScreen::rebuild()
             runDetached(showRoleSelectionThenImport(link));
         });
     } else {
-        m_text->setText(text("errors.loadingProfile"));
+        m_text->setText(SharingParts::text("errors.loadingProfile"));
     }
 }
 

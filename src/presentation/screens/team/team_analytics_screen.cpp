@@ -36,7 +36,7 @@ namespace velmora {
 
 namespace {
 
-QString countText(int64_t n)
+QString plainCount(int64_t n)
 {
     // Plain decimal, no digit grouping.
     return QString::number(n);
@@ -207,7 +207,7 @@ private:
         if (analytics.needsClarificationCount() > 0) {
             ThemeTextStyle bold = theme.texts.labelMedium;
             bold.weight = 700;
-            QLabel* count = teamLabel(countText(analytics.needsClarificationCount()), bold, this,
+            QLabel* count = teamLabel(plainCount(analytics.needsClarificationCount()), bold, this,
                 QColor::fromRgba(0xFFD32F2F), false);
             count->setObjectName(QStringLiteral("clarificationBadge"));
             count->setStyleSheet(count->styleSheet()
@@ -353,16 +353,16 @@ QWidget* TeamAnalyticsScreen::overviewSection(QWidget* parent)
     tiles->addWidget(
         statTile(team_icons::sportsBall,
             teamText("team.strategies", { { QStringLiteral("n"), stats.totalStrategies() } }),
-            countText(stats.totalStrategies()), card),
+            plainCount(stats.totalStrategies()), card),
         1);
     tiles->addWidget(statTile(ShellIcons::doneAll, teamText("team.completion"),
                          averageCompletionText(stats.avgCompletionRate()), card),
         1);
     tiles->addWidget(statTile(team_icons::people, teamText("team.active"),
-                         countText(stats.uniqueViewers()), card),
+                         plainCount(stats.uniqueViewers()), card),
         1);
     tiles->addWidget(statTile(ShellIcons::visibility, teamText("team.totalViews"),
-                         countText(stats.totalViews()), card),
+                         plainCount(stats.totalViews()), card),
         1);
     column->addLayout(tiles);
     return card;

@@ -48,7 +48,7 @@ namespace {
 
 constexpr char32_t unarchiveIcon = 0xE169;
 
-BrowserFolder browserFolderOf(const TeamFolder& folder)
+BrowserFolder teamBrowserFolderOf(const TeamFolder& folder)
 {
     return BrowserFolder { .id = folder.id(),
         .name = folder.name(),
@@ -528,7 +528,7 @@ void TeamStrategyBrowserScreen::buildBody(const std::vector<TeamStrategy>& strat
     }
     Library library;
     for (const TeamFolder& folder : manifest.folders())
-        library.folders.push_back(browserFolderOf(folder));
+        library.folders.push_back(teamBrowserFolderOf(folder));
     library.items = browserReconcileFolders(filtered, library.folders);
     for (const BrowserItem& item : library.items) {
         if (item.folderId())

@@ -128,8 +128,6 @@ void showError(QLabel* label, const std::optional<QString>& error)
 
 } // namespace authfields
 
-using namespace authfields;
-
 EmailField::EmailField(QWidget* parent)
     : EmailField(Options {}, parent)
 {
@@ -139,18 +137,18 @@ EmailField::EmailField(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    m_field = labelledLineEdit(this, browserText("auth.email"), mailOutline);
+    m_field = authfields::labelledLineEdit(this, browserText("auth.email"), mailOutline);
     m_field->setObjectName(QStringLiteral("emailField"));
     m_field->setPlaceholderText(browserText("auth.emailHint"));
     m_field->setInputMethodHints(
         Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    filterInput(m_field, whiteSpace);
+    authfields::filterInput(m_field, whiteSpace);
     QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (m_options.onSubmitted)
             m_options.onSubmitted(m_field->text());
     });
-    m_error = errorLine(this);
+    m_error = authfields::errorLine(this);
     layout()->addWidget(m_error);
 }
 
@@ -176,7 +174,7 @@ std::optional<QString> EmailField::validate()
     std::optional<QString> error = validateEmail(text());
     if (!error && m_options.extraValidator)
         error = m_options.extraValidator(text());
-    showError(m_error, error);
+    authfields::showError(m_error, error);
     return error;
 }
 
@@ -221,13 +219,13 @@ PasswordField::PasswordField(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    m_field = labelledLineEdit(
+    m_field = authfields::labelledLineEdit(
         this, m_options.label.value_or(browserText("auth.password")), ShellIcons::lockOutline);
     m_field->setObjectName(QStringLiteral("passwordField"));
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText
         | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\t]"));
-    filterInput(m_field, breaks);
+    authfields::filterInput(m_field, breaks);
     QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         static const QRegularExpression unwanted(QStringLiteral("[\\n\\r\\t]"));
         if (m_options.onChanged && !text.contains(unwanted))
@@ -248,7 +246,7 @@ PasswordField::PasswordField(Options options, QWidget* parent)
     QObject::connect(m_eye, &QToolButton::clicked, this, [this] { toggleObscured(); });
     m_field->setTextMargins(0, 0, 36, 0);
     m_field->installEventFilter(this);
-    m_error = errorLine(this);
+    m_error = authfields::errorLine(this);
     layout()->addWidget(m_error);
     showObscured();
 }
@@ -283,7 +281,7 @@ std::optional<QString> PasswordField::validate()
 {
     const std::optional<QString> error
         = m_options.validator ? m_options.validator(text()) : std::nullopt;
-    showError(m_error, error);
+    authfields::showError(m_error, error);
     return error;
 }
 

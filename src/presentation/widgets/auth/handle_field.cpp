@@ -25,7 +25,7 @@ namespace {
 constexpr char32_t alternateEmail = 0xE0E6;
 constexpr char32_t cancelGlyph = 0xE5C9;
 
-QColor green()
+QColor handleGreen()
 {
     return QColor(0x2E, 0x7D, 0x32);
 }
@@ -208,7 +208,7 @@ std::pair<QString, QColor> HandleField::hint() const
         return { browserText("auth.handleMustStartWithLetter"), error };
     }
     if (m_available == true)
-        return { browserText("auth.handleAvailable"), green() };
+        return { browserText("auth.handleAvailable"), handleGreen() };
     if (!m_available)
         return { browserText("auth.handleInvalidFormat"), muted };
     return { browserText("auth.handleTaken"), error };
@@ -254,7 +254,7 @@ void HandleField::showStatus()
         suffix == QStringLiteral("available") || suffix == QStringLiteral("unavailable"));
     if (suffix == QStringLiteral("available")) {
         m_suffixIcon->setCodePoint(ShellIcons::checkCircle);
-        m_suffixIcon->setColor(green());
+        m_suffixIcon->setColor(handleGreen());
     } else if (suffix == QStringLiteral("unavailable")) {
         m_suffixIcon->setCodePoint(cancelGlyph);
         m_suffixIcon->setColor(currentTheme().scheme.error);

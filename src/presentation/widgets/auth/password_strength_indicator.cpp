@@ -14,9 +14,9 @@ namespace velmora {
 
 namespace {
 
-constexpr int minimumLength = 14;
+constexpr int strengthMinimumLength = 14;
 
-QColor green()
+QColor strengthGreen()
 {
     return QColor(0x2E, 0x7D, 0x32);
 }
@@ -26,7 +26,7 @@ QColor red()
     return QColor(0xD3, 0x2F, 0x2F);
 }
 
-QLabel* smallLabel(const QString& text, const QColor& color, QWidget* parent)
+QLabel* hintLabel(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(currentTheme().texts.bodySmall.font());
@@ -62,7 +62,7 @@ PasswordStrengthIndicator::PasswordStrengthIndicator(QWidget* parent)
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         Row made { new IconLabel(ShellIcons::radioButtonUnchecked, 16, this),
-            smallLabel(browserText(key), {}, this) };
+            hintLabel(browserText(key), {}, this) };
         line->addWidget(made.icon, 0, Qt::AlignTop);
         line->addWidget(made.text, 1);
         column->addLayout(line);
@@ -88,7 +88,7 @@ QColor PasswordStrengthIndicator::strengthColor(PasswordStrength strength)
     case 2:
         return QColor(0xB5, 0x8B, 0x00);
     default:
-        return green();
+        return strengthGreen();
     }
 }
 
@@ -143,7 +143,7 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
         bulb->setColor(
             theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary);
         line->addWidget(bulb, 0, Qt::AlignTop);
-        line->addWidget(smallLabel(hint, theme.scheme.onSurfaceVariant, m_hints), 1);
+        line->addWidget(hintLabel(hint, theme.scheme.onSurfaceVariant, m_hints), 1);
         m_hintColumn->addLayout(line);
     }
     m_hints->setVisible(!inputs.suggestions.isEmpty());
@@ -152,7 +152,7 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
 void PasswordStrengthIndicator::paintRow(Row& row, bool met, bool isWarning)
 {
     const AppTheme& theme = currentTheme();
-    QColor color = met                            ? green()
+    QColor color = met                            ? strengthGreen()
         : isWarning                               ? red()
         : theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                   : theme.scheme.onSurface;
@@ -227,7 +227,7 @@ void LivePasswordEvaluation::textChanged(const QString& text)
     const QString trimmed = trimText(text);
     m_current = trimmed;
     m_timer.cancel();
-    m_inputs.meetsMinLength = trimmed.size() >= minimumLength;
+    m_inputs.meetsMinLength = trimmed.size() >= strengthMinimumLength;
     if (trimmed.isEmpty()) {
         m_inputs.strength = PasswordStrength::weak;
         m_inputs.suggestions.clear();

@@ -27,7 +27,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -157,7 +156,7 @@ private:
     std::function<void()> m_onTap;
 };
 
-QPushButton* chip(const QString& shown, QWidget* parent)
+QPushButton* searchChip(const QString& shown, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     auto* button = new QPushButton(shown, parent);
@@ -244,14 +243,14 @@ void CommunitySearchResultsView::rebuild()
     }
     if (results.hasError()) {
         m_shows = Shows::failed;
-        auto* retry = new QPushButton(text("general.retry"));
+        auto* retry = new QPushButton(CommunityParts::text("general.retry"));
         retry->setCursor(Qt::PointingHandCursor);
         QObject::connect(retry, &QPushButton::clicked, retry, [held, query] {
             runDetached(held->notifier(communitySearchResultsProvider)->search(query));
         });
         const QString detail = CommunityParts::errorText(results.error());
-        setBody(centredMessage(
-            Icons::cloudOff, theme.scheme.error, text("community.search.failed"), detail, retry));
+        setBody(centredMessage(Icons::cloudOff, theme.scheme.error,
+            CommunityParts::text("community.search.failed"), detail, retry));
         return;
     }
     if (!results.hasValue() || !*results.value()) {
@@ -262,8 +261,9 @@ void CommunitySearchResultsView::rebuild()
     const CommunitySearchData& data = **results.value();
     const auto noResults = [&] {
         return centredMessage(Icons::searchOff, theme.scheme.outline,
-            text("community.search.noResults", { { QStringLiteral("query"), query } }), {},
-            nullptr);
+            CommunityParts::text(
+                "community.search.noResults", { { QStringLiteral("query"), query } }),
+            {}, nullptr);
     };
     if (data.posts.empty() && data.authors.empty() && data.tags.empty()) {
         m_shows = Shows::noResults;
@@ -279,7 +279,8 @@ void CommunitySearchResultsView::rebuild()
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         for (const TagSearchResult& tag : data.tags) {
-            auto* button = chip(QStringLiteral("%1 (%2)").arg(tag.tag).arg(tag.usageCount), box);
+            auto* button
+                = searchChip(QStringLiteral("%1 (%2)").arg(tag.tag).arg(tag.usageCount), box);
             button->setIcon(
                 CommunityParts::glyphIcon(Icons::tag, theme.scheme.onSurfaceVariant, 16));
             const QString value = tag.tag;
@@ -297,7 +298,8 @@ void CommunitySearchResultsView::rebuild()
         row->setSpacing(8);
         for (const AuthorSearchResult& author : data.authors) {
             const QString label = HandleUtils::formatForDisplay(author.handle);
-            auto* button = chip(QStringLiteral("%1 (%2)").arg(label).arg(author.postCount), box);
+            auto* button
+                = searchChip(QStringLiteral("%1 (%2)").arg(label).arg(author.postCount), box);
             addAvatar(button, label);
             const QString handle = author.handle;
             routing::AppRouter* router = m_router;

@@ -22,7 +22,7 @@ namespace velmora {
 
 namespace {
 
-QIcon glyphIcon(char32_t codePoint, const QColor& color)
+QIcon actionGlyphIcon(char32_t codePoint, const QColor& color)
 {
     QPixmap pixmap(40, 40);
     pixmap.fill(Qt::transparent);
@@ -221,7 +221,7 @@ QMenu* ItemActionsButton::openMenu()
             menu->addSeparator();
         // In the menu a destructive action looks like the others; only the sheet marks it.
         QAction* action
-            = menu->addAction(glyphIcon(entry.icon, theme.scheme.onSurface), entry.label);
+            = menu->addAction(actionGlyphIcon(entry.icon, theme.scheme.onSurface), entry.label);
         action->setEnabled(entry.enabled);
         action->setData(entry.id);
         if (entry.key)

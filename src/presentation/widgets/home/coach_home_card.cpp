@@ -17,8 +17,6 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
 constexpr char32_t eventGlyph = 0xE878;
@@ -176,7 +174,7 @@ void CoachHomeCard::buildShell()
             icon->setColor(accent);
             row->addWidget(icon, 0, Qt::AlignVCenter);
         }
-        m_eyebrow = plainLabel(this, QStringLiteral("coach-home-eyebrow"), false);
+        m_eyebrow = card_style::plainLabel(this, QStringLiteral("coach-home-eyebrow"), false);
         m_eyebrow->setText(shell.eyebrow);
         QFont font = weighted(texts.labelSmall.font(), QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
@@ -186,21 +184,21 @@ void CoachHomeCard::buildShell()
         column->addLayout(row);
     }
 
-    m_title = plainLabel(this, QStringLiteral("coach-home-title"));
+    m_title = card_style::plainLabel(this, QStringLiteral("coach-home-title"));
     m_title->setText(shell.title);
     const QFont titleFont = weighted(texts.headlineSmall.font(), QFont::DemiBold);
     m_title->setFont(titleFont);
     m_title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
 
-    m_button = keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
+    m_button = card_style::keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
     if (shell.buttonIcon) {
         // The button's own icon: drawn beside the text, centred with it on its line.
         m_button->setIcon(iconOfGlyph(shell.buttonIcon, theme.scheme.onPrimary, 20));
         m_button->setIconSize(QSize(20, 20));
     }
     m_button->setAccessibleName(shell.button);
-    m_button->setStyleSheet(filledButtonSheet(accent, theme.scheme.onPrimary, 23));
+    m_button->setStyleSheet(card_style::filledButtonSheet(accent, theme.scheme.onPrimary, 23));
     m_button->setMinimumHeight(46);
     QObject::connect(m_button, &QPushButton::clicked, this, [action = shell.action] {
         if (action)
@@ -224,7 +222,7 @@ void CoachHomeCard::buildShell()
         row->setSpacing(6);
         row->addWidget(
             new PlanSourceMark(*shell.metaSource, 6, muted, 1.0, this), 0, Qt::AlignVCenter);
-        QLabel* meta = plainLabel(this, QStringLiteral("coach-home-meta"), false);
+        QLabel* meta = card_style::plainLabel(this, QStringLiteral("coach-home-meta"), false);
         meta->setFont(texts.bodyMedium.font());
         meta->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name(QColor::HexArgb)));
         meta->setText(QFontMetrics(meta->font()).elidedText(shell.meta, Qt::ElideRight, 560));
@@ -237,13 +235,13 @@ void CoachHomeCard::buildShell()
         auto* icon = new IconLabel(ShellIcons::school, 16, this);
         icon->setColor(muted);
         row->addWidget(icon, 0, Qt::AlignVCenter);
-        QLabel* tally = plainLabel(this, QStringLiteral("coach-home-tally"), false);
+        QLabel* tally = card_style::plainLabel(this, QStringLiteral("coach-home-tally"), false);
         tally->setText(shell.tally);
         tally->setFont(texts.bodyMedium.font());
         row->addWidget(tally, 1);
-        auto* seeWho = keyedButton(
+        auto* seeWho = card_style::keyedButton(
             this, QStringLiteral("coach_home_see_who"), homeText("home.coach.seeWhoCta"));
-        seeWho->setStyleSheet(textButtonSheet(accent));
+        seeWho->setStyleSheet(card_style::textButtonSheet(accent));
         QObject::connect(seeWho, &QPushButton::clicked, this, [open = shell.seeWho] {
             if (open)
                 open();
@@ -252,7 +250,7 @@ void CoachHomeCard::buildShell()
         column->addLayout(row);
     }
     if (!shell.body.isEmpty()) {
-        m_body = plainLabel(this, QStringLiteral("coach-home-body"));
+        m_body = card_style::plainLabel(this, QStringLiteral("coach-home-body"));
         m_body->setText(shell.body);
         m_body->setFont(texts.bodyMedium.font());
         m_body->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name(QColor::HexArgb)));
@@ -311,13 +309,13 @@ CoachGreeting::CoachGreeting(std::optional<QString> firstName, const CoachHomeFo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    m_headline = plainLabel(this, QStringLiteral("coach-greeting-headline"), false);
+    m_headline = card_style::plainLabel(this, QStringLiteral("coach-greeting-headline"), false);
     m_headline->setText(coachGreetingHeadline(firstName, focus, now));
     m_headline->setFont(weighted(texts.headlineMedium.font(), QFont::Bold));
     m_headline->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name(QColor::HexArgb)));
     column->addWidget(m_headline);
-    m_line = plainLabel(this, QStringLiteral("coach-greeting-line"));
+    m_line = card_style::plainLabel(this, QStringLiteral("coach-greeting-line"));
     const std::optional<QString> line = coachGreetingLine(focus);
     m_line->setText(line.value_or(QString()));
     m_line->setFont(texts.bodyLarge.font());

@@ -25,11 +25,9 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
-QFont bold(QFont font)
+QFont boldPlayerFont(QFont font)
 {
     font.setWeight(QFont::Bold);
     return font;
@@ -38,13 +36,14 @@ QFont bold(QFont font)
 QPushButton* filledButton(QWidget* parent, const QString& key, const QString& label, char32_t glyph)
 {
     const AppTheme& theme = currentTheme();
-    QPushButton* button = keyedButton(parent, key, label);
+    QPushButton* button = card_style::keyedButton(parent, key, label);
     button->setAccessibleName(label);
     // The button's own icon: drawn beside the text and centred with it on its line, however
     // wide or high the button is laid out.
     button->setIcon(iconOfGlyph(glyph, theme.scheme.onPrimary, 20));
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
+    button->setStyleSheet(
+        card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
     button->setMinimumHeight(46);
     return button;
 }
@@ -171,9 +170,9 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     auto* icon = new IconLabel(eyebrowIcon, 16, this);
     icon->setColor(theme.accent());
     top->addWidget(icon);
-    m_eyebrow = plainLabel(this, QStringLiteral("now-eyebrow"), false);
+    m_eyebrow = card_style::plainLabel(this, QStringLiteral("now-eyebrow"), false);
     m_eyebrow->setText(eyebrow);
-    m_eyebrow->setFont(bold(texts.labelMedium.font()));
+    m_eyebrow->setFont(boldPlayerFont(texts.labelMedium.font()));
     m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
     top->addWidget(m_eyebrow, 1);
     column->addLayout(top);
@@ -190,9 +189,9 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     }
     auto* texts2 = new QVBoxLayout;
     texts2->setSpacing(2);
-    m_title = plainLabel(this, QStringLiteral("now-title"), false);
+    m_title = card_style::plainLabel(this, QStringLiteral("now-title"), false);
     m_title->setText(title);
-    m_title->setFont(bold(texts.titleLarge.font()));
+    m_title->setFont(boldPlayerFont(texts.titleLarge.font()));
     texts2->addWidget(m_title);
     QString subtitle = body;
     if (play) {
@@ -203,7 +202,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
         subtitle = parts.join(QStringLiteral(" · "));
     }
     if (!subtitle.isEmpty()) {
-        QLabel* text = plainLabel(this, QStringLiteral("now-body"));
+        QLabel* text = card_style::plainLabel(this, QStringLiteral("now-body"));
         text->setText(subtitle);
         text->setFont(texts.bodyMedium.font());
         text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
@@ -294,7 +293,7 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
         auto* label = new QLabel(QString::number(n), this);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedSize(34, 34);
-        label->setFont(bold(texts.titleSmall.font()));
+        label->setFont(boldPlayerFont(texts.titleSmall.font()));
         const QColor fill = active ? theme.accent() : theme.scheme.surfaceContainerHighest;
         const QColor color = active ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
         label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 17px;")
@@ -309,11 +308,11 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
     oneBody->setSpacing(8);
     auto* heading = new QHBoxLayout;
     auto* words = new QVBoxLayout;
-    QLabel* title = plainLabel(this, QStringLiteral("track-learn-title"), false);
+    QLabel* title = card_style::plainLabel(this, QStringLiteral("track-learn-title"), false);
     title->setText(homeText("home.player.learnTitle"));
-    title->setFont(bold(texts.titleMedium.font()));
+    title->setFont(boldPlayerFont(texts.titleMedium.font()));
     words->addWidget(title);
-    QLabel* body = plainLabel(this, QStringLiteral("track-learn-body"));
+    QLabel* body = card_style::plainLabel(this, QStringLiteral("track-learn-body"));
     body->setText(homeText("home.player.learnBody"));
     body->setFont(texts.bodyMedium.font());
     words->addWidget(body);
@@ -341,13 +340,13 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
     two->setSpacing(14);
     two->addWidget(stepNumber(2, false), 0, Qt::AlignTop);
     auto* twoBody = new QVBoxLayout;
-    QLabel* collect = plainLabel(this, QStringLiteral("track-collect-title"), false);
+    QLabel* collect = card_style::plainLabel(this, QStringLiteral("track-collect-title"), false);
     collect->setText(homeText("home.player.collectTitle"));
-    collect->setFont(bold(texts.titleMedium.font()));
+    collect->setFont(boldPlayerFont(texts.titleMedium.font()));
     collect->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
     twoBody->addWidget(collect);
-    QLabel* collectBody = plainLabel(this, QStringLiteral("track-collect-body"));
+    QLabel* collectBody = card_style::plainLabel(this, QStringLiteral("track-collect-body"));
     collectBody->setText(homeText("home.player.collectBody"));
     collectBody->setFont(texts.bodyMedium.font());
     collectBody->setStyleSheet(
@@ -394,24 +393,24 @@ PlayerSetupRail::PlayerSetupRail(
     auto* check = new IconLabel(ShellIcons::check, 18, done);
     check->setColor(theme.scheme.onSurfaceVariant);
     doneRow->addWidget(check);
-    m_done = plainLabel(done, QStringLiteral("rail-done"), false);
+    m_done = card_style::plainLabel(done, QStringLiteral("rail-done"), false);
     m_done->setText(
         homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
-    m_done->setFont(bold(texts.labelLarge.font()));
+    m_done->setFont(boldPlayerFont(texts.labelLarge.font()));
     m_done->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     doneRow->addWidget(m_done);
     doneRow->addStretch(1);
     row->addWidget(done, 2);
     const QString todo
         = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
-    m_todo = keyedButton(this, QStringLiteral("rail-todo"), todo);
+    m_todo = card_style::keyedButton(this, QStringLiteral("rail-todo"), todo);
     m_todo->setIcon(iconOfGlyph(progress.learned ? ShellIcons::qrCodeScanner : ShellIcons::school,
         onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant, 18));
     m_todo->setIconSize(QSize(18, 18));
     m_todo->setEnabled(bool(onTodo));
     m_todo->setMinimumHeight(44);
     m_todo->setStyleSheet(onTodo
-            ? filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 12)
+            ? card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 12)
             : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                              "border-radius: 12px; }")
                   .arg(theme.scheme.surfaceContainer.name(), theme.scheme.onSurfaceVariant.name()));

@@ -31,8 +31,6 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
 constexpr int kExampleWidth = 200;
@@ -108,7 +106,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, kExampleHeight / 2 + 8, 12, 10);
         column->setSpacing(2);
-        QLabel* title = plainLabel(this, QStringLiteral("example-title"), false);
+        QLabel* title = card_style::plainLabel(this, QStringLiteral("example-title"), false);
         QFont titleFont = theme.texts.titleSmall.font();
         titleFont.setWeight(QFont::DemiBold);
         title->setFont(titleFont);
@@ -117,7 +115,8 @@ public:
         column->addWidget(title);
         if (const std::optional<QString> description = DefaultEntryText::description(m_entry)) {
             // Broken into its lines here, so the label must not wrap them again.
-            QLabel* body = plainLabel(this, QStringLiteral("example-description"), false);
+            QLabel* body
+                = card_style::plainLabel(this, QStringLiteral("example-description"), false);
             body->setFont(theme.texts.bodySmall.font());
             body->setText(elidedLines(*description, body->font(), kExampleWidth - 24, 2));
             body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -128,7 +127,7 @@ public:
         column->addStretch(1);
         auto* action = new QHBoxLayout;
         action->setSpacing(4);
-        QLabel* link = plainLabel(this, QStringLiteral("example-try"), false);
+        QLabel* link = card_style::plainLabel(this, QStringLiteral("example-try"), false);
         link->setText(homeText("defaults.tryIt"));
         QFont linkFont = theme.texts.labelLarge.font();
         linkFont.setWeight(QFont::DemiBold);
@@ -274,8 +273,8 @@ void StrategyPreviewCard::paintEvent(QPaintEvent*)
     painter.scale(s, s);
     painter.translate(-centre);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(
-        m_hovered ? QPen(sportColor(), 2) : QPen(faded(theme.scheme.outlineVariant, 0.7), 1));
+    painter.setPen(m_hovered ? QPen(sportColor(), 2)
+                             : QPen(card_style::faded(theme.scheme.outlineVariant, 0.7), 1));
     painter.setBrush(theme.baseSurface);
     painter.drawRoundedRect(card, 12, 12);
     painter.fillRect(QRectF(pictureRect()).adjusted(1, 12, -1, 0), ground());
@@ -404,16 +403,17 @@ void DefaultContentSection::rebuild()
     auto* icon = new IconLabel(kindIcon(*m_kind), 20, m_content);
     icon->setColor(accent);
     header->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* title = plainLabel(m_content, QStringLiteral("default-content-title"), false);
+    QLabel* title
+        = card_style::plainLabel(m_content, QStringLiteral("default-content-title"), false);
     title->setText(homeText("home.coach.orStartFromExample"));
     QFont titleFont = theme.texts.titleMedium.font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     header->addWidget(title, 1, Qt::AlignVCenter);
     if (m_onSeeLibrary) {
-        auto* more = keyedButton(m_content, QStringLiteral("default-content-library"),
+        auto* more = card_style::keyedButton(m_content, QStringLiteral("default-content-library"),
             homeText("home.coach.seeLibrary"));
-        more->setStyleSheet(textButtonSheet(theme.accent()));
+        more->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         QObject::connect(more, &QPushButton::clicked, this, [this] {
             if (m_onSeeLibrary)
                 m_onSeeLibrary();
@@ -457,7 +457,7 @@ WelcomeHeroSection::WelcomeHeroSection(
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(4);
     column->addStretch(1);
-    m_title = plainLabel(this, QStringLiteral("welcome-hero-title"));
+    m_title = card_style::plainLabel(this, QStringLiteral("welcome-hero-title"));
     m_title->setText(title);
     QFont titleFont = theme.texts.headlineMedium.font();
     titleFont.setWeight(QFont::Bold);
@@ -465,12 +465,12 @@ WelcomeHeroSection::WelcomeHeroSection(
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onPrimary.name()));
     column->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = plainLabel(this, QStringLiteral("welcome-hero-subtitle"));
+        m_subtitle = card_style::plainLabel(this, QStringLiteral("welcome-hero-subtitle"));
         m_subtitle->setText(*subtitle);
         m_subtitle->setFont(theme.texts.bodyLarge.font());
         m_subtitle->setStyleSheet(
             QStringLiteral("color: %1;")
-                .arg(faded(theme.scheme.onPrimary, 0.85).name(QColor::HexArgb)));
+                .arg(card_style::faded(theme.scheme.onPrimary, 0.85).name(QColor::HexArgb)));
         column->addWidget(m_subtitle);
     }
     column->addStretch(1);
@@ -516,7 +516,7 @@ void WelcomeHeroSection::paintEvent(QPaintEvent*)
     painter.translate(0, (1.0 - t) * 0.2 * height());
     const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -4);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(Qt::black, 0.10));
+    painter.setBrush(card_style::faded(Qt::black, 0.10));
     painter.drawRoundedRect(area.translated(0, 2), 20, 20);
     QLinearGradient gradient(area.topLeft(), area.bottomRight());
     gradient.setColorAt(0, theme.scheme.primary);

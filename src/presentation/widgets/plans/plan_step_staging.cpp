@@ -29,7 +29,7 @@ QString fieldValueText(const QString& field, const QString& value)
             { QStringLiteral("value"), i18n::TextArg(value) } });
 }
 
-QIcon glyph(char32_t codePoint, const QColor& colour)
+QIcon stagingIcon(char32_t codePoint, const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -38,7 +38,7 @@ QIcon glyph(char32_t codePoint, const QColor& colour)
     return QIcon(pixmap);
 }
 
-QColor faded(QColor colour, double opacity)
+QColor withOpacityOf(QColor colour, double opacity)
 {
     colour.setAlphaF(opacity);
     return colour;
@@ -224,20 +224,21 @@ void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString&
         break;
     case Tone::accent:
         foreground = scheme.primary;
-        fill = faded(scheme.primary, 0.10).name(QColor::HexArgb);
+        fill = withOpacityOf(scheme.primary, 0.10).name(QColor::HexArgb);
         break;
     case Tone::error:
         foreground = scheme.error;
-        fill = faded(scheme.error, 0.10).name(QColor::HexArgb);
+        fill = withOpacityOf(scheme.error, 0.10).name(QColor::HexArgb);
         break;
     case Tone::invite:
         foreground = scheme.primary;
         fill = QStringLiteral("transparent");
-        outline = QStringLiteral("1px solid ") + faded(scheme.primary, 0.5).name(QColor::HexArgb);
+        outline = QStringLiteral("1px solid ")
+            + withOpacityOf(scheme.primary, 0.5).name(QColor::HexArgb);
         break;
     }
     // The value is set as plain button text: notes and preset names never read as markup.
-    auto* pill = new StagingPill(glyph(icon, foreground), value, this);
+    auto* pill = new StagingPill(stagingIcon(icon, foreground), value, this);
     pill->setAccessibleName(fieldValueText(label, value));
     pill->setToolTip(label);
     pill->setCursor(Qt::PointingHandCursor);

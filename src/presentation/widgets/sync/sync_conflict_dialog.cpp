@@ -34,7 +34,7 @@ namespace {
 constexpr char32_t framesGlyph = 0xE3B6;
 constexpr char32_t objectsGlyph = 0xE574;
 constexpr int kChipWidth = 170;
-constexpr int kPadding = 24;
+constexpr int kConflictPadding = 24;
 
 QLabel* iconLabel(char32_t code, int size, const QColor& color, QWidget* parent)
 {
@@ -106,7 +106,8 @@ QWidget* SyncConflictDialog::buildBody()
     const AppTheme& theme = currentTheme();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(
+        kConflictPadding, kConflictPadding, kConflictPadding, kConflictPadding);
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
@@ -133,7 +134,7 @@ QWidget* SyncConflictDialog::buildBody()
     name->setObjectName(QStringLiteral("conflictPlayName"));
     name->setFont(theme.texts.titleMedium.font());
     name->setText(name->fontMetrics().elidedText(
-        m_conflict.strategyName, Qt::ElideRight, kMaxWidth - 2 * kPadding));
+        m_conflict.strategyName, Qt::ElideRight, kMaxWidth - 2 * kConflictPadding));
     column->addWidget(name);
     auto* explanation = new QLabel(browserText("syncConflict.multiDeviceModified"), body);
     explanation->setWordWrap(true);

@@ -59,14 +59,14 @@ bool keysOpen(state::ProviderContainer& container)
     return keys && keys->hasActiveDek();
 }
 
-void clearLayout(QLayout* layout)
+void clearThreadLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
+            clearThreadLayout(inner);
         }
         delete item;
     }
@@ -81,7 +81,7 @@ ProgressMark* busyMark(int size, QWidget* parent)
     return mark;
 }
 
-QPushButton* iconButton(char32_t glyph, const QString& label, QWidget* parent)
+QPushButton* threadIconButton(char32_t glyph, const QString& label, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
@@ -217,7 +217,7 @@ public:
 protected:
     void rebuild() override
     {
-        clearLayout(m_column);
+        clearThreadLayout(m_column);
         const AppTheme& theme = currentTheme();
         const ThreadAnchor& anchor = m_sheet->anchor();
         auto* header = new QHBoxLayout;
@@ -379,7 +379,7 @@ public:
             1, [this] { runTeamAction(sendReply()); }, m_composerRow);
         m_reply->setObjectName(QStringLiteral("replyField"));
         row->addWidget(m_reply, 1);
-        m_send = iconButton(ShellIcons::send, teamText("study.send"), m_composerRow);
+        m_send = threadIconButton(ShellIcons::send, teamText("study.send"), m_composerRow);
         m_send->setObjectName(QStringLiteral("sendReplyButton"));
         QObject::connect(
             m_send, &QPushButton::clicked, this, [this] { runTeamAction(sendReply()); });
@@ -412,8 +412,8 @@ protected:
             || TeamSunset::canWrite(**team.value(), DateTime::now());
         const bool locked = !keysOpen(container());
 
-        clearLayout(m_header);
-        QPushButton* back = iconButton(ShellIcons::arrowBack, teamText("general.back"), this);
+        clearThreadLayout(m_header);
+        QPushButton* back = threadIconButton(ShellIcons::arrowBack, teamText("general.back"), this);
         CommentThreadSheet* sheet = m_sheet;
         QObject::connect(back, &QPushButton::clicked, this, [sheet] { sheet->popPage(); });
         m_header->addWidget(back, 0, Qt::AlignTop);
@@ -442,7 +442,7 @@ protected:
             m_header->addWidget(toggle, 0, Qt::AlignVCenter);
         }
 
-        clearLayout(m_body);
+        clearThreadLayout(m_body);
         if (locked) {
             m_body->addWidget(lockedNotice([this] { runTeamAction(unlock()); }, this), 1);
         } else {
@@ -621,7 +621,7 @@ public:
         outer->setContentsMargins(8, 4, 16, 12);
         outer->setSpacing(12);
         auto* header = new QHBoxLayout;
-        QPushButton* back = iconButton(ShellIcons::arrowBack, teamText("general.back"), this);
+        QPushButton* back = threadIconButton(ShellIcons::arrowBack, teamText("general.back"), this);
         CommentThreadSheet* held = m_sheet;
         QObject::connect(back, &QPushButton::clicked, this, [held] { held->popPage(); });
         header->addWidget(back, 0, Qt::AlignTop);

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kChipColumns = 3;
 
-std::optional<qint64> wholeNumber(const QString& code)
+std::optional<qint64> codeNumber(const QString& code)
 {
     bool ok = false;
     const qint64 value = code.toLongLong(&ok);
@@ -44,8 +44,8 @@ QStringList positionCodesInOrder(const QSet<QString>& codes)
 {
     QStringList ordered(codes.begin(), codes.end());
     std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) {
-        const std::optional<qint64> x = wholeNumber(a);
-        const std::optional<qint64> y = wholeNumber(b);
+        const std::optional<qint64> x = codeNumber(a);
+        const std::optional<qint64> y = codeNumber(b);
         if (x && y && *x != *y)
             return *x < *y;
         return QString::compare(a, b) < 0;

@@ -26,7 +26,7 @@ namespace velmora {
 namespace {
 
 // The device's local time of `at` in the screen's language, by a locale skeleton.
-QString localText(const DateTime& at, QStringView skeleton)
+QString agendaTime(const DateTime& at, QStringView skeleton)
 {
     return i18n::formatDateSkeleton(at.toLocal(), skeleton,
         i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
@@ -188,12 +188,12 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     date->setSpacing(0);
     ThemeTextStyle weekday = theme.texts.labelSmall;
     weekday.weight = 700;
-    QLabel* day = teamLabel(localText(when, u"E").toUpper(), weekday, card,
+    QLabel* day = teamLabel(agendaTime(when, u"E").toUpper(), weekday, card,
         lead ? accent : theme.scheme.onSurfaceVariant, false);
     ThemeTextStyle big = theme.texts.headlineSmall;
     big.weight = 700;
-    QLabel* number = teamLabel(localText(when, u"d"), big, card, {}, false);
-    QLabel* month = teamLabel(localText(when, u"MMM"), theme.texts.labelSmall, card,
+    QLabel* number = teamLabel(agendaTime(when, u"d"), big, card, {}, false);
+    QLabel* month = teamLabel(agendaTime(when, u"MMM"), theme.texts.labelSmall, card,
         theme.scheme.onSurfaceVariant, false);
     for (QLabel* label : { day, number, month }) {
         label->setAlignment(Qt::AlignHCenter);
@@ -211,7 +211,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     ThemeTextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(titleOf(plan), title, card));
-    QStringList meta { localText(when, u"Hm") };
+    QStringList meta { agendaTime(when, u"Hm") };
     if (!plan.items().empty())
         meta.append(teamText(
             "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } }));
@@ -225,7 +225,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     QStringList spoken;
     if (lead)
         spoken.append(agendaHowSoon(when, now));
-    spoken << planTypeName(plan.type()) << titleOf(plan) << localText(when, u"MMMMEEEEd")
+    spoken << planTypeName(plan.type()) << titleOf(plan) << agendaTime(when, u"MMMMEEEEd")
            << meta.join(QStringLiteral(" · "));
     card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;
@@ -240,7 +240,7 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
     line->setSpacing(12);
     ThemeTextStyle dateStyle = theme.texts.bodyMedium;
     dateStyle.weight = 600;
-    const QString date = localText(*plan.scheduledAt(), u"MMMEd");
+    const QString date = agendaTime(*plan.scheduledAt(), u"MMMEd");
     QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
     // 88 wide, or as wide as a longer date needs: a date is never cut.
     dateLabel->setMinimumWidth(std::max(88, dateLabel->sizeHint().width()));

@@ -9,7 +9,7 @@ namespace velmora {
 
 namespace {
 
-struct Row {
+struct DisplayRow {
     const char* id;
     const char* key;
     char32_t icon;
@@ -21,7 +21,7 @@ constexpr char32_t tune = 0xE429;
 constexpr char32_t explore = 0xE87A;
 constexpr char32_t download = 0xF090;
 
-constexpr std::array<Row, 11> rows = { {
+constexpr std::array<DisplayRow, 11> rows = { {
     { "create_first", "discover.tutorials.createFirst", ShellIcons::addCircleOutline },
     { "editor_workspace", "discover.tutorials.editorWorkspace", dashboardCustomize },
     { "customize_objects", "discover.tutorials.customizeObjects", tune },
@@ -35,7 +35,7 @@ constexpr std::array<Row, 11> rows = { {
     { "import_strategy", "discover.tutorials.importStrategy", download },
 } };
 
-QString textOf(const QByteArray& key)
+QString infoText(const QByteArray& key)
 {
     return editorText(key.constData());
 }
@@ -44,15 +44,15 @@ QString textOf(const QByteArray& key)
 
 TutorialDisplayInfo tutorialInfoFor(const QString& tutorialId)
 {
-    for (const Row& row : rows) {
+    for (const DisplayRow& row : rows) {
         if (tutorialId != QLatin1String(row.id))
             continue;
         const QByteArray key(row.key);
-        TutorialDisplayInfo info { textOf(key), row.icon, textOf(key + "Desc"),
-            textOf(key + "Duration"), {} };
+        TutorialDisplayInfo info { infoText(key), row.icon, infoText(key + "Desc"),
+            infoText(key + "Duration"), {} };
         // The list's items are keyed by their index; the first missing one ends it.
         for (int i = 0;; ++i) {
-            const QString item = textOf(key + "Learns." + QByteArray::number(i));
+            const QString item = infoText(key + "Learns." + QByteArray::number(i));
             if (item.isEmpty())
                 break;
             info.learns.push_back(item);

@@ -32,8 +32,7 @@
 
 namespace velmora {
 
-using namespace card_style;
-using Kind = AppUpdateStatus::Kind;
+using UpdateKind = AppUpdateStatus::Kind;
 
 namespace {
 
@@ -84,9 +83,10 @@ QWidget* updateSpinner()
     return ring;
 }
 
-QPushButton* iconButton(QWidget* parent, const QString& key, char32_t glyph, const QString& tip)
+QPushButton* updateIconButton(
+    QWidget* parent, const QString& key, char32_t glyph, const QString& tip)
 {
-    auto* button = keyedButton(parent, key, QString());
+    auto* button = card_style::keyedButton(parent, key, QString());
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setFixedSize(28, 28);
@@ -167,7 +167,7 @@ void UpdateNoticeBanner::rebuild()
 {
     clearWatches();
     const std::optional<UpdateNotice> notice = watch(updateNoticeProvider);
-    const bool applying = watch(appUpdateControllerProvider).status.kind == Kind::applying;
+    const bool applying = watch(appUpdateControllerProvider).status.kind == UpdateKind::applying;
     if (!notice) {
         m_shownKey.clear();
         m_slot->setChild(nullptr);
@@ -202,7 +202,7 @@ void UpdateNoticeBanner::rebuild()
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = plainLabel(body, QStringLiteral("update-notice-title"), false);
+    QLabel* title = card_style::plainLabel(body, QStringLiteral("update-notice-title"), false);
     QFont titleFont = ThemeContext::texts(theme).titleSmall.font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
@@ -213,7 +213,7 @@ void UpdateNoticeBanner::rebuild()
     title->setAccessibleName(titleText);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
     texts->addWidget(title);
-    QLabel* text = plainLabel(body, QStringLiteral("update-notice-text"));
+    QLabel* text = card_style::plainLabel(body, QStringLiteral("update-notice-text"));
     text->setText(ready ? editorText("appUpdate.readyBody") : editorText("appUpdate.updatedBody"));
     text->setFont(ThemeContext::texts(theme).bodySmall.font());
     text->setStyleSheet(
@@ -222,15 +222,15 @@ void UpdateNoticeBanner::rebuild()
     texts->addWidget(text);
     line->addLayout(texts, 1);
     if (ready) {
-        auto* restart = keyedButton(body, QStringLiteral("update-notice-restart"),
+        auto* restart = card_style::keyedButton(body, QStringLiteral("update-notice-restart"),
             applying ? editorText("appUpdate.applying") : editorText("appUpdate.restart"));
-        restart->setStyleSheet(textButtonSheet(theme.accent()));
+        restart->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         restart->setEnabled(!applying);
         QObject::connect(restart, &QPushButton::clicked, body,
             [c] { runDetached(controllerOf(*c).restartToUpdate()); });
         line->addWidget(restart, 0, Qt::AlignVCenter);
     }
-    auto* close = iconButton(body, QStringLiteral("update-notice-dismiss"), ShellIcons::close,
+    auto* close = updateIconButton(body, QStringLiteral("update-notice-dismiss"), ShellIcons::close,
         editorText("general.dismiss"));
     close->setEnabled(!applying);
     QObject::connect(close, &QPushButton::clicked, body, [c, ready] {
@@ -306,7 +306,7 @@ Task<void> showWhatsNewDialog(
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(editorText("general.ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("whats-new-ok"));
-    ok->setStyleSheet(textButtonSheet(theme.accent()));
+    ok->setStyleSheet(card_style::textButtonSheet(theme.accent()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     const Completer<void> closed;
@@ -349,7 +349,8 @@ void UpdateSettingsTile::rebuild()
         delete item;
     }
     state::ProviderContainer* c = &container();
-    if (status.kind == Kind::unsupported && status.reason != UpdateUnsupportedReason::notWritable) {
+    if (status.kind == UpdateKind::unsupported
+        && status.reason != UpdateUnsupportedReason::notWritable) {
         setVisible(false);
         return;
     }
@@ -364,7 +365,7 @@ void UpdateSettingsTile::rebuild()
     };
     const auto check = [c] { runDetached(controllerOf(*c).checkNow()); };
     switch (status.kind) {
-    case Kind::unsupported: {
+    case UpdateKind::unsupported: {
         content.subtitle = editorText("appUpdate.unwritable");
         auto* glyph = new IconLabel(ShellIcons::openInNew, 22);
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
@@ -372,23 +373,23 @@ void UpdateSettingsTile::rebuild()
         content.onTap = [c] { openUpdateDownloadPage(*c); };
         break;
     }
-    case Kind::idle:
+    case UpdateKind::idle:
         content.subtitle = editorText("appUpdate.checkSubtitle");
         content.trailing = refresh();
         content.onTap = check;
         break;
-    case Kind::checking:
+    case UpdateKind::checking:
         content.subtitle = editorText("appUpdate.checking");
         content.trailing = updateSpinner();
         break;
-    case Kind::downloading:
+    case UpdateKind::downloading:
         content.subtitle = editorText("appUpdate.downloading");
         content.trailing = new UpdateProgressCircle(status.progress, nullptr);
         break;
-    case Kind::ready: {
+    case UpdateKind::ready: {
         const QString version = status.staged ? status.staged->version : QString();
         content.subtitle = editorText("appUpdate.readySubtitle", { { "version", version } });
-        auto* restart = keyedButton(
+        auto* restart = card_style::keyedButton(
             nullptr, QStringLiteral("update-settings-restart"), editorText("appUpdate.restart"));
         restart->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
@@ -400,16 +401,16 @@ void UpdateSettingsTile::rebuild()
         content.trailing = restart;
         break;
     }
-    case Kind::applying:
+    case UpdateKind::applying:
         content.subtitle = editorText("appUpdate.applying");
         content.trailing = updateSpinner();
         break;
-    case Kind::upToDate:
+    case UpdateKind::upToDate:
         content.subtitle = editorText("appUpdate.upToDate");
         content.trailing = refresh();
         content.onTap = check;
         break;
-    case Kind::failed:
+    case UpdateKind::failed:
         content.subtitle = editorText("appUpdate.failed");
         content.trailing = refresh();
         content.onTap = check;
@@ -418,12 +419,12 @@ void UpdateSettingsTile::rebuild()
     auto* row = new SettingsRow(std::move(content), this);
     row->setObjectName(QStringLiteral("update-settings-tile"));
     layout->addWidget(row);
-    if (status.kind == Kind::failed) {
-        auto* site = keyedButton(
+    if (status.kind == UpdateKind::failed) {
+        auto* site = card_style::keyedButton(
             this, QStringLiteral("update-settings-site"), editorText("appUpdate.downloadFromSite"));
         site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accent(), 18));
         site->setIconSize(QSize(18, 18));
-        site->setStyleSheet(textButtonSheet(currentTheme().accent()));
+        site->setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
         QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
         layout->addWidget(site, 0, Qt::AlignRight);
     }
@@ -452,7 +453,7 @@ void BetaChannelTile::rebuild()
         }
         delete item;
     }
-    if (s.status.kind == Kind::unsupported) {
+    if (s.status.kind == UpdateKind::unsupported) {
         setVisible(false);
         return;
     }

@@ -124,7 +124,7 @@ QPushButton* timeLabel(const QString& name, QWidget* parent)
     return label;
 }
 
-VideoReferenceNotifier referenceState(state::ProviderContainer& container)
+VideoReferenceNotifier filmstripReference(state::ProviderContainer& container)
 {
     return VideoReferenceNotifier(container.notifier(currentStrategyProvider));
 }
@@ -220,9 +220,9 @@ void VideoFilmstripWidget::applyTime(Side side, int64_t ms)
     // The span stays open: a bound may not reach the other.
     if (side == Side::start) {
         if (ms < reference->trimEndMs().value_or(d))
-            referenceState(container()).setTrim(ms, {});
+            filmstripReference(container()).setTrim(ms, {});
     } else if (ms > reference->trimStartMs().value_or(0)) {
-        referenceState(container()).setTrim({}, ms);
+        filmstripReference(container()).setTrim({}, ms);
     }
 }
 

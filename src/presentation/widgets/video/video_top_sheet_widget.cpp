@@ -24,7 +24,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double tapSlop = 8.0;
+constexpr double sheetTapSlop = 8.0;
 
 // The handle row: camera, title, chevron turned by half a turn as the sheet expands. The
 // sheet takes the pointer.
@@ -260,7 +260,7 @@ void VideoTopSheetWidget::mouseReleaseEvent(QMouseEvent* event)
     const QPointF from = *m_pressAt;
     m_pressAt.reset();
     const QPointF moved = event->position() - from;
-    if (std::hypot(moved.x(), moved.y()) < tapSlop) {
+    if (std::hypot(moved.x(), moved.y()) < sheetTapSlop) {
         if (from.y() < handleHeight)
             toggle();
         return;

@@ -15,8 +15,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const QColor kDarkTranslucent(0, 0, 0, 0x99);

@@ -26,8 +26,6 @@
 
 namespace velmora {
 
-using namespace exercises;
-
 ExerciseSessionSource ExerciseSessionScreen::sourceFrom(const std::optional<QString>& text)
 {
     if (text == QStringLiteral("studyCheck"))
@@ -165,7 +163,7 @@ void ExerciseSessionScreen::rebuild()
     state::ProviderContainer* held = &container();
     auto* view = new ExerciseStepView(
         step, state.index, static_cast<int64_t>(state.steps.size()),
-        [held, planId](ExerciseAnswer answer, int64_t ms) {
+        [held, planId](exercises::ExerciseAnswer answer, int64_t ms) {
             return held->notifier(exerciseSessionProvider(planId))->answer(answer, ms);
         },
         [this] { next(); }, this);

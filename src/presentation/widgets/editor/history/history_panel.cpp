@@ -28,7 +28,7 @@ struct KindLook {
     QRgb color;
 };
 
-KindLook lookOf(HistoryActionType type)
+KindLook kindLookOf(HistoryActionType type)
 {
     switch (type) {
     case HistoryActionType::objectMove:
@@ -71,7 +71,7 @@ KindLook lookOf(HistoryActionType type)
     return { nullptr, 0xE889, 0xFF9E9E9E };
 }
 
-QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+QLabel* historyLabel(const QString& content, int pixelSize, int weight, const QColor& color)
 {
     auto* shown = new QLabel(content);
     QFont font;
@@ -151,7 +151,7 @@ QString HistoryPanel::formatAge(const DateTime& timestamp, const DateTime& now)
 
 QString HistoryPanel::actionTypeName(HistoryActionType type)
 {
-    const KindLook look = lookOf(type);
+    const KindLook look = kindLookOf(type);
     // Straightening has one fixed name in every language.
     return look.nameKey ? uiText(look.nameKey) : QStringLiteral("Straighten trajectory");
 }
@@ -200,9 +200,10 @@ void HistoryPanel::rebuild()
         auto* icon = new IconLabel(historyGlyph, 64, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = label(uiText("history.noHistoryYet"), 16, 600, withAlpha(onSurface, 0.7));
+        auto* title
+            = historyLabel(uiText("history.noHistoryYet"), 16, 600, withAlpha(onSurface, 0.7));
         m_list->addWidget(title, 0, Qt::AlignHCenter);
-        auto* hint = label(uiText("history.actionsWillAppear"), 13, 400, dimmed);
+        auto* hint = historyLabel(uiText("history.actionsWillAppear"), 13, 400, dimmed);
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignCenter);
         m_list->addWidget(hint);
@@ -215,7 +216,7 @@ void HistoryPanel::rebuild()
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconLabel(historyGlyph, 20, m_content));
-    auto* title = label(uiText("history.actionHistory"), 15, 600, onSurface);
+    auto* title = historyLabel(uiText("history.actionHistory"), 15, 600, onSurface);
     title->setMinimumWidth(20);
     header->addWidget(title, 1);
     const auto chip = [&](char32_t glyph, std::size_t count) {
@@ -224,7 +225,7 @@ void HistoryPanel::rebuild()
         row->setContentsMargins(8, 3, 8, 3);
         row->setSpacing(4);
         row->addWidget(new IconLabel(glyph, 14, pill));
-        row->addWidget(label(QString::number(count), 12, 600, onSurface));
+        row->addWidget(historyLabel(QString::number(count), 12, 600, onSurface));
         header->addWidget(pill);
     };
     chip(ShellIcons::undo, undo.size());
@@ -247,17 +248,17 @@ void HistoryPanel::rebuild()
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(8, 6, 10, 6);
         row->setSpacing(10);
-        const KindLook look = lookOf(action.type());
+        const KindLook look = kindLookOf(action.type());
         row->addWidget(new ActionIcon(look.glyph, QColor::fromRgba(look.color)));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         const QString name
             = action.description().isEmpty() ? actionTypeName(action.type()) : action.description();
-        auto* titleLabel = label(name, 13, 500, onSurface);
+        auto* titleLabel = historyLabel(name, 13, 500, onSurface);
         titleLabel->setWordWrap(true);
         texts->addWidget(titleLabel);
         const QString age = formatAge(action.timestamp(), now);
-        texts->addWidget(label(age, 11, 400, dimmed));
+        texts->addWidget(historyLabel(age, 11, 400, dimmed));
         row->addLayout(texts, 1);
         auto* arrow = new IconLabel(isRedo ? ShellIcons::redo : ShellIcons::undo, 18, card);
         arrow->setColor(dimmed);
@@ -268,7 +269,7 @@ void HistoryPanel::rebuild()
     };
     const auto section = [&](const QString& heading) {
         m_list->addSpacing(6);
-        m_list->addWidget(label(heading, 12, 600, editorAccent(theme)));
+        m_list->addWidget(historyLabel(heading, 12, 600, editorAccent(theme)));
         m_lines << QStringLiteral("section ") + heading;
     };
     if (!redo.empty()) {

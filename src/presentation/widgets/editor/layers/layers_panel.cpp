@@ -89,7 +89,7 @@ std::optional<int64_t> integerProperty(const StrategyObject& object, const char*
 
 // A label coloured by its role through the panel's one style sheet (a style sheet per label
 // costs a polish each, and rows are many).
-QLabel* label(const QString& content, int pixelSize, int weight, const char* role)
+QLabel* layerLabel(const QString& content, int pixelSize, int weight, const char* role)
 {
     auto* shown = new QLabel(content);
     QFont font;
@@ -130,7 +130,8 @@ QString roleStyleSheet(const AppTheme& theme)
             rgba(editorAccent(theme)), rgba(theme.scheme.onPrimary));
 }
 
-QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)
+QToolButton* layerIconButton(
+    char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -143,9 +144,9 @@ QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip,
 }
 
 // A row that reacts to a tap anywhere outside its buttons.
-class TapRow : public QWidget {
+class LayerTapRow : public QWidget {
 public:
-    TapRow(std::function<void()> onTap, QColor fill, QWidget* parent)
+    LayerTapRow(std::function<void()> onTap, QColor fill, QWidget* parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
         , m_fill(fill)
@@ -401,7 +402,7 @@ const Json* objectsOf(const Json* document)
     return objects != document->end() && objects->is_object() ? &*objects : nullptr;
 }
 
-std::shared_ptr<const StrategyObject> readObject(const Json& entry)
+std::shared_ptr<const StrategyObject> layerObject(const Json& entry)
 {
     try {
         return std::make_shared<const StrategyObject>(StrategyObject::fromJson(entry));
@@ -451,7 +452,7 @@ std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObje
     if (!objects)
         return groups;
     for (const auto& [key, entry] : objects->items()) {
-        std::shared_ptr<const StrategyObject> object = readObject(entry);
+        std::shared_ptr<const StrategyObject> object = layerObject(entry);
         if (!object)
             continue;
         const QString id = QString::fromStdString(key);
@@ -514,7 +515,7 @@ void LayersPanel::readAllObjects(const Json* document, const OrderedMap<QString,
             // Comparing an entry costs far less than reading and naming it again.
             if (added) {
                 known.id = QString::fromStdString(key);
-                takeRead(known, entry, readObject(entry), rowsChanged);
+                takeRead(known, entry, layerObject(entry), rowsChanged);
                 rowsChanged = rowsChanged || known.object;
             } else if (!(known.source == entry)) {
                 takeRead(known, entry, readShared(entry), rowsChanged);
@@ -777,8 +778,8 @@ void LayersPanel::rebuild()
         auto* icon = new IconLabel(layersClearGlyph, 48, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        m_list->addWidget(
-            label(uiText("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0, Qt::AlignHCenter);
+        m_list->addWidget(layerLabel(uiText("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0,
+            Qt::AlignHCenter);
         note(QStringLiteral("empty"));
         m_list->addStretch(1);
         return;
@@ -852,7 +853,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const auto folded = m_collapsed.find(title);
     const bool collapsed = folded != m_collapsed.end() && folded->second;
 
-    auto* header = new TapRow(
+    auto* header = new LayerTapRow(
         [this, title] {
             m_collapsed[title] = !m_collapsed[title];
             rebuild();
@@ -867,10 +868,10 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     auto* icon = new IconLabel(glyph, 18, header);
     icon->setColor(accent);
     row->addWidget(icon);
-    auto* name = label(heading, 13, 600, "normal");
+    auto* name = layerLabel(heading, 13, 600, "normal");
     name->setMinimumWidth(10);
     row->addWidget(name, 1);
-    auto* eye = iconButton(allVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
+    auto* eye = layerIconButton(allVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
         allVisible ? accent : dimmed,
         uiText(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
             title),
@@ -895,7 +896,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const IconGlyph ball = ballIconOf(document.get());
     for (const ObjectListItem& item : items) {
         const QString id = item.id;
-        auto* objectRow = new TapRow(
+        auto* objectRow = new LayerTapRow(
             [this, id] { container().notifier(selectionManagerProvider)->selectObject(id); },
             Qt::transparent, m_content);
         auto* line = new QHBoxLayout(objectRow);
@@ -903,12 +904,12 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         line->setSpacing(8);
         line->addWidget(new RowIcon(*item.object, ball));
         const QString shown = displayName(*item.object);
-        auto* text = label(shown, 13, 400, item.isVisible ? "normal" : "dim");
+        auto* text = layerLabel(shown, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
         text->setText(rowLabelText(*text, shown));
         line->addWidget(text, 1);
         auto* rowEye
-            = iconButton(item.isVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
+            = layerIconButton(item.isVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
                 item.isVisible ? accent : dimmed, {}, objectRow);
         connect(rowEye, &QToolButton::clicked, this, [this, id] {
             auto toggled = container().notifier(globalVisibilityManagerProvider)->toggleObject(id);
@@ -931,10 +932,10 @@ void LayersPanel::addPresets(const AppTheme& theme)
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;
-        auto* title = label(uiText("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
+        auto* title = layerLabel(uiText("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
         title->setWordWrap(true);
         header->addWidget(title, 1);
-        auto* add = iconButton(
+        auto* add = layerIconButton(
             ShellIcons::addCircleOutline, accent, uiText("visibility.createPreset"), m_content);
         connect(add, &QToolButton::clicked, this, [this] {
             auto* dialog = new FullPresetCreationDialog(container(), window());
@@ -947,7 +948,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
     }
     const std::vector<VisibilityPreset>& presets = m_decoded->presets;
     if (presets.empty()) {
-        auto* none = label(uiText("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
+        auto* none = layerLabel(uiText("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
         none->setWordWrap(true);
         m_list->addWidget(none);
         note(QStringLiteral("no-presets"));
@@ -959,7 +960,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
         const VisibilityPreset& preset = presets[static_cast<std::size_t>(i)];
         const bool isActive = active && *active == preset.id();
         const QString id = preset.id();
-        auto* row = new TapRow(
+        auto* row = new LayerTapRow(
             [this, id, isActive] {
                 const auto presets = container().notifier(visibilityPresetManagerProvider);
                 // Not awaited: the rows follow the holder's state when it changes.
@@ -979,13 +980,14 @@ void LayersPanel::addPresets(const AppTheme& theme)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(
-            label(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
+            layerLabel(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
         if (!preset.description().isEmpty())
-            texts->addWidget(label(preset.description(), 11, 400, isActive ? "accent" : "muted"));
+            texts->addWidget(
+                layerLabel(preset.description(), 11, 400, isActive ? "accent" : "muted"));
         line->addLayout(texts, 1);
         if (isActive)
-            line->addWidget(label(uiText("fieldEditor.layers.active"), 10, 600, "badge"));
-        auto* remove = iconButton(
+            line->addWidget(layerLabel(uiText("fieldEditor.layers.active"), 10, 600, "badge"));
+        auto* remove = layerIconButton(
             ShellIcons::deleteOutline, onSurface, uiText("visibility.deletePreset"), row);
         const QString name = preset.name();
         connect(remove, &QToolButton::clicked, this,
@@ -1000,7 +1002,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
     if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
         const QString more = uiText(
             "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));
-        m_list->addWidget(label(more, 12, 400, "muted"));
+        m_list->addWidget(layerLabel(more, 12, 400, "muted"));
         note(QStringLiteral("more ") + more);
     }
 }

@@ -86,7 +86,7 @@ constexpr int narrowWidth = 600;
 constexpr char32_t photoSizeGlyph = 0xE3F4;
 constexpr char32_t trendingFlatGlyph = 0xE8E4;
 
-QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+QLabel* panelLabel(const QString& content, int pixelSize, int weight, const QColor& color)
 {
     auto* shown = new QLabel(content);
     QFont font;
@@ -150,10 +150,10 @@ GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWid
     icon->setColor(editorAccent(theme));
     row->addWidget(icon);
     auto* title
-        = label(uiText("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
+        = panelLabel(uiText("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
     title->setMinimumWidth(10);
     row->addWidget(title, 1);
-    m_parts->percent = label({}, 13, 600, editorAccent(theme));
+    m_parts->percent = panelLabel({}, 13, 600, editorAccent(theme));
     row->addWidget(m_parts->percent);
     column->addWidget(m_parts->header);
     m_parts->slider = new QSlider(Qt::Horizontal, this);
@@ -494,9 +494,10 @@ QWidget* PropertiesPanelWidget::noSelectionState()
     auto* icon = new IconLabel(ShellIcons::touchApp, 48, box);
     icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(label(uiText("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
+    column->addWidget(
+        panelLabel(uiText("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
         Qt::AlignHCenter);
-    auto* hint = label(uiText("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
+    auto* hint = panelLabel(uiText("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);

@@ -20,8 +20,6 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
 constexpr char32_t pollGlyph = 0xE801;
@@ -53,7 +51,8 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     auto* icon = new IconLabel(poll ? pollGlyph : ShellIcons::campaign, 18, inner);
     icon->setColor(theme.accent());
     header->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* eyebrow = plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
+    QLabel* eyebrow
+        = card_style::plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
     eyebrow->setText(
         editorText(poll ? "appMessages.pollEyebrow" : "appMessages.eyebrow").toUpper());
     QFont eyebrowFont = texts.labelSmall.font();
@@ -62,23 +61,24 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     eyebrow->setFont(eyebrowFont);
     eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name(QColor::HexArgb)));
     header->addWidget(eyebrow, 1, Qt::AlignVCenter);
-    auto* close = keyedButton(inner, QStringLiteral("app-message-card-not-now"), QString());
+    auto* close
+        = card_style::keyedButton(inner, QStringLiteral("app-message-card-not-now"), QString());
     close->setToolTip(editorText("appMessages.notNow"));
     close->setAccessibleName(editorText("appMessages.notNow"));
     close->setFixedSize(30, 30);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                         "border-radius: 15px; }"
                                         "QPushButton:hover { background: %1; }")
-                             .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
+                             .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
     auto* x = new IconLabel(ShellIcons::close, 16, close);
-    x->setColor(faded(onSurface, 0.7));
+    x->setColor(card_style::faded(onSurface, 0.7));
     x->move(7, 7);
     QObject::connect(close, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
     header->addWidget(close, 0, Qt::AlignTop);
     m_content->addLayout(header);
 
     if (const auto title = pickLocalised(m_message.title, appMessageLanguage())) {
-        QLabel* heading = plainLabel(inner, QStringLiteral("app-message-card-title"));
+        QLabel* heading = card_style::plainLabel(inner, QStringLiteral("app-message-card-title"));
         heading->setText(*title);
         QFont titleFont = texts.titleMedium.font();
         titleFont.setWeight(QFont::DemiBold);
@@ -87,11 +87,11 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
         m_content->addWidget(heading);
     }
-    QLabel* body = plainLabel(inner, QStringLiteral("app-message-card-body"));
+    QLabel* body = card_style::plainLabel(inner, QStringLiteral("app-message-card-body"));
     body->setText(pickLocalised(m_message.body, appMessageLanguage()).value_or(QString()));
     body->setFont(texts.bodyMedium.font());
     body->setStyleSheet(
-        QStringLiteral("color: %1;").arg(faded(onSurface, 0.85).name(QColor::HexArgb)));
+        QStringLiteral("color: %1;").arg(card_style::faded(onSurface, 0.85).name(QColor::HexArgb)));
     m_content->addWidget(body);
 
     if (poll) {
@@ -107,16 +107,17 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
             = pickLocalised(m_message.ctaLabel, appMessageLanguage());
         QPushButton* button = nullptr;
         if (hasCta && label) {
-            button = keyedButton(inner, QStringLiteral("app-message-card-cta"),
+            button = card_style::keyedButton(inner, QStringLiteral("app-message-card-cta"),
                 QFontMetrics(font()).elidedText(*label, Qt::ElideRight, 260));
             button->setAccessibleName(*label);
-            button->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
+            button->setStyleSheet(
+                card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
             QObject::connect(button, &QPushButton::clicked, this,
                 [this] { openAppMessageCta(m_message, m_targets, m_report); });
         } else {
-            button = keyedButton(
+            button = card_style::keyedButton(
                 inner, QStringLiteral("app-message-card-cta"), editorText("appMessages.gotIt"));
-            button->setStyleSheet(textButtonSheet(theme.accent()));
+            button->setStyleSheet(card_style::textButtonSheet(theme.accent()));
             QObject::connect(
                 button, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
         }
@@ -203,7 +204,7 @@ void AppMessageCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accentContainer());
+    painter.setBrush(card_style::accentContainer());
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
