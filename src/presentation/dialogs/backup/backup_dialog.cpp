@@ -32,11 +32,9 @@ namespace velmora {
 
 namespace {
 
-// Material icons of the kinds and of the password switch.
-constexpr char32_t kPlaysIcon = 0xEA30;
+// Material icons of the templates and plans kinds.
 constexpr char32_t kTemplatesIcon = 0xE871;
 constexpr char32_t kPlansIcon = 0xE616;
-constexpr char32_t kLockIcon = 0xE897;
 
 // A check box, its icon and its subtitle beneath.
 QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
@@ -130,7 +128,8 @@ QWidget* BackupDialog::buildChoosing()
         });
         column->addWidget(kindRow(box, icon, backupText(subtitle)));
     };
-    addKind("backup.strategies", kPlaysIcon, "backup.strategiesDesc", &BackupSelection::strategies);
+    addKind("backup.strategies", ShellIcons::sports, "backup.strategiesDesc",
+        &BackupSelection::strategies);
     addKind(
         "backup.templates", kTemplatesIcon, "backup.templatesDesc", &BackupSelection::templates);
     addKind("backup.plans", kPlansIcon, "backup.plansDesc", &BackupSelection::plans);
@@ -138,7 +137,7 @@ QWidget* BackupDialog::buildChoosing()
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     m_encrypt = new QCheckBox(backupText("backup.protectPassword"), page);
-    column->addWidget(kindRow(m_encrypt, kLockIcon, backupText("backup.encryptData")));
+    column->addWidget(kindRow(m_encrypt, ShellIcons::lock, backupText("backup.encryptData")));
     QObject::connect(
         m_encrypt, &QCheckBox::toggled, this, [this](bool on) { switchEncryption(on); });
 

@@ -37,11 +37,6 @@ QString settingsText(const char* keyPath, const QString& name, const QString& va
     return browserText(keyPath, { { name, value } });
 }
 
-void runDetached(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
 {
     constexpr char32_t arrowBack = 0xE5C4;
@@ -137,9 +132,6 @@ QString colored(const QColor& color)
 {
     return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
 }
-
-constexpr char32_t radioChecked = 0xE837;
-constexpr char32_t radioUnchecked = 0xE836;
 
 // A flag where the fonts can draw it; else the language code on a tinted badge.
 QLabel* flagMark(const QString& flag, const std::any& value, QWidget* parent)
@@ -366,7 +358,9 @@ Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QSt
         leadLine->setContentsMargins(0, 0, 0, 0);
         leadLine->setSpacing(12);
         // The radio mark in the accent: filled for the current choice.
-        auto* radio = new IconLabel(choice.selected ? radioChecked : radioUnchecked, 24, lead);
+        auto* radio = new IconLabel(
+            choice.selected ? ShellIcons::radioButtonChecked : ShellIcons::radioButtonUnchecked, 24,
+            lead);
         radio->setObjectName(
             choice.selected ? QStringLiteral("radioOn") : QStringLiteral("radioOff"));
         radio->setColor(choice.selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant);

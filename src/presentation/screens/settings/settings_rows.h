@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -61,9 +62,6 @@ inline constexpr char32_t rugbyBall = 0xEA2E;
 // parameters when given.
 QString settingsText(const char* keyPath);
 QString settingsText(const char* keyPath, const QString& name, const QString& value);
-
-// Lets an action started by a click run on; it reports its own failures.
-void runDetached(Task<void> task);
 
 // The back arrow of a pushed page's title bar ("Back"); a press runs `onBack`.
 QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack);
