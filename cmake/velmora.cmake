@@ -83,11 +83,14 @@ function(velmora_add_library name)
   velmora_unity(velmora_${name} ${ARG_UNITY})
 endfunction()
 
-# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS] [UNITY batch])
+# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS] [UNITY batch]
+#                  [SHARDS n])
 # One test executable NAME_tests per module, from every source below DIRS (relative to tests/),
-# compiled in unity batches of UNITY sources (without it, each source alone).
+# compiled in unity batches of UNITY sources (without it, each source alone). With SHARDS, ctest
+# runs it as n entries NAME_tests_0 ... side by side, each a share of its tests. The entries'
+# names are left in NAME_test_entries.
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "UNITY" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "UNITY;SHARDS" "DIRS;DEPS;PCH" ${ARGN})
   if(NOT DEFINED ARG_UNITY)
     set(ARG_UNITY 1)
   endif()
@@ -110,13 +113,29 @@ function(velmora_add_test name)
   endif()
   velmora_target_options(${name}_tests)
   # A test's own code runs a few times per run: -O1 compiles it in two thirds of the time -O3
-  # takes, while the libraries under test keep the optimisation users run.
-  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
+  # takes, while the libraries under test keep the optimisation users run. Under the sanitizers
+  # code generation is most of a test unit's compile time, and -O0 needs less than half of -O1's;
+  # the libraries under test keep -O1 there.
+  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>
+                         $<$<BOOL:${VELMORA_SANITIZE}>:-O0>)
   velmora_unity(${name}_tests ${ARG_UNITY})
-  add_test(NAME ${name}_tests COMMAND ${name}_tests)
-  set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    TIMEOUT 1200)
+  set(environment
+    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(DEFINED ARG_SHARDS)
+    set(entries)
+    math(EXPR last_shard "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${name}_tests_${shard} COMMAND ${name}_tests)
+      set_tests_properties(${name}_tests_${shard} PROPERTIES ENVIRONMENT
+        "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 1200)
+      list(APPEND entries ${name}_tests_${shard})
+    endforeach()
+  else()
+    add_test(NAME ${name}_tests COMMAND ${name}_tests)
+    set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1200)
+    set(entries ${name}_tests)
+  endif()
+  set(${name}_test_entries ${entries} PARENT_SCOPE)
 endfunction()
 
 # velmora_add_bench(NAME SOURCES file... [DEPS target...])
