@@ -56,7 +56,7 @@ private:
 
 using testing::MemoryLibrary;
 
-Strategy play(const char* id, const char* name)
+Strategy backupPlay(const char* id, const char* name)
 {
     FieldConfiguration::Fields field;
     field.length = 100.0;
@@ -280,7 +280,7 @@ TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
 
 TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog();
     EXPECT_EQ(dialog->title(), "Create Backup");
     for (const char* kind : { "Strategies", "Templates", "Planned sessions" })
@@ -324,7 +324,7 @@ TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
 
 TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog();
     box(*dialog, QStringLiteral("Protect with a password"))->setChecked(true);
     dialog->passwordField()->edit()->setText(QStringLiteral("password1"));
@@ -361,7 +361,7 @@ TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
     QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog(saveToDownloads);
     dialog->startBackup();
     settle();
@@ -394,7 +394,7 @@ TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
 // made (storage opening), the backup and the restore still get it.
 TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     for (const bool restoring : { false, true }) {
         SCOPED_TRACE(restoring ? "restore" : "backup");
         Completer<void> opened;
@@ -431,7 +431,7 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
 // nothing while the work runs.
 TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto leave = [](QDialog& dialog, bool byEscape) {
         if (byEscape) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -500,7 +500,7 @@ TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 
 TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     int saves = 0;
     Completer<void> release;
     const auto dialog = backupDialog([&](QWidget*, QByteArray, QString, QString) -> Task<QString> {
@@ -524,7 +524,7 @@ TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 
 TEST_F(BackupDialogs, ADialogClosedMeanwhileChangesNothing)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     library->gate.emplace();
     const auto dialog = backupDialog();
     dialog->startBackup();
@@ -593,7 +593,7 @@ TEST_F(BackupDialogs, AFileThatIsNoBackupFailsAndStartsOver)
 
 TEST_F(BackupDialogs, ASealedFileAsksForItsPassword)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const QByteArray bytes = archive(QStringLiteral("password1"));
     library->contents.strategies.clear();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
@@ -635,7 +635,7 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
     auto sync = std::make_shared<FakeEngine>();
     engine = sync;
     SetUp();
-    library->contents.strategies = { play("strategy_a", "A"), play("strategy_b", "B") };
+    library->contents.strategies = { backupPlay("strategy_a", "A"), backupPlay("strategy_b", "B") };
     const QByteArray bytes = archive();
     auto plans = container->listen(personalPlansProvider, [](const auto&, const auto&) {});
     container->read(activeSyncEngineProvider); // the signed-in user's engine is up
@@ -657,7 +657,7 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
 
 TEST_F(BackupDialogs, EverythingPresentSaysSoWithoutSyncing)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     library->contents.plans = {};
     const QByteArray bytes = archive();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });

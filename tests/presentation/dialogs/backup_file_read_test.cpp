@@ -16,7 +16,7 @@
 
 #include <future>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -86,3 +86,5 @@ TEST(BackupFileRead, TheLastHolderOfALargeFileLeavesItsFreeingToAWorker)
 }
 
 } // namespace
+
+} // namespace velmora
