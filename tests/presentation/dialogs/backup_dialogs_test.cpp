@@ -97,7 +97,7 @@ private:
     bool m_released = false;
 };
 
-Strategy play(const char* id, const char* name)
+Strategy backupPlay(const char* id, const char* name)
 {
     FieldConfiguration::Fields field;
     field.length = 100.0;
@@ -330,7 +330,7 @@ TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
 
 TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog();
     EXPECT_EQ(dialog->title(), "Create Backup");
     for (const char* kind : { "Strategies", "Templates", "Planned sessions" })
@@ -374,7 +374,7 @@ TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
 
 TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog();
     box(*dialog, QStringLiteral("Protect with a password"))->setChecked(true);
     dialog->passwordField()->edit()->setText(QStringLiteral("password1"));
@@ -411,7 +411,7 @@ TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
     QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog(saveToDownloads);
     dialog->startBackup();
     settle();
@@ -444,7 +444,7 @@ TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
 // made (storage opening), the backup and the restore still get it.
 TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     for (const bool restoring : { false, true }) {
         SCOPED_TRACE(restoring ? "restore" : "backup");
         Completer<void> opened;
@@ -481,7 +481,7 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
 // nothing while the work runs.
 TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto leave = [](QDialog& dialog, bool byEscape) {
         if (byEscape) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -550,7 +550,7 @@ TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 
 TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     int saves = 0;
     Completer<void> release;
     const auto dialog = backupDialog([&](QWidget*, QByteArray, QString, QString) -> Task<QString> {
@@ -576,7 +576,7 @@ TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 // The worker is held back here, so the copy the saver kept stays shared until it runs.
 TEST_F(BackupDialogs, AClosedDialogLetsGoOfItsArchiveOnAWorker)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     QByteArray kept;
     auto dialog = backupDialog([&kept](QWidget*, QByteArray bytes, QString, QString name) {
         kept = bytes;
@@ -595,7 +595,7 @@ TEST_F(BackupDialogs, AClosedDialogLetsGoOfItsArchiveOnAWorker)
 
 TEST_F(BackupDialogs, ADialogClosedMeanwhileChangesNothing)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     library->gate.emplace();
     const auto dialog = backupDialog();
     dialog->startBackup();
@@ -667,7 +667,7 @@ TEST_F(BackupDialogs, AFileThatIsNoBackupFailsAndStartsOver)
 // preview of a backup, the failure of a file that is none or is newer.
 TEST_F(BackupDialogs, APickedFileIsListedOnAWorker)
 {
-    library->contents.strategies = { play("strategy_a", "A"), play("strategy_b", "B") };
+    library->contents.strategies = { backupPlay("strategy_a", "A"), backupPlay("strategy_b", "B") };
     const QString created = restoreCreatedText(DateTime::parse(u"2025-03-09T13:05:07Z"),
         i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
     const struct {
@@ -721,7 +721,7 @@ TEST_F(BackupDialogs, APickedFileIsListedOnAWorker)
 
 TEST_F(BackupDialogs, ASealedFileAsksForItsPassword)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const QByteArray bytes = archive(QStringLiteral("password1"));
     library->contents.strategies.clear();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
@@ -763,7 +763,7 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
     auto sync = std::make_shared<FakeEngine>();
     engine = sync;
     SetUp();
-    library->contents.strategies = { play("strategy_a", "A"), play("strategy_b", "B") };
+    library->contents.strategies = { backupPlay("strategy_a", "A"), backupPlay("strategy_b", "B") };
     const QByteArray bytes = archive();
     auto plans = container->listen(personalPlansProvider, [](const auto&, const auto&) {});
     container->read(activeSyncEngineProvider); // the signed-in user's engine is up
@@ -785,7 +785,7 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
 
 TEST_F(BackupDialogs, EverythingPresentSaysSoWithoutSyncing)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     library->contents.plans = {};
     const QByteArray bytes = archive();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });

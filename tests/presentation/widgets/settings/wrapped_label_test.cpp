@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -21,14 +21,14 @@ const QString kLong = QStringLiteral(
 
 // Each change a kept height must follow, applied alike to the label under test and to a stock
 // wrapped label; then both are asked at widths in an order that reuses and evicts kept ones.
-struct Change {
+struct LabelChange {
     const char* name;
     std::function<void(QLabel&)> apply;
 };
 
 TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
 {
-    const Change changes[] = {
+    const LabelChange changes[] = {
         { "as made", [](QLabel&) {} },
         { "shorter text", [](QLabel& label) { label.setText(QStringLiteral("Short")); } },
         { "accented line",
@@ -52,7 +52,7 @@ TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
     stock.setWordWrap(true);
     ASSERT_TRUE(kept.wordWrap());
     const int widths[] = { 120, 300, 120, 600, 90, 200, 300, 120, 45, 260, 261, 262, 2000 };
-    for (const Change& change : changes) {
+    for (const LabelChange& change : changes) {
         change.apply(kept);
         change.apply(stock);
         for (const int width : widths)
@@ -141,3 +141,5 @@ TEST(WrappedLabelTest, OwnColourDrawsTheStockLinesInThatColour)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -183,7 +183,7 @@ ExerciseStep stepOn(const char* key)
     return step;
 }
 
-exercises::ExerciseResult resultOf(exercises::ExerciseOutcome outcome)
+exercises::ExerciseResult outcomeResult(exercises::ExerciseOutcome outcome)
 {
     exercises::ExerciseResult result;
     result.outcome = outcome;
@@ -197,14 +197,14 @@ TEST(StudyFlowPieces, ThePlaysToLookAtAgainAreListedOnceInAnswerOrder)
     ExerciseSessionState check;
     check.source = ExerciseSessionSource::studyCheck;
     check.steps = { stepOn("c"), stepOn("c"), stepOn("a"), stepOn("c") };
-    check.results = { resultOf(ExerciseOutcome::off), resultOf(ExerciseOutcome::close),
-        resultOf(ExerciseOutcome::right), resultOf(ExerciseOutcome::right) };
+    check.results = { outcomeResult(ExerciseOutcome::off), outcomeResult(ExerciseOutcome::close),
+        outcomeResult(ExerciseOutcome::right), outcomeResult(ExerciseOutcome::right) };
     const auto again = StudySummaryPage::toRevisit(route, check);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0]->playKey(), QStringLiteral("c"));
     check.results.clear();
     EXPECT_TRUE(StudySummaryPage::toRevisit(route, check).empty()) << "a check without results";
-    check.results = { resultOf(ExerciseOutcome::off) };
+    check.results = { outcomeResult(ExerciseOutcome::off) };
     check.source = ExerciseSessionSource::home;
     EXPECT_TRUE(StudySummaryPage::toRevisit(route, check).empty()) << "not the study check";
 }
