@@ -190,15 +190,13 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    if (content.accent) {
-        // Painted in the accent: a style sheet per title was matched again with every row.
-        auto* title = new WrappedLabel(content.title, this);
-        title->setWordWrap(false);
+    // A wrapped label on one line: it measures its text once for all its size hints.
+    auto* title = new WrappedLabel(content.title, this);
+    title->setWordWrap(false);
+    // Painted in the accent: a style sheet per title was matched again with every row.
+    if (content.accent)
         title->setTextColour(*content.accent);
-        m_title = title;
-    } else {
-        m_title = new QLabel(content.title, this);
-    }
+    m_title = title;
     m_title->setFont(theme.texts.bodyLarge.font());
     if (content.titleAccessory) {
         auto* titleLine = new QHBoxLayout;
@@ -301,7 +299,9 @@ SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QW
     auto* mark = new IconLabel(icon, 22, this);
     mark->setColor(theme.scheme.primary);
     header->addWidget(mark);
-    m_title = new QLabel(title, this);
+    auto* heading = new WrappedLabel(title, this);
+    heading->setWordWrap(false);
+    m_title = heading;
     QFont bold = theme.texts.titleMedium.font();
     bold.setBold(true);
     m_title->setFont(bold);
