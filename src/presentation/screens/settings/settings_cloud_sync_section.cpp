@@ -194,46 +194,34 @@ void SettingsCloudSyncSection::rebuild()
         unlock->setCursor(Qt::PointingHandCursor);
         QObject::connect(
             unlock, &QPushButton::clicked, this, [this] { runDetached(unlockEncryptionKeys()); });
-        auto* row = new SettingsRow({ .icon = ShellIcons::lock,
-                                        .title = settingsText("settings.cloudSync.unlockToSync"),
-                                        .subtitle = subtitle,
-                                        .trailing = unlock },
-            card);
-        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(syncOrange));
-        card->addRow(row);
-        auto* qr
-            = new SettingsRow({ .icon = ShellIcons::qrCodeScanner,
-                                  .title = settingsText("settings.cloudSync.authorizeViaQr"),
-                                  .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
-                                  .chevron = true,
-                                  .onTap = [at] { at->push(QStringLiteral("/devices/scan")); } },
-                card);
-        if (auto* icon = dynamic_cast<IconLabel*>(qr->leading()))
-            icon->setColor(QColor(blue));
-        card->addRow(qr);
+        card->addRow({ .icon = ShellIcons::lock,
+            .title = settingsText("settings.cloudSync.unlockToSync"),
+            .subtitle = subtitle,
+            .trailing = unlock,
+            .iconColor = QColor(syncOrange) });
+        card->addRow({ .icon = ShellIcons::qrCodeScanner,
+            .title = settingsText("settings.cloudSync.authorizeViaQr"),
+            .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
+            .chevron = true,
+            .onTap = [at] { at->push(QStringLiteral("/devices/scan")); },
+            .iconColor = QColor(blue) });
         return;
     }
 
     const SyncStatus status = held.read(syncStatusProvider);
     const bool online = held.read(isOnlineProvider);
     const StatusDisplay shown = statusDisplay(status, online);
-    auto* statusRow = new SettingsRow({ .icon = shown.icon,
-                                          .title = settingsText("settings.cloudSync.syncStatus"),
-                                          .subtitle = shown.text },
-        card);
-    if (auto* icon = dynamic_cast<IconLabel*>(statusRow->leading()))
-        icon->setColor(shown.color);
-    card->addRow(statusRow);
+    card->addRow({ .icon = shown.icon,
+        .title = settingsText("settings.cloudSync.syncStatus"),
+        .subtitle = shown.text,
+        .iconColor = shown.color });
     const auto skipped = [&](char32_t glyph, const char* title, const char* hint, int64_t count) {
         if (count == 0)
             return;
-        auto* row = new SettingsRow(
-            { .icon = glyph, .title = countText(title, count), .subtitle = settingsText(hint) },
-            card);
-        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(syncOrange));
-        card->addRow(row);
+        card->addRow({ .icon = glyph,
+            .title = countText(title, count),
+            .subtitle = settingsText(hint),
+            .iconColor = QColor(syncOrange) });
     };
     skipped(ShellIcons::visibilityOff, "settings.cloudSync.unreadableItems",
         "settings.cloudSync.unreadableItemsHint", status.unreadableCount);
@@ -281,14 +269,10 @@ void SettingsCloudSyncSection::rebuild()
 
     const std::vector<SyncConflict> conflicts = held.read(activeConflictsProvider);
     if (conflicts.empty()) {
-        auto* row
-            = new SettingsRow({ .icon = ShellIcons::checkCircle,
-                                  .title = settingsText("settings.cloudSync.conflicts"),
-                                  .subtitle = settingsText("settings.cloudSync.noConflicts") },
-                card);
-        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(syncGreen));
-        card->addRow(row);
+        card->addRow({ .icon = ShellIcons::checkCircle,
+            .title = settingsText("settings.cloudSync.conflicts"),
+            .subtitle = settingsText("settings.cloudSync.noConflicts"),
+            .iconColor = QColor(syncGreen) });
     } else {
         const auto n = int64_t(conflicts.size());
         auto* viewAll = new QPushButton(settingsText("settings.cloudSync.viewAll"));

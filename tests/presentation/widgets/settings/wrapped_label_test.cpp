@@ -61,6 +61,59 @@ TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
     }
 }
 
+// The size hints and heights of a stock label, for texts that fit on one line or wrap, under
+// the settings that enter them.
+TEST(WrappedLabelTest, SizeHintsAreAStockLabelsForEachTextAndSetting)
+{
+    const QString texts[] = {
+        QStringLiteral("Coach"),
+        QStringLiteral("Sign Out"),
+        QStringLiteral("Security & Recovery"),
+        QStringLiteral("Send usage events (screens, tools, lessons, the sport you draw) to help"),
+        QStringLiteral("Équipe réglée à l'heure, déjà prête"),
+        QStringLiteral("two  spaces   between words"),
+        QStringLiteral("Supercalifragilisticexpialidocious-and-then-some-more-letters"),
+        kLong,
+        kLong + kLong,
+    };
+    const Change settings[] = {
+        { "as made", [](QLabel&) {} },
+        { "one line", [](QLabel& label) { label.setWordWrap(false); } },
+        { "bold and larger",
+            [](QLabel& label) {
+                QFont font = label.font();
+                font.setBold(true);
+                font.setPointSizeF(font.pointSizeF() * 1.4);
+                label.setFont(font);
+            } },
+        { "contents margins", [](QLabel& label) { label.setContentsMargins(12, 3, 7, 5); } },
+        { "minimum width", [](QLabel& label) { label.setMinimumWidth(150); } },
+        { "maximum width", [](QLabel& label) { label.setMaximumWidth(220); } },
+        { "centred at the top",
+            [](QLabel& label) { label.setAlignment(Qt::AlignHCenter | Qt::AlignTop); } },
+        { "right", [](QLabel& label) { label.setAlignment(Qt::AlignRight); } },
+    };
+    for (const QString& text : texts) {
+        for (const Change& setting : settings) {
+            SCOPED_TRACE(text.toStdString() + " / " + setting.name);
+            WrappedLabel kept(text);
+            QLabel stock(text);
+            stock.setWordWrap(true);
+            setting.apply(kept);
+            setting.apply(stock);
+            EXPECT_EQ(kept.sizeHint(), stock.sizeHint());
+            EXPECT_EQ(kept.minimumSizeHint(), stock.minimumSizeHint());
+            for (const int width : { 0, 40, 120, 260, 261, 600, 2000 })
+                EXPECT_EQ(kept.heightForWidth(width), stock.heightForWidth(width)) << width;
+            // A new text is measured anew.
+            kept.setText(text + QStringLiteral(" again"));
+            stock.setText(text + QStringLiteral(" again"));
+            EXPECT_EQ(kept.sizeHint(), stock.sizeHint());
+            EXPECT_EQ(kept.minimumSizeHint(), stock.minimumSizeHint());
+        }
+    }
+}
+
 // The rows of `image` holding any pixel other than `background`.
 std::vector<int> inkRows(const QImage& image, QRgb background)
 {
