@@ -14,7 +14,7 @@
 namespace velmora::testing {
 namespace {
 
-constexpr char32_t paletteGlyph = 0xE40A;
+constexpr char32_t rowTestGlyph = 0xE40A;
 
 // The pixels of `box` in `image` other than white: where they are and whether one of them is
 // `colour` (a glyph's fully covered pixels carry its colour unblended).
@@ -22,6 +22,12 @@ struct RowInk {
     QRect bounds;
     bool holdsColour = false;
 };
+
+bool rowColourNear(const QColor& seen, const QColor& colour)
+{
+    return std::abs(seen.red() - colour.red()) <= 8 && std::abs(seen.green() - colour.green()) <= 8
+        && std::abs(seen.blue() - colour.blue()) <= 8;
+}
 
 RowInk rowInkIn(const QImage& image, const QRect& box, const QColor& colour)
 {
@@ -32,16 +38,13 @@ RowInk rowInkIn(const QImage& image, const QRect& box, const QColor& colour)
             if (seen == QColor(Qt::white))
                 continue;
             ink.bounds |= QRect(x, y, 1, 1);
-            ink.holdsColour = ink.holdsColour
-                || (std::abs(seen.red() - colour.red()) <= 8
-                    && std::abs(seen.green() - colour.green()) <= 8
-                    && std::abs(seen.blue() - colour.blue()) <= 8);
+            ink.holdsColour = ink.holdsColour || rowColourNear(seen, colour);
         }
     }
     return ink;
 }
 
-QImage rendered(QWidget& widget, int width)
+QImage renderedRow(QWidget& widget, int width)
 {
     widget.resize(width, widget.sizeHint().height());
     QImage image(widget.size(), QImage::Format_ARGB32);
@@ -72,13 +75,13 @@ TEST(SettingsRowTest, PaintsTheIconAndTheChevronInTheirPlacesAndColours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsRow row({ .icon = paletteGlyph,
+        SettingsRow row({ .icon = rowTestGlyph,
             .title = QStringLiteral("Theme Style"),
             .subtitle = QStringLiteral("Nordic Cool"),
             .accent = c.accent,
             .chevron = c.chevron,
             .iconColor = c.iconColor });
-        const QImage image = rendered(row, 400);
+        const QImage image = renderedRow(row, 400);
         const int middle = image.height() / 2;
 
         const RowInk icon = rowInkIn(image, QRect(0, 0, 16 + 24 + 8, image.height()), c.expected);
@@ -111,14 +114,15 @@ TEST(SettingsRowTest, AGivenLeadingWidgetReplacesThePaintedIcon)
     // A blank square: whatever ink its place shows would be a painted icon.
     auto* lead = new QWidget;
     lead->setFixedSize(24, 24);
-    SettingsRow row({ .icon = paletteGlyph, .leading = lead, .title = QStringLiteral("Theme") });
+    SettingsRow row({ .icon = rowTestGlyph, .leading = lead, .title = QStringLiteral("Theme") });
     EXPECT_EQ(row.leading(), lead);
     EXPECT_EQ(lead->parentWidget(), &row);
-    const QImage image = rendered(row, 300);
+    const QImage image = renderedRow(row, 300);
     EXPECT_EQ(lead->geometry().left(), 16);
     EXPECT_TRUE(rowInkIn(image, lead->geometry(), Qt::black).bounds.isEmpty());
 
-    SettingsRow chevronRow({ .icon = paletteGlyph, .title = QStringLiteral("Theme"), .chevron = true });
+    SettingsRow chevronRow(
+        { .icon = rowTestGlyph, .title = QStringLiteral("Theme"), .chevron = true });
     auto* late = new QLabel(QStringLiteral("late"));
     chevronRow.setTrailing(late);
     EXPECT_EQ(chevronRow.trailing(), nullptr);
@@ -129,7 +133,7 @@ TEST(SettingsRowTest, AGivenLeadingWidgetReplacesThePaintedIcon)
 // The card paints its mark in the theme's primary colour at the start of its header line.
 TEST(SettingsRowTest, TheCardPaintsItsMarkBeforeItsTitle)
 {
-    SettingsSectionCard card(paletteGlyph, QStringLiteral("Appearance"));
+    SettingsSectionCard card(rowTestGlyph, QStringLiteral("Appearance"));
     card.resize(400, card.sizeHint().height());
     QImage image(card.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -146,10 +150,7 @@ TEST(SettingsRowTest, TheCardPaintsItsMarkBeforeItsTitle)
             if (seen == surface)
                 continue;
             ++marked;
-            primary = primary
-                || (std::abs(seen.red() - mark.red()) <= 8
-                    && std::abs(seen.green() - mark.green()) <= 8
-                    && std::abs(seen.blue() - mark.blue()) <= 8);
+            primary = primary || rowColourNear(seen, mark);
         }
     }
     EXPECT_GT(marked, 20);
