@@ -76,7 +76,7 @@ TEST(WrappedLabelTest, SizeHintsAreAStockLabelsForEachTextAndSetting)
         kLong,
         kLong + kLong,
     };
-    const Change settings[] = {
+    const LabelChange settings[] = {
         { "as made", [](QLabel&) {} },
         { "one line", [](QLabel& label) { label.setWordWrap(false); } },
         { "bold and larger",
@@ -94,7 +94,7 @@ TEST(WrappedLabelTest, SizeHintsAreAStockLabelsForEachTextAndSetting)
         { "right", [](QLabel& label) { label.setAlignment(Qt::AlignRight); } },
     };
     for (const QString& text : texts) {
-        for (const Change& setting : settings) {
+        for (const LabelChange& setting : settings) {
             SCOPED_TRACE(text.toStdString() + " / " + setting.name);
             WrappedLabel kept(text);
             QLabel stock(text);
