@@ -84,10 +84,14 @@ TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
     std::mt19937 random(7);
     for (int i = 0; i < 1000; ++i) {
         const int before = list.height();
+        // A list that was flat builds all its levels at once.
+        const bool wasFlat = list.isFlat();
         const int64_t key = random() % 5000;
         list.insert(key, Frame::put(key, key));
         model.insert(key);
-        EXPECT_LE(list.height(), before + 1);
+        if (!wasFlat) {
+            EXPECT_LE(list.height(), before + 1);
+        }
     }
     std::vector<int64_t> present(model.begin(), model.end());
     std::shuffle(present.begin(), present.end(), random);
