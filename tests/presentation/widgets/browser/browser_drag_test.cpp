@@ -3,6 +3,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "support/mouse_input.h"
+#include "support/touch_screens.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -23,10 +24,9 @@ using namespace std::chrono_literals;
 
 const QPointingDevice* touchScreen()
 {
-    static const QPointingDevice device(QStringLiteral("test touch"), 77,
-        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position, 10, 0);
-    return &device;
+    static const QPointingDevice* const device
+        = test::newTouchScreen(QStringLiteral("test touch"), 77);
+    return device;
 }
 
 void touch(QWidget* to, QEvent::Type type, QEventPoint::State state, QPoint global, int id = 0)

@@ -12,6 +12,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "support/mouse_input.h"
+#include "support/touch_screens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -248,12 +249,11 @@ TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
 
 TEST_F(BrowserViews, TouchNeedsALongPressAndAShortPressOpens)
 {
-    static const QPointingDevice device(QStringLiteral("views touch"), 78,
-        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position, 10, 0);
+    static const QPointingDevice* const device
+        = test::newTouchScreen(QStringLiteral("views touch"), 78);
     const auto touch = [](QWidget* to, QEvent::Type type, QEventPoint::State state, QPoint global) {
         QEventPoint point(0, state, QPointF(to->mapFromGlobal(global)), QPointF(global));
-        QTouchEvent event(type, &device, Qt::NoModifier, { point });
+        QTouchEvent event(type, device, Qt::NoModifier, { point });
         QApplication::sendEvent(to, &event);
     };
     const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
