@@ -87,36 +87,50 @@ endfunction()
 function(velmora_test_options target)
   velmora_target_options(${target})
   # A test's own code runs a few times per run: -O1 compiles it in two thirds of the time -O3
-  # takes, while the libraries under test keep the optimisation users run.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # takes, while the libraries under test keep the optimisation users run. Under the sanitizers
+  # code generation is most of a test unit's compile time, and -O0 needs less than half of -O1's;
+  # the libraries under test keep -O1 there.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>
+                         $<$<BOOL:${VELMORA_SANITIZE}>:-O0>)
 endfunction()
 
-# The one precompiled header of the test executables: building a header set per executable
-# costs more than loading headers some of them do not use. GCC takes a precompiled header only
-# under the flags and macros it was built with, so it is built by a stub program with the test
-# executables' flags over Qt Core and Gui (which every test executable has); a macro of its own
-# or a mismatched flag fails the build through -Winvalid-pch.
-set(VELMORA_TEST_PCH <QString> <QImage> <QPainter> <nlohmann/json.hpp> <gtest/gtest.h>)
-function(velmora_test_pch_target)
-  if(TARGET velmora_test_pch)
-    return()
-  endif()
-  set(stub ${CMAKE_BINARY_DIR}/velmora_test_pch_main.cpp)
+# velmora_pch_stub(NAME HEADERS header... LIBS target...): a precompiled header that a family of
+# programs shares (REUSE_FROM NAME), where building a header set per program costs more than
+# loading headers some of them do not use. GCC takes a precompiled header only under the flags
+# and macros it was built with, so it is built by a stub program with the family's flags over
+# LIBS, libraries that every program of the family links (their macros are then everybody's); a
+# macro of its own or a flag that differs fails the build through -Winvalid-pch. The caller adds
+# the family's own options.
+function(velmora_pch_stub name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  set(stub ${CMAKE_BINARY_DIR}/${name}_main.cpp)
   file(WRITE ${stub} "int main() { return 0; }\n")
-  add_executable(velmora_test_pch ${stub})
-  set_target_properties(velmora_test_pch PROPERTIES AUTOMOC OFF)
-  target_link_libraries(velmora_test_pch PRIVATE Qt6::Core Qt6::Gui nlohmann_json::nlohmann_json
-                        GTest::gtest)
-  target_precompile_headers(velmora_test_pch PRIVATE ${VELMORA_TEST_PCH})
-  velmora_test_options(velmora_test_pch)
+  add_executable(${name} ${stub})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  velmora_target_options(${name})
 endfunction()
 
-# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS] [UNITY batch])
+# The test executables' shared precompiled header.
+function(velmora_test_pch_target)
+  if(NOT TARGET velmora_test_pch)
+    velmora_pch_stub(velmora_test_pch
+      LIBS Qt6::Core Qt6::Gui nlohmann_json::nlohmann_json GTest::gtest
+      HEADERS <QString> <QImage> <QPainter> <nlohmann/json.hpp> <gtest/gtest.h>)
+    velmora_test_options(velmora_test_pch)
+  endif()
+endfunction()
+
+# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS] [UNITY batch]
+#                  [SHARDS n])
 # One test executable NAME_tests per module, from every source below DIRS (relative to tests/),
 # compiled in unity batches of UNITY sources (without it, each source alone). Without PCH it
-# shares the test executables' precompiled header (VELMORA_TEST_PCH).
+# shares the test executables' precompiled header (velmora_test_pch). With SHARDS, ctest runs it
+# as n entries NAME_tests_0 ... side by side, each a share of its tests. The entries' names are
+# left in NAME_test_entries.
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "UNITY" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "UNITY;SHARDS" "DIRS;DEPS;PCH" ${ARGN})
   if(NOT DEFINED ARG_UNITY)
     set(ARG_UNITY 1)
   endif()
@@ -142,18 +156,38 @@ function(velmora_add_test name)
   endif()
   velmora_test_options(${name}_tests)
   velmora_unity(${name}_tests ${ARG_UNITY})
-  add_test(NAME ${name}_tests COMMAND ${name}_tests)
-  set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    TIMEOUT 1200)
+  set(environment
+    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(DEFINED ARG_SHARDS)
+    set(entries)
+    math(EXPR last_shard "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${name}_tests_${shard} COMMAND ${name}_tests)
+      set_tests_properties(${name}_tests_${shard} PROPERTIES ENVIRONMENT
+        "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 1200)
+      list(APPEND entries ${name}_tests_${shard})
+    endforeach()
+  else()
+    add_test(NAME ${name}_tests COMMAND ${name}_tests)
+    set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1200)
+    set(entries ${name}_tests)
+  endif()
+  set(${name}_test_entries ${entries} PARENT_SCOPE)
 endfunction()
 
 # velmora_add_bench(NAME SOURCES file... [DEPS target...])
+# A benchmark program; the programs share one precompiled header.
 function(velmora_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET velmora_bench_pch)
+    # Not every benchmark links Qt Gui (the stand-in's does not): Qt Core's headers only.
+    velmora_pch_stub(velmora_bench_pch LIBS Qt6::Core nlohmann_json::nlohmann_json
+      HEADERS <QString> <QObject> <nlohmann/json.hpp> <functional> <memory> <vector> <chrono>)
+  endif()
   add_executable(bench_${name} ${ARG_SOURCES})
   set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS})
+  target_precompile_headers(bench_${name} REUSE_FROM velmora_bench_pch)
   velmora_target_options(bench_${name})
 endfunction()
 

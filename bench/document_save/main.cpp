@@ -32,12 +32,15 @@ int main()
     };
     const auto dumpAndHash = [&] { sink = sha256Hex(dumpJson(live)); };
 
-    StrategySaveResult shared = computeStrategySave(saveRequestOf(live, frames, std::nullopt));
-    StrategySaveResult plain = computeStrategySave(StrategySaveRequest { live, std::nullopt });
-    for (StrategySaveResult* result : { &shared, &plain })
-        result->persistedJson.erase("modifiedAt");
-    if (dumpJson(shared.persistedJson) != dumpJson(plain.persistedJson)
-        || shared.newChecksum != plain.newChecksum) {
+    const StrategySaveResult shared
+        = computeStrategySave(saveRequestOf(live, frames, std::nullopt));
+    const StrategySaveResult plain
+        = computeStrategySave(StrategySaveRequest { live, std::nullopt });
+    Json sharedMap = shared.storedMap();
+    Json plainMap = plain.storedMap();
+    for (Json* map : { &sharedMap, &plainMap })
+        map->erase("modifiedAt");
+    if (dumpJson(sharedMap) != dumpJson(plainMap) || shared.newChecksum != plain.newChecksum) {
         std::fprintf(stderr, "the shared keyframes gave another stored map\n");
         return 1;
     }

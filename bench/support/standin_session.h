@@ -13,6 +13,7 @@
 #include "support/standin_process.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -29,6 +30,10 @@ template<typename Done> void pumpUntil(Done done)
         // Without a time limit: the limited overload never waits, and a busy pump would share
         // the core with the stand-in it waits for.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Objects released from here (outside any event, such as the bare replies below) are
+        // deleted as the application's running loop deletes them: processEvents alone keeps
+        // them queued, and every later pass of the queue walks over all of them again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainMicrotasks();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 
@@ -83,10 +84,14 @@ TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
     std::mt19937 random(7);
     for (int i = 0; i < 1000; ++i) {
         const int before = list.height();
+        // A list that was flat builds all its levels at once.
+        const bool wasFlat = list.isFlat();
         const int64_t key = random() % 5000;
         list.insert(key, Frame::put(key, key));
         model.insert(key);
-        EXPECT_LE(list.height(), before + 1);
+        if (!wasFlat) {
+            EXPECT_LE(list.height(), before + 1);
+        }
     }
     std::vector<int64_t> present(model.begin(), model.end());
     std::shuffle(present.begin(), present.end(), random);
@@ -179,6 +184,84 @@ TEST(BoxSkipList, PositionReadsStayRightAcrossChanges)
         }
     }
     ASSERT_TRUE(list.checkInvariants());
+}
+
+// Keys that come in order (a file read in key order) are kept as a sorted array; replacing a
+// value keeps it, the first new key before the last one or the first removal builds the skip
+// list. Either way positions, lookups and iteration read the same entries.
+TEST(BoxSkipList, KeysInOrderStayAnArrayUntilAnInsertBeforeTheLastOrARemoval)
+{
+    struct Step {
+        BoxKey key;
+        bool remove = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool flat;
+    };
+    const std::vector<Case> cases {
+        // By UTF-16 code unit: a surrogate pair before U+FFFD.
+        { "appends of both kinds",
+            { { 1 }, { 7 }, { "B" }, { "a" }, { "b2" }, { "\u00e9" }, { "\U0001F600" },
+                { "\uFFFD" } },
+            true },
+        { "a value replaced", { { 1 }, { 7 }, { "a" }, { 7 }, { 1 }, { "a" } }, true },
+        { "an absent key removed", { { 1 }, { 7 }, { 3, true }, { "z", true } }, true },
+        { "a key before the last", { { 1 }, { 7 }, { "a" }, { 3 }, { "c" } }, false },
+        { "a string key before an integer", { { "a" }, { 2 } }, false },
+        { "a key removed", { { 1 }, { 7 }, { "a" }, { 7, true }, { "b" } }, false },
+        { "the last key removed", { { 1 }, { 7 }, { 7, true }, { 7 } }, false },
+    };
+    const BoxKey absent[] = { 0, 2, 8, "", "a0", "zz", "\uE000", "\uFFFF" };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexableSkipList list;
+        std::map<int64_t, int> ints;
+        std::map<QString, int> texts;
+        int value = 0;
+        for (const Step& step : c.steps) {
+            ++value;
+            const FramePtr before = list.get(step.key);
+            if (step.remove) {
+                EXPECT_EQ(list.remove(step.key), before);
+                step.key.isInt() ? ints.erase(step.key.toInt()) : texts.erase(step.key.toString());
+                continue;
+            }
+            EXPECT_EQ(list.insert(step.key, Frame::put(step.key, value)), before);
+            if (step.key.isInt())
+                ints[step.key.toInt()] = value;
+            else
+                texts[step.key.toString()] = value;
+        }
+        EXPECT_EQ(list.isFlat(), c.flat);
+        ASSERT_TRUE(list.checkInvariants());
+        std::vector<std::pair<BoxKey, int>> expected;
+        for (const auto& [key, v] : ints)
+            expected.emplace_back(key, v);
+        for (const auto& [key, v] : texts)
+            expected.emplace_back(key, v);
+        ASSERT_EQ(list.length(), static_cast<int64_t>(expected.size()));
+        auto it = list.begin();
+        for (size_t i = 0; i < expected.size(); ++i, ++it) {
+            const auto& [key, v] = expected[i];
+            ASSERT_NE(it, list.end());
+            EXPECT_EQ(it.key(), key);
+            EXPECT_EQ(it.frame()->value, BoxValue(v));
+            EXPECT_EQ(list.keyAt(static_cast<int64_t>(i)), key);
+            EXPECT_EQ(list.valueAt(static_cast<int64_t>(i))->value, BoxValue(v));
+            ASSERT_TRUE(list.get(key));
+            EXPECT_EQ(list.get(key)->value, BoxValue(v));
+        }
+        EXPECT_EQ(it, list.end());
+        for (const BoxKey& key : absent) {
+            if (!(key.isInt() ? ints.count(key.toInt()) : texts.count(key.toString()))) {
+                EXPECT_FALSE(list.get(key)) << key.displayText().toStdString();
+            }
+        }
+        EXPECT_THROW(list.keyAt(list.length()), RangeError);
+        EXPECT_THROW(list.valueAt(-1), RangeError);
+    }
 }
 
 TEST(BoxSkipList, ClearStartsOver)

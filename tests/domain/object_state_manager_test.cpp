@@ -113,6 +113,42 @@ TEST_F(ObjectStateManagerTest, WritesGoThroughToTheStoreAndEqualWritesDoNothing)
     EXPECT_EQ(logged.size(), 3u);
 }
 
+// Undo writes a state into the keyframe itself, then hands it to the component: the component
+// takes it into memory and tells its listeners, but neither logs it nor writes the store again
+// (in a batch either).
+TEST_F(ObjectStateManagerTest, AStateTheStoreHoldsIsTakenWithoutWritingItBack)
+{
+    int storeChanges = 0;
+    auto storeListener = store->addListener([&] { ++storeChanges; });
+    std::vector<StateChangeNotification> logged;
+    auto subscription = manager.addStateChangeListener(
+        [&](const StateChangeNotification& n) { logged.push_back(n); });
+    const auto storedAt = [this](int frame) {
+        const ObjectState* state = store->getFrame(QStringLiteral("main"), frame)
+                                       ->objectStates()
+                                       .find(QStringLiteral("p1"));
+        return state ? std::optional<ObjectState>(*state) : std::nullopt;
+    };
+    EXPECT_TRUE(manager.adoptStoredObjectState(QStringLiteral("p1"), stateAt(0.2, 0.2), 0));
+    EXPECT_FALSE(manager.adoptStoredObjectState(QStringLiteral("p1"), stateAt(0.2, 0.2), 0));
+    {
+        ObjectStateManagerComponent::WriteBatch batch(manager);
+        EXPECT_TRUE(manager.adoptStoredObjectState(QStringLiteral("p1"), stateAt(0.3, 0.3), 1));
+        EXPECT_TRUE(manager.adoptStoredObjectState(QStringLiteral("p1"), stateAt(0.4, 0.4), 0));
+    }
+    EXPECT_EQ(*manager.getObjectState(QStringLiteral("p1"), 0), stateAt(0.4, 0.4));
+    EXPECT_EQ(*manager.getObjectState(QStringLiteral("p1"), 1), stateAt(0.3, 0.3));
+    EXPECT_EQ(notified, 2); // the first write and the batch, both on the current keyframe
+    EXPECT_EQ(storedAt(0), std::nullopt);
+    EXPECT_EQ(storedAt(1), std::nullopt);
+    EXPECT_EQ(storeChanges, 0);
+    EXPECT_TRUE(logged.empty());
+    // A later write of the same object goes through as ever.
+    EXPECT_TRUE(manager.setObjectState(QStringLiteral("p1"), stateAt(0.5, 0.5)));
+    EXPECT_EQ(storedAt(0), stateAt(0.5, 0.5));
+    EXPECT_EQ(logged.size(), 1u);
+}
+
 // A drag moves many objects an update: the store and the listeners hear of them once.
 TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnce)
 {

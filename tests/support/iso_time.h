@@ -12,4 +12,9 @@ inline DateTime at(const char* iso)
     return DateTime::parse(QString::fromLatin1(iso));
 }
 
+inline DateTime at(const char16_t* iso)
+{
+    return DateTime::parse(iso);
+}
+
 } // namespace velmora::testing

@@ -20,13 +20,15 @@ release() {
   cp "$work/data.bin" "$dir/assets/data.bin"
   printf '<package><metadata><id>Velmora</id><version>%s</version></metadata></package>\n' "$version" > "$dir/sq.version"
 }
-# root/current at 1.0.0, root/Update, root/packages with the installed full package.
+# root/current at 1.0.0, root/Update, root/packages with the installed full package: the one
+# packed from the same files for the feed (packing the sanitizer build's application takes a
+# minute each time).
 install_root() {
   local root=$1
   release "$root/current" 1.0.0 "$app1"
   install -m 0755 "$updater" "$root/Update"
   mkdir -p "$root/packages"
-  "$tool" pack --version 1.0.0 --from "$root/current" --output "$root/packages/Velmora-1.0.0-full.nupkg"
+  cp "$work/dist/Velmora-1.0.0-full.nupkg" "$root/packages/Velmora-1.0.0-full.nupkg"
 }
 release "$work/v2" 2.0.0 "$app2"
 mkdir -p "$work/dist"

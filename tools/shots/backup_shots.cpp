@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -152,6 +153,9 @@ void restoreScene(const QString& scene, Scene& s, QMainWindow& window, VirtualSc
     if (scene == QStringLiteral("restore-picking"))
         return;
     dialog->pickFile();
+    shots::settleFrames(scheduler);
+    // The picked file is listed on a worker.
+    QThreadPool::globalInstance()->waitForDone();
     shots::settleFrames(scheduler);
     if (scene == QStringLiteral("restore-wrong-password")) {
         dialog->passwordField()->edit()->setText(QStringLiteral("password2"));

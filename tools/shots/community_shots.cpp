@@ -467,8 +467,8 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
                     (void)sheet->submit();
             }
         } else if (scene == QStringLiteral("edit-post")) {
-            CommunityParts::detach(EditPostMetadataSheet::show(router.navigator()->topPage(),
-                container, scenePosts().front(), QStringLiteral("user-1")));
+            runDetached(EditPostMetadataSheet::show(router.navigator()->topPage(), container,
+                scenePosts().front(), QStringLiteral("user-1")));
         } else if (scene == QStringLiteral("feed-end")) {
             // The page after the last post.
             if (auto* gallery = findWidget<CommunityGalleryWidget>(&window))

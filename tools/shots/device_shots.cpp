@@ -180,7 +180,7 @@ int runDevicesGroup(const QString& out, box_store::BoxStore& engine, const QStri
             }
             if (scene == QStringLiteral("device-confirm")) {
                 if (auto* qr = findWidget<DeviceAuthQrScreen>(&window))
-                    velmora::runDetachedTask(qr->approveRequest());
+                    velmora::runDetached(qr->approveRequest());
             }
         } else if (scene == QStringLiteral("device-scan")) {
             router.push(QStringLiteral("/devices/scan"));
@@ -208,9 +208,9 @@ int runDevicesGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 const int index = scene == QStringLiteral("device-details-this") ? 0 : 1;
                 const DeviceSession device = DeviceSession::fromJson(sessions->rows[size_t(index)]);
                 if (scene == QStringLiteral("device-revoke"))
-                    velmora::runDetachedTask(list->revokeDevice(device));
+                    velmora::runDetached(list->revokeDevice(device));
                 else
-                    velmora::runDetachedTask(list->showDeviceDetails(device));
+                    velmora::runDetached(list->showDeviceDetails(device));
             }
         }
         shots::settleScene(scheduler, 40);

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 
 namespace velmora::box_store {
 
@@ -158,8 +159,31 @@ const IndexableSkipList::Node* IndexableSkipList::findNode(const BoxKey& key) co
     return candidate && candidate->orderOf(key) == 0 ? candidate : nullptr;
 }
 
+std::vector<FramePtr>::const_iterator IndexableSkipList::lowerBound(const BoxKey& key) const
+{
+    return std::lower_bound(
+        m_sorted.begin(), m_sorted.end(), key, [](const FramePtr& entry, const BoxKey& k) {
+            return defaultKeyComparator(entry->key, k) < 0;
+        });
+}
+
+void IndexableSkipList::buildNodes()
+{
+    if (!m_flat)
+        return;
+    m_flat = false;
+    std::vector<FramePtr> sorted = std::exchange(m_sorted, {});
+    m_length = 0;
+    for (FramePtr& frame : sorted)
+        append(std::move(frame));
+}
+
 FramePtr IndexableSkipList::get(const BoxKey& key) const
 {
+    if (m_flat) {
+        const auto at = lowerBound(key);
+        return at != m_sorted.end() && defaultKeyComparator(key, (*at)->key) == 0 ? *at : nullptr;
+    }
     const Node* node = findNode(key);
     return node ? node->value : nullptr;
 }
@@ -203,6 +227,21 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
     if (!frame || (&key != &frame->key && defaultKeyComparator(key, frame->key) != 0))
         throw ArgumentError(QStringLiteral("The frame must hold the key it is stored under"),
             QStringLiteral("frame"));
+    if (m_flat) {
+        if (m_sorted.empty() || defaultKeyComparator(key, m_sorted.back()->key) > 0) {
+            m_sorted.push_back(std::move(frame));
+            m_length = static_cast<int64_t>(m_sorted.size());
+            return nullptr;
+        }
+        const auto at = lowerBound(key);
+        if (at != m_sorted.end() && defaultKeyComparator(key, (*at)->key) == 0) {
+            FramePtr& slot = m_sorted[static_cast<size_t>(at - m_sorted.begin())];
+            FramePtr old = std::move(slot);
+            slot = std::move(frame);
+            return old;
+        }
+        buildNodes(); // a new key before the last one
+    }
     // A file loads in key order more often than not: a key after the last one is appended.
     if (m_length == 0 || m_tail[0]->orderOf(key) > 0) {
         append(std::move(frame));
@@ -255,6 +294,12 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 
 FramePtr IndexableSkipList::remove(const BoxKey& key)
 {
+    if (m_flat) {
+        const auto at = lowerBound(key);
+        if (at == m_sorted.end() || defaultKeyComparator(key, (*at)->key) != 0)
+            return nullptr;
+        buildNodes();
+    }
     std::array<Node*, maxHeight> update;
     std::array<int64_t, maxHeight> rank;
     Node* x = findPredecessors(key, update, rank);
@@ -288,12 +333,17 @@ FramePtr IndexableSkipList::remove(const BoxKey& key)
     return value;
 }
 
-const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
+void IndexableSkipList::checkIndex(int64_t index) const
 {
     if (index < 0 || index >= m_length)
         throw RangeError(QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2")
                              .arg(m_length - 1)
                              .arg(index));
+}
+
+const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
+{
+    checkIndex(index);
     // Reading entries by ascending position (a scan of the box) steps along level 0.
     if (m_cursor && index == m_cursorIndex + 1 && m_cursor->next(0)) {
         m_cursor = m_cursor->next(0);
@@ -320,11 +370,15 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
 
 const BoxKey& IndexableSkipList::keyAt(int64_t index) const
 {
-    return nodeAt(index)->key();
+    return valueAt(index)->key;
 }
 
 const FramePtr& IndexableSkipList::valueAt(int64_t index) const
 {
+    if (m_flat) {
+        checkIndex(index);
+        return m_sorted[static_cast<size_t>(index)];
+    }
     return nodeAt(index)->value;
 }
 
@@ -332,26 +386,36 @@ void IndexableSkipList::clear()
 {
     destroyNodes();
     reset(); // gives the node memory back
+    m_sorted.clear();
+    m_flat = true;
 }
 
 IndexableSkipList::const_iterator IndexableSkipList::begin() const
 {
-    return const_iterator(m_head->next(0));
+    return m_flat ? const_iterator(m_sorted.data()) : const_iterator(m_head->next(0));
+}
+
+IndexableSkipList::const_iterator IndexableSkipList::end() const
+{
+    return m_flat ? const_iterator(m_sorted.data() + m_sorted.size()) : const_iterator();
 }
 
 const BoxKey& IndexableSkipList::const_iterator::key() const
 {
-    return m_node->key();
+    return m_entry ? (*m_entry)->key : m_node->key();
 }
 
 const FramePtr& IndexableSkipList::const_iterator::frame() const
 {
-    return m_node->value;
+    return m_entry ? *m_entry : m_node->value;
 }
 
 IndexableSkipList::const_iterator& IndexableSkipList::const_iterator::operator++()
 {
-    m_node = m_node->next(0);
+    if (m_entry)
+        ++m_entry;
+    else
+        m_node = m_node->next(0);
     return *this;
 }
 
@@ -359,6 +423,15 @@ bool IndexableSkipList::checkInvariants() const
 {
     if (m_height < 1 || m_height > maxHeight)
         return false;
+    if (m_flat) {
+        if (m_head->next(0) || m_height != 1 || m_length != static_cast<int64_t>(m_sorted.size()))
+            return false;
+        for (size_t i = 0; i < m_sorted.size(); ++i)
+            if (!m_sorted[i]
+                || (i > 0 && defaultKeyComparator(m_sorted[i - 1]->key, m_sorted[i]->key) >= 0))
+                return false;
+        return true;
+    }
     std::unordered_map<const Node*, int64_t> positions;
     int64_t count = 0;
     for (const Node* x = m_head->next(0); x; x = x->next(0)) {

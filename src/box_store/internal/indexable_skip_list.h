@@ -15,6 +15,11 @@ namespace velmora::box_store {
 
 // The ordered index of a box: each live key to the frame holding its value, in box key order,
 // with lookup by key and by position in logarithmic expected time. Not copyable; one thread.
+//
+// While every new key has come after the last one (a box file read in key order, puts in key
+// order) and no key has been removed, the entries are kept as a plain sorted array: appending
+// and reading by position cost no node, lookups search the array. The first insert before the
+// last key or removal builds the skip list from it.
 class IndexableSkipList {
     struct Node;
 
@@ -52,21 +57,32 @@ public:
             : m_node(node)
         {
         }
+        explicit const_iterator(const FramePtr* entry)
+            : m_entry(entry)
+        {
+        }
         const BoxKey& key() const;
         const FramePtr& frame() const;
         const_iterator& operator++();
-        bool operator==(const const_iterator& o) const { return m_node == o.m_node; }
+        bool operator==(const const_iterator& o) const
+        {
+            return m_node == o.m_node && m_entry == o.m_entry;
+        }
 
     private:
         const Node* m_node = nullptr;
+        const FramePtr* m_entry = nullptr; // in the sorted array
     };
     const_iterator begin() const;
-    const_iterator end() const { return const_iterator(); }
+    const_iterator end() const;
 
     // For tests: true when every level is ordered and every width adds up.
     bool checkInvariants() const;
+    // For tests: whether the entries are still the sorted array.
+    bool isFlat() const { return m_flat; }
 
 private:
+    void checkIndex(int64_t index) const;
     const Node* nodeAt(int64_t index) const;
     int drawLevel();
     const Node* findNode(const BoxKey& key) const;
@@ -74,6 +90,10 @@ private:
     Node* findPredecessors(const BoxKey& key, std::array<Node*, maxHeight>& update,
         std::array<int64_t, maxHeight>& rank);
     void append(FramePtr frame);
+    // The array's position of `key`, or of the first entry after it.
+    std::vector<FramePtr>::const_iterator lowerBound(const BoxKey& key) const;
+    // The entries of the sorted array become skip list nodes.
+    void buildNodes();
     Node* makeNode(FramePtr value, int levels);
     void releaseNode(Node* node);
     void destroyNodes();
@@ -82,6 +102,8 @@ private:
     // Nodes are carved from large blocks, and a removed node's memory is kept for the next node
     // of as many levels: loading a box then costs no allocation per entry. clear() returns the
     // blocks.
+    bool m_flat = true;
+    std::vector<FramePtr> m_sorted; // the entries while m_flat
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     size_t m_blockUsed = 0;
     std::array<void*, maxHeight + 1> m_free {};

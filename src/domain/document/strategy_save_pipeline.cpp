@@ -17,6 +17,10 @@ namespace velmora {
 
 namespace {
 
+// What a missing shared keyframe reads as. An object of its own, so that `frame ? *frame :
+// kNoFrame` names the kept map instead of copying it.
+const Json kNoFrame;
+
 bool isMissing(const Json& object, const char* key)
 {
     const auto it = object.find(key);
@@ -90,6 +94,17 @@ const std::array<const char*, 17> StrategyFingerprint::viewKeys { "viewport_zoom
 bool StrategySaveResult::isTemplate() const
 {
     return savedStrategy.id().startsWith(QLatin1String("template_"));
+}
+
+Json StrategySaveResult::storedMap() const
+{
+    Json map = persistedJson;
+    if (persistedFrames && map.is_object()) {
+        Json& list = map["frames"];
+        for (const auto& frame : *persistedFrames)
+            list.push_back(frame ? *frame : Json());
+    }
+    return map;
 }
 
 Json canonicalSnapshot(const Json& map)
@@ -184,7 +199,7 @@ QString playChecksum(
                     if (i > 0)
                         text += ',';
                     const auto& frame = (*sharedFrames)[i];
-                    out.frame(frame ? *frame : Json());
+                    out.frame(frame ? *frame : kNoFrame);
                     handOverLarge();
                 }
                 text += ']';
@@ -272,13 +287,16 @@ StrategySaveRequest saveRequestOf(const Json& liveMap,
 namespace {
 
 // Versions, stamps and the library entry of the play read from a save's snapshot; `persisted`
-// is play.toJson().
-StrategySaveResult stampedSave(
-    const Strategy& play, Json persisted, const std::optional<QString>& baselineChecksum)
+// is play.toJson(), its keyframes in `frames` when they are shared.
+StrategySaveResult stampedSave(const Strategy& play, Json persisted,
+    const std::optional<QString>& baselineChecksum,
+    std::optional<std::vector<std::shared_ptr<const Json>>> frames = std::nullopt)
 {
     StrategySaveResult result;
     result.persistedJson = std::move(persisted);
-    result.newChecksum = playChecksum(result.persistedJson);
+    result.persistedFrames = std::move(frames);
+    result.newChecksum = playChecksum(
+        result.persistedJson, result.persistedFrames ? &*result.persistedFrames : nullptr);
     result.changed = !baselineChecksum || *baselineChecksum != result.newChecksum;
     const DateTime now = DateTime::now();
     if (result.changed) {
@@ -325,20 +343,18 @@ StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
         return stampedSave(play, std::move(persisted), request.baselineChecksum);
     }
     // Shared keyframes are stored maps already (their legacy defaults are always written): they
-    // are read for the play and copied once into the stored map, which is the only tree built.
+    // are read for the play, summed and stored where they are, never copied.
     if (snapshot.is_object())
         snapshot["frames"] = Json::array();
     const Strategy head = Strategy::fromJson(snapshot);
     std::vector<TimelineFrame> frames;
     frames.reserve(request.frames->size());
     for (const auto& frame : *request.frames)
-        frames.push_back(TimelineFrame::fromJson(frame ? *frame : Json()));
+        frames.push_back(TimelineFrame::fromJson(frame ? *frame : kNoFrame));
     Json persisted = head.toJson();
-    Json& list = persisted["frames"];
-    for (const auto& frame : *request.frames)
-        list.push_back(*frame);
     const Strategy play = head.copyWith({ .frames = std::move(frames) });
-    return stampedSave(play, std::move(persisted), request.baselineChecksum);
+    return stampedSave(
+        play, std::move(persisted), request.baselineChecksum, std::move(request.frames));
 }
 
 } // namespace velmora

@@ -55,12 +55,17 @@ StrategySaveRequest saveRequestOf(const Json& liveMap,
 // The message returned.
 struct StrategySaveResult {
     Strategy savedStrategy;
-    Json persistedJson; // savedStrategy.toJson()
+    // savedStrategy.toJson(); after a request with shared keyframes its "frames" is an empty list
+    // and `persistedFrames` stands for it: the keyframes are stored from where they are kept.
+    Json persistedJson;
+    std::optional<std::vector<std::shared_ptr<const Json>>> persistedFrames;
     Json metadataEntry; // the library list entry of savedStrategy
     QString newChecksum;
     bool changed = false; // newChecksum differs from the baseline (always with no baseline)
 
     bool isTemplate() const;
+    // The whole stored map, savedStrategy.toJson(), with the shared keyframes copied in.
+    Json storedMap() const;
 };
 
 // The play read from the canonical snapshot of the request's map, its version raised by one

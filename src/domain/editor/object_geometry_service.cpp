@@ -182,7 +182,7 @@ QSizeF ObjectGeometryService::measureText(const QString& text, double maxWidth, 
     if (found != cache.sizes.constEnd())
         return found.value();
     const TextBlockPtr block
-        = TextBlock::layOut(text, TextBlockStyle { 24 * scale, 600, 0.2 * scale, 1.15 }, maxWidth);
+        = TextBlock::layOut(text, TextStyle { 24 * scale, 600, 0.2 * scale, 1.15 }, maxWidth);
     if (cache.order.size() >= textMetricsCapacity) {
         cache.sizes.remove(TextMetricsCache::keyOf(cache.order.front()));
         cache.order.pop_front();

@@ -124,6 +124,18 @@ std::optional<std::vector<QString>> ObjectStateManagerComponent::currentFrameWri
 bool ObjectStateManagerComponent::setObjectStateForFrame(
     const QString& objectId, const ObjectState& state, int frameIndex, bool recordHistory)
 {
+    return writeState(objectId, state, frameIndex, recordHistory, false);
+}
+
+bool ObjectStateManagerComponent::adoptStoredObjectState(
+    const QString& objectId, const ObjectState& state, int frameIndex)
+{
+    return writeState(objectId, state, frameIndex, false, true);
+}
+
+bool ObjectStateManagerComponent::writeState(const QString& objectId, const ObjectState& state,
+    int frameIndex, bool recordHistory, bool stored)
+{
     if (objectId.isEmpty())
         throw ValidationException(QStringLiteral("Object ID cannot be empty"),
             { .code = QStringLiteral("EMPTY_OBJECT_ID"), .field = QStringLiteral("objectId") });
@@ -153,11 +165,13 @@ bool ObjectStateManagerComponent::setObjectStateForFrame(
     if (recordHistory)
         log({ type, objectId, frameIndex });
     if (m_batchDepth > 0) {
-        m_batchWrites[frameIndex].insert(objectId);
+        if (!stored)
+            m_batchWrites[frameIndex].insert(objectId);
         m_batchNotify = m_batchNotify || frameIndex == m_currentFrame;
         return true;
     }
-    writeThrough(OrderedSet<QString> { objectId }, frameIndex);
+    if (!stored)
+        writeThrough(OrderedSet<QString> { objectId }, frameIndex);
     if (frameIndex == m_currentFrame)
         notifyListeners();
     return true;

@@ -102,6 +102,9 @@ public:
     bool setObjectState(const QString& objectId, const ObjectState& state);
     bool setObjectStateForFrame(const QString& objectId, const ObjectState& state, int frameIndex,
         bool recordHistory = true);
+    // The same for a state the frame store's keyframe of the current branch already holds (undo
+    // and redo write it there first): nothing is written through again or logged.
+    bool adoptStoredObjectState(const QString& objectId, const ObjectState& state, int frameIndex);
     // Only `isVisible` changes; an object without a state gets one at (0.5, 0.5).
     bool updateObjectVisibility(const QString& objectId, bool isVisible, int frameIndex);
     // The memory only: the frame store keeps the object.
@@ -148,6 +151,8 @@ private:
     void changedWhole();
     void log(const StateChangeNotification& notification);
     void writeThrough(const OrderedSet<QString>& objectIds, int frameIndex);
+    bool writeState(const QString& objectId, const ObjectState& state, int frameIndex,
+        bool recordHistory, bool stored);
     void closeBatch();
 
     PositionBounds m_validBounds { 0.0, 0.0, 1.0, 1.0 };

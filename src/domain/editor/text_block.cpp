@@ -28,7 +28,7 @@ constexpr double unboundedWidth = 1.0e6;
 } // namespace
 
 std::shared_ptr<const TextBlock> TextBlock::layOut(
-    const QString& text, const TextBlockStyle& style, std::optional<double> maxWidth)
+    const QString& text, const TextStyle& style, std::optional<double> maxWidth)
 {
     auto block = std::make_shared<TextBlock>();
     block->m_text = text;

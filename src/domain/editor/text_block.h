@@ -18,7 +18,7 @@ namespace velmora {
 
 // How a text is shaped: size in pixels, numeric weight (100 to 900), optional letter spacing in
 // pixels and optional line height as a multiple of the size.
-struct TextBlockStyle {
+struct TextStyle {
     double fontSize = 14.0;
     int fontWeight = 700;
     std::optional<double> letterSpacing {};
@@ -31,7 +31,7 @@ struct TextBlockStyle {
 class TextBlock {
 public:
     static std::shared_ptr<const TextBlock> layOut(
-        const QString& text, const TextBlockStyle& style, std::optional<double> maxWidth = {});
+        const QString& text, const TextStyle& style, std::optional<double> maxWidth = {});
 
     double width() const { return m_size.width(); }
     double height() const { return m_size.height(); }

@@ -54,6 +54,11 @@ public:
     {
         m_component->setObjectStateForFrame(objectId, state, frameIndex, recordHistory);
     }
+    void adoptStoredObjectState(
+        const QString& objectId, const ObjectState& state, int frameIndex) override
+    {
+        m_component->adoptStoredObjectState(objectId, state, frameIndex);
+    }
     void removeObjectState(const QString& objectId, int frameIndex) override
     {
         m_component->removeObject(objectId, frameIndex);

@@ -58,6 +58,13 @@ public:
     virtual void setObjectStateForFrame(
         const QString& objectId, const ObjectState& state, int frameIndex, bool recordHistory)
         = 0;
+    // A state the frame store's keyframe already holds, taken into memory without history and
+    // without writing it to the store again.
+    virtual void adoptStoredObjectState(
+        const QString& objectId, const ObjectState& state, int frameIndex)
+    {
+        setObjectStateForFrame(objectId, state, frameIndex, false);
+    }
     // The memory only, without history.
     virtual void removeObjectState(const QString& objectId, int frameIndex) = 0;
 };

@@ -33,7 +33,7 @@
 namespace velmora {
 
 namespace {
-std::optional<SyncFailureState> failureOf(const SyncStatus& status)
+std::optional<SyncFailureState> syncFailureOf(const SyncStatus& status)
 {
     switch (status.state) {
     case SyncState::error:
@@ -332,10 +332,10 @@ void VelmoraApp::watchSyncFailures()
         }
         listen(syncStatusProvider,
             [this](const std::optional<SyncStatus>& previous, const SyncStatus& next) {
-                const auto failure = failureOf(next);
+                const auto failure = syncFailureOf(next);
                 if (!failure)
                     return;
-                if (previous && failureOf(*previous) == failure)
+                if (previous && syncFailureOf(*previous) == failure)
                     return;
                 try {
                     container().read(analyticsServiceProvider)->trackSyncFailed(*failure);

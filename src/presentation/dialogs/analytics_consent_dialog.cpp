@@ -5,6 +5,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/common/startup_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -21,14 +22,8 @@
 namespace velmora {
 
 namespace {
-// Material icons "bar_chart" and "bug_report".
+// Material icon "bar_chart".
 constexpr char32_t kUsageIcon = 0xE26B;
-constexpr char32_t kCrashIcon = 0xE868;
-
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
 
 // A check box drawn as a switch: its label on the left, a track with a round thumb on the right,
 // the accent colour when on and a light outline when off, so both states read on the dark card.
@@ -114,7 +109,7 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     , m_container(&container)
 {
     setObjectName(QStringLiteral("AnalyticsConsentDialog"));
-    setWindowTitle(text("settings.privacy.consentDialogTitle"));
+    setWindowTitle(uiText("settings.privacy.consentDialogTitle"));
     setModal(true);
     setMinimumWidth(520);
     setStyleSheet(QStringLiteral(
@@ -127,7 +122,7 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     auto* titleRow = new QHBoxLayout();
     titleRow->addWidget(
         new StartupIcon(StartupIcon::Kind::privacy, QColor::fromRgba(0xFF29B6F6), 28));
-    auto* title = new QLabel(text("settings.privacy.consentDialogTitle"));
+    auto* title = new QLabel(uiText("settings.privacy.consentDialogTitle"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(16);
     titleFont.setWeight(QFont::DemiBold);
@@ -139,21 +134,21 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     auto* content = new QWidget();
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto* body = new QLabel(text("settings.privacy.consentDialogBody"));
+    auto* body = new QLabel(uiText("settings.privacy.consentDialogBody"));
     body->setWordWrap(true);
     contentLayout->addWidget(body);
-    m_usage = new ConsentSwitch(text("settings.privacy.consentAnalyticsLabel"));
+    m_usage = new ConsentSwitch(uiText("settings.privacy.consentAnalyticsLabel"));
     m_usage->setObjectName(QStringLiteral("usage"));
     contentLayout->addWidget(
-        switchRow(kUsageIcon, m_usage, text("settings.privacy.consentAnalyticsDetail")));
+        switchRow(kUsageIcon, m_usage, uiText("settings.privacy.consentAnalyticsDetail")));
     auto* divider = new QFrame();
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 40);"));
     contentLayout->addWidget(divider);
-    m_crash = new ConsentSwitch(text("settings.privacy.consentCrashlyticsLabel"));
+    m_crash = new ConsentSwitch(uiText("settings.privacy.consentCrashlyticsLabel"));
     m_crash->setObjectName(QStringLiteral("crash"));
-    contentLayout->addWidget(
-        switchRow(kCrashIcon, m_crash, text("settings.privacy.consentCrashlyticsDetail")));
+    contentLayout->addWidget(switchRow(
+        ShellIcons::bugReport, m_crash, uiText("settings.privacy.consentCrashlyticsDetail")));
     auto* scroll = new QScrollArea();
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
@@ -165,11 +160,11 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_decline = new QPushButton(text("settings.privacy.declineAll"));
+    m_decline = new QPushButton(uiText("settings.privacy.declineAll"));
     m_decline->setObjectName(QStringLiteral("decline"));
-    m_save = new QPushButton(text("settings.privacy.saveChoices"));
+    m_save = new QPushButton(uiText("settings.privacy.saveChoices"));
     m_save->setObjectName(QStringLiteral("save"));
-    m_accept = new QPushButton(text("settings.privacy.acceptAll"));
+    m_accept = new QPushButton(uiText("settings.privacy.acceptAll"));
     m_accept->setObjectName(QStringLiteral("accept"));
     for (QPushButton* button : { m_decline, m_save, m_accept }) {
         button->setAutoDefault(false);

@@ -25,8 +25,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kContentCopy = 0xE14D;
-
 QString text(const char* key)
 {
     return i18n::currentText(QString::fromLatin1(key));
@@ -45,7 +43,7 @@ QWidget* copyRow(const QString& value, const QFont& font, const QColor& color,
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     layout->addWidget(label, 1, Qt::AlignTop);
-    auto* copy = new QPushButton(QString(QChar(ushort(kContentCopy))), row);
+    auto* copy = new QPushButton(QString(QChar(ushort(ShellIcons::contentCopy))), row);
     copy->setObjectName(QStringLiteral("copy"));
     copy->setProperty("buttonKind", QStringLiteral("text"));
     copy->setToolTip(tooltip);

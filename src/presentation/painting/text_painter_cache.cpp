@@ -50,7 +50,7 @@ CachedText TextPainterCache::text(int64_t ink, const QString& text, double fontS
     if (const TextBlockPtr* kept = m_blocks.find(key))
         return { *kept, std::move(key) };
     TextBlockPtr block = TextBlock::layOut(
-        text, TextBlockStyle { fontSize, fontWeight, letterSpacing, lineHeight }, maxWidth);
+        text, TextStyle { fontSize, fontWeight, letterSpacing, lineHeight }, maxWidth);
     m_blocks.insert(key, block);
     return { std::move(block), std::move(key) };
 }

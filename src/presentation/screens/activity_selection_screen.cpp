@@ -1,5 +1,6 @@
 #include "presentation/screens/activity_selection_screen.h"
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -36,12 +37,7 @@ constexpr int kSpacing = 16;
 constexpr double kTileRatio = 0.85;
 constexpr int kMaxGridWidth = 1400;
 
-QString text(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
-
-QString errorText(const std::exception_ptr& error)
+QString activityErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -52,7 +48,7 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QColor withAlpha(QColor color, double alpha)
+QColor activityAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
@@ -172,8 +168,8 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         }
         painter.fillPath(shape, theme.baseSurface);
         QLinearGradient ground(card.topLeft(), card.bottomRight());
-        ground.setColorAt(0, withAlpha(icon, 0.10));
-        ground.setColorAt(1, withAlpha(icon, 0.05));
+        ground.setColorAt(0, activityAlpha(icon, 0.10));
+        ground.setColorAt(1, activityAlpha(icon, 0.05));
         painter.fillPath(shape, ground);
         if (selected) {
             painter.setPen(QPen(icon, 3));
@@ -185,7 +181,7 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         double y = inner.top() + std::max(0.0, (inner.height() - contentHeight) / 2);
         const QRectF circle(inner.center().x() - 32, y, 64, 64);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(icon, 0.2));
+        painter.setBrush(activityAlpha(icon, 0.2));
         painter.drawEllipse(circle);
         paintIcon(painter, circle, activity->icon().codePoint, icon, 40);
         y += 64 + 10;
@@ -197,7 +193,7 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
             painter, QRectF(inner.left(), y, inner.width(), 44), activity->displayName(), 2);
         y += 4;
         painter.setFont(theme.texts.bodySmall.font());
-        painter.setPen(withAlpha(theme.scheme.onSurface, 0.6));
+        painter.setPen(activityAlpha(theme.scheme.onSurface, 0.6));
         drawLines(painter, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
             activity->description(), 3);
         painter.restore();
@@ -235,7 +231,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 32, 0, 0);
     column->setSpacing(0);
-    auto* title = new QLabel(text("activities.chooseActivity"), this);
+    auto* title = new QLabel(uiText("activities.chooseActivity"), this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::Medium);
@@ -249,7 +245,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
                              .arg(theme.scheme.onSurface.blue()));
     column->addWidget(title);
     column->addSpacing(8);
-    auto* subtitle = new QLabel(text("activities.selectActivityDesc"), this);
+    auto* subtitle = new QLabel(uiText("activities.selectActivityDesc"), this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setFont(theme.texts.bodyMedium.font());
     subtitle->setAlignment(Qt::AlignCenter);
@@ -285,22 +281,22 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         lines->setContentsMargins(24, 24, 24, 24);
         lines->addStretch(1);
         auto* icon = new IconLabel(0xEA2B, 64, empty);
-        icon->setColor(withAlpha(theme.scheme.onSurface, 0.3));
+        icon->setColor(activityAlpha(theme.scheme.onSurface, 0.3));
         lines->addWidget(icon, 0, Qt::AlignHCenter);
         lines->addSpacing(16);
-        auto* none = new QLabel(text("activities.noActivitiesAvailable"), empty);
+        auto* none = new QLabel(uiText("activities.noActivitiesAvailable"), empty);
         none->setFont(theme.texts.titleMedium.font());
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none);
         lines->addSpacing(8);
-        auto* support = new QLabel(text("activities.contactSupport"), empty);
+        auto* support = new QLabel(uiText("activities.contactSupport"), empty);
         support->setFont(theme.texts.bodySmall.font());
         support->setAlignment(Qt::AlignCenter);
         lines->addWidget(support);
         lines->addStretch(1);
         column->addWidget(empty, 1);
     }
-    m_skip = new QPushButton(text("activities.skipForNow"), this);
+    m_skip = new QPushButton(uiText("activities.skipForNow"), this);
     m_skip->setObjectName(QStringLiteral("skip"));
     m_skip->setProperty("buttonKind", QStringLiteral("text"));
     m_skip->setFont(theme.texts.bodyMedium.font());
@@ -358,7 +354,7 @@ Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
                 m_router->go(QStringLiteral("/"));
         },
         [](std::exception_ptr failure) {
-            return text("errors.failedSelectActivity", errorText(failure));
+            return uiText("errors.failedSelectActivity", activityErrorText(failure));
         },
         ChoiceGuard::AfterSuccess::stayBusy);
 }
@@ -375,7 +371,7 @@ Task<void> ActivitySelectionScreen::skipSelection()
                 m_router->go(QStringLiteral("/"));
         },
         [](std::exception_ptr failure) {
-            return text("errors.failedSetDefault", errorText(failure));
+            return uiText("errors.failedSetDefault", activityErrorText(failure));
         },
         ChoiceGuard::AfterSuccess::stayBusy);
 }

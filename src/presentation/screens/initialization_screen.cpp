@@ -34,7 +34,7 @@ void call(const std::function<void()>& step)
         step();
 }
 
-QString textOf(const std::exception_ptr& error)
+QString errorTextOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -101,7 +101,7 @@ void InitializationScreen::rebuild()
     for (const std::exception_ptr& error :
         { initialization.error(), activity.error(), role.error() }) {
         if (error) {
-            showError(textOf(error));
+            showError(errorTextOf(error));
             return;
         }
     }

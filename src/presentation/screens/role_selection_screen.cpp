@@ -1,5 +1,6 @@
 #include "presentation/screens/role_selection_screen.h"
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/animation/curves.h"
@@ -39,25 +40,15 @@ namespace velmora {
 namespace {
 
 // Glyphs of the icon font.
-constexpr char32_t sportsIcon = 0xEA30;
 constexpr char32_t peopleIcon = 0xE7FB;
-constexpr char32_t editNoteIcon = 0xE745;
 constexpr char32_t animationIcon = 0xE71C;
-constexpr char32_t shareIcon = 0xE80D;
-constexpr char32_t visibilityIcon = 0xE8F4;
 constexpr char32_t playCircleOutlineIcon = 0xE039;
-constexpr char32_t schoolIcon = 0xE80C;
 
 // A press that moves less than this is a tap.
 constexpr double dragSlop = 4.0;
-constexpr double cardRadius = 20.0;
+constexpr double roleCardRadius = 20.0;
 
-QString localText(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
-
-QString errorText(const std::exception_ptr& error)
+QString roleErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -68,7 +59,7 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QColor withAlpha(QColor color, double alpha)
+QColor roleAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
@@ -103,7 +94,7 @@ double radians(double degrees)
 
 char32_t roleIcon(UserRole role)
 {
-    return role == UserRole::coach ? sportsIcon : peopleIcon;
+    return role == UserRole::coach ? ShellIcons::sports : peopleIcon;
 }
 
 // The colour of a role's card: the coach's is the accent, the player's the accent turned to a
@@ -131,12 +122,13 @@ struct Feature {
 std::array<Feature, 3> featuresOf(UserRole role)
 {
     if (role == UserRole::coach) {
-        return { { { editNoteIcon, "welcome.createAndEdit" },
-            { animationIcon, "welcome.animatePlays" }, { shareIcon, "welcome.shareWithTeam" } } };
+        return { { { ShellIcons::editNote, "welcome.createAndEdit" },
+            { animationIcon, "welcome.animatePlays" },
+            { ShellIcons::share, "welcome.shareWithTeam" } } };
     }
-    return { { { visibilityIcon, "welcome.viewStrategies" },
+    return { { { ShellIcons::visibility, "welcome.viewStrategies" },
         { playCircleOutlineIcon, "welcome.watchAnimations" },
-        { schoolIcon, "welcome.learnTactics" } } };
+        { ShellIcons::school, "welcome.learnTactics" } } };
 }
 
 // The height `text` takes in `width` with the painter's font, in at most `lines` lines.
@@ -172,12 +164,12 @@ void paintShadow(QPainter& painter, const QRectF& shape, double elevation, bool 
         const double spread = elevation * i / steps;
         QPainterPath shadow;
         shadow.addRoundedRect(shape.adjusted(-spread / 2, spread / 4, spread / 2, spread * 0.6),
-            cardRadius + spread / 2, cardRadius + spread / 2);
+            roleCardRadius + spread / 2, roleCardRadius + spread / 2);
         painter.fillPath(shadow, QColor(0, 0, 0, dark ? 18 : 7));
     }
 }
 
-QIcon glyphIcon(char32_t codePoint, const QColor& color, int size)
+QIcon roleGlyphIcon(char32_t codePoint, const QColor& color, int size)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
@@ -332,7 +324,7 @@ void FlippableRoleCard::paintEvent(QPaintEvent*)
     painter.setTransform(turn);
     paintShadow(painter, card, m_elevation, currentTheme().isDark());
     QPainterPath shape;
-    shape.addRoundedRect(card, cardRadius, cardRadius);
+    shape.addRoundedRect(card, roleCardRadius, roleCardRadius);
     painter.setClipPath(shape);
     if (back)
         paintBack(painter, card);
@@ -368,7 +360,7 @@ void FlippableRoleCard::paintFront(QPainter& painter, const QRectF& card)
         const double iconSize = card.width() * 0.5;
         const QRectF iconBox(card.center().x() - iconSize / 2,
             card.top() + (card.height() * 0.72 - iconSize) / 2, iconSize, iconSize);
-        paintIcon(painter, iconBox, roleIcon(m_role), withAlpha(Qt::white, 0.85),
+        paintIcon(painter, iconBox, roleIcon(m_role), roleAlpha(Qt::white, 0.85),
             int(std::round(iconSize)));
     }
     // The caption panel; its right inset leaves room for the card peeking out behind.
@@ -394,7 +386,7 @@ void FlippableRoleCard::paintFront(QPainter& painter, const QRectF& card)
         UserRoleLabels::label(m_role), 1, Qt::AlignLeft);
     y += 4;
     painter.setFont(tagline);
-    painter.setPen(withAlpha(Qt::white, 0.9));
+    painter.setPen(roleAlpha(Qt::white, 0.9));
     drawWrapped(painter, QRectF(panel.left() + pad, y, textWidth, 1e4),
         UserRoleLabels::tagline(m_role), 2, Qt::AlignLeft);
 }
@@ -403,7 +395,7 @@ void FlippableRoleCard::paintBack(QPainter& painter, const QRectF& card)
 {
     const AppTheme& theme = currentTheme();
     painter.fillRect(card, theme.baseSurface);
-    painter.fillRect(card, withAlpha(roleColor(m_role, theme), 0.06));
+    painter.fillRect(card, roleAlpha(roleColor(m_role, theme), 0.06));
     const double content = layoutBack(nullptr, card, 0);
     // Centred when it fits, else scrolled.
     const double top = content < card.height() ? card.top() + (card.height() - content) / 2
@@ -417,7 +409,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
     const QColor accent = roleColor(m_role, theme);
     const double s = std::min(
         std::clamp(card.height() / 600.0, 0.5, 1.5), std::clamp(card.width() / 400.0, 0.5, 1.5));
-    const auto font = [s](const TextStyle& style, double size, QFont::Weight weight) {
+    const auto font = [s](const ThemeTextStyle& style, double size, QFont::Weight weight) {
         QFont made = style.font();
         made.setPixelSize(std::max(1, int(std::round(size * s))));
         made.setWeight(weight);
@@ -439,7 +431,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
     if (painter) {
         const QRectF circleBox(card.center().x() - circle / 2, y, circle, circle);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(withAlpha(accent, 0.15));
+        painter->setBrush(roleAlpha(accent, 0.15));
         painter->drawEllipse(circleBox);
         paintIcon(*painter, circleBox, roleIcon(m_role), accent, int(std::round(64 * s)));
     }
@@ -448,7 +440,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
         UserRoleLabels::label(m_role), 1, Qt::AlignHCenter, card.left() + pad, inner);
     y += 10 * s;
     y += block(font(theme.texts.bodyMedium, 20, QFont::Normal),
-        withAlpha(theme.scheme.onSurface, 0.7), UserRoleLabels::description(m_role), 3,
+        roleAlpha(theme.scheme.onSurface, 0.7), UserRoleLabels::description(m_role), 3,
         Qt::AlignHCenter, card.left() + pad, inner);
     y += 28 * s;
     const QFont rowFont = font(theme.texts.bodyMedium, 19, QFont::Medium);
@@ -456,7 +448,7 @@ double FlippableRoleCard::layoutBack(QPainter* painter, const QRectF& card, doub
     const double textLeft = card.left() + pad + iconBox + 14 * s;
     const double textWidth = inner - iconBox - 14 * s;
     for (const Feature& feature : featuresOf(m_role)) {
-        const QString line = localText(feature.key);
+        const QString line = uiText(feature.key);
         const double textHeight = wrappedHeight(QFontMetricsF(rowFont), textWidth, line, 2);
         const double height = std::max(iconBox, textHeight);
         if (painter) {
@@ -746,11 +738,11 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     QFont titleFont = theme.texts.headlineSmall.font();
     titleFont.setWeight(QFont::DemiBold);
-    addCentredText(*column, QStringLiteral("title"), localText("welcome.chooseRole"), titleFont,
-        withAlpha(theme.scheme.onSurface, 0.9));
+    addCentredText(*column, QStringLiteral("title"), uiText("welcome.chooseRole"), titleFont,
+        roleAlpha(theme.scheme.onSurface, 0.9));
     column->addSpacing(8);
-    addCentredText(*column, QStringLiteral("hint"), localText("welcome.swipeHint"),
-        theme.texts.bodyMedium.font(), withAlpha(theme.scheme.onSurface, 0.6));
+    addCentredText(*column, QStringLiteral("hint"), uiText("welcome.swipeHint"),
+        theme.texts.bodyMedium.font(), roleAlpha(theme.scheme.onSurface, 0.6));
     column->addSpacing(16);
 
     auto* stack = new CardStack(
@@ -761,7 +753,7 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
-    m_continue->setIcon(glyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
+    m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
     m_continue->setIconSize(QSize(20, 20));
     m_continue->setMaximumWidth(480);
     m_continue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -779,8 +771,8 @@ RoleSelectionScreen::RoleSelectionScreen(
     column->addLayout(buttonRow);
     column->addSpacing(12);
 
-    addCentredText(*column, QStringLiteral("note"), localText("welcome.switchLater"),
-        theme.texts.bodySmall.font(), withAlpha(theme.scheme.onSurface, 0.6));
+    addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
+        theme.texts.bodySmall.font(), roleAlpha(theme.scheme.onSurface, 0.6));
 
     setSelectedRole(m_selectedRole);
 }
@@ -806,7 +798,7 @@ void RoleSelectionScreen::registerRoute()
 void RoleSelectionScreen::setSelectedRole(UserRole role)
 {
     m_selectedRole = role;
-    m_continue->setText(localText("welcome.continueAs", UserRoleLabels::label(role)));
+    m_continue->setText(uiText("welcome.continueAs", UserRoleLabels::label(role)));
 }
 
 void RoleSelectionScreen::showSaving(bool saving)
@@ -836,7 +828,7 @@ Task<void> RoleSelectionScreen::selectRole(UserRole role)
             }
         },
         [](std::exception_ptr failure) {
-            return localText("welcome.failedToSetRole", errorText(failure));
+            return uiText("welcome.failedToSetRole", roleErrorText(failure));
         },
         ChoiceGuard::AfterSuccess::free);
 }

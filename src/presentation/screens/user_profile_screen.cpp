@@ -28,9 +28,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t errorOutline = 0xE001;
-constexpr char32_t sportsBall = 0xEA2F;
-
 QWidget* spinnerArea(QWidget* parent)
 {
     auto* holder = new QWidget(parent);
@@ -44,7 +41,7 @@ QWidget* spinnerArea(QWidget* parent)
 
 QWidget* errorPanel(const QString& message, QWidget* parent)
 {
-    return new EmptyState({ .icon = errorOutline, .title = message }, parent);
+    return new EmptyState({ .icon = ShellIcons::errorOutline, .title = message }, parent);
 }
 
 } // namespace
@@ -151,7 +148,7 @@ void UserProfileScreen::rebuild()
                 [at] { at->go(QStringLiteral("/strategy-editor")); });
         }
         m_column->addWidget(new EmptyState(
-            { .icon = sportsBall,
+            { .icon = ShellIcons::sportsSoccer,
                 .title = settingsText(m_isOwn ? "community.profile.notPublishedYet"
                                               : "community.profile.noStrategiesPublished"),
                 .action = create },

@@ -9,8 +9,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 namespace {
 std::unique_ptr<LifecycleSaveGuard>& guardSlot()
 {
@@ -110,10 +108,10 @@ Task<void> LifecycleSaveGuard::runSaveCycle()
         if (!document->document())
             throw StateError(QStringLiteral("No strategy is open"));
         Scheduler& scheduler = Scheduler::current();
-        const auto deadline = scheduler.now() + std::chrono::microseconds(1s);
+        const auto deadline = scheduler.now() + std::chrono::microseconds(std::chrono::seconds(1));
         while (scheduler.now() < deadline
             && m_container->read(saveStatusProvider).status == SaveStatus::saving)
-            co_await scheduler.delay(50ms);
+            co_await scheduler.delay(std::chrono::milliseconds(50));
         co_await document->saveImmediately();
         document->syncToCloud(true);
         co_await document->flushToDisk();

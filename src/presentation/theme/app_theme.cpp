@@ -16,9 +16,9 @@ QColor argb(QRgb value)
 const QColor kWhite = QColor::fromRgba(0xFFFFFFFFu);
 const QColor kBlack = QColor::fromRgba(0xFF000000u);
 
-TextStyle style(double size, int weight, double spacing)
+ThemeTextStyle style(double size, int weight, double spacing)
 {
-    TextStyle s;
+    ThemeTextStyle s;
     s.size = size;
     s.weight = weight;
     s.letterSpacing = spacing;
@@ -49,7 +49,7 @@ TextTheme typeScale2021()
 
 template<typename F> void forEachStyle(TextTheme& t, F&& f)
 {
-    for (TextStyle* s :
+    for (ThemeTextStyle* s :
         { &t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge, &t.headlineMedium,
             &t.headlineSmall, &t.titleLarge, &t.titleMedium, &t.titleSmall, &t.bodyLarge,
             &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelMedium, &t.labelSmall })
@@ -59,29 +59,29 @@ template<typename F> void forEachStyle(TextTheme& t, F&& f)
 TextTheme textsFor(AppThemeVariant variant, const QColor& text)
 {
     TextTheme t = typeScale2021();
-    forEachStyle(t, [&text](TextStyle& s) { s.color = text; });
+    forEachStyle(t, [&text](ThemeTextStyle& s) { s.color = text; });
     const auto weights = [&t](int display, int headline, int title, int body, int label) {
-        for (TextStyle* s : { &t.displayLarge, &t.displayMedium, &t.displaySmall })
+        for (ThemeTextStyle* s : { &t.displayLarge, &t.displayMedium, &t.displaySmall })
             s->weight = display;
-        for (TextStyle* s : { &t.headlineLarge, &t.headlineMedium, &t.headlineSmall })
+        for (ThemeTextStyle* s : { &t.headlineLarge, &t.headlineMedium, &t.headlineSmall })
             s->weight = headline;
-        for (TextStyle* s : { &t.titleLarge, &t.titleMedium, &t.titleSmall })
+        for (ThemeTextStyle* s : { &t.titleLarge, &t.titleMedium, &t.titleSmall })
             s->weight = title;
-        for (TextStyle* s : { &t.bodyLarge, &t.bodyMedium, &t.bodySmall })
+        for (ThemeTextStyle* s : { &t.bodyLarge, &t.bodyMedium, &t.bodySmall })
             s->weight = body;
-        for (TextStyle* s : { &t.labelLarge, &t.labelMedium, &t.labelSmall })
+        for (ThemeTextStyle* s : { &t.labelLarge, &t.labelMedium, &t.labelSmall })
             s->weight = label;
     };
     switch (variant) {
     case AppThemeVariant::midnightLab:
-        forEachStyle(t, [](TextStyle& s) { s.family = QStringLiteral("Inter"); });
+        forEachStyle(t, [](ThemeTextStyle& s) { s.family = QStringLiteral("Inter"); });
         weights(700, 700, 600, 400, 500);
-        forEachStyle(t, [](TextStyle& s) { s.letterSpacing = 0.05; });
+        forEachStyle(t, [](ThemeTextStyle& s) { s.letterSpacing = 0.05; });
         break;
     case AppThemeVariant::intensityOrange:
-        forEachStyle(t, [](TextStyle& s) { s.family = QStringLiteral("Montserrat"); });
+        forEachStyle(t, [](ThemeTextStyle& s) { s.family = QStringLiteral("Montserrat"); });
         weights(800, 700, 600, 400, 500);
-        forEachStyle(t, [](TextStyle& s) { s.letterSpacing = 0; });
+        forEachStyle(t, [](ThemeTextStyle& s) { s.letterSpacing = 0; });
         break;
     case AppThemeVariant::nordicCool:
     case AppThemeVariant::classicRugby:
@@ -158,7 +158,7 @@ QString css(const QColor& color)
 
 } // namespace
 
-QFont TextStyle::font() const
+QFont ThemeTextStyle::font() const
 {
     QFont font;
     if (!family.isEmpty())

@@ -25,7 +25,7 @@ struct ColorScheme {
 };
 
 // One text style; sizes and letter spacing in logical pixels.
-struct TextStyle {
+struct ThemeTextStyle {
     QString family; // empty: the toolkit's default family
     double size = 14;
     int weight = 400;
@@ -33,16 +33,16 @@ struct TextStyle {
     QColor color;
 
     QFont font() const;
-    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+    friend bool operator==(const ThemeTextStyle&, const ThemeTextStyle&) = default;
 };
 
 // The 2021 type scale.
 struct TextTheme {
-    TextStyle displayLarge, displayMedium, displaySmall;
-    TextStyle headlineLarge, headlineMedium, headlineSmall;
-    TextStyle titleLarge, titleMedium, titleSmall;
-    TextStyle bodyLarge, bodyMedium, bodySmall;
-    TextStyle labelLarge, labelMedium, labelSmall;
+    ThemeTextStyle displayLarge, displayMedium, displaySmall;
+    ThemeTextStyle headlineLarge, headlineMedium, headlineSmall;
+    ThemeTextStyle titleLarge, titleMedium, titleSmall;
+    ThemeTextStyle bodyLarge, bodyMedium, bodySmall;
+    ThemeTextStyle labelLarge, labelMedium, labelSmall;
     friend bool operator==(const TextTheme&, const TextTheme&) = default;
 };
 

@@ -13,7 +13,7 @@ struct State {
     std::vector<std::pair<int, std::function<void(PointerPrecision)>>> listeners;
     int nextId = 0;
 };
-State& state()
+State& modalityState()
 {
     static State s;
     return s;
@@ -28,7 +28,7 @@ QString toString(PointerPrecision precision)
 
 PointerPrecision InputModality::current()
 {
-    return state().current;
+    return modalityState().current;
 }
 
 void InputModality::observe(const QEvent& event)
@@ -61,25 +61,26 @@ void InputModality::observe(const QEvent& event)
         if (static_cast<const QMouseEvent&>(event).source() != Qt::MouseEventNotSynthesized)
             next = PointerPrecision::coarse;
     }
-    if (!next || *next == state().current)
+    if (!next || *next == modalityState().current)
         return;
-    state().current = *next;
-    const auto listeners = state().listeners;
+    modalityState().current = *next;
+    const auto listeners = modalityState().listeners;
     for (const auto& [id, listener] : listeners)
         listener(*next);
 }
 
 Subscription InputModality::listen(std::function<void(PointerPrecision)> listener)
 {
-    const int id = state().nextId++;
-    state().listeners.emplace_back(id, std::move(listener));
-    return Subscription(
-        [id] { std::erase_if(state().listeners, [id](const auto& e) { return e.first == id; }); });
+    const int id = modalityState().nextId++;
+    modalityState().listeners.emplace_back(id, std::move(listener));
+    return Subscription([id] {
+        std::erase_if(modalityState().listeners, [id](const auto& e) { return e.first == id; });
+    });
 }
 
 void InputModality::resetForTesting()
 {
-    state().current = PointerPrecision::fine;
+    modalityState().current = PointerPrecision::fine;
 }
 
 bool InputModalityFilter::eventFilter(QObject* watched, QEvent* event)

@@ -173,6 +173,44 @@ TEST_F(StrategyRepositoryTest, UpdateStampsRoleAndTimeUnlessPreserved)
     EXPECT_EQ(updated->version(), original.version());
 }
 
+// A save hands over the play's map with its keyframes kept apart: what lands in the box is
+// the value of the whole map, keys in the same order, and reads back as the same play.
+TEST_F(StrategyRepositoryTest, ARawWriteWithKeyframesKeptApartStoresTheWholeMap)
+{
+    const Strategy original
+        = play(QStringLiteral("strategy_k"), QStringLiteral("K"), at("2024-01-01T09:00:00"))
+              .copyWith(
+                  { .frames = std::vector<TimelineFrame> {
+                        TimelineFrame({ .frameNumber = 0, .createdAt = at("2024-01-01T09:00:00") }),
+                        TimelineFrame({ .frameNumber = 1,
+                            .createdAt = at("2024-01-01T09:01:00"),
+                            .duration = 1500 }) } });
+    const Json whole = original.toJson();
+    Json head = whole;
+    head["frames"] = Json::array();
+    std::vector<std::shared_ptr<const Json>> frames;
+    for (const Json& frame : whole["frames"])
+        frames.push_back(std::make_shared<const Json>(frame));
+    const Json entry = StrategyMetadata::fromStrategy(original).toJson();
+    const auto keysOf = [](const BoxValue& map) {
+        QStringList keys;
+        for (const auto& [key, value] : map.toMap().entries())
+            keys.push_back(key.toString());
+        return keys;
+    };
+
+    await(strategies().updateStrategyRaw(QStringLiteral("strategy_k"), head, frames, entry));
+    const BoxValue stored = box()->get(BoxKey(QStringLiteral("strategy_k")));
+    EXPECT_EQ(stored, stored::fromJson(whole));
+    EXPECT_EQ(keysOf(stored), keysOf(stored::fromJson(whole)));
+    EXPECT_EQ(*await(strategies().getStrategy(QStringLiteral("strategy_k"))), original);
+
+    // A map without a "frames" entry gets the list at its end.
+    head.erase("frames");
+    EXPECT_EQ(keysOf(stored::playFromJson(head, frames)).last(), QStringLiteral("frames"));
+    EXPECT_EQ(stored::playFromJson(head, frames), stored::fromJson(whole));
+}
+
 TEST_F(StrategyRepositoryTest, ReadsRecordsAndMapsOfMixedKeysAndRefusesOtherValues)
 {
     const Strategy p

@@ -307,9 +307,14 @@ TEST(ComputeStrategySave, SharedKeyframesGiveTheSameStoredMapChecksumAndPlay)
         EXPECT_EQ(shared.savedStrategy.frames(), plain.savedStrategy.frames());
         EXPECT_EQ(shared.savedStrategy.copyWith({ .modifiedAt = DateTime {} }),
             plain.savedStrategy.copyWith({ .modifiedAt = DateTime {} }));
-        for (StrategySaveResult* result : { &shared, &plain })
-            result->persistedJson.erase("modifiedAt");
-        EXPECT_EQ(dumpJson(shared.persistedJson), dumpJson(plain.persistedJson));
+        EXPECT_TRUE(shared.persistedFrames) << "the keyframes are stored from where they are";
+        EXPECT_FALSE(plain.persistedFrames);
+        EXPECT_TRUE(deepEquals(plain.storedMap(), plain.persistedJson));
+        Json sharedMap = shared.storedMap();
+        Json plainMap = plain.storedMap();
+        for (Json* stored : { &sharedMap, &plainMap })
+            stored->erase("modifiedAt");
+        EXPECT_EQ(dumpJson(sharedMap), dumpJson(plainMap));
         EXPECT_EQ(dumpJson(*frames[0]), dumpJson(play.frames()[0].toJson()))
             << "the shared maps are left as they were";
     }

@@ -6,6 +6,8 @@
 #include "data/services/backup/storage_backup_library.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/sync/sync_engine_service.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
 #include "presentation/dialogs/backup/backup_dialog.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/restore/restore_dialog.h"
@@ -28,10 +30,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 
 namespace velmora {
@@ -56,7 +60,44 @@ private:
 
 using testing::MemoryLibrary;
 
-Strategy play(const char* id, const char* name)
+// Keeps the thread pool down to one worker, busy until released: work handed to the pool
+// meanwhile waits behind it.
+class HeldWorkers {
+public:
+    HeldWorkers()
+        : m_threads(pool().maxThreadCount())
+    {
+        pool().waitForDone();
+        pool().setMaxThreadCount(1);
+        pool().start([held = m_gate.get_future().share()] { held.wait(); });
+    }
+    ~HeldWorkers()
+    {
+        release();
+        pool().setMaxThreadCount(m_threads);
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+    // Lets the worker go and waits until the work queued behind it has run.
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_gate.set_value();
+        }
+        pool().waitForDone();
+    }
+
+private:
+    static QThreadPool& pool() { return *QThreadPool::globalInstance(); }
+
+    int m_threads;
+    std::promise<void> m_gate;
+    bool m_released = false;
+};
+
+Strategy backupPlay(const char* id, const char* name)
 {
     FieldConfiguration::Fields field;
     field.length = 100.0;
@@ -113,6 +154,15 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             drainMicrotasks();
+    }
+    // Settles, lets the work handed to workers end and delivers its results (a picked file is
+    // listed on a worker).
+    void settleWorkers()
+    {
+        settle();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        settle();
     }
 
     std::unique_ptr<BackupDialog> backupDialog(BackupSaver saver = {})
@@ -280,7 +330,7 @@ TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
 
 TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog();
     EXPECT_EQ(dialog->title(), "Create Backup");
     for (const char* kind : { "Strategies", "Templates", "Planned sessions" })
@@ -324,7 +374,7 @@ TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
 
 TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog();
     box(*dialog, QStringLiteral("Protect with a password"))->setChecked(true);
     dialog->passwordField()->edit()->setText(QStringLiteral("password1"));
@@ -361,7 +411,7 @@ TEST_F(BackupDialogs, ASavedBackupIsNamedInTheSnackAndOnTheDonePage)
     QFile taken(home.path() + QStringLiteral("/Downloads/") + name);
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto dialog = backupDialog(saveToDownloads);
     dialog->startBackup();
     settle();
@@ -394,7 +444,7 @@ TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
 // made (storage opening), the backup and the restore still get it.
 TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     for (const bool restoring : { false, true }) {
         SCOPED_TRACE(restoring ? "restore" : "backup");
         Completer<void> opened;
@@ -422,7 +472,7 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
         dialog->pickFile();
         settle();
         opened.complete();
-        settle();
+        settleWorkers();
         EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
     }
 }
@@ -431,7 +481,7 @@ TEST_F(BackupDialogs, ABackupAndARestoreWaitForTheServiceStillBeingMade)
 // nothing while the work runs.
 TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const auto leave = [](QDialog& dialog, bool byEscape) {
         if (byEscape) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -459,7 +509,7 @@ TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
             const auto preview = restoreDialog(
                 PickedBackupFile { archive(QStringLiteral("password1")), QStringLiteral("b.zip") });
             preview->pickFile();
-            settle();
+            settleWorkers();
             ASSERT_EQ(preview->phase(), RestoreDialog::Phase::preview);
             leave(*preview, byEscape);
             EXPECT_FALSE(preview->isVisible());
@@ -500,7 +550,7 @@ TEST_F(BackupDialogs, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
 
 TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     int saves = 0;
     Completer<void> release;
     const auto dialog = backupDialog([&](QWidget*, QByteArray, QString, QString) -> Task<QString> {
@@ -522,9 +572,30 @@ TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
     EXPECT_TRUE(again->isEnabled());
 }
 
+// The made archive can run to hundreds of MiB: the dialog that goes lets go of it on a worker.
+// The worker is held back here, so the copy the saver kept stays shared until it runs.
+TEST_F(BackupDialogs, AClosedDialogLetsGoOfItsArchiveOnAWorker)
+{
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
+    QByteArray kept;
+    auto dialog = backupDialog([&kept](QWidget*, QByteArray bytes, QString, QString name) {
+        kept = bytes;
+        return Task<QString>::ready(name);
+    });
+    dialog->startBackup();
+    settle();
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    ASSERT_FALSE(kept.isEmpty());
+    HeldWorkers held;
+    dialog.reset();
+    EXPECT_FALSE(kept.isDetached()) << "let go of on the window's thread";
+    held.release();
+    EXPECT_TRUE(kept.isDetached()) << "the worker let go of it";
+}
+
 TEST_F(BackupDialogs, ADialogClosedMeanwhileChangesNothing)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     library->gate.emplace();
     const auto dialog = backupDialog();
     dialog->startBackup();
@@ -582,7 +653,7 @@ TEST_F(BackupDialogs, AFileThatIsNoBackupFailsAndStartsOver)
     const auto dialog
         = restoreDialog(PickedBackupFile { "just some text", QStringLiteral("x.zip") });
     dialog->pickFile();
-    settle();
+    settleWorkers();
     ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::failed);
     EXPECT_EQ(dialog->title(), "Restore Failed");
     EXPECT_TRUE(
@@ -591,14 +662,71 @@ TEST_F(BackupDialogs, AFileThatIsNoBackupFailsAndStartsOver)
     EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::picking);
 }
 
+// Opening the picked file lists the whole archive: that runs on a worker, the dialog stays on
+// its picking page with the pick held meanwhile, and then shows what it showed before: the
+// preview of a backup, the failure of a file that is none or is newer.
+TEST_F(BackupDialogs, APickedFileIsListedOnAWorker)
+{
+    library->contents.strategies = { backupPlay("strategy_a", "A"), backupPlay("strategy_b", "B") };
+    const QString created = restoreCreatedText(DateTime::parse(u"2025-03-09T13:05:07Z"),
+        i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        RestoreDialog::Phase phase;
+        QStringList shown;
+    } rows[] = {
+        { "a backup", archive(), RestoreDialog::Phase::preview,
+            { "b.zip", "Created=" + created, "Strategies=2", "Templates=0" } },
+        { "no backup", "just some text", RestoreDialog::Phase::failed,
+            { "This file is not a Velmora backup." } },
+        { "a newer backup",
+            testing::zipOf({ { QStringLiteral("manifest.json"),
+                R"({"version":"3.0","createdAt":"2025-01-01T00:00:00Z"})", true } }),
+            RestoreDialog::Phase::failed,
+            { "This backup was made by a newer version of Velmora. Update the app to restore "
+              "it." } },
+    };
+    // The page's texts, a stat row as "label=value".
+    const auto shownOn = [](QWidget* page) {
+        QStringList out;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (!dynamic_cast<BackupStatRow*>(label->parentWidget()))
+                out.push_back(label->text());
+        // The row has no meta-object of its own: told apart by its C++ type.
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (const auto* row = dynamic_cast<BackupStatRow*>(child))
+                out.push_back(row->label() + QLatin1Char('=') + row->value());
+        return out;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto dialog = restoreDialog(PickedBackupFile { row.bytes, QStringLiteral("b.zip") });
+        {
+            const HeldWorkers held;
+            dialog->pickFile();
+            settle();
+            ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::picking) << "listed on a worker";
+            ASSERT_TRUE(dialog->pickButton());
+            EXPECT_FALSE(dialog->pickButton()->isEnabled()) << "no second pick meanwhile";
+        }
+        settleWorkers();
+        ASSERT_EQ(dialog->phase(), row.phase);
+        const QStringList shown = shownOn(dialog->page());
+        for (const QString& text : row.shown)
+            EXPECT_TRUE(shown.contains(text))
+                << text.toStdString() << " in " << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 TEST_F(BackupDialogs, ASealedFileAsksForItsPassword)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     const QByteArray bytes = archive(QStringLiteral("password1"));
     library->contents.strategies.clear();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
     dialog->pickFile();
-    settle();
+    settleWorkers();
     ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
     EXPECT_EQ(dialog->title(), "Backup Preview");
     EXPECT_FALSE(dialog->passwordField()->isHidden());
@@ -635,7 +763,7 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
     auto sync = std::make_shared<FakeEngine>();
     engine = sync;
     SetUp();
-    library->contents.strategies = { play("strategy_a", "A"), play("strategy_b", "B") };
+    library->contents.strategies = { backupPlay("strategy_a", "A"), backupPlay("strategy_b", "B") };
     const QByteArray bytes = archive();
     auto plans = container->listen(personalPlansProvider, [](const auto&, const auto&) {});
     container->read(activeSyncEngineProvider); // the signed-in user's engine is up
@@ -644,7 +772,7 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
     library->contents.strategies.clear();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
     dialog->pickFile();
-    settle();
+    settleWorkers();
     ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
     EXPECT_TRUE(dialog->passwordField()->isHidden());
     dialog->restoreNow();
@@ -657,12 +785,12 @@ TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
 
 TEST_F(BackupDialogs, EverythingPresentSaysSoWithoutSyncing)
 {
-    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.strategies = { backupPlay("strategy_a", "A") };
     library->contents.plans = {};
     const QByteArray bytes = archive();
     const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
     dialog->pickFile();
-    settle();
+    settleWorkers();
     dialog->restoreNow();
     settle();
     ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::done);
@@ -683,7 +811,7 @@ TEST_F(BackupDialogs, SevenSkippedItemsShowFiveLinesAndTheRest)
     const auto dialog
         = restoreDialog(PickedBackupFile { testing::zipOf(entries), QStringLiteral("b.zip") });
     dialog->pickFile();
-    settle();
+    settleWorkers();
     dialog->restoreNow();
     settle();
     ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::done);

@@ -16,7 +16,7 @@
 
 #include <future>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(BackupFileRead, TheChosenFileIsReadOffTheWindowThread)
 }
 
 // Freeing a file of up to 2 GiB holds the thread that does it: the last holder of a large picked
-// file leaves that to a worker. The worker is held back here, so the memory stays mapped until
+// file leaves that to a worker. The worker is held back here, so the memory stays taken until
 // it runs.
 TEST(BackupFileRead, TheLastHolderOfALargeFileLeavesItsFreeingToAWorker)
 {
@@ -71,18 +71,26 @@ TEST(BackupFileRead, TheLastHolderOfALargeFileLeavesItsFreeingToAWorker)
     std::promise<void> gate;
     pool->start([held = gate.get_future().share()] { held.wait(); });
     constexpr qsizetype kSize = qsizetype(64) << 20;
-    const auto mapped = [] { return mallinfo2().hblkhd; };
-    const std::size_t before = mapped();
+    // Mapped or from the heap: the file takes a mapping of its own unless an earlier test left a
+    // free block that large in the heap. Half the file stands clear of what other threads
+    // allocate and free meanwhile.
+    const auto taken = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::size_t before = taken();
     {
         const PickedBackupFile picked { QByteArray(kSize, 'x'), QStringLiteral("large.zip") };
         const PickedBackupFile shared = picked;
-        EXPECT_GE(mapped(), before + kSize);
+        EXPECT_GT(taken(), before + kSize / 2);
     }
-    EXPECT_GE(mapped(), before + kSize) << "freed on the window's thread";
+    EXPECT_GT(taken(), before + kSize / 2) << "freed on the window's thread";
     gate.set_value();
     pool->waitForDone();
-    EXPECT_LT(mapped(), before + kSize) << "the worker let go of it";
+    EXPECT_LT(taken(), before + kSize / 2) << "the worker let go of it";
     pool->setMaxThreadCount(threads);
 }
 
 } // namespace
+
+} // namespace velmora

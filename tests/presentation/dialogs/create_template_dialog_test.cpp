@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -134,3 +135,5 @@ TEST_F(CreateTemplateDialogTest, CancelOrEscapeCompleteWithNone)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -35,3 +35,5 @@ TEST(DialogDates, CreatedAndLinkDatesFollowTheLanguage)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -9,11 +9,14 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "core/date_time.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/repositories/community/remote_community_repository.h"
+#include "data/services/sharing/cloud_share_service.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/dialogs/editor/flow_dialogs.h"
 #include "presentation/dialogs/export/session_sheet_dialogs.h"
+#include "presentation/dialogs/sharing/share_strategy_dialog.h"
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/screens/auth/new_password_screen.h"
@@ -58,6 +61,25 @@ public:
         QString, QString, QString, QStringList, std::optional<ExerciseMetadata>) override
     {
         return m_answer();
+    }
+
+private:
+    std::function<Task<void>()> m_answer;
+};
+
+// A backend whose new links are made when the test lets them.
+class HeldLinkBackend final : public CloudShareService {
+public:
+    explicit HeldLinkBackend(std::function<Task<void>()> answer)
+        : m_answer(std::move(answer))
+    {
+    }
+    Task<ShareResult> createShare(Strategy, ShareOptions, std::function<void(QByteArray)>) override
+    {
+        co_await m_answer();
+        co_return ShareResult { .shareId = QStringLiteral("pub_1"),
+            .shareUrl = QStringLiteral("https://example.org/s/pub_1#a2V5"),
+            .createdAt = DateTime::now() };
     }
 
 private:
@@ -114,6 +136,9 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
     auto pending = std::make_shared<Completer<void>>();
     overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
         std::make_shared<HeldCommunityBackend>([&pending] { return pending->task(); })));
+    overrideWith(
+        cloudShareServiceProvider.overrideWithValue(std::static_pointer_cast<CloudShareService>(
+            std::make_shared<HeldLinkBackend>([&pending] { return pending->task(); }))));
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     await(container().readFuture(viewerPreviewIntroSeenProvider));
     await(container().notifier(viewerPreviewIntroSeenProvider)->markSeen());
@@ -307,6 +332,33 @@ TEST_F(DialogLeaveTest, EscapeAndCloseLeaveAnIdleDialogAndWaitOnABusyOne)
                 return named("replacementCodeDialog");
             },
             std::nullopt, {} },
+        { "share link",
+            [&] {
+                // Live links are made by an account with its keys at hand, who has been shown
+                // what recipients see (last: the rows above are signed out).
+                AuthState account = signedIn(AuthStatus::authenticated, QStringLiteral("a@b.org"));
+                account.hasEncryptionKeys = true;
+                publishAuth(account);
+                await(container().readFuture(viewerPreviewIntroSeenProvider));
+                await(container().notifier(viewerPreviewIntroSeenProvider)->markSeen());
+                ShareDialogDraft form;
+                form.mode = ShareMode::cloudLink;
+                form.composing = true;
+                keep(ShareStrategyDialog::openOver(container(),
+                    { .strategy = Strategy(Strategy::Fields {
+                          .id = QStringLiteral("s1"), .name = QStringLiteral("Drift 9") }),
+                        .draft = form },
+                    host.get()));
+                settle();
+                return named("share_dialog_content");
+            },
+            QDialog::Rejected,
+            [&](QWidget& dialog) {
+                auto& sharing = static_cast<ShareStrategyDialog&>(dialog);
+                keep(sharing.createCloudShare());
+                settle();
+                ASSERT_TRUE(sharing.isCreating());
+            } },
     };
     for (const Row& row : rows) {
         for (const bool byEscape : { true, false }) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -95,3 +95,5 @@ TEST(StrategyNameDialogTest, SportChoiceDrivesTheHalfFieldSwitch)
 }
 
 } // namespace
+
+} // namespace velmora

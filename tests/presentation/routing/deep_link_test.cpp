@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-using namespace velmora;
-using namespace velmora::routing;
+namespace velmora {
+
+using namespace routing;
 
 namespace {
 
@@ -322,3 +323,5 @@ TEST_F(DeepLinkRouterTest, DispatcherHolderReportsEachOpenedLink)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -6,8 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-using namespace velmora;
-using namespace velmora::routing;
+namespace velmora {
+
+using namespace routing;
 using namespace std::chrono_literals;
 
 namespace {
@@ -279,3 +280,5 @@ TEST_F(NavigationHelpersTest, TourObserverTellsASubscribedRouteWhenItIsCoveredAn
 }
 
 } // namespace
+
+} // namespace velmora

@@ -9,6 +9,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/routing/router_fixture.h"
+#include "support/mouse_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,8 +20,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
-using namespace velmora::routing;
+namespace velmora {
+
+using namespace routing;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,16 +44,6 @@ void sendKey(QWidget* to, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(to, &press);
-}
-
-void click(QWidget* on, QPoint at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(on, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, on->mapToGlobal(at), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(on, &release);
 }
 
 class NavigatorTest : public ::testing::Test {
@@ -172,7 +164,7 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
     EXPECT_EQ(barrier->focusWidget(), second);
     sendKey(barrier, Qt::Key_Tab);
     EXPECT_EQ(barrier->focusWidget(), first) << "Tab wraps inside the content";
-    click(barrier, content->geometry().center());
+    test::click(barrier, content->geometry().center());
     settle();
     EXPECT_FALSE(dialog.isReady()) << "a tap inside keeps it open";
 
@@ -187,7 +179,7 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
         = navigator.showModal(Navigator::ModalKind::bottomSheet, QStringLiteral("sheet"), sheet);
     scheduler.advance(300ms);
     EXPECT_EQ(sheet->geometry(), QRect(0, 480, 800, 120));
-    click(sheet->parentWidget(), QPoint(10, 10));
+    test::click(sheet->parentWidget(), QPoint(10, 10));
     settle();
     EXPECT_TRUE(sheetTask.hasValue());
 
@@ -196,7 +188,7 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
     Task<std::any> pinned = navigator.showModal(
         Navigator::ModalKind::popup, QStringLiteral("menu"), fixed, false, QPoint(750, 20));
     EXPECT_EQ(fixed->geometry(), QRect(700, 20, 100, 100)) << "kept inside the window";
-    click(fixed->parentWidget(), QPoint(10, 10));
+    test::click(fixed->parentWidget(), QPoint(10, 10));
     settle();
     EXPECT_FALSE(pinned.isReady());
     EXPECT_TRUE(navigator.popRoute(fixed, 7));
@@ -376,3 +368,5 @@ TEST_F(RouterTest, FragmentsNeverStayInTheShownLocation)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -188,3 +188,5 @@ TEST(PushRegistrationTest, ASignedInUserStartsPushAfterTheStepAndItsTapsReachThe
 }
 
 } // namespace
+
+} // namespace velmora

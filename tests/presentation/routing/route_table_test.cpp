@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
-using namespace velmora::routing;
+namespace velmora {
+
+using namespace routing;
 
 namespace {
 
@@ -255,3 +256,5 @@ TEST(RouteTable, KnownTopLevelPathsMatchWholeEntries)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -19,8 +19,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
-using namespace velmora::routing;
+namespace velmora {
+
+using namespace routing;
 
 namespace {
 
@@ -271,3 +272,5 @@ TEST_F(InitializationTest, OnlyTheFirstErrorIsShownAndTryAgainGoesToRoleSelectio
 }
 
 } // namespace
+
+} // namespace velmora

@@ -33,7 +33,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -534,3 +535,5 @@ TEST_F(ScreenTest, StoredConsentDropsTheObsoleteEntry)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -204,3 +204,5 @@ TEST(AppThemeBuild, PaletteAndInterpolation)
 }
 
 } // namespace
+
+} // namespace velmora

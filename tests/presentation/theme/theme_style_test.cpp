@@ -31,7 +31,7 @@ TEST(ThemeStyle, CheckBoxesAreDrawnFromTheThemeInBothStatesAndThemes)
         ThemeHost::instance().setTheme(theme, false);
         const ColorScheme& scheme = theme.scheme;
         for (const bool checked : { false, true }) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                 << (dark ? "dark" : "light") << " " << (checked ? "checked" : "unchecked"));
             QCheckBox box(QStringLiteral("Strategies"));
             box.setChecked(checked);

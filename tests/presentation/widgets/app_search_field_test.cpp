@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -110,3 +111,5 @@ TEST_F(SearchFieldTest, TheCallersFieldOutlivesTheSearchField)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -5,6 +5,7 @@
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/brand/startup_veil_lifted.h"
 #include "presentation/widgets/brand/velmora_mark.h"
+#include "support/animations_off.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -187,11 +189,6 @@ protected:
     ScopedCurrentScheduler scope { scheduler };
 };
 
-class AnimationsOff : public PlatformAppearance {
-public:
-    bool animationsDisabled() const override { return true; }
-};
-
 TEST_F(VeilTest, CoversSwallowsTapsThenBurstsAndPassesTaps)
 {
     auto* button = new QPushButton(QStringLiteral("Beneath"));
@@ -232,7 +229,7 @@ TEST_F(VeilTest, CoversSwallowsTapsThenBurstsAndPassesTaps)
 
 TEST_F(VeilTest, WithAnimationsOffTheRevealIsAFourHundredMillisecondFade)
 {
-    PlatformAppearance::setInstance(std::make_shared<AnimationsOff>());
+    PlatformAppearance::setInstance(std::make_shared<test::AnimationsOff>());
     StartupVeil veil(false, new QWidget, StartupReveal::burst);
     veil.resize(200, 200);
     veil.setLifted(true);
@@ -303,3 +300,5 @@ TEST_F(VeilTest, TheGateRevealsOnceForTwoLifts)
 }
 
 } // namespace
+
+} // namespace velmora

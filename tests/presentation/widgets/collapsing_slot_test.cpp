@@ -3,13 +3,15 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/platform/platform_appearance.h"
+#include "support/animations_off.h"
 
 #include <QApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -24,11 +26,6 @@ public:
 
 private:
     int m_height;
-};
-
-class AnimationsOff final : public PlatformAppearance {
-public:
-    bool animationsDisabled() const override { return true; }
 };
 
 class CollapsingSlotTest : public ::testing::Test {
@@ -102,7 +99,7 @@ TEST_F(CollapsingSlotTest, ANewBannerComesInOverTheOneItReplaces)
 
 TEST_F(CollapsingSlotTest, WithMotionReducedTheBannersSwapAtOnce)
 {
-    PlatformAppearance::setInstance(std::make_shared<AnimationsOff>());
+    PlatformAppearance::setInstance(std::make_shared<test::AnimationsOff>());
     auto* first = new Banner(40);
     slot.setChild(first);
     EXPECT_EQ(slot.height(), 40);
@@ -117,3 +114,5 @@ TEST_F(CollapsingSlotTest, WithMotionReducedTheBannersSwapAtOnce)
 }
 
 } // namespace
+
+} // namespace velmora

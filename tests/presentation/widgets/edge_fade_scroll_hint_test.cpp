@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -155,3 +156,5 @@ TEST(EdgeFadeGradient, SmoothstepOverTheDepthAfterASolidOutset)
 }
 
 } // namespace
+
+} // namespace velmora

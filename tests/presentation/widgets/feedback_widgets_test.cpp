@@ -14,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -228,3 +229,5 @@ TEST_F(FeedbackWidgetsTest, ABusyButtonKeepsItsWidthWithARingInPlaceOfItsLabel)
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(findWidget<BusyRing>(button));
 }
+
+} // namespace velmora

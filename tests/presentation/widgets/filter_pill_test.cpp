@@ -20,7 +20,8 @@
 
 #include <limits>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -350,3 +351,5 @@ TEST(ActivityDropdownTest, UnknownIdsAreLeftOut)
 }
 
 } // namespace
+
+} // namespace velmora

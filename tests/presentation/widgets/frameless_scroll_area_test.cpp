@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using velmora::test_support::channelDifference;
 
 namespace {
@@ -59,3 +60,5 @@ TEST(FramelessScrollArea, PaintsAsAStockScrollAreaWithoutAFrame)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -159,3 +160,5 @@ TEST_F(ItemActionsTest, DestructiveRowIsSetApartInTheSheetOnly)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <functional>
 
-using namespace velmora;
+namespace velmora {
+
 using velmora::test_support::channelDifference;
 
 namespace {
@@ -187,3 +188,5 @@ TEST(KeptDrawing, LookKeysTellTheirValuesApart)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -11,13 +11,14 @@
 
 #include <functional>
 
-using namespace velmora;
+namespace velmora {
+
 using velmora::test_support::channelDifference;
 
 namespace {
 
 // A busy ground, so that a wrongly blended or missing pixel shows.
-QImage ground(QSize size)
+QImage checkers(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -29,9 +30,9 @@ QImage ground(QSize size)
 }
 
 // The widget as the window paints it, over the ground.
-QImage painted(QWidget& widget)
+QImage paintedOnCheckers(QWidget& widget)
 {
-    QImage image = ground(widget.size());
+    QImage image = checkers(widget.size());
     QPainter painter(&image);
     widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
@@ -40,18 +41,18 @@ QImage painted(QWidget& widget)
 // The widget as its parent paints it (its own paints are off), over the ground.
 QImage paintedByParent(QWidget& widget)
 {
-    QImage image = ground(widget.size());
+    QImage image = checkers(widget.size());
     QPainter painter(&image);
     painter.translate(-widget.pos());
     paintParentPainted(*widget.parentWidget(), painter, widget.geometry());
     return image;
 }
 
-using Change = std::function<void(QWidget&)>;
+using ButtonChange = std::function<void(QWidget&)>;
 
 struct Step {
     const char* name;
-    Change change;
+    ButtonChange change;
 };
 
 TEST(KeptToolButton, PaintsAsTheStockOneThroughItsChanges)
@@ -102,13 +103,13 @@ TEST(KeptToolButton, PaintsAsTheStockOneThroughItsChanges)
         kept->move(40, 0);
         setUp(*stock);
         setUp(*kept);
-        const QImage empty = ground(kept->size());
+        const QImage empty = checkers(kept->size());
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             step.change(*stock);
             step.change(*kept);
-            const QImage expected = painted(*stock);
-            EXPECT_LE(channelDifference(painted(*kept), expected), 2);
+            const QImage expected = paintedOnCheckers(*stock);
+            EXPECT_LE(channelDifference(paintedOnCheckers(*kept), expected), 2);
             EXPECT_LE(channelDifference(paintedByParent(*kept), expected), 2) << "by its parent";
             EXPECT_NE(channelDifference(expected, empty), 0) << "the glyph shows";
         }
@@ -116,3 +117,5 @@ TEST(KeptToolButton, PaintsAsTheStockOneThroughItsChanges)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -28,7 +28,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -191,6 +192,8 @@ TEST(ActivitySelectionColumns, ByScreenWidth)
 }
 
 } // namespace
+
+} // namespace velmora
 
 namespace velmora::testing {
 namespace {

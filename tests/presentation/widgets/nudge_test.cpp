@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
-using namespace velmora::testing;
+namespace velmora::testing {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -129,3 +129,5 @@ TEST_F(NudgeTrackerTest, StorageNotInitialisedFailsTheMarkAndKeepsTheState)
 }
 
 } // namespace
+
+} // namespace velmora::testing

@@ -19,7 +19,8 @@
 #include <memory>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
+
 using velmora::test_support::freshPixels;
 using velmora::test_support::sendPointer;
 using velmora::test_support::shownPixels;
@@ -286,3 +287,5 @@ TEST(ParentPainted, TheParentsPaintingFollowsEveryChangeOfAChildsLook)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -241,3 +241,5 @@ TEST(PullRefreshArea, F5RefreshesTheViewOnScreenButNotOneUnderAnotherPagesModalR
 }
 
 } // namespace
+
+} // namespace velmora

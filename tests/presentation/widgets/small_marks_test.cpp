@@ -3,6 +3,7 @@
 #include "presentation/widgets/foundation/dashed_border.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/foundation/team_chip.h"
+#include "support/mouse_input.h"
 
 #include <QApplication>
 #include <QImage>
@@ -13,19 +14,9 @@
 
 #include <cmath>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
-
-void click(QWidget& widget, QPointF at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
 
 TEST(TeamChipTest, LongNameIsCutButTheChipReadsAsTheWholeName)
 {
@@ -38,10 +29,10 @@ TEST(TeamChipTest, LongNameIsCutButTheChipReadsAsTheWholeName)
     EXPECT_TRUE(chip.shownName().endsWith(QChar(0x2026))) << chip.shownName().toStdString();
     EXPECT_LE(chip.sizeHint().width(), 12 + 16 + 8 + 140 + 12);
 
-    click(chip, QPointF(chip.width() / 2.0, chip.height() / 2.0));
+    test::click(&chip, QPointF(chip.width() / 2.0, chip.height() / 2.0));
     EXPECT_EQ(taps, 1);
     // The corner outside the stadium's rounded end is no part of the target.
-    click(chip, QPointF(0.5, 0.5));
+    test::click(&chip, QPointF(0.5, 0.5));
     EXPECT_EQ(taps, 1);
 
     TeamChip shortChip(QStringLiteral("U12"), {});
@@ -151,3 +142,5 @@ TEST(DashedBorderTest, PaintsTheOutlineBehindItsChild)
 }
 
 } // namespace
+
+} // namespace velmora

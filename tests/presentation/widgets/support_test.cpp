@@ -16,7 +16,8 @@
 
 #include <memory>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -141,3 +142,5 @@ TEST_F(SupportTest, TheDesktopOpenersExitSaysWhetherAMailProgramTookTheMessage)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -425,8 +425,12 @@ Task<void> CurrentStrategy::persist(StrategySaveResult result)
     if (!repository || !repository->isInitialized())
         throw storageNotInitializedError();
     const QString id = result.savedStrategy.id();
-    co_await repository->strategies().updateStrategyRaw(
-        id, result.persistedJson, result.metadataEntry);
+    if (result.persistedFrames)
+        co_await repository->strategies().updateStrategyRaw(
+            id, result.persistedJson, *result.persistedFrames, result.metadataEntry);
+    else
+        co_await repository->strategies().updateStrategyRaw(
+            id, result.persistedJson, result.metadataEntry);
     if (!mounted())
         co_return;
     scheduleDeferredFlush();

@@ -171,6 +171,19 @@ Task<void> BoxStrategyRepository::updateStrategyRaw(QString id, Json strategy, J
     }
 }
 
+Task<void> BoxStrategyRepository::updateStrategyRaw(
+    QString id, Json strategy, std::vector<std::shared_ptr<const Json>> frames, Json metadata)
+{
+    try {
+        m_strategies->putAll({ { BoxKey(id), stored::playFromJson(strategy, frames) },
+            { BoxKey(metaKey(id)), stored::fromJson(metadata) } });
+        co_return;
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to write raw strategy: "), "RAW_STRATEGY_WRITE_FAILED");
+    }
+}
+
 Task<void> BoxStrategyRepository::trashStrategy(QString id)
 {
     try {

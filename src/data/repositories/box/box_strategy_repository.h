@@ -36,6 +36,10 @@ public:
     Task<void> updateStrategy(Strategy strategy, bool preserveTimestamps = false);
     // Writes both maps unchanged, in one batch.
     Task<void> updateStrategyRaw(QString id, Json strategy, Json metadata);
+    // The same for a play map whose "frames" list is `frames`, stored from where they are kept
+    // (the map's own "frames" entry is left out).
+    Task<void> updateStrategyRaw(
+        QString id, Json strategy, std::vector<std::shared_ptr<const Json>> frames, Json metadata);
     // Moves the play to the trash (sets `deletedAt`). deleteStrategy is the same operation under
     // the name the screens and flows use; nothing here deletes for good but
     // permanentDeleteStrategy.

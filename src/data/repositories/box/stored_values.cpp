@@ -54,6 +54,30 @@ BoxValue fromJson(const Json& json)
     return jsonToBoxValue(json);
 }
 
+BoxValue playFromJson(const Json& head, const std::vector<std::shared_ptr<const Json>>& frames)
+{
+    if (!head.is_object())
+        throw FormatError(QStringLiteral("A play is stored from a map"));
+    std::vector<BoxValue> list;
+    list.reserve(frames.size());
+    for (const auto& frame : frames)
+        list.push_back(frame ? jsonToBoxValue(*frame) : BoxValue());
+    BoxValue framesValue = BoxValue::list(std::move(list));
+    box_store::BoxMap map;
+    bool placed = false;
+    for (const auto& [key, element] : head.items()) {
+        if (key == "frames") {
+            map.set(BoxValue(toQString(key)), framesValue);
+            placed = true;
+        } else {
+            map.set(BoxValue(toQString(key)), jsonToBoxValue(element));
+        }
+    }
+    if (!placed)
+        map.set(BoxValue(QStringLiteral("frames")), std::move(framesValue));
+    return BoxValue::map(std::move(map));
+}
+
 const BoxValue* entry(const BoxValue& map, const char* key)
 {
     if (!isMap(map))

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora::box_store {
 class BoxKey;
@@ -28,6 +30,10 @@ QString typeName(const box_store::BoxValue& value);
 QString keyText(const box_store::BoxKey& key);
 // The JSON value as a box value.
 box_store::BoxValue fromJson(const Json& json);
+// fromJson of the play map `head` with the list of `frames` as its "frames" entry (in its
+// place, or last when `head` has none); a null frame is a null element.
+box_store::BoxValue playFromJson(
+    const Json& head, const std::vector<std::shared_ptr<const Json>>& frames);
 // A map's entry by text key, or null when it is no map or lacks the key.
 const box_store::BoxValue* entry(const box_store::BoxValue& map, const char* key);
 

@@ -887,7 +887,7 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
         if (written) {
             try {
                 if (writtenHere && component) {
-                    component->setObjectStateForFrame(change.objectId, next, *target, false);
+                    component->adoptStoredObjectState(change.objectId, next, *target);
                 } else if (component) {
                     const FrameList frames = store->getResolvedFrames(branch);
                     const ObjectState* stored = *target < frames.size()

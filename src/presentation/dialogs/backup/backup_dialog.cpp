@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include "core/async/release_off_thread.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
@@ -31,11 +32,9 @@ namespace velmora {
 
 namespace {
 
-// Material icons of the kinds and of the password switch.
-constexpr char32_t kPlaysIcon = 0xEA30;
+// Material icons of the templates and plans kinds.
 constexpr char32_t kTemplatesIcon = 0xE871;
 constexpr char32_t kPlansIcon = 0xE616;
-constexpr char32_t kLockIcon = 0xE897;
 
 // A check box, its icon and its subtitle beneath.
 QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
@@ -97,6 +96,9 @@ BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver save
 BackupDialog::~BackupDialog()
 {
     *m_alive = false;
+    // The made archive may run to hundreds of MiB, whose freeing would hold the window.
+    if (m_file)
+        releaseOffThread(std::move(m_file->bytes));
 }
 
 Task<void> BackupDialog::show(
@@ -126,7 +128,8 @@ QWidget* BackupDialog::buildChoosing()
         });
         column->addWidget(kindRow(box, icon, backupText(subtitle)));
     };
-    addKind("backup.strategies", kPlaysIcon, "backup.strategiesDesc", &BackupSelection::strategies);
+    addKind("backup.strategies", ShellIcons::sports, "backup.strategiesDesc",
+        &BackupSelection::strategies);
     addKind(
         "backup.templates", kTemplatesIcon, "backup.templatesDesc", &BackupSelection::templates);
     addKind("backup.plans", kPlansIcon, "backup.plansDesc", &BackupSelection::plans);
@@ -134,7 +137,7 @@ QWidget* BackupDialog::buildChoosing()
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     m_encrypt = new QCheckBox(backupText("backup.protectPassword"), page);
-    column->addWidget(kindRow(m_encrypt, kLockIcon, backupText("backup.encryptData")));
+    column->addWidget(kindRow(m_encrypt, ShellIcons::lock, backupText("backup.encryptData")));
     QObject::connect(
         m_encrypt, &QCheckBox::toggled, this, [this](bool on) { switchEncryption(on); });
 

@@ -20,10 +20,6 @@ namespace velmora {
 namespace {
 
 // Material icons.
-constexpr char32_t kCheckCircle = 0xE86C;
-constexpr char32_t kInfo = 0xE88E;
-constexpr char32_t kWarning = 0xE002;
-constexpr char32_t kError = 0xE000;
 constexpr char32_t kKey = 0xE0DA;
 
 struct ToneColors {
@@ -38,18 +34,18 @@ ToneColors colorsOf(BackupTone tone)
     const AppSemanticColors& colors = ThemeContext::semantic(theme);
     switch (tone) {
     case BackupTone::success:
-        return { colors.successContainer, colors.onSuccessContainer, kCheckCircle };
+        return { colors.successContainer, colors.onSuccessContainer, ShellIcons::checkCircle };
     case BackupTone::info:
-        return { colors.infoContainer, colors.onInfoContainer, kInfo };
+        return { colors.infoContainer, colors.onInfoContainer, ShellIcons::info };
     case BackupTone::warning:
-        return { colors.warningContainer, colors.onWarningContainer, kWarning };
+        return { colors.warningContainer, colors.onWarningContainer, ShellIcons::warning };
     case BackupTone::error:
         break;
     }
     // The scheme has no error container: the error colour, lightly tinted.
     QColor tint = theme.scheme.error;
     tint.setAlpha(0x26);
-    return { tint, theme.scheme.error, kError };
+    return { tint, theme.scheme.error, ShellIcons::error };
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace velmora {
 
 namespace {
 
-using Kind = EditorDialog::ButtonKind;
+using FlowButtonKind = EditorDialog::ButtonKind;
 
 char32_t endedGlyph(ShareUpdateStatus status)
 {
@@ -52,11 +52,12 @@ Task<std::optional<bool>> showDiscardReactionDialog(QWidget* parent)
     auto* message = new QLabel(editorText("fieldEditor.reactionLostWarning"), dialog);
     message->setWordWrap(true);
     dialog->content()->addWidget(message);
-    dialog->addAction(editorText("fieldEditor.keepEditing"), Kind::text, [dialog, result] {
-        *result = false;
-        dialog->accept();
-    });
-    dialog->addAction(editorText("general.discard"), Kind::destructive, [dialog, result] {
+    dialog->addAction(
+        editorText("fieldEditor.keepEditing"), FlowButtonKind::text, [dialog, result] {
+            *result = false;
+            dialog->accept();
+        });
+    dialog->addAction(editorText("general.discard"), FlowButtonKind::destructive, [dialog, result] {
         *result = true;
         dialog->accept();
     });
@@ -80,7 +81,8 @@ Task<void> showShareEndedDialog(QWidget* parent, ShareUpdateStatus status)
     dialog->content()->addSpacing(8);
     dialog->content()->addWidget(
         secondaryLabel(editorText("fieldEditor.removedFromLibrary"), dialog));
-    dialog->addAction(editorText("general.ok"), Kind::filled, [dialog] { dialog->accept(); });
+    dialog->addAction(
+        editorText("general.ok"), FlowButtonKind::filled, [dialog] { dialog->accept(); });
     co_await dialog->run();
 }
 

@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/export/export_preview.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/export/desktop_h264_encoder_provider.h"
@@ -37,16 +38,9 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 namespace {
 
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
-QLabel* smallLabel(QWidget* parent, bool muted)
+QLabel* exportSmallLabel(QWidget* parent, bool muted)
 {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
@@ -105,7 +99,7 @@ ExportPreviewSheet::ExportPreviewSheet(const QString& durationLine, bool canAdju
     column->addLayout(m_pictureSlot);
     auto* line = new QLabel(durationLine, this);
     column->addWidget(line);
-    auto* caption = smallLabel(this, true);
+    auto* caption = exportSmallLabel(this, true);
     caption->setText(editorText("export.video.previewCaption"));
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
@@ -238,7 +232,7 @@ ExportVideoDialog::ExportVideoDialog(
     column->addWidget(m_preview);
 
     auto* frameRow = new QHBoxLayout;
-    m_frameLine = smallLabel(content, true);
+    m_frameLine = exportSmallLabel(content, true);
     frameRow->addWidget(m_frameLine, 1);
     if (m_inputs.canCompose) {
         m_adjust = new QPushButton(editorText("export.video.adjustView"), content);
@@ -256,13 +250,13 @@ ExportVideoDialog::ExportVideoDialog(
         refresh();
     });
     column->addWidget(m_link);
-    m_linkHint = smallLabel(content, true);
+    m_linkHint = exportSmallLabel(content, true);
     m_linkHint->setContentsMargins(26, 0, 0, 0);
     column->addWidget(m_linkHint);
 
     m_duration = new QLabel(content);
     column->addWidget(m_duration);
-    m_spedUp = smallLabel(content, true);
+    m_spedUp = exportSmallLabel(content, true);
     column->addWidget(m_spedUp);
 
     m_progressBlock = new QWidget(content);
@@ -272,15 +266,15 @@ ExportVideoDialog::ExportVideoDialog(
     m_bar->setTextVisible(false);
     m_bar->setRange(0, 1000);
     progressColumn->addWidget(m_bar);
-    m_progressText = smallLabel(m_progressBlock, false);
+    m_progressText = exportSmallLabel(m_progressBlock, false);
     progressColumn->addWidget(m_progressText);
     column->addWidget(m_progressBlock);
 
-    m_linkFailed = smallLabel(content, false);
+    m_linkFailed = exportSmallLabel(content, false);
     m_linkFailed->setText(editorText("export.video.linkFailed"));
     setErrorColor(m_linkFailed);
     column->addWidget(m_linkFailed);
-    m_failed = smallLabel(content, false);
+    m_failed = exportSmallLabel(content, false);
     setErrorColor(m_failed);
     column->addWidget(m_failed);
     column->addStretch(1);
@@ -453,7 +447,7 @@ void ExportVideoDialog::onProgress(const ExportVideoProgress& next)
     m_progress = next;
     refresh();
     if (next.kind == ExportVideoProgress::Kind::done)
-        detach(deliver(next.path));
+        runDetached(deliver(next.path));
 }
 
 QString ExportVideoDialog::exportLinkDate(const QDateTime& localTime, QStringView languageCode)
@@ -469,7 +463,7 @@ void ExportVideoDialog::startExport()
     const QString date = exportLinkDate(
         m_inputs.now(), i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
     const QString linkName = editorText("export.video.linkName", { { "date", date } });
-    detach(m_controller->run(m_inputs.branchId, linkName, options(), m_inputs.asShown));
+    runDetached(m_controller->run(m_inputs.branchId, linkName, options(), m_inputs.asShown));
 }
 
 Task<void> ExportVideoDialog::deliver(QString path)

@@ -49,7 +49,7 @@ void paintDialogCard(QWidget* widget)
     painter.drawRoundedRect(QRectF(widget->rect()), 28, 28);
 }
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QColor colour, QWidget* parent)
+QLabel* sheetLabel(const QString& text, const ThemeTextStyle& style, QColor colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -122,7 +122,7 @@ ExportProgressDialog::ExportProgressDialog(const QString& message, QWidget* pare
     row->setContentsMargins(24, 24, 24, 24);
     row->addWidget(new ProgressCircle(this), 0, Qt::AlignVCenter);
     row->addSpacing(16);
-    row->addWidget(plainLabel(message, theme.texts.bodyMedium, theme.scheme.onSurface, this), 1);
+    row->addWidget(sheetLabel(message, theme.texts.bodyMedium, theme.scheme.onSurface, this), 1);
     setMinimumWidth(320);
     setMaximumWidth(480);
 }
@@ -170,7 +170,7 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->setSpacing(0);
-    outer->addWidget(plainLabel(planText(u"planner.sheet.links.title"), theme.texts.headlineSmall,
+    outer->addWidget(sheetLabel(planText(u"planner.sheet.links.title"), theme.texts.headlineSmall,
         theme.scheme.onSurface, this));
     outer->addSpacing(16);
 
@@ -192,8 +192,8 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString title = planText(u"planner.sheet.links.add");
-    texts->addWidget(plainLabel(title, theme.texts.bodyLarge, theme.scheme.onSurface, body));
-    texts->addWidget(plainLabel(
+    texts->addWidget(sheetLabel(title, theme.texts.bodyLarge, theme.scheme.onSurface, body));
+    texts->addWidget(sheetLabel(
         editorText("planner.sheet.links.count", { { "n", QString::number(links.links.size()) } }),
         theme.texts.bodyMedium, theme.scheme.onSurfaceVariant, body));
     row->addLayout(texts, 1);
@@ -208,11 +208,11 @@ SessionSheetLinksDialog::SessionSheetLinksDialog(const SheetLinks& links, QWidge
     column->addLayout(row);
 
     column->addSpacing(8);
-    column->addWidget(plainLabel(planText(u"planner.sheet.links.caution"), theme.texts.bodySmall,
+    column->addWidget(sheetLabel(planText(u"planner.sheet.links.caution"), theme.texts.bodySmall,
         theme.scheme.onSurfaceVariant, body));
     if (links.withheld > 0) {
         column->addSpacing(8);
-        column->addWidget(plainLabel(editorText("planner.sheet.links.withheld",
+        column->addWidget(sheetLabel(editorText("planner.sheet.links.withheld",
                                          { { "n", QString::number(links.withheld) } }),
             theme.texts.bodySmall, theme.scheme.onSurfaceVariant, body));
     }

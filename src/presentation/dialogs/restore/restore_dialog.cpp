@@ -306,6 +306,27 @@ Task<void> RestoreDialog::runPick()
     }
     if (!*alive)
         co_return;
+    std::optional<BackupManifest> manifest;
+    if (picked && !failure && isVisible()) {
+        try {
+            // An auto-disposed holder with nobody listening goes after the current step and
+            // takes its pending result with it: listened to while the service is awaited.
+            const auto keepService
+                = m_container->listen(backupServiceProvider, [](const auto&, const auto&) {});
+            co_await m_container->readFuture(backupServiceProvider);
+            // Opening lists the whole archive, up to 2 GiB: on a worker, which hands back only
+            // the manifest.
+            Task<BackupManifest> listing = runOffThread(
+                [](QByteArray bytes) { return BackupReader::open(std::move(bytes))->manifest(); },
+                picked->bytes);
+            manifest = co_await listing;
+        } catch (const std::exception& e) {
+            failure = describeRestoreError(e);
+        }
+        if (!*alive)
+            co_return;
+    }
+    // Picking again waits for the listing: a second pick meanwhile would race this one.
     m_picking = false;
     if (m_pick)
         m_pick->setEnabled(true);
@@ -315,26 +336,9 @@ Task<void> RestoreDialog::runPick()
         showFailed(*failure);
         co_return;
     }
-    if (!picked)
+    if (!manifest)
         co_return;
-    std::optional<QString> openFailure;
-    try {
-        // An auto-disposed holder with nobody listening goes after the current step and takes
-        // its pending result with it: listened to while the service is awaited.
-        const auto keepService
-            = m_container->listen(backupServiceProvider, [](const auto&, const auto&) {});
-        co_await m_container->readFuture(backupServiceProvider);
-        const auto reader = BackupReader::open(picked->bytes);
-        m_preview = Preview { *picked, reader->manifest() };
-    } catch (const std::exception& e) {
-        openFailure = describeRestoreError(e);
-    }
-    if (!*alive || !isVisible())
-        co_return;
-    if (openFailure) {
-        showFailed(*openFailure);
-        co_return;
-    }
+    m_preview = Preview { std::move(*picked), std::move(*manifest) };
     showPreview();
     if (m_preview->manifest.isSealed())
         m_password->edit()->setFocus();

@@ -14,7 +14,6 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
 
 QString unlockLocation(const std::optional<QString>& email, const QString& returnPath)
 {
@@ -45,16 +44,17 @@ EncryptionUnlockDialog::EncryptionUnlockDialog(
     auto* lock = new IconLabel(Icons::lock, 48, this);
     lock->setColor(scheme.onSurface);
     column->addWidget(lock, 0, Qt::AlignHCenter);
-    QLabel* title = SharingParts::label(text("encryption.locked"), scheme.onSurface, 20, 700, this);
+    QLabel* title = SharingParts::label(
+        SharingParts::text("encryption.locked"), scheme.onSurface, 20, 700, this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* body = SharingParts::label(
-        text("encryption.lockedDesc"), scheme.onSurfaceVariant, 14, 400, this);
+        SharingParts::text("encryption.lockedDesc"), scheme.onSurfaceVariant, 14, 400, this);
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    QPushButton* later = SharingParts::textButton(text("general.later"), 0, this);
+    QPushButton* later = SharingParts::textButton(SharingParts::text("general.later"), 0, this);
     later->setStyleSheet(later->styleSheet()
         + QStringLiteral("QPushButton { color: %1; }").arg(scheme.onSurfaceVariant.name()));
     QObject::connect(later, &QPushButton::clicked, this, [this] {
@@ -62,7 +62,8 @@ EncryptionUnlockDialog::EncryptionUnlockDialog(
             navigator->popRoute(this);
     });
     row->addWidget(later);
-    QPushButton* unlock = SharingParts::filledButton(text("general.unlock"), Icons::lockOpen, this);
+    QPushButton* unlock
+        = SharingParts::filledButton(SharingParts::text("general.unlock"), Icons::lockOpen, this);
     QObject::connect(unlock, &QPushButton::clicked, this, [this] {
         routing::AppRouter* router = m_router;
         const QString location = unlockLocation(m_email, m_returnPath);

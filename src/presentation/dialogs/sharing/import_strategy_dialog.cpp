@@ -1,6 +1,7 @@
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include "data/models/id_utils.h"
 #include "data/providers/storage_providers.h"
@@ -39,24 +40,12 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
 
 namespace {
 
-constexpr char32_t ballIcon = 0xEA2E;
 constexpr char32_t videoLibrary = 0xE04A;
-constexpr char32_t editIcon = 0xE3C9;
-constexpr char32_t saveIcon = 0xE161;
-constexpr char32_t pasteIcon = 0xE14F;
-constexpr char32_t checkCircle = 0xE86C;
-constexpr char32_t errorIcon = 0xE000;
 
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
-QWidget* infoRow(char32_t icon, const QString& label, const QString& value, QWidget* parent)
+QWidget* importInfoRow(char32_t icon, const QString& label, const QString& value, QWidget* parent)
 {
     const ColorScheme& scheme = currentTheme().scheme;
     auto* row = new QWidget(parent);
@@ -123,7 +112,8 @@ ImportStrategyDialog::ImportStrategyDialog(
     m_column->setSpacing(0);
 
     QWidget* header = SharingParts::dialogHeader(
-        Icons::download, text("strategies.importStrategy"), [this] { finish(std::nullopt); }, this);
+        Icons::download, SharingParts::text("strategies.importStrategy"),
+        [this] { finish(std::nullopt); }, this);
     m_column->addWidget(header);
     rebuild();
 }
@@ -161,7 +151,7 @@ void ImportStrategyDialog::showEvent(QShowEvent* event)
     Scheduler::current().addPostFrameCallback([this, alive, link] {
         if (!alive.expired()) {
             setLinkText(link);
-            detach(processDeepLink(link));
+            runDetached(processDeepLink(link));
         }
     });
 }
@@ -203,7 +193,7 @@ Task<void> ImportStrategyDialog::processDeepLink(QString link)
         track(analytics::ImportAttempt(plan.linkType));
         if (plan.step == ImportLinkPlan::Step::invalidCloudLink) {
             trackFailure(static_cast<int>(analytics::ImportStage::parse));
-            m_error = text("strategies.invalidCloudLink");
+            m_error = SharingParts::text("strategies.invalidCloudLink");
             m_isProcessing = false;
             rebuild();
             co_return;
@@ -227,7 +217,7 @@ Task<void> ImportStrategyDialog::processDeepLink(QString link)
             co_return;
         if (!mayImport(m_inputs.role, decoded.second)) {
             trackFailure(static_cast<int>(analytics::ImportStage::other));
-            m_error = text("strategies.coachOnlyEditable");
+            m_error = SharingParts::text("strategies.coachOnlyEditable");
             m_isProcessing = false;
             rebuild();
             co_return;
@@ -240,7 +230,7 @@ Task<void> ImportStrategyDialog::processDeepLink(QString link)
         if (alive.expired())
             co_return;
         trackFailure(static_cast<int>(analytics::ImportStage::parse));
-        m_error = text("strategies.failedToDecode",
+        m_error = SharingParts::text("strategies.failedToDecode",
             { { QStringLiteral("error"), i18n::TextArg(errorText(std::current_exception())) } });
         m_isProcessing = false;
         rebuild();
@@ -289,7 +279,7 @@ Task<void> ImportStrategyDialog::importStrategy()
         trackFailure(static_cast<int>(analytics::ImportStage::store));
         if (!alive.expired())
             snack.show(AppSnackKind::error,
-                text("strategies.failedToImportStrategy",
+                SharingParts::text("strategies.failedToImportStrategy",
                     { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     }
 }
@@ -319,13 +309,13 @@ QWidget* ImportStrategyDialog::buildPaste()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
-    column->addWidget(
-        SharingParts::label(text("strategies.pasteDeepLink"), scheme.onSurface, 15, 600, box));
     column->addWidget(SharingParts::label(
-        text("strategies.strategyLink"), scheme.onSurfaceVariant, 12, 500, box));
+        SharingParts::text("strategies.pasteDeepLink"), scheme.onSurface, 15, 600, box));
+    column->addWidget(SharingParts::label(
+        SharingParts::text("strategies.strategyLink"), scheme.onSurfaceVariant, 12, 500, box));
     m_field = new QPlainTextEdit(box);
-    m_field->setAccessibleName(text("strategies.strategyLink"));
-    m_field->setPlaceholderText(text("strategies.linkPlaceholder"));
+    m_field->setAccessibleName(SharingParts::text("strategies.strategyLink"));
+    m_field->setPlaceholderText(SharingParts::text("strategies.linkPlaceholder"));
     m_field->setPlainText(m_linkText);
     m_field->setEnabled(!m_isProcessing);
     m_field->setStyleSheet(
@@ -341,10 +331,11 @@ QWidget* ImportStrategyDialog::buildPaste()
     });
     column->addWidget(m_field, 1);
     column->addWidget(SharingParts::label(
-        text("strategies.linkHelperText"), scheme.onSurfaceVariant, 12, 400, box));
+        SharingParts::text("strategies.linkHelperText"), scheme.onSurfaceVariant, 12, 400, box));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* paste = SharingParts::outlinedButton(text("general.paste"), pasteIcon, box);
+    QPushButton* paste = SharingParts::outlinedButton(
+        SharingParts::text("general.paste"), ShellIcons::contentPaste, box);
     paste->setEnabled(!m_isProcessing);
     QObject::connect(paste, &QPushButton::clicked, this, [this] {
         const QString clip = QApplication::clipboard()->text();
@@ -357,10 +348,11 @@ QWidget* ImportStrategyDialog::buildPaste()
         spinner->setRunning(true);
         buttons->addWidget(spinner, 0, Qt::AlignCenter);
     }
-    m_import = SharingParts::filledButton(text("strategies.importLabel"), Icons::download, box);
+    m_import = SharingParts::filledButton(
+        SharingParts::text("strategies.importLabel"), Icons::download, box);
     m_import->setEnabled(!m_isProcessing && !m_linkText.isEmpty());
-    QObject::connect(
-        m_import, &QPushButton::clicked, this, [this] { detach(processDeepLink(m_linkText)); });
+    QObject::connect(m_import, &QPushButton::clicked, this,
+        [this] { runDetached(processDeepLink(m_linkText)); });
     buttons->addWidget(m_import, 1);
     column->addLayout(buttons);
     return box;
@@ -373,7 +365,7 @@ QWidget* ImportStrategyDialog::buildPreview()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
-    auto* check = new IconLabel(checkCircle, 48, box);
+    auto* check = new IconLabel(ShellIcons::checkCircle, 48, box);
     check->setColor(scheme.tertiary);
     column->addWidget(check, 0, Qt::AlignHCenter);
     QLabel* name = SharingParts::label(m_decoded->name(), scheme.onSurface, 18, 700, box);
@@ -386,26 +378,29 @@ QWidget* ImportStrategyDialog::buildPreview()
             .arg(scheme.surfaceContainer.name()));
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(16, 8, 16, 8);
-    rows->addWidget(infoRow(ballIcon, text("sharing.objects"),
-        text("strategies.objectsCount",
+    rows->addWidget(importInfoRow(ShellIcons::sportsRugby, SharingParts::text("sharing.objects"),
+        SharingParts::text("strategies.objectsCount",
             { { QStringLiteral("count"), i18n::TextArg(objectCountOf(*m_decoded)) } }),
         card));
-    rows->addWidget(infoRow(videoLibrary, text("sharing.frames"),
-        text("strategies.framesCount",
+    rows->addWidget(importInfoRow(videoLibrary, SharingParts::text("sharing.frames"),
+        SharingParts::text("strategies.framesCount",
             { { QStringLiteral("count"),
                 i18n::TextArg(static_cast<int64_t>(m_decoded->frames().size())) } }),
         card));
-    rows->addWidget(infoRow(editIcon, text("strategies.editPermission"),
-        text(m_canEdit ? "strategies.canBeEdited" : "strategies.readOnlyPermission"), card));
-    rows->addWidget(infoRow(saveIcon, text("strategies.willBeSavedTo"),
-        text(m_canEdit || m_inputs.role == UserRole::coach ? "strategies.coachStrategies"
-                                                           : "strategies.playerStrategies"),
+    rows->addWidget(importInfoRow(ShellIcons::edit, SharingParts::text("strategies.editPermission"),
+        SharingParts::text(m_canEdit ? "strategies.canBeEdited" : "strategies.readOnlyPermission"),
+        card));
+    rows->addWidget(importInfoRow(ShellIcons::save, SharingParts::text("strategies.willBeSavedTo"),
+        SharingParts::text(m_canEdit || m_inputs.role == UserRole::coach
+                ? "strategies.coachStrategies"
+                : "strategies.playerStrategies"),
         card));
     column->addWidget(card);
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* cancel = SharingParts::outlinedButton(text("general.cancel"), 0, box);
+    QPushButton* cancel
+        = SharingParts::outlinedButton(SharingParts::text("general.cancel"), 0, box);
     QObject::connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_inputs.initialLink) {
             finish(std::nullopt);
@@ -416,9 +411,10 @@ QWidget* ImportStrategyDialog::buildPreview()
         rebuild();
     });
     buttons->addWidget(cancel, 1);
-    QPushButton* import
-        = SharingParts::filledButton(text("strategies.importLabel"), Icons::download, box);
-    QObject::connect(import, &QPushButton::clicked, this, [this] { detach(importStrategy()); });
+    QPushButton* import = SharingParts::filledButton(
+        SharingParts::text("strategies.importLabel"), Icons::download, box);
+    QObject::connect(
+        import, &QPushButton::clicked, this, [this] { runDetached(importStrategy()); });
     buttons->addWidget(import, 1);
     column->addLayout(buttons);
     return box;
@@ -432,17 +428,18 @@ QWidget* ImportStrategyDialog::buildError()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto* glyph = new IconLabel(errorIcon, 48, box);
+    auto* glyph = new IconLabel(ShellIcons::error, 48, box);
     glyph->setColor(scheme.error);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    QLabel* title
-        = SharingParts::label(text("strategies.importFailed"), scheme.error, 18, 700, box);
+    QLabel* title = SharingParts::label(
+        SharingParts::text("strategies.importFailed"), scheme.error, 18, 700, box);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* message = SharingParts::label(*m_error, scheme.onSurface, 14, 400, box);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
-    QPushButton* close = SharingParts::filledButton(text("general.close"), Icons::close, box);
+    QPushButton* close
+        = SharingParts::filledButton(SharingParts::text("general.close"), Icons::close, box);
     QObject::connect(close, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     column->addWidget(close, 0, Qt::AlignHCenter);
     column->addStretch(1);

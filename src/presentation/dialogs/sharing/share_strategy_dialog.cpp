@@ -12,6 +12,7 @@
 #include "data/services/sharing/owned_share_service.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "data/services/sync/sync_engine_service.h"
+#include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
@@ -56,7 +57,6 @@
 
 namespace velmora {
 
-using SharingParts::text;
 namespace Icons = SharingParts::Icons;
 
 namespace {
@@ -73,7 +73,7 @@ const std::array<Choice, 5> kViewLimits { { { "sharing.unlimited", std::nullopt 
     { "sharing.oneView", 1 }, { "sharing.fiveViews", 5 }, { "sharing.tenViews", 10 },
     { "sharing.fiftyViews", 50 } } };
 
-analytics::ShareModeKind kindOf(ShareMode mode)
+analytics::ShareModeKind shareModeKind(ShareMode mode)
 {
     return mode == ShareMode::cloudLink ? analytics::ShareModeKind::cloudLink
                                         : analytics::ShareModeKind::qrLocal;
@@ -120,7 +120,7 @@ ShareStrategyDialog::ShareStrategyDialog(
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("share_dialog_content"));
-    setWindowTitle(text("sharing.shareStrategy"));
+    setWindowTitle(SharingParts::text("sharing.shareStrategy"));
     setModal(true);
     const int screenWidth = parent ? parent->width() : 1280;
     const int screenHeight = parent ? parent->height() : 800;
@@ -156,6 +156,8 @@ ShareStrategyDialog::ShareStrategyDialog(
         m_mode = openingMode(container, m_inputs.isSandbox);
     }
     m_openedOn = m_mode;
+    // A link being made is shown nowhere else: Escape and the close button wait for it.
+    setDialogLeave(*this, { .busy = [this] { return m_isCreating; } });
     // The account may settle or change while the dialog is open.
     auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
         container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
@@ -238,12 +240,12 @@ ShareMode ShareStrategyDialog::openingMode(state::ProviderContainer& container, 
 QString ShareStrategyDialog::createErrorMessage(const QString& failure)
 {
     if (failure.contains(QStringLiteral("offline")) || failure.contains(QStringLiteral("OFFLINE")))
-        return text("sharing.errorNoConnection");
+        return SharingParts::text("sharing.errorNoConnection");
     if (failure.contains(QStringLiteral("authenticated")))
-        return text("sharing.errorSignInRequired");
+        return SharingParts::text("sharing.errorSignInRequired");
     if (failure.contains(QStringLiteral("STRATEGY_NOT_SYNCED")))
-        return text("sharing.errorNotSynced");
-    return text("sharing.errorCreateFailed");
+        return SharingParts::text("sharing.errorNotSynced");
+    return SharingParts::text("sharing.errorCreateFailed");
 }
 
 bool ShareStrategyDialog::authLoading() const
@@ -286,7 +288,7 @@ void ShareStrategyDialog::countOpen(std::optional<int> links)
     std::optional<analytics::ShareLinksFound> found;
     if (links)
         found = static_cast<analytics::ShareLinksFound>(*links);
-    track(analytics::ShareDialogOpen(kindOf(m_openedOn), found));
+    track(analytics::ShareDialogOpen(shareModeKind(m_openedOn), found));
 }
 
 void ShareStrategyDialog::selectShareMode(ShareMode mode)
@@ -295,14 +297,15 @@ void ShareStrategyDialog::selectShareMode(ShareMode mode)
         m_mode = ShareMode::qrLocal;
         rebuild();
         const QPointer<ShareStrategyDialog> self(this);
-        AppSnack::of(this).show(AppSnackKind::info, text("sharing.createAccountForLiveLink"),
-            SnackAction { text("sharing.createFreeAccount"), [self] {
+        AppSnack::of(this).show(AppSnackKind::info,
+            SharingParts::text("sharing.createAccountForLiveLink"),
+            SnackAction { SharingParts::text("sharing.createFreeAccount"), [self] {
                              if (self)
                                  self->leaveFor(QStringLiteral("/auth?tab=sign-up"));
                          } });
         return;
     }
-    track(analytics::ShareModeSelected(kindOf(mode)));
+    track(analytics::ShareModeSelected(shareModeKind(mode)));
     m_mode = mode;
     if (mode == ShareMode::qrLocal) {
         m_shareResult.reset();
@@ -339,9 +342,9 @@ Task<void> ShareStrategyDialog::createCloudShare()
     // What recipients will see comes first; the sandbox never sends anything.
     if (!m_inputs.isSandbox) {
         m_isCreating = true;
-        Task<std::optional<FrameGate>> checking
-            = checkFrameBeforeSending(this, container, m_inputs.canSetViewerFrame,
-                PreviewDestination::link, text("sharing.createLink"), m_inputs.strategy);
+        Task<std::optional<FrameGate>> checking = checkFrameBeforeSending(this, container,
+            m_inputs.canSetViewerFrame, PreviewDestination::link,
+            SharingParts::text("sharing.createLink"), m_inputs.strategy);
         const std::optional<FrameGate> gate = co_await checking;
         if (alive.expired())
             co_return;
@@ -464,9 +467,9 @@ Task<void> ShareStrategyDialog::generateDeepLink()
     } catch (const AppException& e) {
         tooLarge = e.code() == QStringLiteral("STRATEGY_TOO_LARGE");
         if (!tooLarge)
-            error = text("sharing.errorGenerateLink");
+            error = SharingParts::text("sharing.errorGenerateLink");
     } catch (...) {
-        error = text("sharing.errorGenerateLink");
+        error = SharingParts::text("sharing.errorGenerateLink");
     }
     // Only the newest generation is shown: its flag is the one the box shows.
     if (alive.expired() || generation != m_generation)
@@ -516,15 +519,15 @@ Task<void> ShareStrategyDialog::showComparison()
     const ColorScheme& scheme = currentTheme().scheme;
     QPointer<QDialog> sheet = new QDialog(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(text("sharing.compare.title"));
+    sheet->setWindowTitle(SharingParts::text("sharing.compare.title"));
     auto* content = new QWidget(sheet);
     content->setObjectName(QStringLiteral("share_mode_comparison"));
     auto* outer = new QVBoxLayout(sheet);
     outer->addWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 16);
-    column->addWidget(
-        SharingParts::label(text("sharing.compare.title"), scheme.onSurface, 18, 700, content));
+    column->addWidget(SharingParts::label(
+        SharingParts::text("sharing.compare.title"), scheme.onSurface, 18, 700, content));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
@@ -533,7 +536,7 @@ Task<void> ShareStrategyDialog::showComparison()
         auto* glyph = new IconLabel(icon, 22, content);
         glyph->setColor(color);
         cell->addWidget(glyph);
-        cell->addWidget(SharingParts::label(text(key), color, 13, 700, content));
+        cell->addWidget(SharingParts::label(SharingParts::text(key), color, 13, 700, content));
         grid->addLayout(cell, 0, col, Qt::AlignTop);
     };
     header(1, Icons::qrCode, "sharing.qrSnapshot", scheme.onSurface);
@@ -555,10 +558,11 @@ Task<void> ShareStrategyDialog::showComparison()
         rule->setFrameShape(QFrame::HLine);
         rule->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
         grid->addWidget(rule, row++, 0, 1, 3);
-        grid->addWidget(SharingParts::label(text(line[0]), scheme.onSurface, 13, 600, content), row,
-            0, Qt::AlignTop);
-        grid->addWidget(muted(text(line[1]), content), row, 1, Qt::AlignTop);
-        grid->addWidget(muted(text(line[2]), content), row, 2, Qt::AlignTop);
+        grid->addWidget(
+            SharingParts::label(SharingParts::text(line[0]), scheme.onSurface, 13, 600, content),
+            row, 0, Qt::AlignTop);
+        grid->addWidget(muted(SharingParts::text(line[1]), content), row, 1, Qt::AlignTop);
+        grid->addWidget(muted(SharingParts::text(line[2]), content), row, 2, Qt::AlignTop);
         ++row;
     }
     grid->setColumnStretch(0, 11);
@@ -667,13 +671,14 @@ QWidget* ShareStrategyDialog::buildHeader()
     auto* glyph = new IconLabel(Icons::share, 24, header);
     glyph->setColor(scheme.primary);
     row->addWidget(glyph);
-    row->addWidget(
-        SharingParts::label(text("sharing.shareStrategy"), scheme.onSurface, 22, 600, header), 1);
+    row->addWidget(SharingParts::label(SharingParts::text("sharing.shareStrategy"),
+                       scheme.onSurface, 22, 600, header),
+        1);
     auto* close = new QToolButton(header);
     close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
     close->setAutoRaise(true);
-    close->setToolTip(text("sharing.close"));
-    close->setAccessibleName(text("sharing.close"));
+    close->setToolTip(SharingParts::text("sharing.close"));
+    close->setAccessibleName(SharingParts::text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return header;
@@ -692,7 +697,7 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     row->setSpacing(0);
     const auto segment = [&](ShareMode mode, const char* key, char32_t icon) {
         const bool on = m_mode == mode;
-        auto* button = new QPushButton(text(key), segments);
+        auto* button = new QPushButton(SharingParts::text(key), segments);
         button->setIcon(SharingParts::glyphIcon(icon, on ? scheme.onPrimary : scheme.onSurface));
         button->setCheckable(true);
         button->setChecked(on);
@@ -721,10 +726,10 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     m_caption->setObjectName(QStringLiteral("share_mode_caption"));
     m_nextCaption.reset();
     if (m_captionMode != m_mode) {
-        QLabel* caption
-            = muted(text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
-                                                        : "sharing.modeCaptionSnapshot"),
-                nullptr, 12);
+        QLabel* caption = muted(
+            SharingParts::text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
+                                                              : "sharing.modeCaptionSnapshot"),
+            nullptr, 12);
         // Sized for the dialog's width now, so the parts below are measured with it.
         const int high = caption->heightForWidth(width() - 40);
         m_caption->setFixedHeight(high > 0 ? high : caption->sizeHint().height());
@@ -737,8 +742,8 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     }
     column->addWidget(m_caption);
     m_caption->show();
-    QPushButton* compare
-        = SharingParts::textButton(text("sharing.compareModes"), Icons::infoOutline, box);
+    QPushButton* compare = SharingParts::textButton(
+        SharingParts::text("sharing.compareModes"), Icons::infoOutline, box);
     compare->setObjectName(QStringLiteral("share_mode_info"));
     QObject::connect(compare, &QPushButton::clicked, this, [this] {
         // The lesson's spotlight would cover the sheet; it comes back when the sheet closes.
@@ -837,7 +842,8 @@ QWidget* ShareStrategyDialog::errorBox(const QString& message, std::function<voi
     QLabel* label = SharingParts::label(message, scheme.onSurface, 14, 500, box);
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
-    QPushButton* button = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, box);
+    QPushButton* button
+        = SharingParts::filledButton(SharingParts::text("sharing.retry"), Icons::refresh, box);
     QObject::connect(button, &QPushButton::clicked, this, [retry] { retry(); });
     column->addWidget(button, 0, Qt::AlignHCenter);
     return box;
@@ -853,17 +859,17 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         auto* glyph = new IconLabel(Icons::cloudUpload, 56, box);
         glyph->setColor(scheme.primary);
         column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title
-            = SharingParts::label(text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
+        QLabel* title = SharingParts::label(
+            SharingParts::text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        QLabel* body = muted(text("sharing.sandboxCloudPreview"), box, 13);
+        QLabel* body = muted(SharingParts::text("sharing.sandboxCloudPreview"), box, 13);
         body->setAlignment(Qt::AlignCenter);
         column->addWidget(body);
         return box;
     }
     if (authLoading())
-        return progress(text("sharing.loading"));
+        return progress(SharingParts::text("sharing.loading"));
     if (isGuest())
         return new QWidget(m_body);
     if (isLocked()) {
@@ -873,15 +879,15 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         auto* glyph = new IconLabel(Icons::lock, 56, box);
         glyph->setColor(QColor(0xF5, 0x7C, 0x00));
         column->addWidget(glyph, 0, Qt::AlignHCenter);
-        QLabel* title
-            = SharingParts::label(text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
+        QLabel* title = SharingParts::label(
+            SharingParts::text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        QLabel* body = muted(text("sharing.cloudSharingRequiresUnlock"), box, 13);
+        QLabel* body = muted(SharingParts::text("sharing.cloudSharingRequiresUnlock"), box, 13);
         body->setAlignment(Qt::AlignCenter);
         column->addWidget(body);
-        QPushButton* unlock
-            = SharingParts::filledButton(text("sharing.unlockAccount"), Icons::lockOpen, box);
+        QPushButton* unlock = SharingParts::filledButton(
+            SharingParts::text("sharing.unlockAccount"), Icons::lockOpen, box);
         QObject::connect(unlock, &QPushButton::clicked, this, [this] {
             const auto auth = m_container->read(authProvider);
             QString location = QStringLiteral("/auth?tab=sign-in");
@@ -894,9 +900,9 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         return box;
     }
     if (m_isCheckingExisting)
-        return progress(text("sharing.checkingExistingShare"));
+        return progress(SharingParts::text("sharing.checkingExistingShare"));
     if (m_loadFailed)
-        return errorBox(text("sharing.failedToLoadShares"), [this] {
+        return errorBox(SharingParts::text("sharing.failedToLoadShares"), [this] {
             Task<void> again = loadExistingShare();
             again.then([](const Task<void>& done) { (void)done.error(); });
         });
@@ -915,7 +921,7 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         inputs.name = name.trimmed().isEmpty() ? m_inputs.strategy.name() : name;
         inputs.now = serverNow();
         if (m_regenerated)
-            inputs.notice = text("sharing.regeneratedNotice");
+            inputs.notice = SharingParts::text("sharing.regeneratedNotice");
         auto* card = new LiveLinkCard(inputs, box);
         m_liveQrCard = card->qrCard();
         m_qrColumn = card->column();
@@ -929,7 +935,7 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         return box;
     }
     if (m_isCreating)
-        return progress(text("sharing.creatingSecureLink"));
+        return progress(SharingParts::text("sharing.creatingSecureLink"));
     if (m_createError)
         return errorBox(*m_createError, [this] {
             Task<void> again = createCloudShare();
@@ -945,11 +951,11 @@ QWidget* ShareStrategyDialog::buildForm()
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 8, 20, 8);
     column->setSpacing(10);
-    column->addWidget(SharingParts::tintedBox(
-        scheme.primary, Icons::security, text("sharing.strategyEncrypted"), {}, nullptr, form));
+    column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
+        SharingParts::text("sharing.strategyEncrypted"), {}, nullptr, form));
     auto* name = new QLineEdit(form);
-    name->setPlaceholderText(text("sharing.shareNameOptional"));
-    name->setAccessibleName(text("sharing.shareNameOptional"));
+    name->setPlaceholderText(SharingParts::text("sharing.shareNameOptional"));
+    name->setAccessibleName(SharingParts::text("sharing.shareNameOptional"));
     name->setText(m_shareName.value_or(QString()));
     QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& typed) {
         const QString trimmed = typed.trimmed();
@@ -958,12 +964,13 @@ QWidget* ShareStrategyDialog::buildForm()
     column->addWidget(name);
     const auto menu = [&](const char* labelKey, const auto& choices, std::optional<int64_t>* slot) {
         auto* row = new QHBoxLayout;
-        row->addWidget(SharingParts::label(text(labelKey), scheme.onSurface, 13, 500, form), 1);
+        row->addWidget(
+            SharingParts::label(SharingParts::text(labelKey), scheme.onSurface, 13, 500, form), 1);
         auto* box = new QComboBox(form);
-        box->setAccessibleName(text(labelKey));
+        box->setAccessibleName(SharingParts::text(labelKey));
         int current = 0;
         for (size_t i = 0; i < choices.size(); ++i) {
-            box->addItem(text(choices[i].key));
+            box->addItem(SharingParts::text(choices[i].key));
             if (choices[i].value == *slot)
                 current = static_cast<int>(i);
         }
@@ -977,17 +984,18 @@ QWidget* ShareStrategyDialog::buildForm()
     };
     menu("sharing.expiresAfter", kLifetimes, &m_expiresInSeconds);
     menu("sharing.viewLimit", kViewLimits, &m_maxViews);
-    QCheckBox* copying
-        = SharingParts::checkBox(text("sharing.allowLocalCopying"), m_allowCopying, form);
+    QCheckBox* copying = SharingParts::checkBox(
+        SharingParts::text("sharing.allowLocalCopying"), m_allowCopying, form);
     column->addWidget(copying);
-    column->addWidget(muted(
-        text(m_allowCopying ? "sharing.anyoneCanSaveCopy" : "sharing.onlyAccountUsers"), form, 12));
-    QCheckBox* editing
-        = SharingParts::checkBox(text("sharing.allowEditingCoachOnly"), m_allowEditing, form);
+    column->addWidget(muted(SharingParts::text(m_allowCopying ? "sharing.anyoneCanSaveCopy"
+                                                              : "sharing.onlyAccountUsers"),
+        form, 12));
+    QCheckBox* editing = SharingParts::checkBox(
+        SharingParts::text("sharing.allowEditingCoachOnly"), m_allowEditing, form);
     editing->setEnabled(m_allowCopying);
     column->addWidget(editing);
-    column->addWidget(muted(text(m_allowCopying ? "sharing.coachesCanImportEditable"
-                                                : "sharing.requiresCopyingEnabled"),
+    column->addWidget(muted(SharingParts::text(m_allowCopying ? "sharing.coachesCanImportEditable"
+                                                              : "sharing.requiresCopyingEnabled"),
         form, 12));
     QObject::connect(copying, &QCheckBox::toggled, this, [this](bool on) {
         m_allowCopying = on;
@@ -1013,7 +1021,8 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
     frame->addWidget(row);
     if (isLocked() || m_loadFailed) {
         row->addStretch(1);
-        QPushButton* close = SharingParts::textButton(text("sharing.close"), 0, footer);
+        QPushButton* close
+            = SharingParts::textButton(SharingParts::text("sharing.close"), 0, footer);
         QObject::connect(close, &QPushButton::clicked, this, &QDialog::reject);
         row->addWidget(close);
         return footer;
@@ -1022,7 +1031,7 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
         return footer;
     if (!m_existingShares.empty()) {
         QPushButton* fresh
-            = SharingParts::textButton(text("sharing.createNew"), Icons::add, footer);
+            = SharingParts::textButton(SharingParts::text("sharing.createNew"), Icons::add, footer);
         fresh->setEnabled(!m_isRevoking);
         QObject::connect(fresh, &QPushButton::clicked, this, [this] {
             m_existingShares.clear();
@@ -1032,15 +1041,16 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
         });
         row->addWidget(fresh);
         row->addStretch(1);
-        QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+        QPushButton* done
+            = SharingParts::filledButton(SharingParts::text("sharing.done"), Icons::check, footer);
         QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
         row->addWidget(done);
         return footer;
     }
     if (m_shareResult) {
         if (m_shownAgain) {
-            QPushButton* back
-                = SharingParts::textButton(text("sharing.backToLinks"), Icons::back, footer);
+            QPushButton* back = SharingParts::textButton(
+                SharingParts::text("sharing.backToLinks"), Icons::back, footer);
             QObject::connect(back, &QPushButton::clicked, this, [this] {
                 m_shareResult.reset();
                 m_shownAgain.reset();
@@ -1049,7 +1059,8 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
             });
             row->addWidget(back);
         }
-        QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
+        QPushButton* copy
+            = SharingParts::textButton(SharingParts::text("sharing.copyQR"), Icons::copy, footer);
         QObject::connect(copy, &QPushButton::clicked, this, [this] {
             copyQrImage(this, m_liveQrCard,
                 analytics::ShareLinkAction(analytics::ShareLinkAct::qrSaved,
@@ -1059,17 +1070,18 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
         });
         row->addWidget(copy);
         row->addStretch(1);
-        QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+        QPushButton* done
+            = SharingParts::filledButton(SharingParts::text("sharing.done"), Icons::check, footer);
         QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
         row->addWidget(done);
         return footer;
     }
     row->addStretch(1);
-    QPushButton* cancel = SharingParts::textButton(text("general.cancel"), 0, footer);
+    QPushButton* cancel = SharingParts::textButton(SharingParts::text("general.cancel"), 0, footer);
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     QPushButton* create = SharingParts::filledButton(
-        text("sharing.createLink"), m_isCreating ? 0 : Icons::cloudUpload, footer);
+        SharingParts::text("sharing.createLink"), m_isCreating ? 0 : Icons::cloudUpload, footer);
     // The sandbox never calls the backend.
     create->setEnabled(!m_isCreating && !m_inputs.isSandbox && !authLoading() && !isGuest());
     QObject::connect(create, &QPushButton::clicked, this, [this] {
@@ -1101,10 +1113,10 @@ QWidget* ShareStrategyDialog::buildQrContent()
             Qt::AlignHCenter);
         column->addSpacing(4);
         QLabel* title = SharingParts::label(
-            text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
+            SharingParts::text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        QLabel* body = muted(text("sharing.offlineTooLargeBody"), box);
+        QLabel* body = muted(SharingParts::text("sharing.offlineTooLargeBody"), box);
         body->setAlignment(Qt::AlignCenter);
         column->addWidget(body);
         column->addWidget(liveLinkCta(box));
@@ -1142,10 +1154,10 @@ QWidget* ShareStrategyDialog::buildQrContent()
         glyph->setColor(scheme.onSurfaceVariant);
         inside->addWidget(glyph, 0, Qt::AlignHCenter);
         QLabel* title = SharingParts::label(
-            text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, denseColumn);
+            SharingParts::text("sharing.qrTooDenseTitle"), scheme.onSurface, 16, 700, denseColumn);
         title->setAlignment(Qt::AlignCenter);
         inside->addWidget(title);
-        QLabel* body = muted(text("sharing.qrTooDenseBody"), denseColumn);
+        QLabel* body = muted(SharingParts::text("sharing.qrTooDenseBody"), denseColumn);
         body->setAlignment(Qt::AlignCenter);
         inside->addWidget(body);
         inside->addWidget(liveLinkCta(denseColumn));
@@ -1155,7 +1167,7 @@ QWidget* ShareStrategyDialog::buildQrContent()
     if (!preferred.isEmpty()) {
         const bool web = m_webLink.has_value();
         layout.trailing.push_back(new ShareLinkField(
-            text(web ? "sharing.shareableLink" : "sharing.deepLink"), preferred,
+            SharingParts::text(web ? "sharing.shareableLink" : "sharing.deepLink"), preferred,
             web ? Icons::globe : Icons::link,
             [this, preferred] {
                 AppSnack snack = AppSnack::of(this);
@@ -1163,11 +1175,12 @@ QWidget* ShareStrategyDialog::buildQrContent()
                     analytics::ShareLinkAct::copy, analytics::ShareLinkOrigin::snapshot));
                 noteGuestShare();
                 QApplication::clipboard()->setText(preferred);
-                snack.show(AppSnackKind::success, text("sharing.linkCopied"), {},
+                snack.show(AppSnackKind::success, SharingParts::text("sharing.linkCopied"), {},
                     Scheduler::Milliseconds(2000));
             },
             box));
-        QPushButton* share = SharingParts::filledButton(text("general.share"), Icons::share, box);
+        QPushButton* share
+            = SharingParts::filledButton(SharingParts::text("general.share"), Icons::share, box);
         QObject::connect(share, &QPushButton::clicked, this, [this] { shareOfflineLink(); });
         layout.trailing.push_back(share);
     }
@@ -1198,12 +1211,13 @@ QWidget* ShareStrategyDialog::liveLinkCta(QWidget* parent)
     auto* column = new QVBoxLayout(cta);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(8);
-    QLabel* hint
-        = muted(text(guest ? "sharing.createAccountForLiveLink" : "sharing.useLiveLinkHint"), cta);
+    QLabel* hint = muted(
+        SharingParts::text(guest ? "sharing.createAccountForLiveLink" : "sharing.useLiveLinkHint"),
+        cta);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     QPushButton* go = SharingParts::filledButton(
-        text(guest ? "sharing.createFreeAccount" : "sharing.useLiveAccess"),
+        SharingParts::text(guest ? "sharing.createFreeAccount" : "sharing.useLiveAccess"),
         guest ? Icons::personAdd : Icons::cloudUpload, cta);
     // For a guest, asking for live access is the invitation to make an account.
     QObject::connect(
@@ -1218,10 +1232,10 @@ QWidget* ShareStrategyDialog::buildQrFooter()
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(20, 4, 20, 16);
     if (!m_isTooLarge) {
-        QCheckBox* editing
-            = SharingParts::checkBox(text("sharing.allowEditing"), m_qrAllowEditing, footer);
+        QCheckBox* editing = SharingParts::checkBox(
+            SharingParts::text("sharing.allowEditing"), m_qrAllowEditing, footer);
         column->addWidget(editing);
-        column->addWidget(muted(text("sharing.recipientsCanModify"), footer, 12));
+        column->addWidget(muted(SharingParts::text("sharing.recipientsCanModify"), footer, 12));
         QObject::connect(editing, &QCheckBox::toggled, this, [this](bool on) {
             m_qrAllowEditing = on;
             const QPointer<ShareStrategyDialog> self(this);
@@ -1236,7 +1250,8 @@ QWidget* ShareStrategyDialog::buildQrFooter()
     auto* row = new ScaledActionRow(footer);
     row->addStretch(1);
     if (m_qrCard && !m_isGeneratingLink && !m_linkError) {
-        QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, footer);
+        QPushButton* copy
+            = SharingParts::textButton(SharingParts::text("sharing.copyQR"), Icons::copy, footer);
         QObject::connect(copy, &QPushButton::clicked, this, [this] {
             copyQrImage(this, m_qrCard,
                 analytics::ShareLinkAction(
@@ -1245,7 +1260,8 @@ QWidget* ShareStrategyDialog::buildQrFooter()
         });
         row->addWidget(copy);
     }
-    QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, footer);
+    QPushButton* done
+        = SharingParts::filledButton(SharingParts::text("sharing.done"), Icons::check, footer);
     QObject::connect(done, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(done);
     column->addWidget(row);
@@ -1402,18 +1418,18 @@ QWidget* ShareStrategyDialog::buildLinkList()
     auto* said = new QVBoxLayout;
     said->setSpacing(2);
     said->addWidget(
-        SharingParts::label(count == 1 ? text("sharing.shareLinkSingular")
-                                       : text("sharing.shareCountPlural",
+        SharingParts::label(count == 1 ? SharingParts::text("sharing.shareLinkSingular")
+                                       : SharingParts::text("sharing.shareCountPlural",
                                            { { QStringLiteral("count"), i18n::TextArg(count) } }),
             scheme.onSurface, 16, 700, box));
     said->addWidget(muted(active == 0
-            ? text("sharing.allSharesInactive")
-            : text("sharing.activeCountStatus",
+            ? SharingParts::text("sharing.allSharesInactive")
+            : SharingParts::text("sharing.activeCountStatus",
                 { { QStringLiteral("active"),
-                      text("sharing.activeCount",
+                      SharingParts::text("sharing.activeCount",
                           { { QStringLiteral("n"), i18n::TextArg(active) } }) },
                     { QStringLiteral("inactive"),
-                        text("sharing.inactiveCount",
+                        SharingParts::text("sharing.inactiveCount",
                             { { QStringLiteral("n"), i18n::TextArg(count - active) } }) } }),
         box));
     summary->addLayout(said, 1);
@@ -1423,7 +1439,7 @@ QWidget* ShareStrategyDialog::buildLinkList()
     if (!ended.empty()) {
         const bool expanded = m_endedExpanded.value_or(live.empty());
         auto* toggle = new QPushButton(
-            text("sharing.endedLinks",
+            SharingParts::text("sharing.endedLinks",
                 { { QStringLiteral("n"), i18n::TextArg(static_cast<int64_t>(ended.size())) } }),
             box);
         toggle->setObjectName(QStringLiteral("ended_links"));
@@ -1447,7 +1463,8 @@ QWidget* ShareStrategyDialog::buildLinkList()
     for (const ShareInfo* share : live)
         keyMissing = keyMissing || !m_keyedShareIds.contains(share->shareId);
     column->addWidget(SharingParts::noticeBox(scheme.primary, Icons::security,
-        text(keyMissing ? "sharing.linkKeysOlderNotice" : "sharing.linkKeysNotice"), box));
+        SharingParts::text(keyMissing ? "sharing.linkKeysOlderNotice" : "sharing.linkKeysNotice"),
+        box));
     column->addStretch(1);
     // As tall as the links ask for, up to a screenful; beyond that the list scrolls.
     const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
@@ -1476,7 +1493,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
         title = m_shareNames.value(share.shareId);
     const bool named = !title.isEmpty();
     if (!named)
-        title = text("sharing.shareIdFallback",
+        title = SharingParts::text("sharing.shareIdFallback",
             { { QStringLiteral("shareId"), i18n::TextArg(share.shareId) } });
     auto* linkGlyph = new IconLabel(Icons::link, 18, card);
     linkGlyph->setColor(
@@ -1507,7 +1524,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
         : lifecycle == ShareLifecycle::expired
         ? Badge { "sharing.statusExpired", QColor(0xF5, 0x7C, 0x00) }
         : Badge { "sharing.statusRevoked", scheme.error };
-    QLabel* status = SharingParts::label(text(badge.key), badge.color, 11, 700, card);
+    QLabel* status = SharingParts::label(SharingParts::text(badge.key), badge.color, 11, 700, card);
     QColor tint = badge.color;
     tint.setAlphaF(0.15);
     status->setStyleSheet(
@@ -1519,7 +1536,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     const QString id = share.id;
     if (isLive(lifecycle)) {
         QPushButton* revoke
-            = SharingParts::textButton(text("sharing.revoke"), Icons::linkOff, card);
+            = SharingParts::textButton(SharingParts::text("sharing.revoke"), Icons::linkOff, card);
         revoke->setStyleSheet(revoke->styleSheet()
             + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
         revoke->setEnabled(!m_isRevoking);
@@ -1529,8 +1546,8 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
         });
         top->addWidget(revoke);
     } else {
-        QPushButton* again
-            = SharingParts::textButton(text("sharing.regenerate"), Icons::refresh, card);
+        QPushButton* again = SharingParts::textButton(
+            SharingParts::text("sharing.regenerate"), Icons::refresh, card);
         again->setEnabled(!m_isRevoking);
         const ShareInfo old = share;
         QObject::connect(again, &QPushButton::clicked, this, [this, old] { regenerate(old); });
@@ -1551,7 +1568,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     }
     if (lifecycle == ShareLifecycle::revoked) {
         QPushButton* remove = SharingParts::textButton(
-            text(m_isDeleting ? "sharing.deletingLabel" : "general.delete"), 0, card);
+            SharingParts::text(m_isDeleting ? "sharing.deletingLabel" : "general.delete"), 0, card);
         remove->setStyleSheet(remove->styleSheet()
             + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
         remove->setEnabled(!m_isDeleting);
@@ -1564,8 +1581,8 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     column->addLayout(receipts);
     if ((lifecycle == ShareLifecycle::active || lifecycle == ShareLifecycle::viewLimit)
         && m_keyedShareIds.contains(share.shareId)) {
-        QPushButton* show
-            = SharingParts::outlinedButton(text("sharing.showLink"), Icons::qrCode, card);
+        QPushButton* show = SharingParts::outlinedButton(
+            SharingParts::text("sharing.showLink"), Icons::qrCode, card);
         show->setEnabled(!m_isRevoking);
         const ShareInfo kept = share;
         QObject::connect(show, &QPushButton::clicked, this, [this, kept] {
@@ -1576,7 +1593,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     }
     if (lifecycle == ShareLifecycle::viewLimit)
         column->addWidget(SharingParts::noticeBox(QColor(0xF5, 0x7C, 0x00), Icons::info,
-            text("sharing.noNewAccessExistingUpdates"), card));
+            SharingParts::text("sharing.noNewAccessExistingUpdates"), card));
     return card;
 }
 
@@ -1602,13 +1619,13 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
     if (failed) {
         rebuild();
         snack.show(AppSnackKind::error,
-            text("sharing.shareRevokeFailed",
+            SharingParts::text("sharing.shareRevokeFailed",
                 { { QStringLiteral("error"), i18n::TextArg(failure) } }),
             {}, Scheduler::Milliseconds(3000));
         co_return;
     }
-    snack.show(
-        AppSnackKind::success, text("sharing.shareLinkRevoked"), {}, Scheduler::Milliseconds(2000));
+    snack.show(AppSnackKind::success, SharingParts::text("sharing.shareLinkRevoked"), {},
+        Scheduler::Milliseconds(2000));
     co_await loadExistingShare();
 }
 
@@ -1618,9 +1635,9 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
     AppSnack snack = AppSnack::of(this);
     state::ProviderContainer& container = *m_container;
     ConfirmRequest request;
-    request.title = text("sharing.deleteShareQuestion");
-    request.message = text("sharing.deleteSharePermanently");
-    request.confirmLabel = text("general.delete");
+    request.title = SharingParts::text("sharing.deleteShareQuestion");
+    request.message = SharingParts::text("sharing.deleteSharePermanently");
+    request.confirmLabel = SharingParts::text("general.delete");
     request.isDestructive = true;
     Task<bool> asking = showConfirm(this, request);
     const bool confirmed = co_await asking;
@@ -1643,7 +1660,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
     if (failed) {
         rebuild();
         snack.show(AppSnackKind::error,
-            text("sharing.shareDeleteFailed",
+            SharingParts::text("sharing.shareDeleteFailed",
                 { { QStringLiteral("error"), i18n::TextArg(failure) } }),
             {}, Scheduler::Milliseconds(3000));
         co_return;
@@ -1653,8 +1670,8 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
             [](const ShareInfo& share) { return share.expiresAt.has_value(); }))
         m_expirationTimer.cancel();
     rebuild();
-    snack.show(
-        AppSnackKind::success, text("sharing.shareDeleted"), {}, Scheduler::Milliseconds(2000));
+    snack.show(AppSnackKind::success, SharingParts::text("sharing.shareDeleted"), {},
+        Scheduler::Milliseconds(2000));
 }
 
 Task<void> ShareStrategyDialog::showLinkAgain(ShareInfo share)
@@ -1675,7 +1692,7 @@ Task<void> ShareStrategyDialog::showLinkAgain(ShareInfo share)
     if (!url) {
         m_keyedShareIds.remove(share.shareId);
         rebuild();
-        snack.show(AppSnackKind::error, text("sharing.linkUnavailable"));
+        snack.show(AppSnackKind::error, SharingParts::text("sharing.linkUnavailable"));
         co_return;
     }
     track(analytics::ShareLinkAction(analytics::ShareLinkAct::showAgain));

@@ -76,6 +76,8 @@ public:
     // The form's option nearest to an old link's limit or lifetime; a tie goes to the larger.
     static int64_t nearestViews(int64_t views);
     static int64_t nearestExpirySeconds(int64_t seconds);
+    // A new link is being created (from the framing check to the backend's answer).
+    bool isCreating() const { return m_isCreating; }
     const std::optional<ShareResult>& shareResult() const { return m_shareResult; }
     const std::optional<QString>& createError() const { return m_createError; }
     // How the dialog closed: done, or back to the editor to adjust or drop the framing.

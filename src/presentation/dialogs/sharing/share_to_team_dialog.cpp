@@ -4,6 +4,8 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/detached_task.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -24,20 +26,6 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
-
-namespace {
-
-constexpr char32_t groupAdd = 0xE7F0;
-constexpr char32_t arrowForward = 0xE5C8;
-constexpr char32_t send = 0xE163;
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
-} // namespace
 
 ShareToTeamDialog::ShareToTeamDialog(
     state::ProviderContainer& container, ShareToTeamInputs inputs, QWidget* parent)
@@ -46,7 +34,7 @@ ShareToTeamDialog::ShareToTeamDialog(
     , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("share_to_team_dialog"));
-    setWindowTitle(text("team.shareToTeam"));
+    setWindowTitle(SharingParts::text("team.shareToTeam"));
     setModal(true);
     // While the play is sent, Escape and the close button wait for it as Cancel does.
     setDialogLeave(*this, { .busy = [this] { return m_busy; } });
@@ -86,7 +74,7 @@ QString ShareToTeamDialog::destinationName() const
         if (name && !name->isEmpty())
             return *name;
     }
-    return text("team.yourTeam");
+    return SharingParts::text("team.yourTeam");
 }
 
 QString ShareToTeamDialog::friendlyError(const QString& failure)
@@ -94,8 +82,8 @@ QString ShareToTeamDialog::friendlyError(const QString& failure)
     const char* reason = failure.contains(QLatin1String("NO_TEAM")) ? "team.noActiveTeamFound"
         : failure.contains(QLatin1String("NO_GSK")) ? "team.teamEncryptionKeyUnavailable"
                                                     : "team.unexpectedError";
-    return text(
-        "team.failedToShareStrategy", { { QStringLiteral("error"), i18n::TextArg(text(reason)) } });
+    return SharingParts::text("team.failedToShareStrategy",
+        { { QStringLiteral("error"), i18n::TextArg(SharingParts::text(reason)) } });
 }
 
 std::function<void()> ShareToTeamDialog::exitWith(ShareToTeamResult result)
@@ -117,7 +105,7 @@ void ShareToTeamDialog::closeWith(ShareToTeamResult result)
 
 void ShareToTeamDialog::showStudyPreview()
 {
-    detach(showViewerPreviewSheet(this, PreviewDestination::study,
+    runDetached(showViewerPreviewSheet(this, PreviewDestination::study,
         exitWith(ShareToTeamResult::adjustFraming), exitWith(ShareToTeamResult::resetFraming),
         m_inputs.strategy));
 }
@@ -147,7 +135,7 @@ void ShareToTeamDialog::rebuild()
     column->setSpacing(12);
     const QPointer<ShareToTeamDialog> self(this);
     column->addWidget(SharingParts::dialogHeader(
-        groupAdd, text("team.shareToTeam"),
+        ShellIcons::groupAdd, SharingParts::text("team.shareToTeam"),
         [self] {
             if (self)
                 self->reject();
@@ -168,7 +156,7 @@ void ShareToTeamDialog::rebuild()
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
     cardColumn->addWidget(name);
     cardColumn->addWidget(SharingParts::label(
-        text("team.nFrames",
+        SharingParts::text("team.nFrames",
             { { QStringLiteral("n"),
                 i18n::TextArg(static_cast<int64_t>(m_inputs.strategy.frames().size())) } }),
         scheme.onSurfaceVariant, 13, 400, card));
@@ -176,7 +164,8 @@ void ShareToTeamDialog::rebuild()
     auto* destination = new QHBoxLayout;
     destination->setSpacing(8);
     QLabel* arrow = new QLabel(m_body);
-    arrow->setPixmap(SharingParts::glyphIcon(arrowForward, scheme.primary, 18).pixmap(18, 18));
+    arrow->setPixmap(
+        SharingParts::glyphIcon(ShellIcons::arrowForward, scheme.primary, 18).pixmap(18, 18));
     destination->addWidget(arrow);
     m_destination = SharingParts::label(destinationName(), scheme.onSurface, 14, 600, m_body);
     destination->addWidget(m_destination, 1);
@@ -192,8 +181,8 @@ void ShareToTeamDialog::rebuild()
                                    .onAdjust = exitWith(ShareToTeamResult::adjustFraming),
                                    .onReset = exitWith(ShareToTeamResult::resetFraming) },
             m_body));
-    content->addWidget(SharingParts::label(
-        text("team.shareToTeamDescription"), scheme.onSurfaceVariant, 13, 400, m_body));
+    content->addWidget(SharingParts::label(SharingParts::text("team.shareToTeamDescription"),
+        scheme.onSurfaceVariant, 13, 400, m_body));
     if (m_error) {
         auto* box = new QWidget(m_body);
         box->setObjectName(QStringLiteral("share_to_team_error"));
@@ -208,7 +197,7 @@ void ShareToTeamDialog::rebuild()
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    QPushButton* cancel = SharingParts::textButton(text("general.cancel"), 0, m_body);
+    QPushButton* cancel = SharingParts::textButton(SharingParts::text("general.cancel"), 0, m_body);
     cancel->setEnabled(!m_busy);
     QObject::connect(cancel, &QPushButton::clicked, this, [self] {
         if (self)
@@ -221,11 +210,12 @@ void ShareToTeamDialog::rebuild()
         actions->addWidget(spinner);
     }
     QPushButton* share = SharingParts::filledButton(
-        text(m_busy ? "team.sharing" : "team.shareToTeam"), m_busy ? 0 : send, m_body);
+        SharingParts::text(m_busy ? "team.sharing" : "team.shareToTeam"),
+        m_busy ? 0 : ShellIcons::send, m_body);
     share->setEnabled(!m_busy);
     QObject::connect(share, &QPushButton::clicked, this, [self] {
         if (self)
-            detach(self->shareToTeam());
+            runDetached(self->shareToTeam());
     });
     actions->addWidget(share);
     content->addLayout(actions);
@@ -242,7 +232,7 @@ Task<void> ShareToTeamDialog::shareToTeam()
     const Strategy strategy = m_inputs.strategy;
     Task<std::optional<FrameGate>> checking
         = checkFrameBeforeSending(this, container, m_inputs.canSetViewerFrame,
-            PreviewDestination::study, text("team.shareToTeam"), strategy, true);
+            PreviewDestination::study, SharingParts::text("team.shareToTeam"), strategy, true);
     const std::optional<FrameGate> gate = co_await checking;
     if (!self || !self->isVisible() || !gate)
         co_return;
@@ -291,7 +281,8 @@ Task<std::optional<ShareToTeamResult>> ShareToTeamDialog::openOver(
     co_await shown;
     if (*result == ShareToTeamResult::shared && over)
         showAppSnackBar(over, AppSnackKind::success,
-            text("team.sharedWithTeam", { { QStringLiteral("name"), i18n::TextArg(name) } }));
+            SharingParts::text(
+                "team.sharedWithTeam", { { QStringLiteral("name"), i18n::TextArg(name) } }));
     co_return *result;
 }
 

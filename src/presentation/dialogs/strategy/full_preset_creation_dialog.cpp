@@ -67,8 +67,6 @@ namespace glyphs {
 constexpr char32_t bookmarks = 0xE98B;
 constexpr char32_t label = 0xE892;
 constexpr char32_t layers = 0xE53B;
-constexpr char32_t branchTree = 0xE97A;
-constexpr char32_t warning = 0xE002;
 } // namespace glyphs
 
 // The light blue of the tabs' indicator and selected label.
@@ -340,7 +338,7 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     auto* bar = new QHBoxLayout(m_messageBar);
     bar->setContentsMargins(12, 8, 12, 8);
     bar->setSpacing(8);
-    m_messageIcon = new IconLabel(glyphs::warning, 20, m_messageBar);
+    m_messageIcon = new IconLabel(ShellIcons::warning, 20, m_messageBar);
     m_messageIcon->setColor(Qt::white);
     bar->addWidget(m_messageIcon);
     m_message = new QLabel(m_messageBar);
@@ -543,7 +541,7 @@ void FullPresetCreationDialog::rebuildLists()
                             editorText("visibility.branchPoint",
                                 { { "frame", QString::number(branch.branchPoint()) } }) },
                         branch.color() ? QColor::fromRgba(QRgb(*branch.color())) : QColor(Qt::gray),
-                        glyphs::branchTree });
+                        ShellIcons::accountTree });
                 } catch (const std::exception&) {
                 }
             }
@@ -552,8 +550,8 @@ void FullPresetCreationDialog::rebuildLists()
                        "visibility.noObjectsInStrategy"),
         iconOfGlyph(glyphs::layers, QColor(0x9E9E9E), 18), editorText("visibility.objectsTab"));
     m_tabs->addTab(listPage(editorText("visibility.allBranches"), m_branches, branches,
-                       glyphs::branchTree, "visibility.noBranchesInStrategy"),
-        iconOfGlyph(glyphs::branchTree, QColor(0x9E9E9E), 18),
+                       ShellIcons::accountTree, "visibility.noBranchesInStrategy"),
+        iconOfGlyph(ShellIcons::accountTree, QColor(0x9E9E9E), 18),
         editorText("visibility.branchesTab"));
     m_tabs->setCurrentIndex(shownTab);
 }

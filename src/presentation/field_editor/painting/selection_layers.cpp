@@ -334,7 +334,7 @@ void renderAnnotation(QPainter& canvas, const CanvasPaint& paint, const Strategy
     if (text.isEmpty())
         return;
     const TextBlockPtr block = TextBlock::layOut(text,
-        TextBlockStyle {
+        TextStyle {
             .fontSize = 24 * s, .fontWeight = 600, .letterSpacing = 0.2 * s, .lineHeight = 1.15 },
         0.3 * paint.canvasSize.width());
     const QRectF frame(

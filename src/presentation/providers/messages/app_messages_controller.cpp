@@ -14,6 +14,7 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "i18n/locale_settings.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include <algorithm>
 
@@ -31,12 +32,7 @@ QString sourceText()
     return QStringLiteral("project:") + EnvConfig::supabaseUrl();
 }
 
-template<typename T> void ignore(Task<T> task)
-{
-    task.then([](const Task<T>& done) { (void)done.error(); });
-}
-
-Task<BoxMetadataRepository*> metadataOf(state::Ref ref)
+Task<BoxMetadataRepository*> messageMetadataOf(state::Ref ref)
 {
     const std::shared_ptr<StorageRepository> storage
         = co_await ref.readFuture(storageRepositoryProvider);
@@ -105,7 +101,7 @@ AppMessagesState AppMessagesController::build()
         // Published at once; the stored state follows without being waited for.
         scheduleMicrotask([this, alive = keepAlive()] {
             if (mounted())
-                ignore(restore());
+                runDetached(restore());
             else
                 m_working->restoredSignal.complete();
         });
@@ -133,7 +129,7 @@ Task<void> AppMessagesController::restore()
     const std::shared_ptr<Working> working = m_working;
     try {
         const state::Ref r = ref();
-        BoxMetadataRepository* metadata = co_await metadataOf(r);
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(r);
         const std::shared_ptr<AppMessageVoterId> voter = r.read(appMessageVoterIdProvider);
         co_await voter->get();
         const bool pollsAllowed = voter->available();
@@ -182,7 +178,7 @@ Task<void> AppMessagesController::fetchSilently()
         co_return;
     std::optional<int64_t> last;
     try {
-        BoxMetadataRepository* metadata = co_await metadataOf(ref());
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(ref());
         last = co_await metadata->getValue<int64_t>(lastFetchKey);
     } catch (...) {
         last.reset();
@@ -227,7 +223,7 @@ Task<void> AppMessagesController::fetch()
                 stored["fetched_at_ms"] = device;
                 stored["skew_ms"] = skew;
                 stored["body"] = *loaded->raw;
-                BoxMetadataRepository* metadata = co_await metadataOf(ref());
+                BoxMetadataRepository* metadata = co_await messageMetadataOf(ref());
                 co_await metadata->setValue(feedKey, QString::fromStdString(dumpJson(stored)));
                 co_await metadata->setValue(lastFetchKey, device);
             } catch (...) {
@@ -250,7 +246,7 @@ void AppMessagesController::armForNetwork()
     const std::shared_ptr<Working> working = m_working;
     whenNotOffline(
         ref(), [this, working] { return !working->attempted && mounted(); },
-        [this] { ignore(fetchSilently()); });
+        [this] { runDetached(fetchSilently()); });
 }
 
 Task<void> AppMessagesController::onResumed()
@@ -335,8 +331,8 @@ void AppMessagesController::setMark(const QString& id, AppMessageMark mark)
     }
     const QString text = encodeStoredMarks(next.marks);
     setState(std::move(next));
-    ignore([](state::Ref r, QString stored) -> Task<void> {
-        BoxMetadataRepository* metadata = co_await metadataOf(r);
+    runDetached([](state::Ref r, QString stored) -> Task<void> {
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(r);
         co_await metadata->setValue(marksKey, stored);
     }(ref(), text));
 }
@@ -417,7 +413,7 @@ Task<void> AppMessagesController::reset()
     if (!mounted())
         co_return;
     try {
-        BoxMetadataRepository* metadata = co_await metadataOf(ref());
+        BoxMetadataRepository* metadata = co_await messageMetadataOf(ref());
         co_await metadata->removeValue(marksKey);
         co_await metadata->removeValue(lastFetchKey);
     } catch (...) {

@@ -140,7 +140,7 @@ QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* paren
     return button;
 }
 
-QLabel* authText(const QString& text, const TextStyle& style, QWidget* parent, bool bold,
+QLabel* authText(const QString& text, const ThemeTextStyle& style, QWidget* parent, bool bold,
     std::optional<QColor> color, bool centred)
 {
     auto* label = new QLabel(text, parent);

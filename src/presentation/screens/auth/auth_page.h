@@ -26,7 +26,7 @@ class ProviderContainer;
 
 class IconLabel;
 class KeyManager;
-struct TextStyle;
+struct ThemeTextStyle;
 
 // The material icon glyphs of the authentication pages.
 namespace AuthIcons {
@@ -86,8 +86,8 @@ std::shared_ptr<KeyManager> signedInKeyManager(state::ProviderContainer& contain
 enum class AuthButtonKind { filled, outlined, text };
 QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* parent);
 // A wrapped label in `style`, centred unless told otherwise.
-QLabel* authText(const QString& text, const TextStyle& style, QWidget* parent, bool bold = false,
-    std::optional<QColor> color = std::nullopt, bool centred = true);
+QLabel* authText(const QString& text, const ThemeTextStyle& style, QWidget* parent,
+    bool bold = false, std::optional<QColor> color = std::nullopt, bool centred = true);
 IconLabel* authIcon(char32_t glyph, int size, const QColor& color, QWidget* parent);
 // A tinted, bordered box holding an icon and a text in one colour.
 QWidget* authNotice(

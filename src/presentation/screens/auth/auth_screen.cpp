@@ -44,7 +44,7 @@ namespace velmora {
 
 namespace {
 
-QLabel* centred(const QString& text, const TextStyle& style, bool bold, QWidget* parent)
+QLabel* centred(const QString& text, const ThemeTextStyle& style, bool bold, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont font = style.font();

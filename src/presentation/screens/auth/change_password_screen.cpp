@@ -26,7 +26,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int minimumLength = 14;
+constexpr int minimumPasswordLength = 14;
 
 } // namespace
 
@@ -74,7 +74,7 @@ ChangePasswordScreen::ChangePasswordScreen(
                     return browserText("auth.newPasswordRequired");
                 if (trimmed == trimText(m_current->text()))
                     return browserText("auth.newPasswordDifferent");
-                if (trimmed.size() < minimumLength)
+                if (trimmed.size() < minimumPasswordLength)
                     return browserText("auth.passwordMinLength");
                 return m_newError;
             },

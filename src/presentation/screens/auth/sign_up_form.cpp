@@ -36,7 +36,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int minimumLength = 14;
+constexpr int signUpMinimumLength = 14;
 
 QPushButton* linkButton(const QString& text, QWidget* parent)
 {
@@ -50,7 +50,7 @@ QPushButton* linkButton(const QString& text, QWidget* parent)
     return link;
 }
 
-QLabel* plain(const QString& text, QWidget* parent)
+QLabel* bodyLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(currentTheme().texts.bodyMedium.font());
@@ -121,7 +121,7 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
                 const QString trimmed = trimText(value);
                 if (trimmed.isEmpty())
                     return browserText("auth.passwordRequired");
-                if (trimmed.size() < minimumLength)
+                if (trimmed.size() < signUpMinimumLength)
                     return browserText("auth.passwordMinLength");
                 return std::nullopt;
             },
@@ -159,7 +159,7 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
     m_terms->setCursor(Qt::PointingHandCursor);
     terms->addWidget(m_terms);
     terms->addSpacing(6);
-    m_termsPrefix = plain(browserText("auth.agreeToTermsPrefix"), this);
+    m_termsPrefix = bodyLabel(browserText("auth.agreeToTermsPrefix"), this);
     m_termsPrefix->setCursor(Qt::PointingHandCursor);
     m_termsPrefix->installEventFilter(this);
     terms->addWidget(m_termsPrefix);
@@ -169,7 +169,7 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
             browserText("auth.termsOfService"), QStringLiteral("terms_of_service")));
     });
     terms->addWidget(m_termsLink);
-    terms->addWidget(plain(browserText("auth.andSeparator"), this));
+    terms->addWidget(bodyLabel(browserText("auth.andSeparator"), this));
     m_privacyLink = linkButton(browserText("auth.privacyPolicy"), this);
     QObject::connect(m_privacyLink, &QPushButton::clicked, this, [this] {
         runDetached(
@@ -186,7 +186,7 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
 
     auto* switchRow = new QHBoxLayout;
     switchRow->addStretch(1);
-    switchRow->addWidget(plain(browserText("auth.alreadyHaveAccount"), this));
+    switchRow->addWidget(bodyLabel(browserText("auth.alreadyHaveAccount"), this));
     m_signIn = authButton(browserText("auth.signIn"), AuthButtonKind::text, this);
     QObject::connect(m_signIn, &QPushButton::clicked, this, [this] {
         if (m_options.onSwitchToSignIn)

@@ -13,11 +13,11 @@ namespace velmora {
 
 namespace {
 
-using Storage = LibraryItemKind::Storage;
+using ItemStorage = LibraryItemKind::Storage;
 
 constexpr Scheduler::Milliseconds undoWindow { 5000 };
 
-QString failureText(const char* key)
+QString itemFailureText(const char* key)
 {
     return browserText(
         key, { { QStringLiteral("error"), browserErrorText(std::current_exception()) } });
@@ -36,8 +36,8 @@ Task<void> renameLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyM
     if (!name || !shown)
         co_return;
     try {
-        Task<Storage> opening = openLibraryStorage(c);
-        const Storage repository = co_await opening;
+        Task<ItemStorage> opening = openLibraryStorage(c);
+        const ItemStorage repository = co_await opening;
         Task<std::optional<Strategy>> reading = repository->strategies().getStrategy(entry.id());
         const std::optional<Strategy> stored = co_await reading;
         if (!stored && !kind.missingMessage)
@@ -58,7 +58,7 @@ Task<void> renameLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyM
             snack.show(AppSnackKind::info, kind.renamedText(*name));
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error, failureText(kind.failedToRenameKey));
+            snack.show(AppSnackKind::error, itemFailureText(kind.failedToRenameKey));
     }
 }
 
@@ -68,8 +68,8 @@ Task<void> duplicateLibraryItem(HolderWidget* view, LibraryItemKind kind, Strate
     state::ProviderContainer& c = view->container();
     AppSnack snack = AppSnack::of(view);
     try {
-        Task<Storage> opening = openLibraryStorage(c);
-        const Storage repository = co_await opening;
+        Task<ItemStorage> opening = openLibraryStorage(c);
+        const ItemStorage repository = co_await opening;
         Task<std::optional<Strategy>> reading = repository->strategies().getStrategy(entry.id());
         const std::optional<Strategy> stored = co_await reading;
         if (!stored) {
@@ -95,20 +95,20 @@ Task<void> duplicateLibraryItem(HolderWidget* view, LibraryItemKind kind, Strate
         if (!kind.failedToDuplicateKey)
             throw;
         if (shown)
-            snack.show(AppSnackKind::error, failureText(kind.failedToDuplicateKey));
+            snack.show(AppSnackKind::error, itemFailureText(kind.failedToDuplicateKey));
     }
 }
 
 Task<void> trashLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyMetadata entry,
-    std::function<Task<bool>(Storage)> confirm)
+    std::function<Task<bool>(ItemStorage)> confirm)
 {
     const StillShown shown = view->stillShown();
     state::ProviderContainer& c = view->container();
     AppSnack snack = AppSnack::of(view);
     const QString id = entry.id();
     try {
-        Task<Storage> opening = openLibraryStorage(c);
-        const Storage repository = co_await opening;
+        Task<ItemStorage> opening = openLibraryStorage(c);
+        const ItemStorage repository = co_await opening;
         if (confirm) {
             Task<bool> asked = confirm(repository);
             if (!co_await asked)
@@ -136,7 +136,7 @@ Task<void> trashLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyMe
         if (kind.invalidateAfterFailedTrash)
             kind.invalidate(c);
         if (shown)
-            snack.show(AppSnackKind::error, failureText("strategies.failedToDeleteStrategy"));
+            snack.show(AppSnackKind::error, itemFailureText("strategies.failedToDeleteStrategy"));
     }
 }
 

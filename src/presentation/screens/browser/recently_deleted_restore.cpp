@@ -16,8 +16,8 @@
 
 namespace velmora {
 
-using Storage = std::shared_ptr<StorageRepository>;
-Task<Storage> trashStorageOf(state::ProviderContainer& container);
+using RestoreStorage = std::shared_ptr<StorageRepository>;
+Task<RestoreStorage> trashStorageOf(state::ProviderContainer& container);
 
 namespace {
 
@@ -64,7 +64,7 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
 {
     state::ProviderContainer& c = container();
     const StillShown shown = stillShown();
-    Storage repository;
+    RestoreStorage repository;
     bool canSync = false;
     try {
         repository = co_await trashStorageOf(c);
@@ -173,7 +173,7 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
 }
 
 Task<void> RecentlyDeletedScreen::restoreFromCloud(
-    Strategy play, Storage repository, RemoteStrategyMetadata cloud)
+    Strategy play, RestoreStorage repository, RemoteStrategyMetadata cloud)
 {
     state::ProviderContainer& c = container();
     const StillShown shown = stillShown();
@@ -197,7 +197,7 @@ Task<void> RecentlyDeletedScreen::restoreFromCloud(
             "strategies.strategyRestored", { { QStringLiteral("name"), play.name() } }));
 }
 
-Task<void> RecentlyDeletedScreen::restoreAndKeepBoth(Strategy play, Storage repository)
+Task<void> RecentlyDeletedScreen::restoreAndKeepBoth(Strategy play, RestoreStorage repository)
 {
     state::ProviderContainer& c = container();
     const StillShown shown = stillShown();
@@ -254,7 +254,7 @@ Task<void> RecentlyDeletedScreen::restoreTemplate(Template item)
     state::ProviderContainer& c = container();
     const StillShown shown = stillShown();
     try {
-        const Storage repository = co_await trashStorageOf(c);
+        const RestoreStorage repository = co_await trashStorageOf(c);
         co_await repository->templates().restoreTemplate(item.id());
         if (item.groupId()) {
             const auto group = co_await repository->templateGroups().getGroup(*item.groupId());
@@ -292,7 +292,7 @@ Task<void> RecentlyDeletedScreen::restoreAll()
     const std::vector<Template> templates = m_templates;
     bool failed = false;
     try {
-        const Storage repository = co_await trashStorageOf(c);
+        const RestoreStorage repository = co_await trashStorageOf(c);
         const bool canSync = c.read(canSyncProvider);
         const auto coordinator = canSync ? c.read(syncCoordinatorProvider) : nullptr;
         if (tab == 0) {

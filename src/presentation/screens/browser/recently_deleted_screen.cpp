@@ -40,7 +40,7 @@ namespace velmora {
 
 namespace {
 
-using Storage = std::shared_ptr<StorageRepository>;
+using DeletedStorage = std::shared_ptr<StorageRepository>;
 
 QString& thumbnailFolder()
 {
@@ -48,7 +48,7 @@ QString& thumbnailFolder()
     return folder;
 }
 
-QToolButton* iconButton(char32_t icon, const QString& tooltip, QColor color, QWidget* parent)
+QToolButton* deletedIconButton(char32_t icon, const QString& tooltip, QColor color, QWidget* parent)
 {
     QToolButton* button = browserIconButton(icon, tooltip, parent);
     if (color.isValid())
@@ -106,9 +106,9 @@ private:
 
 } // namespace
 
-Task<Storage> trashStorageOf(state::ProviderContainer& container)
+Task<DeletedStorage> trashStorageOf(state::ProviderContainer& container)
 {
-    Storage repository = co_await container.readFuture(roleAwareStorageRepositoryProvider);
+    DeletedStorage repository = co_await container.readFuture(roleAwareStorageRepositoryProvider);
     if (!repository || !repository->isInitialized())
         throw storageNotInitializedError();
     co_return repository;
@@ -152,12 +152,12 @@ public:
         column->addWidget(m_subtitleLabel);
         row->addLayout(column, 1);
         auto* restore
-            = iconButton(BrowserIcons::restore, browserText("strategies.restore"), {}, this);
+            = deletedIconButton(BrowserIcons::restore, browserText("strategies.restore"), {}, this);
         restore->setObjectName(QStringLiteral("restore"));
         QObject::connect(
             restore, &QToolButton::clicked, this, [this] { m_screen->restoreItem(m_id); });
         row->addWidget(restore);
-        auto* erase = iconButton(BrowserIcons::deleteForever,
+        auto* erase = deletedIconButton(BrowserIcons::deleteForever,
             browserText("strategies.deleteForever"), currentTheme().scheme.error, this);
         erase->setObjectName(QStringLiteral("deleteForever"));
         QObject::connect(
@@ -307,7 +307,7 @@ void RecentlyDeletedScreen::buildFrame()
     titleBar->setFixedHeight(56);
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(8, 0, 8, 0);
-    auto* back = iconButton(0xE5C4, tr("Back"), {}, titleBar);
+    auto* back = deletedIconButton(0xE5C4, tr("Back"), {}, titleBar);
     QObject::connect(back, &QToolButton::clicked, this, [this] {
         if (m_router)
             m_router->pop();
@@ -317,7 +317,7 @@ void RecentlyDeletedScreen::buildFrame()
     m_title = new QLabel(browserText("strategies.recentlyDeleted"), titleBar);
     m_title->setFont(currentTheme().texts.titleLarge.font());
     titleRow->addWidget(m_title, 1);
-    m_bulk = iconButton(BrowserIcons::moreVert, QString(), {}, titleBar);
+    m_bulk = deletedIconButton(BrowserIcons::moreVert, QString(), {}, titleBar);
     m_bulk->setObjectName(QStringLiteral("bulkMenu"));
     QObject::connect(m_bulk, &QToolButton::clicked, this, [this] {
         auto* menu = new QMenu(window());
@@ -513,7 +513,7 @@ Task<void> RecentlyDeletedScreen::loadTrashedItems()
     m_loading = true;
     refresh();
     try {
-        const Storage repository = co_await trashStorageOf(c);
+        const DeletedStorage repository = co_await trashStorageOf(c);
         std::vector<Strategy> plays = co_await repository->strategies().getTrashedStrategies();
         std::vector<Template> templates = co_await repository->templates().getTrashedTemplates();
         if (!shown)
@@ -604,7 +604,7 @@ void RecentlyDeletedScreen::swipeDelete(const QString& id)
     }(this, id));
 }
 
-Task<void> RecentlyDeletedScreen::eraseStrategy(Storage repository, Strategy play)
+Task<void> RecentlyDeletedScreen::eraseStrategy(DeletedStorage repository, Strategy play)
 {
     state::ProviderContainer& c = container();
     const QString id = play.id();
@@ -635,7 +635,7 @@ Task<void> RecentlyDeletedScreen::permanentDeleteStrategy(Strategy play, bool re
     const StillShown shown = stillShown();
     bool failed = false;
     try {
-        const Storage repository = co_await trashStorageOf(c);
+        const DeletedStorage repository = co_await trashStorageOf(c);
         co_await eraseStrategy(repository, play);
     } catch (...) {
         failed = true;
@@ -650,7 +650,7 @@ Task<void> RecentlyDeletedScreen::permanentDeleteStrategy(Strategy play, bool re
         co_await loadTrashedItems();
 }
 
-Task<void> RecentlyDeletedScreen::eraseTemplate(Storage repository, Template item)
+Task<void> RecentlyDeletedScreen::eraseTemplate(DeletedStorage repository, Template item)
 {
     state::ProviderContainer& c = container();
     co_await repository->templates().permanentDeleteTemplate(item.id());
@@ -666,7 +666,7 @@ Task<void> RecentlyDeletedScreen::permanentDeleteTemplate(Template item, bool re
     const StillShown shown = stillShown();
     bool failed = false;
     try {
-        const Storage repository = co_await trashStorageOf(c);
+        const DeletedStorage repository = co_await trashStorageOf(c);
         co_await eraseTemplate(repository, item);
     } catch (...) {
         failed = true;
@@ -714,7 +714,7 @@ Task<void> RecentlyDeletedScreen::emptyTrash()
     const std::vector<Template> templates = m_templates;
     bool failed = false;
     try {
-        const Storage repository = co_await trashStorageOf(c);
+        const DeletedStorage repository = co_await trashStorageOf(c);
         if (tab == 0) {
             for (const Strategy& play : plays)
                 co_await eraseStrategy(repository, play);

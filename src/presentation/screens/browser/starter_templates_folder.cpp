@@ -12,8 +12,6 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t sparkleIcon = 0xE65F;
-constexpr char32_t expandLessIcon = 0xE5CE;
 constexpr int sidePadding = 12;
 } // namespace
 
@@ -93,8 +91,8 @@ void StarterTemplatesFolder::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = currentTheme();
     const QRect header = headerRect();
-    paintIcon(painter, QRectF(header.left() + 4, header.top(), 28, header.height()), sparkleIcon,
-        browserAccentColor(), 22);
+    paintIcon(painter, QRectF(header.left() + 4, header.top(), 28, header.height()),
+        ShellIcons::autoAwesome, browserAccentColor(), 22);
     QFont title = theme.texts.titleSmall.font();
     painter.setFont(title);
     painter.setPen(theme.scheme.onSurface);
@@ -103,7 +101,7 @@ void StarterTemplatesFolder::paintEvent(QPaintEvent*)
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
         label + QStringLiteral("  ") + QString::number(m_entries.size()));
     paintIcon(painter, QRectF(header.right() - 32, header.top(), 32, header.height()),
-        m_expanded ? expandLessIcon : BrowserIcons::expandMore, browserMutedColor(), 22);
+        m_expanded ? ShellIcons::expandLess : BrowserIcons::expandMore, browserMutedColor(), 22);
 
     const int dividerY = sizeHint().height() - dividerHeight / 2 - 1;
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));

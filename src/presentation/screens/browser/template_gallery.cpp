@@ -1,5 +1,6 @@
 #include "presentation/screens/browser/template_gallery.h"
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
@@ -39,8 +40,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr char32_t moveToFolderIcon = 0xE675;
 
 QString uriComponent(const QString& text)
 {
@@ -163,7 +162,8 @@ void TemplateGalleryContent::buildSelectionBar()
     m_selectionTitle->setFont(theme.texts.titleMedium.font());
     row->addWidget(m_selectionTitle);
     row->addStretch(1);
-    auto* move = browserIconButton(moveToFolderIcon, browserText("templates.moveToGroup"), nullptr);
+    auto* move = browserIconButton(
+        ShellIcons::driveFileMove, browserText("templates.moveToGroup"), nullptr);
     move->setObjectName(QStringLiteral("templateSelectionMove"));
     QObject::connect(move, &QToolButton::clicked, this, [this] { moveSelected(); });
     row->addWidget(move);
@@ -220,7 +220,7 @@ std::vector<ItemAction> TemplateGalleryContent::templateActions()
             .icon = BrowserIcons::copy,
             .label = browserText("general.duplicate") },
         { .id = QStringLiteral("move"),
-            .icon = moveToFolderIcon,
+            .icon = ShellIcons::driveFileMove,
             .label = browserText("templates.moveToGroup") },
         { .id = QStringLiteral("delete"),
             .icon = BrowserIcons::deleteOutline,

@@ -32,7 +32,7 @@ namespace velmora {
 
 namespace {
 
-using Storage = std::shared_ptr<StorageRepository>;
+using GalleryStorage = std::shared_ptr<StorageRepository>;
 using MoveTarget = TemplateGalleryContent::MoveTarget;
 
 // What an operation keeps of the gallery while it waits: the container outlives the view, the
@@ -52,7 +52,7 @@ void invalidateTemplateLists(state::ProviderContainer& c)
 // The group stored again one version up, its checksum and device cleared, and queued; nothing
 // when the group is gone.
 Task<void> bumpGroupVersion(
-    Storage repository, std::shared_ptr<SyncCoordinatorService> coordinator, QString groupId)
+    GalleryStorage repository, std::shared_ptr<SyncCoordinatorService> coordinator, QString groupId)
 {
     const std::optional<TemplateGroup> group
         = co_await repository->templateGroups().getGroup(groupId);
@@ -70,7 +70,7 @@ Task<void> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bo
 {
     state::ProviderContainer& c = *scope.container;
     try {
-        const Storage repository = co_await openLibraryStorage(c);
+        const GalleryStorage repository = co_await openLibraryStorage(c);
         const std::optional<Strategy> stored = co_await repository->strategies().getStrategy(id);
         if (!stored)
             co_return;
@@ -109,7 +109,7 @@ Task<void> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bo
 // Puts templates back from the trash and drops their queued cloud work; a failed restore ends
 // it quietly, with the lists showing what came back.
 Task<void> restoreTrashedTemplates(
-    state::ProviderContainer* c, Storage repository, std::vector<QString> ids)
+    state::ProviderContainer* c, GalleryStorage repository, std::vector<QString> ids)
 {
     for (const QString& id : ids) {
         try {
@@ -150,7 +150,7 @@ LibraryItemKind templateKind()
         return coordinator ? coordinator->queueTemplateUpdate(std::move(renamed))
                            : Task<void>::ready();
     };
-    kind.trash = [](Storage repository, QString id) -> Task<void> {
+    kind.trash = [](GalleryStorage repository, QString id) -> Task<void> {
         return repository->templates().deleteTemplate(std::move(id));
     };
     kind.queueDelete = [](state::ProviderContainer& c, QString id, int64_t version) -> Task<void> {
@@ -220,7 +220,7 @@ Task<void> TemplateGalleryContent::createGroup(std::optional<QString> parentId)
     const auto result = co_await BrowserFolderForm::show(this, browserText("templates.newGroup"));
     if (!result || !shown)
         co_return;
-    const Storage repository = co_await storage();
+    const GalleryStorage repository = co_await storage();
     const TemplateGroup group = parentId
         ? TemplateGroup::createNested(
             result->name, *parentId, result->description, result->colorArgb)
@@ -261,7 +261,7 @@ Task<void> TemplateGalleryContent::editGroup(TemplateGroup group)
         = result->colorArgb ? CopyArg<int64_t>(*result->colorArgb) : CopyArg<int64_t>::clear(),
         .modifiedAt = DateTime::now(),
         .version = group.version() + 1 });
-    const Storage repository = co_await storage();
+    const GalleryStorage repository = co_await storage();
     co_await repository->templateGroups().updateGroup(edited);
     if (const auto coordinator = c.read(syncCoordinatorProvider))
         co_await coordinator->queueTemplateGroupUpdate(edited);
@@ -285,7 +285,7 @@ Task<void> TemplateGalleryContent::deleteGroup(TemplateGroup group)
     const bool confirmed = co_await showConfirm(this, request);
     if (!confirmed || !shown)
         co_return;
-    const Storage repository = co_await storage();
+    const GalleryStorage repository = co_await storage();
     const SmartDeletionResult result
         = co_await repository->templateGroups().deleteGroupSmart(group.id());
     if (const auto coordinator = c.read(syncCoordinatorProvider)) {
@@ -355,7 +355,7 @@ Task<void> TemplateGalleryContent::deleteSelectedTemplates()
     state::ProviderContainer& c = container();
     AppSnack snack = AppSnack::of(this);
     try {
-        const Storage repository = co_await openLibraryStorage(c);
+        const GalleryStorage repository = co_await openLibraryStorage(c);
         const auto coordinator = c.read(syncCoordinatorProvider);
         for (const QString& id : ids) {
             const std::optional<Strategy> stored
@@ -385,7 +385,7 @@ Task<void> TemplateGalleryContent::deleteSelectedTemplates()
 // ---- moves
 
 Task<TemplateGalleryContent::PickedTarget> TemplateGalleryContent::pickTargetGroup(
-    Storage repository)
+    GalleryStorage repository)
 {
     const StillShown shown = stillShown();
     const std::vector<TemplateGroup> groups = co_await repository->templateGroups().getAllGroups();
@@ -464,7 +464,7 @@ Task<void> TemplateGalleryContent::moveTemplates(BrowserIdSet ids, MoveTarget ta
 }
 
 Task<void> TemplateGalleryContent::showBatchMoveFeedback(
-    int count, MoveTarget target, Storage repository)
+    int count, MoveTarget target, GalleryStorage repository)
 {
     const StillShown shown = stillShown();
     AppSnack snack = AppSnack::of(this);
@@ -516,7 +516,7 @@ Task<void> TemplateGalleryContent::handleTemplateDropOnTemplate(
         ? TemplateGroup::createNested(
             result->name, *target.groupId(), result->description, result->colorArgb)
         : TemplateGroup::createRoot(result->name, result->description, result->colorArgb);
-    const Storage repository = co_await storage();
+    const GalleryStorage repository = co_await storage();
     co_await repository->templateGroups().createGroup(group);
     for (const QString& member : members)
         co_await repository->templateGroups().moveTemplate(member, group.id());

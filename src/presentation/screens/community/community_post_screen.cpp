@@ -29,7 +29,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 CommunityPostMetadata CommunityPostScreen::toMetadata(const CommunityPost& post)
@@ -74,8 +73,8 @@ CommunityPostScreen::CommunityPostScreen(state::ProviderContainer& container,
     m_bar->setObjectName(QStringLiteral("postBar"));
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(8, 4, 8, 4);
-    auto* back
-        = CommunityParts::iconButton(Icons::back, text("general.back"), Qt::white, 24, m_bar);
+    auto* back = CommunityParts::iconButton(
+        Icons::back, CommunityParts::text("general.back"), Qt::white, 24, m_bar);
     QObject::connect(back, &QToolButton::clicked, this, [this] { leaveScreen(*m_router); });
     routing::markBackControl(back);
     row->addWidget(back);
@@ -105,19 +104,18 @@ void CommunityPostScreen::rebuild()
         auto* row = new QHBoxLayout(m_actions);
         row->setContentsMargins(0, 0, 0, 0);
         if (self && shown->authorId() == self) {
-            auto* edit = CommunityParts::iconButton(
-                Icons::edit, text("community.post.editDetails"), Qt::white, 24, m_actions);
+            auto* edit = CommunityParts::iconButton(Icons::edit,
+                CommunityParts::text("community.post.editDetails"), Qt::white, 24, m_actions);
             const CommunityPostMetadata post = *shown;
             const QString userId = *self;
             QObject::connect(edit, &QToolButton::clicked, this, [this, post, userId] {
-                CommunityParts::detach(
-                    EditPostMetadataSheet::show(this, container(), post, userId));
+                runDetached(EditPostMetadataSheet::show(this, container(), post, userId));
             });
             row->addWidget(edit);
-            auto* remove = CommunityParts::iconButton(
-                Icons::deleteOutline, text("general.delete"), Qt::white, 24, m_actions);
-            QObject::connect(remove, &QToolButton::clicked, this,
-                [this] { CommunityParts::detach(confirmDelete()); });
+            auto* remove = CommunityParts::iconButton(Icons::deleteOutline,
+                CommunityParts::text("general.delete"), Qt::white, 24, m_actions);
+            QObject::connect(
+                remove, &QToolButton::clicked, this, [this] { runDetached(confirmDelete()); });
             row->addWidget(remove);
         } else {
             routing::AppRouter* router = m_router;
@@ -159,7 +157,7 @@ void CommunityPostScreen::rebuild()
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(16);
         auto* label = CommunityParts::plainLabel(
-            text("community.post.notFound"), Qt::white, 18, 600, m_body);
+            CommunityParts::text("community.post.notFound"), Qt::white, 18, 600, m_body);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
         column->addStretch(1);
@@ -201,21 +199,21 @@ Task<void> CommunityPostScreen::confirmDelete()
     const auto shown = stillShown();
     QPointer<QDialog> dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(text("community.post.deleteTitle"));
+    dialog->setWindowTitle(CommunityParts::text("community.post.deleteTitle"));
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
-    column->addWidget(CommunityParts::plainLabel(
-        text("community.post.deleteTitle"), theme.scheme.onSurface, 18, 700, dialog));
-    auto* body = CommunityParts::plainLabel(
-        text("community.post.deleteDesc"), theme.scheme.onSurfaceVariant, 14, 400, dialog);
+    column->addWidget(CommunityParts::plainLabel(CommunityParts::text("community.post.deleteTitle"),
+        theme.scheme.onSurface, 18, 700, dialog));
+    auto* body = CommunityParts::plainLabel(CommunityParts::text("community.post.deleteDesc"),
+        theme.scheme.onSurfaceVariant, 14, 400, dialog);
     body->setWordWrap(true);
     body->setMinimumWidth(360);
     column->addWidget(body);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(text("general.cancel"), dialog);
-    auto* remove = new QPushButton(text("general.delete"), dialog);
+    auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
+    auto* remove = new QPushButton(CommunityParts::text("general.delete"), dialog);
     remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
                                          " border-radius: 6px; padding: 6px 14px; }")
                               .arg(theme.scheme.error.name()));

@@ -30,7 +30,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -122,7 +121,7 @@ private:
 MyReportsScreen::MyReportsScreen(
     state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
     : SettingsSubpage(container, router, QStringLiteral("MyReportsScreen"),
-        text("community.moderation.myReportsTitle"), parent)
+        CommunityParts::text("community.moderation.myReportsTitle"), parent)
 {
     watch(localePreferenceProvider);
     watch(myReportsProvider);
@@ -133,27 +132,27 @@ QString MyReportsScreen::statusText(const CommunityReport& report)
 {
     switch (report.status) {
     case ReportStatus::open:
-        return text("community.moderation.statusOpen");
+        return CommunityParts::text("community.moderation.statusOpen");
     case ReportStatus::reviewing:
-        return text("community.moderation.statusReviewing");
+        return CommunityParts::text("community.moderation.statusReviewing");
     case ReportStatus::decided:
         break;
     }
     if (!report.decision)
-        return text("community.moderation.statusDecided");
+        return CommunityParts::text("community.moderation.statusDecided");
     switch (*report.decision) {
     case ModerationDecision::noAction:
-        return text("community.moderation.decisionNoAction");
+        return CommunityParts::text("community.moderation.decisionNoAction");
     case ModerationDecision::hidden:
-        return text("community.moderation.decisionHidden");
+        return CommunityParts::text("community.moderation.decisionHidden");
     case ModerationDecision::removed:
-        return text("community.moderation.decisionRemoved");
+        return CommunityParts::text("community.moderation.decisionRemoved");
     case ModerationDecision::warned:
-        return text("community.moderation.decisionWarned");
+        return CommunityParts::text("community.moderation.decisionWarned");
     case ModerationDecision::suspended:
-        return text("community.moderation.decisionSuspended");
+        return CommunityParts::text("community.moderation.decisionSuspended");
     }
-    return text("community.moderation.statusDecided");
+    return CommunityParts::text("community.moderation.statusDecided");
 }
 
 QString MyReportsScreen::targetText(const CommunityReport& report)
@@ -161,18 +160,18 @@ QString MyReportsScreen::targetText(const CommunityReport& report)
     if (report.targetKind == ReportTargetKind::profile)
         return report.targetHandle && !report.targetHandle->isEmpty()
             ? HandleUtils::formatForDisplay(*report.targetHandle)
-            : text("community.moderation.formerMember");
+            : CommunityParts::text("community.moderation.formerMember");
     return report.targetTitle && !report.targetTitle->isEmpty()
         ? *report.targetTitle
-        : text("community.moderation.targetPost");
+        : CommunityParts::text("community.moderation.targetPost");
 }
 
 QString MyReportsScreen::dateLine(const CommunityReport& report)
 {
     if (report.status == ReportStatus::decided && report.decidedAt)
-        return text("community.moderation.decidedOn",
+        return CommunityParts::text("community.moderation.decidedOn",
             { { QStringLiteral("date"), dayText(*report.decidedAt) } });
-    return text("community.moderation.reportedOn",
+    return CommunityParts::text("community.moderation.reportedOn",
         { { QStringLiteral("date"), dayText(report.createdAt) } });
 }
 
@@ -194,20 +193,20 @@ void MyReportsScreen::rebuild()
     }
     if (!reports.hasValue()) {
         m_body = Body::failed;
-        auto* retry = new QPushButton(text("general.retry"));
+        auto* retry = new QPushButton(CommunityParts::text("general.retry"));
         retry->setCursor(Qt::PointingHandCursor);
         state::ProviderContainer* held = &container();
         QObject::connect(
             retry, &QPushButton::clicked, retry, [held] { held->invalidate(myReportsProvider); });
         setBody(new EmptyState({ .icon = Icons::cloudOff,
-            .title = text("community.moderation.loadFailed"),
+            .title = CommunityParts::text("community.moderation.loadFailed"),
             .action = retry }));
         return;
     }
     if (reports.value()->empty()) {
         m_body = Body::empty;
-        setBody(new EmptyState(
-            { .icon = Icons::flag, .title = text("community.moderation.myReportsEmpty") }));
+        setBody(new EmptyState({ .icon = Icons::flag,
+            .title = CommunityParts::text("community.moderation.myReportsEmpty") }));
         return;
     }
     m_body = Body::list;
@@ -239,8 +238,8 @@ void MyReportsScreen::rebuild()
         }
         rows->addWidget(new ReportCard(report, std::move(onTap), list));
     }
-    auto* hint = CommunityParts::plainLabel(
-        text("community.moderation.appealHint", { { QStringLiteral("email"), supportAddress() } }),
+    auto* hint = CommunityParts::plainLabel(CommunityParts::text("community.moderation.appealHint",
+                                                { { QStringLiteral("email"), supportAddress() } }),
         theme.scheme.onSurfaceVariant, 12, 400, list);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);

@@ -81,8 +81,8 @@ DevicePasswordConfirm::DevicePasswordConfirm(
     });
     actions->addWidget(cancel);
     m_approve = deviceButton(deviceText("deviceAuth.approve"), DeviceButtonKind::filled, {}, this);
-    connect(m_approve, &QPushButton::clicked, this, [this] { runDetachedTask(submit()); });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { runDetachedTask(submit()); });
+    connect(m_approve, &QPushButton::clicked, this, [this] { runDetached(submit()); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { runDetached(submit()); });
     actions->addWidget(m_approve);
     column->addLayout(actions);
     m_field->setFocus();
@@ -163,7 +163,7 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     column->addWidget(m_errorText);
     QPushButton* again
         = deviceButton(deviceText("general.tryAgain"), DeviceButtonKind::filled, {}, m_errorPage);
-    connect(again, &QPushButton::clicked, this, [this] { runDetachedTask(createAuthRequest()); });
+    connect(again, &QPushButton::clicked, this, [this] { runDetached(createAuthRequest()); });
     column->addWidget(again, 0, Qt::AlignHCenter);
     column->addStretch(1);
     m_stack->addWidget(m_errorPage);
@@ -269,7 +269,7 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     m_approveMark = new ProgressMark(18, m_approve);
     m_approveMark->hide();
     approveLine->addWidget(m_approveMark, 0, Qt::AlignCenter);
-    connect(m_approve, &QPushButton::clicked, this, [this] { runDetachedTask(approveRequest()); });
+    connect(m_approve, &QPushButton::clicked, this, [this] { runDetached(approveRequest()); });
     choices->addWidget(m_approve, 1);
     column->addLayout(choices);
     column->addWidget(deviceLabel(deviceText("deviceAuth.confirmBeforeApproval"), "bodySmall",
@@ -280,7 +280,7 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     m_stack->addWidget(m_approvalPage);
 
     showView();
-    runDetachedTask(createAuthRequest());
+    runDetached(createAuthRequest());
 }
 
 DeviceAuthQrScreen::~DeviceAuthQrScreen()
@@ -466,7 +466,7 @@ void DeviceAuthQrScreen::handleCompletion(AuthRequestStatus status)
     AppSnack::of(this).show(approved ? AppSnackKind::success : AppSnackKind::error,
         deviceText(
             approved ? "deviceAuth.deviceAuthorizedSuccess" : "deviceAuth.authRequestRejected"));
-    runDetachedTask(container().notifier(deviceSessionsProvider)->refresh());
+    runDetached(container().notifier(deviceSessionsProvider)->refresh());
     close(std::any(approved));
 }
 
@@ -532,7 +532,7 @@ void DeviceAuthQrScreen::rejectRequest()
 {
     if (!m_payload)
         return;
-    runDetachedTask(m_service->rejectRequest(m_payload->requestId));
+    runDetached(m_service->rejectRequest(m_payload->requestId));
 }
 
 void DeviceAuthQrScreen::registerRoute()

@@ -24,7 +24,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int64_t kSecond = 1'000'000;
+constexpr int64_t kWaitingSecond = 1'000'000;
 
 struct StatusLook {
     char32_t icon;
@@ -32,7 +32,7 @@ struct StatusLook {
     const char* text;
 };
 
-StatusLook lookOf(AuthRequestStatus status)
+StatusLook statusLookOf(AuthRequestStatus status)
 {
     switch (status) {
     case AuthRequestStatus::pending:
@@ -197,7 +197,7 @@ DeviceAuthWaitingScreen::DeviceAuthWaitingScreen(state::ProviderContainer& conta
     column->addWidget(m_errorLabel);
     QPushButton* again
         = deviceButton(deviceText("general.tryAgain"), DeviceButtonKind::filled, {}, m_errorPage);
-    connect(again, &QPushButton::clicked, this, [this] { runDetachedTask(submitForApproval()); });
+    connect(again, &QPushButton::clicked, this, [this] { runDetached(submitForApproval()); });
     column->addWidget(again, 0, Qt::AlignHCenter);
     QPushButton* errorCancel
         = deviceButton(deviceText("general.cancel"), DeviceButtonKind::text, {}, m_errorPage);
@@ -239,8 +239,9 @@ void DeviceAuthWaitingScreen::leave()
 
 QString DeviceAuthWaitingScreen::timeText() const
 {
-    return m_remainingMicroseconds <= 0 ? deviceText("deviceAuth.expired")
-                                        : formatMinutesSeconds(m_remainingMicroseconds / kSecond);
+    return m_remainingMicroseconds <= 0
+        ? deviceText("deviceAuth.expired")
+        : formatMinutesSeconds(m_remainingMicroseconds / kWaitingSecond);
 }
 
 void DeviceAuthWaitingScreen::updateRemaining()
@@ -259,7 +260,7 @@ void DeviceAuthWaitingScreen::start()
     m_expiresAt = extra.expiresAt;
     updateRemaining();
     showView();
-    runDetachedTask(submitForApproval());
+    runDetached(submitForApproval());
 }
 
 void DeviceAuthWaitingScreen::showView()
@@ -279,7 +280,7 @@ void DeviceAuthWaitingScreen::showView()
     m_stepMark->setRunning(awaiting && m_view == View::waiting);
     switch (m_view) {
     case View::waiting: {
-        const StatusLook look = lookOf(m_status);
+        const StatusLook look = statusLookOf(m_status);
         m_statusIcon->setCodePoint(look.icon);
         m_statusIcon->setColor(look.color);
         m_statusCircle->setStyleSheet(
@@ -388,7 +389,7 @@ void DeviceAuthWaitingScreen::onStatus(AuthRequestStatus status)
     showView();
     switch (status) {
     case AuthRequestStatus::approved:
-        runDetachedTask(completeAuthorization());
+        runDetached(completeAuthorization());
         break;
     case AuthRequestStatus::rejected:
         handleRejection();

@@ -40,7 +40,7 @@ QString count(int64_t n)
     return QString::number(n);
 }
 
-QString withAlpha(QColor color, int alpha)
+QString alphaName(QColor color, int alpha)
 {
     color.setAlpha(alpha);
     return color.name(QColor::HexArgb);
@@ -77,7 +77,7 @@ private:
     QString m_full;
 };
 
-QWidget* badge(const QString& text, const QColor& color, QWidget* parent)
+QWidget* deviceBadge(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont font = currentTheme().texts.labelSmall.font();
@@ -85,7 +85,7 @@ QWidget* badge(const QString& text, const QColor& color, QWidget* parent)
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
                                         "padding: 1px 6px; }")
-                             .arg(color.name(QColor::HexArgb), withAlpha(color, 40)));
+                             .arg(color.name(QColor::HexArgb), alphaName(color, 40)));
     return label;
 }
 
@@ -114,7 +114,7 @@ private:
 };
 
 // A round avatar holding an icon.
-QWidget* avatar(char32_t icon, bool highlighted, QWidget* parent)
+QWidget* iconAvatar(char32_t icon, bool highlighted, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     auto* holder = new QFrame(parent);
@@ -123,7 +123,7 @@ QWidget* avatar(char32_t icon, bool highlighted, QWidget* parent)
     const QColor fill = highlighted ? theme.scheme.primary : theme.scheme.outlineVariant;
     holder->setStyleSheet(
         QStringLiteral("QFrame#deviceAvatar { background: %1; border-radius: 20px; }")
-            .arg(withAlpha(fill, highlighted ? 40 : 90)));
+            .arg(alphaName(fill, highlighted ? 40 : 90)));
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(icon, 22, holder);
@@ -257,11 +257,11 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
             ? device.deviceName + QStringLiteral(", ") + deviceText("devices.thisLabel")
             : device.deviceName);
     setStyleSheet(QStringLiteral("QFrame#deviceTile:hover { background: %1; }")
-                      .arg(withAlpha(theme.scheme.onSurface, 12)));
+                      .arg(alphaName(theme.scheme.onSurface, 12)));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(16);
-    line->addWidget(avatar(DeviceManagementScreen::deviceIcon(device.deviceTypeEnum()),
+    line->addWidget(iconAvatar(DeviceManagementScreen::deviceIcon(device.deviceTypeEnum()),
         device.status == DeviceStatus::active, this));
 
     auto* texts = new QVBoxLayout;
@@ -272,7 +272,8 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
     name->setFont(theme.texts.bodyLarge.font());
     titleLine->addWidget(name, 0);
     if (isThisDevice)
-        titleLine->addWidget(badge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
+        titleLine->addWidget(
+            deviceBadge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
     if (device.isTrusted) {
         auto* verified = new IconLabel(DeviceIcons::verified, 18, this);
         verified->setColor(DeviceColors::green);
@@ -344,7 +345,7 @@ DeviceManagementScreen::DeviceManagementScreen(
         DeviceIcons::arrowBack, deviceText("devices.manageDevices"),
         [this] { leaveScreen(*m_router); }, this);
     bar->addAction(DeviceIcons::refresh, deviceText("general.refresh"),
-        [this] { runDetachedTask(this->container().notifier(deviceSessionsProvider)->refresh()); });
+        [this] { runDetached(this->container().notifier(deviceSessionsProvider)->refresh()); });
     outer->addWidget(bar);
 
     auto* stackHost = new QWidget(this);
@@ -374,7 +375,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     QPushButton* retry
         = deviceButton(deviceText("general.retry"), DeviceButtonKind::filled, {}, m_errorPage);
     connect(retry, &QPushButton::clicked, this,
-        [this] { runDetachedTask(this->container().notifier(deviceSessionsProvider)->refresh()); });
+        [this] { runDetached(this->container().notifier(deviceSessionsProvider)->refresh()); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_stack->addWidget(m_errorPage);
@@ -401,7 +402,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     auto* header = new QFrame(m_listPage);
     header->setObjectName(QStringLiteral("deviceSummary"));
     header->setStyleSheet(QStringLiteral("QFrame#deviceSummary { background: %1; }")
-                              .arg(withAlpha(theme.scheme.surfaceContainerHighest, 128)));
+                              .arg(alphaName(theme.scheme.surfaceContainerHighest, 128)));
     auto* headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(16, 16, 16, 16);
     headerLine->setSpacing(16);
@@ -563,7 +564,7 @@ void DeviceManagementScreen::fillList(
     for (const DeviceSession& device : state.devices) {
         const bool isThis = thisDeviceId && *thisDeviceId == device.deviceId;
         auto* tile = new DeviceListTile(
-            device, isThis, now, [this, device] { runDetachedTask(showDeviceDetails(device)); },
+            device, isThis, now, [this, device] { runDetached(showDeviceDetails(device)); },
             m_rows->parentWidget());
         m_rows->insertWidget(index++, tile);
     }
@@ -609,7 +610,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     iconBox->setFixedSize(56, 56);
     iconBox->setStyleSheet(
         QStringLiteral("QFrame#detailsIcon { background: %1; border-radius: 12px; }")
-            .arg(withAlpha(theme.scheme.primary, 40)));
+            .arg(alphaName(theme.scheme.primary, 40)));
     auto* iconLine = new QHBoxLayout(iconBox);
     iconLine->setContentsMargins(0, 0, 0, 0);
     auto* glyph = new IconLabel(deviceIcon(device.deviceTypeEnum()), 32, iconBox);
@@ -624,7 +625,8 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     name->setFont(bold);
     nameLine->addWidget(name);
     if (isThis)
-        nameLine->addWidget(badge(deviceText("devices.thisDevice"), theme.scheme.primary, content));
+        nameLine->addWidget(
+            deviceBadge(deviceText("devices.thisDevice"), theme.scheme.primary, content));
     nameLine->addStretch(1);
     names->addLayout(nameLine);
     names->addWidget(

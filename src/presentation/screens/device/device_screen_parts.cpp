@@ -39,7 +39,7 @@ QString colorStyle(const QColor& color)
 
 namespace {
 
-QToolButton* iconButton(char32_t icon, const QString& tooltip, QWidget* parent)
+QToolButton* deviceIconButton(char32_t icon, const QString& tooltip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setFont(iconFont(24));
@@ -51,7 +51,7 @@ QToolButton* iconButton(char32_t icon, const QString& tooltip, QWidget* parent)
     return button;
 }
 
-const TextStyle& styleNamed(const AppTheme& theme, const char* name)
+const ThemeTextStyle& styleNamed(const AppTheme& theme, const char* name)
 {
     const QString key = QString::fromLatin1(name);
     const TextTheme& t = theme.texts;
@@ -85,7 +85,7 @@ DeviceAppBar::DeviceAppBar(
     line->setContentsMargins(8, 8, 16, 8);
     const QString tooltip = leadingIcon == DeviceIcons::close ? deviceText("general.close")
                                                               : deviceText("navigation.back");
-    m_leading = iconButton(leadingIcon, tooltip, this);
+    m_leading = deviceIconButton(leadingIcon, tooltip, this);
     QObject::connect(m_leading, &QToolButton::clicked, m_leading, std::move(onLeading));
     routing::markBackControl(m_leading);
     line->addWidget(m_leading);
@@ -97,7 +97,7 @@ DeviceAppBar::DeviceAppBar(
 QToolButton* DeviceAppBar::addAction(
     char32_t icon, const QString& tooltip, std::function<void()> onPressed)
 {
-    QToolButton* button = iconButton(icon, tooltip, this);
+    QToolButton* button = deviceIconButton(icon, tooltip, this);
     QObject::connect(button, &QToolButton::clicked, button, std::move(onPressed));
     layout()->addWidget(button);
     return button;
@@ -165,11 +165,6 @@ void leaveDevicePage(routing::AppRouter& router, QWidget* page, std::any result)
     routing::Navigator* navigator = router.navigator();
     while (navigator->isCovered(page) && navigator->topRoute() != page && navigator->pop()) { }
     leaveScreen(router, std::nullopt, std::move(result));
-}
-
-void runDetachedTask(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
 }
 
 QrCodeView::QrCodeView(QWidget* parent)

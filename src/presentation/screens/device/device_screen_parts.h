@@ -3,6 +3,7 @@
 #include "core/async/task.h"
 #include "i18n/text_value.h"
 #include "presentation/painting/qr_code.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include <QColor>
 #include <QFrame>
@@ -97,9 +98,6 @@ namespace velmora {
 // Leaves `page` with `result`, closing first what lies over it (an expiry can come while a
 // dialog is open).
 void leaveDevicePage(routing::AppRouter& router, QWidget* page, std::any result);
-
-// Lets a task started by a click run on; it reports its own failures.
-void runDetachedTask(Task<void> task);
 
 // A QR code drawn dark on a white card with its quiet zone; "Failed to generate QR code" in
 // its place when the text cannot be encoded.

@@ -22,7 +22,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -52,7 +51,7 @@ struct TabLook {
     const char* label;
 };
 
-TabLook lookOf(HelpTab tab)
+TabLook tabLookOf(HelpTab tab)
 {
     switch (tab) {
     case HelpTab::community:
@@ -79,7 +78,7 @@ public:
         row->setContentsMargins(16, 6, 16, 6);
         row->setSpacing(8);
         for (const HelpTab tab : kTabOrder) {
-            auto* button = new QPushButton(text(lookOf(tab).label), this);
+            auto* button = new QPushButton(CommunityParts::text(tabLookOf(tab).label), this);
             button->setCheckable(true);
             button->setFixedHeight(48);
             button->setCursor(Qt::PointingHandCursor);
@@ -99,7 +98,7 @@ public:
             const bool current = kTabOrder[i] == tab;
             const QColor ink = current ? accent : theme.scheme.onSurfaceVariant;
             m_buttons[i]->setChecked(current);
-            m_buttons[i]->setIcon(CommunityParts::glyphIcon(lookOf(kTabOrder[i]).icon, ink, 18));
+            m_buttons[i]->setIcon(CommunityParts::glyphIcon(tabLookOf(kTabOrder[i]).icon, ink, 18));
             m_buttons[i]->setStyleSheet(
                 QStringLiteral("QPushButton { border: none; border-radius: 24px; color: %1;"
                                " font-weight: %2; background: %3; font-size: 14px; }")

@@ -23,7 +23,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -119,7 +118,8 @@ void DiscoverTutorialTab::rebuild()
     const QColor onAccent
         = theme.scheme.onTertiary.isValid() ? theme.scheme.onTertiary : theme.scheme.onSecondary;
     const bool finished = allDone();
-    const QString action = text(finished ? "discover.reviewTutorials" : "discover.startTutorial");
+    const QString action
+        = CommunityParts::text(finished ? "discover.reviewTutorials" : "discover.startTutorial");
     auto* hero = new TapBlock(
         action, [this] { open(heroTutorial()); }, page);
     hero->setObjectName(QStringLiteral("tutorialHero"));
@@ -138,17 +138,18 @@ void DiscoverTutorialTab::rebuild()
     first->addWidget(icon);
     first->addWidget(CommunityParts::plainLabel(action, onAccent, 18, 700, hero), 1);
     heroColumn->addLayout(first);
-    heroColumn->addWidget(
-        CommunityParts::plainLabel(text("discover.learnTheBasics"), onAccent, 20, 700, hero));
     heroColumn->addWidget(CommunityParts::plainLabel(
-        text(player ? "discover.learnTheBasicsSubtitlePlayer" : "discover.learnTheBasicsSubtitle"),
+        CommunityParts::text("discover.learnTheBasics"), onAccent, 20, 700, hero));
+    heroColumn->addWidget(CommunityParts::plainLabel(
+        CommunityParts::text(
+            player ? "discover.learnTheBasicsSubtitlePlayer" : "discover.learnTheBasicsSubtitle"),
         onAccent, 14, 400, hero));
     column->addWidget(hero);
 
     if (!player) {
         routing::AppRouter* router = m_router;
         auto* tile = new TapBlock(
-            text("discover.homeTour"),
+            CommunityParts::text("discover.homeTour"),
             [router] {
                 if (router)
                     router->go(QStringLiteral("/coach?tour=welcome"));
@@ -165,9 +166,9 @@ void DiscoverTutorialTab::rebuild()
         row->addWidget(tour);
         auto* texts = new QVBoxLayout;
         texts->addWidget(CommunityParts::plainLabel(
-            text("discover.homeTour"), theme.scheme.onSurface, 15, 600, tile));
-        texts->addWidget(CommunityParts::plainLabel(
-            text("discover.homeTourDesc"), theme.scheme.onSurfaceVariant, 13, 400, tile));
+            CommunityParts::text("discover.homeTour"), theme.scheme.onSurface, 15, 600, tile));
+        texts->addWidget(CommunityParts::plainLabel(CommunityParts::text("discover.homeTourDesc"),
+            theme.scheme.onSurfaceVariant, 13, 400, tile));
         row->addLayout(texts, 1);
         auto* chevron = new IconLabel(Icons::chevronRight, 24, tile);
         chevron->setColor(theme.scheme.onSurfaceVariant);
@@ -177,8 +178,8 @@ void DiscoverTutorialTab::rebuild()
 
     const int split = player ? 2 : 3;
     const auto section = [&](const char* heading, const QStringList& part) {
-        column->addWidget(
-            CommunityParts::plainLabel(text(heading), theme.scheme.onSurface, 17, 700, page));
+        column->addWidget(CommunityParts::plainLabel(
+            CommunityParts::text(heading), theme.scheme.onSurface, 17, 700, page));
         for (const QString& id : part) {
             auto* card = new TutorialLessonCard(
                 id, done.value(id, false), [this, id] { open(id); }, page);
@@ -189,7 +190,7 @@ void DiscoverTutorialTab::rebuild()
     column->addSpacing(8);
     section(player ? "discover.skills" : "discover.advancedFeatures", ids.mid(split));
 
-    auto* help = new QPushButton(text("help.discoverLink"), page);
+    auto* help = new QPushButton(CommunityParts::text("help.discoverLink"), page);
     help->setFlat(true);
     help->setCursor(Qt::PointingHandCursor);
     routing::AppRouter* router = m_router;

@@ -1,4 +1,5 @@
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 
 #include "domain/document/live_document.h"
@@ -45,9 +46,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kChevronLeft = 0xE5CB;
-constexpr char32_t kChevronRight = 0xE5CC;
-constexpr int kAppBarHeight = 56;
+constexpr int kBodyAppBarHeight = 56;
 
 // The horizontal or vertical speed of a drag from its last two samples on the scheduler's clock.
 class DragSpeed {
@@ -101,7 +100,7 @@ protected:
     }
 };
 
-void ignoreFailure(const Task<void>& done)
+void ignoreStripFailure(const Task<void>& done)
 {
     (void)done.error();
 }
@@ -185,8 +184,8 @@ public:
         setObjectName(QStringLiteral("properties_panel_handle"));
         setCursor(Qt::SizeHorCursor);
         setToolTip(editorText("fieldEditor.hideProperties"));
-        m_handle = new EditorPanelHandle(
-            kChevronRight, {}, editorText("fieldEditor.hideProperties"), Qt::SizeHorCursor, this);
+        m_handle = new EditorPanelHandle(ShellIcons::chevronRight, {},
+            editorText("fieldEditor.hideProperties"), Qt::SizeHorCursor, this);
         m_handle->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -300,7 +299,7 @@ EditorBody::EditorBody(
 
     m_panelColumn = new PanelColumn(state, this);
     auto* hidden = new EditorPanelHandle(
-        kChevronLeft, [this] { m_state->togglePropertiesPanel(); },
+        ShellIcons::chevronLeft, [this] { m_state->togglePropertiesPanel(); },
         editorText("fieldEditor.showProperties"), Qt::PointingHandCursor, m_panelColumn);
     hidden->setObjectName(QStringLiteral("properties_toggle"));
     m_hiddenHandle = hidden;
@@ -358,8 +357,8 @@ void EditorBody::mountTimeline()
     commands.isReadOnly = m_timelineReadOnly;
     commands.isFullscreen = m_state->isFullscreen();
     // The header's frame commands act through the mounted strip.
-    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreFailure); };
-    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreFailure); };
+    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreStripFailure); };
+    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreStripFailure); };
     commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
     commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
     commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
@@ -394,7 +393,7 @@ double EditorBody::timelineHeight() const
 
 double EditorBody::editorTopInset() const
 {
-    return (m_state->appBarState() == AppBarState::shown ? kAppBarHeight : 0) + 20.0;
+    return (m_state->appBarState() == AppBarState::shown ? kBodyAppBarHeight : 0) + 20.0;
 }
 
 double EditorBody::editorBottomInset() const
@@ -797,7 +796,7 @@ void EditorBody::layoutBody()
     if (m_videoSheet)
         // Under the app bar, and under the sandbox's banner when one sits there.
         m_videoSheet->place(
-            videoSheet ? QSize(w, h) : QSize(), std::max(int(kAppBarHeight), m_areaTop + 4));
+            videoSheet ? QSize(w, h) : QSize(), std::max(int(kBodyAppBarHeight), m_areaTop + 4));
 
     bool branchShown = false;
     try {

@@ -22,7 +22,7 @@ bool flagArgument(const routing::ScreenArguments& arguments, const char* name)
     return value.isValid() && value.toBool();
 }
 
-QString text(const char* key)
+QString typeText(const char* key)
 {
     return editorText(key);
 }
@@ -62,16 +62,16 @@ QString loadingMessageFor(StrategyLoadMode mode)
 {
     switch (mode) {
     case StrategyLoadMode::createNew:
-        return text("fieldEditor.creatingNewStrategy");
+        return typeText("fieldEditor.creatingNewStrategy");
     case StrategyLoadMode::loadTemplate:
-        return text("fieldEditor.loadingTemplate");
+        return typeText("fieldEditor.loadingTemplate");
     case StrategyLoadMode::preview:
-        return text("community.openingPreview");
+        return typeText("community.openingPreview");
     case StrategyLoadMode::loadExisting:
     case StrategyLoadMode::sandbox:
         break;
     }
-    return text("fieldEditor.loadingStrategy");
+    return typeText("fieldEditor.loadingStrategy");
 }
 
 QString initializationText(
@@ -79,22 +79,22 @@ QString initializationText(
 {
     switch (state) {
     case InitializationState::idle:
-        return text("fieldEditor.starting");
+        return typeText("fieldEditor.starting");
     case InitializationState::resettingSystems:
-        return text("fieldEditor.preparingEditor");
+        return typeText("fieldEditor.preparingEditor");
     case InitializationState::loadingStrategy:
         return loadingMessage;
     case InitializationState::loadingFrames:
-        return text("fieldEditor.loadingAnimationFrames");
+        return typeText("fieldEditor.loadingAnimationFrames");
     case InitializationState::syncingProviders:
-        return text("fieldEditor.synchronizingData");
+        return typeText("fieldEditor.synchronizingData");
     case InitializationState::ready:
-        return fieldEditorReady ? text("fieldEditor.ready")
-                                : text("fieldEditor.initializingFieldEditor");
+        return fieldEditorReady ? typeText("fieldEditor.ready")
+                                : typeText("fieldEditor.initializingFieldEditor");
     case InitializationState::error:
         break;
     }
-    return text("fieldEditor.errorOccurred");
+    return typeText("fieldEditor.errorOccurred");
 }
 
 QString saveTimeAgoText(const std::optional<DateTime>& lastSavedAt, const DateTime& now)

@@ -54,10 +54,7 @@ namespace velmora {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kAppBarHeight = 56;
-constexpr char32_t kScience = 0xEA4B;
 constexpr char32_t kExpandMore = 0xE313;
 
 void paintSpinner(QPainter& painter, QPointF centre, const QColor& color)
@@ -152,7 +149,7 @@ private:
     StrategyEditorState& m_state;
 };
 
-AppSnackKind kindOf(EditorSnack::Tone tone)
+AppSnackKind snackKindOf(EditorSnack::Tone tone)
 {
     switch (tone) {
     case EditorSnack::Tone::orange:
@@ -199,7 +196,7 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(16, 6, 12, 6);
         row->setSpacing(10);
-        auto* flask = new IconLabel(kScience, 20, banner);
+        auto* flask = new IconLabel(ShellIcons::science, 20, banner);
         flask->setColor(editorAccent(theme));
         row->addWidget(flask);
         row->addWidget(new QLabel(editorText("defaults.sandboxBanner"), banner), 1);
@@ -395,7 +392,7 @@ void StrategyEditorScreen::stateChanged()
 
 void StrategyEditorScreen::showSnack(const EditorSnack& snack)
 {
-    AppSnack::of(this).show(kindOf(snack.tone), snack.text, std::nullopt, snack.duration);
+    AppSnack::of(this).show(snackKindOf(snack.tone), snack.text, std::nullopt, snack.duration);
 }
 
 void StrategyEditorScreen::go(const QString& location)
@@ -601,10 +598,11 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
     if (id == QStringLiteral("shortcuts")) {
         showShortcuts().then(ignoreFailure);
     } else if (id == QStringLiteral("settings")) {
-        showSnack({ editorText("fieldEditor.editorSettings"), EditorSnack::Tone::plain, 4000ms });
+        showSnack({ editorText("fieldEditor.editorSettings"), EditorSnack::Tone::plain,
+            std::chrono::milliseconds(4000) });
     } else if (id == QStringLiteral("properties")) {
-        showSnack(
-            { editorText("fieldEditor.strategyProperties"), EditorSnack::Tone::plain, 4000ms });
+        showSnack({ editorText("fieldEditor.strategyProperties"), EditorSnack::Tone::plain,
+            std::chrono::milliseconds(4000) });
     } else if (id == QStringLiteral("presentation_mode")) {
         m_state->togglePresentationMode();
     } else if (id == QStringLiteral("link_video")) {
@@ -639,7 +637,7 @@ Task<void> StrategyEditorScreen::askForClarification()
         co_return;
     showSnack(
         { editorText(sent ? "fieldEditor.feedbackSentToCoach" : "fieldEditor.failedToSendFeedback"),
-            EditorSnack::Tone::plain, 3000ms });
+            EditorSnack::Tone::plain, std::chrono::milliseconds(3000) });
 }
 
 Task<void> StrategyEditorScreen::showShortcuts()
@@ -697,14 +695,15 @@ Task<void> StrategyEditorScreen::showLinkVideo()
     }
     if (!after.setUrl(link))
         showSnack({ editorText("fieldEditor.videoReference.invalidUrl"), EditorSnack::Tone::plain,
-            3000ms });
+            std::chrono::milliseconds(3000) });
 }
 
 Task<void> StrategyEditorScreen::showJsonExport()
 {
     const auto map = m_state->document();
     if (!map) {
-        showSnack({ editorText("fieldEditor.noStrategyLoaded"), EditorSnack::Tone::plain, 2000ms });
+        showSnack({ editorText("fieldEditor.noStrategyLoaded"), EditorSnack::Tone::plain,
+            std::chrono::milliseconds(2000) });
         co_return;
     }
     JsonExportRequest request;

@@ -52,8 +52,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 struct StrategyEditorState::Alive { };
 
 namespace {
@@ -79,7 +77,7 @@ template<typename T> Task<T> timed(Task<T> task, const char* message)
         [message] { return std::make_exception_ptr(TimeoutError(QString::fromLatin1(message))); });
 }
 
-std::optional<QString> textEntry(const Json& map, const char* key)
+std::optional<QString> stringEntry(const Json& map, const char* key)
 {
     if (!map.is_object() || !map.contains(key) || !map[key].is_string())
         return std::nullopt;
@@ -197,7 +195,7 @@ void StrategyEditorState::dispose()
     if (!m_parameters.sandbox && !m_parameters.isQuickReaction) {
         try {
             const auto map = document();
-            const auto id = map ? textEntry(*map, "id") : std::nullopt;
+            const auto id = map ? stringEntry(*map, "id") : std::nullopt;
             refreshLibraryCaches(id && id->startsWith(QStringLiteral("template_")));
         } catch (...) {
         }
@@ -265,7 +263,7 @@ Task<void> StrategyEditorState::initializeFromParameters()
         if (token.expired() || !stillHere())
             co_return;
         snack(editorText("fieldEditor.errorLoadingStrategy", { { "error", describe(error) } }),
-            EditorSnack::Tone::plain, 3000ms);
+            EditorSnack::Tone::plain, std::chrono::milliseconds(3000));
         m_host->go(QStringLiteral("/strategy-browser"));
     }
 }
@@ -332,7 +330,7 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         m_initializationState = InitializationState::error;
         changed();
         snack(editorText("general.error") + QStringLiteral(": ") + describe(error),
-            EditorSnack::Tone::red, 2000ms);
+            EditorSnack::Tone::red, std::chrono::milliseconds(2000));
         std::rethrow_exception(error);
     }
 }
@@ -615,7 +613,8 @@ void StrategyEditorState::togglePropertiesPanel()
     if (!opening)
         return;
     m_host->revealSelectionWhenPanelSettles();
-    afterDelay(300ms, [this] { reportToTutorial(QStringLiteral("propertiesPanelOpened")); });
+    afterDelay(std::chrono::milliseconds(300),
+        [this] { reportToTutorial(QStringLiteral("propertiesPanelOpened")); });
 }
 
 // ---- body
@@ -646,12 +645,14 @@ void StrategyEditorState::handleBackGesture()
     }
     if (m_isLoading) {
         if (stillHere())
-            snack(editorText("fieldEditor.loadingPleaseWait"), EditorSnack::Tone::plain, 2000ms);
+            snack(editorText("fieldEditor.loadingPleaseWait"), EditorSnack::Tone::plain,
+                std::chrono::milliseconds(2000));
         return;
     }
     if (m_isExiting) {
         if (stillHere())
-            snack(editorText("fieldEditor.cleaningUpPleaseWait"), EditorSnack::Tone::plain, 2000ms);
+            snack(editorText("fieldEditor.cleaningUpPleaseWait"), EditorSnack::Tone::plain,
+                std::chrono::milliseconds(2000));
         return;
     }
     // A quick reaction is never stored, so leaving it loses nothing the user asked to keep; the
@@ -714,12 +715,13 @@ void StrategyEditorState::notePropertiesPanelMotion()
     m_panelInMotion = true;
     m_panelMotionTimer.cancel();
     const std::weak_ptr<Alive> token = m_alive;
-    m_panelMotionTimer = Scheduler::current().singleShot(320ms, [this, token] {
-        if (token.expired() || !stillHere())
-            return;
-        m_panelInMotion = false;
-        changed();
-    });
+    m_panelMotionTimer
+        = Scheduler::current().singleShot(std::chrono::milliseconds(320), [this, token] {
+              if (token.expired() || !stillHere())
+                  return;
+              m_panelInMotion = false;
+              changed();
+          });
 }
 
 void StrategyEditorState::panelResizeUpdate(double delta)
@@ -826,7 +828,8 @@ void StrategyEditorState::onLateralMenuMoved(LateralMenuState previous, LateralM
 {
     const QString condition = EditorBodyRules::railMovedCondition(previous, next);
     if (!condition.isEmpty())
-        afterDelay(300ms, [this, condition] { reportToTutorial(condition); });
+        afterDelay(
+            std::chrono::milliseconds(300), [this, condition] { reportToTutorial(condition); });
 }
 
 void StrategyEditorState::appBarDragStart(double y)
@@ -919,7 +922,7 @@ void StrategyEditorState::togglePresentationMode()
     }
     snack(editorText(m_isPresentationMode ? "fieldEditor.presentationModeOn"
                                           : "fieldEditor.presentationModeOff"),
-        EditorSnack::Tone::plain, 2000ms);
+        EditorSnack::Tone::plain, std::chrono::milliseconds(2000));
 }
 
 void StrategyEditorState::togglePerspectiveView()
@@ -941,7 +944,7 @@ void StrategyEditorState::togglePerspectiveView()
         const auto selected = m_container->read(selectionManagerProvider)->selectedObjectIds();
         snack(editorText(selected.size() < 2 ? "fieldEditor.perspective.selectPlayerFor3D"
                                              : "fieldEditor.perspective.selectSinglePlayerFor3D"),
-            EditorSnack::Tone::plain, 2000ms);
+            EditorSnack::Tone::plain, std::chrono::milliseconds(2000));
         return;
     }
     m_appBarStateBeforeFullscreen = m_appBarState;
@@ -1013,13 +1016,14 @@ Task<void> StrategyEditorState::undo()
         if (undone)
             tellLesson(*m_container, AutoAdvanceCondition::undoPerformed);
         if (!undone && stillHere())
-            snack(editorText("fieldEditor.nothingToUndo"), EditorSnack::Tone::orange, 1000ms);
+            snack(editorText("fieldEditor.nothingToUndo"), EditorSnack::Tone::orange,
+                std::chrono::milliseconds(1000));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
         snack(editorText("fieldEditor.undoFailed", { { "error", describe(error) } }),
-            EditorSnack::Tone::red, 2000ms);
+            EditorSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
 
@@ -1034,13 +1038,14 @@ Task<void> StrategyEditorState::redo()
         if (redone)
             tellLesson(*m_container, AutoAdvanceCondition::redoPerformed);
         if (!redone && stillHere())
-            snack(editorText("fieldEditor.nothingToRedo"), EditorSnack::Tone::orange, 1000ms);
+            snack(editorText("fieldEditor.nothingToRedo"), EditorSnack::Tone::orange,
+                std::chrono::milliseconds(1000));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
         snack(editorText("fieldEditor.redoFailed", { { "error", describe(error) } }),
-            EditorSnack::Tone::red, 2000ms);
+            EditorSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
 
@@ -1085,11 +1090,12 @@ void StrategyEditorState::deleteSelectedObjects()
             states->removeObject(id, true);
         m_container->notifier(selectionManagerProvider)->clearSelection();
         snack(editorText("fieldEditor.objectsDeletedCount", { { "count", count } }),
-            EditorSnack::Tone::plain, 1000ms);
+            EditorSnack::Tone::plain, std::chrono::milliseconds(1000));
     } else {
         states->removeObject(ids.front(), false);
         m_container->notifier(selectionManagerProvider)->clearSelection();
-        snack(editorText("fieldEditor.objectDeleted"), EditorSnack::Tone::plain, 1000ms);
+        snack(editorText("fieldEditor.objectDeleted"), EditorSnack::Tone::plain,
+            std::chrono::milliseconds(1000));
     }
     afterFrame([this] {
         if (stillHere())
@@ -1105,7 +1111,8 @@ void StrategyEditorState::zoomFitToScreen()
             ->reset(fit.areaSize, fit.centreOffset, fit.canvasSize);
     } catch (...) {
     }
-    snack(editorText("fieldEditor.fitToScreenAction"), EditorSnack::Tone::plain, 1000ms);
+    snack(editorText("fieldEditor.fitToScreenAction"), EditorSnack::Tone::plain,
+        std::chrono::milliseconds(1000));
 }
 
 void StrategyEditorState::fitHalfFieldToScreen()
@@ -1114,7 +1121,8 @@ void StrategyEditorState::fitHalfFieldToScreen()
         m_container->notifier(viewportControllerProvider)->fitHalfFieldToScreen();
     } catch (...) {
     }
-    snack(editorText("fieldEditor.fitHalfFieldAction"), EditorSnack::Tone::plain, 1000ms);
+    snack(editorText("fieldEditor.fitHalfFieldAction"), EditorSnack::Tone::plain,
+        std::chrono::milliseconds(1000));
 }
 
 // ---- leaving
@@ -1136,7 +1144,7 @@ Task<void> StrategyEditorState::onBackPressed()
         co_return;
     m_isExiting = true;
     changed();
-    co_await Scheduler::current().delay(100ms);
+    co_await Scheduler::current().delay(std::chrono::milliseconds(100));
     if (token.expired())
         co_return;
     Task<void> finishingView = m_viewTracking->finish();
@@ -1173,7 +1181,7 @@ Task<void> StrategyEditorState::onBackPressed()
             const auto map = document();
             if (map && isUntouchedNewPlay(*map)) {
                 const auto repository = co_await strategies();
-                co_await repository->deleteStrategy(textEntry(*map, "id").value_or(QString()));
+                co_await repository->deleteStrategy(stringEntry(*map, "id").value_or(QString()));
             }
         } catch (...) {
         }
@@ -1188,7 +1196,7 @@ Task<void> StrategyEditorState::onBackPressed()
         fallback = *m_parameters.returnRoute;
     } else {
         const auto map = document();
-        const auto id = map ? textEntry(*map, "id") : std::nullopt;
+        const auto id = map ? stringEntry(*map, "id") : std::nullopt;
         if (id && id->startsWith(QStringLiteral("template_")))
             fallback = QStringLiteral("/template-gallery");
     }
@@ -1254,7 +1262,7 @@ Task<bool> StrategyEditorState::saveSandboxCopy()
     if (!map || !stillHere())
         co_return false;
     const std::optional<QString> name
-        = co_await m_host->askSandboxName(textEntry(*map, "name").value_or(QString()));
+        = co_await m_host->askSandboxName(stringEntry(*map, "name").value_or(QString()));
     if (token.expired() || !name || name->isEmpty())
         co_return false;
     try {
@@ -1283,13 +1291,13 @@ Task<bool> StrategyEditorState::saveSandboxCopy()
         m_container->invalidate(strategiesMetadataCacheProvider);
         if (stillHere())
             snack(editorText("defaults.saveCopy") + QStringLiteral(": ") + *name,
-                EditorSnack::Tone::plain, 2000ms);
+                EditorSnack::Tone::plain, std::chrono::milliseconds(2000));
         co_return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!token.expired() && stillHere())
             snack(QStringLiteral("Failed to save: ") + describe(error), EditorSnack::Tone::red,
-                2000ms);
+                std::chrono::milliseconds(2000));
     }
     co_return false;
 }

@@ -31,7 +31,6 @@ using gamification::AchievementDefinition;
 
 namespace {
 
-constexpr char32_t starIcon = 0xE838;
 constexpr char32_t trendingUpIcon = 0xE8E5;
 constexpr int tileWidth = 120;
 constexpr int tileGap = 12;
@@ -144,7 +143,8 @@ void AchievementGalleryScreen::rebuild()
     auto* figures = new QHBoxLayout(card);
     figures->setContentsMargins(16, 16, 16, 16);
     figures->addWidget(
-        pointsStat(browserText("gamification.totalPoints"), player.totalPoints(), starIcon), 1);
+        pointsStat(browserText("gamification.totalPoints"), player.totalPoints(), ShellIcons::star),
+        1);
     figures->addWidget(
         pointsStat(browserText("gamification.thisWeek"), player.weeklyPoints(), trendingUpIcon), 1);
     column->addWidget(card);

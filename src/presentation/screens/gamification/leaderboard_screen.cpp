@@ -22,13 +22,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr char32_t leaderboardIcon = 0xF20C;
-constexpr char32_t refreshIcon = 0xE5D5;
-
-} // namespace
-
 LeaderboardScreen::LeaderboardScreen(
     state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
     : SettingsSubpage(container, router, QStringLiteral("LeaderboardScreen"),
@@ -40,7 +33,7 @@ LeaderboardScreen::LeaderboardScreen(
             auto* refresh = new QToolButton(title->parentWidget());
             refresh->setObjectName(QStringLiteral("refreshButton"));
             refresh->setFont(iconFont(24));
-            refresh->setText(QString::fromUcs4(&refreshIcon, 1));
+            refresh->setText(QString::fromUcs4(&ShellIcons::refresh, 1));
             refresh->setAccessibleName(browserText("general.refresh"));
             refresh->setToolTip(browserText("general.refresh"));
             refresh->setAutoRaise(true);
@@ -81,14 +74,14 @@ void LeaderboardScreen::rebuild()
     }
     if (!board.value()->has_value()) {
         m_body = Body::off;
-        setBody(new EmptyState(
-            { .icon = leaderboardIcon, .title = browserText("gamification.leaderboardOff") }));
+        setBody(new EmptyState({ .icon = ShellIcons::leaderboard,
+            .title = browserText("gamification.leaderboardOff") }));
         return;
     }
     const LeaderboardData& data = **board.value();
     if (data.rankings().empty()) {
         m_body = Body::empty;
-        setBody(new EmptyState({ .icon = leaderboardIcon,
+        setBody(new EmptyState({ .icon = ShellIcons::leaderboard,
             .title = browserText("gamification.noActivityThisWeek"),
             .message = browserText("gamification.viewStrategiesToEarnPoints") }));
         return;

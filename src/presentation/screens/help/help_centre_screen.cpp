@@ -43,18 +43,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t expandMore = 0xE5CF;
-constexpr char32_t expandLess = 0xE5CE;
 constexpr char32_t searchOff = 0xEA76;
-constexpr char32_t supportAgent = 0xF0E2;
-constexpr char32_t school = 0xE80C;
-constexpr char32_t chevronRight = 0xE5CC;
-constexpr char32_t check = 0xE5CA;
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
 
 // Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
 void paintOutlinedCard(QPainter& painter, QSize size, const QColor& outline, const QColor& surface)
@@ -125,7 +114,7 @@ protected:
             const int advance = metrics.horizontalAdvance(text());
             qreal x = (width() - markWidth() - advance) / 2.0;
             if (on) {
-                paintIcon(painter, QRectF(x, (height() - 16) / 2.0, 16, 16), check,
+                paintIcon(painter, QRectF(x, (height() - 16) / 2.0, 16, 16), ShellIcons::check,
                     theme.scheme.primary, 16);
                 x += markWidth();
             }
@@ -202,7 +191,7 @@ public:
         texts->addWidget(title);
         texts->addWidget(subtitle);
         line->addLayout(texts, 1);
-        auto* chevron = new IconLabel(chevronRight, 24, this);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 24, this);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         line->addWidget(chevron);
     }
@@ -282,7 +271,7 @@ FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     texts->addWidget(m_question);
     texts->addWidget(m_category);
     header->addLayout(texts, 1);
-    m_arrow = new QLabel(glyph(expandMore), this);
+    m_arrow = new QLabel(glyphText(ShellIcons::expandMore), this);
     m_arrow->setFont(iconFont(24));
     header->addWidget(m_arrow, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -312,7 +301,7 @@ void FaqExpansionTile::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     m_answer->setVisible(expanded);
-    m_arrow->setText(glyph(expanded ? expandLess : expandMore));
+    m_arrow->setText(glyphText(expanded ? ShellIcons::expandLess : ShellIcons::expandMore));
     if (expanded) {
         track(QStringLiteral("help_faq_opened"),
             nlohmann::ordered_json {
@@ -480,7 +469,7 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
     column->setSpacing(0);
     state::ProviderContainer* held = &container;
     auto* stuck = new FooterRow(
-        supportAgent,
+        ShellIcons::supportAgent,
         [this, held] {
             const SupportDiagnostics diagnostics = describeSupport(*held);
             if (isVisible())
@@ -493,7 +482,7 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
     column->addWidget(new Divider(this));
     routing::AppRouter* at = &router;
     auto* lessons = new FooterRow(
-        school,
+        ShellIcons::school,
         [at, backToLessons] {
             if (backToLessons)
                 at->pop();

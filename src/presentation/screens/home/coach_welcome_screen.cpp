@@ -65,8 +65,6 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
 // A card of the home as a stop of the welcome tour: rounded, 4 px of room, and either the first
@@ -102,7 +100,7 @@ QString optionalKey(const std::optional<int64_t>& value)
     return value ? QString::number(*value) : QStringLiteral("-");
 }
 
-QString focusKey(const CoachHomeFocus& focus)
+QString coachFocusKey(const CoachHomeFocus& focus)
 {
     QString key = QString::number(focus.index());
     if (const auto* soon = std::get_if<coach::FocusSessionSoon>(&focus)) {
@@ -121,7 +119,7 @@ QString focusKey(const CoachHomeFocus& focus)
     return key;
 }
 
-QString playsKey(const std::vector<StrategyMetadata>& plays)
+QString coachPlaysKey(const std::vector<StrategyMetadata>& plays)
 {
     QString key;
     for (const StrategyMetadata& play : plays)
@@ -358,7 +356,7 @@ void CoachWelcomeScreenV2::buildGreeting(const Inputs& in)
     const QString hour = QString::number(
         QDateTime::fromMSecsSinceEpoch(in.now.millisecondsSinceEpoch()).time().hour());
     if (!m_sections->changed("greeting",
-            focusKey(in.focus) + in.firstName.value_or(QString()) + u'|'
+            coachFocusKey(in.focus) + in.firstName.value_or(QString()) + u'|'
                 + in.teamName.value_or(QString()) + u'|' + hour))
         return;
     auto* row = new QWidget;
@@ -469,7 +467,7 @@ void CoachWelcomeScreenV2::buildHero(const Inputs& in)
         = in.firstRun && !in.lessonReady ? CoachHomeFocus(coach::FocusLoading {}) : in.focus;
     const bool guided = in.offer && in.offer->guided;
     const bool withStrip = !in.firstRun && !std::holds_alternative<coach::FocusLoading>(shown);
-    QString key = focusKey(shown) + (guided ? u'g' : u'-');
+    QString key = coachFocusKey(shown) + (guided ? u'g' : u'-');
     const std::vector<DateTime> drafts = futureDraftDays(in.allSessions, in.now);
     for (const DateTime& day : drafts)
         key += QString::number(day.microsecondsSinceEpoch) + u',';
@@ -601,19 +599,19 @@ void CoachWelcomeScreenV2::buildPlays(const Inputs& in)
         panel->setObjectName(QStringLiteral("recent-error"));
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, faded(theme.scheme.error, 0.10));
+        palette.setColor(QPalette::Window, card_style::faded(theme.scheme.error, 0.10));
         panel->setPalette(palette);
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(16, 12, 12, 12);
         auto* icon = new IconLabel(ShellIcons::errorOutline, 20, panel);
         icon->setColor(theme.scheme.error);
         row->addWidget(icon);
-        QLabel* text = plainLabel(panel, QStringLiteral("recent-error-text"), false);
+        QLabel* text = card_style::plainLabel(panel, QStringLiteral("recent-error-text"), false);
         text->setText(homeText("strategies.failedToLoad"));
         row->addWidget(text, 1);
-        QPushButton* retry
-            = keyedButton(panel, QStringLiteral("recent-retry"), homeText("general.tryAgain"));
-        retry->setStyleSheet(textButtonSheet(theme.accent()));
+        QPushButton* retry = card_style::keyedButton(
+            panel, QStringLiteral("recent-retry"), homeText("general.tryAgain"));
+        retry->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         state::ProviderContainer& held = container();
         QObject::connect(retry, &QPushButton::clicked, panel,
             [&held] { held.invalidate(strategiesMetadataCacheProvider); });
@@ -623,7 +621,7 @@ void CoachWelcomeScreenV2::buildPlays(const Inputs& in)
     }
     const std::vector<StrategyMetadata> recent
         = recentActivePlays(in.plays.value().value_or(MetadataList {}), kRecentLimit);
-    if (!m_sections->changed("plays", QStringLiteral("recent:") + playsKey(recent)))
+    if (!m_sections->changed("plays", QStringLiteral("recent:") + coachPlaysKey(recent)))
         return;
     if (recent.empty()) {
         m_sections->fill("plays", nullptr);

@@ -42,7 +42,7 @@ namespace {
 
 constexpr int kRecentHeight = 170;
 
-QString playsKey(const std::vector<StrategyMetadata>& plays)
+QString playerPlaysKey(const std::vector<StrategyMetadata>& plays)
 {
     QString key;
     for (const StrategyMetadata& play : plays)
@@ -52,7 +52,7 @@ QString playsKey(const std::vector<StrategyMetadata>& plays)
     return key;
 }
 
-QString focusKey(const PlayerHomeFocus& focus)
+QString playerFocusKey(const PlayerHomeFocus& focus)
 {
     QString key = QString::number(focus.index());
     if (const auto* learn = std::get_if<player::FocusLearn>(&focus))
@@ -201,7 +201,7 @@ void PlayerWelcomeScreenV2::rebuild()
                                      : std::function<void()>([this] { startNextTutorial(); });
             m_sections->fill("setup", rail ? new PlayerSetupRail(setup, todo) : nullptr);
         }
-        if (m_sections->changed("now", focusKey(focus))) {
+        if (m_sections->changed("now", playerFocusKey(focus))) {
             PlayerNowCard::Actions actions;
             actions.study = [this, focus] {
                 if (const auto* f = std::get_if<player::FocusStudySession>(&focus))
@@ -236,7 +236,7 @@ void PlayerWelcomeScreenV2::rebuild()
             active += play.deletedAt() ? 0 : 1;
     }
     const bool viewAll = active > int64_t(recent.size()) + (leaveOut ? 1 : 0);
-    if (m_sections->changed("recent", playsKey(recent) + (viewAll ? u'+' : u'-'))) {
+    if (m_sections->changed("recent", playerPlaysKey(recent) + (viewAll ? u'+' : u'-'))) {
         m_sections->fill("recent",
             recent.empty() ? nullptr
                            : new RecentStrategiesRow(

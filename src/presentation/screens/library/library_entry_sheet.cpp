@@ -36,16 +36,12 @@ namespace velmora {
 namespace {
 
 namespace Icons {
-constexpr char32_t groups = 0xF233; // groups_outlined
-constexpr char32_t straighten = 0xE41C;
-constexpr char32_t timer = 0xE425;
 constexpr char32_t kabaddi = 0xEA54;
 constexpr char32_t cake = 0xE7E9;
-constexpr char32_t playArrow = 0xE037;
 constexpr char32_t saveAlt = 0xE171;
 } // namespace Icons
 
-constexpr int sidePadding = 20;
+constexpr int sheetSidePadding = 20;
 
 bool blank(const QString& text)
 {
@@ -173,7 +169,7 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     buildHeader();
     m_bodyHost = new QWidget(m_content);
     m_bodyColumn = new QVBoxLayout(m_bodyHost);
-    m_bodyColumn->setContentsMargins(sidePadding, 4, sidePadding, 0);
+    m_bodyColumn->setContentsMargins(sheetSidePadding, 4, sheetSidePadding, 0);
     m_bodyColumn->setSpacing(14);
     m_column->addWidget(m_bodyHost);
     m_column->addStretch(1);
@@ -182,11 +178,11 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("entryActions"));
     auto* actions = new QVBoxLayout(m_actions);
-    actions->setContentsMargins(sidePadding, 10, sidePadding, 12);
+    actions->setContentsMargins(sheetSidePadding, 10, sheetSidePadding, 12);
     actions->setSpacing(6);
     m_open = new QPushButton(browserText("library.ui.open"), m_actions);
     m_open->setObjectName(QStringLiteral("openOnField"));
-    m_open->setIcon(glyphIcon(Icons::playArrow, currentTheme().scheme.onPrimary, 20));
+    m_open->setIcon(glyphIcon(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 20));
     m_open->setMinimumHeight(40);
     const AppTheme& theme = currentTheme();
     m_open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
@@ -266,7 +262,7 @@ void LibraryEntrySheet::buildHeader()
     const AppTheme& theme = currentTheme();
     auto* header = new QWidget(m_content);
     auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(sidePadding, 16, sidePadding, 8);
+    column->setContentsMargins(sheetSidePadding, 16, sheetSidePadding, 8);
     column->setSpacing(6);
     auto* name = textLabel(DefaultEntryText::displayName(m_entry), theme.texts.titleLarge.font(),
         theme.scheme.onSurface, header);
@@ -348,7 +344,8 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
             bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
                                    .arg(theme.scheme.surfaceContainerHighest.name()));
             bar->setAttribute(Qt::WA_StyledBackground);
-            bar->setFixedWidth(static_cast<int>((maxDialogWidth - 2 * sidePadding) * fraction));
+            bar->setFixedWidth(
+                static_cast<int>((maxDialogWidth - 2 * sheetSidePadding) * fraction));
             m_bodyColumn->addWidget(bar, 0, Qt::AlignLeft);
         }
         refit();
@@ -368,11 +365,11 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
         m_factLabels.append(label);
         pills.push_back({ label, icon });
     };
-    fact(SheetLabels::playersLabel(facts.players), Icons::groups);
+    fact(SheetLabels::playersLabel(facts.players), ShellIcons::groups);
     if (const auto space = SheetLabels::spaceLabel(facts.space))
-        fact(*space, Icons::straighten);
+        fact(*space, ShellIcons::straighten);
     if (facts.durationMin)
-        fact(SheetLabels::durationLabel(*facts.durationMin), Icons::timer);
+        fact(SheetLabels::durationLabel(*facts.durationMin), ShellIcons::timer);
     fact(SheetLabels::contactLevelLabel(facts.contactLevel), Icons::kabaddi);
     fact(SheetLabels::audienceLabel(facts.audience, text.audienceLevel), Icons::cake);
     auto* factsRow = new ChipWrap(std::move(pills), m_bodyHost);

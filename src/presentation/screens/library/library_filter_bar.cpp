@@ -10,6 +10,7 @@
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/filter_pill/filter_pill.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +26,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t apps = 0xE5C3;
-constexpr char32_t playCircle = 0xE1C4;
-constexpr char32_t fitness = 0xEB43;
-constexpr char32_t gavel = 0xE90E;
 constexpr int facetRowHeight = 40;
 
 void clearChildren(QWidget* host)
@@ -210,8 +208,10 @@ void LibraryFilterBar::rebuildKindPill(const LibraryFilter& filter)
     std::vector<FilterChoice<DefaultEntryKind>> choices;
     choices.push_back(
         { std::nullopt, browserText("library.ui.allKinds"), glyphFilterIcon(apps), counts[0] });
-    const std::pair<DefaultEntryKind, char32_t> kinds[] = { { DefaultEntryKind::play, playCircle },
-        { DefaultEntryKind::drill, fitness }, { DefaultEntryKind::rule, gavel } };
+    const std::pair<DefaultEntryKind, char32_t> kinds[]
+        = { { DefaultEntryKind::play, ShellIcons::playCircle },
+              { DefaultEntryKind::drill, ShellIcons::fitnessCenter },
+              { DefaultEntryKind::rule, ShellIcons::gavel } };
     for (int i = 0; i < 3; ++i) {
         choices.push_back({ kinds[i].first, DefaultEntryKindLabels::folderName(kinds[i].first),
             glyphFilterIcon(kinds[i].second), counts[i + 1] });

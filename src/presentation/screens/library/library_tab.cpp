@@ -12,6 +12,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,11 +20,6 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-
-namespace {
-constexpr char32_t refresh = 0xE5D5;
-constexpr char32_t menuBook = 0xEA19;
-} // namespace
 
 LibraryTab::LibraryTab(state::ProviderContainer& container, routing::AppRouter* router,
     std::optional<QString> activity, std::optional<QString> entry, QWidget* parent)
@@ -83,7 +79,7 @@ void LibraryTab::rebuild()
             auto* retry = new QPushButton(browserText("library.ui.retry"));
             retry->setObjectName(QStringLiteral("retry"));
             retry->setFlat(true);
-            retry->setIcon(glyphIcon(refresh, browserAccentColor(), 18));
+            retry->setIcon(glyphIcon(ShellIcons::refresh, browserAccentColor(), 18));
             QObject::connect(retry, &QPushButton::clicked, this, [this, alive, sport] {
                 if (alive.expired())
                     return;
@@ -136,7 +132,8 @@ void LibraryTab::rebuild()
         return;
     }
     showContent(QStringLiteral("noContent"), sport,
-        new EmptyState({ .icon = menuBook, .title = browserText("library.ui.noContent") }));
+        new EmptyState(
+            { .icon = ShellIcons::menuBook, .title = browserText("library.ui.noContent") }));
 }
 
 void LibraryTab::showContent(const QString& kind, const QString& key, QWidget* content)

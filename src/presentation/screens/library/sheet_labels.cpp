@@ -9,7 +9,7 @@ namespace velmora::SheetLabels {
 
 namespace {
 
-QString text(const QString& key)
+QString labelText(const QString& key)
 {
     return i18n::translationOrNull(key).value_or(QString());
 }
@@ -37,7 +37,7 @@ template<typename E> QString enumLabel(const char* group, E value, E unknown)
 {
     if (value == unknown)
         return QString();
-    return text(QStringLiteral("library.") + QLatin1String(group) + u'.'
+    return labelText(QStringLiteral("library.") + QLatin1String(group) + u'.'
         + keyName(EnumInfo<E>::names[static_cast<std::size_t>(value)]));
 }
 
@@ -81,7 +81,7 @@ QString equipmentLabel(EquipmentId item)
 
 QString contactLevelLabel(ContactLevel level)
 {
-    return text(QStringLiteral("library.contact.") + enumName(level));
+    return labelText(QStringLiteral("library.contact.") + enumName(level));
 }
 
 QString variantKindLabel(SheetVariantKind kind)
@@ -107,7 +107,8 @@ std::optional<QString> spaceLabel(const SheetSpace& space)
 QString playersLabel(const SheetPlayers& players)
 {
     QString out = QString::number(players.attackers) + u' '
-        + text(QStringLiteral("library.facts.versus")) + u' ' + QString::number(players.defenders);
+        + labelText(QStringLiteral("library.facts.versus")) + u' '
+        + QString::number(players.defenders);
     if (players.goalkeepers != 0)
         out += QStringLiteral(" + ")
             + filled(
@@ -118,9 +119,9 @@ QString playersLabel(const SheetPlayers& players)
 QString cycleLabel(const QString& cycle)
 {
     if (cycle == u"senior")
-        return text(QStringLiteral("library.cycle.senior"));
+        return labelText(QStringLiteral("library.cycle.senior"));
     if (cycle == u"secondary")
-        return text(QStringLiteral("library.cycle.secondary"));
+        return labelText(QStringLiteral("library.cycle.secondary"));
     return cycle.toUpper().replace(u'-', QChar(0x2013));
 }
 
@@ -133,7 +134,7 @@ QString audienceLabel(const SheetAudience& audience, const std::optional<QString
     if (level)
         parts.append(*level);
     for (const SheetContext context : audience.contexts)
-        parts.append(text(QStringLiteral("library.contexts.") + enumName(context)));
+        parts.append(labelText(QStringLiteral("library.contexts.") + enumName(context)));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -5,6 +5,7 @@
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "domain/planning/plan_outlines.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/planner/plan_detail_parts.h"
@@ -26,15 +27,6 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-
-namespace {
-
-QString encoded(const QString& id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-} // namespace
 
 PersonalPlanDetailScreen::PersonalPlanDetailScreen(state::ProviderContainer& container,
     routing::AppRouter& router, QString planId, QWidget* parent)
@@ -90,10 +82,12 @@ void PersonalPlanDetailScreen::rebuild()
     QWidget* print
         = addAction(plannerText("planner.sheet.tooltip"), 0xE415, [this] { (void)printSheet(); });
     print->setObjectName(QStringLiteral("session_sheet_button"));
-    addAction(plannerText("training.duplicatePlan"), 0xE14D,
-        [at, id] { (void)at->push(QStringLiteral("/planner/edit?copy=") + encoded(id)); });
-    addAction(plannerText("planner.editPlanTitle"), 0xE3C9,
-        [at, id] { (void)at->push(QStringLiteral("/planner/edit?id=") + encoded(id)); });
+    addAction(plannerText("training.duplicatePlan"), 0xE14D, [at, id] {
+        (void)at->push(QStringLiteral("/planner/edit?copy=") + routing::encodeComponent(id));
+    });
+    addAction(plannerText("planner.editPlanTitle"), 0xE3C9, [at, id] {
+        (void)at->push(QStringLiteral("/planner/edit?id=") + routing::encodeComponent(id));
+    });
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -168,8 +162,8 @@ void PersonalPlanDetailScreen::rebuild()
                         plannerText("training.viewStrategy"), 0xE037, step);
                     const QString strategyId = item.strategyId();
                     QObject::connect(view, &QPushButton::clicked, view, [at, strategyId] {
-                        (void)at->push(
-                            QStringLiteral("/strategy-editor?id=") + encoded(strategyId));
+                        (void)at->push(QStringLiteral("/strategy-editor?id=")
+                            + routing::encodeComponent(strategyId));
                     });
                     rows->addWidget(view, 0, Qt::AlignRight);
                 }

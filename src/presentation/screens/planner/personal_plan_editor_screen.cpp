@@ -39,7 +39,7 @@ namespace velmora {
 
 namespace {
 
-QString errorText(std::exception_ptr error)
+QString planEditorError(std::exception_ptr error)
 {
     return ErrorCause::of(std::move(error)).text();
 }
@@ -379,7 +379,7 @@ Task<void> PersonalPlanEditorScreen::save()
     if (!saved) {
         showAppSnackBar(this, AppSnackKind::error,
             plannerText(
-                "planner.failedToSave", { { QStringLiteral("error"), errorText(failure) } }));
+                "planner.failedToSave", { { QStringLiteral("error"), planEditorError(failure) } }));
         co_return;
     }
     showAppSnackBar(window(), AppSnackKind::success, plannerText("planner.planSaved"));
@@ -417,8 +417,8 @@ Task<void> PersonalPlanEditorScreen::confirmDelete()
     setBusy(false);
     if (!deleted) {
         showAppSnackBar(this, AppSnackKind::error,
-            plannerText(
-                "planner.failedToDelete", { { QStringLiteral("error"), errorText(failure) } }));
+            plannerText("planner.failedToDelete",
+                { { QStringLiteral("error"), planEditorError(failure) } }));
         co_return;
     }
     showAppSnackBar(window(), AppSnackKind::success, plannerText("planner.planDeleted"));

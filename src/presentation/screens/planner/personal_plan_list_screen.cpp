@@ -30,7 +30,8 @@ DateTime touched(const PersonalPlan& plan)
     return plan.updatedAt() ? *plan.updatedAt() : plan.createdAt();
 }
 
-QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
+QLabel* planLabel(
+    const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -48,8 +49,8 @@ QWidget* sectionHeader(const QString& title, std::size_t count, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 4);
-    layout->addWidget(label(title, 16, 600, theme.scheme.onSurface, row));
-    auto* pill = label(QString::number(count), 11, 600, theme.scheme.onSurfaceVariant, row);
+    layout->addWidget(planLabel(title, 16, 600, theme.scheme.onSurface, row));
+    auto* pill = planLabel(QString::number(count), 11, 600, theme.scheme.onSurfaceVariant, row);
     pill->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 8px;"
                        " padding: 1px 7px;")
@@ -87,14 +88,14 @@ QWidget* planCard(const PersonalPlan& plan, routing::AppRouter& router, QWidget*
     row->addWidget(new PlanTypeBadge(plan.type(), tint(ground), ground, card), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = label(name, 14, 600, theme.scheme.onSurface, card);
+    auto* title = planLabel(name, 14, 600, theme.scheme.onSurface, card);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, 520));
     texts->addWidget(title);
     const QString subtitle = PersonalPlanListScreen::cardSubtitle(plan);
     if (!subtitle.isEmpty())
-        texts->addWidget(label(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
+        texts->addWidget(planLabel(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
     row->addLayout(texts, 1);
-    row->addWidget(label(QStringLiteral("›"), 20, 400, theme.scheme.onSurfaceVariant, card));
+    row->addWidget(planLabel(QStringLiteral("›"), 20, 400, theme.scheme.onSurfaceVariant, card));
     return card;
 }
 
@@ -160,8 +161,8 @@ void PersonalPlanListScreen::rebuild()
         stack->addWidget(spinner, 1, Qt::AlignCenter);
     } else if (!plans.hasValue()) {
         stack->addStretch(1);
-        stack->addWidget(
-            label(plannerText("planner.failedToLoadPlans"), 15, 500, theme.scheme.onSurface, body),
+        stack->addWidget(planLabel(plannerText("planner.failedToLoadPlans"), 15, 500,
+                             theme.scheme.onSurface, body),
             0, Qt::AlignCenter);
         auto* retry = new QPushButton(plannerText("general.retry"), body);
         state::ProviderContainer* held = &container();
@@ -195,7 +196,7 @@ void PersonalPlanListScreen::rebuild()
         for (const PersonalPlan& plan : shelves.undated)
             savedRows->addWidget(planCard(plan, router(), saved));
         if (shelves.undated.empty()) {
-            auto* hint = label(plannerText("planner.sessionTypesHint"), 12, 400,
+            auto* hint = planLabel(plannerText("planner.sessionTypesHint"), 12, 400,
                 theme.scheme.onSurfaceVariant, saved);
             hint->setWordWrap(true);
             savedRows->addWidget(hint);
@@ -203,9 +204,9 @@ void PersonalPlanListScreen::rebuild()
         rows->addWidget(saved);
         rows->addSpacing(12);
         if (shelves.upcoming.empty() && shelves.past.empty()) {
-            rows->addWidget(
-                label(plannerText("planner.noPlansYet"), 16, 600, theme.scheme.onSurface, list));
-            auto* description = label(plannerText("planner.createPlanDescription"), 13, 400,
+            rows->addWidget(planLabel(
+                plannerText("planner.noPlansYet"), 16, 600, theme.scheme.onSurface, list));
+            auto* description = planLabel(plannerText("planner.createPlanDescription"), 13, 400,
                 theme.scheme.onSurfaceVariant, list);
             description->setWordWrap(true);
             rows->addWidget(description);

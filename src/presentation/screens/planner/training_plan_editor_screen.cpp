@@ -52,23 +52,15 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kAlarmGlyph = 0xE855;
-constexpr char32_t kScheduleGlyph = 0xE8B5;
-constexpr char32_t kCalendarGlyph = 0xE935;
-constexpr char32_t kInfoGlyph = 0xE88E;
-constexpr char32_t kCopyGlyph = 0xE14D;
-constexpr char32_t kArchiveGlyph = 0xE149;
-constexpr char32_t kDeleteGlyph = 0xE872;
-constexpr char32_t kEyeGlyph = 0xE8F4;
-constexpr char32_t kEyeOffGlyph = 0xE8F5;
 // The sheet's answer for "Pick date & time".
 constexpr int64_t kCustomTime = -1;
 
-QString errorText(std::exception_ptr error)
+QString trainingEditorError(std::exception_ptr error)
 {
     return ErrorCause::of(std::move(error)).text();
 }
 
-QToolButton* iconButton(char32_t glyph, const QString& name, int size, QWidget* parent)
+QToolButton* trainingIconButton(char32_t glyph, const QString& name, int size, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -184,15 +176,15 @@ void TrainingPlanEditorScreen::buildForm()
             m_loaded->name().isEmpty() ? plannerText("training.trainingPlan") : m_loaded->name(),
             displayName(m_loaded->status()));
         std::vector<ItemAction> actions { { .id = QStringLiteral("duplicate"),
-            .icon = kCopyGlyph,
+            .icon = ShellIcons::contentCopy,
             .label = plannerText("training.duplicatePlan") } };
         if (m_loaded->status() == TrainingPlanStatus::published) {
             actions.push_back({ .id = QStringLiteral("archive"),
-                .icon = kArchiveGlyph,
+                .icon = ShellIcons::archive,
                 .label = plannerText("training.archivePlan") });
         }
         actions.push_back({ .id = QStringLiteral("delete"),
-            .icon = kDeleteGlyph,
+            .icon = ShellIcons::deleteIcon,
             .label = plannerText("training.deletePlan"),
             .destructive = true });
         m_menu->setActions(std::move(actions));
@@ -274,7 +266,8 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
     rows->setSpacing(8);
     const bool published = m_loaded && m_loaded->status() == TrainingPlanStatus::published;
     auto* hint = new QHBoxLayout;
-    auto* eye = new IconLabel(published ? kEyeGlyph : kEyeOffGlyph, 16, bar);
+    auto* eye
+        = new IconLabel(published ? ShellIcons::visibility : ShellIcons::visibilityOff, 16, bar);
     eye->setColor(theme.scheme.onSurfaceVariant);
     hint->addWidget(eye, 0, Qt::AlignTop);
     hint->addWidget(plannerMuted(plannerText(published ? "training.publishedVisibilityHint"
@@ -382,7 +375,8 @@ void TrainingPlanEditorScreen::showReminders()
         if (reminder.offsetMinutes)
             texts->addWidget(plannerMuted(reminderOffsetText(*reminder.offsetMinutes), row));
         line->addLayout(texts, 1);
-        auto* cancel = iconButton(ShellIcons::close, plannerText("general.cancel"), 16, row);
+        auto* cancel
+            = trainingIconButton(ShellIcons::close, plannerText("general.cancel"), 16, row);
         state::ProviderContainer* held = &container();
         // A failed cancel is the application's to report; the entry stays.
         QObject::connect(cancel, &QToolButton::clicked, cancel, [held, planId, id = reminder.id] {
@@ -580,7 +574,7 @@ Task<bool> TrainingPlanEditorScreen::runPlanAction(
     setSaving(false);
     if (failure) {
         showAppSnackBar(this, AppSnackKind::error,
-            plannerText(failedKey, { { QStringLiteral("error"), errorText(failure) } }));
+            plannerText(failedKey, { { QStringLiteral("error"), trainingEditorError(failure) } }));
         co_return false;
     }
     co_return true;
@@ -595,7 +589,7 @@ Task<void> TrainingPlanEditorScreen::confirmArchive()
     request.title = plannerText("training.archivePlan");
     request.message = plannerText("training.archivePlanWarning");
     request.confirmLabel = plannerText("general.archive");
-    request.icon = kArchiveGlyph;
+    request.icon = ShellIcons::archive;
     const bool sure = co_await showConfirm(this, std::move(request));
     if (!sure || !*alive)
         co_return;
@@ -620,7 +614,7 @@ Task<void> TrainingPlanEditorScreen::confirmDelete()
     request.title = plannerText("training.deletePlan");
     request.message = plannerText("training.deletePlanWarning");
     request.confirmLabel = plannerText("general.delete");
-    request.icon = kDeleteGlyph;
+    request.icon = ShellIcons::deleteIcon;
     request.isDestructive = true;
     const bool sure = co_await showConfirm(this, std::move(request));
     if (!sure || !*alive)
@@ -672,13 +666,13 @@ Task<void> TrainingPlanEditorScreen::showAddReminderSheet()
         column->addWidget(line);
     };
     if (schedule) {
-        choice(kScheduleGlyph, plannerText("training.reminderOneHourBefore"), 60);
-        choice(kScheduleGlyph, plannerText("training.reminderTwoHoursBefore"), 120);
-        choice(kScheduleGlyph, plannerText("training.reminderOneDayBefore"), 1440);
+        choice(ShellIcons::schedule, plannerText("training.reminderOneHourBefore"), 60);
+        choice(ShellIcons::schedule, plannerText("training.reminderTwoHoursBefore"), 120);
+        choice(ShellIcons::schedule, plannerText("training.reminderOneDayBefore"), 1440);
     } else {
-        choice(kInfoGlyph, plannerText("training.scheduleFirstForOffsets"), std::nullopt);
+        choice(ShellIcons::info, plannerText("training.scheduleFirstForOffsets"), std::nullopt);
     }
-    choice(kCalendarGlyph, plannerText("training.reminderCustomTime"), kCustomTime);
+    choice(ShellIcons::calendarToday, plannerText("training.reminderCustomTime"), kCustomTime);
     const std::any answer = co_await showAppSheet(this, content);
     if (!*alive || !answer.has_value())
         co_return;

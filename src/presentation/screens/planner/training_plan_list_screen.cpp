@@ -1,5 +1,6 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 
+#include "presentation/routing/route_location.h"
 #include "presentation/widgets/team/team_doors.h"
 
 #include "data/providers/auth_provider.h"
@@ -40,22 +41,13 @@ namespace velmora {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr char32_t kPencil = 0xE3C9;
-constexpr char32_t kChevron = 0xE5CC;
-
-QString encoded(const QString& id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
 DateTime sortTime(const TrainingPlan& plan)
 {
     return plan.scheduledAt() ? *plan.scheduledAt() : plan.createdAt();
 }
 
-QLabel* label(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
+QLabel* trainingLabel(
+    const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -80,7 +72,8 @@ QString strategiesText(const TrainingPlan& plan)
 }
 
 // 40 high at the design's text size, taller as the desktop's text grows.
-QWidget* sectionHeader(const QString& title, std::size_t count, double textScale, QWidget* parent)
+QWidget* trainingSectionHeader(
+    const QString& title, std::size_t count, double textScale, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     const auto scaled = [textScale](double size) { return int(std::lround(size * textScale)); };
@@ -90,8 +83,9 @@ QWidget* sectionHeader(const QString& title, std::size_t count, double textScale
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(label(title, scaled(16), 600, theme.scheme.onSurface, row));
-    auto* pill = label(QString::number(count), scaled(11), 600, theme.scheme.onSurfaceVariant, row);
+    layout->addWidget(trainingLabel(title, scaled(16), 600, theme.scheme.onSurface, row));
+    auto* pill = trainingLabel(
+        QString::number(count), scaled(11), 600, theme.scheme.onSurfaceVariant, row);
     pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;"
                                        " padding: 1px 8px;")
                             .arg(theme.scheme.onSurfaceVariant.name(),
@@ -220,7 +214,7 @@ TrainingPlanListScreen::TrainingPlanListScreen(state::ProviderContainer& contain
         .onChanged = [this](const QString& text) { setQuery(text); },
         .field = nullptr,
         .autofocus = false,
-        .debounce = 250ms,
+        .debounce = std::chrono::milliseconds(250),
         .onDismiss = {} }));
     m_chips = new QWidget(m_controls);
     auto* chipRow = new QHBoxLayout(m_chips);
@@ -374,7 +368,7 @@ void TrainingPlanListScreen::showList()
     if (!plans.hasValue()) {
         auto* panel = new QWidget;
         auto* rows = new QVBoxLayout(panel);
-        rows->addWidget(label(plannerText("training.failedToLoadPlans"), 15, 500,
+        rows->addWidget(trainingLabel(plannerText("training.failedToLoadPlans"), 15, 500,
                             theme.scheme.onSurface, panel),
             0, Qt::AlignCenter);
         auto* retry = new QPushButton(plannerText("general.retry"), panel);
@@ -390,10 +384,10 @@ void TrainingPlanListScreen::showList()
     if (sections.noneVisible) {
         auto* panel = new QWidget;
         auto* rows = new QVBoxLayout(panel);
-        rows->addWidget(label(plannerText("training.noTrainingPlansYet"), 17, 600,
+        rows->addWidget(trainingLabel(plannerText("training.noTrainingPlansYet"), 17, 600,
                             theme.scheme.onSurface, panel),
             0, Qt::AlignCenter);
-        auto* message = label(
+        auto* message = trainingLabel(
             plannerText(coach ? "training.createPlanDescription" : "training.noPlansFromCoach"), 13,
             400, theme.scheme.onSurfaceVariant, panel);
         message->setWordWrap(true);
@@ -409,7 +403,7 @@ void TrainingPlanListScreen::showList()
     m_state->hide();
     m_scroll->show();
     if (sections.empty()) {
-        m_rows->addWidget(label(plannerText("training.noTrainingPlansYet"), 15, 600,
+        m_rows->addWidget(trainingLabel(plannerText("training.noTrainingPlansYet"), 15, 600,
                               theme.scheme.onSurfaceVariant, nullptr),
             0, Qt::AlignCenter);
         return;
@@ -422,7 +416,8 @@ void TrainingPlanListScreen::showList()
                 if (editsDraft)
                     editTeamPlan(this, container(), router(), id);
                 else
-                    (void)router().push(QStringLiteral("/training-plans/") + encoded(id));
+                    (void)router().push(
+                        QStringLiteral("/training-plans/") + routing::encodeComponent(id));
             });
             auto* row = new QHBoxLayout(card);
             row->setContentsMargins(14, 10, 14, 10);
@@ -433,11 +428,11 @@ void TrainingPlanListScreen::showList()
             auto* titleRow = new QHBoxLayout;
             const QString name
                 = plan.name().isEmpty() ? plannerText("training.untitledPlan") : plan.name();
-            auto* title = label(name, 14, 600, theme.scheme.onSurface, card);
+            auto* title = trainingLabel(name, 14, 600, theme.scheme.onSurface, card);
             title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, 480));
             titleRow->addWidget(title, 1);
             if (plan.status() == TrainingPlanStatus::draft) {
-                auto* pill = label(
+                auto* pill = trainingLabel(
                     plannerText("training.draft"), 11, 600, theme.scheme.onSurfaceVariant, card);
                 pill->setStyleSheet(QStringLiteral("color: %1; background: %2;"
                                                    " border-radius: 8px; padding: 1px 7px;")
@@ -449,11 +444,11 @@ void TrainingPlanListScreen::showList()
             QString subtitle = dateText(plan);
             if (!plan.items().empty())
                 subtitle += QStringLiteral(" · ") + strategiesText(plan);
-            texts->addWidget(label(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
+            texts->addWidget(trainingLabel(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
             row->addLayout(texts, 1);
-            const char32_t glyph = editsDraft ? kPencil : kChevron;
-            auto* end
-                = label(QString::fromUcs4(&glyph, 1), 20, 400, theme.scheme.onSurfaceVariant, card);
+            const char32_t glyph = editsDraft ? ShellIcons::edit : ShellIcons::chevronRight;
+            auto* end = trainingLabel(
+                QString::fromUcs4(&glyph, 1), 20, 400, theme.scheme.onSurfaceVariant, card);
             end->setFont(iconFont(20));
             row->addWidget(end);
             for (QWidget* child : card->findChildren<QWidget*>())
@@ -463,7 +458,7 @@ void TrainingPlanListScreen::showList()
     };
     const double textScale = TextScaler::factorFor(this);
     const auto addSection = [&](const QString& title, const std::vector<TrainingPlan>& shown) {
-        QWidget* header = sectionHeader(title, shown.size(), textScale, nullptr);
+        QWidget* header = trainingSectionHeader(title, shown.size(), textScale, nullptr);
         m_rows->addWidget(header);
         m_headers.push_back({ header, title, shown.size() });
         addCards(shown);
@@ -513,7 +508,8 @@ void TrainingPlanListScreen::pinHeader()
     if (!m_pinned || m_pinnedTitle != pinned.title || m_pinnedCount != pinned.count
         || m_pinned->height() != pinned.header->height()) {
         delete m_pinned;
-        m_pinned = sectionHeader(pinned.title, pinned.count, TextScaler::factorFor(this), viewport);
+        m_pinned = trainingSectionHeader(
+            pinned.title, pinned.count, TextScaler::factorFor(this), viewport);
         m_pinned->setObjectName(QStringLiteral("planPinnedHeader"));
         m_pinned->setAutoFillBackground(true);
         QPalette ground = m_pinned->palette();

@@ -12,6 +12,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -27,9 +28,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr char32_t cloudOff = 0xE2C1;
-constexpr char32_t blockIcon = 0xE14B;
 
 // The abbreviated month, the day and the year in the order each language writes them.
 QString dayPattern(i18n::AppLocale locale)
@@ -105,12 +103,12 @@ void BlockedAccountsScreen::rebuild()
         state::ProviderContainer* held = &container();
         QObject::connect(
             retry, &QPushButton::clicked, retry, [held] { held->invalidate(myBlocksProvider); });
-        setBody(new EmptyState({ .icon = cloudOff,
+        setBody(new EmptyState({ .icon = ShellIcons::cloudOff,
             .title = settingsText("community.moderation.loadFailed"),
             .action = retry }));
     } else if (blocks.value()->empty()) {
         m_body = Body::empty;
-        setBody(new EmptyState({ .icon = blockIcon,
+        setBody(new EmptyState({ .icon = ShellIcons::block,
             .title = settingsText("community.moderation.blockedAccountsEmpty") }));
     } else {
         m_body = Body::list;

@@ -29,7 +29,7 @@ namespace velmora {
 
 namespace {
 
-constexpr QRgb orange = 0xFFFF9800;
+constexpr QRgb accountOrange = 0xFFFF9800;
 
 QLabel* avatar(const QString& letter, const QColor& background, const QColor& foreground)
 {
@@ -150,7 +150,7 @@ void SettingsAccountSection::rebuild()
                               .secondLine = unverified
                                   ? std::optional(settingsText("settings.account.emailNotVerified"))
                                   : std::nullopt,
-                              .secondLineColor = QColor(orange) },
+                              .secondLineColor = QColor(accountOrange) },
             card);
     userRow->setObjectName(QStringLiteral("userRow"));
     card->addRow(userRow);
@@ -165,7 +165,7 @@ void SettingsAccountSection::rebuild()
         card->addRow({ .icon = SettingsIcons::unreadMail,
             .title = settingsText("settings.account.verifyEmail"),
             .subtitle = settingsText("settings.account.checkInboxForLink"),
-            .accent = QColor(orange),
+            .accent = QColor(accountOrange),
             .trailing = resend });
     }
     if (userId) {

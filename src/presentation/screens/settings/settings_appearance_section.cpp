@@ -31,7 +31,7 @@ constexpr std::array<VariantLook, 4> variantLooks { {
         SettingsIcons::rugbyBall },
 } };
 
-const VariantLook& lookOf(AppThemeVariant variant)
+const VariantLook& variantLookOf(AppThemeVariant variant)
 {
     for (const VariantLook& look : variantLooks) {
         if (look.variant == variant)
@@ -68,7 +68,7 @@ void SettingsAppearanceSection::rebuild()
 
     SettingsSectionCard* appearance
         = addCard(SettingsIcons::palette, settingsText("settings.appearance"));
-    const VariantLook& look = lookOf(preferences.themeVariant);
+    const VariantLook& look = variantLookOf(preferences.themeVariant);
     appearance->addRow({ .icon = look.icon,
         .title = settingsText("settings.appearanceSection.themeStyle"),
         .subtitle = displayName(preferences.themeVariant),

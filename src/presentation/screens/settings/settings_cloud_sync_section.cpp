@@ -32,24 +32,13 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t cloudOutline = 0xE2BD;
-constexpr char32_t cloudOff = 0xE2C1;
-constexpr char32_t cloudDone = 0xE2BF;
 constexpr char32_t cloudSync = 0xEB5A;
-constexpr char32_t syncIcon = 0xE627;
-constexpr char32_t warningIcon = 0xE002;
-constexpr char32_t lockIcon = 0xE897;
-constexpr char32_t qrScanner = 0xF206;
-constexpr char32_t eyeOff = 0xE8F5;
-constexpr char32_t personOff = 0xE510;
 constexpr char32_t clockIcon = 0xE192;
-constexpr char32_t pendingIcon = 0xEF64;
-constexpr char32_t checkCircle = 0xE86C;
 
 constexpr QRgb grey = 0xFF9E9E9E;
 constexpr QRgb blue = 0xFF2196F3;
-constexpr QRgb green = 0xFF4CAF50;
-constexpr QRgb orange = 0xFFFF9800;
+constexpr QRgb syncGreen = 0xFF4CAF50;
+constexpr QRgb syncOrange = 0xFFFF9800;
 
 QString countText(const char* key, int64_t count)
 {
@@ -70,24 +59,25 @@ SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
         = !online && status.state == SyncState::idle ? SyncState::offline : status.state;
     switch (state) {
     case SyncState::idle:
-        return { cloudOutline, QColor(grey), settingsText("settings.cloudSync.readyToSync") };
+        return { ShellIcons::cloud, QColor(grey), settingsText("settings.cloudSync.readyToSync") };
     case SyncState::syncing:
-        return { syncIcon, QColor(blue), settingsText("settings.cloudSync.syncing") };
+        return { ShellIcons::sync, QColor(blue), settingsText("settings.cloudSync.syncing") };
     case SyncState::synced:
-        return { cloudDone, QColor(green), settingsText("settings.cloudSync.allSynced") };
+        return { ShellIcons::cloudDone, QColor(syncGreen),
+            settingsText("settings.cloudSync.allSynced") };
     case SyncState::error:
-        return { cloudOff, currentTheme().scheme.error,
+        return { ShellIcons::cloudOff, currentTheme().scheme.error,
             status.errorMessage ? *status.errorMessage
                                 : settingsText("settings.cloudSync.syncError") };
     case SyncState::conflict:
-        return { warningIcon, QColor(orange),
+        return { ShellIcons::warning, QColor(syncOrange),
             settingsText("settings.cloudSync.conflictsDetected") };
     case SyncState::offline:
-        return { cloudOff, QColor(grey), settingsText("settings.cloudSync.offline") };
+        return { ShellIcons::cloudOff, QColor(grey), settingsText("settings.cloudSync.offline") };
     case SyncState::partial:
         break;
     }
-    return { cloudSync, QColor(orange),
+    return { cloudSync, QColor(syncOrange),
         countText("settings.cloudSync.partialSync", status.pendingCount) };
 }
 
@@ -170,7 +160,8 @@ void SettingsCloudSyncSection::rebuild()
     state::ProviderContainer& held = container();
     const state::AsyncValue<AuthState> auth = held.read(authProvider);
     clearCards();
-    SettingsSectionCard* card = addCard(cloudOutline, settingsText("settings.cloudSync.title"));
+    SettingsSectionCard* card
+        = addCard(ShellIcons::cloud, settingsText("settings.cloudSync.title"));
     const AppTheme& theme = currentTheme();
     routing::AppRouter* at = &router();
     if (!auth.hasValue() || auth.value()->status != AuthStatus::authenticated) {
@@ -179,7 +170,7 @@ void SettingsCloudSyncSection::rebuild()
         button->setCursor(Qt::PointingHandCursor);
         QObject::connect(button, &QPushButton::clicked, button,
             [at] { at->push(QStringLiteral("/auth?return=") + encodedSettings()); });
-        card->addRow({ .icon = cloudOff,
+        card->addRow({ .icon = ShellIcons::cloudOff,
             .title = settingsText("settings.cloudSync.syncYourStrategies"),
             .subtitle = settingsText("settings.cloudSync.signInToSync"),
             .accent = QColor(grey),
@@ -203,51 +194,39 @@ void SettingsCloudSyncSection::rebuild()
         unlock->setCursor(Qt::PointingHandCursor);
         QObject::connect(
             unlock, &QPushButton::clicked, this, [this] { runDetached(unlockEncryptionKeys()); });
-        auto* row = new SettingsRow({ .icon = lockIcon,
-                                        .title = settingsText("settings.cloudSync.unlockToSync"),
-                                        .subtitle = subtitle,
-                                        .trailing = unlock },
-            card);
-        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(orange));
-        card->addRow(row);
-        auto* qr
-            = new SettingsRow({ .icon = qrScanner,
-                                  .title = settingsText("settings.cloudSync.authorizeViaQr"),
-                                  .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
-                                  .chevron = true,
-                                  .onTap = [at] { at->push(QStringLiteral("/devices/scan")); } },
-                card);
-        if (auto* icon = dynamic_cast<IconLabel*>(qr->leading()))
-            icon->setColor(QColor(blue));
-        card->addRow(qr);
+        card->addRow({ .icon = ShellIcons::lock,
+            .title = settingsText("settings.cloudSync.unlockToSync"),
+            .subtitle = subtitle,
+            .trailing = unlock,
+            .iconColor = QColor(syncOrange) });
+        card->addRow({ .icon = ShellIcons::qrCodeScanner,
+            .title = settingsText("settings.cloudSync.authorizeViaQr"),
+            .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
+            .chevron = true,
+            .onTap = [at] { at->push(QStringLiteral("/devices/scan")); },
+            .iconColor = QColor(blue) });
         return;
     }
 
     const SyncStatus status = held.read(syncStatusProvider);
     const bool online = held.read(isOnlineProvider);
     const StatusDisplay shown = statusDisplay(status, online);
-    auto* statusRow = new SettingsRow({ .icon = shown.icon,
-                                          .title = settingsText("settings.cloudSync.syncStatus"),
-                                          .subtitle = shown.text },
-        card);
-    if (auto* icon = dynamic_cast<IconLabel*>(statusRow->leading()))
-        icon->setColor(shown.color);
-    card->addRow(statusRow);
+    card->addRow({ .icon = shown.icon,
+        .title = settingsText("settings.cloudSync.syncStatus"),
+        .subtitle = shown.text,
+        .iconColor = shown.color });
     const auto skipped = [&](char32_t glyph, const char* title, const char* hint, int64_t count) {
         if (count == 0)
             return;
-        auto* row = new SettingsRow(
-            { .icon = glyph, .title = countText(title, count), .subtitle = settingsText(hint) },
-            card);
-        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(orange));
-        card->addRow(row);
+        card->addRow({ .icon = glyph,
+            .title = countText(title, count),
+            .subtitle = settingsText(hint),
+            .iconColor = QColor(syncOrange) });
     };
-    skipped(eyeOff, "settings.cloudSync.unreadableItems", "settings.cloudSync.unreadableItemsHint",
-        status.unreadableCount);
-    skipped(personOff, "settings.cloudSync.foreignItems", "settings.cloudSync.foreignItemsHint",
-        status.foreignCount);
+    skipped(ShellIcons::visibilityOff, "settings.cloudSync.unreadableItems",
+        "settings.cloudSync.unreadableItemsHint", status.unreadableCount);
+    skipped(ShellIcons::personOff, "settings.cloudSync.foreignItems",
+        "settings.cloudSync.foreignItemsHint", status.foreignCount);
     card->addRow({ .icon = clockIcon,
         .title = settingsText("settings.cloudSync.lastSynced"),
         .subtitle = status.lastSyncTime ? formatSyncTime(*status.lastSyncTime, DateTime::now())
@@ -255,17 +234,17 @@ void SettingsCloudSyncSection::rebuild()
 
     const int64_t pending = held.read(currentPendingSyncCountProvider);
     state::ProviderContainer* from = &held;
-    card->addRow(
-        { .leading = badgedIcon(pendingIcon, pending, theme.scheme.primary, theme.scheme.onSurface),
-            .title = settingsText("settings.cloudSync.pendingChanges"),
-            .subtitle = pending == 0 ? settingsText("settings.cloudSync.allChangesSynced")
-                                     : countText("settings.cloudSync.changesWaiting", pending),
-            .chevron = true,
-            .onTap = [at, from] {
-                // A plain page over the settings, outside the router's locations.
-                (void)at->navigator()->push(at->currentLocation(),
-                    QStringLiteral("pending-changes"), new PendingChangesScreen(*from));
-            } });
+    card->addRow({ .leading
+        = badgedIcon(ShellIcons::pending, pending, theme.scheme.primary, theme.scheme.onSurface),
+        .title = settingsText("settings.cloudSync.pendingChanges"),
+        .subtitle = pending == 0 ? settingsText("settings.cloudSync.allChangesSynced")
+                                 : countText("settings.cloudSync.changesWaiting", pending),
+        .chevron = true,
+        .onTap = [at, from] {
+            // A plain page over the settings, outside the router's locations.
+            (void)at->navigator()->push(at->currentLocation(), QStringLiteral("pending-changes"),
+                new PendingChangesScreen(*from));
+        } });
 
     const bool syncing = status.state == SyncState::syncing;
     QWidget* lead = nullptr;
@@ -280,7 +259,7 @@ void SettingsCloudSyncSection::rebuild()
     sync->setEnabled(!syncing && online);
     QObject::connect(
         sync, &QPushButton::clicked, this, [this] { runDetached(performManualSync()); });
-    card->addRow({ .icon = syncIcon,
+    card->addRow({ .icon = ShellIcons::sync,
         .leading = lead,
         .title = settingsText("settings.cloudSync.syncNow"),
         .subtitle = syncing ? settingsText("settings.cloudSync.syncing")
@@ -290,21 +269,17 @@ void SettingsCloudSyncSection::rebuild()
 
     const std::vector<SyncConflict> conflicts = held.read(activeConflictsProvider);
     if (conflicts.empty()) {
-        auto* row
-            = new SettingsRow({ .icon = checkCircle,
-                                  .title = settingsText("settings.cloudSync.conflicts"),
-                                  .subtitle = settingsText("settings.cloudSync.noConflicts") },
-                card);
-        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
-            icon->setColor(QColor(green));
-        card->addRow(row);
+        card->addRow({ .icon = ShellIcons::checkCircle,
+            .title = settingsText("settings.cloudSync.conflicts"),
+            .subtitle = settingsText("settings.cloudSync.noConflicts"),
+            .iconColor = QColor(syncGreen) });
     } else {
         const auto n = int64_t(conflicts.size());
         auto* viewAll = new QPushButton(settingsText("settings.cloudSync.viewAll"));
         viewAll->setCursor(Qt::PointingHandCursor);
         viewAll->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
                                               "border-radius: 8px; padding: 6px 14px; }")
-                                   .arg(QColor(orange).name()));
+                                   .arg(QColor(syncOrange).name()));
         QObject::connect(viewAll, &QPushButton::clicked, this, [this, conflicts] {
             state::ProviderContainer* from = &container();
             QPointer<QWidget> context(this);
@@ -315,7 +290,7 @@ void SettingsCloudSyncSection::rebuild()
                 }));
         });
         card->addRow(new SettingsRow(
-            { .leading = badgedIcon(warningIcon, n, QColor(orange), QColor(orange)),
+            { .leading = badgedIcon(ShellIcons::warning, n, QColor(syncOrange), QColor(syncOrange)),
                 .title = settingsText("settings.cloudSync.conflicts"),
                 .subtitle = countText("settings.cloudSync.conflictsNeedResolution", n),
                 .trailing = viewAll },

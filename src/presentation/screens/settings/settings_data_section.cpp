@@ -38,17 +38,10 @@ namespace velmora {
 namespace {
 
 constexpr char32_t analyticsIcon = 0xE6E1;
-constexpr char32_t bugReport = 0xE868;
-constexpr char32_t blockIcon = 0xE14B;
-constexpr char32_t flagIcon = 0xE153;
 constexpr char32_t backupIcon = 0xE864;
 constexpr char32_t restoreIcon = 0xE929;
 constexpr char32_t clearAll = 0xE0B8;
-constexpr char32_t privacyIcon = 0xE897;
 constexpr char32_t storageIcon = 0xE1DB;
-constexpr char32_t warningIcon = 0xE002;
-constexpr char32_t ballIcon = 0xEA2F;
-constexpr char32_t documentIcon = 0xE873;
 constexpr char32_t folderIcon = 0xE2C7;
 constexpr char32_t policyIcon = 0xE8E8;
 
@@ -94,7 +87,7 @@ void SettingsPrivacySection::rebuild()
     const state::AsyncValue<ConsentChoices> consent = watch(analyticsConsentManagerProvider);
     const std::optional<QString> userId = watch(currentUserIdProvider);
     clearCards();
-    SettingsSectionCard* card = addCard(privacyIcon, settingsText("settings.privacy.title"));
+    SettingsSectionCard* card = addCard(ShellIcons::lock, settingsText("settings.privacy.title"));
     const ConsentChoices choices = consent.hasValue() ? *consent.value() : ConsentChoices {};
     state::ProviderContainer* held = &container();
     const QString analytics = settingsText("settings.privacy.analyticsTitle");
@@ -105,7 +98,7 @@ void SettingsPrivacySection::rebuild()
             runDetached(held->notifier(analyticsConsentManagerProvider)->setAnalyticsConsent(on));
         }) });
     const QString crashes = settingsText("settings.privacy.crashReportingTitle");
-    card->addRow({ .icon = bugReport,
+    card->addRow({ .icon = ShellIcons::bugReport,
         .title = crashes,
         .subtitle = settingsText("settings.privacy.crashReportingDescription"),
         .trailing = settingsSwitch(choices.crashlytics, crashes, [held](bool on) {
@@ -113,12 +106,12 @@ void SettingsPrivacySection::rebuild()
         }) });
     if (userId) {
         routing::AppRouter* at = &router();
-        card->addRow({ .icon = blockIcon,
+        card->addRow({ .icon = ShellIcons::block,
             .title = settingsText("community.moderation.blockedAccountsTitle"),
             .subtitle = settingsText("community.moderation.blockedAccountsSubtitle"),
             .chevron = true,
             .onTap = [at] { at->push(QStringLiteral("/settings/blocked-accounts")); } });
-        card->addRow({ .icon = flagIcon,
+        card->addRow({ .icon = ShellIcons::flag,
             .title = settingsText("community.moderation.myReportsTitle"),
             .subtitle = settingsText("community.moderation.myReportsSubtitle"),
             .chevron = true,
@@ -128,7 +121,7 @@ void SettingsPrivacySection::rebuild()
         .title = settingsText("settings.privacy.viewPrivacyPolicy"),
         .chevron = true,
         .onTap = [this] { runDetached(showDocument(Document::privacyPolicy)); } });
-    card->addRow({ .icon = documentIcon,
+    card->addRow({ .icon = ShellIcons::description,
         .title = settingsText("settings.privacy.viewTermsOfService"),
         .chevron = true,
         .onTap = [this] { runDetached(showDocument(Document::termsOfService)); } });
@@ -243,7 +236,7 @@ Task<void> SettingsDataSection::resetApp()
     auto* heading = new QWidget;
     auto* headingLine = new QHBoxLayout(heading);
     headingLine->setContentsMargins(0, 0, 0, 0);
-    auto* triangle = new IconLabel(warningIcon, 24, heading);
+    auto* triangle = new IconLabel(ShellIcons::warning, 24, heading);
     triangle->setColor(QColor(0xFFB71C1C));
     headingLine->addWidget(triangle);
     auto* lead = new QLabel(settingsText("settings.dataSection.willPermanentlyDelete"), heading);
@@ -253,9 +246,9 @@ Task<void> SettingsDataSection::resetApp()
     headingLine->addWidget(lead, 1);
     dialog->column()->addWidget(heading);
     dialog->column()->addWidget(
-        warningLine(ballIcon, settingsText("settings.dataSection.allStrategies")));
+        warningLine(ShellIcons::sportsSoccer, settingsText("settings.dataSection.allStrategies")));
     dialog->column()->addWidget(
-        warningLine(documentIcon, settingsText("settings.dataSection.allTemplates")));
+        warningLine(ShellIcons::description, settingsText("settings.dataSection.allTemplates")));
     dialog->column()->addWidget(
         warningLine(folderIcon, settingsText("settings.dataSection.allFolders")));
     dialog->column()->addWidget(warningLine(

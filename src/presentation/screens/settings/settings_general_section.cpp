@@ -22,7 +22,7 @@ namespace {
 
 constexpr QStringView systemChoice = u"__system__";
 
-char32_t roleIcon(UserRole role)
+char32_t settingsRoleIcon(UserRole role)
 {
     return role == UserRole::coach ? SettingsIcons::sports : SettingsIcons::person;
 }
@@ -64,7 +64,7 @@ constexpr std::array<LanguageLook, 5> languageLooks { {
     { "pt", "Português", "🇧🇷" },
 } };
 
-const LanguageLook* lookOf(const QString& code)
+const LanguageLook* languageLookOf(const QString& code)
 {
     for (const LanguageLook& look : languageLooks) {
         if (code == QLatin1String(look.code))
@@ -77,13 +77,13 @@ const LanguageLook* lookOf(const QString& code)
 
 QString SettingsGeneralSection::languageDisplayName(const QString& code)
 {
-    const LanguageLook* look = lookOf(code);
+    const LanguageLook* look = languageLookOf(code);
     return look ? QString::fromUtf8(look->name) : code;
 }
 
 QString SettingsGeneralSection::languageFlag(const QString& code)
 {
-    const LanguageLook* look = lookOf(code);
+    const LanguageLook* look = languageLookOf(code);
     return look ? QString::fromUtf8(look->flag) : QString();
 }
 
@@ -104,7 +104,7 @@ void SettingsGeneralSection::rebuild()
     SettingsSectionCard* card
         = addCard(SettingsIcons::settingsOutline, settingsText("settings.general"));
 
-    card->addRow({ .icon = roleIcon(role),
+    card->addRow({ .icon = settingsRoleIcon(role),
         .title = settingsText("settings.generalSection.role"),
         .subtitle = roleName(role),
         .chevron = true,
@@ -146,7 +146,7 @@ Task<void> SettingsGeneralSection::chooseRole()
             .description
             = settingsText(role == UserRole::coach ? "settings.generalSection.coachRoleDesc"
                                                    : "settings.generalSection.playerRoleDesc"),
-            .icon = roleIcon(role),
+            .icon = settingsRoleIcon(role),
             .selected = role == current });
     }
     const auto shown = stillShown();

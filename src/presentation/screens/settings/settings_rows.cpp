@@ -37,11 +37,6 @@ QString settingsText(const char* keyPath, const QString& name, const QString& va
     return browserText(keyPath, { { name, value } });
 }
 
-void runDetached(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
 {
     constexpr char32_t arrowBack = 0xE5C4;
@@ -138,9 +133,6 @@ QString colored(const QColor& color)
     return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
 }
 
-constexpr char32_t radioChecked = 0xE837;
-constexpr char32_t radioUnchecked = 0xE836;
-
 // A flag where the fonts can draw it; else the language code on a tinted badge.
 QLabel* flagMark(const QString& flag, const std::any& value, QWidget* parent)
 {
@@ -165,6 +157,60 @@ QLabel* flagMark(const QString& flag, const std::any& value, QWidget* parent)
     return mark;
 }
 
+// One glyph drawn as an icon label of that size over `rect` draws it, kept inside the rect.
+void paintGlyphIn(
+    QPainter& painter, const QRect& rect, char32_t glyph, const QColor& colour, int size)
+{
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintIcon(painter, rect, glyph, colour, size);
+    painter.restore();
+}
+
+// The place of a painted glyph `size` square in a box layout, laid out as a widget of that
+// fixed size added with `alignment` would be.
+class SettingsGlyphSlot final : public QLayoutItem {
+public:
+    SettingsGlyphSlot(int size, Qt::Alignment alignment)
+        : QLayoutItem(alignment)
+        , m_size(size)
+    {
+    }
+    QSize sizeHint() const override { return { m_size, m_size }; }
+    QSize minimumSize() const override { return { m_size, m_size }; }
+    QSize maximumSize() const override
+    {
+        return { alignment() & Qt::AlignHorizontal_Mask ? QLAYOUTSIZE_MAX : m_size,
+            alignment() & Qt::AlignVertical_Mask ? QLAYOUTSIZE_MAX : m_size };
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    QRect geometry() const override { return m_rect; }
+    void setGeometry(const QRect& rect) override
+    {
+        // A fixed square: centred in its cell unless aligned to an edge.
+        const int width = std::min(rect.width(), m_size);
+        const int height = std::min(rect.height(), m_size);
+        const Qt::Alignment align = alignment();
+        int x = rect.x();
+        int y = rect.y();
+        if (align & Qt::AlignRight)
+            x += rect.width() - width;
+        else if (!(align & Qt::AlignLeft))
+            x += (rect.width() - width) / 2;
+        if (align & Qt::AlignBottom)
+            y += rect.height() - height;
+        else if (!(align & Qt::AlignTop))
+            y += (rect.height() - height) / 2;
+        m_rect = QRect(x, y, width, height);
+    }
+
+private:
+    int m_size;
+    QRect m_rect;
+};
+
 } // namespace
 
 SettingsRow::SettingsRow(Content content, QWidget* parent)
@@ -180,25 +226,23 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
     if (content.leading) {
         m_leading = content.leading;
         m_leading->setParent(this);
+        line->addWidget(m_leading, 0, Qt::AlignVCenter);
     } else {
-        auto* icon = new IconLabel(content.icon, 24, this);
-        if (content.accent)
-            icon->setColor(*content.accent);
-        m_leading = icon;
+        m_icon = content.icon;
+        m_iconColour = content.iconColor.value_or(content.accent.value_or(QColor()));
+        m_iconSlot = new SettingsGlyphSlot(24, Qt::AlignVCenter);
+        line->addItem(m_iconSlot);
     }
-    line->addWidget(m_leading, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    if (content.accent) {
-        // Painted in the accent: a style sheet per title was matched again with every row.
-        auto* title = new WrappedLabel(content.title, this);
-        title->setWordWrap(false);
+    // A wrapped label on one line: it measures its text once for all its size hints.
+    auto* title = new WrappedLabel(content.title, this);
+    title->setWordWrap(false);
+    // Painted in the accent: a style sheet per title was matched again with every row.
+    if (content.accent)
         title->setTextColour(*content.accent);
-        m_title = title;
-    } else {
-        m_title = new QLabel(content.title, this);
-    }
+    m_title = title;
     m_title->setFont(theme.texts.bodyLarge.font());
     if (content.titleAccessory) {
         auto* titleLine = new QHBoxLayout;
@@ -232,19 +276,33 @@ SettingsRow::SettingsRow(Content content, QWidget* parent)
         m_trailing->setParent(this);
         line->addWidget(m_trailing, 0, Qt::AlignVCenter);
     } else if (content.chevron) {
-        auto* chevron = new IconLabel(SettingsIcons::chevronRight, 24, this);
-        chevron->setObjectName(QStringLiteral("chevron"));
-        chevron->setColor(theme.scheme.onSurfaceVariant);
-        m_trailing = chevron;
-        line->addWidget(chevron, 0, Qt::AlignVCenter);
+        m_chevronColour = theme.scheme.onSurfaceVariant;
+        m_chevronSlot = new SettingsGlyphSlot(24, Qt::AlignVCenter);
+        line->addItem(m_chevronSlot);
     }
     if (m_onTap)
         setCursor(Qt::PointingHandCursor);
 }
 
+void SettingsRow::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!m_iconSlot && !m_chevronSlot)
+        return;
+    QPainter painter(this);
+    if (m_iconSlot) {
+        paintGlyphIn(painter, m_iconSlot->geometry(), m_icon,
+            m_iconColour.isValid() ? m_iconColour : currentTheme().scheme.onSurface, 24);
+    }
+    if (m_chevronSlot) {
+        paintGlyphIn(
+            painter, m_chevronSlot->geometry(), SettingsIcons::chevronRight, m_chevronColour, 24);
+    }
+}
+
 void SettingsRow::setTrailing(QWidget* widget)
 {
-    if (m_trailing || !widget)
+    if (m_trailing || m_chevronSlot || !widget)
         return;
     if (widget->parentWidget() != this)
         widget->setParent(this);
@@ -283,6 +341,7 @@ void SettingsRow::mouseReleaseEvent(QMouseEvent* event)
 
 SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QWidget* parent)
     : QFrame(parent)
+    , m_icon(icon)
 {
     setObjectName(QStringLiteral("settingsSection"));
     // Inside the page's scroll the card keeps its full height (wrapped lines would let a layout
@@ -298,10 +357,13 @@ SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QW
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 16, 8);
     header->setSpacing(12);
-    auto* mark = new IconLabel(icon, 22, this);
-    mark->setColor(theme.scheme.primary);
-    header->addWidget(mark);
-    m_title = new QLabel(title, this);
+    // The mark is painted, as a row's icon is.
+    m_iconColour = theme.scheme.primary;
+    m_iconSlot = new SettingsGlyphSlot(22, {});
+    header->addItem(m_iconSlot);
+    auto* heading = new WrappedLabel(title, this);
+    heading->setWordWrap(false);
+    m_title = heading;
     QFont bold = theme.texts.titleMedium.font();
     bold.setBold(true);
     m_title->setFont(bold);
@@ -319,6 +381,7 @@ void SettingsSectionCard::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_surface);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    paintGlyphIn(painter, m_iconSlot->geometry(), m_icon, m_iconColour, 22);
 }
 
 void SettingsSectionCard::addRow(QWidget* row)
@@ -366,7 +429,9 @@ Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QSt
         leadLine->setContentsMargins(0, 0, 0, 0);
         leadLine->setSpacing(12);
         // The radio mark in the accent: filled for the current choice.
-        auto* radio = new IconLabel(choice.selected ? radioChecked : radioUnchecked, 24, lead);
+        auto* radio = new IconLabel(
+            choice.selected ? ShellIcons::radioButtonChecked : ShellIcons::radioButtonUnchecked, 24,
+            lead);
         radio->setObjectName(
             choice.selected ? QStringLiteral("radioOn") : QStringLiteral("radioOff"));
         radio->setColor(choice.selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -14,6 +15,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLayoutItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -62,9 +64,6 @@ inline constexpr char32_t rugbyBall = 0xEA2E;
 QString settingsText(const char* keyPath);
 QString settingsText(const char* keyPath, const QString& name, const QString& value);
 
-// Lets an action started by a click run on; it reports its own failures.
-void runDetached(Task<void> task);
-
 // The back arrow of a pushed page's title bar ("Back"); a press runs `onBack`.
 QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack);
 
@@ -95,7 +94,8 @@ private:
 
 // One row of a settings card: a leading icon, a title, an optional subtitle (a second line in
 // its own colour when given) and a trailing control or chevron. A press and release on the
-// row (not on its trailing control) runs `onTap`. UI thread.
+// row (not on its trailing control) runs `onTap`. The icon and the chevron are painted by the
+// row: a child widget each was polished, shown and destroyed with every row of a page. UI thread.
 class SettingsRow : public QFrame {
 public:
     struct Content {
@@ -110,12 +110,15 @@ public:
         QWidget* trailing = nullptr; // taken over
         bool chevron = false;
         std::function<void()> onTap {};
+        std::optional<QColor> iconColor {}; // the icon alone, instead of the accent
     };
     explicit SettingsRow(Content content, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* subtitleLabel() const { return m_subtitle; }
+    // The leading widget given; none for a painted icon.
     QWidget* leading() const { return m_leading; }
+    // The trailing control given; none for a chevron or nothing.
     QWidget* trailing() const { return m_trailing; }
     // Puts `widget` in the trailing place of a row made without one. A widget made with the row
     // as its parent is not moved: moving a combo box into a row styled it again and built its
@@ -124,11 +127,17 @@ public:
     void setSubtitle(const QString& text);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::function<void()> m_onTap;
+    char32_t m_icon = 0;
+    QColor m_iconColour; // invalid: the theme's on-surface when painted
+    QColor m_chevronColour;
+    QLayoutItem* m_iconSlot = nullptr; // owned by the row's layout
+    QLayoutItem* m_chevronSlot = nullptr;
     QWidget* m_leading = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
@@ -159,6 +168,9 @@ private:
     QVBoxLayout* m_rows;
     QLabel* m_title;
     QColor m_surface;
+    char32_t m_icon;
+    QColor m_iconColour;
+    QLayoutItem* m_iconSlot; // owned by the header's layout
 };
 
 // One choice of a single-choice dialog: a leading glyph or text, a title and a description.

@@ -43,10 +43,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t restartIcon = 0xF053;
 constexpr char32_t replayIcon = 0xE042;
-constexpr char32_t descriptionIcon = 0xE873;
-constexpr char32_t supportIcon = 0xF0E2;
 
 // The version row's chevron, with a dot on its corner while an update is ready to install.
 QWidget* versionChevron(bool updateReady)
@@ -112,7 +109,7 @@ protected:
             .onTap = [this] { runDetached(showAboutDialog(this, versionText())); } });
         card->addRow(new UpdateSettingsTile(container(), card));
         card->addRow(new BetaChannelTile(container(), card));
-        card->addRow({ .icon = restartIcon,
+        card->addRow({ .icon = ShellIcons::restartAlt,
             .title = settingsText("settings.aboutSection.resetOnboarding"),
             .subtitle = settingsText("settings.aboutSection.showFeatureToursAgain"),
             .chevron = true,
@@ -128,13 +125,13 @@ protected:
             .subtitle = settingsText("settings.help.faqsAndGuides"),
             .chevron = true,
             .onTap = [at] { openHelpCentre(*at, HelpSource::settings, FaqCategory::account); } });
-        card->addRow({ .icon = descriptionIcon,
+        card->addRow({ .icon = ShellIcons::description,
             .title = settingsText("settings.aboutSection.openSourceLicenses"),
             .subtitle = settingsText("settings.aboutSection.viewThirdPartyLicenses"),
             .chevron = true,
             .onTap = [this] { runDetached(showLicencePage(this, versionText())); } });
         state::ProviderContainer* held = &container();
-        card->addRow({ .icon = supportIcon,
+        card->addRow({ .icon = ShellIcons::supportAgent,
             .title = settingsText("settings.aboutSection.contactSupport"),
             .subtitle = settingsText("settings.aboutSection.getHelpReport"),
             .chevron = true,

@@ -1,6 +1,7 @@
 #include "presentation/screens/device/settings_devices_row.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_sections.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/biometric_providers.h"
@@ -22,7 +23,6 @@ constexpr char32_t shieldIcon = 0xE9E0;
 constexpr char32_t lockReset = 0xEADE;
 constexpr char32_t lockPerson = 0xF8F3;
 constexpr char32_t faceIcon = 0xE87C;
-constexpr char32_t fingerprint = 0xE90D;
 
 char32_t methodIcon(QuickUnlockMethod method)
 {
@@ -35,7 +35,7 @@ char32_t methodIcon(QuickUnlockMethod method)
     case QuickUnlockMethod::deviceLock:
         break;
     }
-    return fingerprint;
+    return ShellIcons::fingerprint;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -19,17 +20,10 @@
 
 namespace velmora {
 
-using SharingParts::text;
-
 namespace {
 
 const QColor darkBackground(0x12, 0x12, 0x12);
 const QColor lightBlue(0x29, 0xB6, 0xF6);
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
 
 QColor dimWhite()
 {
@@ -52,14 +46,14 @@ QWidget* roleChoice()
     column->setContentsMargins(24, 22, 16, 12);
     column->setSpacing(12);
     column->addWidget(SharingParts::label(
-        text("onboarding.welcomeTitle") + QLatin1Char('!'), Qt::white, 20, 700, box));
-    column->addWidget(
-        SharingParts::label(text("strategies.selectRoleToImport"), dimWhite(), 14, 400, box));
+        SharingParts::text("onboarding.welcomeTitle") + QLatin1Char('!'), Qt::white, 20, 700, box));
+    column->addWidget(SharingParts::label(
+        SharingParts::text("strategies.selectRoleToImport"), dimWhite(), 14, 400, box));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (const auto& [key, role] : { std::pair { "welcome.coach.role", UserRole::coach },
              { "welcome.player.role", UserRole::player } }) {
-        auto* button = new QPushButton(text(key), box);
+        auto* button = new QPushButton(SharingParts::text(key), box);
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
         button->setStyleSheet(
@@ -137,30 +131,30 @@ void DeeplinkImportScreen::rebuild()
     clearWatches();
     const state::AsyncValue<std::optional<UserRole>> role = watch(userRoleManagerProvider);
     if (!m_link || m_dialogShown) {
-        m_text->setText(text("strategies.processingLoading"));
+        m_text->setText(SharingParts::text("strategies.processingLoading"));
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;
     const QString link = *m_link;
     if (role.hasValue() && *role.value()) {
-        m_text->setText(text("strategies.openingImportDialog"));
+        m_text->setText(SharingParts::text("strategies.openingImportDialog"));
         const UserRole chosen = **role.value();
         Scheduler::current().addPostFrameCallback([this, alive, chosen, link] {
             if (alive.expired() || m_dialogShown)
                 return;
             m_dialogShown = true;
-            detach(showImportDialog(chosen, link));
+            runDetached(showImportDialog(chosen, link));
         });
     } else if (role.hasValue() || role.hasError()) {
-        m_text->setText(text("strategies.preparingImport"));
+        m_text->setText(SharingParts::text("strategies.preparingImport"));
         Scheduler::current().addPostFrameCallback([this, alive, link] {
             if (alive.expired() || m_dialogShown)
                 return;
             m_dialogShown = true;
-            detach(showRoleSelectionThenImport(link));
+            runDetached(showRoleSelectionThenImport(link));
         });
     } else {
-        m_text->setText(text("errors.loadingProfile"));
+        m_text->setText(SharingParts::text("errors.loadingProfile"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "presentation/screens/sharing/received_share_screen.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "presentation/routing/leave_keys.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
@@ -43,7 +44,6 @@
 
 namespace velmora {
 
-using SharingParts::text;
 namespace Icons = SharingParts::Icons;
 
 ReceivedShareOffer receivedShareOffer(const ReceivedShareFacts& f)
@@ -97,7 +97,7 @@ QString receivedShareObjectSummary(const Strategy& strategy)
 {
     try {
         if (strategy.frames().empty())
-            return text("sharing.empty");
+            return SharingParts::text("sharing.empty");
         const ObjectStateMap& states = strategy.frames().front().objectStates();
         int64_t players = 0;
         int64_t balls = 0;
@@ -115,14 +115,18 @@ QString receivedShareObjectSummary(const Strategy& strategy)
         QStringList parts;
         const auto count = [](int64_t n) { return i18n::TextArg(n); };
         if (players > 0)
-            parts << text("sharing.playersCount", { { QStringLiteral("count"), count(players) } });
+            parts << SharingParts::text(
+                "sharing.playersCount", { { QStringLiteral("count"), count(players) } });
         if (balls > 0)
-            parts << text("sharing.ballsCount", { { QStringLiteral("count"), count(balls) } });
+            parts << SharingParts::text(
+                "sharing.ballsCount", { { QStringLiteral("count"), count(balls) } });
         if (other > 0)
-            parts << text("sharing.otherCount", { { QStringLiteral("count"), count(other) } });
-        return parts.isEmpty() ? text("sharing.empty") : parts.join(QStringLiteral(", "));
+            parts << SharingParts::text(
+                "sharing.otherCount", { { QStringLiteral("count"), count(other) } });
+        return parts.isEmpty() ? SharingParts::text("sharing.empty")
+                               : parts.join(QStringLiteral(", "));
     } catch (...) {
-        return text("sharing.unknown");
+        return SharingParts::text("sharing.unknown");
     }
 }
 
@@ -172,11 +176,6 @@ QWidget* detailRow(char32_t icon, const QString& name, const QString& value, QWi
     return row;
 }
 
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 } // namespace
 
 ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
@@ -200,13 +199,13 @@ ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
     close->setIcon(SharingParts::glyphIcon(Icons::close, theme.scheme.onSurface, 24));
     close->setIconSize(QSize(24, 24));
     close->setAutoRaise(true);
-    close->setToolTip(text("sharing.close"));
-    close->setAccessibleName(text("sharing.close"));
+    close->setToolTip(SharingParts::text("sharing.close"));
+    close->setAccessibleName(SharingParts::text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, this, [this] { navigateAway(); });
     routing::markBackControl(close);
     row->addWidget(close);
-    row->addWidget(
-        SharingParts::label(text("sharing.sharedStrategy"), theme.scheme.onSurface, 20, 600, m_bar),
+    row->addWidget(SharingParts::label(SharingParts::text("sharing.sharedStrategy"),
+                       theme.scheme.onSurface, 20, 600, m_bar),
         1);
     watch(retrieveShareProvider);
     watch(authProvider);
@@ -230,14 +229,14 @@ void ReceivedShareScreen::start()
 {
     const RetrieveShareState held = container().read(retrieveShareProvider);
     if (held.shareId == m_shareId && held.strategy && !held.isLoading) {
-        detach(retrieveShare());
+        runDetached(retrieveShare());
         return;
     }
     if (held.isLoading)
         return;
     if (held.shareId && *held.shareId != m_shareId)
         container().notifier(retrieveShareProvider)->reset();
-    detach(retrieveShare());
+    runDetached(retrieveShare());
 }
 
 Task<void> ReceivedShareScreen::retrieveShare()
@@ -317,11 +316,11 @@ QWidget* ReceivedShareScreen::buildLoading()
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     QLabel* opening = SharingParts::label(
-        text("sharing.openingSharedStrategy"), scheme.onSurface, 16, 500, body);
+        SharingParts::text("sharing.openingSharedStrategy"), scheme.onSurface, 16, 500, body);
     opening->setAlignment(Qt::AlignCenter);
     column->addWidget(opening);
     QLabel* decrypting = SharingParts::label(
-        text("sharing.decryptingContent"), scheme.onSurfaceVariant, 13, 400, body);
+        SharingParts::text("sharing.decryptingContent"), scheme.onSurfaceVariant, 13, 400, body);
     decrypting->setAlignment(Qt::AlignCenter);
     column->addWidget(decrypting);
     column->addStretch(1);
@@ -351,13 +350,14 @@ QWidget* ReceivedShareScreen::buildError()
     column->addSpacing(24);
     if (kind == ShareError::networkError) {
         QPushButton* retry
-            = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, view);
+            = SharingParts::filledButton(SharingParts::text("sharing.retry"), Icons::refresh, view);
         retry->setFixedWidth(200);
-        QObject::connect(retry, &QPushButton::clicked, this, [this] { detach(retrieveShare()); });
+        QObject::connect(
+            retry, &QPushButton::clicked, this, [this] { runDetached(retrieveShare()); });
         column->addWidget(retry, 0, Qt::AlignHCenter);
         column->addSpacing(8);
     }
-    QPushButton* back = SharingParts::outlinedButton(text("sharing.goBack"), 0, view);
+    QPushButton* back = SharingParts::outlinedButton(SharingParts::text("sharing.goBack"), 0, view);
     back->setFixedWidth(200);
     QObject::connect(back, &QPushButton::clicked, this, [this] { navigateAway(); });
     column->addWidget(back, 0, Qt::AlignHCenter);
@@ -400,12 +400,12 @@ QWidget* ReceivedShareScreen::buildSuccess()
     column->setSpacing(16);
 
     if (offer.liveBanner)
-        column->addWidget(SharingParts::tintedBox(
-            scheme.primary, Icons::sync, text("sharing.liveUpdatesBanner"), {}, nullptr, content));
+        column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::sync,
+            SharingParts::text("sharing.liveUpdatesBanner"), {}, nullptr, content));
     if (existing)
         column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::info,
-            text(existing->isLiveUpdating() ? "sharing.alreadyHaveLiveUpdates"
-                                            : "sharing.alreadyHaveStaticCopy"),
+            SharingParts::text(existing->isLiveUpdating() ? "sharing.alreadyHaveLiveUpdates"
+                                                          : "sharing.alreadyHaveStaticCopy"),
             {}, nullptr, content));
 
     StrategyPlayerConfig config;
@@ -450,7 +450,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     names->addWidget(SharingParts::label(strategy.name(), scheme.onSurface, 17, 700, card));
     names->addWidget(SharingParts::label(share.shareName && !share.shareName->isEmpty()
             ? *share.shareName
-            : text("sharing.sharedWithYou"),
+            : SharingParts::text("sharing.sharedWithYou"),
         scheme.onSurfaceVariant, 13, 400, card));
     head->addLayout(names, 1);
     cardColumn->addLayout(head);
@@ -458,13 +458,13 @@ QWidget* ReceivedShareScreen::buildSuccess()
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.outlineVariant.name()));
     cardColumn->addWidget(divider);
-    cardColumn->addWidget(detailRow(
-        Icons::layers, text("sharing.frames"), QString::number(strategy.frames().size()), card));
-    cardColumn->addWidget(detailRow(
-        Icons::category, text("sharing.objects"), receivedShareObjectSummary(strategy), card));
+    cardColumn->addWidget(detailRow(Icons::layers, SharingParts::text("sharing.frames"),
+        QString::number(strategy.frames().size()), card));
+    cardColumn->addWidget(detailRow(Icons::category, SharingParts::text("sharing.objects"),
+        receivedShareObjectSummary(strategy), card));
     if (!strategy.description().isEmpty())
-        cardColumn->addWidget(detailRow(
-            Icons::description, text("sharing.description"), strategy.description(), card));
+        cardColumn->addWidget(detailRow(Icons::description,
+            SharingParts::text("sharing.description"), strategy.description(), card));
     column->addWidget(card);
 
     using Action = ReceivedShareOffer::Action;
@@ -474,31 +474,37 @@ QWidget* ReceivedShareScreen::buildSuccess()
     QPushButton* button = nullptr;
     switch (offer.action) {
     case Action::switchToPlayer: {
-        button = SharingParts::filledButton(text(offer.buttonKey), Icons::swap, nullptr);
-        QObject::connect(
-            button, &QPushButton::clicked, this, [this] { detach(switchToPlayerAndImport()); });
+        button
+            = SharingParts::filledButton(SharingParts::text(offer.buttonKey), Icons::swap, nullptr);
+        QObject::connect(button, &QPushButton::clicked, this,
+            [this] { runDetached(switchToPlayerAndImport()); });
         column->addWidget(SharingParts::tintedBox(QColor(0xF5, 0x7C, 0x00), Icons::swap,
-            text("sharing.coachImportNotAvailable"), text("sharing.coachImportNotAvailableDesc"),
-            button, content));
+            SharingParts::text("sharing.coachImportNotAvailable"),
+            SharingParts::text("sharing.coachImportNotAvailableDesc"), button, content));
         break;
     }
     case Action::unlock: {
-        button = SharingParts::filledButton(text(offer.buttonKey), Icons::lockOpen, nullptr);
+        button = SharingParts::filledButton(
+            SharingParts::text(offer.buttonKey), Icons::lockOpen, nullptr);
         QObject::connect(button, &QPushButton::clicked, this, [this, email] { goToSignIn(email); });
         column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::lockOpen,
-            text("sharing.unlockToImport"), text("sharing.unlockToImportDesc"), button, content));
+            SharingParts::text("sharing.unlockToImport"),
+            SharingParts::text("sharing.unlockToImportDesc"), button, content));
         break;
     }
     case Action::import: {
         button = SharingParts::filledButton(
-            text(m_importing ? "sharing.importing" : offer.buttonKey), Icons::download, content);
+            SharingParts::text(m_importing ? "sharing.importing" : offer.buttonKey),
+            Icons::download, content);
         button->setEnabled(!m_importing);
-        QObject::connect(button, &QPushButton::clicked, this, [this] { detach(importStrategy()); });
+        QObject::connect(
+            button, &QPushButton::clicked, this, [this] { runDetached(importStrategy()); });
         column->addWidget(button);
         break;
     }
     case Action::openExisting: {
-        button = SharingParts::filledButton(text(offer.buttonKey), Icons::openInNew, content);
+        button = SharingParts::filledButton(
+            SharingParts::text(offer.buttonKey), Icons::openInNew, content);
         const QString id = existing->cachedStrategyId();
         QObject::connect(
             button, &QPushButton::clicked, this, [this, id] { openExistingStrategy(id); });
@@ -507,29 +513,31 @@ QWidget* ReceivedShareScreen::buildSuccess()
     }
     case Action::enableLiveUpdates: {
         button = SharingParts::filledButton(
-            text(offer.buttonKey), m_importing ? 0 : Icons::sync, content);
+            SharingParts::text(offer.buttonKey), m_importing ? 0 : Icons::sync, content);
         button->setEnabled(!m_importing);
         const ReceivedShare copy = *existing;
         QObject::connect(button, &QPushButton::clicked, this,
-            [this, copy] { detach(upgradeToLiveUpdating(copy)); });
+            [this, copy] { runDetached(upgradeToLiveUpdating(copy)); });
         column->addWidget(button);
         break;
     }
     case Action::signIn: {
-        button = SharingParts::filledButton(text(offer.buttonKey), Icons::login, nullptr);
+        button = SharingParts::filledButton(
+            SharingParts::text(offer.buttonKey), Icons::login, nullptr);
         QObject::connect(button, &QPushButton::clicked, this, [this] { goToSignIn(); });
         column->addWidget(SharingParts::tintedBox(scheme.error, Icons::lock,
-            text("sharing.signInToImport"), text("sharing.signInToImportDesc"), button, content));
+            SharingParts::text("sharing.signInToImport"),
+            SharingParts::text("sharing.signInToImportDesc"), button, content));
         break;
     }
     }
-    QLabel* info
-        = SharingParts::label(text(offer.infoKey), scheme.onSurfaceVariant, 13, 400, content);
+    QLabel* info = SharingParts::label(
+        SharingParts::text(offer.infoKey), scheme.onSurfaceVariant, 13, 400, content);
     info->setAlignment(Qt::AlignCenter);
     column->addWidget(info);
     if (offer.signInForLiveUpdates) {
-        QPushButton* signIn
-            = SharingParts::textButton(text("sharing.signInForLiveUpdates"), Icons::login, content);
+        QPushButton* signIn = SharingParts::textButton(
+            SharingParts::text("sharing.signInForLiveUpdates"), Icons::login, content);
         QObject::connect(signIn, &QPushButton::clicked, this, [this] { goToSignIn(); });
         column->addWidget(signIn, 0, Qt::AlignHCenter);
     }
@@ -576,10 +584,12 @@ Task<void> ReceivedShareScreen::importStrategy()
             if (!shown)
                 co_return;
             if (stored) {
-                snack.show(AppSnackKind::success, text("sharing.editableCopyImported"));
+                snack.show(
+                    AppSnackKind::success, SharingParts::text("sharing.editableCopyImported"));
                 m_router->go(QStringLiteral("/strategy-browser"));
             } else {
-                snack.show(AppSnackKind::error, text("sharing.failedToImportStrategy"));
+                snack.show(
+                    AppSnackKind::error, SharingParts::text("sharing.failedToImportStrategy"));
             }
         } else {
             const bool live = signedIn && hasKeys;
@@ -597,8 +607,8 @@ Task<void> ReceivedShareScreen::importStrategy()
             if (!shown)
                 co_return;
             snack.show(AppSnackKind::success,
-                text(live ? "sharing.strategyImportedLiveUpdates"
-                          : "sharing.strategyImportedStaticCopy"));
+                SharingParts::text(live ? "sharing.strategyImportedLiveUpdates"
+                                        : "sharing.strategyImportedStaticCopy"));
             m_router->go(QStringLiteral("/strategy-browser"));
         }
     } catch (...) {
@@ -609,7 +619,7 @@ Task<void> ReceivedShareScreen::importStrategy()
         co_return;
     if (failed)
         snack.show(AppSnackKind::error,
-            text(
+            SharingParts::text(
                 "sharing.failedToImport", { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     setImporting(false);
 }
@@ -618,7 +628,7 @@ void ReceivedShareScreen::recordImport(
     state::ProviderContainer& held, const QString& shareId, const Strategy& strategy)
 {
     if (const auto service = held.read(cloudShareServiceProvider))
-        detach(service->logAccess(shareId, QStringLiteral("import")));
+        runDetached(service->logAccess(shareId, QStringLiteral("import")));
     track(analytics::StrategyCreated(strategy.activityId(), analytics::StrategySource::import));
 }
 
@@ -627,9 +637,9 @@ Task<void> ReceivedShareScreen::switchToPlayerAndImport()
     const auto shown = stillShown();
     state::ProviderContainer& held = container();
     ConfirmRequest request;
-    request.title = text("sharing.switchToPlayerQuestion");
-    request.message = text("sharing.switchToPlayerDescription");
-    request.confirmLabel = text("sharing.switchToPlayer");
+    request.title = SharingParts::text("sharing.switchToPlayerQuestion");
+    request.message = SharingParts::text("sharing.switchToPlayerDescription");
+    request.confirmLabel = SharingParts::text("sharing.switchToPlayer");
     Task<bool> asking = showConfirm(this, request);
     const bool switching = co_await asking;
     if (!switching || !shown)
@@ -642,7 +652,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
 {
     AppSnack snack = AppSnack::of(this);
     if (!m_linkKey) {
-        snack.show(AppSnackKind::error, text("sharing.cannotUpgradeNoKey"));
+        snack.show(AppSnackKind::error, SharingParts::text("sharing.cannotUpgradeNoKey"));
         co_return;
     }
     if (m_importing)
@@ -658,7 +668,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_await upgrading;
         if (!shown)
             co_return;
-        snack.show(AppSnackKind::success, text("sharing.upgradedToLiveUpdates"));
+        snack.show(AppSnackKind::success, SharingParts::text("sharing.upgradedToLiveUpdates"));
         m_router->go(QStringLiteral("/strategy-editor/") + existing.cachedStrategyId());
         co_return;
     } catch (...) {
@@ -669,7 +679,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_return;
     if (failed)
         snack.show(AppSnackKind::error,
-            text("sharing.failedToUpgrade",
+            SharingParts::text("sharing.failedToUpgrade",
                 { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     setImporting(false);
 }

@@ -22,17 +22,12 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
 
 namespace {
 
-constexpr char32_t chevronRight = 0xE5CC;
-constexpr char32_t deleteIcon = 0xE872;
 constexpr char32_t infinity = 0xEB3D;
 constexpr char32_t timerOff = 0xE426;
-constexpr char32_t touch = 0xE913;
 constexpr char32_t door = 0xEFFC;
-constexpr char32_t save = 0xE161;
 
 // A frame that runs an action when released over it; presses on its buttons stay theirs.
 class TapFrame : public QFrame {
@@ -71,7 +66,7 @@ QString dateTimeText(const DateTime& value, bool withYear = true)
         + i18n::formatDateSkeleton(local, u"jm");
 }
 
-QWidget* glyph(char32_t icon, const QColor& color, int size, QWidget* parent)
+QWidget* glyphLabel(char32_t icon, const QColor& color, int size, QWidget* parent)
 {
     auto* label = new IconLabel(icon, size, parent);
     label->setColor(color);
@@ -117,7 +112,7 @@ QWidget* miniStat(char32_t icon, const QString& value, const QString& label,
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     const QColor shown = color.value_or(scheme.onSurface);
-    row->addWidget(glyph(icon, color.value_or(scheme.onSurfaceVariant), 14, box));
+    row->addWidget(glyphLabel(icon, color.value_or(scheme.onSurfaceVariant), 14, box));
     row->addWidget(SharingParts::label(value, shown, 13, 600, box), 1);
     column->addLayout(row);
     if (progress)
@@ -135,16 +130,17 @@ QWidget* pausedNotice(QWidget* parent)
     QWidget* box = tintedFrame(look.tint, parent, 10);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 10, 8);
-    row->addWidget(glyph(look.icon, look.foreground, 18, box), 0, Qt::AlignTop);
-    row->addWidget(
-        SharingParts::label(text("sharing.pausedNotice"), look.foreground, 12, 400, box), 1);
+    row->addWidget(glyphLabel(look.icon, look.foreground, 18, box), 0, Qt::AlignTop);
+    row->addWidget(SharingParts::label(
+                       SharingParts::text("sharing.pausedNotice"), look.foreground, 12, 400, box),
+        1);
     return box;
 }
 
 QPushButton* showLinkButton(const std::function<void()>& action, QWidget* parent)
 {
-    QPushButton* button
-        = SharingParts::outlinedButton(text("sharing.showLink"), Icons::qrCode, parent);
+    QPushButton* button = SharingParts::outlinedButton(
+        SharingParts::text("sharing.showLink"), Icons::qrCode, parent);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QObject::connect(button, &QPushButton::clicked, parent, action);
     return button;
@@ -196,7 +192,7 @@ QWidget* infoRow(char32_t icon, const QString& label, std::optional<QString> val
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(glyph(icon, theme.scheme.onSurfaceVariant, 18, box));
+    row->addWidget(glyphLabel(icon, theme.scheme.onSurfaceVariant, 18, box));
     row->addWidget(SharingParts::label(label, theme.scheme.onSurfaceVariant, 13, 500, box), 1);
     if (value) {
         QLabel* shown = SharingParts::label(
@@ -240,7 +236,7 @@ QWidget* makeStatCard(
     tile->setFixedSize(32, 32);
     auto* inTile = new QHBoxLayout(tile);
     inTile->setContentsMargins(0, 0, 0, 0);
-    inTile->addWidget(glyph(icon, color, 18, tile), 0, Qt::AlignCenter);
+    inTile->addWidget(glyphLabel(icon, color, 18, tile), 0, Qt::AlignCenter);
     column->addWidget(tile);
     column->addWidget(SharingParts::label(value, scheme.onSurface, 22, 700, card));
     column->addWidget(SharingParts::label(label, scheme.onSurfaceVariant, 12, 400, card));
@@ -276,8 +272,9 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     tile->setFixedSize(40, 40);
     auto* inTile = new QHBoxLayout(tile);
     inTile->setContentsMargins(0, 0, 0, 0);
-    inTile->addWidget(glyph(look.icon, active ? scheme.primary : scheme.onSurfaceVariant, 22, tile),
-        0, Qt::AlignCenter);
+    inTile->addWidget(
+        glyphLabel(look.icon, active ? scheme.primary : scheme.onSurfaceVariant, 22, tile), 0,
+        Qt::AlignCenter);
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -289,7 +286,8 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
             SharingParts::label(*in.shareName, scheme.onSurfaceVariant, 13, 400, card));
     names->addWidget(SharingParts::label(look.label, look.foreground, 12, 600, card));
     header->addLayout(names, 1);
-    header->addWidget(glyph(chevronRight, scheme.onSurfaceVariant, 20, card), 0, Qt::AlignVCenter);
+    header->addWidget(glyphLabel(ShellIcons::chevronRight, scheme.onSurfaceVariant, 20, card), 0,
+        Qt::AlignVCenter);
     column->addLayout(header);
 
     auto* stats = new QHBoxLayout;
@@ -299,26 +297,26 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
         viewProgress
             = static_cast<double>(share.currentViews) / static_cast<double>(*share.maxViews);
     stats->addWidget(miniStat(Icons::visibility, viewsValue(share, QStringLiteral("/")),
-                         text("sharing.views"), viewProgress, std::nullopt, card),
+                         SharingParts::text("sharing.views"), viewProgress, std::nullopt, card),
         1);
     stats->addWidget(miniStat(Icons::schedule, formatRelativeShareDate(share.createdAt, in.now),
-                         text("sharing.created"), std::nullopt, std::nullopt, card),
+                         SharingParts::text("sharing.created"), std::nullopt, std::nullopt, card),
         1);
     QWidget* third = nullptr;
     if (share.isActive) {
         if (!share.expiresAt)
-            third = miniStat(infinity, text("sharing.never"), text("sharing.expires"), std::nullopt,
-                std::nullopt, card);
+            third = miniStat(infinity, SharingParts::text("sharing.never"),
+                SharingParts::text("sharing.expires"), std::nullopt, std::nullopt, card);
         else if (expired)
             third = miniStat(timerOff, formatRelativeShareDate(*share.expiresAt, in.now),
-                text("sharing.expired"), std::nullopt, scheme.error, card);
+                SharingParts::text("sharing.expired"), std::nullopt, scheme.error, card);
         else
             third = miniStat(Icons::timer, formatRelativeShareDate(*share.expiresAt, in.now),
-                text("sharing.expires"), std::nullopt, std::nullopt, card);
+                SharingParts::text("sharing.expires"), std::nullopt, std::nullopt, card);
     } else {
         third = miniStat(Icons::block,
             formatRelativeShareDate(share.revokedAt.value_or(share.createdAt), in.now),
-            text("sharing.revokedLabel"), std::nullopt, scheme.error, card);
+            SharingParts::text("sharing.revokedLabel"), std::nullopt, scheme.error, card);
     }
     stats->addWidget(third, 1);
     column->addLayout(stats);
@@ -335,11 +333,13 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     if (in.onRevoke) {
-        QPushButton* revoke = SharingParts::textButton(text("sharing.revoke"), Icons::block, card);
+        QPushButton* revoke
+            = SharingParts::textButton(SharingParts::text("sharing.revoke"), Icons::block, card);
         QObject::connect(revoke, &QPushButton::clicked, card, in.onRevoke);
         actions->addWidget(revoke);
     }
-    QPushButton* remove = errorTextButton(text("general.delete"), deleteIcon, card);
+    QPushButton* remove
+        = errorTextButton(SharingParts::text("general.delete"), ShellIcons::deleteIcon, card);
     QObject::connect(remove, &QPushButton::clicked, card, in.onDelete);
     actions->addWidget(remove);
     column->addLayout(actions);
@@ -381,8 +381,8 @@ QWidget* makeShareDetails(
     close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
     close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);
-    close->setToolTip(text("sharing.close"));
-    close->setAccessibleName(text("sharing.close"));
+    close->setToolTip(SharingParts::text("sharing.close"));
+    close->setAccessibleName(SharingParts::text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, header, in.onClose);
     closeRow->addWidget(close);
     headerColumn->addLayout(closeRow);
@@ -390,7 +390,7 @@ QWidget* makeShareDetails(
     tile->setFixedSize(52, 52);
     auto* inTile = new QHBoxLayout(tile);
     inTile->setContentsMargins(0, 0, 0, 0);
-    inTile->addWidget(glyph(look.icon, look.foreground, 28, tile), 0, Qt::AlignCenter);
+    inTile->addWidget(glyphLabel(look.icon, look.foreground, 28, tile), 0, Qt::AlignCenter);
     headerColumn->addWidget(tile, 0, Qt::AlignHCenter);
     QLabel* title = SharingParts::label(in.playName, scheme.onSurface, 18, 700, header);
     title->setAlignment(Qt::AlignCenter);
@@ -417,17 +417,17 @@ QWidget* makeShareDetails(
     std::optional<double> progress;
     if (share.maxViews && *share.maxViews > 0)
         progress = static_cast<double>(share.currentViews) / static_cast<double>(*share.maxViews);
-    rows->addWidget(infoRow(Icons::visibility, text("sharing.views"),
+    rows->addWidget(infoRow(Icons::visibility, SharingParts::text("sharing.views"),
         viewsValue(share, QStringLiteral(" / ")), std::nullopt, progress,
         lifecycle == ShareLifecycle::viewLimit ? scheme.error : scheme.onSurface, nullptr, body));
     if (share.importCount > 0)
-        rows->addWidget(
-            infoRow(Icons::download, text("sharing.imports"), QString::number(share.importCount),
-                std::nullopt, std::nullopt, std::nullopt, nullptr, body));
+        rows->addWidget(infoRow(Icons::download, SharingParts::text("sharing.imports"),
+            QString::number(share.importCount), std::nullopt, std::nullopt, std::nullopt, nullptr,
+            body));
     if (share.expiredHits > 0)
-        rows->addWidget(
-            infoRow(door, text("sharing.expiredHitsShort"), QString::number(share.expiredHits),
-                std::nullopt, std::nullopt, std::nullopt, nullptr, body));
+        rows->addWidget(infoRow(door, SharingParts::text("sharing.expiredHitsShort"),
+            QString::number(share.expiredHits), std::nullopt, std::nullopt, std::nullopt, nullptr,
+            body));
     if (lifecycle == ShareLifecycle::viewLimit) {
         const QColor orange
             = shareStatusLook(ShareLifecycle::viewLimit, theme.isDark(), scheme.error).foreground;
@@ -436,9 +436,9 @@ QWidget* makeShareDetails(
             10);
         auto* row = new QHBoxLayout(notice);
         row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(glyph(Icons::infoOutline, orange, 18, notice), 0, Qt::AlignTop);
-        row->addWidget(
-            SharingParts::label(text("sharing.viewLimitReachedNotice"), orange, 12, 400, notice),
+        row->addWidget(glyphLabel(Icons::infoOutline, orange, 18, notice), 0, Qt::AlignTop);
+        row->addWidget(SharingParts::label(SharingParts::text("sharing.viewLimitReachedNotice"),
+                           orange, 12, 400, notice),
             1);
         rows->addWidget(notice);
     }
@@ -448,31 +448,31 @@ QWidget* makeShareDetails(
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(6);
-    chipRow->addWidget(miniChip(text("sharing.permissionView"), chips));
+    chipRow->addWidget(miniChip(SharingParts::text("sharing.permissionView"), chips));
     if (share.permissions.allowCopying)
-        chipRow->addWidget(miniChip(text("sharing.permissionCopying"), chips));
+        chipRow->addWidget(miniChip(SharingParts::text("sharing.permissionCopying"), chips));
     if (share.permissions.allowEditing)
-        chipRow->addWidget(miniChip(text("sharing.permissionEditing"), chips));
+        chipRow->addWidget(miniChip(SharingParts::text("sharing.permissionEditing"), chips));
     chipRow->addStretch(1);
-    rows->addWidget(infoRow(Icons::security, text("sharing.permissions"), std::nullopt,
-        std::nullopt, std::nullopt, std::nullopt, chips, body));
-    rows->addWidget(infoRow(Icons::schedule, text("sharing.created"), dateTimeText(share.createdAt),
-        std::nullopt, std::nullopt, std::nullopt, nullptr, body));
+    rows->addWidget(infoRow(Icons::security, SharingParts::text("sharing.permissions"),
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, chips, body));
+    rows->addWidget(infoRow(Icons::schedule, SharingParts::text("sharing.created"),
+        dateTimeText(share.createdAt), std::nullopt, std::nullopt, std::nullopt, nullptr, body));
     if (share.lastAccessedAt)
-        rows->addWidget(
-            infoRow(touch, text("sharing.lastAccessed"), dateTimeText(*share.lastAccessedAt),
-                std::nullopt, std::nullopt, std::nullopt, nullptr, body));
+        rows->addWidget(infoRow(ShellIcons::touchApp, SharingParts::text("sharing.lastAccessed"),
+            dateTimeText(*share.lastAccessedAt), std::nullopt, std::nullopt, std::nullopt, nullptr,
+            body));
     if (share.expiresAt) {
         const bool ended = lifecycle == ShareLifecycle::expired;
         rows->addWidget(infoRow(ended ? timerOff : Icons::timer,
-            text(ended ? "sharing.expired" : "sharing.expires"), dateTimeText(*share.expiresAt),
-            ended ? std::optional(scheme.error) : std::nullopt, std::nullopt, std::nullopt, nullptr,
-            body));
+            SharingParts::text(ended ? "sharing.expired" : "sharing.expires"),
+            dateTimeText(*share.expiresAt), ended ? std::optional(scheme.error) : std::nullopt,
+            std::nullopt, std::nullopt, nullptr, body));
     }
     if (share.revokedAt)
-        rows->addWidget(
-            infoRow(Icons::block, text("sharing.revokedLabel"), dateTimeText(*share.revokedAt),
-                scheme.error, std::nullopt, std::nullopt, nullptr, body));
+        rows->addWidget(infoRow(Icons::block, SharingParts::text("sharing.revokedLabel"),
+            dateTimeText(*share.revokedAt), scheme.error, std::nullopt, std::nullopt, nullptr,
+            body));
     rows->addWidget(new AccessLogCompact(container, share.shareId, body));
     rows->addStretch(1);
     scroll->setWidget(body);
@@ -486,11 +486,13 @@ QWidget* makeShareDetails(
     if (in.onShowLink)
         footerColumn->addWidget(showLinkButton(in.onShowLink, footer));
     auto* buttons = new QHBoxLayout;
-    QPushButton* remove = errorTextButton(text("general.delete"), deleteIcon, footer);
+    QPushButton* remove
+        = errorTextButton(SharingParts::text("general.delete"), ShellIcons::deleteIcon, footer);
     QObject::connect(remove, &QPushButton::clicked, footer, in.onDelete);
     buttons->addWidget(remove, 1);
     if (in.onRevoke) {
-        QPushButton* revoke = errorFilledButton(text("sharing.revokeShare"), Icons::block, footer);
+        QPushButton* revoke
+            = errorFilledButton(SharingParts::text("sharing.revokeShare"), Icons::block, footer);
         QObject::connect(revoke, &QPushButton::clicked, footer, in.onRevoke);
         buttons->addWidget(revoke, 2);
     }
@@ -513,9 +515,10 @@ AccessLogCompact::AccessLogCompact(
     const ColorScheme& scheme = currentTheme().scheme;
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(glyph(Icons::history, scheme.onSurfaceVariant, 18, this));
-    title->addWidget(
-        SharingParts::label(text("sharing.recentAccess"), scheme.onSurface, 14, 600, this), 1);
+    title->addWidget(glyphLabel(Icons::history, scheme.onSurfaceVariant, 18, this));
+    title->addWidget(SharingParts::label(SharingParts::text("sharing.recentAccess"),
+                         scheme.onSurface, 14, 600, this),
+        1);
     m_column->addLayout(title);
     rebuildNow();
 }
@@ -527,7 +530,7 @@ char32_t AccessLogCompact::iconOf(const QString& accessType)
     if (accessType == QLatin1String("download"))
         return Icons::download;
     if (accessType == QLatin1String("import"))
-        return save;
+        return ShellIcons::save;
     return Icons::schedule;
 }
 
@@ -555,8 +558,8 @@ void AccessLogCompact::rebuild()
         QWidget* box = tintedFrame(tint, this, 10);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(
-            SharingParts::label(text("sharing.failedToLoadAccessLog"), scheme.error, 13, 500, box),
+        row->addWidget(SharingParts::label(SharingParts::text("sharing.failedToLoadAccessLog"),
+                           scheme.error, 13, 500, box),
             1);
         m_content = box;
         m_column->addWidget(m_content);
@@ -570,9 +573,9 @@ void AccessLogCompact::rebuild()
     if (entries.empty()) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        row->addWidget(glyph(Icons::visibilityOff, scheme.onSurfaceVariant, 18, box));
+        row->addWidget(glyphLabel(Icons::visibilityOff, scheme.onSurfaceVariant, 18, box));
         row->addWidget(SharingParts::label(
-            text("sharing.noAccessRecorded"), scheme.onSurfaceVariant, 13, 400, box));
+            SharingParts::text("sharing.noAccessRecorded"), scheme.onSurfaceVariant, 13, 400, box));
         row->addStretch(1);
         rows->addLayout(row);
     }
@@ -596,9 +599,10 @@ void AccessLogCompact::rebuild()
         auto* who = new QVBoxLayout;
         who->setSpacing(0);
         who->addWidget(SharingParts::label(
-            text(entry.accessorId ? "sharing.userLabel" : "sharing.anonymousLabel"),
+            SharingParts::text(entry.accessorId ? "sharing.userLabel" : "sharing.anonymousLabel"),
             scheme.onSurface, 13, 600, box));
-        who->addWidget(SharingParts::label(entry.deviceType.value_or(text("sharing.unknownDevice")),
+        who->addWidget(SharingParts::label(
+            entry.deviceType.value_or(SharingParts::text("sharing.unknownDevice")),
             scheme.onSurfaceVariant, 11, 400, box));
         row->addLayout(who, 1);
         QLabel* when = SharingParts::label(

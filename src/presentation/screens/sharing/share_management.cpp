@@ -9,7 +9,6 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
 
 namespace {
 
@@ -37,21 +36,21 @@ ShareStatusLook shareStatusLook(ShareLifecycle lifecycle, bool dark, const QColo
     switch (lifecycle) {
     case ShareLifecycle::active:
         look = { shadeOf(QColor(0x81C784), QColor(0x2E7D32), dark), Icons::link,
-            text("sharing.statusActive"), {} };
+            SharingParts::text("sharing.statusActive"), {} };
         break;
     case ShareLifecycle::viewLimit:
         look = { shadeOf(QColor(0xFFB74D), QColor(0xE65100), dark), Icons::linkOff,
-            text("sharing.statusNoNewAccess"), {} };
+            SharingParts::text("sharing.statusNoNewAccess"), {} };
         break;
     case ShareLifecycle::paused:
         look = { shadeOf(QColor(0xB0BEC5), QColor(0x455A64), dark), Icons::pauseCircleOutline,
-            text("sharing.statusPaused"), {} };
+            SharingParts::text("sharing.statusPaused"), {} };
         break;
     case ShareLifecycle::expired:
-        look = { errorColor, Icons::linkOff, text("sharing.statusExpired"), {} };
+        look = { errorColor, Icons::linkOff, SharingParts::text("sharing.statusExpired"), {} };
         break;
     case ShareLifecycle::revoked:
-        look = { errorColor, Icons::linkOff, text("sharing.statusRevoked"), {} };
+        look = { errorColor, Icons::linkOff, SharingParts::text("sharing.statusRevoked"), {} };
         break;
     }
     look.tint = tintOf(look.foreground, dark);
@@ -64,10 +63,11 @@ QString formatRelativeShareDate(const DateTime& date, const DateTime& now)
     const bool future = difference > 0;
     const int64_t span = difference < 0 ? -difference : difference;
     const auto one = [future](const char* ahead, const char* ago, const char* name, int64_t n) {
-        return text(future ? ahead : ago, { { QString::fromLatin1(name), i18n::TextArg(n) } });
+        return SharingParts::text(
+            future ? ahead : ago, { { QString::fromLatin1(name), i18n::TextArg(n) } });
     };
     if (span < minuteUs)
-        return text("sharing.now");
+        return SharingParts::text("sharing.now");
     if (span < hourUs)
         return one("sharing.inMinutesShort", "sharing.minutesAgo", "minutes", span / minuteUs);
     if (span < dayUs)
@@ -119,7 +119,7 @@ QString managedStrategyName(const ShareInfo& share, const ShareLookups& lookups)
         if (!stored.isEmpty())
             return stored;
     }
-    return text("sharing.deletedStrategy");
+    return SharingParts::text("sharing.deletedStrategy");
 }
 
 std::optional<QString> managedShareName(const ShareInfo& share, const ShareLookups& lookups)

@@ -17,6 +17,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/frameless_scroll_area.h"
@@ -41,23 +42,15 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
 
 namespace {
-
-constexpr char32_t errorIcon = 0xE000;
-
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
 
 Task<void> untilClosed(Task<std::any> shown)
 {
     co_await shown;
 }
 
-QWidget* centred(QWidget* parent)
+QWidget* centredBox(QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
@@ -160,26 +153,27 @@ ShareManagementScreen::ShareManagementScreen(
     back->setIcon(SharingParts::glyphIcon(Icons::back, theme.scheme.onSurface, 24));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
-    back->setToolTip(text("general.back"));
-    back->setAccessibleName(text("general.back"));
+    back->setToolTip(SharingParts::text("general.back"));
+    back->setAccessibleName(SharingParts::text("general.back"));
     QObject::connect(back, &QToolButton::clicked, this, [this] { m_router->pop(); });
     routing::markBackControl(back);
     row->addWidget(back);
-    row->addWidget(
-        SharingParts::label(text("sharing.myShares"), theme.scheme.onSurface, 20, 700, bar), 1);
+    row->addWidget(SharingParts::label(SharingParts::text("sharing.myShares"),
+                       theme.scheme.onSurface, 20, 700, bar),
+        1);
     auto* reload = new QToolButton(bar);
     reload->setIcon(SharingParts::glyphIcon(Icons::refresh, theme.scheme.onSurface, 24));
     reload->setIconSize(QSize(24, 24));
     reload->setAutoRaise(true);
-    reload->setToolTip(text("sharing.refresh"));
-    reload->setAccessibleName(text("sharing.refresh"));
+    reload->setToolTip(SharingParts::text("sharing.refresh"));
+    reload->setAccessibleName(SharingParts::text("sharing.refresh"));
     QObject::connect(reload, &QToolButton::clicked, this, [this] {
         refresh();
-        detach(loadLocalData());
+        runDetached(loadLocalData());
     });
     row->addWidget(reload);
     m_column->addWidget(bar);
-    detach(loadLocalData());
+    runDetached(loadLocalData());
     rebuildNow();
 }
 
@@ -204,7 +198,7 @@ void ShareManagementScreen::showEvent(QShowEvent* event)
 
 void ShareManagementScreen::refresh()
 {
-    detach(container().notifier(sharesProvider)->refresh());
+    runDetached(container().notifier(sharesProvider)->refresh());
 }
 
 void ShareManagementScreen::setFilter(ShareFilter filter)
@@ -275,7 +269,7 @@ void ShareManagementScreen::rebuild()
     } else if (shares.hasError()) {
         m_body = buildErrorState(errorText(shares.error()));
     } else {
-        m_body = centred(this);
+        m_body = centredBox(this);
         auto* spinner = new ProgressMark(32, m_body);
         spinner->setRunning(true);
         auto* column = static_cast<QVBoxLayout*>(m_body->layout());
@@ -307,13 +301,13 @@ QWidget* ShareManagementScreen::buildContent(const ShareState& state, const Date
     column->addWidget(buildFilterTabs(counts));
     if (shown.empty()) {
         const bool active = m_filter == ShareFilter::active;
-        QWidget* box = centred(content);
+        QWidget* box = centredBox(content);
         auto* inner = static_cast<QVBoxLayout*>(box->layout());
         auto* glyph = new IconLabel(active ? Icons::link : Icons::linkOff, 48, box);
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
         inner->addWidget(glyph, 0, Qt::AlignHCenter);
         QLabel* label = SharingParts::label(
-            text(active ? "sharing.noActiveShares" : "sharing.noInactiveShares"),
+            SharingParts::text(active ? "sharing.noActiveShares" : "sharing.noInactiveShares"),
             currentTheme().scheme.onSurfaceVariant, 14, 500, box);
         label->setAlignment(Qt::AlignCenter);
         inner->addWidget(label);
@@ -371,10 +365,11 @@ ShareCardInputs ShareManagementScreen::cardInputs(
     const QPointer<QWidget> detailsShown(details);
     in.onTap = [this, share] { showDetails(share); };
     if (offersShowLink(share, m_lookups, serverNowOnce()))
-        in.onShowLink = [this, share] { detach(showLink(share)); };
+        in.onShowLink = [this, share] { runDetached(showLink(share)); };
     if (share.isActive)
-        in.onRevoke = [this, share, detailsShown] { detach(revokeShare(share, detailsShown)); };
-    in.onDelete = [this, share, detailsShown] { detach(deleteShare(share, detailsShown)); };
+        in.onRevoke
+            = [this, share, detailsShown] { runDetached(revokeShare(share, detailsShown)); };
+    in.onDelete = [this, share, detailsShown] { runDetached(deleteShare(share, detailsShown)); };
     return in;
 }
 
@@ -386,13 +381,15 @@ QWidget* ShareManagementScreen::buildStats(const ShareCounts& counts)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(makeStatCard(Icons::link, scheme.onSurface, QString::number(counts.active),
-                          text("sharing.statusActive"), row),
+                          SharingParts::text("sharing.statusActive"), row),
         1);
-    layout->addWidget(makeStatCard(Icons::linkOff, scheme.onSurfaceVariant,
-                          QString::number(counts.inactive), text("sharing.inactive"), row),
+    layout->addWidget(
+        makeStatCard(Icons::linkOff, scheme.onSurfaceVariant, QString::number(counts.inactive),
+            SharingParts::text("sharing.inactive"), row),
         1);
-    layout->addWidget(makeStatCard(Icons::visibility, scheme.tertiary,
-                          QString::number(counts.totalViews), text("sharing.totalViews"), row),
+    layout->addWidget(
+        makeStatCard(Icons::visibility, scheme.tertiary, QString::number(counts.totalViews),
+            SharingParts::text("sharing.totalViews"), row),
         1);
     return row;
 }
@@ -415,7 +412,8 @@ QWidget* ShareManagementScreen::buildFilterTabs(const ShareCounts& counts)
         { ShareFilter::active, "sharing.statusActive", "filter_active", counts.active },
         { ShareFilter::inactive, "sharing.inactive", "filter_inactive", counts.inactive } };
     for (const auto& tab : tabs) {
-        auto* button = new FilterTab(text(tab.key), tab.count, m_filter == tab.filter, bar);
+        auto* button
+            = new FilterTab(SharingParts::text(tab.key), tab.count, m_filter == tab.filter, bar);
         button->setObjectName(QString::fromLatin1(tab.name));
         const ShareFilter picked = tab.filter;
         QObject::connect(
@@ -428,18 +426,19 @@ QWidget* ShareManagementScreen::buildFilterTabs(const ShareCounts& counts)
 QWidget* ShareManagementScreen::buildEmptyState()
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QWidget* box = centred(this);
+    QWidget* box = centredBox(this);
     auto* column = static_cast<QVBoxLayout*>(box->layout());
     column->addWidget(tintedCircle(Icons::share, scheme.primary, box), 0, Qt::AlignHCenter);
-    QLabel* title
-        = SharingParts::label(text("sharing.noSharesYet"), scheme.onSurface, 20, 700, box);
+    QLabel* title = SharingParts::label(
+        SharingParts::text("sharing.noSharesYet"), scheme.onSurface, 20, 700, box);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* body = SharingParts::label(
-        text("sharing.noSharesDescription"), scheme.onSurfaceVariant, 14, 400, box);
+        SharingParts::text("sharing.noSharesDescription"), scheme.onSurfaceVariant, 14, 400, box);
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);
-    QPushButton* back = SharingParts::filledButton(text("sharing.goBack"), Icons::back, box);
+    QPushButton* back
+        = SharingParts::filledButton(SharingParts::text("sharing.goBack"), Icons::back, box);
     QObject::connect(back, &QPushButton::clicked, this, [this] { m_router->pop(); });
     column->addWidget(back, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -449,17 +448,18 @@ QWidget* ShareManagementScreen::buildEmptyState()
 QWidget* ShareManagementScreen::buildErrorState(const QString& error)
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QWidget* box = centred(this);
+    QWidget* box = centredBox(this);
     auto* column = static_cast<QVBoxLayout*>(box->layout());
-    column->addWidget(tintedCircle(errorIcon, scheme.error, box), 0, Qt::AlignHCenter);
-    QLabel* title
-        = SharingParts::label(text("sharing.failedToLoadShares"), scheme.onSurface, 20, 700, box);
+    column->addWidget(tintedCircle(ShellIcons::error, scheme.error, box), 0, Qt::AlignHCenter);
+    QLabel* title = SharingParts::label(
+        SharingParts::text("sharing.failedToLoadShares"), scheme.onSurface, 20, 700, box);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* body = SharingParts::label(error, scheme.onSurfaceVariant, 14, 400, box);
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);
-    QPushButton* retry = SharingParts::filledButton(text("sharing.retry"), Icons::refresh, box);
+    QPushButton* retry
+        = SharingParts::filledButton(SharingParts::text("sharing.retry"), Icons::refresh, box);
     QObject::connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -486,7 +486,7 @@ void ShareManagementScreen::showDetails(const ShareInfo& share)
     holder->adjustSize();
     Task<std::any> shown = navigator->showModal(
         routing::Navigator::ModalKind::dialog, QStringLiteral("share-details"), holder, true);
-    detach(untilClosed(std::move(shown)));
+    runDetached(untilClosed(std::move(shown)));
 }
 
 // The texts of one destructive action on a share.
@@ -520,11 +520,11 @@ Task<void> ShareManagementScreen::endShare(ShareInfo share, QWidget* details, bo
     AppSnack snack = AppSnack::of(this);
     state::ProviderContainer& from = container();
     ConfirmRequest request;
-    request.title = text(texts.title);
-    request.message = text(texts.description,
+    request.title = SharingParts::text(texts.title);
+    request.message = SharingParts::text(texts.description,
         { { QStringLiteral("strategyName"),
             i18n::TextArg(managedStrategyName(share, m_lookups)) } });
-    request.confirmLabel = text(texts.confirm);
+    request.confirmLabel = SharingParts::text(texts.confirm);
     request.isDestructive = true;
     Task<bool> asking = showConfirm(detailsShown ? detailsShown.data() : this, request);
     const bool confirmed = co_await asking;
@@ -545,14 +545,16 @@ Task<void> ShareManagementScreen::endShare(ShareInfo share, QWidget* details, bo
     if (failed) {
         // The details, if open, stay so the user can try again.
         snack.show(AppSnackKind::error,
-            text(texts.failed, { { QStringLiteral("error"), i18n::TextArg(failure) } }), {},
-            Scheduler::Milliseconds(3000));
+            SharingParts::text(
+                texts.failed, { { QStringLiteral("error"), i18n::TextArg(failure) } }),
+            {}, Scheduler::Milliseconds(3000));
         co_return;
     }
     if (detailsShown)
         if (routing::Navigator* navigator = navigatorOf(detailsShown))
             navigator->popRoute(detailsShown);
-    snack.show(AppSnackKind::success, text(texts.done), {}, Scheduler::Milliseconds(2000));
+    snack.show(
+        AppSnackKind::success, SharingParts::text(texts.done), {}, Scheduler::Milliseconds(2000));
 }
 
 Task<void> ShareManagementScreen::showLink(ShareInfo share)
@@ -573,7 +575,7 @@ Task<void> ShareManagementScreen::showLink(ShareInfo share)
     if (alive.expired())
         co_return;
     if (!url) {
-        snack.show(AppSnackKind::error, text("sharing.linkUnavailable"));
+        snack.show(AppSnackKind::error, SharingParts::text("sharing.linkUnavailable"));
         co_return;
     }
     track(analytics::ShareLinkAction(analytics::ShareLinkAct::showAgain));

@@ -28,42 +28,34 @@ namespace velmora {
 namespace {
 
 constexpr char32_t pendingActions = 0xF1BB;
-constexpr char32_t syncGlyph = 0xE627;
-constexpr char32_t cloudDone = 0xE2BF;
-constexpr char32_t errorGlyph = 0xE000;
 
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
-
-QString colored(const QColor& color)
+QString colourStyle(const QColor& color)
 {
     return QStringLiteral("color: %1").arg(color.name(QColor::HexArgb));
 }
 
 QLabel* mark(char32_t code, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(glyph(code), parent);
+    auto* label = new QLabel(glyphText(code), parent);
     label->setFont(iconFont(size));
-    label->setStyleSheet(colored(color));
+    label->setStyleSheet(colourStyle(color));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
-QLabel* text(const QString& value, const TextStyle& style, QWidget* parent)
+QLabel* styledLabel(const QString& value, const ThemeTextStyle& style, QWidget* parent)
 {
     auto* label = new QLabel(value, parent);
     label->setFont(style.font());
     return label;
 }
 
-struct Kind {
+struct EntityLook {
     char32_t icon;
     QColor color;
 };
 
-Kind kindOf(SyncEntityType type)
+EntityLook entityLookOf(SyncEntityType type)
 {
     switch (type) {
     case SyncEntityType::strategy:
@@ -101,7 +93,7 @@ std::pair<QString, QColor> operationOf(SyncOperationType type)
     return { browserText("strategies.deleteForever"), QColor(0xFFB71C1C) };
 }
 
-QLabel* chip(const QString& label, const QColor& color, QWidget* parent)
+QLabel* pendingChip(const QString& label, const QColor& color, QWidget* parent)
 {
     auto* chip = new QLabel(label, parent);
     chip->setFont(currentTheme().texts.labelSmall.font());
@@ -184,7 +176,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    const Kind kind = kindOf(operation.entityType);
+    const EntityLook kind = entityLookOf(operation.entityType);
     auto* leading = new QLabel(this);
     leading->setFixedSize(40, 40);
     QColor tint = kind.color;
@@ -194,7 +186,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     auto* icon = mark(kind.icon, 22, kind.color, leading);
     icon->setGeometry(0, 0, 40, 40);
     if (operation.lastError) {
-        auto* failed = mark(errorGlyph, 14, theme.scheme.error, leading);
+        auto* failed = mark(ShellIcons::error, 14, theme.scheme.error, leading);
         failed->setObjectName(QStringLiteral("failedMark"));
         failed->setGeometry(26, 26, 14, 14);
     }
@@ -214,16 +206,16 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     subtitle->setSpacing(8);
     const auto [operationLabel, operationColor] = operationOf(operation.type);
     m_subtitle.append(operationLabel);
-    subtitle->addWidget(chip(operationLabel, operationColor, this));
+    subtitle->addWidget(pendingChip(operationLabel, operationColor, this));
     const QString age = formatTimeAgo(operation.queuedAt, DateTime::now());
     m_subtitle.append(age);
-    auto* ageLabel = text(age, theme.texts.bodySmall, this);
-    ageLabel->setStyleSheet(colored(browserMutedColor()));
+    auto* ageLabel = styledLabel(age, theme.texts.bodySmall, this);
+    ageLabel->setStyleSheet(colourStyle(browserMutedColor()));
     subtitle->addWidget(ageLabel);
     if (operation.retryCount > 0) {
         const QString retries = counted("pendingChanges.retriesCount", operation.retryCount);
         m_subtitle.append(retries);
-        subtitle->addWidget(chip(retries, theme.scheme.error, this));
+        subtitle->addWidget(pendingChip(retries, theme.scheme.error, this));
     }
     subtitle->addStretch(1);
     titles->addLayout(subtitle);
@@ -244,11 +236,11 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
         = [this, details, &theme](const QString& label, const QString& value, bool monospace) {
               m_detailTexts.append(label + QStringLiteral(": ") + value);
               auto* line = new QHBoxLayout;
-              auto* name = text(label, theme.texts.bodySmall, m_details);
-              name->setStyleSheet(colored(browserMutedColor()));
+              auto* name = styledLabel(label, theme.texts.bodySmall, m_details);
+              name->setStyleSheet(colourStyle(browserMutedColor()));
               name->setFixedWidth(110);
               line->addWidget(name, 0, Qt::AlignTop);
-              auto* shown = text(value, theme.texts.bodySmall, m_details);
+              auto* shown = styledLabel(value, theme.texts.bodySmall, m_details);
               if (monospace) {
                   QFont font = shown->font();
                   font.setFamilies({ QStringLiteral("monospace") });
@@ -277,14 +269,14 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
                 .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
         auto* boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(10, 8, 10, 8);
-        boxRow->addWidget(mark(errorGlyph, 16, theme.scheme.error, box), 0, Qt::AlignTop);
+        boxRow->addWidget(mark(ShellIcons::error, 16, theme.scheme.error, box), 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         QFont bold = theme.texts.bodySmall.font();
         bold.setBold(true);
         auto* heading = new QLabel(browserText("pendingChanges.lastError"), box);
         heading->setFont(bold);
         lines->addWidget(heading);
-        auto* message = text(*operation.lastError, theme.texts.bodySmall, box);
+        auto* message = styledLabel(*operation.lastError, theme.texts.bodySmall, box);
         message->setWordWrap(true);
         lines->addWidget(message);
         boxRow->addLayout(lines, 1);
@@ -331,7 +323,7 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
         if (routing::Navigator* navigator = routing::navigatorOf(this))
             navigator->popRoute(this);
     }));
-    auto* title = text(browserText("pendingChanges.title"), theme.texts.titleLarge, this);
+    auto* title = styledLabel(browserText("pendingChanges.title"), theme.texts.titleLarge, this);
     title->setObjectName(QStringLiteral("screenTitle"));
     title->setAlignment(Qt::AlignCenter);
     bar->addWidget(title, 1);
@@ -340,7 +332,7 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     m_sync->setAutoRaise(true);
     m_sync->setFixedSize(40, 40);
     m_sync->setFont(iconFont(22));
-    m_sync->setText(glyph(syncGlyph));
+    m_sync->setText(glyphText(ShellIcons::sync));
     QObject::connect(m_sync, &QToolButton::clicked, this, [this] { m_lastSync = syncNow(); });
     m_spinner = new ProgressMark(18, m_sync);
     m_spinner->setObjectName(QStringLiteral("syncSpinner"));
@@ -365,7 +357,7 @@ void PendingChangesScreen::rebuild()
     m_sync->setToolTip(browserText(syncing ? "pendingChanges.syncingTooltip"
             : online                       ? "pendingChanges.syncNowTooltip"
                                            : "pendingChanges.offlineTooltip"));
-    m_sync->setText(syncing ? QString() : glyph(syncGlyph));
+    m_sync->setText(syncing ? QString() : glyphText(ShellIcons::sync));
     m_spinner->setVisible(syncing);
     m_spinner->setRunning(syncing);
     if (!m_shown || !(*m_shown == list) || m_shownSyncing != syncing)
@@ -405,24 +397,27 @@ void PendingChangesScreen::showBody(
     } else if (list.hasError()) {
         m_body = Body::failed;
         column->addStretch(1);
-        column->addWidget(mark(errorGlyph, 48, theme.scheme.error, content), 0, Qt::AlignHCenter);
-        centred(text(browserText("pendingChanges.failedToLoad"), theme.texts.titleMedium, content));
-        auto* detail = text(errorText(list.error()), theme.texts.bodySmall, content);
-        detail->setStyleSheet(colored(browserMutedColor()));
+        column->addWidget(
+            mark(ShellIcons::error, 48, theme.scheme.error, content), 0, Qt::AlignHCenter);
+        centred(styledLabel(
+            browserText("pendingChanges.failedToLoad"), theme.texts.titleMedium, content));
+        auto* detail = styledLabel(errorText(list.error()), theme.texts.bodySmall, content);
+        detail->setStyleSheet(colourStyle(browserMutedColor()));
         centred(detail);
         column->addStretch(1);
     } else if (list.value()->empty()) {
         m_body = Body::empty;
         column->addStretch(1);
-        column->addWidget(mark(cloudDone, 72, QColor(0xFF4CAF50), content), 0, Qt::AlignHCenter);
+        column->addWidget(
+            mark(ShellIcons::cloudDone, 72, QColor(0xFF4CAF50), content), 0, Qt::AlignHCenter);
         QFont bold = theme.texts.headlineSmall.font();
         bold.setBold(true);
         auto* headline = new QLabel(browserText("pendingChanges.allSynced"), content);
         headline->setFont(bold);
         centred(headline);
-        auto* explanation
-            = text(browserText("pendingChanges.allChangesSynced"), theme.texts.bodyMedium, content);
-        explanation->setStyleSheet(colored(browserMutedColor()));
+        auto* explanation = styledLabel(
+            browserText("pendingChanges.allChangesSynced"), theme.texts.bodyMedium, content);
+        explanation->setStyleSheet(colourStyle(browserMutedColor()));
         centred(explanation);
         column->addStretch(1);
     } else {
@@ -448,9 +443,9 @@ void PendingChangesScreen::showBody(
         m_bodyTexts.append(countLabel->text());
         headerLines->addWidget(countLabel);
         if (syncing) {
-            auto* progress = text(
+            auto* progress = styledLabel(
                 browserText("pendingChanges.syncingInProgress"), theme.texts.bodySmall, rows);
-            progress->setStyleSheet(colored(browserMutedColor()));
+            progress->setStyleSheet(colourStyle(browserMutedColor()));
             m_bodyTexts.append(progress->text());
             headerLines->addWidget(progress);
         }

@@ -27,12 +27,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t visibility = 0xE8F4;
-constexpr char32_t doneAll = 0xE877;
-constexpr char32_t timer = 0xE425;
-constexpr char32_t help = 0xE887;
-constexpr char32_t checkCircle = 0xE86C;
-
 const QColor kSuccess = QColor::fromRgba(0xFF2E7D32);
 
 QWidget* statItem(char32_t icon, const QString& value, const QString& label, QWidget* parent)
@@ -54,7 +48,7 @@ QWidget* statusBadge(const std::optional<QString>& status, QWidget* parent)
         colour = theme.scheme.error;
         label = "team.statusHelp";
     }
-    TextStyle style = theme.texts.labelSmall;
+    ThemeTextStyle style = theme.texts.labelSmall;
     style.weight = 600;
     QLabel* badge = teamLabel(teamText(label), style, parent, colour, false);
     QColor tint = colour;
@@ -188,16 +182,19 @@ void StrategyDetailAnalyticsScreen::rebuild()
     QFrame* stats = teamCard(page, QStringLiteral("strategyStats"));
     auto* statsLine = new QHBoxLayout(stats);
     statsLine->setContentsMargins(12, 14, 12, 14);
-    statsLine->addWidget(
-        statItem(visibility, QString::number(a.totalViews()), teamText("team.views"), stats), 1);
+    statsLine->addWidget(statItem(ShellIcons::visibility, QString::number(a.totalViews()),
+                             teamText("team.views"), stats),
+        1);
     statsLine->addWidget(statItem(team_icons::people, QString::number(a.uniqueViewers()),
                              teamText("team.viewers"), stats),
         1);
-    statsLine->addWidget(statItem(doneAll, QString::number(completionPercent(a)) + QLatin1Char('%'),
-                             teamText("team.complete"), stats),
-        1);
     statsLine->addWidget(
-        statItem(timer, watchTimeText(a.avgDurationSeconds()), teamText("team.avgTime"), stats), 1);
+        statItem(ShellIcons::doneAll, QString::number(completionPercent(a)) + QLatin1Char('%'),
+            teamText("team.complete"), stats),
+        1);
+    statsLine->addWidget(statItem(ShellIcons::timer, watchTimeText(a.avgDurationSeconds()),
+                             teamText("team.avgTime"), stats),
+        1);
     m_column->addWidget(stats);
 
     if (!a.clarifications().empty()) {
@@ -211,10 +208,10 @@ void StrategyDetailAnalyticsScreen::rebuild()
         header->setObjectName(QStringLiteral("clarificationHeader"));
         auto* head = new QHBoxLayout(header);
         head->setContentsMargins(0, 0, 0, 0);
-        auto* glyph = new IconLabel(help, 20, header);
+        auto* glyph = new IconLabel(ShellIcons::help, 20, header);
         glyph->setColor(theme.scheme.error);
         head->addWidget(glyph);
-        TextStyle title = theme.texts.titleSmall;
+        ThemeTextStyle title = theme.texts.titleSmall;
         title.weight = 600;
         head->addWidget(
             teamLabel(teamText("team.clarificationRequests"), title, header, theme.scheme.error),
@@ -232,10 +229,11 @@ void StrategyDetailAnalyticsScreen::rebuild()
             column->setContentsMargins(14, 10, 14, 10);
             column->setSpacing(6);
             auto* line = new QHBoxLayout;
-            auto* mark = new IconLabel(isOpen ? help : checkCircle, 16, frame);
+            auto* mark
+                = new IconLabel(isOpen ? ShellIcons::help : ShellIcons::checkCircle, 16, frame);
             mark->setColor(isOpen ? theme.scheme.error : kSuccess);
             line->addWidget(mark);
-            TextStyle name = theme.texts.bodyMedium;
+            ThemeTextStyle name = theme.texts.bodyMedium;
             name.weight = 600;
             line->addWidget(teamLabel(nameOr(entry.displayName()), name, frame,
                                 isOpen ? QColor() : theme.scheme.onSurfaceVariant, false),
@@ -292,7 +290,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         auto* line = new QHBoxLayout(frame);
         line->setContentsMargins(14, 10, 14, 10);
         auto* texts = new QVBoxLayout;
-        TextStyle name = theme.texts.bodyMedium;
+        ThemeTextStyle name = theme.texts.bodyMedium;
         name.weight = 600;
         texts->addWidget(teamLabel(nameOr(viewer.displayName()), name, frame, {}, false));
         QString sub = teamText("team.nViews", { { QStringLiteral("n"), viewer.viewCount() } });

@@ -36,14 +36,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t doneAll = 0xE877;
-constexpr char32_t visibility = 0xE8F4;
-constexpr char32_t visibilityOff = 0xE8F5;
-constexpr char32_t help = 0xE887;
-constexpr char32_t personOff = 0xE510;
-constexpr char32_t warning = 0xE002;
-
-QString countText(int64_t n)
+QString plainCount(int64_t n)
 {
     // Plain decimal, no digit grouping.
     return QString::number(n);
@@ -99,23 +92,23 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
 {
     const AppTheme& theme = currentTheme();
     QColor colour;
-    char32_t icon = warning;
+    char32_t icon = ShellIcons::warning;
     switch (alert.type()) {
     case AnalyticsAlertType::lowViewership:
         colour = QColor::fromRgba(0xFFFF9800);
-        icon = visibilityOff;
+        icon = ShellIcons::visibilityOff;
         break;
     case AnalyticsAlertType::clarificationNeeded:
         colour = QColor::fromRgba(0xFFF44336);
-        icon = help;
+        icon = ShellIcons::help;
         break;
     case AnalyticsAlertType::inactivePlayer:
         colour = QColor::fromRgba(0xFF9E9E9E);
-        icon = personOff;
+        icon = ShellIcons::personOff;
         break;
     case AnalyticsAlertType::planIncomplete:
         colour = QColor::fromRgba(0xFFF44336);
-        icon = warning;
+        icon = ShellIcons::warning;
         break;
     }
     auto* card = new PressFrame(std::move(onPressed), parent);
@@ -131,7 +124,7 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
     line->addWidget(teamIconTile(icon, colour, 36, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(alert.title(), title, card, colour));
     texts->addWidget(teamLabel(alert.message(), theme.texts.bodySmall, card));
@@ -167,7 +160,7 @@ public:
             teamIconTile(team_icons::sportsBall, currentTheme().scheme.primary, 40, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        TextStyle title = currentTheme().texts.titleSmall;
+        ThemeTextStyle title = currentTheme().texts.titleSmall;
         title.weight = 600;
         m_name = teamLabel(strategyFallbackName(id), title, this, {}, false);
         m_name->setObjectName(QStringLiteral("strategyRowName"));
@@ -205,16 +198,16 @@ private:
             delete item;
         }
         if (hasLowReach(analytics.uniqueViewers(), m_activePlayers)) {
-            auto* badge = new IconLabel(visibilityOff, 16, this);
+            auto* badge = new IconLabel(ShellIcons::visibilityOff, 16, this);
             badge->setObjectName(QStringLiteral("lowReachBadge"));
             badge->setColor(QColor::fromRgba(0xFFF57C00));
             badge->setAccessibleName(QStringLiteral("low reach"));
             m_badges->addWidget(badge);
         }
         if (analytics.needsClarificationCount() > 0) {
-            TextStyle bold = theme.texts.labelMedium;
+            ThemeTextStyle bold = theme.texts.labelMedium;
             bold.weight = 700;
-            QLabel* count = teamLabel(countText(analytics.needsClarificationCount()), bold, this,
+            QLabel* count = teamLabel(plainCount(analytics.needsClarificationCount()), bold, this,
                 QColor::fromRgba(0xFFD32F2F), false);
             count->setObjectName(QStringLiteral("clarificationBadge"));
             count->setStyleSheet(count->styleSheet()
@@ -353,23 +346,24 @@ QWidget* TeamAnalyticsScreen::overviewSection(QWidget* parent)
     QFrame* card = teamCard(parent, QStringLiteral("analyticsOverview"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
-    TextStyle title = currentTheme().texts.titleMedium;
+    ThemeTextStyle title = currentTheme().texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.overview"), title, card));
     auto* tiles = new QHBoxLayout;
     tiles->addWidget(
         statTile(team_icons::sportsBall,
             teamText("team.strategies", { { QStringLiteral("n"), stats.totalStrategies() } }),
-            countText(stats.totalStrategies()), card),
+            plainCount(stats.totalStrategies()), card),
         1);
-    tiles->addWidget(statTile(doneAll, teamText("team.completion"),
+    tiles->addWidget(statTile(ShellIcons::doneAll, teamText("team.completion"),
                          averageCompletionText(stats.avgCompletionRate()), card),
         1);
     tiles->addWidget(statTile(team_icons::people, teamText("team.active"),
-                         countText(stats.uniqueViewers()), card),
+                         plainCount(stats.uniqueViewers()), card),
         1);
-    tiles->addWidget(
-        statTile(visibility, teamText("team.totalViews"), countText(stats.totalViews()), card), 1);
+    tiles->addWidget(statTile(ShellIcons::visibility, teamText("team.totalViews"),
+                         plainCount(stats.totalViews()), card),
+        1);
     column->addLayout(tiles);
     return card;
 }
@@ -384,7 +378,7 @@ QWidget* TeamAnalyticsScreen::weekSection(QWidget* parent)
     QFrame* card = teamCard(parent, QStringLiteral("weeklyEngagement"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
-    TextStyle title = currentTheme().texts.titleMedium;
+    ThemeTextStyle title = currentTheme().texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.weeklyEngagement"), title, card));
     column->addWidget(new WeekChart(week.value()->dailyCounts(), card));

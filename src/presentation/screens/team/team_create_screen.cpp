@@ -66,7 +66,7 @@ TeamCreateScreen::TeamCreateScreen(
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    TextStyle heading = theme.texts.headlineSmall;
+    ThemeTextStyle heading = theme.texts.headlineSmall;
     heading.weight = 600;
     column->addWidget(teamLabel(teamText("team.giveTeamName"), heading, page));
     column->addWidget(teamLabel(teamText("team.teamNameEncrypted"), theme.texts.bodyMedium, page,

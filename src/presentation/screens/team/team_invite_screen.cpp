@@ -44,17 +44,15 @@ namespace velmora {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 struct ExpiryOption {
     std::chrono::seconds duration;
     const char* label;
 };
 constexpr ExpiryOption kExpiryOptions[] = {
-    { 3600s, "team.oneHour" },
-    { 86400s, "team.twentyFourHours" },
-    { 259200s, "team.threeDays" },
-    { 604800s, "team.sevenDays" },
+    { std::chrono::seconds(3600), "team.oneHour" },
+    { std::chrono::seconds(86400), "team.twentyFourHours" },
+    { std::chrono::seconds(259200), "team.threeDays" },
+    { std::chrono::seconds(604800), "team.sevenDays" },
 };
 
 // A choice button that reads as selected when checked.
@@ -438,7 +436,7 @@ QWidget* TeamInviteScreen::buildInvitations(const QString& teamId, const DateTim
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    TextStyle heading = theme.texts.titleMedium;
+    ThemeTextStyle heading = theme.texts.titleMedium;
     heading.weight = 600;
     column->addWidget(teamLabel(teamText("team.activeInvitations"), heading, section));
     const state::AsyncValue<std::vector<TeamInvitation>> listed

@@ -6,6 +6,7 @@
 #include "data/services/crypto/key_manager.h"
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -28,11 +29,6 @@ namespace velmora {
 namespace {
 
 const QString kTeamTab = QStringLiteral("/strategy-browser?tab=team");
-
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
 
 analytics::TeamJoinOutcome outcomeOf(JoinRefusal refusal)
 {
@@ -112,11 +108,11 @@ void TeamJoinScreen::goToSignIn()
 {
     QUrl keep;
     keep.setPath(QStringLiteral("/join"));
-    keep.setQuery(QStringLiteral("t=") + encoded(m_teamId));
+    keep.setQuery(QStringLiteral("t=") + routing::encodeComponent(m_teamId));
     keep.setFragment(m_token);
     LinkSecretVault::instance().deposit(keep);
     const QString back = QStringLiteral("/join?t=") + m_teamId;
-    pushTeamRoute(*m_router, QStringLiteral("/auth?return=") + encoded(back));
+    pushTeamRoute(*m_router, QStringLiteral("/auth?return=") + routing::encodeComponent(back));
 }
 
 Task<void> TeamJoinScreen::joinTeam()
@@ -129,13 +125,15 @@ Task<void> TeamJoinScreen::joinTeam()
         const std::optional<BackendUser> user = container().read(currentUserProvider);
         QUrl keep;
         keep.setPath(QStringLiteral("/join"));
-        keep.setQuery(QStringLiteral("t=") + encoded(m_teamId));
+        keep.setQuery(QStringLiteral("t=") + routing::encodeComponent(m_teamId));
         keep.setFragment(m_token);
         LinkSecretVault::instance().deposit(keep);
         QString location = QStringLiteral("/auth?");
         if (user && !user->email.isEmpty())
-            location += QStringLiteral("email=") + encoded(user->email) + QLatin1Char('&');
-        location += QStringLiteral("return=") + encoded(QStringLiteral("/join?t=") + m_teamId);
+            location += QStringLiteral("email=") + routing::encodeComponent(user->email)
+                + QLatin1Char('&');
+        location += QStringLiteral("return=")
+            + routing::encodeComponent(QStringLiteral("/join?t=") + m_teamId);
         pushTeamRoute(*m_router, location);
         co_return;
     }
@@ -203,10 +201,10 @@ void TeamJoinScreen::rebuild()
                                      { { QStringLiteral("name"), m_preview->teamName },
                                          { QStringLiteral("role"), displayName(m_preview->role) } })
                                            : QString();
-    TextStyle headingStyle = theme.texts.headlineSmall;
+    ThemeTextStyle headingStyle = theme.texts.headlineSmall;
     headingStyle.weight = 700;
     auto addCentred = [&](QWidget* widget) { pageColumn->addWidget(widget, 0, Qt::AlignHCenter); };
-    auto centredLabel = [&](const QString& text, const TextStyle& style, QColor color = {}) {
+    auto centredLabel = [&](const QString& text, const ThemeTextStyle& style, QColor color = {}) {
         QLabel* label = teamLabel(text, style, page, color);
         label->setAlignment(Qt::AlignCenter);
         pageColumn->addWidget(label);

@@ -39,8 +39,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t personRemove = 0xEF66;
-constexpr char32_t starOutline = 0xF06F;
 constexpr char32_t deleteForever = 0xE92B;
 constexpr char32_t logout = 0xE9BA;
 
@@ -287,7 +285,7 @@ QWidget* TeamManagementScreen::leaderboardSwitch(const Team& team, QWidget* pare
     line->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(teamText("team.leaderboardSetting"), title, card));
     texts->addWidget(teamLabel(teamText("team.leaderboardSettingHint"), theme.texts.bodySmall, card,
@@ -377,7 +375,7 @@ Task<void> TeamManagementScreen::confirmRemove(TeamMember member)
         ConfirmRequest { .title = teamText("team.removeMemberQuestion"),
             .message = teamText("team.removeMemberWarning"),
             .confirmLabel = teamText("general.remove"),
-            .icon = personRemove,
+            .icon = ShellIcons::personRemove,
             .isDestructive = true,
             .typeToConfirm = std::nullopt },
         [actions, userId] { return actions->removeMember(userId); }, "team.failedToRemoveMember",
@@ -396,7 +394,7 @@ Task<void> TeamManagementScreen::confirmTransfer(TeamMember member)
                                         { { QStringLiteral("name"), label } }),
                        .message = teamText("team.transferOwnershipWarning"),
                        .confirmLabel = teamText("team.makeOwner"),
-                       .icon = starOutline,
+                       .icon = ShellIcons::starOutline,
                        .isDestructive = false,
                        .typeToConfirm = std::nullopt },
         [actions, userId] { return actions->transferOwnership(userId); },
@@ -412,7 +410,7 @@ Task<void> TeamManagementScreen::pickNewOwner(std::vector<TeamMember> candidates
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     const AppTheme& theme = currentTheme();
-    TextStyle title = theme.texts.titleMedium;
+    ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.transferOwnership"), title, content));
     auto chosen = std::make_shared<std::optional<TeamMember>>();

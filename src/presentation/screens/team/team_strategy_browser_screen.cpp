@@ -14,6 +14,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/layout_info.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
@@ -45,15 +46,9 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t openInNew = 0xE89E;
-constexpr char32_t libraryAdd = 0xE02E;
-constexpr char32_t fileMove = 0xE675;
-constexpr char32_t archiveIcon = 0xE149;
 constexpr char32_t unarchiveIcon = 0xE169;
-constexpr char32_t sportsRugby = 0xEA2E;
-constexpr char32_t moreVert = 0xE5D4;
 
-BrowserFolder browserFolderOf(const TeamFolder& folder)
+BrowserFolder teamBrowserFolderOf(const TeamFolder& folder)
 {
     return BrowserFolder { .id = folder.id(),
         .name = folder.name(),
@@ -111,21 +106,22 @@ std::vector<ItemAction> teamLibraryItemActions(
     const TeamStrategy& strategy, bool coach, bool hasFolders)
 {
     std::vector<ItemAction> actions;
-    actions.push_back(ItemAction {
-        .id = QStringLiteral("open"), .icon = openInNew, .label = teamText("team.openStrategy") });
+    actions.push_back(ItemAction { .id = QStringLiteral("open"),
+        .icon = ShellIcons::openInNew,
+        .label = teamText("team.openStrategy") });
     actions.push_back(ItemAction { .id = QStringLiteral("fork"),
-        .icon = libraryAdd,
+        .icon = ShellIcons::libraryAdd,
         .label = teamText("team.saveCopyToPlaybook") });
     if (!coach)
         return actions;
     if (hasFolders)
         actions.push_back(ItemAction { .id = QStringLiteral("move"),
-            .icon = fileMove,
+            .icon = ShellIcons::driveFileMove,
             .label = teamText("team.moveToFolder") });
     const bool archived = strategy.status() == TeamStrategyStatus::archived;
     actions.push_back(
         ItemAction { .id = archived ? QStringLiteral("unarchive") : QStringLiteral("archive"),
-            .icon = archived ? unarchiveIcon : archiveIcon,
+            .icon = archived ? unarchiveIcon : ShellIcons::archive,
             .label = teamText(archived ? "team.unarchiveStrategy" : "team.archiveStrategy"),
             .dividerBefore = true });
     actions.push_back(ItemAction { .id = QStringLiteral("delete"),
@@ -223,7 +219,7 @@ TeamStrategyBrowserScreen::TeamStrategyBrowserScreen(
     m_newFolder->setAccessibleName(teamText("team.newFolder"));
     m_newFolder->hide();
     QObject::connect(m_newFolder, &QToolButton::clicked, this, [this] { createFolderHere(); });
-    m_menu = browserIconButton(moreVert, browserText("fieldEditor.moreOptions"), bar);
+    m_menu = browserIconButton(ShellIcons::moreVert, browserText("fieldEditor.moreOptions"), bar);
     m_menu->setObjectName(QStringLiteral("teamLibraryMenu"));
     QObject::connect(m_menu, &QToolButton::clicked, this, [this] {
         auto* menu = new QMenu(this);
@@ -532,7 +528,7 @@ void TeamStrategyBrowserScreen::buildBody(const std::vector<TeamStrategy>& strat
     }
     Library library;
     for (const TeamFolder& folder : manifest.folders())
-        library.folders.push_back(browserFolderOf(folder));
+        library.folders.push_back(teamBrowserFolderOf(folder));
     library.items = browserReconcileFolders(filtered, library.folders);
     for (const BrowserItem& item : library.items) {
         if (item.folderId())
@@ -740,7 +736,7 @@ QWidget* TeamStrategyBrowserScreen::emptyState()
         state->setObjectName(QStringLiteral("teamLibraryLocked"));
         return state;
     }
-    auto* state = new EmptyState({ .icon = sportsRugby,
+    auto* state = new EmptyState({ .icon = ShellIcons::sportsRugby,
         .title = teamText("team.noStrategiesSharedYet"),
         .message = teamText("team.noStrategiesSharedDescription") });
     state->setObjectName(QStringLiteral("teamLibraryEmpty"));

@@ -20,8 +20,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -97,7 +95,7 @@ Task<QString> deliverExport(QWidget* context, QString filename, QString, QString
             editorText("export.video.savedTo", { { "name", name } }),
             SnackAction {
                 editorText("sharing.openFolder"), [downloads] { openFolder(downloads); } },
-            6000ms);
+            std::chrono::milliseconds(6000));
     }
     co_return target;
 }

@@ -20,8 +20,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 SharePreviewGenerator::SharePreviewGenerator(EncoderFactory encoders, FolderSource tempFolder)
     : m_encoders(std::move(encoders))
     , m_tempFolder(std::move(tempFolder))
@@ -99,7 +97,7 @@ Task<QString> SharePreviewGenerator::render(
             const QByteArray bytes = rasteriser.rasterise(sequence.frames()[std::size_t(i)]);
             co_await encoder->addFrame(bytes);
             if (i % 10 == 0)
-                co_await Scheduler::current().delay(0ms);
+                co_await Scheduler::current().delay(std::chrono::milliseconds(0));
         }
         written = co_await encoder->finish();
     } catch (...) {

@@ -18,8 +18,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 StrategyVideoExporter::StrategyVideoExporter(
     EncoderFactory encoders, FolderSource tempFolder, Clock clock)
     : m_encoders(std::move(encoders))

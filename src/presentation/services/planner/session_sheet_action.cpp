@@ -92,7 +92,7 @@ struct Prepared {
     SessionSheet sheet;
 };
 
-QString failureText(std::exception_ptr failure)
+QString sheetFailureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -258,8 +258,8 @@ Task<bool> exportSessionSheet(QWidget* context, state::ProviderContainer& contai
         co_return true;
     } catch (...) {
         snack.show(AppSnackKind::error,
-            editorText(
-                "planner.sheet.failed", { { "error", failureText(std::current_exception()) } }));
+            editorText("planner.sheet.failed",
+                { { "error", sheetFailureText(std::current_exception()) } }));
         co_return false;
     }
 }

@@ -24,16 +24,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t mailOutline = 0xE0BE;
-constexpr char32_t lockOutline = 0xE899;
-constexpr char32_t visibilityOff = 0xE8F5;
-constexpr char32_t visibility = 0xE8F4;
-constexpr char32_t errorOutline = 0xE001;
-constexpr char32_t closeGlyph = 0xE5CD;
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
 
 bool containsAny(const QString& text, std::initializer_list<const char*> parts)
 {
@@ -138,8 +128,6 @@ void showError(QLabel* label, const std::optional<QString>& error)
 
 } // namespace authfields
 
-using namespace authfields;
-
 EmailField::EmailField(QWidget* parent)
     : EmailField(Options {}, parent)
 {
@@ -149,18 +137,18 @@ EmailField::EmailField(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    m_field = labelledLineEdit(this, browserText("auth.email"), mailOutline);
+    m_field = authfields::labelledLineEdit(this, browserText("auth.email"), mailOutline);
     m_field->setObjectName(QStringLiteral("emailField"));
     m_field->setPlaceholderText(browserText("auth.emailHint"));
     m_field->setInputMethodHints(
         Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    filterInput(m_field, whiteSpace);
+    authfields::filterInput(m_field, whiteSpace);
     QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (m_options.onSubmitted)
             m_options.onSubmitted(m_field->text());
     });
-    m_error = errorLine(this);
+    m_error = authfields::errorLine(this);
     layout()->addWidget(m_error);
 }
 
@@ -186,7 +174,7 @@ std::optional<QString> EmailField::validate()
     std::optional<QString> error = validateEmail(text());
     if (!error && m_options.extraValidator)
         error = m_options.extraValidator(text());
-    showError(m_error, error);
+    authfields::showError(m_error, error);
     return error;
 }
 
@@ -231,13 +219,13 @@ PasswordField::PasswordField(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    m_field = labelledLineEdit(
-        this, m_options.label.value_or(browserText("auth.password")), lockOutline);
+    m_field = authfields::labelledLineEdit(
+        this, m_options.label.value_or(browserText("auth.password")), ShellIcons::lockOutline);
     m_field->setObjectName(QStringLiteral("passwordField"));
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText
         | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     static const QRegularExpression breaks(QStringLiteral("[\\n\\r\\t]"));
-    filterInput(m_field, breaks);
+    authfields::filterInput(m_field, breaks);
     QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         static const QRegularExpression unwanted(QStringLiteral("[\\n\\r\\t]"));
         if (m_options.onChanged && !text.contains(unwanted))
@@ -258,7 +246,7 @@ PasswordField::PasswordField(Options options, QWidget* parent)
     QObject::connect(m_eye, &QToolButton::clicked, this, [this] { toggleObscured(); });
     m_field->setTextMargins(0, 0, 36, 0);
     m_field->installEventFilter(this);
-    m_error = errorLine(this);
+    m_error = authfields::errorLine(this);
     layout()->addWidget(m_error);
     showObscured();
 }
@@ -284,7 +272,7 @@ void PasswordField::toggleObscured()
 void PasswordField::showObscured()
 {
     m_field->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setText(glyph(m_obscured ? visibilityOff : visibility));
+    m_eye->setText(glyphText(m_obscured ? ShellIcons::visibilityOff : ShellIcons::visibility));
     m_eye->setToolTip(browserText(m_obscured ? "auth.showPassword" : "auth.hidePassword"));
     m_eye->setGeometry(m_field->width() - 38, (m_field->height() - 32) / 2, 32, 32);
 }
@@ -293,7 +281,7 @@ std::optional<QString> PasswordField::validate()
 {
     const std::optional<QString> error
         = m_options.validator ? m_options.validator(text()) : std::nullopt;
-    showError(m_error, error);
+    authfields::showError(m_error, error);
     return error;
 }
 
@@ -314,7 +302,7 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 8, 4, 8);
     line->setSpacing(8);
-    auto* icon = new IconLabel(errorOutline, 20, this);
+    auto* icon = new IconLabel(ShellIcons::errorOutline, 20, this);
     icon->setColor(theme.scheme.error);
     line->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
@@ -323,7 +311,7 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
     line->addWidget(m_text, 1);
     m_close = new QToolButton(this);
     m_close->setFont(iconFont(18));
-    m_close->setText(glyph(closeGlyph));
+    m_close->setText(glyphText(ShellIcons::close));
     m_close->setAutoRaise(true);
     m_close->setEnabled(false);
     QObject::connect(m_close, &QToolButton::clicked, this, [this] {

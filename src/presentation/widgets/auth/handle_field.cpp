@@ -23,10 +23,9 @@ namespace velmora {
 namespace {
 
 constexpr char32_t alternateEmail = 0xE0E6;
-constexpr char32_t checkCircle = 0xE86C;
 constexpr char32_t cancelGlyph = 0xE5C9;
 
-QColor green()
+QColor handleGreen()
 {
     return QColor(0x2E, 0x7D, 0x32);
 }
@@ -51,7 +50,7 @@ HandleField::HandleField(Options options, QWidget* parent)
                           .arg(currentTheme().scheme.onSurfaceVariant.name()));
     at->setGeometry(42, 0, 14, 44);
     m_field->setTextMargins(12, 0, 36, 0);
-    m_suffixIcon = new IconLabel(checkCircle, 20, m_field);
+    m_suffixIcon = new IconLabel(ShellIcons::checkCircle, 20, m_field);
     m_suffixRing = new ProgressMark(18, m_field);
     m_suffixIcon->hide();
     m_suffixRing->hide();
@@ -209,7 +208,7 @@ std::pair<QString, QColor> HandleField::hint() const
         return { browserText("auth.handleMustStartWithLetter"), error };
     }
     if (m_available == true)
-        return { browserText("auth.handleAvailable"), green() };
+        return { browserText("auth.handleAvailable"), handleGreen() };
     if (!m_available)
         return { browserText("auth.handleInvalidFormat"), muted };
     return { browserText("auth.handleTaken"), error };
@@ -254,8 +253,8 @@ void HandleField::showStatus()
     m_suffixIcon->setVisible(
         suffix == QStringLiteral("available") || suffix == QStringLiteral("unavailable"));
     if (suffix == QStringLiteral("available")) {
-        m_suffixIcon->setCodePoint(checkCircle);
-        m_suffixIcon->setColor(green());
+        m_suffixIcon->setCodePoint(ShellIcons::checkCircle);
+        m_suffixIcon->setColor(handleGreen());
     } else if (suffix == QStringLiteral("unavailable")) {
         m_suffixIcon->setCodePoint(cancelGlyph);
         m_suffixIcon->setColor(currentTheme().scheme.error);

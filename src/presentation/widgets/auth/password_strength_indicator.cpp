@@ -14,13 +14,9 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t checkCircle = 0xE86C;
-constexpr char32_t circleOutline = 0xE836;
-constexpr char32_t lightbulb = 0xE90F;
-constexpr char32_t helpOutline = 0xE8FD;
-constexpr int minimumLength = 14;
+constexpr int strengthMinimumLength = 14;
 
-QColor green()
+QColor strengthGreen()
 {
     return QColor(0x2E, 0x7D, 0x32);
 }
@@ -30,7 +26,7 @@ QColor red()
     return QColor(0xD3, 0x2F, 0x2F);
 }
 
-QLabel* smallLabel(const QString& text, const QColor& color, QWidget* parent)
+QLabel* hintLabel(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(currentTheme().texts.bodySmall.font());
@@ -65,7 +61,8 @@ PasswordStrengthIndicator::PasswordStrengthIndicator(QWidget* parent)
     const auto row = [this, column](const char* key) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        Row made { new IconLabel(circleOutline, 16, this), smallLabel(browserText(key), {}, this) };
+        Row made { new IconLabel(ShellIcons::radioButtonUnchecked, 16, this),
+            hintLabel(browserText(key), {}, this) };
         line->addWidget(made.icon, 0, Qt::AlignTop);
         line->addWidget(made.text, 1);
         column->addLayout(line);
@@ -91,7 +88,7 @@ QColor PasswordStrengthIndicator::strengthColor(PasswordStrength strength)
     case 2:
         return QColor(0xB5, 0x8B, 0x00);
     default:
-        return green();
+        return strengthGreen();
     }
 }
 
@@ -142,11 +139,11 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
     for (const QString& hint : inputs.suggestions) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        auto* bulb = new IconLabel(lightbulb, 14, m_hints);
+        auto* bulb = new IconLabel(ShellIcons::lightbulbOutline, 14, m_hints);
         bulb->setColor(
             theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary);
         line->addWidget(bulb, 0, Qt::AlignTop);
-        line->addWidget(smallLabel(hint, theme.scheme.onSurfaceVariant, m_hints), 1);
+        line->addWidget(hintLabel(hint, theme.scheme.onSurfaceVariant, m_hints), 1);
         m_hintColumn->addLayout(line);
     }
     m_hints->setVisible(!inputs.suggestions.isEmpty());
@@ -155,11 +152,11 @@ void PasswordStrengthIndicator::setInputs(const PasswordStrengthInputs& inputs)
 void PasswordStrengthIndicator::paintRow(Row& row, bool met, bool isWarning)
 {
     const AppTheme& theme = currentTheme();
-    QColor color = met                            ? green()
+    QColor color = met                            ? strengthGreen()
         : isWarning                               ? red()
         : theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                   : theme.scheme.onSurface;
-    row.icon->setCodePoint(met ? checkCircle : circleOutline);
+    row.icon->setCodePoint(met ? ShellIcons::checkCircle : ShellIcons::radioButtonUnchecked);
     row.icon->setColor(color);
     row.text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     row.text->setProperty("rowColor", color);
@@ -170,7 +167,7 @@ void PasswordStrengthIndicator::paintUnchecked(Row& row)
     const AppTheme& theme = currentTheme();
     const QColor color = theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                                  : theme.scheme.onSurface;
-    row.icon->setCodePoint(helpOutline);
+    row.icon->setCodePoint(ShellIcons::helpOutline);
     row.icon->setColor(color);
     row.text->setText(browserText("auth.passwordStrength.breachNotChecked"));
     row.text->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
@@ -230,7 +227,7 @@ void LivePasswordEvaluation::textChanged(const QString& text)
     const QString trimmed = trimText(text);
     m_current = trimmed;
     m_timer.cancel();
-    m_inputs.meetsMinLength = trimmed.size() >= minimumLength;
+    m_inputs.meetsMinLength = trimmed.size() >= strengthMinimumLength;
     if (trimmed.isEmpty()) {
         m_inputs.strength = PasswordStrength::weak;
         m_inputs.suggestions.clear();

@@ -147,7 +147,7 @@ struct Shape {
     QBrush brush;
 };
 
-QBrush linear(QPointF from, QRgb start, QPointF to, QRgb end)
+QBrush linearBrush(QPointF from, QRgb start, QPointF to, QRgb end)
 {
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, QColor::fromRgba(start));
@@ -193,8 +193,8 @@ std::vector<Shape> buildShapes()
                            2),
         QBrush(QColor::fromRgba(0x80FAB91Au)) });
     // 6 and 7: the ball, shaded and highlighted.
-    shapes.push_back(
-        { ellipse(), linear({ 130.888, 30.681 }, 0xFFFE7920u, { 123.833, 9.424 }, 0xFFFDE50Du) });
+    shapes.push_back({ ellipse(),
+        linearBrush({ 130.888, 30.681 }, 0xFFFE7920u, { 123.833, 9.424 }, 0xFFFDE50Du) });
     QRadialGradient highlight(QPointF(-169.706, 268.111), 15.837);
     highlight.setColorAt(0, QColor::fromRgba(0xFFFFFFFFu));
     highlight.setColorAt(1, QColor::fromRgba(0x00F9F9F9u));
@@ -206,7 +206,7 @@ std::vector<Shape> buildShapes()
     shapes.push_back({ outline("M 73.176 57.354 C 80 55.5 86 54 92.3 53 "
                                "C 80 60 60 66 26.4 69.3 C 40 64 56 60 73.176 57.354",
                            11),
-        linear({ 88.906, 67.409 }, 0xFFD0D0D0u, { 26.958, 61.508 }, 0x00E6E6E6u) });
+        linearBrush({ 88.906, 67.409 }, 0xFFD0D0D0u, { 26.958, 61.508 }, 0x00E6E6E6u) });
     // 9: the wing's lower edge.
     shapes.push_back({ outline("M 72.865 57.201 L 73.2 56.5 Q 60 53 45 52.6 "
                                "C 38 53 32 55 25.9 58.5 L 30 57 Q 45 55 60 56.5 "
@@ -217,7 +217,7 @@ std::vector<Shape> buildShapes()
     shapes.push_back({ outline("M 137.114 69.202 L 138.7 65.6 C 110 86 70 100 14.5 107.8 "
                                "Q 60 96 100 84 C 115 79 127 75 137.114 69.202",
                            10),
-        linear({ 132.681, 80.37 }, 0xFFD0D0D0u, { 62.121, 88.636 }, 0x00CCCCCCu) });
+        linearBrush({ 132.681, 80.37 }, 0xFFD0D0D0u, { 62.121, 88.636 }, 0x00CCCCCCu) });
     return shapes;
 }
 

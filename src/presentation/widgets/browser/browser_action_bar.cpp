@@ -23,7 +23,7 @@ namespace velmora {
 
 namespace {
 
-void setIcon(QToolButton* button, char32_t icon)
+void setGlyph(QToolButton* button, char32_t icon)
 {
     button->setText(QString::fromUcs4(&icon, 1));
 }
@@ -164,7 +164,7 @@ void BrowserActionBar::setSearchOpen(bool open)
 {
     m_config.searchOpen = open;
     m_field->setVisible(open);
-    setIcon(m_searchToggle, open ? BrowserIcons::searchOff : BrowserIcons::search);
+    setGlyph(m_searchToggle, open ? BrowserIcons::searchOff : BrowserIcons::search);
     if (open)
         m_field->setFocus();
 }
@@ -192,7 +192,7 @@ void BrowserActionBar::refreshToggles()
 {
     if (m_viewMode && m_config.viewMode) {
         const bool grid = *m_config.viewMode == BrowserViewMode::grid;
-        setIcon(m_viewMode, grid ? BrowserIcons::viewList : BrowserIcons::gridView);
+        setGlyph(m_viewMode, grid ? BrowserIcons::viewList : BrowserIcons::gridView);
         m_viewMode->setToolTip(
             browserText(grid ? "strategies.switchToList" : "strategies.switchToGrid"));
     }

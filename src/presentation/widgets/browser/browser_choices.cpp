@@ -9,7 +9,7 @@ namespace {
 
 // Remembered choices are conveniences: a store that fails leaves the choice in effect for this
 // run and says nothing.
-Task<void> quietly(Task<void> work)
+Task<void> rememberQuietly(Task<void> work)
 {
     try {
         co_await work;
@@ -29,8 +29,8 @@ Task<std::optional<QString>> storedText(
 
 void storeText(state::ProviderContainer& container, const char* key, QString value)
 {
-    quietly(container.notifier(activityPreferenceProvider)
-                ->setText(QString::fromLatin1(key), std::move(value)));
+    rememberQuietly(container.notifier(activityPreferenceProvider)
+                        ->setText(QString::fromLatin1(key), std::move(value)));
 }
 
 BrowserIdSet toSet(const QStringList& ids)
@@ -73,7 +73,8 @@ void StrategyBrowserActivityFilter::setFilter(BrowserIdSet activityIds)
     for (const QString& id : activityIds)
         ids.append(id);
     setState(std::move(activityIds));
-    quietly(ref().notifier(activityPreferenceProvider)->setStrategyBrowserFilter(std::move(ids)));
+    rememberQuietly(
+        ref().notifier(activityPreferenceProvider)->setStrategyBrowserFilter(std::move(ids)));
 }
 
 const state::NotifierProvider<StrategyBrowserActivityFilter> strategyBrowserActivityFilterProvider {

@@ -27,7 +27,7 @@ QString tr18(const char* key)
 }
 
 // Runs a task that nobody awaits; its failure goes to the unhandled-error handler.
-void detach(Task<void> task)
+void runReportingFailure(Task<void> task)
 {
     task.then([](const Task<void>& done) {
         if (const auto error = done.error())
@@ -83,8 +83,9 @@ protected:
             QPushButton* restart
                 = filled(QStringLiteral("force-update-restart"), ShellIcons::restartAlt,
                     editorText("appUpdate.readySubtitle", { { "version", version } }));
-            connect(restart, &QPushButton::clicked, this,
-                [held] { detach(held->notifier(appUpdateControllerProvider)->restartToUpdate()); });
+            connect(restart, &QPushButton::clicked, this, [held] {
+                runReportingFailure(held->notifier(appUpdateControllerProvider)->restartToUpdate());
+            });
             layout->addWidget(restart);
             layout->setAlignment(restart, Qt::AlignHCenter);
         } else if (status.kind == Kind::checking || status.kind == Kind::downloading
@@ -116,8 +117,9 @@ protected:
         } else {
             QPushButton* check = filled(QStringLiteral("force-update-check"), ShellIcons::refresh,
                 tr18("appUpdate.forceCheck"));
-            connect(check, &QPushButton::clicked, this,
-                [held] { detach(held->notifier(appUpdateControllerProvider)->checkNow()); });
+            connect(check, &QPushButton::clicked, this, [held] {
+                runReportingFailure(held->notifier(appUpdateControllerProvider)->checkNow());
+            });
             layout->addWidget(check);
             layout->setAlignment(check, Qt::AlignHCenter);
         }
@@ -179,9 +181,9 @@ DeviceSafeLockedApp::DeviceSafeLockedApp(Action retry, Action reset, QWidget* pa
     column()->addWidget(m_reset, 0, Qt::AlignHCenter);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_retryAction)
-            detach(m_retryAction());
+            runReportingFailure(m_retryAction());
     });
-    connect(m_reset, &QPushButton::clicked, this, [this] { detach(confirmReset()); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { runReportingFailure(confirmReset()); });
 }
 
 Task<void> DeviceSafeLockedApp::confirmReset()

@@ -57,7 +57,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 // A band of the card's overlay widgets (author row, title block, action column) over the running
@@ -346,8 +345,8 @@ ShareLoadingOverlay::ShareLoadingOverlay(QWidget* window)
     auto* ring = new ProgressMark(24, box);
     ring->setRunning(true);
     row->addWidget(ring);
-    row->addWidget(CommunityParts::plainLabel(
-        text("community.preparingPreview"), QColor(255, 255, 255, 178), 14, 400, box));
+    row->addWidget(CommunityParts::plainLabel(CommunityParts::text("community.preparingPreview"),
+        QColor(255, 255, 255, 178), 14, 400, box));
     outer->addWidget(box, 0, Qt::AlignCenter);
     show();
     raise();
@@ -707,7 +706,8 @@ AnimationPlayerWidget::~AnimationPlayerWidget() = default;
 
 QString AnimationPlayerWidget::statusText() const
 {
-    return m_shows == Shows::failed ? text("community.couldNotLoadAnimation") : QString();
+    return m_shows == Shows::failed ? CommunityParts::text("community.couldNotLoadAnimation")
+                                    : QString();
 }
 
 AnimationPlayerWidget::VeilPass AnimationPlayerWidget::lastVeilPass() const
@@ -1068,8 +1068,8 @@ void CommunityFeedCard::buildTop()
                 activity->displayName(), QColor(255, 255, 255, 50), m_top));
     }
     row->addWidget(m_post.contentType() == ContentType::exercise
-            ? pill(nullptr, text("community.exercise"), QColor(0xFFF57C00), m_top)
-            : pill(nullptr, text("community.strategy"), QColor(0xFF1E88E5), m_top));
+            ? pill(nullptr, CommunityParts::text("community.exercise"), QColor(0xFFF57C00), m_top)
+            : pill(nullptr, CommunityParts::text("community.strategy"), QColor(0xFF1E88E5), m_top));
     if (!m_withMenu)
         return;
     row->addWidget(new CommunityModerationMenu(container(), m_router,
@@ -1102,7 +1102,7 @@ void CommunityFeedCard::buildBottom()
     if (m_post.isQuickReaction()) {
         const QString badge = m_post.eventTag() && !m_post.eventTag()->isEmpty()
             ? *m_post.eventTag()
-            : text("community.quickReaction");
+            : CommunityParts::text("community.quickReaction");
         auto* label = pill(glyphMark(Icons::bolt), badge, QColor(0xFFFFA000), m_bottom);
         column->addWidget(label, 0, Qt::AlignLeft);
     }
@@ -1147,21 +1147,20 @@ void CommunityFeedCard::buildColumn()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     m_fireButton = actionButton(Icons::flame, QStringLiteral("0"), m_column);
-    QObject::connect(m_fireButton, &QToolButton::clicked, this,
-        [this] { CommunityParts::detach(toggleFire()); });
+    QObject::connect(
+        m_fireButton, &QToolButton::clicked, this, [this] { runDetached(toggleFire()); });
     m_shareButton
         = actionButton(Icons::share, CommunityParts::formatCount(m_post.shareCount()), m_column);
-    m_shareButton->setToolTip(text("general.share"));
-    m_shareButton->setAccessibleName(text("general.share"));
-    QObject::connect(
-        m_shareButton, &QToolButton::clicked, this, [this] { CommunityParts::detach(share()); });
-    m_saveButton = actionButton(Icons::bookmarkOutline, text("community.save"), m_column);
+    m_shareButton->setToolTip(CommunityParts::text("general.share"));
+    m_shareButton->setAccessibleName(CommunityParts::text("general.share"));
+    QObject::connect(m_shareButton, &QToolButton::clicked, this, [this] { runDetached(share()); });
+    m_saveButton
+        = actionButton(Icons::bookmarkOutline, CommunityParts::text("community.save"), m_column);
     QObject::connect(m_saveButton, &QToolButton::clicked, this,
-        [this] { CommunityParts::detach(isSaved() ? removeFromPlaybook() : importToPlaybook()); });
-    auto* open = actionButton(Icons::openInNew, text("community.open"), m_column);
-    QObject::connect(
-        open, &QToolButton::clicked, this, [this] { CommunityParts::detach(openInEditor()); });
-    m_pathsButton = actionButton(Icons::route, text("community.paths"), m_column);
+        [this] { runDetached(isSaved() ? removeFromPlaybook() : importToPlaybook()); });
+    auto* open = actionButton(Icons::openInNew, CommunityParts::text("community.open"), m_column);
+    QObject::connect(open, &QToolButton::clicked, this, [this] { runDetached(openInEditor()); });
+    m_pathsButton = actionButton(Icons::route, CommunityParts::text("community.paths"), m_column);
     QObject::connect(m_pathsButton, &QToolButton::clicked, this, [this] { togglePaths(); });
     m_viewsButton
         = actionButton(Icons::eye, CommunityParts::formatCount(m_post.viewCount()), m_column);
@@ -1195,7 +1194,8 @@ void CommunityFeedCard::rebuild()
     m_fireChip->setVisible(chipCount > 0 || reacted);
     m_fireChip->setCount(chipCount, reacted);
     const bool saved = isSaved();
-    m_saveButton->setText(saved ? text("community.saved") : text("community.save"));
+    m_saveButton->setText(
+        saved ? CommunityParts::text("community.saved") : CommunityParts::text("community.save"));
     m_saveButton->setIcon(
         CommunityParts::glyphIcon(saved ? Icons::bookmark : Icons::bookmarkOutline, Qt::white, 28));
     setHighlight(m_pathsButton, Icons::route,
@@ -1265,7 +1265,8 @@ Task<void> CommunityFeedCard::toggleFire()
     const ReactionToggleResult result
         = co_await container().notifier(postReactionsProvider(m_post.id()))->toggleReaction();
     if (result == ReactionToggleResult::refused && shown)
-        snack.show(AppSnackKind::warning, text("community.moderation.reactionRefused"));
+        snack.show(
+            AppSnackKind::warning, CommunityParts::text("community.moderation.reactionRefused"));
 }
 
 Task<void> CommunityFeedCard::share()
@@ -1312,7 +1313,7 @@ Task<void> CommunityFeedCard::share()
     } catch (...) {
         if (shown)
             snack.show(AppSnackKind::info,
-                text("community.failedToShare",
+                CommunityParts::text("community.failedToShare",
                     { { QStringLiteral("error"),
                         CommunityParts::errorText(std::current_exception()) } }));
         co_return;
@@ -1331,7 +1332,7 @@ Task<void> CommunityFeedCard::importToPlaybook()
         const std::optional<CommunityPost> full = co_await fullPost(held, m_post.id());
         if (!full) {
             if (shown)
-                snack.show(AppSnackKind::info, text("community.postNotAvailable"));
+                snack.show(AppSnackKind::info, CommunityParts::text("community.postNotAvailable"));
             co_return;
         }
         const Strategy play = playOf(*full);
@@ -1352,11 +1353,11 @@ Task<void> CommunityFeedCard::importToPlaybook()
         co_await storage->strategies().createStrategy(copy);
         held.invalidate(strategiesMetadataCacheProvider);
         if (shown)
-            snack.show(AppSnackKind::info, text("community.savedToPlaybook"));
+            snack.show(AppSnackKind::info, CommunityParts::text("community.savedToPlaybook"));
     } catch (...) {
         if (shown)
             snack.show(AppSnackKind::info,
-                text("community.failedToSave",
+                CommunityParts::text("community.failedToSave",
                     { { QStringLiteral("error"),
                         CommunityParts::errorText(std::current_exception()) } }));
     }
@@ -1386,11 +1387,11 @@ Task<void> CommunityFeedCard::removeFromPlaybook()
         co_await storage->strategies().deleteStrategy(*found);
         held.invalidate(strategiesMetadataCacheProvider);
         if (shown)
-            snack.show(AppSnackKind::info, text("community.removedFromPlaybook"));
+            snack.show(AppSnackKind::info, CommunityParts::text("community.removedFromPlaybook"));
     } catch (...) {
         if (shown)
             snack.show(AppSnackKind::info,
-                text("community.failedToRemove",
+                CommunityParts::text("community.failedToRemove",
                     { { QStringLiteral("error"),
                         CommunityParts::errorText(std::current_exception()) } }));
     }
@@ -1404,7 +1405,7 @@ Task<void> CommunityFeedCard::openInEditor()
         const std::optional<CommunityPost> full = co_await fullPost(container(), m_post.id());
         if (!full) {
             if (shown)
-                snack.show(AppSnackKind::info, text("community.postNotAvailable"));
+                snack.show(AppSnackKind::info, CommunityParts::text("community.postNotAvailable"));
             co_return;
         }
         const Strategy play = playOf(*full);
@@ -1417,7 +1418,7 @@ Task<void> CommunityFeedCard::openInEditor()
     } catch (...) {
         if (shown)
             snack.show(AppSnackKind::info,
-                text("community.failedToOpen",
+                CommunityParts::text("community.failedToOpen",
                     { { QStringLiteral("error"),
                         CommunityParts::errorText(std::current_exception()) } }));
     }

@@ -20,7 +20,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -53,14 +52,14 @@ CommunityFilterBar::CommunityFilterBar(
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     m_searchToggle = CommunityParts::iconButton(
-        Icons::search, text("community.filter.searchHint"), ink, 22, this);
+        Icons::search, CommunityParts::text("community.filter.searchHint"), ink, 22, this);
     QObject::connect(m_searchToggle, &QToolButton::clicked, this, [this] { toggleSearch(); });
     row->addWidget(m_searchToggle);
 
     std::vector<FilterChoice<ContentType>> choices;
     for (const TypeChoice& choice : typeChoices)
-        choices.push_back(
-            { choice.value, text(choice.label), glyphFilterIcon(choice.icon), std::nullopt });
+        choices.push_back({ choice.value, CommunityParts::text(choice.label),
+            glyphFilterIcon(choice.icon), std::nullopt });
     m_typePill = new FilterPill<ContentType>(
         std::move(choices), container.read(communityContentTypeFilterProvider),
         [this](const std::optional<ContentType>& value) {
@@ -83,18 +82,18 @@ CommunityFilterBar::CommunityFilterBar(
     row->addStretch(1);
 
     m_sortButton = CommunityParts::iconButton(
-        Icons::schedule, text("community.filter.sortRecent"), ink, 22, this);
+        Icons::schedule, CommunityParts::text("community.filter.sortRecent"), ink, 22, this);
     QObject::connect(m_sortButton, &QToolButton::clicked, this,
         [this] { this->container().notifier(communitySortModeProvider)->toggle(); });
     row->addWidget(m_sortButton);
-    auto* refresh
-        = CommunityParts::iconButton(Icons::refresh, text("general.refresh"), ink, 22, this);
+    auto* refresh = CommunityParts::iconButton(
+        Icons::refresh, CommunityParts::text("general.refresh"), ink, 22, this);
     QObject::connect(refresh, &QToolButton::clicked, this, [this] {
-        CommunityParts::detach(this->container().notifier(communityFeedProvider)->revalidate(true));
+        runDetached(this->container().notifier(communityFeedProvider)->revalidate(true));
     });
     row->addWidget(refresh);
     m_myPosts = CommunityParts::iconButton(
-        Icons::person, text("community.filter.myPosts"), ink, 22, this);
+        Icons::person, CommunityParts::text("community.filter.myPosts"), ink, 22, this);
     QObject::connect(m_myPosts, &QToolButton::clicked, this, [this] {
         const std::optional<QString> self = this->container().read(currentUserIdProvider);
         if (self && m_router)
@@ -106,8 +105,8 @@ CommunityFilterBar::CommunityFilterBar(
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("communitySearchField"));
-    m_field->setPlaceholderText(text("community.filter.searchHint"));
-    m_field->setAccessibleName(text("community.filter.searchHint"));
+    m_field->setPlaceholderText(CommunityParts::text("community.filter.searchHint"));
+    m_field->setAccessibleName(CommunityParts::text("community.filter.searchHint"));
     m_field->setClearButtonEnabled(true);
     m_field->setMinimumHeight(36);
     m_field->installEventFilter(this);
@@ -172,8 +171,8 @@ void CommunityFilterBar::rebuild()
     const bool trending
         = container().read(communitySortModeProvider) == CommunityFeedSort::trending;
     m_sortButton->setText(QString::fromUcs4(trending ? &Icons::trendingUp : &Icons::schedule, 1));
-    const QString sortName
-        = text(trending ? "community.filter.sortTrending" : "community.filter.sortRecent");
+    const QString sortName = CommunityParts::text(
+        trending ? "community.filter.sortTrending" : "community.filter.sortRecent");
     m_sortButton->setToolTip(sortName);
     m_sortButton->setAccessibleName(sortName);
     m_myPosts->setVisible(container().read(currentUserIdProvider).has_value());

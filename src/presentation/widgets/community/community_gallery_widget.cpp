@@ -31,7 +31,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -194,7 +193,7 @@ CommunityGalleryWidget::CommunityGalleryWidget(
     });
     const auto onFilter = [this] {
         if (!trimmed(m_searchText).isEmpty())
-            CommunityParts::detach(
+            runDetached(
                 this->container().notifier(communitySearchResultsProvider)->search(m_searchText));
         else
             scheduleRefresh();
@@ -214,7 +213,7 @@ CommunityGalleryWidget::CommunityGalleryWidget(
     const std::shared_ptr<bool> alive = m_alive;
     Scheduler::current().addPostFrameCallback([this, alive] {
         if (*alive)
-            CommunityParts::detach(this->container().notifier(communityFeedProvider)->revalidate());
+            runDetached(this->container().notifier(communityFeedProvider)->revalidate());
     });
 }
 
@@ -230,8 +229,7 @@ void CommunityGalleryWidget::scheduleRefresh()
     const std::shared_ptr<bool> alive = m_alive;
     m_refresh = Scheduler::current().singleShot(kRefreshDelay, [this, alive] {
         if (*alive)
-            CommunityParts::detach(
-                this->container().notifier(communityFeedProvider)->applyCurrentFilters());
+            runDetached(this->container().notifier(communityFeedProvider)->applyCurrentFilters());
     });
 }
 
@@ -288,19 +286,18 @@ void CommunityGalleryWidget::rebuild()
         return;
     }
     if (feed.hasError()) {
-        auto* retry = new QPushButton(text("general.retry"));
+        auto* retry = new QPushButton(CommunityParts::text("general.retry"));
         state::ProviderContainer* held = &container();
-        QObject::connect(retry, &QPushButton::clicked, retry, [held] {
-            CommunityParts::detach(held->notifier(communityFeedProvider)->applyCurrentFilters());
-        });
+        QObject::connect(retry, &QPushButton::clicked, retry,
+            [held] { runDetached(held->notifier(communityFeedProvider)->applyCurrentFilters()); });
         showMessage(Shows::error,
             messageBox(Icons::cloudOff, currentTheme().scheme.error,
-                text("community.feed.somethingWentWrong"), CommunityParts::errorText(feed.error()),
-                retry));
+                CommunityParts::text("community.feed.somethingWentWrong"),
+                CommunityParts::errorText(feed.error()), retry));
         return;
     }
     if (feed.hasValue()) {
-        auto* create = new QPushButton(text("community.feed.createStrategy"));
+        auto* create = new QPushButton(CommunityParts::text("community.feed.createStrategy"));
         routing::AppRouter* router = m_router;
         QObject::connect(create, &QPushButton::clicked, create, [router] {
             if (router)
@@ -308,8 +305,8 @@ void CommunityGalleryWidget::rebuild()
         });
         showMessage(Shows::empty,
             messageBox(Icons::sports, currentTheme().scheme.outline,
-                text("community.feed.beFirstToShare"), text("community.feed.publishToStart"),
-                create));
+                CommunityParts::text("community.feed.beFirstToShare"),
+                CommunityParts::text("community.feed.publishToStart"), create));
         return;
     }
     auto* skeleton = new QWidget;
@@ -363,8 +360,9 @@ void CommunityGalleryWidget::showPager(const std::vector<CommunityPostMetadata>&
         spinner->setObjectName(QStringLiteral("feedMoreSpinner"));
         spinner->setRunning(true);
         column->addWidget(spinner, 0, Qt::AlignCenter);
-        auto* end = CommunityParts::plainLabel(
-            text("community.feed.seenEverything"), QColor(255, 255, 255, 220), 16, 500, m_endPage);
+        auto* end
+            = CommunityParts::plainLabel(CommunityParts::text("community.feed.seenEverything"),
+                QColor(255, 255, 255, 220), 16, 500, m_endPage);
         end->setObjectName(QStringLiteral("feedEnd"));
         end->setAlignment(Qt::AlignCenter);
         column->addWidget(end, 0, Qt::AlignCenter);
@@ -449,7 +447,7 @@ void CommunityGalleryWidget::onPageChanged()
     if (count == 0)
         return;
     if (m_currentPage >= count - 3)
-        CommunityParts::detach(container().notifier(communityFeedProvider)->loadMore());
+        runDetached(container().notifier(communityFeedProvider)->loadMore());
     const auto [reactionsFrom, reactionsTo] = reactionsWindow(m_currentPage, count);
     prefetch(reactionsFrom, reactionsTo, false, true);
     const auto [playsFrom, playsTo] = playsWindow(m_currentPage, count);

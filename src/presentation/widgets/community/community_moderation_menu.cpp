@@ -35,17 +35,15 @@
 
 namespace velmora {
 
-using CommunityParts::text;
-
 QString moderationStateLabel(ModerationState state)
 {
     switch (state) {
     case ModerationState::visible:
         return {};
     case ModerationState::hidden:
-        return text("community.moderation.stateHidden");
+        return CommunityParts::text("community.moderation.stateHidden");
     case ModerationState::removed:
-        return text("community.moderation.stateRemoved");
+        return CommunityParts::text("community.moderation.stateRemoved");
     }
     return {};
 }
@@ -88,13 +86,13 @@ QString refusalText(ReportRefusal reason)
 {
     switch (reason) {
     case ReportRefusal::notFound:
-        return text("community.moderation.refusedNotFound");
+        return CommunityParts::text("community.moderation.refusedNotFound");
     case ReportRefusal::ownContent:
-        return text("community.moderation.refusedOwnContent");
+        return CommunityParts::text("community.moderation.refusedOwnContent");
     case ReportRefusal::duplicate:
-        return text("community.moderation.refusedDuplicate");
+        return CommunityParts::text("community.moderation.refusedDuplicate");
     case ReportRefusal::rateLimited:
-        return text("community.moderation.refusedRateLimited");
+        return CommunityParts::text("community.moderation.refusedRateLimited");
     }
     return {};
 }
@@ -103,11 +101,11 @@ QString blockRefusalText(BlockRefusal reason)
 {
     switch (reason) {
     case BlockRefusal::notFound:
-        return text("community.moderation.blockRefusedNotFound");
+        return CommunityParts::text("community.moderation.blockRefusedNotFound");
     case BlockRefusal::self:
-        return text("community.moderation.blockRefusedSelf");
+        return CommunityParts::text("community.moderation.blockRefusedSelf");
     case BlockRefusal::limit:
-        return text("community.moderation.blockRefusedLimit");
+        return CommunityParts::text("community.moderation.blockRefusedLimit");
     }
     return {};
 }
@@ -126,9 +124,9 @@ Task<void> ModerationActions::report(QWidget* context, state::ProviderContainer&
     QPointer<QWidget> shown = context;
     AppSnack snack = AppSnack::of(context);
     if (!container.read(currentUserIdProvider)) {
-        if (!co_await ask(context, text("community.moderation.reportTitle"),
-                text("community.moderation.signInToReport"),
-                text("community.moderation.emailReport"), false))
+        if (!co_await ask(context, CommunityParts::text("community.moderation.reportTitle"),
+                CommunityParts::text("community.moderation.signInToReport"),
+                CommunityParts::text("community.moderation.emailReport"), false))
             co_return;
         if (shown)
             emailReport.send(context, target);
@@ -151,9 +149,9 @@ void ModerationActions::sayReportOutcome(
     if (std::holds_alternative<ReportSubmitted>(outcome)) {
         std::optional<SnackAction> view;
         if (router)
-            view = SnackAction { text("community.moderation.viewReports"),
+            view = SnackAction { CommunityParts::text("community.moderation.viewReports"),
                 [router] { (void)router->push(QStringLiteral("/community/my-reports")); } };
-        snack.show(AppSnackKind::success, text("community.moderation.sent"), view);
+        snack.show(AppSnackKind::success, CommunityParts::text("community.moderation.sent"), view);
         return;
     }
     snack.show(AppSnackKind::warning, refusalText(std::get<ReportRefused>(outcome).reason));
@@ -163,7 +161,7 @@ void ModerationActions::sayBlockOutcome(
     AppSnack& snack, const QString& handle, const std::optional<BlockOutcome>& outcome)
 {
     if (!outcome) {
-        snack.show(AppSnackKind::error, text("community.moderation.blockFailed"));
+        snack.show(AppSnackKind::error, CommunityParts::text("community.moderation.blockFailed"));
         return;
     }
     if (const auto* refused = std::get_if<BlockRefused>(&*outcome)) {
@@ -171,7 +169,7 @@ void ModerationActions::sayBlockOutcome(
         return;
     }
     snack.show(AppSnackKind::success,
-        text("community.moderation.blocked",
+        CommunityParts::text("community.moderation.blocked",
             { { QStringLiteral("handle"), HandleUtils::formatForDisplay(handle) } }));
 }
 
@@ -180,11 +178,11 @@ Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& 
 {
     AppSnack snack = AppSnack::of(context);
     const QString shownHandle = HandleUtils::formatForDisplay(handle);
-    const QString title = text(
+    const QString title = CommunityParts::text(
         "community.moderation.blockConfirmTitle", { { QStringLiteral("handle"), shownHandle } });
-    const bool confirmed
-        = co_await ask(context, title, text("community.moderation.blockConfirmBody"),
-            text("community.moderation.blockAction"), true);
+    const bool confirmed = co_await ask(context, title,
+        CommunityParts::text("community.moderation.blockConfirmBody"),
+        CommunityParts::text("community.moderation.blockAction"), true);
     if (!confirmed)
         co_return;
     std::optional<BlockOutcome> outcome;
@@ -211,10 +209,9 @@ CommunityModerationMenu::CommunityModerationMenu(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_button = CommunityParts::iconButton(CommunityParts::Icons::moreVert,
-        text("community.moderation.menuTooltip"), m_config.iconColor, 22, this);
+        CommunityParts::text("community.moderation.menuTooltip"), m_config.iconColor, 22, this);
     row->addWidget(m_button);
-    QObject::connect(
-        m_button, &QToolButton::clicked, this, [this] { CommunityParts::detach(openMenu()); });
+    QObject::connect(m_button, &QToolButton::clicked, this, [this] { runDetached(openMenu()); });
     watch(currentUserIdProvider);
     rebuildNow();
 }
@@ -262,15 +259,16 @@ Task<void> CommunityModerationMenu::openMenu()
         char32_t icon = CommunityParts::Icons::flag;
         switch (item) {
         case Item::reportPost:
-            label = text("community.moderation.menuReportPost");
+            label = CommunityParts::text("community.moderation.menuReportPost");
             break;
         case Item::reportProfile:
-            label = text(
+            label = CommunityParts::text(
                 "community.moderation.menuReportProfile", { { QStringLiteral("handle"), shown } });
             icon = CommunityParts::Icons::personOff;
             break;
         case Item::block:
-            label = text("community.moderation.menuBlock", { { QStringLiteral("handle"), shown } });
+            label = CommunityParts::text(
+                "community.moderation.menuBlock", { { QStringLiteral("handle"), shown } });
             icon = CommunityParts::Icons::block;
             break;
         }
@@ -300,15 +298,15 @@ void CommunityModerationMenu::choose(Item item)
 {
     switch (item) {
     case Item::reportPost:
-        CommunityParts::detach(ModerationActions::report(
+        runDetached(ModerationActions::report(
             this, container(), m_router, ReportPostTarget { *m_config.postId }, m_config.subject));
         return;
     case Item::reportProfile:
-        CommunityParts::detach(ModerationActions::report(
+        runDetached(ModerationActions::report(
             this, container(), m_router, ReportProfileTarget { *m_config.handle }, std::nullopt));
         return;
     case Item::block:
-        CommunityParts::detach(
+        runDetached(
             ModerationActions::block(this, container(), *m_config.handle, m_config.onBlocked));
         return;
     }
@@ -357,8 +355,8 @@ ModerationBanner::ModerationBanner(
     }
     QColor faded = ink;
     faded.setAlphaF(0.8);
-    auto* hint = CommunityParts::plainLabel(
-        text("community.moderation.appealHint", { { QStringLiteral("email"), supportAddress() } }),
+    auto* hint = CommunityParts::plainLabel(CommunityParts::text("community.moderation.appealHint",
+                                                { { QStringLiteral("email"), supportAddress() } }),
         faded, 12, 400, this);
     hint->setWordWrap(true);
     column->addWidget(hint);

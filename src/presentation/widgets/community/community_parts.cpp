@@ -129,9 +129,4 @@ QString errorText(std::exception_ptr error)
     }
 }
 
-void detach(Task<void> task)
-{
-    task.then([](const Task<void>& done) { (void)done.error(); });
-}
-
 } // namespace velmora::CommunityParts

@@ -5,6 +5,7 @@
 #include "i18n/text_value.h"
 
 #include "core/async/task.h"
+#include "presentation/widgets/foundation/detached_task.h"
 
 #include <QColor>
 #include <QIcon>
@@ -102,9 +103,6 @@ QString menuRowSheet(QColor ink);
 
 // The text of a failure (its what()), for the messages that name it.
 QString errorText(std::exception_ptr error);
-
-// Lets a task run on without waiting for it; the task reports its own failures.
-void detach(Task<void> task);
 
 } // namespace CommunityParts
 

@@ -8,6 +8,7 @@
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "core/state/provider_container.h"
 
@@ -22,8 +23,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
-
 namespace {
 
 constexpr ReportCategory categories[]
@@ -37,13 +36,12 @@ constexpr ReportCategory categories[]
 QString reportCategoryLabel(ReportCategory category)
 {
     const QByteArray key = labelKey(category).toLatin1();
-    const QString shown = text(key.constData());
+    const QString shown = CommunityParts::text(key.constData());
     return shown == labelKey(category) ? labelOf(category) : shown;
 }
 
 namespace {
 
-constexpr char32_t flagGlyph = 0xE153;
 constexpr int submitIconSize = 18;
 
 // Keeps the submit button's ring where the button draws its icon (centred with the label, the
@@ -106,8 +104,8 @@ CommunityReportSheet::CommunityReportSheet(
     column->setSpacing(6);
 
     const QString title = std::holds_alternative<ReportPostTarget>(m_target)
-        ? text("community.moderation.reportPostTitle")
-        : text("community.moderation.reportProfileTitle",
+        ? CommunityParts::text("community.moderation.reportPostTitle")
+        : CommunityParts::text("community.moderation.reportProfileTitle",
             { { QStringLiteral("handle"),
                 HandleUtils::formatForDisplay(std::get<ReportProfileTarget>(m_target).handle) } });
     column->addWidget(CommunityParts::plainLabel(title, theme.scheme.onSurface, 20, 700, body));
@@ -119,8 +117,9 @@ CommunityReportSheet::CommunityReportSheet(
         column->addWidget(line);
     }
     column->addSpacing(6);
-    column->addWidget(CommunityParts::plainLabel(
-        text("community.moderation.reportWhy"), theme.scheme.onSurface, 15, 600, body));
+    column->addWidget(
+        CommunityParts::plainLabel(CommunityParts::text("community.moderation.reportWhy"),
+            theme.scheme.onSurface, 15, 600, body));
     auto* group = new QButtonGroup(this);
     for (const ReportCategory category : categories) {
         auto* row = new QRadioButton(reportCategoryLabel(category), body);
@@ -137,11 +136,12 @@ CommunityReportSheet::CommunityReportSheet(
         m_rows.push_back(row);
     }
     column->addSpacing(8);
-    column->addWidget(CommunityParts::plainLabel(
-        text("community.moderation.commentLabel"), theme.scheme.onSurfaceVariant, 13, 500, body));
+    column->addWidget(
+        CommunityParts::plainLabel(CommunityParts::text("community.moderation.commentLabel"),
+            theme.scheme.onSurfaceVariant, 13, 500, body));
     m_comment = new QPlainTextEdit(body);
-    m_comment->setPlaceholderText(text("community.moderation.commentHint"));
-    m_comment->setAccessibleName(text("community.moderation.commentLabel"));
+    m_comment->setPlaceholderText(CommunityParts::text("community.moderation.commentHint"));
+    m_comment->setAccessibleName(CommunityParts::text("community.moderation.commentLabel"));
     m_comment->setFixedHeight(64);
     m_comment->setTabChangesFocus(true);
     column->addWidget(m_comment);
@@ -161,16 +161,17 @@ CommunityReportSheet::CommunityReportSheet(
                                .arg(std::min<qsizetype>(typed.size(), kCommentLimit))
                                .arg(kCommentLimit));
     });
-    auto* note = CommunityParts::plainLabel(
-        text("community.moderation.confidentiality"), theme.scheme.onSurfaceVariant, 12, 400, body);
+    auto* note
+        = CommunityParts::plainLabel(CommunityParts::text("community.moderation.confidentiality"),
+            theme.scheme.onSurfaceVariant, 12, 400, body);
     note->setWordWrap(true);
     column->addWidget(note);
     m_failedText = CommunityParts::plainLabel(
-        text("community.moderation.failed"), theme.scheme.error, 13, 500, body);
+        CommunityParts::text("community.moderation.failed"), theme.scheme.error, 13, 500, body);
     m_failedText->setWordWrap(true);
     m_failedText->hide();
     column->addWidget(m_failedText);
-    m_submitButton = new QPushButton(text("community.moderation.submit"), body);
+    m_submitButton = new QPushButton(CommunityParts::text("community.moderation.submit"), body);
     m_submitButton->setMinimumHeight(44);
     m_submitButton->setCursor(Qt::PointingHandCursor);
     m_submitButton->setIconSize(QSize(submitIconSize, submitIconSize));
@@ -178,8 +179,8 @@ CommunityReportSheet::CommunityReportSheet(
     m_submitRing->setObjectName(QStringLiteral("reportSubmitRing"));
     m_submitRing->hide();
     m_submitRingSpot = new IconSpotRing(m_submitButton, m_submitRing);
-    QObject::connect(m_submitButton, &QPushButton::clicked, this,
-        [this] { CommunityParts::detach(this->submit()); });
+    QObject::connect(
+        m_submitButton, &QPushButton::clicked, this, [this] { runDetached(this->submit()); });
     column->addWidget(m_submitButton);
     scroll->setWidget(body);
     outer->addWidget(scroll);
@@ -217,14 +218,14 @@ void CommunityReportSheet::refresh()
     m_comment->setReadOnly(m_submitting);
     m_failedText->setVisible(m_failed);
     m_submitButton->setEnabled(m_category.has_value() && !m_submitting);
-    m_submitButton->setText(text("community.moderation.submit"));
+    m_submitButton->setText(CommunityParts::text("community.moderation.submit"));
     // While sending, the ring stands in for the flag and the label keeps its place.
     QPixmap blank(submitIconSize, submitIconSize);
     blank.fill(Qt::transparent);
     m_submitButton->setIcon(m_submitting
             ? QIcon(blank)
-            : CommunityParts::glyphIcon(
-                flagGlyph, m_submitButton->palette().color(QPalette::ButtonText), submitIconSize));
+            : CommunityParts::glyphIcon(ShellIcons::flag,
+                m_submitButton->palette().color(QPalette::ButtonText), submitIconSize));
     m_submitRing->setColor(m_submitButton->palette().color(QPalette::ButtonText));
     static_cast<IconSpotRing*>(m_submitRingSpot)->place();
     m_submitRing->setVisible(m_submitting);

@@ -5,6 +5,7 @@
 #include "core/utils/handle_utils.h"
 #include "data/providers/community/community_filter_providers.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
@@ -26,15 +27,9 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
-
-QString encoded(const QString& part)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(part));
-}
 
 QWidget* centredMessage(char32_t icon, QColor iconColor, const QString& title,
     const QString& detail, QPushButton* action)
@@ -161,7 +156,7 @@ private:
     std::function<void()> m_onTap;
 };
 
-QPushButton* chip(const QString& shown, QWidget* parent)
+QPushButton* searchChip(const QString& shown, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     auto* button = new QPushButton(shown, parent);
@@ -248,14 +243,14 @@ void CommunitySearchResultsView::rebuild()
     }
     if (results.hasError()) {
         m_shows = Shows::failed;
-        auto* retry = new QPushButton(text("general.retry"));
+        auto* retry = new QPushButton(CommunityParts::text("general.retry"));
         retry->setCursor(Qt::PointingHandCursor);
         QObject::connect(retry, &QPushButton::clicked, retry, [held, query] {
-            CommunityParts::detach(held->notifier(communitySearchResultsProvider)->search(query));
+            runDetached(held->notifier(communitySearchResultsProvider)->search(query));
         });
         const QString detail = CommunityParts::errorText(results.error());
-        setBody(centredMessage(
-            Icons::cloudOff, theme.scheme.error, text("community.search.failed"), detail, retry));
+        setBody(centredMessage(Icons::cloudOff, theme.scheme.error,
+            CommunityParts::text("community.search.failed"), detail, retry));
         return;
     }
     if (!results.hasValue() || !*results.value()) {
@@ -266,8 +261,9 @@ void CommunitySearchResultsView::rebuild()
     const CommunitySearchData& data = **results.value();
     const auto noResults = [&] {
         return centredMessage(Icons::searchOff, theme.scheme.outline,
-            text("community.search.noResults", { { QStringLiteral("query"), query } }), {},
-            nullptr);
+            CommunityParts::text(
+                "community.search.noResults", { { QStringLiteral("query"), query } }),
+            {}, nullptr);
     };
     if (data.posts.empty() && data.authors.empty() && data.tags.empty()) {
         m_shows = Shows::noResults;
@@ -283,7 +279,8 @@ void CommunitySearchResultsView::rebuild()
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         for (const TagSearchResult& tag : data.tags) {
-            auto* button = chip(QStringLiteral("%1 (%2)").arg(tag.tag).arg(tag.usageCount), box);
+            auto* button
+                = searchChip(QStringLiteral("%1 (%2)").arg(tag.tag).arg(tag.usageCount), box);
             button->setIcon(
                 CommunityParts::glyphIcon(Icons::tag, theme.scheme.onSurfaceVariant, 16));
             const QString value = tag.tag;
@@ -301,13 +298,15 @@ void CommunitySearchResultsView::rebuild()
         row->setSpacing(8);
         for (const AuthorSearchResult& author : data.authors) {
             const QString label = HandleUtils::formatForDisplay(author.handle);
-            auto* button = chip(QStringLiteral("%1 (%2)").arg(label).arg(author.postCount), box);
+            auto* button
+                = searchChip(QStringLiteral("%1 (%2)").arg(label).arg(author.postCount), box);
             addAvatar(button, label);
             const QString handle = author.handle;
             routing::AppRouter* router = m_router;
             QObject::connect(button, &QPushButton::clicked, button, [router, handle] {
                 if (router)
-                    (void)router->push(QStringLiteral("/community/profile/") + encoded(handle));
+                    (void)router->push(
+                        QStringLiteral("/community/profile/") + routing::encodeComponent(handle));
             });
             row->addWidget(button);
         }
@@ -336,7 +335,8 @@ void CommunitySearchResultsView::rebuild()
             container(), post,
             [router, id] {
                 if (router)
-                    (void)router->push(QStringLiteral("/community/post/") + encoded(id));
+                    (void)router->push(
+                        QStringLiteral("/community/post/") + routing::encodeComponent(id));
             },
             inner);
         rows->addWidget(card);
@@ -376,7 +376,7 @@ void CommunitySearchResultsView::loadMoreWhenNearEnd()
     const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
     if (top <= m_list->verticalScrollBar()->value() + m_list->viewport()->height()) {
         m_hasMore = false;
-        CommunityParts::detach(container().notifier(communitySearchResultsProvider)->loadMore());
+        runDetached(container().notifier(communitySearchResultsProvider)->loadMore());
     }
 }
 

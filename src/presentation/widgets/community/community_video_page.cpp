@@ -18,11 +18,9 @@ namespace velmora {
 
 namespace {
 
-// The icon font has one video camera; the placeholder shows it dimmed.
-constexpr char32_t kVideoCamera = 0xE04B;
 constexpr double kDotsDurationUs = 200'000;
 
-double lerp(double from, double to, double t)
+double mix(double from, double to, double t)
 {
     return from + (to - from) * t;
 }
@@ -130,8 +128,9 @@ void CommunityVideoPlayerWidget::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     const int textHeight = QFontMetrics(font).height();
     const double top = (height() - (48 + 8 + textHeight)) / 2.0;
+    // The icon font has one video camera; the placeholder shows it dimmed.
     paintIcon(painter, QRectF((width() - 48) / 2.0, top, 48, 48),
-        unavailable ? CommunityParts::Icons::error : kVideoCamera, white(0.3), 48);
+        unavailable ? CommunityParts::Icons::error : ShellIcons::videocam, white(0.3), 48);
     painter.setFont(font);
     painter.setPen(white(0.4));
     painter.drawText(
@@ -167,7 +166,7 @@ void CommunityPageDots::setCurrentPage(int page)
         if (!self)
             return;
         const double t = std::min(1.0, double(elapsed.count()) / kDotsDurationUs);
-        self->m_shown = lerp(self->m_from, target, t);
+        self->m_shown = mix(self->m_from, target, t);
         self->update();
         if (t >= 1.0)
             self->m_ticker.cancel();
@@ -191,16 +190,16 @@ void CommunityPageDots::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     // The play dot: 8 when current, 6 otherwise; white, or white at 40 %.
     const double first = 1.0 - m_shown;
-    const double side = lerp(6, 8, first);
+    const double side = mix(6, 8, first);
     const QPointF centre = dotRect(0).center();
-    painter.setBrush(white(lerp(0.4, 1.0, first)));
+    painter.setBrush(white(mix(0.4, 1.0, first)));
     painter.drawRoundedRect(QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)), 4, 4);
     // The video pill: background at 50 % when current, 25 % otherwise; its camera white or 70 %.
     const QRectF pill = dotRect(1);
-    painter.setBrush(white(lerp(0.25, 0.5, m_shown)));
+    painter.setBrush(white(mix(0.25, 0.5, m_shown)));
     painter.drawRoundedRect(pill, 10, 10);
-    paintIcon(
-        painter, pill.adjusted(6, 2, -6, -2), kVideoCamera, white(lerp(0.7, 1.0, m_shown)), 12);
+    paintIcon(painter, pill.adjusted(6, 2, -6, -2), ShellIcons::videocam,
+        white(mix(0.7, 1.0, m_shown)), 12);
 }
 
 void CommunityPageDots::mousePressEvent(QMouseEvent* event)

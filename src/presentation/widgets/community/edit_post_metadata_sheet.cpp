@@ -23,8 +23,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
-
 EditPostMetadataSheet::EditPostMetadataSheet(state::ProviderContainer& container,
     CommunityPostMetadata post, QString userId, QWidget* parent)
     : QWidget(parent)
@@ -40,19 +38,20 @@ EditPostMetadataSheet::EditPostMetadataSheet(state::ProviderContainer& container
     column->setContentsMargins(24, 8, 24, 20);
     column->setSpacing(6);
     column->addWidget(CommunityParts::plainLabel(
-        text("community.post.editDetails"), theme.scheme.onSurface, 20, 700, this));
-    column->addWidget(CommunityParts::plainLabel(
-        text("community.post.titleLabel"), theme.scheme.onSurfaceVariant, 13, 600, this));
+        CommunityParts::text("community.post.editDetails"), theme.scheme.onSurface, 20, 700, this));
+    column->addWidget(CommunityParts::plainLabel(CommunityParts::text("community.post.titleLabel"),
+        theme.scheme.onSurfaceVariant, 13, 600, this));
     // The whole title is loaded: the limit stops typing, it never cuts a longer published one.
     m_title = new QLineEdit(m_post.title(), this);
-    m_title->setAccessibleName(text("community.post.titleLabel"));
+    m_title->setAccessibleName(CommunityParts::text("community.post.titleLabel"));
     m_title->setMaxLength(std::max<int>(kTitleLimit, static_cast<int>(m_post.title().size())));
     m_title->setMinimumHeight(36);
     column->addWidget(m_title);
-    column->addWidget(CommunityParts::plainLabel(
-        text("community.post.tacticalContextLabel"), theme.scheme.onSurfaceVariant, 13, 600, this));
+    column->addWidget(
+        CommunityParts::plainLabel(CommunityParts::text("community.post.tacticalContextLabel"),
+            theme.scheme.onSurfaceVariant, 13, 600, this));
     m_context = new QPlainTextEdit(m_post.tacticalContext(), this);
-    m_context->setAccessibleName(text("community.post.tacticalContextLabel"));
+    m_context->setAccessibleName(CommunityParts::text("community.post.tacticalContextLabel"));
     m_context->setFixedHeight(56);
     m_context->setTabChangesFocus(true);
     QObject::connect(m_context, &QPlainTextEdit::textChanged, this, [this] {
@@ -64,14 +63,14 @@ EditPostMetadataSheet::EditPostMetadataSheet(state::ProviderContainer& container
         }
     });
     column->addWidget(m_context);
-    m_tags = new CommunityTagArea(m_post.tags(), text("community.post.tagsLabel"), this);
+    m_tags = new CommunityTagArea(
+        m_post.tags(), CommunityParts::text("community.post.tagsLabel"), this);
     column->addWidget(m_tags);
     column->addSpacing(8);
-    m_save = new QPushButton(text("general.save"), this);
+    m_save = new QPushButton(CommunityParts::text("general.save"), this);
     m_save->setMinimumHeight(44);
     m_save->setCursor(Qt::PointingHandCursor);
-    QObject::connect(
-        m_save, &QPushButton::clicked, this, [this] { CommunityParts::detach(save()); });
+    QObject::connect(m_save, &QPushButton::clicked, this, [this] { runDetached(save()); });
     column->addWidget(m_save);
 }
 
@@ -116,13 +115,14 @@ Task<void> EditPostMetadataSheet::save()
             setButtonBusy(m_save, false);
         }
         snack.show(AppSnackKind::error,
-            text("community.post.updateError", { { QStringLiteral("error"), *failure } }));
+            CommunityParts::text(
+                "community.post.updateError", { { QStringLiteral("error"), *failure } }));
         co_return;
     }
     if (!*alive)
         co_return;
     popModalOf(this);
-    snack.show(AppSnackKind::success, text("community.post.updateSuccess"));
+    snack.show(AppSnackKind::success, CommunityParts::text("community.post.updateSuccess"));
 }
 
 Task<void> EditPostMetadataSheet::show(QWidget* context, state::ProviderContainer& container,

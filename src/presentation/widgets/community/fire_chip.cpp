@@ -11,11 +11,11 @@ namespace velmora {
 
 namespace {
 
-constexpr int kIcon = 14;
-constexpr int kGap = 4;
+constexpr int kFireIcon = 14;
+constexpr int kFireGap = 4;
 constexpr int kPadX = 8;
 constexpr int kPadY = 4;
-constexpr qreal kRadius = 16;
+constexpr qreal kFireRadius = 16;
 constexpr QRgb kFire = 0xFFFF6D00;
 
 QFont countFont(QFont font)
@@ -64,8 +64,8 @@ double FireChip::scale() const
 QSize FireChip::sizeHint() const
 {
     const QFontMetrics metrics(countFont(font()));
-    const int pillWidth = kPadX * 2 + kIcon + kGap + metrics.horizontalAdvance(text());
-    const int pillHeight = kPadY * 2 + std::max(kIcon, metrics.height());
+    const int pillWidth = kPadX * 2 + kFireIcon + kFireGap + metrics.horizontalAdvance(text());
+    const int pillHeight = kPadY * 2 + std::max(kFireIcon, metrics.height());
     // Room for the pop: it grows from its left edge to the right and both ways up and down.
     return { int(std::ceil(pillWidth * kPopScale)), int(std::ceil(pillHeight * kPopScale)) };
 }
@@ -96,7 +96,7 @@ void FireChip::paintEvent(QPaintEvent*)
     painter.translate(-pill.left(), -pill.center().y());
     const QColor ink = m_active ? QColor::fromRgba(kFire) : QColor(Qt::white);
     const QColor ground = m_active ? QColor(0xFF, 0x6D, 0x00, 77) : QColor(255, 255, 255, 38);
-    const qreal radius = std::min(kRadius, pill.height() / 2);
+    const qreal radius = std::min(kFireRadius, pill.height() / 2);
     QPainterPath shape;
     shape.addRoundedRect(pill, radius, radius);
     painter.fillPath(shape, ground);
@@ -108,13 +108,14 @@ void FireChip::paintEvent(QPaintEvent*)
         painter.setPen(QPen(ink, 1.5));
         painter.drawPath(edge);
     }
-    const QRectF icon(pill.left() + kPadX, pill.center().y() - kIcon / 2.0, kIcon, kIcon);
-    CommunityParts::glyphIcon(CommunityParts::Icons::flame, ink, kIcon)
+    const QRectF icon(
+        pill.left() + kPadX, pill.center().y() - kFireIcon / 2.0, kFireIcon, kFireIcon);
+    CommunityParts::glyphIcon(CommunityParts::Icons::flame, ink, kFireIcon)
         .paint(&painter, icon.toRect());
     painter.setFont(countFont(font()));
     painter.setPen(ink);
     painter.drawText(
-        QRectF(icon.right() + kGap, pill.top(), pill.right() - icon.right(), pill.height()),
+        QRectF(icon.right() + kFireGap, pill.top(), pill.right() - icon.right(), pill.height()),
         Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

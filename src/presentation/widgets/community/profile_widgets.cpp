@@ -32,7 +32,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -44,7 +43,7 @@ void reportFailure(const Task<void>& done)
     if (done.hasError())
         reportUnhandledError(done.error());
 }
-constexpr int kGap = 2;
+constexpr int kStatGap = 2;
 
 QLabel* statLabel(const QString& shown, QWidget* parent)
 {
@@ -59,7 +58,7 @@ QLabel* statLabel(const QString& shown, QWidget* parent)
     return label;
 }
 
-QWidget* statItem(std::optional<int64_t> count, const QString& label, QWidget* parent)
+QWidget* profileStatItem(std::optional<int64_t> count, const QString& label, QWidget* parent)
 {
     auto* item = new QWidget(parent);
     auto* column = new QVBoxLayout(item);
@@ -197,7 +196,8 @@ QString ProfileHeader::initialOf(const UserProfileData& profile)
 QString ProfileHeader::memberLabel(const UserProfileData& profile, bool isOwnProfile)
 {
     const QString date = i18n::formatDateSkeleton(profile.createdAt, u"yMMM");
-    return text(isOwnProfile ? "community.profile.memberSince" : "community.profile.firstPost",
+    return CommunityParts::text(
+        isOwnProfile ? "community.profile.memberSince" : "community.profile.firstPost",
         { { QStringLiteral("date"), date } });
 }
 
@@ -233,18 +233,18 @@ ProfileHeader::ProfileHeader(const UserProfileData& profile, bool isOwnProfile, 
     auto* stats = new QHBoxLayout;
     stats->setSpacing(0);
     stats->addStretch(1);
-    stats->addWidget(
-        statItem(profile.strategyCount,
-            text("community.profile.posts", { { QStringLiteral("n"), profile.strategyCount } }),
-            this),
+    stats->addWidget(profileStatItem(profile.strategyCount,
+                         CommunityParts::text("community.profile.posts",
+                             { { QStringLiteral("n"), profile.strategyCount } }),
+                         this),
         0, Qt::AlignVCenter);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::VLine);
     rule->setFixedHeight(28);
     rule->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
     stats->addWidget(rule, 0, Qt::AlignVCenter);
-    stats->addWidget(
-        statItem(std::nullopt, memberLabel(profile, isOwnProfile), this), 0, Qt::AlignVCenter);
+    stats->addWidget(profileStatItem(std::nullopt, memberLabel(profile, isOwnProfile), this), 0,
+        Qt::AlignVCenter);
     stats->addStretch(1);
     column->addLayout(stats);
     auto* divider = new QFrame(this);
@@ -319,8 +319,8 @@ void ProfilePostGrid::setPosts(std::vector<CommunityPostMetadata> posts)
 int ProfilePostGrid::heightForWidth(int width) const
 {
     const int rows = (int(m_posts.size()) + kColumns - 1) / kColumns;
-    const int side = std::max(1, (width - 2 * kGap - (kColumns - 1) * kGap) / kColumns);
-    return rows == 0 ? 0 : 2 * kGap + rows * side + (rows - 1) * kGap;
+    const int side = std::max(1, (width - 2 * kStatGap - (kColumns - 1) * kStatGap) / kColumns);
+    return rows == 0 ? 0 : 2 * kStatGap + rows * side + (rows - 1) * kStatGap;
 }
 
 QSize ProfilePostGrid::sizeHint() const
@@ -330,12 +330,12 @@ QSize ProfilePostGrid::sizeHint() const
 
 void ProfilePostGrid::place()
 {
-    const int side = std::max(1, (width() - 2 * kGap - (kColumns - 1) * kGap) / kColumns);
+    const int side = std::max(1, (width() - 2 * kStatGap - (kColumns - 1) * kStatGap) / kColumns);
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         const int row = int(i) / kColumns;
         const int column = int(i) % kColumns;
         m_cells[i]->setGeometry(
-            kGap + column * (side + kGap), kGap + row * (side + kGap), side, side);
+            kStatGap + column * (side + kStatGap), kStatGap + row * (side + kStatGap), side, side);
     }
 }
 
@@ -386,7 +386,7 @@ void ProfilePostGrid::longPress(int index)
 {
     if (!m_isOwnProfile || index < 0 || index >= int(m_posts.size()))
         return;
-    CommunityParts::detach(
+    runDetached(
         ProfilePostActionsSheet::show(this, *m_container, m_posts[std::size_t(index)], m_userId));
 }
 
@@ -423,15 +423,16 @@ ProfilePostActionsSheet::ProfilePostActionsSheet(state::ProviderContainer& conta
         button->setStyleSheet(CommunityParts::menuRowSheet(ink));
         return button;
     };
-    auto* edit = entry(Icons::edit, text("community.post.editDetails"), theme.scheme.onSurface);
+    auto* edit = entry(
+        Icons::edit, CommunityParts::text("community.post.editDetails"), theme.scheme.onSurface);
     QObject::connect(edit, &QPushButton::clicked, this, [this] {
         QWidget* context = window();
-        CommunityParts::detach(editDetails(context, *m_container, m_post, m_userId));
+        runDetached(editDetails(context, *m_container, m_post, m_userId));
         popModalOf(this);
     });
     column->addWidget(edit);
-    auto* unpublish
-        = entry(Icons::unpublished, text("community.post.unpublish"), theme.scheme.error);
+    auto* unpublish = entry(
+        Icons::unpublished, CommunityParts::text("community.post.unpublish"), theme.scheme.error);
     QObject::connect(unpublish, &QPushButton::clicked, this, [this] {
         QWidget* context = window();
         Task<void> unpublishing = confirmUnpublish(context, *m_container, m_post, m_userId);
@@ -473,9 +474,10 @@ Task<void> ProfilePostActionsSheet::confirmUnpublish(QWidget* context,
     state::ProviderContainer* held = &container;
     Task<void> closed = Scheduler::current().delay(Scheduler::Milliseconds { 0 });
     co_await closed;
-    Task<bool> asking = askDestructive(context, text("community.post.unpublishConfirmTitle"),
-        text("community.post.unpublishConfirmDesc"), text("community.post.unpublish"),
-        Icons::unpublished);
+    Task<bool> asking
+        = askDestructive(context, CommunityParts::text("community.post.unpublishConfirmTitle"),
+            CommunityParts::text("community.post.unpublishConfirmDesc"),
+            CommunityParts::text("community.post.unpublish"), Icons::unpublished);
     const bool confirmed = co_await asking;
     if (!confirmed)
         co_return;

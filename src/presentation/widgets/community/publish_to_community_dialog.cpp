@@ -17,8 +17,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
-
 bool PublishTagList::add(const QString& pending)
 {
     QString tag = pending;
@@ -71,7 +69,7 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* header = CommunityParts::plainLabel(
-        text("community.publish.title"), theme.scheme.onSurface, 20, 700, this);
+        CommunityParts::text("community.publish.title"), theme.scheme.onSurface, 20, 700, this);
     header->setContentsMargins(24, 8, 24, 12);
     outer->addWidget(header);
     m_header = header;
@@ -92,10 +90,10 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     column->setContentsMargins(24, 12, 24, 20);
     column->setSpacing(6);
 
-    column->addWidget(caption(text("community.publish.titleLabel"), body));
+    column->addWidget(caption(CommunityParts::text("community.publish.titleLabel"), body));
     m_title = new QLineEdit(play.name(), body);
-    m_title->setPlaceholderText(text("community.publish.titleHint"));
-    m_title->setAccessibleName(text("community.publish.titleLabel"));
+    m_title->setPlaceholderText(CommunityParts::text("community.publish.titleHint"));
+    m_title->setAccessibleName(CommunityParts::text("community.publish.titleLabel"));
     // The limit stops typing only: a longer name is shown whole and reported on publish.
     if (play.name().size() <= kTitleLimit)
         m_title->setMaxLength(kTitleLimit);
@@ -104,15 +102,15 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     m_titleMessage = message(body);
     column->addWidget(m_titleMessage);
 
-    column->addWidget(caption(text("community.publish.tacticalContext"), body));
+    column->addWidget(caption(CommunityParts::text("community.publish.tacticalContext"), body));
     m_context = new QPlainTextEdit(play.description(), body);
-    m_context->setPlaceholderText(text("community.publish.tacticalContextHint"));
-    m_context->setAccessibleName(text("community.publish.tacticalContext"));
+    m_context->setPlaceholderText(CommunityParts::text("community.publish.tacticalContextHint"));
+    m_context->setAccessibleName(CommunityParts::text("community.publish.tacticalContext"));
     m_context->setFixedHeight(60);
     m_context->setTabChangesFocus(true);
     column->addWidget(m_context);
 
-    column->addWidget(caption(text("community.publish.contentType"), body));
+    column->addWidget(caption(CommunityParts::text("community.publish.contentType"), body));
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     // The two segment names are fixed words in every language.
@@ -144,36 +142,40 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
             .arg(theme.scheme.surfaceContainer.name()));
     auto* card = new QVBoxLayout(m_exercise);
     card->setContentsMargins(14, 10, 14, 12);
-    card->addWidget(CommunityParts::plainLabel(
-        text("community.publish.exerciseDetails"), theme.scheme.onSurface, 14, 700, m_exercise));
-    card->addWidget(caption(text("community.publish.targetSkill"), m_exercise));
+    card->addWidget(
+        CommunityParts::plainLabel(CommunityParts::text("community.publish.exerciseDetails"),
+            theme.scheme.onSurface, 14, 700, m_exercise));
+    card->addWidget(caption(CommunityParts::text("community.publish.targetSkill"), m_exercise));
     m_skill = new QLineEdit(m_exercise);
-    m_skill->setPlaceholderText(text("community.publish.targetSkillHint"));
-    m_skill->setAccessibleName(text("community.publish.targetSkill"));
+    m_skill->setPlaceholderText(CommunityParts::text("community.publish.targetSkillHint"));
+    m_skill->setAccessibleName(CommunityParts::text("community.publish.targetSkill"));
     card->addWidget(m_skill);
     m_skillMessage = message(m_exercise);
     card->addWidget(m_skillMessage);
     auto* facts = new QHBoxLayout;
-    facts->addWidget(caption(text("community.publish.intensity"), m_exercise));
+    facts->addWidget(caption(CommunityParts::text("community.publish.intensity"), m_exercise));
     m_intensity = new QComboBox(m_exercise);
-    m_intensity->addItem(text("community.publish.intensityLow"), QStringLiteral("low"));
-    m_intensity->addItem(text("community.publish.intensityMedium"), QStringLiteral("medium"));
-    m_intensity->addItem(text("community.publish.intensityHigh"), QStringLiteral("high"));
+    m_intensity->addItem(
+        CommunityParts::text("community.publish.intensityLow"), QStringLiteral("low"));
+    m_intensity->addItem(
+        CommunityParts::text("community.publish.intensityMedium"), QStringLiteral("medium"));
+    m_intensity->addItem(
+        CommunityParts::text("community.publish.intensityHigh"), QStringLiteral("high"));
     m_intensity->setCurrentIndex(1);
     facts->addWidget(m_intensity, 1);
     for (auto [field, key] : { std::pair { &m_players, "community.publish.players" },
              std::pair { &m_minutes, "community.publish.mins" } }) {
-        facts->addWidget(caption(text(key), m_exercise));
+        facts->addWidget(caption(CommunityParts::text(key), m_exercise));
         *field = new QLineEdit(m_exercise);
         (*field)->setFixedWidth(80);
-        (*field)->setAccessibleName(text(key));
+        (*field)->setAccessibleName(CommunityParts::text(key));
         (*field)->setValidator(new QIntValidator(0, 9999, *field));
         facts->addWidget(*field);
     }
     card->addLayout(facts);
     column->addWidget(m_exercise);
 
-    m_tags = new CommunityTagArea({}, text("community.publish.tags"), body);
+    m_tags = new CommunityTagArea({}, CommunityParts::text("community.publish.tags"), body);
     column->addWidget(m_tags);
 
     if (m_video) {
@@ -184,7 +186,7 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
         column->addWidget(video);
     }
     column->addSpacing(8);
-    auto* publishButton = new QPushButton(text("community.publish.publish"), body);
+    auto* publishButton = new QPushButton(CommunityParts::text("community.publish.publish"), body);
     publishButton->setMinimumHeight(44);
     publishButton->setCursor(Qt::PointingHandCursor);
     QObject::connect(publishButton, &QPushButton::clicked, this, [this] { publish(); });
@@ -230,7 +232,7 @@ CommunityTagArea::CommunityTagArea(QStringList initial, const QString& label, QW
     chips->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chips);
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(text("community.publish.tagsHint"));
+    m_field->setPlaceholderText(CommunityParts::text("community.publish.tagsHint"));
     m_field->setAccessibleName(label);
     QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] { addPending(); });
     // A comma ends a tag, typed or pasted.
@@ -242,7 +244,7 @@ CommunityTagArea::CommunityTagArea(QStringList initial, const QString& label, QW
     m_count = CommunityParts::plainLabel(QString(), theme.scheme.onSurfaceVariant, 11, 400, this);
     column->addWidget(m_count);
     m_full = CommunityParts::plainLabel(
-        text("community.publish.maxTagsReached",
+        CommunityParts::text("community.publish.maxTagsReached",
             { { QStringLiteral("max"), QString::number(PublishTagList::kMax) } }),
         theme.scheme.onSurfaceVariant, 13, 400, this);
     column->addWidget(m_full);
@@ -283,7 +285,7 @@ void CommunityTagArea::refresh()
         mark->setColor(ink);
         face->addWidget(mark);
         chip->setAccessibleName(tag);
-        chip->setToolTip(text("general.delete"));
+        chip->setToolTip(CommunityParts::text("general.delete"));
         chip->setCursor(Qt::PointingHandCursor);
         QObject::connect(chip, &QPushButton::clicked, this, [this, tag] {
             m_tags.remove(tag);
@@ -297,7 +299,7 @@ void CommunityTagArea::refresh()
     m_field->setVisible(!full);
     m_count->setVisible(!full);
     m_full->setVisible(full);
-    m_count->setText(text("community.publish.tagsCount",
+    m_count->setText(CommunityParts::text("community.publish.tagsCount",
         { { QStringLiteral("count"), QString::number(m_tags.tags().size()) },
             { QStringLiteral("max"), QString::number(PublishTagList::kMax) } }));
 }
@@ -306,9 +308,9 @@ QString PublishToCommunityDialog::titleError() const
 {
     const QString title = m_title->text().trimmed();
     if (title.isEmpty())
-        return text("community.publish.titleRequired");
+        return CommunityParts::text("community.publish.titleRequired");
     if (title.size() > kTitleLimit)
-        return text("community.publish.titleMaxLength",
+        return CommunityParts::text("community.publish.titleMaxLength",
             { { QStringLiteral("max"), QString::number(kTitleLimit) } });
     return {};
 }
@@ -316,7 +318,7 @@ QString PublishToCommunityDialog::titleError() const
 QString PublishToCommunityDialog::skillError() const
 {
     if (m_type == ContentType::exercise && m_skill->text().trimmed().isEmpty())
-        return text("community.publish.targetSkillRequired");
+        return CommunityParts::text("community.publish.targetSkillRequired");
     return {};
 }
 

@@ -13,8 +13,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
-
 QuickPublishSheet::QuickPublishSheet(const std::optional<QString>& event, QWidget* parent)
     : QWidget(parent)
 {
@@ -23,14 +21,15 @@ QuickPublishSheet::QuickPublishSheet(const std::optional<QString>& event, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 20);
     column->setSpacing(6);
-    column->addWidget(CommunityParts::plainLabel(
-        text("community.publish.quickReactionTitle"), theme.scheme.onSurface, 20, 700, this));
+    column->addWidget(
+        CommunityParts::plainLabel(CommunityParts::text("community.publish.quickReactionTitle"),
+            theme.scheme.onSurface, 20, 700, this));
     const auto field = [&](const char* label, const char* hint, int limit) {
-        column->addWidget(
-            CommunityParts::plainLabel(text(label), theme.scheme.onSurfaceVariant, 13, 600, this));
+        column->addWidget(CommunityParts::plainLabel(
+            CommunityParts::text(label), theme.scheme.onSurfaceVariant, 13, 600, this));
         auto* edit = new QLineEdit(this);
-        edit->setPlaceholderText(text(hint));
-        edit->setAccessibleName(text(label));
+        edit->setPlaceholderText(CommunityParts::text(hint));
+        edit->setAccessibleName(CommunityParts::text(label));
         edit->setMinimumHeight(36);
         if (limit > 0)
             edit->setMaxLength(limit);
@@ -43,7 +42,7 @@ QuickPublishSheet::QuickPublishSheet(const std::optional<QString>& event, QWidge
     if (event)
         m_event->setText(*event);
     column->addSpacing(8);
-    m_publish = new QPushButton(text("community.publish.publish"), this);
+    m_publish = new QPushButton(CommunityParts::text("community.publish.publish"), this);
     m_publish->setMinimumHeight(44);
     m_publish->setEnabled(false);
     m_publish->setCursor(Qt::PointingHandCursor);

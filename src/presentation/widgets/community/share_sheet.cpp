@@ -24,7 +24,6 @@
 
 namespace velmora {
 
-using CommunityParts::text;
 namespace Icons = CommunityParts::Icons;
 
 namespace {
@@ -50,7 +49,7 @@ ShareSheetPanel::ShareSheetPanel(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(12);
-    auto* title = new QLabel(text("community.share.sheetTitle"), this);
+    auto* title = new QLabel(CommunityParts::text("community.share.sheetTitle"), this);
     title->setFont(theme.texts.titleLarge.font());
     column->addWidget(title);
     // User-written titles and names arrive inside the subject and text: plain text only.
@@ -77,23 +76,25 @@ ShareSheetPanel::ShareSheetPanel(
     }
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_copy = sheetButton(Icons::copy, text("community.share.copy"), this);
+    m_copy = sheetButton(Icons::copy, CommunityParts::text("community.share.copy"), this);
     QObject::connect(m_copy, &QPushButton::clicked, this, [this] { copy(); });
     row->addWidget(m_copy);
     if (m_file) {
-        auto* save = sheetButton(Icons::save, text("community.share.saveCopy"), this);
+        auto* save
+            = sheetButton(Icons::save, CommunityParts::text("community.share.saveCopy"), this);
         QPointer<ShareSheetPanel> self(this);
         QObject::connect(save, &QPushButton::clicked, this, [this] {
             Task<void> saving = saveCopy();
             saving.then([](const Task<void>& done) { (void)done.error(); });
         });
         row->addWidget(save);
-        auto* folder = sheetButton(Icons::folderOpen, text("community.share.showInFolder"), this);
+        auto* folder = sheetButton(
+            Icons::folderOpen, CommunityParts::text("community.share.showInFolder"), this);
         QObject::connect(folder, &QPushButton::clicked, this, [this] { showInFolder(); });
         row->addWidget(folder);
     }
     row->addStretch(1);
-    auto* close = new QPushButton(text("general.close"), this);
+    auto* close = new QPushButton(CommunityParts::text("general.close"), this);
     close->setCursor(Qt::PointingHandCursor);
     QObject::connect(close, &QPushButton::clicked, this, [this] { popModalOf(this); });
     row->addWidget(close);
@@ -108,7 +109,7 @@ ShareSheetPanel::ShareSheetPanel(
 void ShareSheetPanel::copy()
 {
     QGuiApplication::clipboard()->setText(m_text);
-    m_copy->setText(text("community.share.copied"));
+    m_copy->setText(CommunityParts::text("community.share.copied"));
 }
 
 bool ShareSheetPanel::saveCopyTo(const QString& target)
@@ -134,7 +135,7 @@ Task<void> ShareSheetPanel::saveCopy()
         co_return;
     QPointer<ShareSheetPanel> self(this);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    auto* dialog = new QFileDialog(window(), text("community.share.saveCopy"),
+    auto* dialog = new QFileDialog(window(), CommunityParts::text("community.share.saveCopy"),
         QDir(folder).filePath(QFileInfo(m_file->path).fileName()));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -146,8 +147,9 @@ Task<void> ShareSheetPanel::saveCopy()
     const QString target = guard->selectedFiles().front();
     const bool saved = saveCopyTo(target);
     m_status->setText(saved
-            ? text("community.share.saved", { { QStringLiteral("path"), target } })
-            : text("community.failedToSave", { { QStringLiteral("error"), target } }));
+            ? CommunityParts::text("community.share.saved", { { QStringLiteral("path"), target } })
+            : CommunityParts::text(
+                "community.failedToSave", { { QStringLiteral("error"), target } }));
     m_status->show();
 }
 

@@ -17,8 +17,8 @@
 namespace velmora {
 
 namespace {
-constexpr double cardRadius = 12;
-constexpr double border = 1.5;
+constexpr double entryCardRadius = 12;
+constexpr double entryBorder = 1.5;
 
 // `text` on at most `lines` lines of `width`, the last cut with an ellipsis.
 QStringList wrapped(const QString& text, const QFont& font, double width, int lines)
@@ -47,9 +47,10 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int li
 QPainterPath paintDefaultCardGround(
     QPainter& painter, const QRectF& area, const QRectF& upper, const QColor& upperFill)
 {
-    const QRectF card = area.adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF card
+        = area.adjusted(entryBorder / 2, entryBorder / 2, -entryBorder / 2, -entryBorder / 2);
     QPainterPath outline;
-    outline.addRoundedRect(card, cardRadius, cardRadius);
+    outline.addRoundedRect(card, entryCardRadius, entryCardRadius);
     painter.fillPath(outline, currentTheme().scheme.surface);
     painter.save();
     painter.setClipPath(outline);
@@ -131,7 +132,8 @@ QColor DefaultEntryCard::color() const
 
 QRectF DefaultEntryCard::pictureRect() const
 {
-    const QRectF inner = QRectF(rect()).adjusted(border, border, -border, -border);
+    const QRectF inner
+        = QRectF(rect()).adjusted(entryBorder, entryBorder, -entryBorder, -entryBorder);
     return { inner.left(), inner.top(), inner.width(), inner.height() * 0.6 };
 }
 
@@ -141,8 +143,8 @@ void DefaultEntryCard::resizeEvent(QResizeEvent*)
     if (m_thumbnail) {
         m_thumbnail->setGeometry(picture);
         QPainterPath corners;
-        corners.addRoundedRect(QRectF(0, 0, picture.width(), picture.height() + cardRadius),
-            cardRadius - border, cardRadius - border);
+        corners.addRoundedRect(QRectF(0, 0, picture.width(), picture.height() + entryCardRadius),
+            entryCardRadius - entryBorder, entryCardRadius - entryBorder);
         m_thumbnail->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     }
     if (m_tag)
@@ -154,7 +156,8 @@ void DefaultEntryCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = currentTheme();
-    const QRectF card = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF card = QRectF(rect()).adjusted(
+        entryBorder / 2, entryBorder / 2, -entryBorder / 2, -entryBorder / 2);
     const QRectF picture = pictureRect();
     const QPainterPath outline
         = paintDefaultCardGround(painter, QRectF(rect()), picture, browserThumbnailBackground());
@@ -164,7 +167,7 @@ void DefaultEntryCard::paintEvent(QPaintEvent*)
         painter.setPen(QColor(255, 255, 255, 200));
         painter.drawText(picture, Qt::AlignCenter, browserText("defaults.comingSoon"));
     }
-    painter.setPen(QPen(color(), border));
+    painter.setPen(QPen(color(), entryBorder));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
 

@@ -20,12 +20,11 @@
 namespace velmora {
 
 namespace {
-constexpr double border = 1.5;
+constexpr double folderBorder = 1.5;
 constexpr double cellGap = 4;
 constexpr int footerIconSize = 20;
-constexpr char32_t forwardArrow = 0xE5CC;
 
-QFont badgeFont()
+QFont folderBadgeFont()
 {
     QFont font = currentTheme().texts.labelMedium.font();
     font.setBold(true);
@@ -44,7 +43,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("defaultCardNumber"));
         setAccessibleName(m_number);
-        const QFontMetricsF metrics(badgeFont());
+        const QFontMetricsF metrics(folderBadgeFont());
         setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(m_number) + 14)),
             static_cast<int>(std::ceil(metrics.height() + 4)));
     }
@@ -58,7 +57,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_tint);
         painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter.setFont(badgeFont());
+        painter.setFont(folderBadgeFont());
         painter.setPen(Tones::onColor(m_tint));
         painter.drawText(pill, Qt::AlignCenter, m_number);
     }
@@ -103,7 +102,8 @@ DefaultPreviewCard::DefaultPreviewCard(state::ProviderContainer& container, Look
 
 QRectF DefaultPreviewCard::previewRect() const
 {
-    const QRectF inner = QRectF(rect()).adjusted(border, border, -border, -border);
+    const QRectF inner
+        = QRectF(rect()).adjusted(folderBorder, folderBorder, -folderBorder, -folderBorder);
     return { inner.left(), inner.top(), inner.width(), inner.height() * 0.6 };
 }
 
@@ -124,9 +124,9 @@ void DefaultPreviewCard::resizeEvent(QResizeEvent*)
     const QRectF preview = previewRect();
     m_badge->move(static_cast<int>(std::round(preview.right() - 12 - m_badge->width())),
         static_cast<int>(std::round(preview.bottom() - 12 - m_badge->height())));
-    const QRectF footer(border + 10 + footerIconSize + 8, previewRect().bottom() + 4,
-        width() - 2 * border - 28 - footerIconSize - (m_look.forwardArrow ? 24 : 0), 0);
-    const double footerHeight = height() - border - footer.top();
+    const QRectF footer(folderBorder + 10 + footerIconSize + 8, previewRect().bottom() + 4,
+        width() - 2 * folderBorder - 28 - footerIconSize - (m_look.forwardArrow ? 24 : 0), 0);
+    const double footerHeight = height() - folderBorder - footer.top();
     const int titleHeight = m_title->sizeHint().height();
     const int countHeight = m_count->sizeHint().height();
     const double top = footer.top() + (footerHeight - titleHeight - countHeight) / 2;
@@ -141,7 +141,8 @@ void DefaultPreviewCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF card = QRectF(rect()).adjusted(
+        folderBorder / 2, folderBorder / 2, -folderBorder / 2, -folderBorder / 2);
     const QRectF preview = previewRect();
     QColor wash = m_look.tint;
     wash.setAlphaF(0.16);
@@ -159,16 +160,17 @@ void DefaultPreviewCard::paintEvent(QPaintEvent*)
                                     area.top() + (i / 2) * (cellH + cellGap), cellW, cellH),
             6, 6);
     }
-    painter.setPen(QPen(m_look.tint, border));
+    painter.setPen(QPen(m_look.tint, folderBorder));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
     const double footerTop = preview.bottom();
-    const QRectF icon(border + 10, footerTop + (card.bottom() - footerTop - footerIconSize) / 2,
-        footerIconSize, footerIconSize);
+    const QRectF icon(folderBorder + 10,
+        footerTop + (card.bottom() - footerTop - footerIconSize) / 2, footerIconSize,
+        footerIconSize);
     paintIcon(painter, icon, m_look.icon, m_look.tint, footerIconSize);
     if (m_look.forwardArrow) {
         paintIcon(painter, QRectF(card.right() - 30, icon.top(), footerIconSize, footerIconSize),
-            forwardArrow, browserMutedColor(), footerIconSize);
+            ShellIcons::chevronRight, browserMutedColor(), footerIconSize);
     }
 }
 

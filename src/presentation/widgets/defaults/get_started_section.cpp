@@ -25,8 +25,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t sparkle = 0xE65F;
-constexpr char32_t expandLess = 0xE5CE;
 constexpr int stripGap = 12;
 
 // The strip's sideways scrolling: the wheel's vertical turns move it too, and a press-drag
@@ -65,7 +63,7 @@ GetStartedSection::GetStartedSection(
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(sideMargin, 0, sideMargin, 0);
     row->setSpacing(8);
-    auto* icon = new IconLabel(sparkle, 20, header);
+    auto* icon = new IconLabel(ShellIcons::autoAwesome, 20, header);
     icon->setColor(browserAccentColor());
     row->addWidget(icon);
     auto* title = new QLabel(browserText("defaults.getStarted"), header);
@@ -173,7 +171,7 @@ void GetStartedSection::rebuildBody()
         m_body = nullptr;
     }
     m_header->setVisible(!isAbsent());
-    m_chevron->setCodePoint(m_collapsed ? BrowserIcons::expandMore : expandLess);
+    m_chevron->setCodePoint(m_collapsed ? BrowserIcons::expandMore : ShellIcons::expandLess);
     if (!isAbsent() && !m_collapsed) {
         m_body = m_config.viewMode == BrowserViewMode::list ? buildList() : buildStrip();
         m_body->show();

@@ -11,11 +11,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr char32_t menuBook = 0xEA19;
-constexpr char32_t forwardArrow = 0xE5CC;
-} // namespace
-
 QColor libraryDoorTint()
 {
     const QColor surface = currentTheme().scheme.surface;
@@ -26,7 +21,7 @@ LibraryDoorCard::LibraryDoorCard(state::ProviderContainer& container, const Libr
     double width, std::function<void()> onTap, QWidget* parent)
     : DefaultPreviewCard(container,
         { .tint = libraryDoorTint(),
-            .icon = menuBook,
+            .icon = ShellIcons::menuBook,
             .title = browserText("discover.library"),
             .countLabel = SheetLabels::situationCount(door.count),
             .count = door.count,
@@ -60,10 +55,10 @@ void LibraryDoorRow::paintEvent(QPaintEvent*)
     painter.setPen(QPen(tint, 1.5));
     painter.setBrush(theme.scheme.surface);
     painter.drawRoundedRect(card, 12, 12);
-    paintIcon(
-        painter, QRectF(card.left() + 16, card.center().y() - 12, 24, 24), menuBook, tint, 24);
-    paintIcon(painter, QRectF(card.right() - 36, card.center().y() - 12, 24, 24), forwardArrow,
-        browserMutedColor(), 24);
+    paintIcon(painter, QRectF(card.left() + 16, card.center().y() - 12, 24, 24),
+        ShellIcons::menuBook, tint, 24);
+    paintIcon(painter, QRectF(card.right() - 36, card.center().y() - 12, 24, 24),
+        ShellIcons::chevronRight, browserMutedColor(), 24);
     const double left = card.left() + 56;
     const double textWidth = card.right() - 44 - left;
     QFont title = theme.texts.bodyLarge.font();

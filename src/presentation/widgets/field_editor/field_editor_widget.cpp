@@ -34,8 +34,8 @@ namespace velmora {
 namespace {
 
 constexpr double mouseSlop = 3.0;
-constexpr double touchSlop = 18.0;
-constexpr std::chrono::milliseconds longPressDelay { 500 };
+constexpr double canvasTouchSlop = 18.0;
+constexpr std::chrono::milliseconds canvasLongPressDelay { 500 };
 // Where a US layout has "[" and "]" (X11 key codes).
 constexpr quint32 leftBracketScanCode = 34;
 constexpr quint32 rightBracketScanCode = 35;
@@ -200,7 +200,7 @@ void FieldEditorWidget::pressPrimary(QPointF position, bool touch)
 {
     m_gesture = Gesture { position, 1, 0.0, false, false, touch };
     m_longPressTimer.cancel();
-    m_longPressTimer = Scheduler::current().singleShot(longPressDelay, [this, position] {
+    m_longPressTimer = Scheduler::current().singleShot(canvasLongPressDelay, [this, position] {
         if (!m_gesture || m_gesture->started)
             return;
         m_gesture->longPressed = true;
@@ -214,7 +214,7 @@ void FieldEditorWidget::movePrimary(QPointF position, int pointerCount, double s
     if (!m_gesture)
         return;
     if (!m_gesture->started) {
-        const double slop = m_gesture->touch ? touchSlop : mouseSlop;
+        const double slop = m_gesture->touch ? canvasTouchSlop : mouseSlop;
         if (pointerCount < 2 && QLineF(m_gesture->pressPosition, position).length() <= slop)
             return;
         m_longPressTimer.cancel();

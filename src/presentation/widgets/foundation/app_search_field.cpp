@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 // Material icon "search".
 constexpr char32_t kSearch = 0xE8B6;
-constexpr int kRadius = 8;
+constexpr int kSearchRadius = 8;
 
 QIcon clearIcon(const QColor& color)
 {
@@ -156,12 +156,12 @@ void AppSearchField::paintEvent(QPaintEvent*)
     shadow.setAlphaF(0.08);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shadow);
-    painter.drawRoundedRect(box.translated(0, 2), kRadius, kRadius);
+    painter.drawRoundedRect(box.translated(0, 2), kSearchRadius, kSearchRadius);
     painter.setBrush(theme.scheme.surfaceContainerHigh);
     const bool focused = m_field && m_field->hasFocus();
     painter.setPen(
         QPen(focused ? theme.scheme.primary : theme.scheme.outlineVariant, focused ? 2.0 : 1.0));
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.drawRoundedRect(box, kSearchRadius, kSearchRadius);
 }
 
 } // namespace velmora

@@ -16,7 +16,7 @@ namespace velmora {
 
 namespace {
 constexpr int kHandleArea = 24;
-constexpr int kRadius = 16;
+constexpr int kSheetRadius = 16;
 
 // A sheet or dialog asked for from inside a dialog window: the window's navigator lies under
 // the dialog, so it shows inside the dialog itself, over a dimmed ground that covers it (a
@@ -161,7 +161,7 @@ void AppSheetFrame::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect();
     QPainterPath shape;
-    shape.addRoundedRect(panel.adjusted(0, 0, 0, kRadius), kRadius, kRadius);
+    shape.addRoundedRect(panel.adjusted(0, 0, 0, kSheetRadius), kSheetRadius, kSheetRadius);
     painter.setClipRect(panel);
     painter.fillPath(shape, m_background.value_or(theme.baseSurface));
     // The drag handle: 32 by 4, on-surface-variant at 40 %.

@@ -17,7 +17,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kMaxWidth = 560;
+constexpr int kSnackMaxWidth = 560;
 constexpr int kHeight = 48;
 // A message longer than one line wraps onto at most this many, the bar growing with it.
 constexpr int kMaxLines = 3;
@@ -148,7 +148,7 @@ int floorOf(const QWidget* window)
 
 QRect SnackBar::placeFor(const QWidget* window) const
 {
-    const int width = std::min(kMaxWidth, window->width() - 32);
+    const int width = std::min(kSnackMaxWidth, window->width() - 32);
     const int floor = floorOf(window);
     const int gap = floor < window->height() ? 8 : 24;
     const int height = heightOf(m_text, m_action, width, m_busy);

@@ -12,14 +12,14 @@ namespace velmora {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity)
+QColor scaledOpacity(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
 
 QLabel* centredText(
-    const QString& text, const TextStyle& style, const QColor& color, QWidget* parent)
+    const QString& text, const ThemeTextStyle& style, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(style.font());
@@ -45,7 +45,7 @@ EmptyState::EmptyState(Content content, QWidget* parent)
     column->setSpacing(0);
     column->addStretch(1);
     m_icon = new IconLabel(content.icon, content.dense ? 40 : 64, this);
-    m_icon->setColor(withOpacity(theme.scheme.onSurfaceVariant, 0.5));
+    m_icon->setColor(scaledOpacity(theme.scheme.onSurfaceVariant, 0.5));
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
     column->addSpacing(content.dense ? 12 : 16);
     m_title = centredText(content.title, content.dense ? texts.titleMedium : texts.headlineSmall,

@@ -14,7 +14,7 @@ namespace velmora {
 
 namespace {
 
-bool motionReduced()
+bool ringMotionReduced()
 {
     return ThemeContext::motion(currentTheme()).reduced;
 }
@@ -87,7 +87,7 @@ void BusyRing::setRunning(bool running)
 void BusyRing::follow()
 {
     // Turning only while it can be seen, so that a hidden ring costs no frames.
-    const bool turn = m_running && isVisible() && !motionReduced();
+    const bool turn = m_running && isVisible() && !ringMotionReduced();
     if (turn && !m_turn.isAnimating())
         m_turn.repeat();
     else if (!turn)
@@ -114,7 +114,7 @@ void BusyRing::paintEvent(QPaintEvent*)
     const double radius = m_diameter / 2.0;
     const QRectF arc(width() / 2.0 - radius, height() / 2.0 - radius, m_diameter, m_diameter);
     // Still (reduced motion): the arc stands with its gap at the top right.
-    const double start = motionReduced() ? 0.0 : -angle();
+    const double start = ringMotionReduced() ? 0.0 : -angle();
     painter.drawArc(arc, int(std::lround(start * 16)), 270 * 16);
 }
 

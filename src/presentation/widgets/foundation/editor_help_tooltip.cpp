@@ -12,12 +12,11 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kLightbulb = 0xE90F; // lightbulb_outline
 constexpr int kTextWidth = 200;
-constexpr int kIcon = 18;
-constexpr int kGap = 10;
-constexpr int kInsetX = 16;
-constexpr int kInsetY = 10;
+constexpr int kTooltipIcon = 18;
+constexpr int kTooltipGap = 10;
+constexpr int kTooltipInsetX = 16;
+constexpr int kTooltipInsetY = 10;
 // Room around the card for its shadow (blur 8, offset 2 down).
 constexpr int kShadow = 8;
 
@@ -75,8 +74,8 @@ void EditorHelpTooltip::dismiss()
 QSize EditorHelpTooltip::sizeHint() const
 {
     const QRect text = textBox(m_text);
-    return { kShadow * 2 + kInsetX * 2 + kIcon + kGap + text.width(),
-        kShadow * 2 + kInsetY * 2 + std::max(kIcon, text.height()) };
+    return { kShadow * 2 + kTooltipInsetX * 2 + kTooltipIcon + kTooltipGap + text.width(),
+        kShadow * 2 + kTooltipInsetY * 2 + std::max(kTooltipIcon, text.height()) };
 }
 
 void EditorHelpTooltip::paintEvent(QPaintEvent*)
@@ -103,15 +102,18 @@ void EditorHelpTooltip::paintEvent(QPaintEvent*)
     painter.setBrush(theme.scheme.surface);
     painter.setPen(QPen(border, 1));
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRectF content = card.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY);
-    paintIcon(painter, QRectF(content.left(), content.center().y() - kIcon / 2.0, kIcon, kIcon),
-        kLightbulb, accent, kIcon);
+    const QRectF content
+        = card.adjusted(kTooltipInsetX, kTooltipInsetY, -kTooltipInsetX, -kTooltipInsetY);
+    paintIcon(painter,
+        QRectF(
+            content.left(), content.center().y() - kTooltipIcon / 2.0, kTooltipIcon, kTooltipIcon),
+        ShellIcons::lightbulbOutline, accent, kTooltipIcon);
     QColor ink = theme.scheme.onSurface;
     ink.setAlphaF(0.8);
     painter.setPen(ink);
     painter.setFont(hintFont());
-    painter.drawText(QRectF(content.left() + kIcon + kGap, content.top(),
-                         content.width() - kIcon - kGap, content.height()),
+    painter.drawText(QRectF(content.left() + kTooltipIcon + kTooltipGap, content.top(),
+                         content.width() - kTooltipIcon - kTooltipGap, content.height()),
         Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 

@@ -15,13 +15,18 @@ QFont iconFont(int pixelSize)
     return font;
 }
 
+QString glyphText(char32_t codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
 void paintIcon(
     QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize)
 {
     painter.save();
     painter.setFont(iconFont(pixelSize));
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
+    painter.drawText(rect, Qt::AlignCenter, glyphText(codePoint));
     painter.restore();
 }
 

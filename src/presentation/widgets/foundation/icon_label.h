@@ -1,40 +1,17 @@
 #pragma once
 
+#include "presentation/widgets/foundation/icon_glyphs.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QWidget>
 
 namespace velmora {
 
-// The material icon font's glyphs the shell draws, by code point.
-namespace ShellIcons {
-inline constexpr char32_t home = 0xE88A;
-inline constexpr char32_t libraryBooks = 0xE02F;
-inline constexpr char32_t explore = 0xE87A;
-inline constexpr char32_t person = 0xE7FD;
-inline constexpr char32_t add = 0xE145;
-inline constexpr char32_t close = 0xE5CD;
-inline constexpr char32_t deleteOutline = 0xE92E;
-inline constexpr char32_t helpOutline = 0xE8FD;
-inline constexpr char32_t errorOutline = 0xE001;
-inline constexpr char32_t warningAmber = 0xF083;
-inline constexpr char32_t checkCircle = 0xE86C;
-inline constexpr char32_t infoOutline = 0xE88F;
-inline constexpr char32_t inbox = 0xE156;
-inline constexpr char32_t bolt = 0xEA0B;
-inline constexpr char32_t fileDownload = 0xE2C4;
-inline constexpr char32_t dashboardCustomize = 0xE99B;
-inline constexpr char32_t edit = 0xE3C9;
-inline constexpr char32_t check = 0xE5CA;
-inline constexpr char32_t warning = 0xE002;
-inline constexpr char32_t refresh = 0xE5D5;
-inline constexpr char32_t restartAlt = 0xF053;
-inline constexpr char32_t openInNew = 0xE89E;
-inline constexpr char32_t arrowForward = 0xE5C8;
-} // namespace ShellIcons
-
 // The icon font at `pixelSize`.
 QFont iconFont(int pixelSize);
+// One glyph as text, for a label or button that sets the icon font.
+QString glyphText(char32_t codePoint);
 // Draws one glyph centred in `rect`.
 void paintIcon(
     QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize);

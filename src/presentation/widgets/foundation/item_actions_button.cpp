@@ -21,9 +21,8 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kMoreVert = 0xE5D4;
 
-QIcon glyphIcon(char32_t codePoint, const QColor& color)
+QIcon actionGlyphIcon(char32_t codePoint, const QColor& color)
 {
     QPixmap pixmap(40, 40);
     pixmap.fill(Qt::transparent);
@@ -86,7 +85,7 @@ private:
 
 // The item's leading view (when given), then its title and subtitle.
 QWidget* headerTile(const QString& title, const QString& subtitle, QWidget* leading,
-    const QMargins& margins, const TextStyle& titleStyle)
+    const QMargins& margins, const ThemeTextStyle& titleStyle)
 {
     const AppTheme& theme = currentTheme();
     auto* header = new QWidget();
@@ -159,7 +158,7 @@ void ItemActionsButton::openSheet()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    TextStyle titleStyle = currentTheme().texts.titleSmall;
+    ThemeTextStyle titleStyle = currentTheme().texts.titleSmall;
     titleStyle.weight = 600;
     column->addWidget(headerTile(m_title, m_subtitle, m_makeLeading ? m_makeLeading() : nullptr,
         QMargins(16, 8, 16, 8), titleStyle));
@@ -222,7 +221,7 @@ QMenu* ItemActionsButton::openMenu()
             menu->addSeparator();
         // In the menu a destructive action looks like the others; only the sheet marks it.
         QAction* action
-            = menu->addAction(glyphIcon(entry.icon, theme.scheme.onSurface), entry.label);
+            = menu->addAction(actionGlyphIcon(entry.icon, theme.scheme.onSurface), entry.label);
         action->setEnabled(entry.enabled);
         action->setData(entry.id);
         if (entry.key)
@@ -266,11 +265,11 @@ void ItemActionsButton::paintEvent(QPaintEvent*)
             painter.setPen(Qt::NoPen);
             painter.setBrush(ground);
             painter.drawEllipse(QRectF(rect()));
-            paintIcon(painter, QRectF(rect()), kMoreVert,
+            paintIcon(painter, QRectF(rect()), ShellIcons::moreVert,
                 scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface, 16);
             return;
         }
-        paintIcon(painter, QRectF(rect()), kMoreVert, scheme.onSurface, 24);
+        paintIcon(painter, QRectF(rect()), ShellIcons::moreVert, scheme.onSurface, 24);
     });
 }
 

@@ -15,13 +15,11 @@
 namespace velmora {
 
 namespace {
-// Material icon "groups".
-constexpr char32_t kGroups = 0xF233;
 constexpr int kNameWidth = 140;
-constexpr int kInsetX = 12;
-constexpr int kInsetY = 8;
-constexpr int kIcon = 16;
-constexpr int kGap = 8;
+constexpr int kChipInsetX = 12;
+constexpr int kChipInsetY = 8;
+constexpr int kChipIcon = 16;
+constexpr int kChipGap = 8;
 } // namespace
 
 TeamChip::TeamChip(const QString& name, std::function<void()> onTap, QWidget* parent)
@@ -39,7 +37,7 @@ TeamChip::TeamChip(const QString& name, std::function<void()> onTap, QWidget* pa
 
 QFont TeamChip::nameFont() const
 {
-    TextStyle style = currentTheme().texts.labelLarge;
+    ThemeTextStyle style = currentTheme().texts.labelLarge;
     style.size = 14;
     style.weight = 600;
     return style.font();
@@ -55,7 +53,8 @@ QSize TeamChip::sizeHint() const
     const QFontMetrics metrics(nameFont());
     const int text = std::min(kNameWidth, metrics.horizontalAdvance(shownName()));
     const int lineHeight = int(std::ceil(14 * 1.3));
-    return { kInsetX * 2 + kIcon + kGap + text, kInsetY * 2 + std::max(kIcon, lineHeight) };
+    return { kChipInsetX * 2 + kChipIcon + kChipGap + text,
+        kChipInsetY * 2 + std::max(kChipIcon, lineHeight) };
 }
 
 void TeamChip::paintEvent(QPaintEvent*)
@@ -70,13 +69,13 @@ void TeamChip::paintEvent(QPaintEvent*)
         ground = Tones::blend(theme.scheme.onSurface, 0.1, ground);
     painter.setBrush(ground);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
-    const double top = (area.height() - kIcon) / 2;
-    paintIcon(
-        painter, QRectF(kInsetX, top, kIcon, kIcon), kGroups, theme.scheme.onSurfaceVariant, kIcon);
+    const double top = (area.height() - kChipIcon) / 2;
+    paintIcon(painter, QRectF(kChipInsetX, top, kChipIcon, kChipIcon), ShellIcons::groups,
+        theme.scheme.onSurfaceVariant, kChipIcon);
     painter.setFont(nameFont());
     painter.setPen(theme.scheme.onSurface);
-    const double left = kInsetX + kIcon + kGap;
-    painter.drawText(QRectF(left, 0, area.width() - left - kInsetX, area.height()),
+    const double left = kChipInsetX + kChipIcon + kChipGap;
+    painter.drawText(QRectF(left, 0, area.width() - left - kChipInsetX, area.height()),
         Qt::AlignLeft | Qt::AlignVCenter, shownName());
     if (hasFocus()) {
         painter.setPen(QPen(theme.scheme.primary, 2));

@@ -18,7 +18,6 @@ namespace velmora::gamification {
 namespace {
 
 constexpr char32_t trophyIcon = 0xEA23; // emoji_events
-constexpr char32_t leaderboardIcon = 0xF20C; // leaderboard
 
 QLabel* plainLabel(const QString& text, QFont font, const QColor& colour, bool bold)
 {
@@ -146,7 +145,7 @@ LeaderboardCompact::LeaderboardCompact(const LeaderboardData& board,
     column->setSpacing(6);
     if (board.rankings().empty()) {
         auto* line = new QHBoxLayout;
-        auto* icon = new IconLabel(leaderboardIcon, 20);
+        auto* icon = new IconLabel(ShellIcons::leaderboard, 20);
         icon->setColor(theme.scheme.onSurfaceVariant);
         line->addWidget(icon);
         line->addWidget(plainLabel(browserText("gamification.noActivityThisWeek"),

@@ -17,18 +17,11 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
-constexpr char32_t clockGlyph = 0xE8B5;
-constexpr char32_t sendGlyph = 0xE163;
 constexpr char32_t eventGlyph = 0xE878;
-constexpr char32_t groupGlyph = 0xE7EF;
 constexpr char32_t personAddGlyph = 0xE7FE;
-constexpr char32_t playGlyph = 0xE037;
 constexpr char32_t monthGlyph = 0xEBCC;
-constexpr char32_t schoolGlyph = 0xE80C;
 
 // What the shell shows for one focus.
 struct Shell {
@@ -115,14 +108,14 @@ void CoachHomeCard::buildShell()
                 };
                 shell.inlineButton = sessionTitleInline(f.session.name);
             } else if constexpr (std::is_same_v<F, coach::FocusDraftsToPublish>) {
-                shell.eyebrowIcon = clockGlyph;
+                shell.eyebrowIcon = ShellIcons::schedule;
                 shell.eyebrow = homeText("home.coach.eyebrowReady");
                 shell.title = draftsTitle(f.count, m_draftDays);
                 shell.body = f.memberCount
                     ? homeText("home.coach.draftsBodySquad", { { "n", *f.memberCount } })
                     : homeText("home.coach.draftsBody");
                 shell.button = homeText("home.coach.reviewAndPublishCta");
-                shell.buttonIcon = sendGlyph;
+                shell.buttonIcon = ShellIcons::send;
                 shell.action = a.reviewDrafts;
             } else if constexpr (std::is_same_v<F, coach::FocusEmptySession>) {
                 shell.eyebrowIcon = eventGlyph;
@@ -136,7 +129,7 @@ void CoachHomeCard::buildShell()
                         open(session);
                 };
             } else if constexpr (std::is_same_v<F, coach::FocusTeamNoMembers>) {
-                shell.eyebrowIcon = groupGlyph;
+                shell.eyebrowIcon = ShellIcons::group;
                 shell.eyebrow = homeText("home.coach.eyebrowYourSquad");
                 shell.title = homeText("home.coach.teamNoMembersTitle");
                 shell.body = homeText("home.coach.teamNoMembersBody");
@@ -148,7 +141,7 @@ void CoachHomeCard::buildShell()
                 shell.body = homeText("home.coach.firstPlayBody");
                 if (a.startGuide) {
                     shell.button = homeText("home.coach.firstPlayGuidedCta");
-                    shell.buttonIcon = playGlyph;
+                    shell.buttonIcon = ShellIcons::playArrow;
                     shell.action = a.startGuide;
                     shell.skip = a.skipGuide;
                 } else {
@@ -181,7 +174,7 @@ void CoachHomeCard::buildShell()
             icon->setColor(accent);
             row->addWidget(icon, 0, Qt::AlignVCenter);
         }
-        m_eyebrow = plainLabel(this, QStringLiteral("coach-home-eyebrow"), false);
+        m_eyebrow = card_style::plainLabel(this, QStringLiteral("coach-home-eyebrow"), false);
         m_eyebrow->setText(shell.eyebrow);
         QFont font = weighted(texts.labelSmall.font(), QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
@@ -191,21 +184,21 @@ void CoachHomeCard::buildShell()
         column->addLayout(row);
     }
 
-    m_title = plainLabel(this, QStringLiteral("coach-home-title"));
+    m_title = card_style::plainLabel(this, QStringLiteral("coach-home-title"));
     m_title->setText(shell.title);
     const QFont titleFont = weighted(texts.headlineSmall.font(), QFont::DemiBold);
     m_title->setFont(titleFont);
     m_title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
 
-    m_button = keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
+    m_button = card_style::keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
     if (shell.buttonIcon) {
         // The button's own icon: drawn beside the text, centred with it on its line.
         m_button->setIcon(iconOfGlyph(shell.buttonIcon, theme.scheme.onPrimary, 20));
         m_button->setIconSize(QSize(20, 20));
     }
     m_button->setAccessibleName(shell.button);
-    m_button->setStyleSheet(filledButtonSheet(accent, theme.scheme.onPrimary, 23));
+    m_button->setStyleSheet(card_style::filledButtonSheet(accent, theme.scheme.onPrimary, 23));
     m_button->setMinimumHeight(46);
     QObject::connect(m_button, &QPushButton::clicked, this, [action = shell.action] {
         if (action)
@@ -229,7 +222,7 @@ void CoachHomeCard::buildShell()
         row->setSpacing(6);
         row->addWidget(
             new PlanSourceMark(*shell.metaSource, 6, muted, 1.0, this), 0, Qt::AlignVCenter);
-        QLabel* meta = plainLabel(this, QStringLiteral("coach-home-meta"), false);
+        QLabel* meta = card_style::plainLabel(this, QStringLiteral("coach-home-meta"), false);
         meta->setFont(texts.bodyMedium.font());
         meta->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name(QColor::HexArgb)));
         meta->setText(QFontMetrics(meta->font()).elidedText(shell.meta, Qt::ElideRight, 560));
@@ -239,16 +232,16 @@ void CoachHomeCard::buildShell()
     if (!shell.tally.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* icon = new IconLabel(schoolGlyph, 16, this);
+        auto* icon = new IconLabel(ShellIcons::school, 16, this);
         icon->setColor(muted);
         row->addWidget(icon, 0, Qt::AlignVCenter);
-        QLabel* tally = plainLabel(this, QStringLiteral("coach-home-tally"), false);
+        QLabel* tally = card_style::plainLabel(this, QStringLiteral("coach-home-tally"), false);
         tally->setText(shell.tally);
         tally->setFont(texts.bodyMedium.font());
         row->addWidget(tally, 1);
-        auto* seeWho = keyedButton(
+        auto* seeWho = card_style::keyedButton(
             this, QStringLiteral("coach_home_see_who"), homeText("home.coach.seeWhoCta"));
-        seeWho->setStyleSheet(textButtonSheet(accent));
+        seeWho->setStyleSheet(card_style::textButtonSheet(accent));
         QObject::connect(seeWho, &QPushButton::clicked, this, [open = shell.seeWho] {
             if (open)
                 open();
@@ -257,7 +250,7 @@ void CoachHomeCard::buildShell()
         column->addLayout(row);
     }
     if (!shell.body.isEmpty()) {
-        m_body = plainLabel(this, QStringLiteral("coach-home-body"));
+        m_body = card_style::plainLabel(this, QStringLiteral("coach-home-body"));
         m_body->setText(shell.body);
         m_body->setFont(texts.bodyMedium.font());
         m_body->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name(QColor::HexArgb)));
@@ -316,13 +309,13 @@ CoachGreeting::CoachGreeting(std::optional<QString> firstName, const CoachHomeFo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    m_headline = plainLabel(this, QStringLiteral("coach-greeting-headline"), false);
+    m_headline = card_style::plainLabel(this, QStringLiteral("coach-greeting-headline"), false);
     m_headline->setText(coachGreetingHeadline(firstName, focus, now));
     m_headline->setFont(weighted(texts.headlineMedium.font(), QFont::Bold));
     m_headline->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name(QColor::HexArgb)));
     column->addWidget(m_headline);
-    m_line = plainLabel(this, QStringLiteral("coach-greeting-line"));
+    m_line = card_style::plainLabel(this, QStringLiteral("coach-greeting-line"));
     const std::optional<QString> line = coachGreetingLine(focus);
     m_line->setText(line.value_or(QString()));
     m_line->setFont(texts.bodyLarge.font());

@@ -16,13 +16,7 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
-
-constexpr char32_t phoneGlyph = 0xE32C;
-constexpr char32_t groupGlyph = 0xE7EF;
-constexpr char32_t sendGlyph = 0xE163;
 
 QFont bold(QFont font)
 {
@@ -42,10 +36,10 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     column->setContentsMargins(16, 14, 12, 12);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* icon = new IconLabel(phoneGlyph, 16, this);
+    auto* icon = new IconLabel(ShellIcons::smartphone, 16, this);
     icon->setColor(theme.accent());
     top->addWidget(icon);
-    QLabel* eyebrow = plainLabel(this, QStringLiteral("claim-eyebrow"), false);
+    QLabel* eyebrow = card_style::plainLabel(this, QStringLiteral("claim-eyebrow"), false);
     eyebrow->setText(homeText("home.coach.claim.eyebrow").toUpper());
     QFont eyebrowFont = bold(theme.texts.labelSmall.font());
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
@@ -53,23 +47,23 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
     top->addWidget(eyebrow, 1);
     column->addLayout(top);
-    QLabel* title = plainLabel(this, QStringLiteral("claim-title"));
+    QLabel* title = card_style::plainLabel(this, QStringLiteral("claim-title"));
     title->setText(homeText("home.coach.claim.title"));
     title->setFont(bold(theme.texts.titleMedium.font()));
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     column->addWidget(title);
-    QLabel* body = plainLabel(this, QStringLiteral("claim-body"));
+    QLabel* body = card_style::plainLabel(this, QStringLiteral("claim-body"));
     body->setText(homeText("home.coach.claim.body"));
     body->setFont(theme.texts.bodyMedium.font());
     column->addWidget(body);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    QPushButton* notNow = keyedButton(
+    QPushButton* notNow = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_not_now"), homeText("home.coach.claim.notNow"));
-    notNow->setStyleSheet(textButtonSheet(theme.accent()));
-    QPushButton* keep = keyedButton(
+    notNow->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+    QPushButton* keep = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_keep"), homeText("home.coach.claim.keep"));
-    keep->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 18));
+    keep->setStyleSheet(card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 18));
     keep->setMinimumHeight(36);
     actions->addWidget(notNow);
     actions->addWidget(keep);
@@ -89,7 +83,7 @@ void ClaimPlaybookCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accentContainer());
+    painter.setBrush(card_style::accentContainer());
     painter.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 
@@ -104,29 +98,29 @@ TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    auto* icon = new IconLabel(groupGlyph, 20, this);
+    auto* icon = new IconLabel(ShellIcons::group, 20, this);
     icon->setColor(theme.accent());
     top->addWidget(icon);
-    QLabel* title = plainLabel(this, QStringLiteral("invite-title"), false);
+    QLabel* title = card_style::plainLabel(this, QStringLiteral("invite-title"), false);
     title->setText(homeText("home.player.teamInviteTitle"));
     title->setFont(bold(theme.texts.titleSmall.font()));
     top->addWidget(title, 1);
     column->addLayout(top);
-    QLabel* body = plainLabel(this, QStringLiteral("invite-body"));
+    QLabel* body = card_style::plainLabel(this, QStringLiteral("invite-body"));
     body->setText(homeText("home.player.teamInviteBody"));
     body->setFont(theme.texts.bodyMedium.font());
     body->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
     column->addWidget(body);
-    QPushButton* ask
-        = keyedButton(this, QStringLiteral("ask-my-coach"), homeText("home.player.askMyCoach"));
+    QPushButton* ask = card_style::keyedButton(
+        this, QStringLiteral("ask-my-coach"), homeText("home.player.askMyCoach"));
     ask->setText(QStringLiteral("      ") + ask->text());
-    auto* glyph = new IconLabel(sendGlyph, 16, ask);
+    auto* glyph = new IconLabel(ShellIcons::send, 16, ask);
     glyph->setColor(theme.scheme.onSurface);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     glyph->move(14, 10);
-    ask->setStyleSheet(
-        filledButtonSheet(theme.scheme.surfaceContainerHighest, theme.scheme.onSurface, 18));
+    ask->setStyleSheet(card_style::filledButtonSheet(
+        theme.scheme.surfaceContainerHighest, theme.scheme.onSurface, 18));
     ask->setMinimumHeight(36);
     column->addWidget(ask, 0, Qt::AlignLeft);
     QObject::connect(ask, &QPushButton::clicked, this, [onAsk = std::move(onAsk)] {
@@ -163,15 +157,15 @@ RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
-    QLabel* heading = plainLabel(this, QStringLiteral("recent-title"));
+    QLabel* heading = card_style::plainLabel(this, QStringLiteral("recent-title"));
     heading->setText(title);
     heading->setFont(bold(theme.texts.titleMedium.font()));
     heading->setMaximumHeight(QFontMetrics(heading->font()).lineSpacing() * 2 + 2);
     header->addWidget(heading, 1);
     if (onViewAll) {
-        QPushButton* all
-            = keyedButton(this, QStringLiteral("recent-view-all"), homeText("home.viewAll"));
-        all->setStyleSheet(textButtonSheet(theme.accent()));
+        QPushButton* all = card_style::keyedButton(
+            this, QStringLiteral("recent-view-all"), homeText("home.viewAll"));
+        all->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         QObject::connect(all, &QPushButton::clicked, this, [onViewAll] { onViewAll(); });
         header->addWidget(all);
     }

@@ -25,19 +25,9 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
-constexpr char32_t schoolGlyph = 0xE80C;
-constexpr char32_t qrGlyph = 0xF206;
-constexpr char32_t groupGlyph = 0xE7EF;
-constexpr char32_t playCircleGlyph = 0xE1C4;
-constexpr char32_t playGlyph = 0xE037;
-constexpr char32_t arrowGlyph = 0xE5C8;
-constexpr char32_t sportGlyph = 0xEA30;
-
-QFont bold(QFont font)
+QFont boldPlayerFont(QFont font)
 {
     font.setWeight(QFont::Bold);
     return font;
@@ -46,13 +36,14 @@ QFont bold(QFont font)
 QPushButton* filledButton(QWidget* parent, const QString& key, const QString& label, char32_t glyph)
 {
     const AppTheme& theme = currentTheme();
-    QPushButton* button = keyedButton(parent, key, label);
+    QPushButton* button = card_style::keyedButton(parent, key, label);
     button->setAccessibleName(label);
     // The button's own icon: drawn beside the text and centred with it on its line, however
     // wide or high the button is laid out.
     button->setIcon(iconOfGlyph(glyph, theme.scheme.onPrimary, 20));
     button->setIconSize(QSize(20, 20));
-    button->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
+    button->setStyleSheet(
+        card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
     button->setMinimumHeight(46);
     return button;
 }
@@ -91,7 +82,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     const TextTheme& texts = ThemeContext::texts(theme);
     char32_t eyebrowIcon = 0;
     QString eyebrow, title, body, button;
-    char32_t buttonIcon = arrowGlyph;
+    char32_t buttonIcon = ShellIcons::arrowForward;
     std::function<void()> main;
     std::function<void()> skip;
     std::optional<StrategyMetadata> play;
@@ -102,7 +93,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
             if constexpr (std::is_same_v<F, player::FocusStudySession>) {
                 // Shown by the plan study hero above.
             } else if constexpr (std::is_same_v<F, player::FocusExercisesDue>) {
-                eyebrowIcon = sportGlyph;
+                eyebrowIcon = ShellIcons::sports;
                 eyebrow = f.plan.scheduledAt()
                     ? homeText("home.player.beforeSession",
                         { { "day",
@@ -115,7 +106,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 title = homeText("home.player.exercisesDue", { { "n", f.count } });
                 body = homeText("home.player.exercisesBody", { { "plan", f.plan.name() } });
                 button = homeText("home.player.startExercisesCta");
-                buttonIcon = playGlyph;
+                buttonIcon = ShellIcons::playArrow;
                 main = actions.exercises;
             } else if constexpr (std::is_same_v<F, player::FocusNewTeamPlays>) {
                 eyebrowIcon = ShellIcons::inbox;
@@ -125,14 +116,14 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 button = homeText("home.player.newStrategiesCta");
                 main = actions.teamPlays;
             } else if constexpr (std::is_same_v<F, player::FocusTeamPlaybook>) {
-                eyebrowIcon = groupGlyph;
+                eyebrowIcon = ShellIcons::group;
                 eyebrow = homeText("home.player.fromYourCoach");
                 title = homeText("team.teamStrategies");
                 body = homeText("team.nSharedStrategies", { { "n", f.count } });
                 button = homeText("home.player.openTeamPlaybook");
                 main = actions.teamPlays;
             } else if constexpr (std::is_same_v<F, player::FocusResumePlay>) {
-                eyebrowIcon = playCircleGlyph;
+                eyebrowIcon = ShellIcons::playCircle;
                 eyebrow = homeText("welcome.player.continueLearning");
                 play = f.strategy;
                 title = f.strategy.name();
@@ -142,15 +133,15 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                         resume(id);
                 };
             } else if constexpr (std::is_same_v<F, player::FocusCollect>) {
-                eyebrowIcon = qrGlyph;
+                eyebrowIcon = ShellIcons::qrCodeScanner;
                 eyebrow = homeText("home.player.fromYourCoach");
                 title = homeText("home.player.collectTitle");
                 body = homeText("home.player.collectBody");
                 button = homeText("home.player.scanCodeCta");
-                buttonIcon = qrGlyph;
+                buttonIcon = ShellIcons::qrCodeScanner;
                 main = actions.scanCode;
             } else if constexpr (std::is_same_v<F, player::FocusLearn>) {
-                eyebrowIcon = schoolGlyph;
+                eyebrowIcon = ShellIcons::school;
                 const bool started = f.completed > 0;
                 eyebrow = homeText(
                     started ? "home.player.pickUpWhereYouLeftOff" : "home.player.startHere");
@@ -165,7 +156,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 }
                 button = homeText(
                     started ? "home.player.continueTutorialCta" : "home.player.startTutorialCta");
-                buttonIcon = playGlyph;
+                buttonIcon = ShellIcons::playArrow;
                 main = actions.startTutorial;
                 skip = actions.skipTutorials;
             }
@@ -179,9 +170,9 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     auto* icon = new IconLabel(eyebrowIcon, 16, this);
     icon->setColor(theme.accent());
     top->addWidget(icon);
-    m_eyebrow = plainLabel(this, QStringLiteral("now-eyebrow"), false);
+    m_eyebrow = card_style::plainLabel(this, QStringLiteral("now-eyebrow"), false);
     m_eyebrow->setText(eyebrow);
-    m_eyebrow->setFont(bold(texts.labelMedium.font()));
+    m_eyebrow->setFont(boldPlayerFont(texts.labelMedium.font()));
     m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
     top->addWidget(m_eyebrow, 1);
     column->addLayout(top);
@@ -198,9 +189,9 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     }
     auto* texts2 = new QVBoxLayout;
     texts2->setSpacing(2);
-    m_title = plainLabel(this, QStringLiteral("now-title"), false);
+    m_title = card_style::plainLabel(this, QStringLiteral("now-title"), false);
     m_title->setText(title);
-    m_title->setFont(bold(texts.titleLarge.font()));
+    m_title->setFont(boldPlayerFont(texts.titleLarge.font()));
     texts2->addWidget(m_title);
     QString subtitle = body;
     if (play) {
@@ -211,7 +202,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
         subtitle = parts.join(QStringLiteral(" · "));
     }
     if (!subtitle.isEmpty()) {
-        QLabel* text = plainLabel(this, QStringLiteral("now-body"));
+        QLabel* text = card_style::plainLabel(this, QStringLiteral("now-body"));
         text->setText(subtitle);
         text->setFont(texts.bodyMedium.font());
         text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
@@ -302,7 +293,7 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
         auto* label = new QLabel(QString::number(n), this);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedSize(34, 34);
-        label->setFont(bold(texts.titleSmall.font()));
+        label->setFont(boldPlayerFont(texts.titleSmall.font()));
         const QColor fill = active ? theme.accent() : theme.scheme.surfaceContainerHighest;
         const QColor color = active ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
         label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 17px;")
@@ -317,11 +308,11 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
     oneBody->setSpacing(8);
     auto* heading = new QHBoxLayout;
     auto* words = new QVBoxLayout;
-    QLabel* title = plainLabel(this, QStringLiteral("track-learn-title"), false);
+    QLabel* title = card_style::plainLabel(this, QStringLiteral("track-learn-title"), false);
     title->setText(homeText("home.player.learnTitle"));
-    title->setFont(bold(texts.titleMedium.font()));
+    title->setFont(boldPlayerFont(texts.titleMedium.font()));
     words->addWidget(title);
-    QLabel* body = plainLabel(this, QStringLiteral("track-learn-body"));
+    QLabel* body = card_style::plainLabel(this, QStringLiteral("track-learn-body"));
     body->setText(homeText("home.player.learnBody"));
     body->setFont(texts.bodyMedium.font());
     words->addWidget(body);
@@ -335,7 +326,7 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
     QPushButton* start = filledButton(this, QStringLiteral("track-start"),
         homeText(
             completed > 0 ? "home.player.continueTutorialCta" : "home.player.startTutorialCta"),
-        playGlyph);
+        ShellIcons::playArrow);
     QObject::connect(start, &QPushButton::clicked, this, [onStart] {
         if (onStart)
             onStart();
@@ -349,13 +340,13 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
     two->setSpacing(14);
     two->addWidget(stepNumber(2, false), 0, Qt::AlignTop);
     auto* twoBody = new QVBoxLayout;
-    QLabel* collect = plainLabel(this, QStringLiteral("track-collect-title"), false);
+    QLabel* collect = card_style::plainLabel(this, QStringLiteral("track-collect-title"), false);
     collect->setText(homeText("home.player.collectTitle"));
-    collect->setFont(bold(texts.titleMedium.font()));
+    collect->setFont(boldPlayerFont(texts.titleMedium.font()));
     collect->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
     twoBody->addWidget(collect);
-    QLabel* collectBody = plainLabel(this, QStringLiteral("track-collect-body"));
+    QLabel* collectBody = card_style::plainLabel(this, QStringLiteral("track-collect-body"));
     collectBody->setText(homeText("home.player.collectBody"));
     collectBody->setFont(texts.bodyMedium.font());
     collectBody->setStyleSheet(
@@ -402,24 +393,24 @@ PlayerSetupRail::PlayerSetupRail(
     auto* check = new IconLabel(ShellIcons::check, 18, done);
     check->setColor(theme.scheme.onSurfaceVariant);
     doneRow->addWidget(check);
-    m_done = plainLabel(done, QStringLiteral("rail-done"), false);
+    m_done = card_style::plainLabel(done, QStringLiteral("rail-done"), false);
     m_done->setText(
         homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
-    m_done->setFont(bold(texts.labelLarge.font()));
+    m_done->setFont(boldPlayerFont(texts.labelLarge.font()));
     m_done->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     doneRow->addWidget(m_done);
     doneRow->addStretch(1);
     row->addWidget(done, 2);
     const QString todo
         = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
-    m_todo = keyedButton(this, QStringLiteral("rail-todo"), todo);
-    m_todo->setIcon(iconOfGlyph(progress.learned ? qrGlyph : schoolGlyph,
+    m_todo = card_style::keyedButton(this, QStringLiteral("rail-todo"), todo);
+    m_todo->setIcon(iconOfGlyph(progress.learned ? ShellIcons::qrCodeScanner : ShellIcons::school,
         onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant, 18));
     m_todo->setIconSize(QSize(18, 18));
     m_todo->setEnabled(bool(onTodo));
     m_todo->setMinimumHeight(44);
     m_todo->setStyleSheet(onTodo
-            ? filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 12)
+            ? card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 12)
             : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                              "border-radius: 12px; }")
                   .arg(theme.scheme.surfaceContainer.name(), theme.scheme.onSurfaceVariant.name()));

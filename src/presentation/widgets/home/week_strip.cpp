@@ -30,11 +30,7 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
-
-constexpr char32_t chevronGlyph = 0xE5CC;
 
 QDate localDate(const DateTime& at)
 {
@@ -123,8 +119,8 @@ protected:
             painter.drawPath(shape);
         }
         const QColor number = lerpColor(theme.scheme.onSurface, theme.scheme.onPrimary, t);
-        const QColor letter
-            = lerpColor(theme.scheme.onSurfaceVariant, faded(theme.scheme.onPrimary, 0.8), t);
+        const QColor letter = lerpColor(
+            theme.scheme.onSurfaceVariant, card_style::faded(theme.scheme.onPrimary, 0.8), t);
         QFont small = theme.texts.labelSmall.font();
         painter.setFont(small);
         painter.setPen(letter);
@@ -282,8 +278,8 @@ private:
 
 QPushButton* smallLink(QWidget* parent, const QString& key, const QString& label)
 {
-    QPushButton* link = keyedButton(parent, key, label);
-    link->setStyleSheet(textButtonSheet(currentTheme().accent()));
+    QPushButton* link = card_style::keyedButton(parent, key, label);
+    link->setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
     return link;
 }
 
@@ -374,7 +370,7 @@ public:
         row->addWidget(add);
         m_text = new CrossFadeHost(m_panel, { .staggered = true, .followHeight = true });
         row->addWidget(m_text, 1);
-        auto* chevron = new IconLabel(chevronGlyph, 18, m_panel);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 18, m_panel);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         row->addWidget(chevron);
         // The panel takes every press: a tap anywhere on it plans the day.
@@ -390,7 +386,7 @@ public:
         if (m_text->content() && key == m_key)
             return;
         m_key = key;
-        QLabel* text = plainLabel(nullptr, QStringLiteral("day-callout-text"));
+        QLabel* text = card_style::plainLabel(nullptr, QStringLiteral("day-callout-text"));
         text->setText(homeText("home.coach.addOnDay",
             { { "day", QLocale().dayName(localDate(day).dayOfWeek(), QLocale::LongFormat) } }));
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -424,7 +420,7 @@ WeekStrip::WeekStrip(PlannerWeek week, std::vector<ScheduledSession> sessions, D
     column->setSpacing(8);
 
     auto* labels = new QHBoxLayout;
-    QLabel* label = plainLabel(this, QStringLiteral("week-label"), false);
+    QLabel* label = card_style::plainLabel(this, QStringLiteral("week-label"), false);
     label->setText(
         homeText(monthSection ? "home.coach.calendarLabel" : "home.coach.thisWeekLabel"));
     QFont labelFont = theme.texts.labelSmall.font();
@@ -515,7 +511,7 @@ QWidget* WeekStrip::makeCountLine() const
     auto* line = new QWidget;
     auto* column = new QVBoxLayout(line);
     column->setContentsMargins(0, 8, 0, 0);
-    QLabel* count = plainLabel(line, QStringLiteral("week-count"), false);
+    QLabel* count = card_style::plainLabel(line, QStringLiteral("week-count"), false);
     count->setText(countLine(m_sessions));
     count->setFont(theme.texts.bodySmall.font());
     count->setStyleSheet(
@@ -685,7 +681,7 @@ void WeekStrip::placeTab()
 void WeekStrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(QPen(faded(currentTheme().scheme.outlineVariant, 0.7), 1));
+    painter.setPen(QPen(card_style::faded(currentTheme().scheme.outlineVariant, 0.7), 1));
     painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
 }
 
@@ -707,7 +703,7 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    m_label = plainLabel(this, QStringLiteral("coming-up-label"), false);
+    m_label = card_style::plainLabel(this, QStringLiteral("coming-up-label"), false);
     m_label->setText(m_selectedDay
             ? QLocale().toString(localDate(*m_selectedDay), QStringLiteral("ddd, MMM d")).toUpper()
             : homeText("home.coach.comingUp"));
@@ -729,7 +725,7 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
                 if (open)
                     open(session);
             },
-            onDay ? accentContainer() : theme.baseSurface,
+            onDay ? card_style::accentContainer() : theme.baseSurface,
             onDay ? theme.accent() : theme.scheme.outlineVariant, onDay ? 1.5 : 1, row);
         card->setObjectName(QStringLiteral("coming-up-card"));
         card->setAccessibleName(session.name);
@@ -742,20 +738,20 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         top->addWidget(new PlanSourceMark(session.source, 5, {}, 1.0, card), 0, Qt::AlignVCenter);
         const QDateTime start
             = QDateTime::fromMSecsSinceEpoch(session.startsAt.millisecondsSinceEpoch());
-        QLabel* when = plainLabel(card, QStringLiteral("coming-up-when"), false);
+        QLabel* when = card_style::plainLabel(card, QStringLiteral("coming-up-when"), false);
         when->setText(QLocale().dayName(start.date().dayOfWeek(), QLocale::ShortFormat).toUpper()
             + u' ' + start.time().toString(QStringLiteral("HH:mm")));
         when->setFont(labelFont);
         top->addWidget(when, 1);
         if (session.draft) {
-            QLabel* draft = plainLabel(card, QStringLiteral("coming-up-draft"), false);
+            QLabel* draft = card_style::plainLabel(card, QStringLiteral("coming-up-draft"), false);
             draft->setText(homeText("home.coach.chipDraft"));
             draft->setFont(labelFont);
             draft->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
             top->addWidget(draft);
         }
         inner->addLayout(top);
-        QLabel* name = plainLabel(card, QStringLiteral("coming-up-name"));
+        QLabel* name = card_style::plainLabel(card, QStringLiteral("coming-up-name"));
         QFont nameFont = theme.texts.bodyMedium.font();
         nameFont.setPixelSize(int(std::lround(14 * ratio)));
         nameFont.setWeight(QFont::DemiBold);
@@ -763,7 +759,7 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         name->setText(session.name);
         name->setFixedHeight(titleBoxOf(parent) + 2);
         inner->addWidget(name);
-        QLabel* items = plainLabel(card, QStringLiteral("coming-up-items"), false);
+        QLabel* items = card_style::plainLabel(card, QStringLiteral("coming-up-items"), false);
         items->setText(homeText("training.nStrategies", { { "n", session.items } }));
         items->setFont(TextScaler::scaled(theme.texts.bodySmall.font(), ratio));
         items->setStyleSheet(

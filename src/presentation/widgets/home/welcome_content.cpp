@@ -31,14 +31,8 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
-constexpr char32_t peopleGlyph = 0xE7EF;
-constexpr char32_t playCircleGlyph = 0xE1C4;
-constexpr char32_t fitnessGlyph = 0xEB43;
-constexpr char32_t gavelGlyph = 0xE90E;
 constexpr int kExampleWidth = 200;
 constexpr int kExampleHeight = 210;
 
@@ -112,7 +106,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, kExampleHeight / 2 + 8, 12, 10);
         column->setSpacing(2);
-        QLabel* title = plainLabel(this, QStringLiteral("example-title"), false);
+        QLabel* title = card_style::plainLabel(this, QStringLiteral("example-title"), false);
         QFont titleFont = theme.texts.titleSmall.font();
         titleFont.setWeight(QFont::DemiBold);
         title->setFont(titleFont);
@@ -121,7 +115,8 @@ public:
         column->addWidget(title);
         if (const std::optional<QString> description = DefaultEntryText::description(m_entry)) {
             // Broken into its lines here, so the label must not wrap them again.
-            QLabel* body = plainLabel(this, QStringLiteral("example-description"), false);
+            QLabel* body
+                = card_style::plainLabel(this, QStringLiteral("example-description"), false);
             body->setFont(theme.texts.bodySmall.font());
             body->setText(elidedLines(*description, body->font(), kExampleWidth - 24, 2));
             body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -132,7 +127,7 @@ public:
         column->addStretch(1);
         auto* action = new QHBoxLayout;
         action->setSpacing(4);
-        QLabel* link = plainLabel(this, QStringLiteral("example-try"), false);
+        QLabel* link = card_style::plainLabel(this, QStringLiteral("example-try"), false);
         link->setText(homeText("defaults.tryIt"));
         QFont linkFont = theme.texts.labelLarge.font();
         linkFont.setWeight(QFont::DemiBold);
@@ -188,13 +183,13 @@ char32_t kindIcon(DefaultEntryKind kind)
 {
     switch (kind) {
     case DefaultEntryKind::play:
-        return playCircleGlyph;
+        return ShellIcons::playCircle;
     case DefaultEntryKind::drill:
-        return fitnessGlyph;
+        return ShellIcons::fitnessCenter;
     case DefaultEntryKind::rule:
         break;
     }
-    return gavelGlyph;
+    return ShellIcons::gavel;
 }
 
 } // namespace
@@ -278,8 +273,8 @@ void StrategyPreviewCard::paintEvent(QPaintEvent*)
     painter.scale(s, s);
     painter.translate(-centre);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(
-        m_hovered ? QPen(sportColor(), 2) : QPen(faded(theme.scheme.outlineVariant, 0.7), 1));
+    painter.setPen(m_hovered ? QPen(sportColor(), 2)
+                             : QPen(card_style::faded(theme.scheme.outlineVariant, 0.7), 1));
     painter.setBrush(theme.baseSurface);
     painter.drawRoundedRect(card, 12, 12);
     painter.fillRect(QRectF(pictureRect()).adjusted(1, 12, -1, 0), ground());
@@ -299,7 +294,7 @@ void StrategyPreviewCard::paintEvent(QPaintEvent*)
     painter.setFont(icons);
     const QRectF countRow(lower.left(), lower.bottom() - 16, lower.width(), 16);
     painter.drawText(
-        countRow, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUcs4(&peopleGlyph, 1));
+        countRow, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUcs4(&ShellIcons::group, 1));
     painter.setFont(countFont);
     painter.drawText(countRow.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
         QString::number(m_strategy.objectCount()));
@@ -408,16 +403,17 @@ void DefaultContentSection::rebuild()
     auto* icon = new IconLabel(kindIcon(*m_kind), 20, m_content);
     icon->setColor(accent);
     header->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* title = plainLabel(m_content, QStringLiteral("default-content-title"), false);
+    QLabel* title
+        = card_style::plainLabel(m_content, QStringLiteral("default-content-title"), false);
     title->setText(homeText("home.coach.orStartFromExample"));
     QFont titleFont = theme.texts.titleMedium.font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     header->addWidget(title, 1, Qt::AlignVCenter);
     if (m_onSeeLibrary) {
-        auto* more = keyedButton(m_content, QStringLiteral("default-content-library"),
+        auto* more = card_style::keyedButton(m_content, QStringLiteral("default-content-library"),
             homeText("home.coach.seeLibrary"));
-        more->setStyleSheet(textButtonSheet(theme.accent()));
+        more->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         QObject::connect(more, &QPushButton::clicked, this, [this] {
             if (m_onSeeLibrary)
                 m_onSeeLibrary();
@@ -461,7 +457,7 @@ WelcomeHeroSection::WelcomeHeroSection(
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(4);
     column->addStretch(1);
-    m_title = plainLabel(this, QStringLiteral("welcome-hero-title"));
+    m_title = card_style::plainLabel(this, QStringLiteral("welcome-hero-title"));
     m_title->setText(title);
     QFont titleFont = theme.texts.headlineMedium.font();
     titleFont.setWeight(QFont::Bold);
@@ -469,12 +465,12 @@ WelcomeHeroSection::WelcomeHeroSection(
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onPrimary.name()));
     column->addWidget(m_title);
     if (subtitle) {
-        m_subtitle = plainLabel(this, QStringLiteral("welcome-hero-subtitle"));
+        m_subtitle = card_style::plainLabel(this, QStringLiteral("welcome-hero-subtitle"));
         m_subtitle->setText(*subtitle);
         m_subtitle->setFont(theme.texts.bodyLarge.font());
         m_subtitle->setStyleSheet(
             QStringLiteral("color: %1;")
-                .arg(faded(theme.scheme.onPrimary, 0.85).name(QColor::HexArgb)));
+                .arg(card_style::faded(theme.scheme.onPrimary, 0.85).name(QColor::HexArgb)));
         column->addWidget(m_subtitle);
     }
     column->addStretch(1);
@@ -520,7 +516,7 @@ void WelcomeHeroSection::paintEvent(QPaintEvent*)
     painter.translate(0, (1.0 - t) * 0.2 * height());
     const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -4);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(faded(Qt::black, 0.10));
+    painter.setBrush(card_style::faded(Qt::black, 0.10));
     painter.drawRoundedRect(area.translated(0, 2), 20, 20);
     QLinearGradient gradient(area.topLeft(), area.bottomRight());
     gradient.setColorAt(0, theme.scheme.primary);

@@ -27,6 +27,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 #include "presentation/widgets/tutorial/themed_showcase.h"
 
 #include <QHBoxLayout>
@@ -60,8 +61,6 @@ namespace {
 
 constexpr char32_t kAutoStories = 0xE666;
 constexpr char32_t kPersonOutline = 0xE7FF;
-constexpr char32_t kQrCodeScanner = 0xF206;
-constexpr char32_t kLibraryAdd = 0xE02E;
 constexpr char32_t kAddCircle = 0xE147;
 // How far the round button reaches above the bar.
 constexpr int kOverhang = 16;
@@ -73,17 +72,12 @@ AppBottomNav::Actions& installedActions()
     return actions;
 }
 
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
-
 // "React for...": one row per registered activity, in registration order, scrolling when the
 // window is short; the id of the one chosen, none when the dialog is dismissed.
 Task<std::optional<QString>> chooseReactionActivity(QWidget* context)
 {
     const AppTheme& theme = currentTheme();
-    auto* dialog = new BrowserDialogFrame(text("community.reactFor"), 320);
+    auto* dialog = new BrowserDialogFrame(uiText("community.reactFor"), 320);
     if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle")))
         title->setFont(theme.texts.titleMedium.font());
     auto* list = new QWidget;
@@ -133,13 +127,13 @@ Task<std::optional<QString>> chooseReactionActivity(QWidget* context)
 std::vector<NavDestination> destinations(const QString& home)
 {
     return {
-        { ShellIcons::home, ShellIcons::home, text("navigation.home"), home },
-        { kAutoStories, kAutoStories, text("navigation.playbook"),
+        { ShellIcons::home, ShellIcons::home, uiText("navigation.home"), home },
+        { kAutoStories, kAutoStories, uiText("navigation.playbook"),
             QStringLiteral("/strategy-browser") },
         { 0, 0, QString(), std::nullopt },
-        { ShellIcons::explore, ShellIcons::explore, text("navigation.discover"),
+        { ShellIcons::explore, ShellIcons::explore, uiText("navigation.discover"),
             QStringLiteral("/help") },
-        { kPersonOutline, ShellIcons::person, text("navigation.profile"),
+        { kPersonOutline, ShellIcons::person, uiText("navigation.profile"),
             QStringLiteral("/settings") },
     };
 }
@@ -196,11 +190,11 @@ public:
     {
         const QString& name = buttons[size_t(index)].name;
         if (name == QStringLiteral("create"))
-            return m_bar->onTemplatesTab() ? text("templates.createNewTemplate")
-                                           : text("strategies.newStrategy");
+            return m_bar->onTemplatesTab() ? uiText("templates.createNewTemplate")
+                                           : uiText("strategies.newStrategy");
         if (name == QStringLiteral("import"))
-            return text("strategies.importStrategy");
-        return text("community.quickReaction");
+            return uiText("strategies.importStrategy");
+        return uiText("community.quickReaction");
     }
     QRect paintedPartRect(int index) const override
     {
@@ -289,7 +283,7 @@ std::vector<NavDestination> AppBottomNav::coachDestinations()
 QString AppBottomNav::paintedPartName(int index) const
 {
     if (index == 2)
-        return text("navigation.create");
+        return uiText("navigation.create");
     // Both roles' bars read alike; only the home route differs.
     const auto destinations = coachDestinations();
     return index >= 0 && size_t(index) < destinations.size() ? destinations[size_t(index)].label
@@ -481,13 +475,13 @@ void AppBottomNav::showOverlay()
     m_menu->onAccent = theme.scheme.onTertiary;
     if (role() == UserRole::coach) {
         const bool community = onCommunityTab();
-        const char32_t create = onTemplatesTab() ? kLibraryAdd : kAddCircle;
+        const char32_t create = onTemplatesTab() ? ShellIcons::libraryAdd : kAddCircle;
         m_menu->buttons.push_back({ QStringLiteral("create"), create,
             community ? QPointF(-70, -70) : QPointF(-55, -85) });
         if (community)
             m_menu->buttons.push_back(
                 { QStringLiteral("quickReaction"), ShellIcons::bolt, { 0, -100 } });
-        m_menu->buttons.push_back({ QStringLiteral("import"), kQrCodeScanner,
+        m_menu->buttons.push_back({ QStringLiteral("import"), ShellIcons::qrCodeScanner,
             community ? QPointF(70, -70) : QPointF(55, -85) });
     }
     m_menu->update();
@@ -664,7 +658,7 @@ void AppBottomNav::paintEvent(QPaintEvent*)
     if (!m_expanded && !m_menu) {
         const QRect fab = centerButtonRect();
         paintRoundButton(painter, QRectF(fab).center(), kFabSize, accent,
-            role() == UserRole::coach ? ShellIcons::add : kQrCodeScanner, 34,
+            role() == UserRole::coach ? ShellIcons::add : ShellIcons::qrCodeScanner, 34,
             theme.scheme.onTertiary, 0, 1, 1);
     }
 }

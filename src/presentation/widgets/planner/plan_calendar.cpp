@@ -28,30 +28,27 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kCalendarGlyph = 0xE935;
-constexpr char32_t kChevronLeft = 0xE5CB;
-constexpr char32_t kChevronRight = 0xE5CC;
-constexpr int kMaxWidth = 480;
+constexpr int kCalendarMaxWidth = 480;
 // A drag shorter than this is a tap.
 constexpr double kTapSlop = 10.0;
 
-QDate localDate(const DateTime& at)
+QDate calendarDate(const DateTime& at)
 {
     return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).date();
 }
 
-DateTime startOf(const QDate& date)
+DateTime calendarDayStart(const QDate& date)
 {
     return DateTime::fromMillisecondsSinceEpoch(date.startOfDay().toMSecsSinceEpoch());
 }
 
-QColor faded(QColor colour, double opacity)
+QColor calendarFaded(QColor colour, double opacity)
 {
     colour.setAlphaF(colour.alphaF() * opacity);
     return colour;
 }
 
-QToolButton* glyphButton(char32_t glyph, const QString& name, QWidget* parent)
+QToolButton* calendarGlyphButton(char32_t glyph, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setFont(iconFont(20));
@@ -63,7 +60,7 @@ QToolButton* glyphButton(char32_t glyph, const QString& name, QWidget* parent)
     return button;
 }
 
-QLabel* plain(const QString& text, QWidget* parent)
+QLabel* plainText(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -71,9 +68,9 @@ QLabel* plain(const QString& text, QWidget* parent)
 }
 
 // A row of the selected day's list that runs `onTap` when clicked.
-class TapRow : public QFrame {
+class DayTapRow : public QFrame {
 public:
-    TapRow(const QString& name, std::function<void()> onTap, QWidget* parent)
+    DayTapRow(const QString& name, std::function<void()> onTap, QWidget* parent)
         : QFrame(parent)
         , m_onTap(std::move(onTap))
     {
@@ -136,7 +133,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
 {
     setObjectName(QStringLiteral("plan-calendar"));
     const AppTheme& theme = currentTheme();
-    const QDate start = localDate(m_settings.initialDay.value_or(m_settings.today));
+    const QDate start = calendarDate(m_settings.initialDay.value_or(m_settings.today));
     m_month = QDate(start.year(), start.month(), 1);
     m_selected = start;
 
@@ -144,7 +141,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QFrame(this);
     body->setObjectName(QStringLiteral("plan-calendar-body"));
-    body->setMaximumWidth(kMaxWidth);
+    body->setMaximumWidth(kCalendarMaxWidth);
     if (m_settings.asCard) {
         body->setStyleSheet(
             QStringLiteral("#plan-calendar-body { background: %1; border: 1px solid %2;"
@@ -160,16 +157,16 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     if (m_settings.showTitle) {
-        auto* icon = new IconLabel(kCalendarGlyph, 20, body);
+        auto* icon = new IconLabel(ShellIcons::calendarToday, 20, body);
         header->addWidget(icon);
-        auto* title = plain(m_settings.title, body);
+        auto* title = plainText(m_settings.title, body);
         QFont font = theme.texts.titleMedium.font();
         title->setFont(font);
         title->setMinimumWidth(0);
         header->addWidget(title, 1);
     }
     if (m_settings.onAddPlan) {
-        auto* add = glyphButton(ShellIcons::add, plannerText("training.newPlan"), body);
+        auto* add = calendarGlyphButton(ShellIcons::add, plannerText("training.newPlan"), body);
         QObject::connect(add, &QToolButton::clicked, this, [this] {
             const auto run = m_settings.onAddPlan;
             run(std::nullopt);
@@ -178,15 +175,17 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     }
     if (!m_settings.showTitle)
         header->addStretch(1);
-    auto* back = glyphButton(kChevronLeft, plannerText("general.previous"), body);
+    auto* back
+        = calendarGlyphButton(ShellIcons::chevronLeft, plannerText("general.previous"), body);
     QObject::connect(back, &QToolButton::clicked, this, [this] { changeMonth(-1); });
     header->addWidget(back);
-    m_monthLabel = plain({}, body);
+    m_monthLabel = plainText({}, body);
     QFont semi = theme.texts.titleSmall.font();
     semi.setWeight(QFont::DemiBold);
     m_monthLabel->setFont(semi);
     header->addWidget(m_monthLabel);
-    auto* forward = glyphButton(kChevronRight, plannerText("general.next"), body);
+    auto* forward
+        = calendarGlyphButton(ShellIcons::chevronRight, plannerText("general.next"), body);
     QObject::connect(forward, &QToolButton::clicked, this, [this] { changeMonth(1); });
     header->addWidget(forward);
     column->addLayout(header);
@@ -197,7 +196,7 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     QFont small = theme.texts.labelSmall.font();
     small.setWeight(QFont::DemiBold);
     for (const QString& name : weekdayTexts()) {
-        auto* label = plain(name, body);
+        auto* label = plainText(name, body);
         label->setAlignment(Qt::AlignCenter);
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         label->setFont(small);
@@ -276,7 +275,7 @@ void PlanCalendar::setEntries(std::vector<PlanCalendarEntry> entries)
 
 QString PlanCalendar::monthText() const
 {
-    return i18n::formatDateSkeleton(startOf(m_month), u"yMMMM");
+    return i18n::formatDateSkeleton(calendarDayStart(m_month), u"yMMMM");
 }
 
 QStringList PlanCalendar::weekdayTexts() const
@@ -284,7 +283,7 @@ QStringList PlanCalendar::weekdayTexts() const
     // 1 to 7 January 2024 run from Monday to Sunday.
     QStringList names;
     for (int day = 1; day <= 7; ++day)
-        names << i18n::formatDateSkeleton(startOf(QDate(2024, 1, day)), u"EEEEE");
+        names << i18n::formatDateSkeleton(calendarDayStart(QDate(2024, 1, day)), u"EEEEE");
     return names;
 }
 
@@ -292,7 +291,7 @@ std::vector<PlanCalendarEntry> PlanCalendar::entriesOn(const QDate& day) const
 {
     std::vector<PlanCalendarEntry> out;
     for (const PlanCalendarEntry& entry : m_settings.entries) {
-        if (localDate(entry.date) == day)
+        if (calendarDate(entry.date) == day)
             out.push_back(entry);
     }
     return out;
@@ -310,8 +309,8 @@ void PlanCalendar::showMonth()
     // files again each time.
     std::map<QDate, std::vector<PlanCalendarEntry>> byDay;
     for (const PlanCalendarEntry& entry : m_settings.entries)
-        byDay[localDate(entry.date)].push_back(entry);
-    m_grid->show(PlanCalendarGrid::cellsOf(m_month, localDate(m_settings.today), m_selected,
+        byDay[calendarDate(entry.date)].push_back(entry);
+    m_grid->show(PlanCalendarGrid::cellsOf(m_month, calendarDate(m_settings.today), m_selected,
                      [&byDay](const QDate& day) {
                          const auto found = byDay.find(day);
                          return marksOf(found == byDay.end() ? std::vector<PlanCalendarEntry> {}
@@ -341,7 +340,8 @@ void PlanCalendar::showDetail()
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
     m_detailRows->addWidget(divider);
     auto* dateRow = new QHBoxLayout;
-    auto* date = plain(i18n::formatDateSkeleton(startOf(*m_selected), u"yMMMEd"), m_detail);
+    auto* date
+        = plainText(i18n::formatDateSkeleton(calendarDayStart(*m_selected), u"yMMMEd"), m_detail);
     date->setFont(theme.texts.titleSmall.font());
     dateRow->addWidget(date, 1);
     if (m_settings.onViewAll) {
@@ -358,7 +358,7 @@ void PlanCalendar::showDetail()
     const std::vector<PlanCalendarEntry> day = entriesOn(*m_selected);
     for (const PlanCalendarEntry& entry : day) {
         const QString id = entry.id;
-        auto* row = new TapRow(
+        auto* row = new DayTapRow(
             entry.title,
             [this, id] {
                 const auto run = m_settings.onEntryTap;
@@ -371,10 +371,10 @@ void PlanCalendar::showDetail()
         line->addWidget(planCalendarTypeBadge(entry.type, row), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* title = plain(entry.title, row);
+        auto* title = plainText(entry.title, row);
         title->setFont(theme.texts.bodyMedium.font());
         texts->addWidget(title);
-        auto* subtitle = plain(entry.subtitle, row);
+        auto* subtitle = plainText(entry.subtitle, row);
         subtitle->setFont(theme.texts.bodySmall.font());
         subtitle->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
@@ -384,24 +384,24 @@ void PlanCalendar::showDetail()
             line->addWidget(new PlanChip(plannerText("training.draft"), {}, {}, row));
         else if (entry.source == PlanSource::personal)
             line->addWidget(new PlanChip(plannerText("training.private"), {}, {}, row));
-        auto* chevron = new IconLabel(kChevronRight, 18, row);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 18, row);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         line->addWidget(chevron);
         m_detailRows->addWidget(row);
     }
     if (day.empty()) {
-        auto* none = plain(plannerText("training.noPlansOnDay"), m_detail);
+        auto* none = plainText(plannerText("training.noPlansOnDay"), m_detail);
         none->setFont(theme.texts.bodySmall.font());
         none->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
         m_detailRows->addWidget(none);
     }
     if (m_settings.onAddPlan) {
         const QDate selected = *m_selected;
-        auto* add = new TapRow(
+        auto* add = new DayTapRow(
             plannerText("training.newPlan"),
             [this, selected] {
                 const auto run = m_settings.onAddPlan;
-                run(startOf(selected));
+                run(calendarDayStart(selected));
             },
             m_detail);
         auto* line = new QHBoxLayout(add);
@@ -409,7 +409,7 @@ void PlanCalendar::showDetail()
         auto* icon = new IconLabel(ShellIcons::add, 18, add);
         icon->setColor(theme.scheme.primary);
         line->addWidget(icon);
-        auto* label = plain(plannerText("training.newPlan"), add);
+        auto* label = plainText(plannerText("training.newPlan"), add);
         label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
         line->addWidget(label, 1);
         m_detailRows->addWidget(add);
@@ -433,7 +433,7 @@ void PlanCalendar::tellSelection()
 {
     if (m_settings.onDaySelected) {
         const auto run = m_settings.onDaySelected;
-        run(m_selected ? std::optional<DateTime>(startOf(*m_selected)) : std::nullopt);
+        run(m_selected ? std::optional<DateTime>(calendarDayStart(*m_selected)) : std::nullopt);
     }
 }
 
@@ -565,15 +565,15 @@ void PlanCalendarGrid::paintCells(
         QFont font = theme.texts.bodySmall.font();
         font.setBold(cell.today || cell.selected);
         painter.setFont(font);
-        QColor number = faded(theme.scheme.onSurface, opacity);
+        QColor number = calendarFaded(theme.scheme.onSurface, opacity);
         if (cell.selected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(faded(theme.accent(), t));
+            painter.setBrush(calendarFaded(theme.accent(), t));
             painter.drawEllipse(circle);
-            number = faded(theme.scheme.onPrimary, t);
+            number = calendarFaded(theme.scheme.onPrimary, t);
         }
         if (cell.today) {
-            painter.setPen(QPen(faded(theme.scheme.onSurface, t), 2));
+            painter.setPen(QPen(calendarFaded(theme.scheme.onSurface, t), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
         }

@@ -19,9 +19,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kRemoveCircleGlyph = 0xE15D;
-
-QString titleOf(const TeamStrategyBrief& brief)
+QString briefTitle(const TeamStrategyBrief& brief)
 {
     return brief.name.value_or(plannerText("training.encryptedStrategy"));
 }
@@ -74,7 +72,8 @@ QVBoxLayout* addPlanStepRowParts(QWidget* row, int position, PlanOutlineList* li
     auto* remove = new QToolButton(row);
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
-    remove->setIcon(iconOfGlyph(kRemoveCircleGlyph, theme.scheme.onSurfaceVariant, 20));
+    remove->setIcon(
+        iconOfGlyph(ShellIcons::removeCircleOutline, theme.scheme.onSurfaceVariant, 20));
     remove->setIconSize(QSize(20, 20));
     remove->setToolTip(plannerText("general.remove"));
     remove->setAccessibleName(plannerText("general.remove"));
@@ -145,7 +144,7 @@ void PlanItemRow::showBrief()
 {
     clearWatches();
     const TeamStrategyBrief brief = watch(teamStrategyBriefProvider(m_item.teamStrategyId()));
-    m_fullTitle = titleOf(brief);
+    m_fullTitle = briefTitle(brief);
     setAccessibleName(m_fullTitle);
     m_title->setToolTip(m_fullTitle);
     m_title->setText(m_fullTitle);
@@ -170,7 +169,7 @@ Task<std::optional<PlanItemSheet::Result>> PlanItemSheet::show(QWidget* context,
 {
     const auto briefOfPlay = teamStrategyBriefProvider(item.teamStrategyId());
     const TeamStrategyBrief brief = container.read(briefOfPlay);
-    PlanStepSheet::Options options { .heading = titleOf(brief),
+    PlanStepSheet::Options options { .heading = briefTitle(brief),
         .step = TrainingPlanItemStep::step(item),
         .views = teamStepViews(brief),
         .forFreeStep = false,
@@ -182,7 +181,7 @@ Task<std::optional<PlanItemSheet::Result>> PlanItemSheet::show(QWidget* context,
     const auto following
         = container.listen(briefOfPlay, [shown](const auto&, const TeamStrategyBrief& now) {
               if (shown)
-                  shown->showPlay(titleOf(now), teamStepViews(now));
+                  shown->showPlay(briefTitle(now), teamStepViews(now));
           });
     Task<std::optional<PlanStepSheet::Result>> opening = PlanStepSheet::present(context, sheet);
     const std::optional<PlanStepSheet::Result> edited = co_await opening;

@@ -22,9 +22,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kChevron = 0xE5CC;
-
-QLabel* textLabel(
+QLabel* targetLabel(
     const QString& text, int pixels, int weight, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -54,10 +52,10 @@ public:
         row->addWidget(new PlanSourceMark(target, 10, {}, 1.0, this), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(title, 14, 600, theme.scheme.onSurface, this));
-        texts->addWidget(textLabel(subtitle, 12, 400, theme.scheme.onSurfaceVariant, this));
+        texts->addWidget(targetLabel(title, 14, 600, theme.scheme.onSurface, this));
+        texts->addWidget(targetLabel(subtitle, 12, 400, theme.scheme.onSurfaceVariant, this));
         row->addLayout(texts, 1);
-        auto* chevron = new IconLabel(kChevron, 20, this);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 20, this);
         chevron->setColor(theme.scheme.onSurfaceVariant);
         row->addWidget(chevron);
         for (QWidget* child : findChildren<QWidget*>())
@@ -104,12 +102,12 @@ PlanTargetSheet::PlanTargetSheet(std::optional<DateTime> day, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
-    auto* title
-        = textLabel(plannerText("home.coach.addWhereTitle"), 16, 700, theme.scheme.onSurface, this);
+    auto* title = targetLabel(
+        plannerText("home.coach.addWhereTitle"), 16, 700, theme.scheme.onSurface, this);
     title->setContentsMargins(20, 0, 20, 0);
     column->addWidget(title);
     if (day) {
-        auto* line = textLabel(
+        auto* line = targetLabel(
             dayLine(*day, i18n::languageCode(i18n::LocaleSettings::instance().currentLocale())), 13,
             400, theme.scheme.onSurfaceVariant, this);
         line->setObjectName(QStringLiteral("plan-target-day"));

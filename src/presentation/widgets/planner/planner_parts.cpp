@@ -570,9 +570,6 @@ void PlanObjectivesCard::showObjectives()
 
 namespace {
 
-constexpr char32_t kAddGlyph = 0xE145;
-constexpr char32_t kPlayGlyph = 0xE037;
-constexpr char32_t kFlagGlyph = 0xE153;
 constexpr char32_t kSectionsGlyph = 0xE8E9;
 
 } // namespace
@@ -600,7 +597,7 @@ PlanProgrammeHeading::PlanProgrammeHeading(std::function<void()> addStrategies,
     row->addStretch(1);
     m_add = plannerTextButton(plannerText("general.add"), this);
     m_add->setObjectName(QStringLiteral("planAddButton"));
-    m_add->setIcon(iconOfGlyph(kAddGlyph, theme.scheme.primary, 18));
+    m_add->setIcon(iconOfGlyph(ShellIcons::add, theme.scheme.primary, 18));
     m_menu = new QMenu(m_add);
     m_menu->setObjectName(QStringLiteral("planAddMenu"));
     const auto entry = [this, &theme](char32_t glyph, const char* key, std::function<void()> run) {
@@ -608,8 +605,8 @@ PlanProgrammeHeading::PlanProgrammeHeading(std::function<void()> addStrategies,
             = m_menu->addAction(iconOfGlyph(glyph, theme.scheme.onSurface, 18), plannerText(key));
         QObject::connect(action, &QAction::triggered, m_menu, [run = std::move(run)] { run(); });
     };
-    entry(kPlayGlyph, "training.outline.addStrategies", std::move(addStrategies));
-    entry(kFlagGlyph, "training.outline.addFreeStep", std::move(addFreeStep));
+    entry(ShellIcons::playArrow, "training.outline.addStrategies", std::move(addStrategies));
+    entry(ShellIcons::flag, "training.outline.addFreeStep", std::move(addFreeStep));
     entry(kSectionsGlyph, "training.outline.addSection", std::move(addSection));
     // A press on the button while its menu is open closes the menu and does not open it again.
     m_menu->setAttribute(Qt::WA_NoMouseReplay);

@@ -9,8 +9,8 @@
 namespace velmora {
 
 namespace {
-constexpr int kInsetX = 8;
-constexpr int kInsetY = 3;
+constexpr int kDifficultyInsetX = 8;
+constexpr int kDifficultyInsetY = 3;
 } // namespace
 
 std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const ColorScheme& scheme)
@@ -45,7 +45,8 @@ QFont DifficultyChip::textFont() const
 QSize DifficultyChip::sizeHint() const
 {
     const QFontMetrics metrics(textFont());
-    return { metrics.horizontalAdvance(m_text) + 2 * kInsetX, metrics.height() + 2 * kInsetY };
+    return { metrics.horizontalAdvance(m_text) + 2 * kDifficultyInsetX,
+        metrics.height() + 2 * kDifficultyInsetY };
 }
 
 void DifficultyChip::paintEvent(QPaintEvent*)

@@ -36,12 +36,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kDragIndicator = 0xE945;
-constexpr char32_t kSplit = 0xE0B6;
-constexpr char32_t kGroups = 0xF233;
-constexpr char32_t kAdd = 0xE145;
-constexpr char32_t kFlag = 0xE153;
-constexpr char32_t kEdit = 0xE3C9;
-constexpr char32_t kRemoveCircle = 0xE15D;
 
 QString stepCountText(int n)
 {
@@ -110,7 +104,7 @@ public:
             auto* tagRow = new QHBoxLayout(tag);
             tagRow->setContentsMargins(6, 1, 8, 1);
             tagRow->setSpacing(4);
-            auto* split = new IconLabel(kSplit, 14, tag);
+            auto* split = new IconLabel(ShellIcons::callSplit, 14, tag);
             split->setColor(scheme.primary);
             tagRow->addWidget(split);
             auto* text = plainLabel(planText(u"training.outline.atTheSameTime"), tag);
@@ -129,7 +123,7 @@ public:
             auto* markRow = new QHBoxLayout(mark);
             markRow->setContentsMargins(0, 0, 0, 0);
             markRow->setSpacing(3);
-            markRow->addWidget(new IconLabel(kGroups, 16, mark));
+            markRow->addWidget(new IconLabel(ShellIcons::groups, 16, mark));
             for (const PlanSide& side : block.sides())
                 markRow->addWidget(
                     new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(side)), 12, mark));
@@ -156,14 +150,16 @@ public:
         actions->setHeader(title, QString());
         actions->setActions({
             { .id = "addStrategies",
-                .icon = kAdd,
+                .icon = ShellIcons::add,
                 .label = planText(u"training.outline.addStrategiesHere") },
             { .id = "addFreeStep",
-                .icon = kFlag,
+                .icon = ShellIcons::flag,
                 .label = planText(u"training.outline.addFreeStepHere") },
-            { .id = "edit", .icon = kEdit, .label = planText(u"training.outline.editSection") },
+            { .id = "edit",
+                .icon = ShellIcons::edit,
+                .label = planText(u"training.outline.editSection") },
             { .id = "remove",
-                .icon = kRemoveCircle,
+                .icon = ShellIcons::removeCircleOutline,
                 .label = planText(u"training.outline.removeSection"),
                 .destructive = true,
                 .dividerBefore = true },
@@ -212,7 +208,8 @@ public:
             [this](PlanStepField field) { edit(field); }, this));
         row->addLayout(column, 1);
         auto* remove = new QToolButton(this);
-        remove->setIcon(iconOfGlyph(kRemoveCircle, currentTheme().scheme.onSurfaceVariant, 20));
+        remove->setIcon(iconOfGlyph(
+            ShellIcons::removeCircleOutline, currentTheme().scheme.onSurfaceVariant, 20));
         remove->setIconSize(QSize(20, 20));
         remove->setCursor(Qt::PointingHandCursor);
         remove->setToolTip(planText(u"general.remove"));

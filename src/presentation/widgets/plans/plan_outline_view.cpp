@@ -22,10 +22,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kSplit = 0xE0B6; // call split
-constexpr char32_t kGroups = 0xF233;
-constexpr char32_t kTimer = 0xE425;
-
 QLabel* accentLabel(const QString& text, bool bold, QWidget* parent = nullptr)
 {
     auto* label = plainLabel(text, parent);
@@ -230,7 +226,7 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
     if (minutes > 0)
         line->addWidget(plainLabel(planMinutesText(minutes), this));
     if (block.simultaneous()) {
-        auto* split = new IconLabel(kSplit, 16, this);
+        auto* split = new IconLabel(ShellIcons::callSplit, 16, this);
         split->setColor(currentTheme().scheme.primary);
         line->addWidget(split);
         line->addWidget(accentLabel(planText(u"training.outline.atTheSameTime"), false, this));
@@ -250,7 +246,7 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
         QObject::connect(
             m_adjust, &QPushButton::clicked, this, [onAdjustSides] { onAdjustSides(); });
         auto* row = new QHBoxLayout();
-        row->addWidget(new IconLabel(kGroups, 18, this));
+        row->addWidget(new IconLabel(ShellIcons::groups, 18, this));
         row->addWidget(m_adjust);
         row->addStretch(1);
         column->addLayout(row);
@@ -273,7 +269,7 @@ PlanFreeStepCard::PlanFreeStepCard(const PlanFreeStep& step, int position, QWidg
     label->setWordWrap(true);
     line->addWidget(label, 1);
     column->addLayout(line);
-    column->addWidget(iconRow(kTimer, planMinutesText(step.minutes()), this));
+    column->addWidget(iconRow(ShellIcons::timer, planMinutesText(step.minutes()), this));
     if (!step.notes().isEmpty()) {
         auto* notes = plainLabel(step.notes(), this);
         notes->setWordWrap(true);

@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-constexpr double kRadius = 12;
+constexpr double kSectionRadius = 12;
 
 bool hasTop(FramePart part)
 {
@@ -25,8 +25,8 @@ bool hasBottom(FramePart part)
 QPainterPath framePath(const QRectF& r, bool roundTop, bool roundBottom)
 {
     QPainterPath path;
-    const double top = roundTop ? kRadius : 0;
-    const double bottom = roundBottom ? kRadius : 0;
+    const double top = roundTop ? kSectionRadius : 0;
+    const double bottom = roundBottom ? kSectionRadius : 0;
     path.moveTo(r.left() + top, r.top());
     path.lineTo(r.right() - top, r.top());
     if (top > 0)

@@ -28,8 +28,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kRemoveCircle = 0xE15D;
-
 PlanSide newSide(BibColour colour)
 {
     return PlanSide({ .id = randomUuidV4(), .bib = enumName(colour) });
@@ -51,7 +49,7 @@ QPushButton* textButton(const QString& text, QWidget* parent)
 }
 
 // A chip with a delete mark; the whole chip is one button.
-QPushButton* chip(const QString& text, bool deletable, QWidget* parent)
+QPushButton* sideChip(const QString& text, bool deletable, QWidget* parent)
 {
     auto* button = new QPushButton(deletable ? text + QStringLiteral("  \u00D7") : text, parent);
     button->setAccessibleName(text);
@@ -131,7 +129,8 @@ public:
             [this](const QString& text) { changed(m_side.copyWith({ .name = trimText(text) })); });
         top->addWidget(m_name, 1);
         auto* remove = new QToolButton(this);
-        remove->setIcon(iconOfGlyph(kRemoveCircle, currentTheme().scheme.onSurfaceVariant, 20));
+        remove->setIcon(iconOfGlyph(
+            ShellIcons::removeCircleOutline, currentTheme().scheme.onSurfaceVariant, 20));
         remove->setToolTip(planText(u"training.outline.removeSide"));
         remove->setAccessibleName(planText(u"training.outline.removeSide"));
         remove->setAutoRaise(true);
@@ -179,14 +178,14 @@ public:
         if (!side.memberIds().isEmpty() || !side.guests().isEmpty()) {
             auto* row = new ChipRow(m_chips);
             for (const QString& id : side.memberIds()) {
-                auto* c = chip(names.value(id, id), true, row);
+                auto* c = sideChip(names.value(id, id), true, row);
                 QObject::connect(c, &QPushButton::clicked, this, [this, id] {
                     changed(m_side.copyWith({ .memberIds = without(m_side.memberIds(), id) }));
                 });
                 row->add(c);
             }
             for (qsizetype g = 0; g < side.guests().size(); ++g) {
-                auto* c = chip(side.guests()[g], true, row);
+                auto* c = sideChip(side.guests()[g], true, row);
                 QObject::connect(c, &QPushButton::clicked, this, [this, g] {
                     QStringList guests = m_side.guests();
                     guests.removeAt(g);
@@ -515,7 +514,7 @@ void PlanSidesEditor::rebuild()
         m_column->addWidget(plainLabel(planText(u"training.outline.tapToPlace"), this));
         auto* row = new ChipRow(this);
         for (const PlanRosterPlayer* player : unplaced) {
-            auto* c = chip(player->label, false, row);
+            auto* c = sideChip(player->label, false, row);
             const QString id = player->userId;
             QObject::connect(c, &QPushButton::clicked, this, [this, id] { placePlayer(id); });
             row->add(c);

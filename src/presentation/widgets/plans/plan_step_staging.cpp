@@ -19,12 +19,8 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kEye = 0xE8F4;
-constexpr char32_t kError = 0xE000;
-constexpr char32_t kTimer = 0xE425;
 constexpr char32_t kBars = 0xE202;
 constexpr char32_t kNote = 0xE06F;
-constexpr char32_t kAdd = 0xE145;
 
 QString fieldValueText(const QString& field, const QString& value)
 {
@@ -33,7 +29,7 @@ QString fieldValueText(const QString& field, const QString& value)
             { QStringLiteral("value"), i18n::TextArg(value) } });
 }
 
-QIcon glyph(char32_t codePoint, const QColor& colour)
+QIcon stagingIcon(char32_t codePoint, const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -42,7 +38,7 @@ QIcon glyph(char32_t codePoint, const QColor& colour)
     return QIcon(pixmap);
 }
 
-QColor faded(QColor colour, double opacity)
+QColor withOpacityOf(QColor colour, double opacity)
 {
     colour.setAlphaF(opacity);
     return colour;
@@ -191,26 +187,27 @@ PlanStepStaging::PlanStepStaging(const PlanStep& step, bool showDifficulty,
     case PlanStepView::Kind::hidden:
         break;
     case PlanStepView::Kind::missing:
-        addPill(PlanStepField::view, kError, viewLabel, planText(u"training.itemViewMissingShort"),
-            Tone::error, false);
+        addPill(PlanStepField::view, ShellIcons::error, viewLabel,
+            planText(u"training.itemViewMissingShort"), Tone::error, false);
         break;
     case PlanStepView::Kind::preset:
-        addPill(PlanStepField::view, kEye, viewLabel, view.presetName, Tone::accent, false);
+        addPill(PlanStepField::view, ShellIcons::visibility, viewLabel, view.presetName,
+            Tone::accent, false);
         break;
     case PlanStepView::Kind::defaultView:
-        addPill(PlanStepField::view, kEye, viewLabel, planText(u"training.itemViewDefault"),
-            Tone::plain, false);
+        addPill(PlanStepField::view, ShellIcons::visibility, viewLabel,
+            planText(u"training.itemViewDefault"), Tone::plain, false);
         break;
     }
-    addPill(PlanStepField::duration, kTimer, planText(u"training.itemDurationLabel"),
+    addPill(PlanStepField::duration, ShellIcons::timer, planText(u"training.itemDurationLabel"),
         planMinutesText(step.minutes), Tone::plain, false);
     if (showDifficulty)
         addPill(PlanStepField::difficulty, kBars, planText(u"training.itemDifficultyLabel"),
             difficultyLabel(step.difficulty), Tone::plain, false);
     const QString notesLabel = planText(u"training.itemNotesLabel");
     if (step.notes.isEmpty())
-        addPill(PlanStepField::notes, kAdd, notesLabel, planText(u"training.itemNoteAdd"),
-            Tone::invite, false);
+        addPill(PlanStepField::notes, ShellIcons::add, notesLabel,
+            planText(u"training.itemNoteAdd"), Tone::invite, false);
     else
         addPill(PlanStepField::notes, kNote, notesLabel, step.notes, Tone::plain, true);
 }
@@ -227,20 +224,21 @@ void PlanStepStaging::addPill(PlanStepField field, char32_t icon, const QString&
         break;
     case Tone::accent:
         foreground = scheme.primary;
-        fill = faded(scheme.primary, 0.10).name(QColor::HexArgb);
+        fill = withOpacityOf(scheme.primary, 0.10).name(QColor::HexArgb);
         break;
     case Tone::error:
         foreground = scheme.error;
-        fill = faded(scheme.error, 0.10).name(QColor::HexArgb);
+        fill = withOpacityOf(scheme.error, 0.10).name(QColor::HexArgb);
         break;
     case Tone::invite:
         foreground = scheme.primary;
         fill = QStringLiteral("transparent");
-        outline = QStringLiteral("1px solid ") + faded(scheme.primary, 0.5).name(QColor::HexArgb);
+        outline = QStringLiteral("1px solid ")
+            + withOpacityOf(scheme.primary, 0.5).name(QColor::HexArgb);
         break;
     }
     // The value is set as plain button text: notes and preset names never read as markup.
-    auto* pill = new StagingPill(glyph(icon, foreground), value, this);
+    auto* pill = new StagingPill(stagingIcon(icon, foreground), value, this);
     pill->setAccessibleName(fieldValueText(label, value));
     pill->setToolTip(label);
     pill->setCursor(Qt::PointingHandCursor);

@@ -15,8 +15,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t treeGlyph = 0xE97A;
-constexpr char32_t dropDownGlyph = 0xE5C5;
 constexpr int labelMaxWidth = 140;
 
 QFont labelFont(const QFont& base)
@@ -127,7 +125,7 @@ void StrategyBranchMenu::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(0, 0, 0, 128));
     painter.drawRoundedRect(QRectF(rect()), 14, 14);
     const double middle = height() / 2.0;
-    paintIcon(painter, QRectF(10, middle - 6.5, 13, 13), treeGlyph, Qt::white, 13);
+    paintIcon(painter, QRectF(10, middle - 6.5, 13, 13), ShellIcons::accountTree, Qt::white, 13);
     const QFont font = labelFont(painter.font());
     painter.setFont(font);
     painter.setPen(Qt::white);
@@ -135,8 +133,8 @@ void StrategyBranchMenu::paintEvent(QPaintEvent*)
     const QString label = metrics.elidedText(shownLabel(), Qt::ElideRight, labelMaxWidth);
     const int labelWidth = std::min(labelMaxWidth, metrics.horizontalAdvance(label));
     painter.drawText(QRectF(29, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
-    paintIcon(
-        painter, QRectF(29 + labelWidth + 2, middle - 8, 16, 16), dropDownGlyph, Qt::white, 16);
+    paintIcon(painter, QRectF(29 + labelWidth + 2, middle - 8, 16, 16), ShellIcons::arrowDropDown,
+        Qt::white, 16);
 }
 
 void StrategyBranchMenu::mousePressEvent(QMouseEvent* event)

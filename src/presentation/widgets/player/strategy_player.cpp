@@ -28,11 +28,10 @@ namespace velmora {
 namespace {
 
 constexpr double speedSteps[] = { 0.5, 1.0, 1.5, 2.0 };
-constexpr char32_t pauseGlyph = 0xE034;
 // How long one warm-up slice may sample in a frame.
 constexpr qint64 warmSliceNs = 3'000'000;
 
-QColor argb(int64_t value)
+QColor playerColor(int64_t value)
 {
     return QColor::fromRgba(static_cast<QRgb>(value & 0xFFFFFFFF));
 }
@@ -743,7 +742,7 @@ void StrategyPlayer::mousePressEvent(QMouseEvent* event)
 void StrategyPlayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor background = argb(StrategyPlaybackPainter::backgroundColor);
+    const QColor background = playerColor(StrategyPlaybackPainter::backgroundColor);
     if (!m->active && !m->showStill) {
         painter.fillRect(rect(), background);
         return;
@@ -780,7 +779,7 @@ void StrategyPlayer::paintEvent(QPaintEvent*)
             arrow.closeSubpath();
             painter.fillPath(arrow, Qt::white);
         } else {
-            paintIcon(painter, icon, pauseGlyph, Qt::white, 48);
+            paintIcon(painter, icon, ShellIcons::pause, Qt::white, 48);
         }
     }
     if (m->config.showOverlay) {
@@ -802,8 +801,8 @@ void StrategyPlayer::paintEvent(QPaintEvent*)
         const QRectF area(0, height() - scrim, width(), scrim);
         QLinearGradient gradient(area.topLeft(), area.bottomLeft());
         gradient.setColorAt(0, QColor(0, 0, 0, 0));
-        gradient.setColorAt(0.45, argb(m->config.scrimColor));
-        gradient.setColorAt(1, argb(m->config.scrimColor));
+        gradient.setColorAt(0.45, playerColor(m->config.scrimColor));
+        gradient.setColorAt(1, playerColor(m->config.scrimColor));
         painter.fillRect(area, gradient);
     }
 }

@@ -19,8 +19,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t pauseGlyph = 0xE034;
-constexpr char32_t pathsGlyph = 0xE155;
 constexpr int buttonWidth = 40;
 constexpr int speedWidth = 40;
 constexpr int counterWidth = 44;
@@ -183,7 +181,7 @@ void StrategyPlayerControls::paintEvent(QPaintEvent*)
     const QRectF play = partRect(playPart);
     const QRectF iconSquare(play.center() - QPointF(12, 12), QSizeF(24, 24));
     if (m_values.isPlaying)
-        paintIcon(painter, iconSquare, pauseGlyph, on, 24);
+        paintIcon(painter, iconSquare, ShellIcons::pause, on, 24);
     else
         paintPlayArrow(painter, iconSquare, on);
 
@@ -216,8 +214,8 @@ void StrategyPlayerControls::paintEvent(QPaintEvent*)
     painter.drawText(partRect(speedPart), Qt::AlignCenter, speedLabel(m_values.speed));
 
     const QRectF paths = partRect(pathsPart);
-    paintIcon(painter, QRectF(paths.center() - QPointF(11, 11), QSizeF(22, 22)), pathsGlyph,
-        m_values.showPaths ? pathsAccent : white, 22);
+    paintIcon(painter, QRectF(paths.center() - QPointF(11, 11), QSizeF(22, 22)),
+        ShellIcons::gesture, m_values.showPaths ? pathsAccent : white, 22);
 
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);

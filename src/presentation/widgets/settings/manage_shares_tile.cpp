@@ -17,12 +17,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr char32_t shareIcon = 0xE80D;
-
-} // namespace
-
 QWidget* badgedIcon(char32_t glyph, int64_t count, const QColor& badge, const QColor& color)
 {
     // As wide as a plain row icon, so the titles line up; the badge sits on the icon's corner.
@@ -123,7 +117,7 @@ void ManageSharesTile::rebuild()
     showCount({ .loading = loading,
         .failed = failed,
         .count = live,
-        .icon = shareIcon,
+        .icon = ShellIcons::share,
         .title = settingsText("settings.cloudSync.manageShares"),
         .text = failed ? settingsText("settings.cloudSync.unableToLoadShares") : countText(live),
         .open = [at] { at->push(QStringLiteral("/shares")); } });

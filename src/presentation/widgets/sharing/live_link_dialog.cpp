@@ -24,7 +24,6 @@
 namespace velmora {
 
 namespace Icons = SharingParts::Icons;
-using SharingParts::text;
 
 namespace {
 
@@ -66,8 +65,8 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
     close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);
-    close->setToolTip(text("sharing.close"));
-    close->setAccessibleName(text("sharing.close"));
+    close->setToolTip(SharingParts::text("sharing.close"));
+    close->setAccessibleName(SharingParts::text("sharing.close"));
     QObject::connect(close, &QToolButton::clicked, this, [this] { closeModal(this); });
     header->addWidget(close);
     column->addLayout(header);
@@ -94,10 +93,12 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     auto* footer = new ScaledActionRow(this);
     frame->addWidget(footer);
     footer->addStretch(1);
-    QPushButton* copy = SharingParts::textButton(text("sharing.copyQR"), Icons::copy, this);
+    QPushButton* copy
+        = SharingParts::textButton(SharingParts::text("sharing.copyQR"), Icons::copy, this);
     QObject::connect(copy, &QPushButton::clicked, this, [this] { copyQr(); });
     footer->addWidget(copy);
-    QPushButton* done = SharingParts::filledButton(text("sharing.done"), Icons::check, this);
+    QPushButton* done
+        = SharingParts::filledButton(SharingParts::text("sharing.done"), Icons::check, this);
     QObject::connect(done, &QPushButton::clicked, this, [this] { closeModal(this); });
     footer->addWidget(done);
     column->addLayout(frame);

@@ -34,19 +34,18 @@
 
 namespace velmora {
 
-using SharingParts::text;
 namespace Icons = SharingParts::Icons;
 
 namespace {
 
-i18n::TextArg number(int64_t n)
+i18n::TextArg numberArg(int64_t n)
 {
     return i18n::TextArg(QString::number(n));
 }
 
-constexpr int64_t kMinute = 60'000'000;
-constexpr int64_t kHour = 60 * kMinute;
-constexpr int64_t kDay = 24 * kHour;
+constexpr int64_t kQrMinute = 60'000'000;
+constexpr int64_t kQrHour = 60 * kQrMinute;
+constexpr int64_t kQrDay = 24 * kQrHour;
 
 } // namespace
 
@@ -54,26 +53,28 @@ QString linkExpiryLabel(const DateTime& expiry, const DateTime& now)
 {
     const int64_t left = expiry.microsecondsSinceEpoch - now.microsecondsSinceEpoch;
     if (left < 0)
-        return text("sharing.expired");
-    if (left / kDay >= 1)
-        return text("sharing.inDaysHours",
-            { { QStringLiteral("days"), number(left / kDay) },
-                { QStringLiteral("hours"), number((left / kHour) % 24) } });
-    if (left / kHour >= 1)
-        return text("sharing.inHoursMinutes",
-            { { QStringLiteral("hours"), number(left / kHour) },
-                { QStringLiteral("minutes"), number((left / kMinute) % 60) } });
-    if (left / kMinute >= 1)
-        return text("sharing.inMinutes", { { QStringLiteral("minutes"), number(left / kMinute) } });
-    return text("sharing.inLessThanMinute");
+        return SharingParts::text("sharing.expired");
+    if (left / kQrDay >= 1)
+        return SharingParts::text("sharing.inDaysHours",
+            { { QStringLiteral("days"), numberArg(left / kQrDay) },
+                { QStringLiteral("hours"), numberArg((left / kQrHour) % 24) } });
+    if (left / kQrHour >= 1)
+        return SharingParts::text("sharing.inHoursMinutes",
+            { { QStringLiteral("hours"), numberArg(left / kQrHour) },
+                { QStringLiteral("minutes"), numberArg((left / kQrMinute) % 60) } });
+    if (left / kQrMinute >= 1)
+        return SharingParts::text(
+            "sharing.inMinutes", { { QStringLiteral("minutes"), numberArg(left / kQrMinute) } });
+    return SharingParts::text("sharing.inLessThanMinute");
 }
 
 QString linkShareText(const QString& name, const QString& link)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return text("sharing.shareTextUnnamed", { { QStringLiteral("url"), i18n::TextArg(link) } });
-    return text("sharing.shareText",
+        return SharingParts::text(
+            "sharing.shareTextUnnamed", { { QStringLiteral("url"), i18n::TextArg(link) } });
+    return SharingParts::text("sharing.shareText",
         { { QStringLiteral("name"), i18n::TextArg(trimmed) },
             { QStringLiteral("url"), i18n::TextArg(link) } });
 }
@@ -94,7 +95,7 @@ Task<void> shareLinkText(QWidget* context, QString name, QString link)
     if (!shown && over) {
         AppSnack snack = AppSnack::of(over);
         QApplication::clipboard()->setText(shared);
-        snack.show(AppSnackKind::success, text("sharing.shareLinkCopied"), {},
+        snack.show(AppSnackKind::success, SharingParts::text("sharing.shareLinkCopied"), {},
             Scheduler::Milliseconds(2000));
     }
 }
@@ -111,14 +112,17 @@ constexpr int kReceiptRun = 4;
 
 QString openedAgo(const DateTime& then, const DateTime& now)
 {
-    const int64_t minutes = (now.microsecondsSinceEpoch - then.microsecondsSinceEpoch) / kMinute;
+    const int64_t minutes = (now.microsecondsSinceEpoch - then.microsecondsSinceEpoch) / kQrMinute;
     if (minutes < 1)
-        return text("sharing.justNow");
+        return SharingParts::text("sharing.justNow");
     if (minutes < 60)
-        return text("sharing.minutesAgo", { { QStringLiteral("minutes"), number(minutes) } });
+        return SharingParts::text(
+            "sharing.minutesAgo", { { QStringLiteral("minutes"), numberArg(minutes) } });
     if (minutes >= 60 * 24)
-        return text("sharing.daysAgo", { { QStringLiteral("days"), number(minutes / (60 * 24)) } });
-    return text("sharing.hoursAgo", { { QStringLiteral("hours"), number(minutes / 60) } });
+        return SharingParts::text(
+            "sharing.daysAgo", { { QStringLiteral("days"), numberArg(minutes / (60 * 24)) } });
+    return SharingParts::text(
+        "sharing.hoursAgo", { { QStringLiteral("hours"), numberArg(minutes / 60) } });
 }
 
 QFont receiptFont()
@@ -134,23 +138,25 @@ std::vector<ShareReceipt> shareReceipts(const ShareInfo& share, const DateTime& 
 {
     std::vector<ShareReceipt> out;
     out.push_back({ Icons::visibility,
-        share.maxViews ? text("sharing.viewsOfMax",
-            { { QStringLiteral("views"), number(share.currentViews) },
-                { QStringLiteral("maxViews"), number(*share.maxViews) } })
-                       : text("sharing.viewsCount",
-                           { { QStringLiteral("views"), number(share.currentViews) } }) });
+        share.maxViews ? SharingParts::text("sharing.viewsOfMax",
+            { { QStringLiteral("views"), numberArg(share.currentViews) },
+                { QStringLiteral("maxViews"), numberArg(*share.maxViews) } })
+                       : SharingParts::text("sharing.viewsCount",
+                           { { QStringLiteral("views"), numberArg(share.currentViews) } }) });
     if (share.importCount > 0)
         out.push_back({ Icons::download,
-            text("sharing.importsCount", { { QStringLiteral("n"), number(share.importCount) } }) });
+            SharingParts::text("sharing.importsCount",
+                { { QStringLiteral("n"), numberArg(share.importCount) } }) });
     out.push_back({ Icons::history,
-        share.lastAccessedAt ? text("sharing.lastOpened",
+        share.lastAccessedAt ? SharingParts::text("sharing.lastOpened",
             { { QStringLiteral("ago"), i18n::TextArg(openedAgo(*share.lastAccessedAt, now)) } })
-                             : text("sharing.neverOpened") });
+                             : SharingParts::text("sharing.neverOpened") });
     const ShareLifecycle lifecycle = share.lifecycleAt(now);
     if ((lifecycle == ShareLifecycle::expired || lifecycle == ShareLifecycle::revoked)
         && share.expiredHits > 0)
         out.push_back({ kDoorIcon,
-            text("sharing.expiredHits", { { QStringLiteral("n"), number(share.expiredHits) } }) });
+            SharingParts::text("sharing.expiredHits",
+                { { QStringLiteral("n"), numberArg(share.expiredHits) } }) });
     return out;
 }
 
@@ -298,7 +304,7 @@ void QrCard::setOnExpand(std::function<void()> onExpand)
 {
     m_onExpand = std::move(onExpand);
     setCursor(m_onExpand ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(m_onExpand ? text("sharing.qrExpand") : QString());
+    setToolTip(m_onExpand ? SharingParts::text("sharing.qrExpand") : QString());
     if (m_onExpand && !m_chip) {
         auto* chip = new ExpandChip(this);
         m_chip = chip;
@@ -329,8 +335,8 @@ void paintQrCard(QPainter& painter, const QRectF& card, const std::optional<QrCo
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
     if (!code) {
         painter.setPen(currentTheme().scheme.onSurfaceVariant);
-        painter.drawText(
-            inner, Qt::AlignCenter | Qt::TextWordWrap, text("sharing.qrTooDenseTitle"));
+        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap,
+            SharingParts::text("sharing.qrTooDenseTitle"));
         return;
     }
     // The module image carries its own quiet zone: the card's padding stands in for it.
@@ -403,8 +409,8 @@ ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32
     auto* copy = new QToolButton(this);
     copy->setIcon(SharingParts::glyphIcon(Icons::copy, scheme.primary, 20));
     copy->setAutoRaise(true);
-    copy->setToolTip(text("team.copyLink"));
-    copy->setAccessibleName(text("team.copyLink"));
+    copy->setToolTip(SharingParts::text("team.copyLink"));
+    copy->setAccessibleName(SharingParts::text("team.copyLink"));
     QObject::connect(copy, &QToolButton::clicked, this, [onCopy] {
         if (onCopy)
             onCopy();
@@ -515,9 +521,10 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
         showing.then([](const Task<void>& done) { (void)done.error(); });
     });
     std::vector<QWidget*> trailing { new ShareLinkField(
-        text("sharing.shareLink"), m_inputs.result.shareUrl, Icons::link, [this] { copyLink(); },
-        this) };
-    QPushButton* share = SharingParts::filledButton(text("general.share"), Icons::share, this);
+        SharingParts::text("sharing.shareLink"), m_inputs.result.shareUrl, Icons::link,
+        [this] { copyLink(); }, this) };
+    QPushButton* share
+        = SharingParts::filledButton(SharingParts::text("general.share"), Icons::share, this);
     QObject::connect(share, &QPushButton::clicked, this, [this] { shareLink(); });
     trailing.push_back(share);
     if (m_inputs.notice)
@@ -541,14 +548,14 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
         };
         if (m_inputs.result.expiresAt)
             limit(Icons::timer,
-                text("sharing.expiresFormatted",
+                SharingParts::text("sharing.expiresFormatted",
                     { { QStringLiteral("time"),
                         i18n::TextArg(
                             linkExpiryLabel(*m_inputs.result.expiresAt, m_inputs.now)) } }));
         if (m_inputs.result.maxViews)
             limit(Icons::visibility,
-                text("sharing.viewsMax",
-                    { { QStringLiteral("count"), number(*m_inputs.result.maxViews) } }));
+                SharingParts::text("sharing.viewsMax",
+                    { { QStringLiteral("count"), numberArg(*m_inputs.result.maxViews) } }));
         trailing.push_back(box);
     }
     m_column = new QrColumn({ .qr = m_card,
@@ -568,8 +575,8 @@ void LiveLinkCard::copyLink()
         m_inputs.shownAgain ? analytics::ShareLinkOrigin::again
                             : analytics::ShareLinkOrigin::fresh));
     QApplication::clipboard()->setText(m_inputs.result.shareUrl);
-    snack.show(
-        AppSnackKind::success, text("sharing.shareLinkCopied"), {}, Scheduler::Milliseconds(2000));
+    snack.show(AppSnackKind::success, SharingParts::text("sharing.shareLinkCopied"), {},
+        Scheduler::Milliseconds(2000));
 }
 
 void LiveLinkCard::shareLink()
@@ -596,7 +603,7 @@ QrLightbox::QrLightbox(const QString& data, const QString& title,
     , m_controller(std::chrono::milliseconds(300))
 {
     setObjectName(QStringLiteral("qrLightbox"));
-    setAccessibleName(text("sharing.qrLightboxHint"));
+    setAccessibleName(SharingParts::text("sharing.qrLightboxHint"));
     setAttribute(Qt::WA_TranslucentBackground);
     QWidget* window = parent ? parent->window() : nullptr;
     setFixedSize(window ? window->size() : QSize(1280, 800));
@@ -695,7 +702,7 @@ void QrLightbox::paintFrame(QPainter& painter, QSize page, double value) const
     painter.setFont(font);
     painter.setPen(scheme.onSurfaceVariant);
     painter.drawText(QRectF(32, titleRect.bottom() + 4, page.width() - 64, 18), Qt::AlignCenter,
-        text("sharing.qrLightboxHint"));
+        SharingParts::text("sharing.qrLightboxHint"));
     painter.restore();
 }
 

@@ -37,8 +37,6 @@
 
 namespace velmora {
 
-using SharingParts::text;
-
 namespace {
 
 constexpr char32_t cropIcon = 0xE3BE;
@@ -101,9 +99,9 @@ bool frameGateNeeded(FrameFit fit, bool introduce, bool seen)
 std::vector<GateButton> gateButtons(
     bool clipping, const QString& sendLabel, bool canAdjust, bool canReset)
 {
-    const QString adjust = text("sharing.viewerPreviewAdjustFraming");
-    const QString automatic = text("sharing.viewerPreviewAutomaticFraming");
-    const QString anyway = text("sharing.viewerPreviewSendAnyway");
+    const QString adjust = SharingParts::text("sharing.viewerPreviewAdjustFraming");
+    const QString automatic = SharingParts::text("sharing.viewerPreviewAutomaticFraming");
+    const QString anyway = SharingParts::text("sharing.viewerPreviewSendAnyway");
     // Automatic framing only undoes a frame that cuts something off.
     const bool reset = canReset && clipping;
     std::vector<GateButton> buttons;
@@ -139,13 +137,13 @@ QString previewDeviceLabel(PreviewDevice device)
 {
     switch (device) {
     case PreviewDevice::phone:
-        return text("sharing.viewerPreviewDevicePhone");
+        return SharingParts::text("sharing.viewerPreviewDevicePhone");
     case PreviewDevice::tablet:
-        return text("sharing.viewerPreviewDeviceTablet");
+        return SharingParts::text("sharing.viewerPreviewDeviceTablet");
     case PreviewDevice::desktop:
         break;
     }
-    return text("sharing.viewerPreviewDeviceDesktop");
+    return SharingParts::text("sharing.viewerPreviewDeviceDesktop");
 }
 
 // ---- the still
@@ -411,19 +409,17 @@ void ViewerPreview::paintEvent(QPaintEvent*)
 
 namespace {
 
-constexpr char32_t chevronRight = 0xE5CC;
-
 QString captionOf(FrameFit fit)
 {
     switch (fit) {
     case FrameFit::automatic:
-        return text("sharing.viewerPreviewCaptionAutomatic");
+        return SharingParts::text("sharing.viewerPreviewCaptionAutomatic");
     case FrameFit::holds:
-        return text("sharing.viewerPreviewCaptionAuthored");
+        return SharingParts::text("sharing.viewerPreviewCaptionAuthored");
     case FrameFit::clips:
         break;
     }
-    return text("sharing.viewerPreviewClips");
+    return SharingParts::text("sharing.viewerPreviewClips");
 }
 
 ViewerPreview* stillPhone(const Strategy& strategy, PreviewDestination destination, int height,
@@ -448,14 +444,14 @@ QWidget* frameFitActions(
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
     if (onReset) {
-        QPushButton* reset
-            = SharingParts::textButton(text("sharing.viewerPreviewAutomaticFraming"), autoFix, box);
+        QPushButton* reset = SharingParts::textButton(
+            SharingParts::text("sharing.viewerPreviewAutomaticFraming"), autoFix, box);
         QObject::connect(reset, &QPushButton::clicked, box, [onReset] { onReset(); });
         row->addWidget(reset);
     }
     if (onAdjust) {
-        QPushButton* adjust
-            = SharingParts::textButton(text("sharing.viewerPreviewAdjustFraming"), cropIcon, box);
+        QPushButton* adjust = SharingParts::textButton(
+            SharingParts::text("sharing.viewerPreviewAdjustFraming"), cropIcon, box);
         QObject::connect(adjust, &QPushButton::clicked, box, [onAdjust] { onAdjust(); });
         row->addWidget(adjust);
     }
@@ -490,12 +486,12 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
         auto* words = new QVBoxLayout;
         words->addStretch(1);
         words->addWidget(SharingParts::label(
-            text("sharing.viewerPreviewLabel"), scheme.onSurface, 14, 600, this));
+            SharingParts::text("sharing.viewerPreviewLabel"), scheme.onSurface, 14, 600, this));
         words->addWidget(SharingParts::label(captionOf(m_fit),
             clipping ? scheme.error : scheme.onSurfaceVariant, 12, clipping ? 600 : 400, this));
         words->addStretch(1);
         row->addLayout(words, 1);
-        auto* chevron = new IconLabel(chevronRight, 20, this);
+        auto* chevron = new IconLabel(ShellIcons::chevronRight, 20, this);
         chevron->setColor(scheme.onSurfaceVariant);
         row->addWidget(chevron, 0, Qt::AlignVCenter);
         column->addLayout(row);
@@ -509,9 +505,9 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(stillPhone(m_inputs.strategy, m_inputs.destination, 36, m_inputs.still, this));
-    row->addWidget(
-        SharingParts::label(text("sharing.viewerPreviewLabel"), scheme.primary, 13, 600, this));
-    auto* chevron = new IconLabel(chevronRight, 16, this);
+    row->addWidget(SharingParts::label(
+        SharingParts::text("sharing.viewerPreviewLabel"), scheme.primary, 13, 600, this));
+    auto* chevron = new IconLabel(ShellIcons::chevronRight, 16, this);
     chevron->setColor(scheme.primary);
     row->addWidget(chevron);
     row->addStretch(1);
@@ -528,7 +524,7 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
                 .arg(SharingParts::tinted(scheme.error, 0.1), scheme.error.name()));
         auto* inside = new QVBoxLayout(warning);
         inside->addWidget(SharingParts::label(
-            text("sharing.viewerPreviewClips"), scheme.error, 12, 600, warning));
+            SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 12, 600, warning));
         if (QWidget* actions = frameFitActions(m_inputs.onAdjust, m_inputs.onReset, warning))
             inside->addWidget(actions);
         column->addWidget(warning);
@@ -563,15 +559,15 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 20);
     column->setSpacing(12);
-    column->addWidget(
-        SharingParts::label(text("sharing.viewerPreviewLabel"), scheme.onSurface, 18, 700, this));
+    column->addWidget(SharingParts::label(
+        SharingParts::text("sharing.viewerPreviewLabel"), scheme.onSurface, 18, 700, this));
     if (gate) {
         if (clipping)
             column->addWidget(SharingParts::label(
-                text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
+                SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
         else
             column->addWidget(SharingParts::label(
-                text("sharing.viewerPreviewIntro"), scheme.onSurface, 14, 400, this));
+                SharingParts::text("sharing.viewerPreviewIntro"), scheme.onSurface, 14, 400, this));
     }
     // The device selector: exactly one segment on.
     auto* segments = new QWidget(this);
@@ -626,10 +622,11 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
                                             : "sharing.viewerPreviewExplainLink")
                                : (automatic ? "sharing.viewerPreviewExplainAutomaticStudy"
                                             : "sharing.viewerPreviewExplainStudy");
-    column->addWidget(SharingParts::label(text(explain), scheme.onSurfaceVariant, 13, 400, this));
+    column->addWidget(
+        SharingParts::label(SharingParts::text(explain), scheme.onSurfaceVariant, 13, 400, this));
     if (!gate && clipping)
-        column->addWidget(
-            SharingParts::label(text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
+        column->addWidget(SharingParts::label(
+            SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
     const auto closeWith = [onExit](PreviewExit exit) {
         return [onExit, exit] {
             if (onExit)
@@ -675,7 +672,7 @@ Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
 {
     auto* dialog = new QDialog(context->window());
     dialog->setObjectName(QStringLiteral("viewer_preview_dialog"));
-    dialog->setWindowTitle(text("sharing.viewerPreviewLabel"));
+    dialog->setWindowTitle(SharingParts::text("sharing.viewerPreviewLabel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     const AppTheme& theme = currentTheme();

@@ -21,14 +21,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t warningGlyph = 0xE002;
-constexpr char32_t syncProblem = 0xE629;
 constexpr int kRowHeight = 72;
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
 
 // One conflict: a round mark in its age colour, the play's name, its versions and age, and the
 // age label; a tap hands the conflict back.
@@ -67,7 +60,7 @@ protected:
         painter.drawEllipse(mark);
         painter.setFont(iconFont(22));
         painter.setPen(m_severity.color);
-        painter.drawText(mark, Qt::AlignCenter, glyph(syncProblem));
+        painter.drawText(mark, Qt::AlignCenter, glyphText(ShellIcons::syncProblem));
 
         const QFont labelFont = theme.texts.labelSmall.font();
         const QFontMetrics labelMetrics(labelFont);
@@ -160,7 +153,7 @@ ConflictListSheet::ConflictListSheet(
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 4, 24, 12);
     header->setSpacing(12);
-    auto* mark = new QLabel(glyph(warningGlyph), this);
+    auto* mark = new QLabel(glyphText(ShellIcons::warning), this);
     mark->setFont(iconFont(28));
     mark->setStyleSheet(QStringLiteral("color: #FFFF9800"));
     header->addWidget(mark, 0, Qt::AlignTop);

@@ -31,27 +31,14 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t warningGlyph = 0xE002;
-constexpr char32_t closeGlyph = 0xE5CD;
-constexpr char32_t deviceGlyph = 0xE32C;
-constexpr char32_t cloudGlyph = 0xE2BD;
-constexpr char32_t clockGlyph = 0xE8B5;
 constexpr char32_t framesGlyph = 0xE3B6;
 constexpr char32_t objectsGlyph = 0xE574;
-constexpr char32_t idGlyph = 0xE90D;
-constexpr char32_t errorGlyph = 0xE000;
-constexpr char32_t copyGlyph = 0xE14D;
 constexpr int kChipWidth = 170;
-constexpr int kPadding = 24;
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
-}
+constexpr int kConflictPadding = 24;
 
 QLabel* iconLabel(char32_t code, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(glyph(code), parent);
+    auto* label = new QLabel(glyphText(code), parent);
     label->setFont(iconFont(size));
     label->setStyleSheet(QStringLiteral("color: %1").arg(color.name(QColor::HexArgb)));
     return label;
@@ -119,12 +106,13 @@ QWidget* SyncConflictDialog::buildBody()
     const AppTheme& theme = currentTheme();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(
+        kConflictPadding, kConflictPadding, kConflictPadding, kConflictPadding);
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(warningGlyph, 24, QColor(0xFFFF9800), body));
+    header->addWidget(iconLabel(ShellIcons::warning, 24, QColor(0xFFFF9800), body));
     auto* title = new QLabel(browserText("syncConflict.title"), body);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFont(theme.texts.titleLarge.font());
@@ -133,7 +121,7 @@ QWidget* SyncConflictDialog::buildBody()
     m_close->setObjectName(QStringLiteral("closeConflict"));
     m_close->setAutoRaise(true);
     m_close->setFont(iconFont(20));
-    m_close->setText(glyph(closeGlyph));
+    m_close->setText(glyphText(ShellIcons::close));
     m_close->setCursor(Qt::PointingHandCursor);
     QObject::connect(m_close, &QToolButton::clicked, this, [this] {
         if (!m_resolving)
@@ -146,7 +134,7 @@ QWidget* SyncConflictDialog::buildBody()
     name->setObjectName(QStringLiteral("conflictPlayName"));
     name->setFont(theme.texts.titleMedium.font());
     name->setText(name->fontMetrics().elidedText(
-        m_conflict.strategyName, Qt::ElideRight, kMaxWidth - 2 * kPadding));
+        m_conflict.strategyName, Qt::ElideRight, kMaxWidth - 2 * kConflictPadding));
     column->addWidget(name);
     auto* explanation = new QLabel(browserText("syncConflict.multiDeviceModified"), body);
     explanation->setWordWrap(true);
@@ -180,7 +168,8 @@ QWidget* SyncConflictDialog::buildBody()
             .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
     auto* errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(12, 8, 12, 8);
-    errorRow->addWidget(iconLabel(errorGlyph, 18, theme.scheme.error, m_errorBox), 0, Qt::AlignTop);
+    errorRow->addWidget(
+        iconLabel(ShellIcons::error, 18, theme.scheme.error, m_errorBox), 0, Qt::AlignTop);
     m_errorLabel = new QLabel(m_errorBox);
     m_errorLabel->setObjectName(QStringLiteral("conflictErrorText"));
     m_errorLabel->setWordWrap(true);
@@ -200,16 +189,16 @@ QWidget* SyncConflictDialog::buildBody()
         const char* kind;
     };
     const Choice choices[] = {
-        { "syncConflict.keepMine", "keepMine", deviceGlyph, ConflictResolution::keepLocal,
-            "filled" },
-        { "syncConflict.keepCloud", "keepCloud", cloudGlyph, ConflictResolution::keepCloud,
+        { "syncConflict.keepMine", "keepMine", ShellIcons::smartphone,
+            ConflictResolution::keepLocal, "filled" },
+        { "syncConflict.keepCloud", "keepCloud", ShellIcons::cloud, ConflictResolution::keepCloud,
             "tonal" },
-        { "syncConflict.keepBoth", "keepBoth", copyGlyph, ConflictResolution::keepBoth,
-            "outlined" },
+        { "syncConflict.keepBoth", "keepBoth", ShellIcons::contentCopy,
+            ConflictResolution::keepBoth, "outlined" },
     };
     for (const Choice& choice : choices) {
         auto* button = new QPushButton(
-            glyph(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
+            glyphText(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
         button->setObjectName(QString::fromLatin1(choice.name));
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
@@ -263,7 +252,7 @@ QWidget* SyncConflictDialog::versionCard(bool local)
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(iconLabel(local ? deviceGlyph : cloudGlyph, 18, accent, card));
+    top->addWidget(iconLabel(local ? ShellIcons::smartphone : ShellIcons::cloud, 18, accent, card));
     auto* label
         = new QLabel(browserText(local ? "syncConflict.thisDevice" : "syncConflict.cloud"), card);
     label->setFont(theme.texts.titleSmall.font());
@@ -283,7 +272,7 @@ QWidget* SyncConflictDialog::versionCard(bool local)
 
     const DateTime now = DateTime::now();
     std::vector<QWidget*> chips;
-    chips.push_back(infoChip(clockGlyph,
+    chips.push_back(infoChip(ShellIcons::schedule,
         formatDate(local ? m_conflict.localModifiedAt : m_conflict.cloudModifiedAt, now), card));
     if (local) {
         chips.push_back(infoChip(framesGlyph,
@@ -298,7 +287,7 @@ QWidget* SyncConflictDialog::versionCard(bool local)
     const QString device
         = (local ? m_conflict.localDeviceId : m_conflict.cloudDeviceId).value_or(QString());
     if (!device.isEmpty())
-        chips.push_back(infoChip(idGlyph, deviceIdText(device), card));
+        chips.push_back(infoChip(ShellIcons::fingerprint, deviceIdText(device), card));
     for (std::size_t i = 0; i < chips.size(); i += 2) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);

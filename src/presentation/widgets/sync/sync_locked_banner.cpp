@@ -15,13 +15,11 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t cloudOff = 0xE2C1;
-constexpr char32_t lock = 0xE897;
-constexpr int kIcon = 20;
-constexpr int kPadding = 12;
-constexpr int kGap = 12;
+constexpr int kBannerIcon = 20;
+constexpr int kBannerPadding = 12;
+constexpr int kBannerGap = 12;
 
-QString text()
+QString lockedText()
 {
     return browserText("auth.syncPausedTapToUnlock");
 }
@@ -33,11 +31,6 @@ QColor warningAccent(const AppTheme& theme)
     if (theme.scheme.tertiary.isValid())
         return theme.scheme.tertiary;
     return theme.scheme.secondary;
-}
-
-QString glyph(char32_t code)
-{
-    return QString::fromUcs4(&code, 1);
 }
 
 } // namespace
@@ -69,17 +62,18 @@ QStringList SyncLockedBanner::lines(int width) const
 {
     const QFont font = currentTheme().texts.bodyMedium.font();
     const QFontMetrics metrics(font);
-    QTextLayout layout(text(), font);
+    QTextLayout layout(lockedText(), font);
     QStringList out;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (out.size() == 1) {
             // The second line takes the rest of the text, cut to fit.
-            out.append(metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, width));
+            out.append(
+                metrics.elidedText(lockedText().mid(line.textStart()), Qt::ElideRight, width));
             break;
         }
-        out.append(text().mid(line.textStart(), line.textLength()).trimmed());
+        out.append(lockedText().mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return out;
@@ -95,10 +89,10 @@ QSize SyncLockedBanner::sizeHint() const
     if (!m_locked)
         return QSize(0, 0);
     const int width = std::max(200, this->width()) - m_insets.left() - m_insets.right();
-    const int textWidth = width - 2 * kPadding - 2 * (kIcon + kGap);
+    const int textWidth = width - 2 * kBannerPadding - 2 * (kBannerIcon + kBannerGap);
     const QFontMetrics metrics(currentTheme().texts.bodyMedium.font());
     const int textHeight = int(lines(std::max(40, textWidth)).size()) * metrics.lineSpacing();
-    const int height = std::max(kIcon, textHeight) + 2 * kPadding;
+    const int height = std::max(kBannerIcon, textHeight) + 2 * kBannerPadding;
     return QSize(
         width + m_insets.left() + m_insets.right(), height + m_insets.top() + m_insets.bottom());
 }
@@ -108,7 +102,7 @@ void SyncLockedBanner::rebuild()
     unwatchAll();
     const state::AsyncValue<AuthState> auth = watch(authProvider);
     m_locked = isSyncLocked(auth.hasValue() ? std::optional(*auth.value()) : std::nullopt);
-    setToolTip(m_locked ? text() : QString());
+    setToolTip(m_locked ? lockedText() : QString());
     setVisible(m_locked);
     setFixedHeight(sizeHint().height());
     updateGeometry();
@@ -125,14 +119,16 @@ void SyncLockedBanner::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(surfaceColor());
     painter.drawRoundedRect(QRectF(banner), 12, 12);
-    const QRect inner = banner.adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    painter.setFont(iconFont(kIcon));
+    const QRect inner
+        = banner.adjusted(kBannerPadding, kBannerPadding, -kBannerPadding, -kBannerPadding);
+    painter.setFont(iconFont(kBannerIcon));
     painter.setPen(iconColor());
-    painter.drawText(
-        QRect(inner.left(), inner.top(), kIcon, inner.height()), Qt::AlignCenter, glyph(cloudOff));
-    painter.drawText(QRect(inner.right() - kIcon, inner.top(), kIcon, inner.height()),
-        Qt::AlignCenter, glyph(lock));
-    const QRect textRect = inner.adjusted(kIcon + kGap, 0, -(kIcon + kGap), 0);
+    painter.drawText(QRect(inner.left(), inner.top(), kBannerIcon, inner.height()), Qt::AlignCenter,
+        glyphText(ShellIcons::cloudOff));
+    painter.drawText(QRect(inner.right() - kBannerIcon, inner.top(), kBannerIcon, inner.height()),
+        Qt::AlignCenter, glyphText(ShellIcons::lock));
+    const QRect textRect
+        = inner.adjusted(kBannerIcon + kBannerGap, 0, -(kBannerIcon + kBannerGap), 0);
     const AppTheme& theme = currentTheme();
     painter.setFont(theme.texts.bodyMedium.font());
     painter.setPen(Tones::onContainer(theme.scheme.onSurface, surfaceColor()));

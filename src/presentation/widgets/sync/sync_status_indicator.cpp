@@ -18,13 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t cloudQueue = 0xE2C2;
-constexpr char32_t syncArrows = 0xE627;
-constexpr char32_t cloudDone = 0xE2BF;
-constexpr char32_t cloudOff = 0xE2C1;
-constexpr char32_t warning = 0xE002;
-constexpr char32_t syncProblem = 0xE629;
-constexpr char32_t lockOutline = 0xE899;
 constexpr int side = 40;
 
 SyncIndicatorFace faceOf(char32_t icon, QColor color, QString tooltip)
@@ -110,7 +103,8 @@ QString syncRelativeTime(const DateTime& then, const DateTime& now)
 
 SyncIndicatorFace lockedSyncIndicatorFace()
 {
-    return faceOf(lockOutline, QColor(0xFFFF9800), browserText("auth.accountLockedTapToUnlock"));
+    return faceOf(
+        ShellIcons::lockOutline, QColor(0xFFFF9800), browserText("auth.accountLockedTapToUnlock"));
 }
 
 SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online)
@@ -125,34 +119,34 @@ SyncIndicatorFace syncIndicatorFace(
     SyncIndicatorFace face;
     switch (input.state) {
     case SyncIndicatorState::idle:
-        face = faceOf(cloudQueue, QColor(0xFFBDBDBD), QStringLiteral("Tap to sync"));
+        face = faceOf(ShellIcons::cloudQueue, QColor(0xFFBDBDBD), QStringLiteral("Tap to sync"));
         break;
     case SyncIndicatorState::syncing:
-        face = faceOf(syncArrows, QColor(0xFF2196F3), QStringLiteral("Syncing..."));
+        face = faceOf(ShellIcons::sync, QColor(0xFF2196F3), QStringLiteral("Syncing..."));
         face.spins = true;
         break;
     case SyncIndicatorState::synced:
-        face = faceOf(cloudDone, QColor(0xFF66BB6A),
+        face = faceOf(ShellIcons::cloudDone, QColor(0xFF66BB6A),
             input.lastSyncTime
                 ? QStringLiteral("Synced ") + syncRelativeTime(*input.lastSyncTime, now)
                 : QStringLiteral("All synced"));
         break;
     case SyncIndicatorState::error:
-        face = faceOf(cloudOff, QColor(0xFFEF5350),
+        face = faceOf(ShellIcons::cloudOff, QColor(0xFFEF5350),
             input.errorMessage.value_or(QStringLiteral("Sync error")));
         break;
     case SyncIndicatorState::conflict:
-        face = faceOf(warning, QColor(0xFFFF9800),
+        face = faceOf(ShellIcons::warning, QColor(0xFFFF9800),
             syncIndicatorCounted(input.conflicts, "settings.cloudSync.conflictsNeedResolution"));
         break;
     case SyncIndicatorState::offline:
-        face = faceOf(cloudOff, QColor(0xFF9E9E9E),
+        face = faceOf(ShellIcons::cloudOff, QColor(0xFF9E9E9E),
             input.queuePending < 1 ? QStringLiteral("Offline")
                                    : syncIndicatorCounted(input.queuePending,
                                        "settings.cloudSync.changesWaitingToSync"));
         break;
     case SyncIndicatorState::partial:
-        face = faceOf(syncProblem, QColor(0xFFFF9800),
+        face = faceOf(ShellIcons::syncProblem, QColor(0xFFFF9800),
             syncIndicatorCounted(input.statusPending, "settings.cloudSync.partialSync"));
         break;
     }

@@ -35,12 +35,8 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxBody = 2000;
-constexpr char32_t backIcon = 0xE5C4;
 constexpr char32_t addCommentIcon = 0xE266;
 constexpr char32_t forumOutline = 0xE0BF;
-constexpr char32_t checkCircleOutline = 0xE92D;
-constexpr char32_t sendIcon = 0xE163;
-constexpr char32_t lockOpenIcon = 0xE898;
 
 QString anchorIdOf(const CommentThread& thread)
 {
@@ -63,14 +59,14 @@ bool keysOpen(state::ProviderContainer& container)
     return keys && keys->hasActiveDek();
 }
 
-void clearLayout(QLayout* layout)
+void clearThreadLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
+            clearThreadLayout(inner);
         }
         delete item;
     }
@@ -85,7 +81,7 @@ ProgressMark* busyMark(int size, QWidget* parent)
     return mark;
 }
 
-QPushButton* iconButton(char32_t glyph, const QString& label, QWidget* parent)
+QPushButton* threadIconButton(char32_t glyph, const QString& label, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
@@ -156,7 +152,7 @@ QWidget* lockedNotice(std::function<void()> unlock, QWidget* parent)
     button->setIcon({});
     QObject::connect(button, &QPushButton::clicked, notice, std::move(unlock));
     column->addWidget(button, 0, Qt::AlignHCenter);
-    (void)lockOpenIcon;
+    (void)ShellIcons::lockOpen;
     column->addStretch(1);
     return notice;
 }
@@ -172,7 +168,7 @@ QWidget* subjectHeading(state::ProviderContainer& container, const std::optional
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const QString subject = threadSubjectLabel(container, anchorType, anchorId);
-    TextStyle first = theme.texts.titleMedium;
+    ThemeTextStyle first = theme.texts.titleMedium;
     first.weight = 600;
     QLabel* line = teamLabel(title ? *title : subject, first, heading, {}, false);
     line->setObjectName(QStringLiteral("threadSubject"));
@@ -221,11 +217,11 @@ public:
 protected:
     void rebuild() override
     {
-        clearLayout(m_column);
+        clearThreadLayout(m_column);
         const AppTheme& theme = currentTheme();
         const ThreadAnchor& anchor = m_sheet->anchor();
         auto* header = new QHBoxLayout;
-        TextStyle title = theme.texts.titleLarge;
+        ThemeTextStyle title = theme.texts.titleLarge;
         title.weight = 700;
         header->addWidget(teamLabel(teamText("comments.title"), title, this, {}, false), 1);
         if (anchor.id) {
@@ -301,13 +297,14 @@ private:
         auto* line = new QHBoxLayout(tile);
         line->setContentsMargins(8, 10, 8, 10);
         line->setSpacing(14);
-        auto* icon = new IconLabel(resolved ? checkCircleOutline : forumOutline, 22, tile);
+        auto* icon
+            = new IconLabel(resolved ? ShellIcons::checkCircleOutline : forumOutline, 22, tile);
         icon->setColor(resolved ? theme.scheme.onSurfaceVariant : theme.scheme.primary);
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         const QString creator = container().read(memberDisplayLabelProvider(thread.createdBy()));
-        TextStyle titleStyle = theme.texts.bodyLarge;
+        ThemeTextStyle titleStyle = theme.texts.bodyLarge;
         titleStyle.weight = unread ? 700 : 500;
         const QString titleText = showSubject
             ? threadSubjectLabel(container(), thread.anchorType(), anchorIdOf(thread))
@@ -382,7 +379,7 @@ public:
             1, [this] { runTeamAction(sendReply()); }, m_composerRow);
         m_reply->setObjectName(QStringLiteral("replyField"));
         row->addWidget(m_reply, 1);
-        m_send = iconButton(sendIcon, teamText("study.send"), m_composerRow);
+        m_send = threadIconButton(ShellIcons::send, teamText("study.send"), m_composerRow);
         m_send->setObjectName(QStringLiteral("sendReplyButton"));
         QObject::connect(
             m_send, &QPushButton::clicked, this, [this] { runTeamAction(sendReply()); });
@@ -415,8 +412,8 @@ protected:
             || TeamSunset::canWrite(**team.value(), DateTime::now());
         const bool locked = !keysOpen(container());
 
-        clearLayout(m_header);
-        QPushButton* back = iconButton(backIcon, teamText("general.back"), this);
+        clearThreadLayout(m_header);
+        QPushButton* back = threadIconButton(ShellIcons::arrowBack, teamText("general.back"), this);
         CommentThreadSheet* sheet = m_sheet;
         QObject::connect(back, &QPushButton::clicked, this, [sheet] { sheet->popPage(); });
         m_header->addWidget(back, 0, Qt::AlignTop);
@@ -445,7 +442,7 @@ protected:
             m_header->addWidget(toggle, 0, Qt::AlignVCenter);
         }
 
-        clearLayout(m_body);
+        clearThreadLayout(m_body);
         if (locked) {
             m_body->addWidget(lockedNotice([this] { runTeamAction(unlock()); }, this), 1);
         } else {
@@ -514,7 +511,7 @@ private:
                     theme.texts.bodySmall, bubble, theme.scheme.onSurfaceVariant, false);
             inner->addWidget(head);
             if (deleted) {
-                TextStyle italic = theme.texts.bodyMedium;
+                ThemeTextStyle italic = theme.texts.bodyMedium;
                 QLabel* gone = teamLabel(teamText("comments.deletedMessage"), italic, bubble,
                     theme.scheme.onSurfaceVariant);
                 QFont font = gone->font();
@@ -624,7 +621,7 @@ public:
         outer->setContentsMargins(8, 4, 16, 12);
         outer->setSpacing(12);
         auto* header = new QHBoxLayout;
-        QPushButton* back = iconButton(backIcon, teamText("general.back"), this);
+        QPushButton* back = threadIconButton(ShellIcons::arrowBack, teamText("general.back"), this);
         CommentThreadSheet* held = m_sheet;
         QObject::connect(back, &QPushButton::clicked, this, [held] { held->popPage(); });
         header->addWidget(back, 0, Qt::AlignTop);

@@ -15,7 +15,7 @@ namespace velmora {
 
 namespace {
 
-QToolButton* glyphButton(char32_t icon, const QString& tip, QColor color, QWidget* parent)
+QToolButton* invitationGlyphButton(char32_t icon, const QString& tip, QColor color, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setText(QString::fromUcs4(&icon, 1));
@@ -54,7 +54,7 @@ InvitationTile::InvitationTile(const TeamInvitation& invitation, const DateTime&
     line->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(teamText("team.inviteDescription",
                                    { { QStringLiteral("role"), displayName(invitation.role()) } }),
@@ -67,13 +67,13 @@ InvitationTile::InvitationTile(const TeamInvitation& invitation, const DateTime&
             theme.texts.bodySmall, this, theme.scheme.onSurfaceVariant, false));
     line->addLayout(texts, 1);
     if (m_onShowLink) {
-        m_showLink = glyphButton(
+        m_showLink = invitationGlyphButton(
             team_icons::qrCode, teamText("sharing.showLink"), theme.scheme.onSurface, this);
         QObject::connect(m_showLink, &QToolButton::clicked, this, [this] { m_onShowLink(); });
         line->addWidget(m_showLink);
     }
     if (onRevoke) {
-        m_revoke = glyphButton(
+        m_revoke = invitationGlyphButton(
             team_icons::deleteIcon, teamText("general.revoke"), theme.scheme.error, this);
         QObject::connect(m_revoke, &QToolButton::clicked, this, std::move(onRevoke));
         line->addWidget(m_revoke);

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kChipColumns = 3;
 
-std::optional<qint64> wholeNumber(const QString& code)
+std::optional<qint64> codeNumber(const QString& code)
 {
     bool ok = false;
     const qint64 value = code.toLongLong(&ok);
@@ -44,8 +44,8 @@ QStringList positionCodesInOrder(const QSet<QString>& codes)
 {
     QStringList ordered(codes.begin(), codes.end());
     std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) {
-        const std::optional<qint64> x = wholeNumber(a);
-        const std::optional<qint64> y = wholeNumber(b);
+        const std::optional<qint64> x = codeNumber(a);
+        const std::optional<qint64> y = codeNumber(b);
         if (x && y && *x != *y)
             return *x < *y;
         return QString::compare(a, b) < 0;
@@ -114,7 +114,7 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(8);
-    TextStyle title = theme.texts.titleLarge;
+    ThemeTextStyle title = theme.texts.titleLarge;
     title.weight = 600;
     column->addWidget(teamLabel(teamText("team.assignPositions"), title, this));
     column->addWidget(teamLabel(teamText("team.positionsSheetHint"), theme.texts.bodySmall, this,
@@ -147,7 +147,7 @@ MemberPositionSheet::MemberPositionSheet(state::ProviderContainer& container, Te
               .arg(picked.name(QColor::HexArgb), theme.scheme.primary.name());
     for (const auto& [group, positions] : groups) {
         if (!group.isEmpty()) {
-            TextStyle heading = theme.texts.titleSmall;
+            ThemeTextStyle heading = theme.texts.titleSmall;
             heading.weight = 600;
             groupsColumn->addWidget(teamLabel(group, heading, list));
         }

@@ -25,10 +25,8 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t editNote = 0xE745;
-
 // The device's local time of `at` in the screen's language, by a locale skeleton.
-QString localText(const DateTime& at, QStringView skeleton)
+QString agendaTime(const DateTime& at, QStringView skeleton)
 {
     return i18n::formatDateSkeleton(at.toLocal(), skeleton,
         i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
@@ -188,14 +186,14 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     // The column is only 44 wide: the style's own margins would clip the weekday.
     date->setContentsMargins(0, 0, 0, 0);
     date->setSpacing(0);
-    TextStyle weekday = theme.texts.labelSmall;
+    ThemeTextStyle weekday = theme.texts.labelSmall;
     weekday.weight = 700;
-    QLabel* day = teamLabel(localText(when, u"E").toUpper(), weekday, card,
+    QLabel* day = teamLabel(agendaTime(when, u"E").toUpper(), weekday, card,
         lead ? accent : theme.scheme.onSurfaceVariant, false);
-    TextStyle big = theme.texts.headlineSmall;
+    ThemeTextStyle big = theme.texts.headlineSmall;
     big.weight = 700;
-    QLabel* number = teamLabel(localText(when, u"d"), big, card, {}, false);
-    QLabel* month = teamLabel(localText(when, u"MMM"), theme.texts.labelSmall, card,
+    QLabel* number = teamLabel(agendaTime(when, u"d"), big, card, {}, false);
+    QLabel* month = teamLabel(agendaTime(when, u"MMM"), theme.texts.labelSmall, card,
         theme.scheme.onSurfaceVariant, false);
     for (QLabel* label : { day, number, month }) {
         label->setAlignment(Qt::AlignHCenter);
@@ -210,10 +208,10 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     texts->addLayout(badgeLine(plan, card,
         lead ? teamLabel(agendaHowSoon(when, now), theme.texts.labelMedium, card, accent, false)
              : nullptr));
-    TextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
+    ThemeTextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
     title.weight = 600;
     texts->addWidget(teamLabel(titleOf(plan), title, card));
-    QStringList meta { localText(when, u"Hm") };
+    QStringList meta { agendaTime(when, u"Hm") };
     if (!plan.items().empty())
         meta.append(teamText(
             "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } }));
@@ -227,7 +225,7 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
     QStringList spoken;
     if (lead)
         spoken.append(agendaHowSoon(when, now));
-    spoken << planTypeName(plan.type()) << titleOf(plan) << localText(when, u"MMMMEEEEd")
+    spoken << planTypeName(plan.type()) << titleOf(plan) << agendaTime(when, u"MMMMEEEEd")
            << meta.join(QStringLiteral(" · "));
     card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;
@@ -240,9 +238,9 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(12);
-    TextStyle dateStyle = theme.texts.bodyMedium;
+    ThemeTextStyle dateStyle = theme.texts.bodyMedium;
     dateStyle.weight = 600;
-    const QString date = localText(*plan.scheduledAt(), u"MMMEd");
+    const QString date = agendaTime(*plan.scheduledAt(), u"MMMEd");
     QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
     // 88 wide, or as wide as a longer date needs: a date is never cut.
     dateLabel->setMinimumWidth(std::max(88, dateLabel->sizeHint().width()));
@@ -285,7 +283,7 @@ std::optional<AgendaLeadFooter> agendaLeadFooter(const TrainingPlan& plan, bool 
 QWidget* hubSectionHeading(const QString& title, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
-    TextStyle style = theme.texts.labelMedium;
+    ThemeTextStyle style = theme.texts.labelMedium;
     style.weight = 700;
     style.letterSpacing = 1.2;
     QLabel* heading
@@ -340,7 +338,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
             = named(new PressFrame(actions.openDrafts, soon.section), QStringLiteral("draftsRow"));
         auto* line = new QHBoxLayout(drafts);
         line->setContentsMargins(14, 10, 14, 10);
-        auto* glyph = new IconLabel(editNote, 20, drafts);
+        auto* glyph = new IconLabel(ShellIcons::editNote, 20, drafts);
         line->addWidget(glyph);
         const QString text
             = teamText("team.draftsToPublish", { { QStringLiteral("n"), agenda->draftCount } });

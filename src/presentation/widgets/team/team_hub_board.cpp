@@ -111,7 +111,7 @@ protected:
         painter.setBrush(theme.scheme.primary);
         painter.drawEllipse(rect());
         painter.setPen(theme.scheme.onPrimary);
-        TextStyle style = theme.texts.titleLarge;
+        ThemeTextStyle style = theme.texts.titleLarge;
         style.weight = 700;
         painter.setFont(style.font());
         painter.drawText(rect(), Qt::AlignCenter, m_letter);
@@ -165,13 +165,13 @@ QWidget* libraryTile(char32_t icon, const QString& label, std::optional<int64_t>
     column->addWidget(teamIconTile(icon, tint, 40, tile));
     // A count not known yet is a skeleton, never 0.
     if (count) {
-        TextStyle big = theme.texts.headlineMedium;
+        ThemeTextStyle big = theme.texts.headlineMedium;
         big.weight = 700;
         column->addWidget(teamLabel(QString::number(*count), big, tile, {}, false));
     } else if (counted) {
         column->addWidget(new Skeleton({ .width = 40, .height = 30 }, tile));
     }
-    TextStyle title = theme.texts.titleMedium;
+    ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(label, title, tile, {}, false));
     if (subtitle)
@@ -600,7 +600,7 @@ QWidget* TeamHubBoard::header(const HeaderInputs& inputs, QWidget* parent)
     auto* openColumn = new QVBoxLayout(open);
     openColumn->setContentsMargins(4, 2, 4, 2);
     openColumn->setSpacing(4);
-    TextStyle nameStyle = theme.texts.titleLarge;
+    ThemeTextStyle nameStyle = theme.texts.titleLarge;
     nameStyle.weight = 700;
     QLabel* nameLabel = teamLabel(name, nameStyle, open, {}, false);
     nameLabel->setObjectName(QStringLiteral("teamName"));

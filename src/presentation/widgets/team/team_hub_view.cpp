@@ -23,8 +23,6 @@ namespace velmora {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // The team a value carries, also while it reloads or after a failed reload.
 std::optional<Team> teamOf(const state::AsyncValue<std::optional<Team>>& value)
 {
@@ -73,7 +71,7 @@ void TeamHubView::tellRotation()
     if (!team || team->id() != rotated)
         return;
     AppSnack::of(this).show(AppSnackKind::warning, teamText("team.inviteLinksExpiredAfterRotation"),
-        std::nullopt, 6000ms);
+        std::nullopt, std::chrono::milliseconds(6000));
 }
 
 bool TeamHubView::canInvite(state::ProviderContainer& container, const Team& team)
@@ -159,7 +157,8 @@ void TeamHubView::tellDeparture()
     Scheduler::current().addPostFrameCallback([self, message] {
         if (!self || !StillShown(self.data()))
             return;
-        AppSnack::of(self.data()).show(AppSnackKind::info, message, std::nullopt, 5000ms);
+        AppSnack::of(self.data())
+            .show(AppSnackKind::info, message, std::nullopt, std::chrono::milliseconds(5000));
     });
 }
 

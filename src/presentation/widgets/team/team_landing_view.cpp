@@ -36,7 +36,7 @@ public:
         auto* icon = new IconLabel(team_icons::groups, 56, this);
         icon->setColor(theme.scheme.onPrimary);
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        TextStyle title = theme.texts.headlineMedium;
+        ThemeTextStyle title = theme.texts.headlineMedium;
         title.weight = 700;
         QLabel* heading = teamLabel(teamText("team.teamUp"), title, this, theme.scheme.onPrimary);
         heading->setAlignment(Qt::AlignCenter);
@@ -100,7 +100,7 @@ QWidget* benefitRow(const Benefit& benefit, QWidget* parent)
     line->addWidget(teamIconTile(benefit.icon, theme.scheme.primary, 44, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleMedium;
+    ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 600;
     texts->addWidget(teamLabel(teamText(benefit.title), title, row));
     texts->addWidget(teamLabel(teamText(benefit.description,
@@ -178,7 +178,7 @@ void TeamLandingView::rebuild()
     auto* benefitColumn = new QVBoxLayout(benefits);
     benefitColumn->setContentsMargins(0, 0, 0, 0);
     benefitColumn->setSpacing(8);
-    TextStyle heading = theme.texts.titleLarge;
+    ThemeTextStyle heading = theme.texts.titleLarge;
     heading.weight = 600;
     benefitColumn->addWidget(teamLabel(teamText("team.whatYouGet"), heading, benefits));
     for (const Benefit& benefit :

@@ -15,18 +15,14 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t star = 0xE838;
-constexpr char32_t starOutline = 0xF06F;
 constexpr char32_t arrowUp = 0xE5D8;
 constexpr char32_t arrowDown = 0xE5DB;
-constexpr char32_t sports = 0xEA30;
-constexpr char32_t personRemove = 0xEF66;
 
 char32_t avatarGlyph(TeamRole role)
 {
     switch (role) {
     case TeamRole::owner:
-        return star;
+        return ShellIcons::star;
     case TeamRole::coach:
         return team_icons::admin;
     case TeamRole::player:
@@ -71,9 +67,9 @@ ItemAction actionOf(const QString& id)
     static const Row rows[] = {
         { "promote", arrowUp, "team.promoteToCoach", false },
         { "demote", arrowDown, "team.changeToPlayer", false },
-        { "assign_positions", sports, "team.assignPositions", false },
-        { "make_owner", starOutline, "team.makeOwner", false },
-        { "remove", personRemove, "team.remove", true },
+        { "assign_positions", ShellIcons::sports, "team.assignPositions", false },
+        { "make_owner", ShellIcons::starOutline, "team.makeOwner", false },
+        { "remove", ShellIcons::personRemove, "team.remove", true },
     };
     for (const Row& row : rows) {
         if (id == QLatin1String(row.id))
@@ -121,7 +117,7 @@ MemberRoleBadge::MemberRoleBadge(TeamRole role, QWidget* parent)
     setObjectName(QStringLiteral("memberRoleBadge"));
     setTextFormat(Qt::PlainText);
     setText(teamRoleName(role));
-    TextStyle style = theme.texts.labelSmall;
+    ThemeTextStyle style = theme.texts.labelSmall;
     style.weight = 600;
     setFont(style.font());
     setContentsMargins(8, 2, 8, 2);
@@ -158,7 +154,7 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     texts->setSpacing(4);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    TextStyle nameStyle = theme.texts.titleSmall;
+    ThemeTextStyle nameStyle = theme.texts.titleSmall;
     nameStyle.weight = 600;
     QLabel* name = teamLabel(label, nameStyle, this, {}, false);
     name->setObjectName(QStringLiteral("memberLabel"));
@@ -233,7 +229,7 @@ QWidget* teamDangerZone(const TeamMember& viewer, bool hasOtherMembers,
     auto* column = new QVBoxLayout(zone);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(8);
-    TextStyle heading = theme.texts.titleSmall;
+    ThemeTextStyle heading = theme.texts.titleSmall;
     heading.weight = 600;
     column->addWidget(teamLabel(teamText("team.dangerZone"), heading, zone, theme.scheme.error));
     auto* card = new QFrame(zone);

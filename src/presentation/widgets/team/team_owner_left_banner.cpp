@@ -19,13 +19,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr char32_t starOutline = 0xF06F;
-constexpr char32_t archiveIcon = 0xE149;
-
-} // namespace
-
 TeamOwnerLeftBanner::TeamOwnerLeftBanner(
     state::ProviderContainer& container, Team team, QWidget* parent)
     : HolderWidget(container, parent)
@@ -51,10 +44,10 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
     column->setSpacing(6);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    auto* glyph = new IconLabel(texts.locked ? team_icons::lock : archiveIcon, 22, card);
+    auto* glyph = new IconLabel(texts.locked ? team_icons::lock : ShellIcons::archive, 22, card);
     glyph->setColor(ink);
     head->addWidget(glyph, 0, Qt::AlignTop);
-    TextStyle title = theme.texts.titleSmall;
+    ThemeTextStyle title = theme.texts.titleSmall;
     title.weight = 700;
     head->addWidget(teamLabel(texts.title, title, card, texts.locked ? ink : QColor()), 1);
     column->addLayout(head);
@@ -80,7 +73,7 @@ Task<void> TeamOwnerLeftBanner::claim()
     request.title = teamText("team.ownerLeft.claimQuestion");
     request.message = teamText("team.ownerLeft.claimWarning");
     request.confirmLabel = teamText("team.ownerLeft.claimConfirm");
-    request.icon = starOutline;
+    request.icon = ShellIcons::starOutline;
     const bool confirmed = co_await showConfirm(this, request);
     if (!confirmed || !shown)
         co_return;

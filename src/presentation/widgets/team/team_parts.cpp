@@ -40,7 +40,7 @@ QString teamFailureText(const std::exception_ptr& failure)
 }
 
 QLabel* teamLabel(
-    const QString& text, const TextStyle& style, QWidget* parent, QColor color, bool wrap)
+    const QString& text, const ThemeTextStyle& style, QWidget* parent, QColor color, bool wrap)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -139,7 +139,7 @@ private:
 } // namespace
 
 QLabel* teamBodyLabel(
-    const QString& text, const TextStyle& style, QWidget* parent, QColor color, int maxLines)
+    const QString& text, const ThemeTextStyle& style, QWidget* parent, QColor color, int maxLines)
 {
     const QColor shown = color.isValid() ? color : currentTheme().scheme.onSurface;
     auto* label = new AnywhereLabel(shown, maxLines, parent);
@@ -216,7 +216,7 @@ QFrame* teamCard(QWidget* parent, const QString& objectName)
 }
 
 TeamCardHead teamCardHead(QFrame* card, char32_t icon, int iconSize, const QString& title,
-    TextStyle titleStyle, const QMargins& margins, int spacing)
+    ThemeTextStyle titleStyle, const QMargins& margins, int spacing)
 {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(margins);
@@ -256,14 +256,14 @@ TeamScrollPage teamScrollPage(
 
 QLabel* teamSectionTitle(const QString& title, QWidget* parent)
 {
-    TextStyle style = currentTheme().texts.titleMedium;
+    ThemeTextStyle style = currentTheme().texts.titleMedium;
     style.weight = 600;
     QLabel* label = teamLabel(title, style, parent, {}, false);
     label->setContentsMargins(0, 8, 0, 0);
     return label;
 }
 
-QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, TextStyle valueStyle,
+QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, ThemeTextStyle valueStyle,
     const QString& label, QColor labelColour, QWidget* parent)
 {
     auto* tile = new QWidget(parent);

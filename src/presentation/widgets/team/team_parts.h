@@ -65,12 +65,12 @@ QString teamText(const char* keyPath, const i18n::TextArgs& args = {});
 // The printed text of a failure: class name, message and code for the system's own errors.
 QString teamFailureText(const std::exception_ptr& failure);
 // A label that shows its text literally (member-written names and bodies never become markup).
-QLabel* teamLabel(const QString& text, const TextStyle& style, QWidget* parent, QColor color = {},
-    bool wrap = true);
+QLabel* teamLabel(const QString& text, const ThemeTextStyle& style, QWidget* parent,
+    QColor color = {}, bool wrap = true);
 // A label for member-written bodies: plain text that wraps at word boundaries and, where a word
 // is wider than the label, anywhere inside it, so no text is cut off at the side. With
 // `maxLines` above 0 it shows at most that many lines, the last one ending in an ellipsis.
-QLabel* teamBodyLabel(const QString& text, const TextStyle& style, QWidget* parent,
+QLabel* teamBodyLabel(const QString& text, const ThemeTextStyle& style, QWidget* parent,
     QColor color = {}, int maxLines = 0);
 // A button of the theme's kinds: "filled" (the default look), "text", "outlined".
 QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent);
@@ -101,7 +101,7 @@ struct TeamCardHead {
     QHBoxLayout* head;
 };
 TeamCardHead teamCardHead(QFrame* card, char32_t icon, int iconSize, const QString& title,
-    TextStyle titleStyle, const QMargins& margins, int spacing);
+    ThemeTextStyle titleStyle, const QMargins& margins, int spacing);
 // The scrolling body of a team screen that a pull refreshes: a transparent area named
 // `objectName` holding, centred and at most `maxWidth` wide, the page whose column is handed
 // back (spacing 12). The caller adds the area to its layout.
@@ -116,7 +116,7 @@ TeamScrollPage teamScrollPage(QWidget* parent, const QString& objectName,
 QLabel* teamSectionTitle(const QString& title, QWidget* parent);
 // A figure of a statistics card: the glyph in the primary colour, the value in bold `valueStyle`
 // and the label in small type of `labelColour`, centred; read as "label, value".
-QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, TextStyle valueStyle,
+QWidget* teamStatTile(char32_t icon, int iconSize, const QString& value, ThemeTextStyle valueStyle,
     const QString& label, QColor labelColour, QWidget* parent);
 // The title bar of a pushed team screen: the way back running `onBack`, and the title.
 QWidget* teamTitleBar(QWidget* parent, const QString& title, std::function<void()> onBack);

@@ -21,9 +21,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kSpeedIcon = 0xE9E4;
-
-QString text(const QString& key)
+QString durationText(const QString& key)
 {
     return i18n::LocaleSettings::instance().translations()[key].toText();
 }
@@ -49,7 +47,7 @@ int64_t snapToStep(int value)
     return FrameTempo::minTempo + int64_t(steps) * FrameDurationSheet::sliderStep;
 }
 
-QPushButton* chip(const QString& label, const QString& name, QWidget* parent)
+QPushButton* durationChip(const QString& label, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
     button->setObjectName(name);
@@ -102,9 +100,10 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
     m_title->setFont(theme.texts.titleMedium.font());
     column->addWidget(m_title);
     column->addSpacing(4);
-    auto* subtitle = new QLabel(text(pacedByVideo ? QStringLiteral("timeline.tempo.pacedByVideo")
-                                                  : QStringLiteral("timeline.tempo.arrival")),
-        this);
+    auto* subtitle
+        = new QLabel(durationText(pacedByVideo ? QStringLiteral("timeline.tempo.pacedByVideo")
+                                               : QStringLiteral("timeline.tempo.arrival")),
+            this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setFont(theme.texts.bodySmall.font());
     QPalette palette = subtitle->palette();
@@ -113,10 +112,11 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
     column->addWidget(subtitle);
     column->addSpacing(12);
     if (pacedByVideo) {
-        auto* button = new QPushButton(text(QStringLiteral("timeline.tempo.useOwnTempo")), this);
+        auto* button
+            = new QPushButton(durationText(QStringLiteral("timeline.tempo.useOwnTempo")), this);
         button->setObjectName(QStringLiteral("tempo_sync_off"));
         button->setFont(theme.texts.labelLarge.font());
-        auto* icon = new IconLabel(kSpeedIcon, 18, button);
+        auto* icon = new IconLabel(ShellIcons::speed, 18, button);
         icon->setColor(theme.scheme.onPrimary);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         icon->move(12, 0);
@@ -141,8 +141,8 @@ void FrameDurationSheet::buildEditor()
     auto* presetRow = new QHBoxLayout;
     presetRow->setSpacing(8);
     for (const int64_t ms : presets) {
-        QPushButton* button
-            = chip(secondsLabel(ms), QStringLiteral("tempo_preset_") + QString::number(ms), this);
+        QPushButton* button = durationChip(
+            secondsLabel(ms), QStringLiteral("tempo_preset_") + QString::number(ms), this);
         // A tap on the chip already chosen commits its value again.
         connect(button, &QPushButton::clicked, this, [this, ms] { commit(ms); });
         presetRow->addWidget(button);
@@ -192,7 +192,7 @@ void FrameDurationSheet::buildEditor()
         = { { "timeline.tempo.scopeFrame", TempoScope::frame },
               { "timeline.tempo.scopeAll", TempoScope::all } };
     for (const auto& [key, scope] : segments) {
-        QPushButton* button = chip(text(QString::fromLatin1(key)),
+        QPushButton* button = durationChip(durationText(QString::fromLatin1(key)),
             QStringLiteral("tempo_scope_") + tempoScopeName(scope), scopeBox);
         button->setProperty("buttonKind", QStringLiteral("segment"));
         group->addButton(button);

@@ -22,8 +22,6 @@
 
 namespace velmora {
 
-using namespace timeline_internal;
-
 namespace {
 
 QLabel* smallLabel(const QString& content, QWidget* parent, bool italic = false)
@@ -41,34 +39,38 @@ QLabel* smallLabel(const QString& content, QWidget* parent, bool italic = false)
 Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
 {
     const StillShown alive = stillShown();
-    QPointer<EditorDialog> dialog = new EditorDialog(text("timeline.createNewBranch"), window());
+    QPointer<EditorDialog> dialog
+        = new EditorDialog(timeline_internal::text("timeline.createNewBranch"), window());
     dialog->setObjectName(QStringLiteral("create_branch_dialog"));
     // Room for the whole hint in the name field.
     dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(smallLabel(
-        text("timeline.creatingBranchAtFrame", { { QStringLiteral("frameNumber"), frameNumber } }),
-        dialog));
-    QLabel* note = smallLabel(text("timeline.framesWillBeDuplicated"), dialog, true);
+    dialog->content()->addWidget(
+        smallLabel(timeline_internal::text("timeline.creatingBranchAtFrame",
+                       { { QStringLiteral("frameNumber"), frameNumber } }),
+            dialog));
+    QLabel* note
+        = smallLabel(timeline_internal::text("timeline.framesWillBeDuplicated"), dialog, true);
     QPalette faint = note->palette();
     QColor noteColor = currentTheme().scheme.onSurface;
     noteColor.setAlphaF(0.6);
     faint.setColor(QPalette::WindowText, noteColor);
     note->setPalette(faint);
     dialog->content()->addWidget(note);
-    auto* nameLabel = smallLabel(text("timeline.branchNameLabel"), dialog);
+    auto* nameLabel = smallLabel(timeline_internal::text("timeline.branchNameLabel"), dialog);
     dialog->content()->addWidget(nameLabel);
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("branch_name"));
-    field->setPlaceholderText(text("timeline.branchNameHint"));
+    field->setPlaceholderText(timeline_internal::text("timeline.branchNameHint"));
     dialog->content()->addWidget(field);
-    dialog->addAction(text("general.cancel"), EditorDialog::ButtonKind::text, [dialog] {
-        if (dialog)
-            dialog->reject();
-    });
+    dialog->addAction(
+        timeline_internal::text("general.cancel"), EditorDialog::ButtonKind::text, [dialog] {
+            if (dialog)
+                dialog->reject();
+        });
     state::ProviderContainer* holders = &container();
-    dialog->addAction(text("timeline.createBranch"), EditorDialog::ButtonKind::filled,
-        [dialog, field, frameNumber, holders, alive] {
+    dialog->addAction(timeline_internal::text("timeline.createBranch"),
+        EditorDialog::ButtonKind::filled, [dialog, field, frameNumber, holders, alive] {
             const QString name = trimText(field->text());
             if (name.isEmpty())
                 return;
@@ -84,15 +86,16 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(AppSnackKind::warning, refusal.message(),
-                            SnackAction { text("general.ok"), [] {} });
+                            SnackAction { timeline_internal::text("general.ok"), [] {} });
                     co_return;
                 } catch (const std::exception& error) {
                     if (dialog)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(AppSnackKind::error,
-                            text("timeline.failedToCreateBranch",
-                                { { QStringLiteral("error"), errorText(error) } }),
+                            timeline_internal::text("timeline.failedToCreateBranch",
+                                { { QStringLiteral("error"),
+                                    timeline_internal::errorText(error) } }),
                             std::nullopt, Scheduler::Milliseconds { 5000 });
                     co_return;
                 }
@@ -115,12 +118,14 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
     const int descendants = branchDescendantCount(branches, branchId);
     const AppTheme& theme = currentTheme();
     QPointer<EditorDialog> dialog
-        = new EditorDialog(text("timeline.deleteBranchConfirm"), window());
+        = new EditorDialog(timeline_internal::text("timeline.deleteBranchConfirm"), window());
     dialog->setObjectName(QStringLiteral("delete_branch_dialog"));
     dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(smallLabel(
-        text("timeline.deleteBranchConfirmMsg", { { QStringLiteral("name"), name } }), dialog));
+    dialog->content()->addWidget(
+        smallLabel(timeline_internal::text(
+                       "timeline.deleteBranchConfirmMsg", { { QStringLiteral("name"), name } }),
+            dialog));
     if (descendants > 0) {
         QColor warningFill = theme.scheme.error;
         warningFill.setAlphaF(0.1);
@@ -131,16 +136,16 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
                                .arg(warningFill.name(QColor::HexArgb), theme.scheme.error.name()));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(12, 8, 12, 8);
-        auto* icon = new IconLabel(Icons::info, 18, box);
+        auto* icon = new IconLabel(timeline_internal::Icons::info, 18, box);
         icon->setColor(theme.scheme.error);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        auto* warning = new QLabel(text("timeline.warning"), box);
+        auto* warning = new QLabel(timeline_internal::text("timeline.warning"), box);
         QFont bold = warning->font();
         bold.setBold(true);
         warning->setFont(bold);
         texts->addWidget(warning);
-        auto* count = smallLabel(text("timeline.deleteAlsoDeletesChildren",
+        auto* count = smallLabel(timeline_internal::text("timeline.deleteAlsoDeletesChildren",
                                      { { QStringLiteral("count"), int64_t(descendants) } }),
             box);
         count->setObjectName(QStringLiteral("descendant_count"));
@@ -148,20 +153,22 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
         row->addLayout(texts, 1);
         dialog->content()->addWidget(box);
     }
-    auto* final = new QLabel(text("timeline.actionCannotBeUndone"), dialog);
+    auto* final = new QLabel(timeline_internal::text("timeline.actionCannotBeUndone"), dialog);
     QFont bold = final->font();
     bold.setBold(true);
     final->setFont(bold);
     final->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.error.name()));
     dialog->content()->addWidget(final);
-    dialog->addAction(text("general.cancel"), EditorDialog::ButtonKind::text, [dialog] {
-        if (dialog)
-            dialog->reject();
-    });
-    dialog->addAction(text("general.delete"), EditorDialog::ButtonKind::destructive, [dialog] {
-        if (dialog)
-            dialog->accept();
-    });
+    dialog->addAction(
+        timeline_internal::text("general.cancel"), EditorDialog::ButtonKind::text, [dialog] {
+            if (dialog)
+                dialog->reject();
+        });
+    dialog->addAction(
+        timeline_internal::text("general.delete"), EditorDialog::ButtonKind::destructive, [dialog] {
+            if (dialog)
+                dialog->accept();
+        });
     const int answer = co_await dialog->run();
     if (answer != QDialog::Accepted || !alive.widget())
         co_return;
@@ -171,8 +178,8 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
     } catch (const std::exception& error) {
         if (alive.widget())
             AppSnack(snack).show(AppSnackKind::error,
-                text("timeline.failedToDeleteBranch",
-                    { { QStringLiteral("error"), errorText(error) } }),
+                timeline_internal::text("timeline.failedToDeleteBranch",
+                    { { QStringLiteral("error"), timeline_internal::errorText(error) } }),
                 std::nullopt, Scheduler::Milliseconds { 3000 });
     }
 }

@@ -40,12 +40,9 @@
 
 namespace velmora {
 
-using namespace timeline_internal;
-using namespace branch_tree;
-
 namespace {
 
-const QString mainId = QStringLiteral("main");
+const QString viewMainId = QStringLiteral("main");
 constexpr double chipHeight = 28;
 
 // The sport's icon of the open play: its activity's glyph, else the rugby ball.
@@ -69,7 +66,7 @@ std::optional<OrderedMap<QString, bool>> presetVisibility(
     }
 }
 
-QString chipLabel(const TreeInput& input, const QString& id)
+QString chipLabel(const branch_tree::TreeInput& input, const QString& id)
 {
     const TimelineBranch* branch = input.branches.find(id);
     return branchLabel(id, branch ? std::optional<QString>(branch->name()) : std::nullopt, true);
@@ -100,8 +97,8 @@ public:
         setMouseTracking(true);
     }
 
-    void setContent(const TreeInput* input, const TreeLayout* layout, char32_t icon,
-        std::optional<int64_t> selected, int64_t current)
+    void setContent(const branch_tree::TreeInput* input, const branch_tree::TreeLayout* layout,
+        char32_t icon, std::optional<int64_t> selected, int64_t current)
     {
         m_input = input;
         m_layout = layout;
@@ -109,24 +106,28 @@ public:
         m_selected = selected;
         m_current = current;
         double width = 0;
-        for (const RowLayout& row : layout->rows)
+        for (const branch_tree::RowLayout& row : layout->rows)
             width = std::max(width, chipRect(row).right());
-        double height = static_cast<double>(layout->rows.size()) * rowPitch;
+        double height = static_cast<double>(layout->rows.size()) * branch_tree::rowPitch;
         if (layout->noFrames)
-            height += rowHeight + 8;
-        setFixedSize(int(std::ceil(width + 2 * margin)), int(std::ceil(height + 2 * margin)));
+            height += branch_tree::rowHeight + 8;
+        setFixedSize(int(std::ceil(width + 2 * branch_tree::margin)),
+            int(std::ceil(height + 2 * branch_tree::margin)));
         update();
     }
 
-    QRectF tileRect(const RowLayout& row, const TileLayout& tile) const
+    QRectF tileRect(const branch_tree::RowLayout& row, const branch_tree::TileLayout& tile) const
     {
-        return { margin + tile.x, margin + row.y, tileWidth, rowHeight };
+        return { branch_tree::margin + tile.x, branch_tree::margin + row.y, branch_tree::tileWidth,
+            branch_tree::rowHeight };
     }
-    QRectF chipRect(const RowLayout& row) const
+    QRectF chipRect(const branch_tree::RowLayout& row) const
     {
         const bool active = row.branchId == m_input->activeBranchId;
         const double w = chipWidth(chipLabel(*m_input, row.branchId), active);
-        return { margin + row.chipX, margin + row.y + (rowHeight - chipHeight) / 2, w, chipHeight };
+        return { branch_tree::margin + row.chipX,
+            branch_tree::margin + row.y + (branch_tree::rowHeight - chipHeight) / 2, w,
+            chipHeight };
     }
 
 protected:
@@ -140,18 +141,19 @@ protected:
         const QColor line = EditorChrome::editorStructureLineColor(theme);
         // Long plays give rows far wider than the view: only what is exposed is painted.
         const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
-        for (const RowLayout& row : m_layout->rows) {
-            const double mid = margin + row.y + rowHeight / 2;
-            for (const ConnectorLayout& c : row.connectors)
-                painter.fillRect(QRectF(margin + c.x, mid - 1, c.width, 2), line);
-            for (const NodeLayout& node : row.nodes) {
-                const double cx = margin + node.x + nodeSlotWidth / 2;
+        for (const branch_tree::RowLayout& row : m_layout->rows) {
+            const double mid = branch_tree::margin + row.y + branch_tree::rowHeight / 2;
+            for (const branch_tree::ConnectorLayout& c : row.connectors)
+                painter.fillRect(QRectF(branch_tree::margin + c.x, mid - 1, c.width, 2), line);
+            for (const branch_tree::NodeLayout& node : row.nodes) {
+                const double cx = branch_tree::margin + node.x + branch_tree::nodeSlotWidth / 2;
                 if (exposed.intersects(QRectF(cx - 12, mid - 12, 24, 24 + node.lineLength)))
                     paintNode(painter, row, node, line);
             }
-            if (margin + row.y > exposed.bottom() || margin + row.y + rowHeight < exposed.top())
+            if (branch_tree::margin + row.y > exposed.bottom()
+                || branch_tree::margin + row.y + branch_tree::rowHeight < exposed.top())
                 continue;
-            for (const TileLayout& tile : row.tiles) {
+            for (const branch_tree::TileLayout& tile : row.tiles) {
                 if (exposed.intersects(tileRect(row, tile)))
                     paintTile(painter, row, tile);
             }
@@ -159,13 +161,16 @@ protected:
                 paintChip(painter, row);
         }
         if (m_layout->noFrames) {
-            const double y = margin + static_cast<double>(m_layout->rows.size()) * rowPitch;
-            const QRectF box(margin, y, tileWidth, rowHeight);
-            paintIcon(painter, box.adjusted(0, 6, 0, -26), m_icon, faded(Qt::gray, 0.3), 20);
+            const double y = branch_tree::margin
+                + static_cast<double>(m_layout->rows.size()) * branch_tree::rowPitch;
+            const QRectF box(
+                branch_tree::margin, y, branch_tree::tileWidth, branch_tree::rowHeight);
+            paintIcon(painter, box.adjusted(0, 6, 0, -26), m_icon,
+                timeline_internal::faded(Qt::gray, 0.3), 20);
             painter.setPen(Qt::gray);
             painter.setFont(theme.texts.labelSmall.font());
             painter.drawText(box.adjusted(0, 30, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                text("timeline.noFrames"));
+                timeline_internal::text("timeline.noFrames"));
         }
     }
 
@@ -184,15 +189,15 @@ protected:
         if (!tap)
             return;
         // The view rebuilds its layout from the taps' effects: act on copies.
-        for (const RowLayout& row : m_layout->rows) {
+        for (const branch_tree::RowLayout& row : m_layout->rows) {
             if (chipRect(row).contains(at)) {
                 const QString id = row.branchId;
                 m_view->tapChip(id);
                 return;
             }
-            for (const TileLayout& tile : row.tiles) {
+            for (const branch_tree::TileLayout& tile : row.tiles) {
                 if (tileRect(row, tile).contains(at)) {
-                    const TileLayout copy = tile;
+                    const branch_tree::TileLayout copy = tile;
                     m_view->tapTile(copy);
                     return;
                 }
@@ -216,12 +221,12 @@ protected:
 private:
     QString toolTipAt(QPointF at) const
     {
-        for (const RowLayout& row : m_layout->rows) {
+        for (const branch_tree::RowLayout& row : m_layout->rows) {
             if (chipRect(row).contains(at))
-                return text(row.branchId == m_input->activeBranchId
+                return timeline_internal::text(row.branchId == m_input->activeBranchId
                         ? "timeline.currentBranchTooltip"
                         : "timeline.clickToSwitch");
-            for (const TileLayout& tile : row.tiles) {
+            for (const branch_tree::TileLayout& tile : row.tiles) {
                 const QRectF rect = tileRect(row, tile);
                 if (tile.inherited && linkRect(rect).contains(at)) {
                     const TimelineBranch* owner = m_input->branches.find(tile.frame.owner);
@@ -229,7 +234,8 @@ private:
                                                                                : tile.frame.owner;
                     if (name.isEmpty())
                         name = QStringLiteral("parent");
-                    return text("timeline.inheritedFrom", { { QStringLiteral("name"), name } });
+                    return timeline_internal::text(
+                        "timeline.inheritedFrom", { { QStringLiteral("name"), name } });
                 }
             }
         }
@@ -240,11 +246,12 @@ private:
         return { tile.left() + 4, tile.bottom() - 20, 16, 16 };
     }
 
-    void paintNode(QPainter& painter, const RowLayout& row, const NodeLayout& node, QColor line)
+    void paintNode(QPainter& painter, const branch_tree::RowLayout& row,
+        const branch_tree::NodeLayout& node, QColor line)
     {
         const AppTheme& theme = currentTheme();
-        const double cx = margin + node.x + nodeSlotWidth / 2;
-        const double cy = margin + row.y + rowHeight / 2;
+        const double cx = branch_tree::margin + node.x + branch_tree::nodeSlotWidth / 2;
+        const double cy = branch_tree::margin + row.y + branch_tree::rowHeight / 2;
         painter.fillRect(QRectF(cx - 1, cy + 4, 2, node.lineLength), line);
         painter.setPen(QPen(theme.scheme.surface, 2));
         painter.setBrush(EditorChrome::accent(theme.scheme));
@@ -252,11 +259,13 @@ private:
         painter.save();
         painter.translate(cx, cy);
         painter.rotate(90);
-        paintIcon(painter, QRectF(-7, -7, 14, 14), Icons::callSplit, Qt::white, 14);
+        paintIcon(
+            painter, QRectF(-7, -7, 14, 14), timeline_internal::Icons::callSplit, Qt::white, 14);
         painter.restore();
     }
 
-    void paintTile(QPainter& painter, const RowLayout& row, const TileLayout& tile)
+    void paintTile(
+        QPainter& painter, const branch_tree::RowLayout& row, const branch_tree::TileLayout& tile)
     {
         const AppTheme& theme = currentTheme();
         const QColor tertiary = EditorChrome::accent(theme.scheme);
@@ -267,24 +276,25 @@ private:
         const bool selected = m_selected == n && tile.inActiveLine;
         const bool current = n == m_current;
         const QRectF rect = tileRect(row, tile);
-        QColor fill = selected  ? faded(tertiary, 0.15)
-            : current           ? faded(secondary, 0.2)
+        QColor fill = selected  ? timeline_internal::faded(tertiary, 0.15)
+            : current           ? timeline_internal::faded(secondary, 0.2)
             : tile.inActiveLine ? surface
-                                : faded(surface, 0.5);
+                                : timeline_internal::faded(surface, 0.5);
         QColor border = selected ? tertiary
             : current            ? secondary
             : tile.inActiveLine  ? structure
-                                 : faded(structure, 0.5);
+                                 : timeline_internal::faded(structure, 0.5);
         painter.setPen(QPen(border, selected ? 2 : 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         paintIcon(painter, rect, m_icon,
-            faded(theme.scheme.onSurface, tile.inActiveLine ? 0.3 : 0.1), 24);
+            timeline_internal::faded(theme.scheme.onSurface, tile.inActiveLine ? 0.3 : 0.1), 24);
         if (!tile.inActiveLine) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(faded(theme.scheme.onSurface, 0.06));
+            painter.setBrush(timeline_internal::faded(theme.scheme.onSurface, 0.06));
             painter.drawRoundedRect(rect, 8, 8);
-            paintIcon(painter, rect, Icons::lock, faded(theme.scheme.onSurface, 0.6), 16);
+            paintIcon(painter, rect, timeline_internal::Icons::lock,
+                timeline_internal::faded(theme.scheme.onSurface, 0.6), 16);
         }
         const QString number = QString::number(n);
         QFont font = theme.texts.labelSmall.font();
@@ -298,37 +308,40 @@ private:
         painter.setFont(font);
         painter.drawText(badge, Qt::AlignCenter, number);
         if (selected)
-            paintIcon(painter, QRectF(rect.right() - 20, rect.bottom() - 20, 16, 16), Icons::check,
-                tertiary, 16);
+            paintIcon(painter, QRectF(rect.right() - 20, rect.bottom() - 20, 16, 16),
+                timeline_internal::Icons::check, tertiary, 16);
         if (current) {
             const QRectF marker(rect.right() - 20, rect.top() + 4, 16, 16);
             painter.setPen(Qt::NoPen);
             painter.setBrush(secondary);
             painter.drawEllipse(marker);
-            paintIcon(painter, marker, Icons::play, Qt::white, 12);
+            paintIcon(painter, marker, timeline_internal::Icons::play, Qt::white, 12);
         }
         if (tile.inherited) {
             const QRectF link = linkRect(rect);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(faded(tertiary, 0.85));
+            painter.setBrush(timeline_internal::faded(tertiary, 0.85));
             painter.drawEllipse(link);
-            paintIcon(painter, link, Icons::link, Qt::white, 12);
+            paintIcon(painter, link, timeline_internal::Icons::link, Qt::white, 12);
         }
     }
 
-    void paintChip(QPainter& painter, const RowLayout& row)
+    void paintChip(QPainter& painter, const branch_tree::RowLayout& row)
     {
         const AppTheme& theme = currentTheme();
         const bool active = row.branchId == m_input->activeBranchId;
         const QColor accent = EditorChrome::accent(theme.scheme);
         const QRectF rect = chipRect(row);
         painter.setPen(QPen(active ? accent : theme.scheme.outlineVariant, active ? 2 : 1));
-        painter.setBrush(active ? faded(accent, 0.15) : faded(theme.scheme.onSurface, 0.05));
+        painter.setBrush(active ? timeline_internal::faded(accent, 0.15)
+                                : timeline_internal::faded(theme.scheme.onSurface, 0.05));
         painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         double x = rect.left() + 12;
-        const QColor color = active ? accent : faded(theme.scheme.onSurface, 0.7);
+        const QColor color
+            = active ? accent : timeline_internal::faded(theme.scheme.onSurface, 0.7);
         if (active) {
-            paintIcon(painter, QRectF(x, rect.top(), 12, rect.height()), Icons::check, accent, 12);
+            paintIcon(painter, QRectF(x, rect.top(), 12, rect.height()),
+                timeline_internal::Icons::check, accent, 12);
             x += 16;
         }
         painter.setPen(color);
@@ -338,9 +351,9 @@ private:
     }
 
     TimelineBranchView* m_view;
-    const TreeInput* m_input = nullptr;
-    const TreeLayout* m_layout = nullptr;
-    char32_t m_icon = Icons::sportsRugby;
+    const branch_tree::TreeInput* m_input = nullptr;
+    const branch_tree::TreeLayout* m_layout = nullptr;
+    char32_t m_icon = timeline_internal::Icons::sportsRugby;
     std::optional<int64_t> m_selected;
     int64_t m_current = 0;
     std::optional<QPointF> m_pressAt;
@@ -366,10 +379,10 @@ TimelineBranchView::TimelineBranchView(
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 8, 4);
-    auto* icon = new IconLabel(Icons::accountTree, 20, header);
+    auto* icon = new IconLabel(timeline_internal::Icons::accountTree, 20, header);
     icon->setColor(EditorChrome::accent(currentTheme().scheme));
     headerRow->addWidget(icon);
-    auto* title = new QLabel(text("timeline.timelineBranches"), header);
+    auto* title = new QLabel(timeline_internal::text("timeline.timelineBranches"), header);
     title->setObjectName(QStringLiteral("branch_view_title"));
     QFont titleFont = currentTheme().texts.titleMedium.font();
     titleFont.setBold(true);
@@ -380,8 +393,8 @@ TimelineBranchView::TimelineBranchView(
     close->setObjectName(QStringLiteral("close_branch_view"));
     close->setAutoRaise(true);
     close->setFont(iconFont(20));
-    close->setText(glyph(Icons::close));
-    close->setToolTip(text("timeline.closeBranchView"));
+    close->setText(timeline_internal::glyph(timeline_internal::Icons::close));
+    close->setToolTip(timeline_internal::text("timeline.closeBranchView"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_options.onClose)
             m_options.onClose();
@@ -454,12 +467,12 @@ void TimelineBranchView::rebuild()
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
 
-    TreeInput input;
+    branch_tree::TreeInput input;
     input.branches = timeline.branches();
-    if (!input.branches.find(mainId)) {
+    if (!input.branches.find(viewMainId)) {
         TimelineBranchMap withMain;
-        withMain.set(
-            mainId, TimelineBranch({ .id = mainId, .name = QStringLiteral("Main Timeline") }));
+        withMain.set(viewMainId,
+            TimelineBranch({ .id = viewMainId, .name = QStringLiteral("Main Timeline") }));
         for (const auto& [id, branch] : input.branches)
             withMain.set(id, branch);
         input.branches = std::move(withMain);
@@ -467,17 +480,17 @@ void TimelineBranchView::rebuild()
     input.activeBranchId = active;
     if (store) {
         for (const auto& [id, branch] : input.branches) {
-            std::vector<LineFrame>& line = input.lines[id];
+            std::vector<branch_tree::LineFrame>& line = input.lines[id];
             for (const FrameData& frame : store->getResolvedFrames(id))
-                line.push_back({ frame.frameNumber(), frame.branchId().value_or(mainId) });
+                line.push_back({ frame.frameNumber(), frame.branchId().value_or(viewMainId) });
         }
     }
     input.visibility = presetVisibility(presetId, document);
     m_presetActive = presetId.has_value();
     m_input = std::move(input);
-    m_layout = layoutTree(m_input);
+    m_layout = branch_tree::layoutTree(m_input);
 
-    const std::vector<LineFrame>& activeLine = m_input.lines[active];
+    const std::vector<branch_tree::LineFrame>& activeLine = m_input.lines[active];
     m_currentFrameNumber = currentIndex >= 0 && currentIndex < int(activeLine.size())
         ? activeLine[size_t(currentIndex)].number
         : currentIndex;
@@ -499,12 +512,12 @@ void TimelineBranchView::rebuild()
     }
 
     const TimelineBranch* activeRecord = m_input.branches.find(active);
-    m_currentBranch->setText(text("timeline.currentBranchLabel",
+    m_currentBranch->setText(timeline_internal::text("timeline.currentBranchLabel",
         { { QStringLiteral("name"),
             branchLabel(active,
                 activeRecord ? std::optional<QString>(activeRecord->name()) : std::nullopt,
                 false) } }));
-    m_icon = activityIcon(document);
+    m_icon = timeline_internal::activityIcon(document);
     refreshContent();
 }
 
@@ -519,14 +532,14 @@ void TimelineBranchView::refreshContent()
 std::optional<QRect> TimelineBranchView::tutorialTargetRect(const QString& key) const
 {
     const auto* canvas = static_cast<const BranchTreeCanvas*>(m_canvas);
-    for (const RowLayout& row : m_layout.rows) {
-        if (row.branchId == mainId)
+    for (const branch_tree::RowLayout& row : m_layout.rows) {
+        if (row.branchId == viewMainId)
             continue;
         if (key == altBranchChipKey)
             return QRect(canvas->mapTo(this, canvas->chipRect(row).toRect().topLeft()),
                 canvas->chipRect(row).toRect().size());
         if (key == altBranchFirstFrameKey) {
-            for (const TileLayout& tile : row.tiles) {
+            for (const branch_tree::TileLayout& tile : row.tiles) {
                 if (tile.inherited)
                     continue;
                 const QRect rect = canvas->tileRect(row, tile).toRect();
@@ -537,14 +550,15 @@ std::optional<QRect> TimelineBranchView::tutorialTargetRect(const QString& key) 
     return std::nullopt;
 }
 
-void TimelineBranchView::tapTile(const TileLayout& tile)
+void TimelineBranchView::tapTile(const branch_tree::TileLayout& tile)
 {
     const int64_t n = tile.frame.number;
     if (!tile.inActiveLine) {
-        auto bars = messageBarsOf(this);
+        auto bars = timeline_internal::messageBarsOf(this);
         bars->clearMessageBars();
         AppSnack::of(this).show(AppSnackKind::error,
-            text("timeline.frameBelongsToOtherBranch", { { QStringLiteral("frameNumber"), n } }),
+            timeline_internal::text(
+                "timeline.frameBelongsToOtherBranch", { { QStringLiteral("frameNumber"), n } }),
             std::nullopt, otherBranchMessageDuration);
         return;
     }

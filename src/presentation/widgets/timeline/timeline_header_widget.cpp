@@ -43,42 +43,30 @@ namespace velmora {
 namespace {
 
 namespace Icons {
-constexpr char32_t play = 0xE037;
-constexpr char32_t pause = 0xE034;
 constexpr char32_t skipNext = 0xE044;
-constexpr char32_t timer = 0xE425;
-constexpr char32_t copy = 0xE14D;
-constexpr char32_t bin = 0xE872;
-constexpr char32_t accountTree = 0xE97A;
-constexpr char32_t viewInAr = 0xE9FE;
 constexpr char32_t fullscreen = 0xE5D0;
 constexpr char32_t fullscreenExit = 0xE5D1;
 } // namespace Icons
 
-QString text(const char* key)
+QString headerText(const char* key)
 {
     return i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)].toText();
 }
 
-QString glyph(char32_t codePoint)
-{
-    return QString::fromUcs4(&codePoint, 1);
-}
-
-KeptToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
+KeptToolButton* headerIconButton(char32_t icon, int size, const QString& name, QWidget* parent)
 {
     auto* button = new KeptToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFont(iconFont(size));
-    button->setText(glyph(icon));
+    button->setText(glyphText(icon));
     button->setFixedSize(size + 12, size + 12);
     return button;
 }
 
 void setIcon(KeptToolButton* button, char32_t icon, const QColor& color)
 {
-    button->setText(glyph(icon));
+    button->setText(glyphText(icon));
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::WindowText, color);
@@ -255,23 +243,26 @@ void TimelineHeaderWidget::buildExpandedRow()
     QHBoxLayout* row = m_buttons->layout();
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
-    m_expanded.play = iconButton(Icons::play, 22, QStringLiteral("play_button"), m_expandedRow);
+    m_expanded.play
+        = headerIconButton(ShellIcons::playArrow, 22, QStringLiteral("play_button"), m_expandedRow);
     connect(m_expanded.play, &QToolButton::clicked, this, [this] { togglePlayback(); });
     row->addWidget(m_expanded.play);
     m_expanded.playOne
-        = iconButton(Icons::skipNext, 22, QStringLiteral("play_one_frame"), m_expandedRow);
-    m_expanded.playOne->setToolTip(text("timeline.playOneFrame"));
+        = headerIconButton(Icons::skipNext, 22, QStringLiteral("play_one_frame"), m_expandedRow);
+    m_expanded.playOne->setToolTip(headerText("timeline.playOneFrame"));
     connect(m_expanded.playOne, &QToolButton::clicked, this, [this] { playNextFrame(); });
     row->addWidget(m_expanded.playOne);
     row->addWidget(makeChips(false, m_expandedRow).first);
     row->addWidget(verticalDivider(m_expandedRow));
     if (!m_commands.isReadOnly) {
-        m_duplicate = iconButton(Icons::copy, 20, QStringLiteral("duplicate_frame"), m_expandedRow);
+        m_duplicate = headerIconButton(
+            ShellIcons::contentCopy, 20, QStringLiteral("duplicate_frame"), m_expandedRow);
         connect(m_duplicate, &QToolButton::clicked, this, [this] {
             if (m_commands.onDuplicateFrame)
                 m_commands.onDuplicateFrame();
         });
-        m_delete = iconButton(Icons::bin, 20, QStringLiteral("delete_frame"), m_expandedRow);
+        m_delete = headerIconButton(
+            ShellIcons::deleteIcon, 20, QStringLiteral("delete_frame"), m_expandedRow);
         connect(m_delete, &QToolButton::clicked, this, [this] {
             if (m_commands.onDeleteFrame)
                 m_commands.onDeleteFrame();
@@ -282,10 +273,10 @@ void TimelineHeaderWidget::buildExpandedRow()
     }
     row->addWidget(m_expandedRow->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
     row->addStretch(1);
-    m_expanded.perspective
-        = iconButton(Icons::viewInAr, 22, QStringLiteral("perspective_button"), m_expandedRow);
-    m_expanded.fullscreen
-        = iconButton(Icons::fullscreen, 22, QStringLiteral("fullscreen_button"), m_expandedRow);
+    m_expanded.perspective = headerIconButton(
+        ShellIcons::viewInAr, 22, QStringLiteral("perspective_button"), m_expandedRow);
+    m_expanded.fullscreen = headerIconButton(
+        Icons::fullscreen, 22, QStringLiteral("fullscreen_button"), m_expandedRow);
     row->addWidget(m_expanded.perspective);
     row->addWidget(m_expanded.fullscreen);
     connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -303,7 +294,7 @@ std::pair<QAbstractButton*, QAbstractButton*> TimelineHeaderWidget::makeChips(
 {
     auto* length = new IconTextChip(false, compact, row);
     length->setObjectName(QStringLiteral("play_length"));
-    length->setToolTip(text("timeline.tempo.playLength"));
+    length->setToolTip(headerText("timeline.tempo.playLength"));
     auto* branch = new IconTextChip(true, compact, row);
     branch->setObjectName(QStringLiteral("branch_button"));
     connect(branch, &QAbstractButton::clicked, this, [this] {
@@ -320,18 +311,18 @@ void TimelineHeaderWidget::buildCollapsedRow()
     auto* row = new QHBoxLayout(m_collapsedRow);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(2);
-    m_collapsed.play
-        = iconButton(Icons::play, 14, QStringLiteral("collapsed_play"), m_collapsedRow);
+    m_collapsed.play = headerIconButton(
+        ShellIcons::playArrow, 14, QStringLiteral("collapsed_play"), m_collapsedRow);
     connect(m_collapsed.play, &QToolButton::clicked, this, [this] { togglePlayback(); });
     m_collapsed.playOne
-        = iconButton(Icons::skipNext, 14, QStringLiteral("play_one_frame"), m_collapsedRow);
-    m_collapsed.playOne->setToolTip(text("timeline.playOneFrame"));
+        = headerIconButton(Icons::skipNext, 14, QStringLiteral("play_one_frame"), m_collapsedRow);
+    m_collapsed.playOne->setToolTip(headerText("timeline.playOneFrame"));
     connect(m_collapsed.playOne, &QToolButton::clicked, this, [this] { playNextFrame(); });
     const auto [length, branch] = makeChips(true, m_collapsedRow);
-    m_collapsed.perspective
-        = iconButton(Icons::viewInAr, 14, QStringLiteral("perspective_button"), m_collapsedRow);
-    m_collapsed.fullscreen
-        = iconButton(Icons::fullscreen, 14, QStringLiteral("fullscreen_button"), m_collapsedRow);
+    m_collapsed.perspective = headerIconButton(
+        ShellIcons::viewInAr, 14, QStringLiteral("perspective_button"), m_collapsedRow);
+    m_collapsed.fullscreen = headerIconButton(
+        Icons::fullscreen, 14, QStringLiteral("fullscreen_button"), m_collapsedRow);
     row->addWidget(m_collapsed.play);
     row->addWidget(m_collapsed.playOne);
     row->addWidget(length);
@@ -388,42 +379,43 @@ void TimelineHeaderWidget::rebuild()
     const QColor perspectiveColor = perspectiveOn ? accent : (available ? iconColor : unavailable);
     const QString perspectiveTip = perspectiveOn ? QStringLiteral("Exit 3D View")
         : available                              ? QStringLiteral("3D Perspective")
-                    : text("fieldEditor.perspective.selectPlayerFor3D");
+                    : headerText("fieldEditor.perspective.selectPlayerFor3D");
     const QColor chipColor = showBranches ? theme.scheme.primary : accent;
 
     for (Controls* controls : { &m_expanded, &m_collapsed }) {
-        setIcon(controls->play, playing ? Icons::pause : Icons::play, iconColor);
-        controls->play->setToolTip(text(playing ? "timeline.pause" : "timeline.play"));
+        setIcon(controls->play, playing ? ShellIcons::pause : ShellIcons::playArrow, iconColor);
+        controls->play->setToolTip(headerText(playing ? "timeline.pause" : "timeline.play"));
         setOneFrameIcon(controls->playOne, controls == &m_expanded ? 20 : 16, iconColor);
-        setIcon(controls->perspective, Icons::viewInAr, perspectiveColor);
+        setIcon(controls->perspective, ShellIcons::viewInAr, perspectiveColor);
         controls->perspective->setToolTip(perspectiveTip);
         setIcon(controls->fullscreen,
             m_commands.isFullscreen ? Icons::fullscreenExit : Icons::fullscreen, iconColor);
         controls->fullscreen->setToolTip(
-            text(m_commands.isFullscreen ? "timeline.exitFullscreen"
-                                         : "timeline.fullscreenAnimationView"));
+            headerText(m_commands.isFullscreen ? "timeline.exitFullscreen"
+                                               : "timeline.fullscreenAnimationView"));
         controls->fullscreen->setVisible(!perspectiveOn);
     }
     for (QWidget* row : { static_cast<QWidget*>(m_expandedRow), m_collapsedRow }) {
         IconTextChip* length
             = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("play_length")));
         length->setText(lengthText);
-        length->setLook(Icons::timer, theme.scheme.onSurfaceVariant, false);
+        length->setLook(ShellIcons::timer, theme.scheme.onSurfaceVariant, false);
         IconTextChip* branch
             = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
         branch->setText(label);
-        branch->setLook(Icons::accountTree, chipColor, showBranches);
-        branch->setToolTip(text(showBranches ? "timeline.hideBranches" : "timeline.showBranches"));
+        branch->setLook(ShellIcons::accountTree, chipColor, showBranches);
+        branch->setToolTip(
+            headerText(showBranches ? "timeline.hideBranches" : "timeline.showBranches"));
     }
     if (m_duplicate) {
-        setIcon(m_duplicate, Icons::copy, presetActive ? unavailable : iconColor);
-        setIcon(m_delete, Icons::bin, presetActive ? unavailable : iconColor);
+        setIcon(m_duplicate, ShellIcons::contentCopy, presetActive ? unavailable : iconColor);
+        setIcon(m_delete, ShellIcons::deleteIcon, presetActive ? unavailable : iconColor);
         m_duplicate->setEnabled(!presetActive);
         m_delete->setEnabled(!presetActive);
-        m_duplicate->setToolTip(
-            text(presetActive ? "timeline.cannotDuplicateWhilePreset" : "timeline.duplicateFrame"));
+        m_duplicate->setToolTip(headerText(
+            presetActive ? "timeline.cannotDuplicateWhilePreset" : "timeline.duplicateFrame"));
         m_delete->setToolTip(
-            text(presetActive ? "timeline.cannotDeleteWhilePreset" : "timeline.deleteFrame"));
+            headerText(presetActive ? "timeline.cannotDeleteWhilePreset" : "timeline.deleteFrame"));
     }
     Scheduler::current().addPostFrameCallback([alive = stillShown(), this] {
         if (alive.widget())

@@ -49,14 +49,12 @@
 
 namespace velmora {
 
-using namespace timeline_internal;
-
 namespace {
 
 const QString mainId = QStringLiteral("main");
 constexpr int itemGap = 8;
 // A press that moves further than this is no tap.
-constexpr double tapSlop = 5.0;
+constexpr double timelineTapSlop = 5.0;
 
 QFont plateFont()
 {
@@ -185,14 +183,15 @@ struct TempoPill {
 
     TempoPill(int64_t frameNumber, int64_t arrivalMs, bool isEditable, bool pacedByVideo)
         : label(FrameTempo::formatTempoSeconds(arrivalMs) + QStringLiteral("s"))
-        , accessibleName(text("timeline.tempo.reachedIn",
+        , accessibleName(timeline_internal::text("timeline.tempo.reachedIn",
               { { QStringLiteral("n"), frameNumber },
                   { QStringLiteral("seconds"), FrameTempo::formatTempoSeconds(arrivalMs) } }))
     {
         if (pacedByVideo)
-            accessibleName += QStringLiteral(", ") + text("timeline.tempo.setByVideo");
+            accessibleName
+                += QStringLiteral(", ") + timeline_internal::text("timeline.tempo.setByVideo");
         if (isEditable)
-            hint = text("timeline.tempo.openHint");
+            hint = timeline_internal::text("timeline.tempo.openHint");
         const double width = std::ceil(plateRect(label, { 0, 0 }, false).width());
         rect = QRectF(TimelineWidget::thumbnailWidth - width - 4, 4, width, 16);
     }
@@ -204,7 +203,7 @@ struct ThumbnailLook {
     bool selected = false;
     std::optional<bool> dotVisible; // none: no dot
     bool hasVideoTimestamp = false;
-    char32_t icon = Icons::sportsRugby;
+    char32_t icon = timeline_internal::Icons::sportsRugby;
     std::optional<int64_t> arrivalMs;
     bool isEditable = false;
     bool markerAfter = false;
@@ -222,7 +221,7 @@ public:
     }
     void move(QPointF at)
     {
-        if (m_active && (at - m_at).manhattanLength() > tapSlop)
+        if (m_active && (at - m_at).manhattanLength() > timelineTapSlop)
             cancel();
     }
     // Whether the release ends a tap.
@@ -317,13 +316,14 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (m_look.selected) {
             painter.setPen(QPen(accent, 2));
-            painter.setBrush(faded(accent, 0.12));
+            painter.setBrush(timeline_internal::faded(accent, 0.12));
         } else {
             painter.setPen(QPen(theme.scheme.outlineVariant, 1));
             painter.setBrush(theme.scheme.surface);
         }
         painter.drawRoundedRect(box, 8, 8);
-        paintIcon(painter, rect(), m_look.icon, faded(theme.scheme.onSurface, 0.25), 24);
+        paintIcon(painter, rect(), m_look.icon,
+            timeline_internal::faded(theme.scheme.onSurface, 0.25), 24);
         const QString label = QString::number(m_look.label);
         paintPlate(painter, plateRect(label, { 4, height() - 20.0 }, false), label, std::nullopt);
         if (m_look.dotVisible) {
@@ -337,7 +337,7 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(accent);
             painter.drawEllipse(badge);
-            paintIcon(painter, badge, Icons::videocam, Qt::white, 11);
+            paintIcon(painter, badge, timeline_internal::Icons::videocam, Qt::white, 11);
         }
         // Painted here rather than as a widget of its own: the strip paints every visible
         // thumbnail on each playback step, and the kept tile then holds the pill too.
@@ -557,7 +557,8 @@ private:
         painter.drawEllipse(QPointF(width() / 2.0, cy), 8, 8);
         painter.translate(width() / 2.0, cy);
         painter.rotate(90);
-        paintIcon(painter, QRectF(-6, -6, 12, 12), Icons::callSplit, Qt::white, 12);
+        paintIcon(
+            painter, QRectF(-6, -6, 12, 12), timeline_internal::Icons::callSplit, Qt::white, 12);
     }
 
     KeptDrawing m_drawing;
@@ -587,15 +588,19 @@ protected:
         const AppTheme& theme = currentTheme();
         const QColor accent = EditorChrome::accent(theme.scheme);
         painter.setPen(
-            QPen(faded(theme.scheme.outlineVariant, m_limited ? 0.5 : 1.0), 1, Qt::DashLine));
+            QPen(timeline_internal::faded(theme.scheme.outlineVariant, m_limited ? 0.5 : 1.0), 1,
+                Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-        const QColor iconColor = m_limited ? faded(theme.scheme.onSurface, 0.38) : accent;
-        paintIcon(painter, QRectF(0, 8, width(), 26), m_limited ? Icons::block : Icons::add,
-            iconColor, 24);
+        const QColor iconColor
+            = m_limited ? timeline_internal::faded(theme.scheme.onSurface, 0.38) : accent;
+        paintIcon(painter, QRectF(0, 8, width(), 26),
+            m_limited ? timeline_internal::Icons::block : timeline_internal::Icons::add, iconColor,
+            24);
         QFont font = theme.texts.labelSmall.font();
         painter.setFont(font);
-        painter.setPen(m_limited ? faded(theme.scheme.onSurface, 0.38) : theme.scheme.onSurface);
+        painter.setPen(m_limited ? timeline_internal::faded(theme.scheme.onSurface, 0.38)
+                                 : theme.scheme.onSurface);
         const QString shown = QFontMetrics(font).elidedText(m_label, Qt::ElideRight, width() - 8);
         painter.drawText(QRectF(4, 36, width() - 8, 18), Qt::AlignCenter, shown);
     }
@@ -779,7 +784,7 @@ void TimelineWidget::rebuild()
     const FrameList frames = store ? store->getResolvedFrames(branchId) : FrameList();
     const std::vector<FrameData> paced
         = store ? paceViewOfStore(*store, video, branchId) : std::vector<FrameData>();
-    const char32_t icon = activityIcon(document);
+    const char32_t icon = timeline_internal::activityIcon(document);
     const std::optional<QString> tracked = m_options.isReadOnly || !selection
         ? std::nullopt
         : trackedObject(selection->selectedObjectIds(), document);
@@ -812,7 +817,7 @@ void TimelineWidget::rebuild()
         const bool quick = m_options.isQuickReaction;
         look->addTile = RowLook::AddTile { quick
                 ? QStringLiteral("%1/%2").arg(total).arg(quickReactionFrameLimit)
-                : text("timeline.addFrame"),
+                : timeline_internal::text("timeline.addFrame"),
             quick && total >= quickReactionFrameLimit };
     }
     if (!m_row || !m_look || !(*look == *m_look)) {
@@ -853,7 +858,7 @@ void TimelineWidget::buildRow()
             },
             m_row);
         if (look.arrivalMs && !m_options.isReadOnly)
-            thumb->setAccessibleDescription(text("timeline.tempo.openHint"));
+            thumb->setAccessibleDescription(timeline_internal::text("timeline.tempo.openHint"));
         QStringList targets;
         if (index == 0)
             targets << QStringLiteral("first_frame");
@@ -913,7 +918,7 @@ void TimelineWidget::paintEvent(QPaintEvent*)
 
 bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (scrollRowByWheel(m_scroller, watched, event))
+    if (timeline_internal::scrollRowByWheel(m_scroller, watched, event))
         return true;
     return HolderWidget::eventFilter(watched, event);
 }
@@ -935,12 +940,14 @@ Task<void> TimelineWidget::addFrame()
         && container().read(totalTimelineFramesProvider) >= quickReactionFrameLimit) {
         if (isVisible())
             AppSnack::of(this).show(AppSnackKind::warning,
-                text("timeline.quickReactionFrameLimit",
+                timeline_internal::text("timeline.quickReactionFrameLimit",
                     { { QStringLiteral("max"), int64_t(quickReactionFrameLimit) } }));
         co_return;
     }
     try {
-        co_await container().notifier(frameOrchestratorProvider)->addFrame(messageBarsOf(this));
+        co_await container()
+            .notifier(frameOrchestratorProvider)
+            ->addFrame(timeline_internal::messageBarsOf(this));
     } catch (const std::exception&) {
         // The orchestrator has reported it already.
     }
@@ -1006,17 +1013,18 @@ namespace {
 
 Task<void> showBlocked(QWidget* context, const char* titleKey, QString message)
 {
-    auto* dialog = new EditorDialog(text(titleKey), context->window());
+    auto* dialog = new EditorDialog(timeline_internal::text(titleKey), context->window());
     dialog->setObjectName(QStringLiteral("frame_blocked_dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QLabel(message, dialog);
     content->setWordWrap(true);
     dialog->content()->addWidget(content);
     const QPointer<EditorDialog> guarded(dialog);
-    dialog->addAction(text("general.ok"), EditorDialog::ButtonKind::filled, [guarded] {
-        if (guarded)
-            guarded->accept();
-    });
+    dialog->addAction(
+        timeline_internal::text("general.ok"), EditorDialog::ButtonKind::filled, [guarded] {
+            if (guarded)
+                guarded->accept();
+        });
     co_await dialog->run();
 }
 
@@ -1034,13 +1042,13 @@ Task<void> TimelineWidget::deleteFrame()
             = store->getResolvedFrames(store->currentBranchId())[index].frameNumber();
         co_await container()
             .notifier(frameOrchestratorProvider)
-            ->removeFrame(int(number), messageBarsOf(this));
+            ->removeFrame(int(number), timeline_internal::messageBarsOf(this));
     } catch (const BusinessRuleException& refusal) {
         if (alive.widget())
             showBlocked(this, "timeline.cannotDeleteFrame", refusal.message());
     } catch (const std::exception& error) {
         if (alive.widget())
-            AppSnack::of(this).show(AppSnackKind::error, errorText(error));
+            AppSnack::of(this).show(AppSnackKind::error, timeline_internal::errorText(error));
     }
 }
 
@@ -1051,13 +1059,13 @@ Task<void> TimelineWidget::duplicateFrame()
         const int index = container().read(currentTimelineFrameProvider);
         co_await container()
             .notifier(frameOrchestratorProvider)
-            ->duplicateFrame(index, messageBarsOf(this));
+            ->duplicateFrame(index, timeline_internal::messageBarsOf(this));
     } catch (const BusinessRuleException& refusal) {
         if (alive.widget())
             showBlocked(this, "timeline.cannotDuplicateFrame", refusal.message());
     } catch (const std::exception& error) {
         if (alive.widget())
-            AppSnack::of(this).show(AppSnackKind::error, errorText(error));
+            AppSnack::of(this).show(AppSnackKind::error, timeline_internal::errorText(error));
     }
 }
 

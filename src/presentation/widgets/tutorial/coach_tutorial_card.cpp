@@ -14,14 +14,6 @@
 
 namespace velmora {
 
-using namespace card_style;
-
-namespace {
-
-constexpr char32_t closeGlyph = 0xE5CD;
-
-} // namespace
-
 CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed, int total,
     std::function<void()> onOpen, std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent)
@@ -45,7 +37,7 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     auto* glyph = new IconLabel(icon, 18, this);
     glyph->setColor(accent);
     top->addWidget(glyph, 0, Qt::AlignVCenter);
-    QLabel* eyebrow = plainLabel(this, QStringLiteral("coach-tutorial-eyebrow"), false);
+    QLabel* eyebrow = card_style::plainLabel(this, QStringLiteral("coach-tutorial-eyebrow"), false);
     eyebrow->setText(eyebrowText());
     QFont eyebrowFont = texts.labelSmall.font();
     eyebrowFont.setWeight(QFont::Bold);
@@ -53,21 +45,22 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     eyebrow->setFont(eyebrowFont);
     eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name(QColor::HexArgb)));
     top->addWidget(eyebrow, 1, Qt::AlignVCenter);
-    auto* close = keyedButton(this, QStringLiteral("coach-tutorial-dismiss"), QString());
+    auto* close
+        = card_style::keyedButton(this, QStringLiteral("coach-tutorial-dismiss"), QString());
     close->setToolTip(IKnowThisLink::labelFor(completed));
     close->setAccessibleName(IKnowThisLink::labelFor(completed));
     close->setFixedSize(32, 32);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                         "border-radius: 16px; }"
                                         "QPushButton:hover { background: %1; }")
-                             .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
-    auto* closeIcon = new IconLabel(closeGlyph, 18, close);
-    closeIcon->setColor(faded(onSurface, 0.7));
+                             .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
+    auto* closeIcon = new IconLabel(ShellIcons::close, 18, close);
+    closeIcon->setColor(card_style::faded(onSurface, 0.7));
     closeIcon->move(7, 7);
     top->addWidget(close, 0, Qt::AlignTop);
     outer->addLayout(top);
 
-    QLabel* heading = plainLabel(this, QStringLiteral("coach-tutorial-title"));
+    QLabel* heading = card_style::plainLabel(this, QStringLiteral("coach-tutorial-title"));
     heading->setText(title);
     QFont titleFont = texts.titleMedium.font();
     titleFont.setWeight(QFont::DemiBold);
@@ -79,9 +72,9 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 4, 8, 0);
-    auto* open = keyedButton(this, QStringLiteral("coach-tutorial-open"),
+    auto* open = card_style::keyedButton(this, QStringLiteral("coach-tutorial-open"),
         editorText(completed == 0 ? "home.learn.startCta" : "home.learn.continueCta"));
-    open->setStyleSheet(filledButtonSheet(accent, theme.scheme.onPrimary));
+    open->setStyleSheet(card_style::filledButtonSheet(accent, theme.scheme.onPrimary));
     actions->addWidget(open, 0, Qt::AlignLeft);
     actions->addStretch(1);
     outer->addLayout(actions);
@@ -110,7 +103,7 @@ void CoachTutorialCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accentContainer());
+    painter.setBrush(card_style::accentContainer());
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
@@ -136,7 +129,7 @@ IKnowThisLink::IKnowThisLink(std::function<void()> onPressed, int completed, QWi
     setObjectName(QStringLiteral("i-know-this-link"));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(textButtonSheet(currentTheme().accent()));
+    setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)

@@ -11,11 +11,9 @@
 
 namespace velmora {
 
-using tutorial::GestureType;
-
 namespace {
 
-QColor withOpacity(QColor color, double opacity)
+QColor fadedBy(QColor color, double opacity)
 {
     color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
     return color;
@@ -33,9 +31,9 @@ void fingertip(
     QPainter& painter, QPointF centre, double radius, const QColor& color, double opacity = 1.0)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, 0.25 * opacity));
+    painter.setBrush(fadedBy(color, 0.25 * opacity));
     painter.drawEllipse(centre, radius * 1.7, radius * 1.7);
-    painter.setBrush(withOpacity(color, 0.9 * opacity));
+    painter.setBrush(fadedBy(color, 0.9 * opacity));
     painter.drawEllipse(centre, radius, radius);
 }
 
@@ -47,7 +45,7 @@ void ripple(QPainter& painter, QPointF centre, double from, double to, double t,
     const double eased = Curves::easeOut.transform(t);
     const double radius = lerpDouble(from, to, eased);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(color, 0.75 * (1.0 - t)), width));
+    painter.setPen(QPen(fadedBy(color, 0.75 * (1.0 - t)), width));
     painter.drawEllipse(centre, radius, radius);
 }
 
@@ -90,9 +88,9 @@ void paintLongPress(QPainter& p, QPointF c, double s, double phase, const QColor
     const double fill = span(phase, 0.05, 0.7);
     const double fade = 1.0 - span(phase, 0.75, 0.95);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withOpacity(color, 0.2 * fade), s * 0.05));
+    p.setPen(QPen(fadedBy(color, 0.2 * fade), s * 0.05));
     p.drawEllipse(c, ring, ring);
-    QPen pen(withOpacity(color, 0.85 * fade), s * 0.05);
+    QPen pen(fadedBy(color, 0.85 * fade), s * 0.05);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     // Angles in sixteenths of a degree, clockwise from twelve o'clock.
@@ -111,7 +109,7 @@ void paintMove(QPainter& p, QPointF c, double s, double phase, const QColor& col
     const double fade = swipe ? 1.0 - span(phase, 0.55, 0.8) : 1.0 - span(phase, 0.8, 0.95);
     const double appear = span(phase, 0.0, 0.1);
     const QPointF at = start + (end - start) * t;
-    QPen trail(withOpacity(color, (swipe ? 0.5 : 0.35) * fade * appear), s * (swipe ? 0.1 : 0.06));
+    QPen trail(fadedBy(color, (swipe ? 0.5 : 0.35) * fade * appear), s * (swipe ? 0.1 : 0.06));
     trail.setCapStyle(Qt::RoundCap);
     p.setPen(trail);
     if (swipe) {
@@ -121,11 +119,11 @@ void paintMove(QPainter& p, QPointF c, double s, double phase, const QColor& col
     } else {
         p.drawLine(start, at);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withOpacity(color, 0.5 * fade * appear), s * 0.025));
+        p.setPen(QPen(fadedBy(color, 0.5 * fade * appear), s * 0.025));
         p.drawEllipse(start, r * 0.8, r * 0.8);
     }
     if (swipe && t > 0.6) {
-        QPen head(withOpacity(color, 0.8 * fade), s * 0.04);
+        QPen head(fadedBy(color, 0.8 * fade), s * 0.04);
         head.setCapStyle(Qt::RoundCap);
         p.setPen(head);
         arrowHead(p, QPointF(end.x() + s * 0.12, c.y()), QPointF(1, 0), s * 0.08);
@@ -140,7 +138,7 @@ void paintPinch(QPainter& p, QPointF c, double s, double phase, const QColor& co
                                    : 1.0 - Curves::easeInOut.transform(span(phase, 0.55, 0.95));
     const double d = lerpDouble(s * 0.1, s * 0.3, out);
     const QPointF diagonal(d * M_SQRT1_2, -d * M_SQRT1_2);
-    QPen guide(withOpacity(color, 0.25), s * 0.03);
+    QPen guide(fadedBy(color, 0.25), s * 0.03);
     guide.setCapStyle(Qt::RoundCap);
     p.setPen(guide);
     p.drawLine(c - diagonal, c + diagonal);
@@ -177,8 +175,8 @@ void touchArcs(QPainter& p, QPointF tip, double radius, double width, const QCol
 
 } // namespace
 
-GestureIndicator::GestureIndicator(
-    GestureType gesture, int size, bool flip, std::optional<QColor> color, QWidget* parent)
+GestureIndicator::GestureIndicator(tutorial::GestureType gesture, int size, bool flip,
+    std::optional<QColor> color, QWidget* parent)
     : QWidget(parent)
     , m_gesture(gesture)
     , m_size(std::max(size, 1))
@@ -196,7 +194,7 @@ GestureIndicator::~GestureIndicator()
     stopLoop();
 }
 
-void GestureIndicator::setGesture(GestureType gesture)
+void GestureIndicator::setGesture(tutorial::GestureType gesture)
 {
     if (gesture == m_gesture)
         return;
@@ -236,8 +234,8 @@ QSize GestureIndicator::sizeHint() const
     return QSize(m_size, m_size);
 }
 
-void GestureIndicator::paintCue(QPainter& painter, const QRectF& square, GestureType gesture,
-    double phase, const QColor& color, bool flip)
+void GestureIndicator::paintCue(QPainter& painter, const QRectF& square,
+    tutorial::GestureType gesture, double phase, const QColor& color, bool flip)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -249,30 +247,30 @@ void GestureIndicator::paintCue(QPainter& painter, const QRectF& square, Gesture
     const QPointF centre = square.center();
     phase = phase - std::floor(phase);
     switch (gesture) {
-    case GestureType::tap:
+    case tutorial::GestureType::tap:
         paintTap(painter, centre, side, phase, color, 1);
         break;
-    case GestureType::doubleTap:
+    case tutorial::GestureType::doubleTap:
         paintTap(painter, centre, side, phase, color, 2);
         break;
-    case GestureType::longPress:
+    case tutorial::GestureType::longPress:
         paintLongPress(painter, centre, side, phase, color);
         break;
-    case GestureType::drag:
+    case tutorial::GestureType::drag:
         paintMove(painter, centre, side, phase, color, false);
         break;
-    case GestureType::swipe:
+    case tutorial::GestureType::swipe:
         paintMove(painter, centre, side, phase, color, true);
         break;
-    case GestureType::pinchZoom:
+    case tutorial::GestureType::pinchZoom:
         paintPinch(painter, centre, side, phase, color);
         break;
     }
     painter.restore();
 }
 
-void GestureIndicator::paintIcon(
-    QPainter& painter, const QRectF& square, GestureType gesture, const QColor& color, bool flip)
+void GestureIndicator::paintIcon(QPainter& painter, const QRectF& square,
+    tutorial::GestureType gesture, const QColor& color, bool flip)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -289,9 +287,9 @@ void GestureIndicator::paintIcon(
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     switch (gesture) {
-    case GestureType::tap:
-    case GestureType::doubleTap:
-    case GestureType::longPress: {
+    case tutorial::GestureType::tap:
+    case tutorial::GestureType::doubleTap:
+    case tutorial::GestureType::longPress: {
         const QRectF hand = box.adjusted(0, side * 0.12, 0, 0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
@@ -300,7 +298,7 @@ void GestureIndicator::paintIcon(
             side * 0.2, stroke * 0.7, color);
         break;
     }
-    case GestureType::drag: {
+    case tutorial::GestureType::drag: {
         painter.setPen(pen);
         const QPointF c = box.center();
         const double reach = side * 0.48;
@@ -311,7 +309,7 @@ void GestureIndicator::paintIcon(
         arrow(painter, c, c - QPointF(0, reach), head);
         break;
     }
-    case GestureType::swipe: {
+    case tutorial::GestureType::swipe: {
         const QRectF hand(
             box.left() + side * 0.1, box.top() + side * 0.28, side * 0.72, side * 0.72);
         painter.setPen(Qt::NoPen);
@@ -322,7 +320,7 @@ void GestureIndicator::paintIcon(
         arrow(painter, QPointF(box.left() + side * 0.15, y), QPointF(box.right(), y), side * 0.12);
         break;
     }
-    case GestureType::pinchZoom: {
+    case tutorial::GestureType::pinchZoom: {
         painter.setPen(pen);
         const QPointF c = box.center();
         const double far = side * 0.48;

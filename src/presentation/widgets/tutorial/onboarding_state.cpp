@@ -12,7 +12,7 @@ const state::AsyncNotifierProvider<OnboardingState> onboardingStateProvider {
 
 namespace {
 
-const QString browserTour = QStringLiteral("browser");
+const QString browserTourId = QStringLiteral("browser");
 
 // An unreadable entry counts as absent.
 Task<std::optional<bool>> guarded(Task<bool> reading)
@@ -38,7 +38,7 @@ Task<OnboardingFlags> OnboardingState::build()
     const auto service = co_await r.readFuture(onboardingServiceProvider);
     flags.needsOnboarding = co_await guarded(service->needsOnboarding(*role)) != false;
     flags.browser
-        = (co_await guarded(service->hasCompletedTour(browserTour, *role))).value_or(false);
+        = (co_await guarded(service->hasCompletedTour(browserTourId, *role))).value_or(false);
     co_return flags;
 }
 
@@ -50,7 +50,7 @@ Task<void> OnboardingState::completeTour()
     if (!role || !mounted())
         co_return;
     const auto service = co_await r.readFuture(onboardingServiceProvider);
-    co_await service->completeTour(browserTour, *role);
+    co_await service->completeTour(browserTourId, *role);
     if (mounted())
         r.invalidateSelf();
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr int bubbleWidth = 320;
 constexpr int bubbleGap = 12;
 // A press that moves further than this vertically becomes a page drag.
-constexpr int dragSlop = 8;
+constexpr int pageDragSlop = 8;
 
 // The stop's card on the theme's surface.
 class Bubble : public QWidget {
@@ -330,7 +330,7 @@ void TourOverlay::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint delta = event->position().toPoint() - *m_pressAt;
     if (!m_dragging) {
-        if (std::abs(delta.y()) <= dragSlop || std::abs(delta.y()) < std::abs(delta.x()))
+        if (std::abs(delta.y()) <= pageDragSlop || std::abs(delta.y()) < std::abs(delta.x()))
             return;
         m_dragging = true;
         if (m_drag->start)

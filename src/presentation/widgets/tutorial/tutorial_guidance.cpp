@@ -24,56 +24,56 @@ namespace velmora {
 
 namespace {
 
-using C = AutoAdvanceCondition;
-constexpr std::array<std::pair<C, const char*>, 44> conditionNames { {
-    { C::objectCreated, "objectCreated" },
-    { C::objectDeleted, "objectDeleted" },
-    { C::quickFabOpened, "quickFabOpened" },
-    { C::drawingColorChanged, "drawingColorChanged" },
-    { C::strokeWidthChanged, "strokeWidthChanged" },
-    { C::perspectiveToggled, "perspectiveToggled" },
-    { C::pathToggled, "pathToggled" },
-    { C::gridToggled, "gridToggled" },
-    { C::overflowMenuOpened, "overflowMenuOpened" },
-    { C::menuActionSelected, "menuActionSelected" },
-    { C::undoPerformed, "undoPerformed" },
-    { C::redoPerformed, "redoPerformed" },
-    { C::videoSheetExpanded, "videoSheetExpanded" },
-    { C::videoAnchorLinked, "videoAnchorLinked" },
-    { C::videoPaceToggled, "videoPaceToggled" },
-    { C::shareComparisonViewed, "shareComparisonViewed" },
-    { C::objectSelected, "objectSelected" },
-    { C::objectMoved, "objectMoved" },
-    { C::magnetLinkCreated, "magnetLinkCreated" },
-    { C::toolSelected, "toolSelected" },
-    { C::toolPopupOpened, "toolPopupOpened" },
-    { C::menuExpanded, "menuExpanded" },
-    { C::menuCollapsed, "menuCollapsed" },
-    { C::propertiesPanelOpened, "propertiesPanelOpened" },
-    { C::viewportZoomed, "viewportZoomed" },
-    { C::viewportPanned, "viewportPanned" },
-    { C::frameAdded, "frameAdded" },
-    { C::frameChanged, "frameChanged" },
-    { C::playbackStarted, "playbackStarted" },
-    { C::globalSizeChanged, "globalSizeChanged" },
-    { C::videoReferenceLinked, "videoReferenceLinked" },
-    { C::tabSelected, "tabSelected" },
-    { C::objectPropertyChanged, "objectPropertyChanged" },
-    { C::elevationChanged, "elevationChanged" },
-    { C::drawingsCleared, "drawingsCleared" },
-    { C::visibilityPresetApplied, "visibilityPresetApplied" },
-    { C::branchViewOpened, "branchViewOpened" },
-    { C::branchViewClosed, "branchViewClosed" },
-    { C::branchCreated, "branchCreated" },
-    { C::branchSwitched, "branchSwitched" },
-    { C::branchFrameTapped, "branchFrameTapped" },
-    { C::tempoSheetOpened, "tempoSheetOpened" },
-    { C::tempoSheetClosed, "tempoSheetClosed" },
-    { C::singleFramePlayed, "singleFramePlayed" },
+using GuideCondition = AutoAdvanceCondition;
+constexpr std::array<std::pair<GuideCondition, const char*>, 44> conditionNames { {
+    { GuideCondition::objectCreated, "objectCreated" },
+    { GuideCondition::objectDeleted, "objectDeleted" },
+    { GuideCondition::quickFabOpened, "quickFabOpened" },
+    { GuideCondition::drawingColorChanged, "drawingColorChanged" },
+    { GuideCondition::strokeWidthChanged, "strokeWidthChanged" },
+    { GuideCondition::perspectiveToggled, "perspectiveToggled" },
+    { GuideCondition::pathToggled, "pathToggled" },
+    { GuideCondition::gridToggled, "gridToggled" },
+    { GuideCondition::overflowMenuOpened, "overflowMenuOpened" },
+    { GuideCondition::menuActionSelected, "menuActionSelected" },
+    { GuideCondition::undoPerformed, "undoPerformed" },
+    { GuideCondition::redoPerformed, "redoPerformed" },
+    { GuideCondition::videoSheetExpanded, "videoSheetExpanded" },
+    { GuideCondition::videoAnchorLinked, "videoAnchorLinked" },
+    { GuideCondition::videoPaceToggled, "videoPaceToggled" },
+    { GuideCondition::shareComparisonViewed, "shareComparisonViewed" },
+    { GuideCondition::objectSelected, "objectSelected" },
+    { GuideCondition::objectMoved, "objectMoved" },
+    { GuideCondition::magnetLinkCreated, "magnetLinkCreated" },
+    { GuideCondition::toolSelected, "toolSelected" },
+    { GuideCondition::toolPopupOpened, "toolPopupOpened" },
+    { GuideCondition::menuExpanded, "menuExpanded" },
+    { GuideCondition::menuCollapsed, "menuCollapsed" },
+    { GuideCondition::propertiesPanelOpened, "propertiesPanelOpened" },
+    { GuideCondition::viewportZoomed, "viewportZoomed" },
+    { GuideCondition::viewportPanned, "viewportPanned" },
+    { GuideCondition::frameAdded, "frameAdded" },
+    { GuideCondition::frameChanged, "frameChanged" },
+    { GuideCondition::playbackStarted, "playbackStarted" },
+    { GuideCondition::globalSizeChanged, "globalSizeChanged" },
+    { GuideCondition::videoReferenceLinked, "videoReferenceLinked" },
+    { GuideCondition::tabSelected, "tabSelected" },
+    { GuideCondition::objectPropertyChanged, "objectPropertyChanged" },
+    { GuideCondition::elevationChanged, "elevationChanged" },
+    { GuideCondition::drawingsCleared, "drawingsCleared" },
+    { GuideCondition::visibilityPresetApplied, "visibilityPresetApplied" },
+    { GuideCondition::branchViewOpened, "branchViewOpened" },
+    { GuideCondition::branchViewClosed, "branchViewClosed" },
+    { GuideCondition::branchCreated, "branchCreated" },
+    { GuideCondition::branchSwitched, "branchSwitched" },
+    { GuideCondition::branchFrameTapped, "branchFrameTapped" },
+    { GuideCondition::tempoSheetOpened, "tempoSheetOpened" },
+    { GuideCondition::tempoSheetClosed, "tempoSheetClosed" },
+    { GuideCondition::singleFramePlayed, "singleFramePlayed" },
 } };
 
 // A whole number of a report or a step; any other text counts as 0.
-long long wholeNumber(const QString& text)
+long long reportNumber(const QString& text)
 {
     bool ok = false;
     const long long number = text.toLongLong(&ok);
@@ -211,7 +211,7 @@ bool TutorialGuidance::matches(const TutorialStepDefinition& step, AutoAdvanceCo
     if (condition == AutoAdvanceCondition::frameAdded) {
         // The step names the least frame count it waits for.
         return !step.expectedValue || !value
-            || wholeNumber(*value) >= wholeNumber(*step.expectedValue);
+            || reportNumber(*value) >= reportNumber(*step.expectedValue);
     }
     if (condition == AutoAdvanceCondition::magnetLinkCreated) {
         if (step.expectedValue != QStringLiteral("different_player")) {

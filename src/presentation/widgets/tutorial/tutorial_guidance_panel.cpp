@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/tutorial/gesture_indicator.h"
 
 #include "core/animation/curves.h"
@@ -70,13 +71,6 @@ private:
     double m_scale = 1.0;
 };
 
-constexpr char32_t schoolGlyph = 0xE80C;
-constexpr char32_t expandLessGlyph = 0xE5CE;
-constexpr char32_t expandMoreGlyph = 0xE5CF;
-constexpr char32_t closeGlyph = 0xE5CD;
-constexpr char32_t checkCircleGlyph = 0xE86C;
-constexpr char32_t emptyCircleGlyph = 0xE836;
-constexpr char32_t arrowForwardGlyph = 0xE5C8;
 constexpr Scheduler::Milliseconds confettiLength { 2000 };
 constexpr Scheduler::Milliseconds frameStep { 16 };
 
@@ -173,14 +167,14 @@ protected:
         painter.fillPath(shape.translated(0, 1), QColor(0, 0, 0, 40));
         painter.fillPath(shape, accent);
         const int middle = height() / 2;
-        painter.drawPixmap(16, middle - 8, glyphIcon(schoolGlyph, on, 16).pixmap(16, 16));
+        painter.drawPixmap(16, middle - 8, glyphIcon(ShellIcons::school, on, 16).pixmap(16, 16));
         painter.setPen(on);
         painter.setFont(font());
         const int textLeft = 16 + 16 + 8;
         const int textWidth = fontMetrics().horizontalAdvance(text());
         painter.drawText(QRect(textLeft, 0, textWidth + 1, height()), Qt::AlignVCenter, text());
         painter.drawPixmap(textLeft + textWidth + 8, middle - 9,
-            glyphIcon(expandLessGlyph, on, 18).pixmap(18, 18));
+            glyphIcon(ShellIcons::expandLess, on, 18).pixmap(18, 18));
     }
 };
 
@@ -352,11 +346,12 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
                                          "padding: 3px 10px; font-weight: 600; }")
                               .arg(withAlpha(accent, 0.15).name(QColor::HexArgb), accent.name()));
     m_chip->setFont(texts.labelSmall.font());
-    auto* collapse = new GlyphButton(expandMoreGlyph, 20, 4, editorText("general.close"), body);
+    auto* collapse
+        = new GlyphButton(ShellIcons::expandMore, 20, 4, editorText("general.close"), body);
     collapse->setObjectName(QStringLiteral("tutorial_collapse"));
     collapse->setToolTip(QString());
     collapse->setGlyphColor(withAlpha(onSurface, 0.7));
-    auto* close = new GlyphButton(closeGlyph, 18, 5, editorText("general.close"), body);
+    auto* close = new GlyphButton(ShellIcons::close, 18, 5, editorText("general.close"), body);
     close->setObjectName(QStringLiteral("tutorial_close"));
     close->setGlyphColor(withAlpha(onSurface, 0.7));
     m_collapse = collapse;
@@ -427,7 +422,7 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 24px; }")
                              .arg(withAlpha(accent, 0.12).name(QColor::HexArgb)));
-    badge->setPixmap(glyphIcon(checkCircleGlyph, accent, 32).pixmap(32, 32));
+    badge->setPixmap(glyphIcon(ShellIcons::checkCircle, accent, 32).pixmap(32, 32));
     done->addWidget(badge, 0, Qt::AlignHCenter);
     auto* completed = wrappedLabel(m_completion, QStringLiteral("completed_title"));
     completed->setText(editorText("tutorial.guidance.completed"));
@@ -438,7 +433,7 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_nextTutorial = new QPushButton(editorText("tutorial.guidance.nextTutorial"), m_completion);
     m_nextTutorial->setObjectName(QStringLiteral("tutorial_next_tutorial"));
     m_nextTutorial->setCursor(Qt::PointingHandCursor);
-    m_nextTutorial->setIcon(glyphIcon(arrowForwardGlyph, theme.scheme.onTertiary, 16));
+    m_nextTutorial->setIcon(glyphIcon(ShellIcons::arrowForward, theme.scheme.onTertiary, 16));
     m_nextTutorial->setLayoutDirection(Qt::RightToLeft);
     m_nextTutorial->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
@@ -602,9 +597,10 @@ void TutorialGuidancePanel::fillCard(
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
             auto* icon = new QLabel(line);
-            icon->setPixmap(glyphIcon(done ? checkCircleGlyph : emptyCircleGlyph,
-                done ? success : withAlpha(onSurface, current ? 0.8 : 0.35), 16)
-                                .pixmap(16, 16));
+            icon->setPixmap(
+                glyphIcon(done ? ShellIcons::checkCircle : ShellIcons::radioButtonUnchecked,
+                    done ? success : withAlpha(onSurface, current ? 0.8 : 0.35), 16)
+                    .pixmap(16, 16));
             icon->setFixedSize(16, 16);
             auto* label = wrappedLabel(line, QStringLiteral("checklist_text"));
             label->setText(text);

@@ -27,7 +27,7 @@ namespace {
 const QString fieldCanvasId = QStringLiteral("field_canvas");
 const QString playButtonId = QStringLiteral("play_button");
 const QColor gestureColor = QColor::fromRgba(0xFFE040FB);
-constexpr Scheduler::Milliseconds frameStep { 16 };
+constexpr Scheduler::Milliseconds layerFrameStep { 16 };
 // Without a theme veil the screen still dims.
 const QColor fallbackVeil = QColor::fromRgba(0x80000000);
 
@@ -577,7 +577,7 @@ Task<void> TutorialLayer::reveal(QString id)
             const auto start = Scheduler::current().now();
             const auto total = std::chrono::duration_cast<Scheduler::Microseconds>(revealPass);
             for (;;) {
-                co_await Scheduler::current().delay(frameStep);
+                co_await Scheduler::current().delay(layerFrameStep);
                 if (alive.expired() || !guard || !target)
                     co_return;
                 const double t = std::min(
@@ -708,7 +708,7 @@ void TutorialLayer::showFloatingGuidance(FloatingOptions options)
         placeFloatingGuidance();
         placeDockedPanel();
         if (options.follow) {
-            m_followTimer = Scheduler::current().periodic(frameStep, [this, alive] {
+            m_followTimer = Scheduler::current().periodic(layerFrameStep, [this, alive] {
                 if (!alive.expired())
                     placeFloatingGuidance();
             });

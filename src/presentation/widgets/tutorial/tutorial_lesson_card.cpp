@@ -18,14 +18,7 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
-
-constexpr char32_t checkCircle = 0xE86C;
-constexpr char32_t check = 0xE5CA;
-constexpr char32_t chevronRight = 0xE5CC;
-constexpr char32_t expandMore = 0xE5CF;
 
 // A glyph turned by a share of a full turn about its centre.
 class TurningGlyph : public QWidget {
@@ -64,12 +57,12 @@ private:
 };
 
 // A small rounded label: on `background`, or on `color` at 12 % with a semi-bold label.
-QLabel* pill(QWidget* parent, const QString& objectName, const QString& text, const QColor& color,
-    std::optional<QColor> background = std::nullopt)
+QLabel* lessonPill(QWidget* parent, const QString& objectName, const QString& text,
+    const QColor& color, std::optional<QColor> background = std::nullopt)
 {
-    QLabel* label = plainLabel(parent, objectName, false);
+    QLabel* label = card_style::plainLabel(parent, objectName, false);
     label->setText(text);
-    const QColor fill = background.value_or(faded(color, 0.12));
+    const QColor fill = background.value_or(card_style::faded(color, 0.12));
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; "
                                         "padding: 2px 8px; font-size: 11px; font-weight: %3; }")
                              .arg(fill.name(QColor::HexArgb), color.name(QColor::HexArgb),
@@ -116,9 +109,10 @@ TutorialLessonCard::TutorialLessonCard(
     tile->setFixedSize(48, 48);
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QColor tileColor = completed ? success : tertiary;
-    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
-                            .arg(faded(tileColor, completed ? 0.12 : 0.10).name(QColor::HexArgb)));
-    auto* tileIcon = new IconLabel(completed ? checkCircle : info.icon, 26, tile);
+    tile->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+            .arg(card_style::faded(tileColor, completed ? 0.12 : 0.10).name(QColor::HexArgb)));
+    auto* tileIcon = new IconLabel(completed ? ShellIcons::checkCircle : info.icon, 26, tile);
     tileIcon->setColor(tileColor);
     tileIcon->move(11, 11);
     row->addWidget(tile, 0, Qt::AlignTop);
@@ -127,7 +121,7 @@ TutorialLessonCard::TutorialLessonCard(
     column->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    QLabel* title = plainLabel(this, QStringLiteral("lesson_title"));
+    QLabel* title = card_style::plainLabel(this, QStringLiteral("lesson_title"));
     title->setText(info.title);
     QFont titleFont = texts.titleSmall.font();
     titleFont.setWeight(QFont::DemiBold);
@@ -135,25 +129,25 @@ TutorialLessonCard::TutorialLessonCard(
     title->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
     titleRow->addWidget(title, 1);
     if (completed)
-        titleRow->addWidget(pill(this, QStringLiteral("lesson_completed"),
+        titleRow->addWidget(lessonPill(this, QStringLiteral("lesson_completed"),
                                 editorText("discover.completed"), success),
             0, Qt::AlignVCenter);
     column->addLayout(titleRow);
-    QLabel* description = plainLabel(this, QStringLiteral("lesson_description"));
+    QLabel* description = card_style::plainLabel(this, QStringLiteral("lesson_description"));
     description->setText(info.description);
     description->setFont(texts.bodySmall.font());
     description->setStyleSheet(
-        QStringLiteral("color: %1;").arg(faded(onSurface, 0.6).name(QColor::HexArgb)));
+        QStringLiteral("color: %1;").arg(card_style::faded(onSurface, 0.6).name(QColor::HexArgb)));
     description->setVisible(!info.description.isEmpty());
     column->addWidget(description);
     row->addLayout(column, 1);
 
     if (!info.duration.isEmpty())
-        row->addWidget(pill(this, QStringLiteral("lesson_duration"), info.duration,
-                           faded(onSurface, 0.6), theme.scheme.surfaceContainerHighest),
+        row->addWidget(lessonPill(this, QStringLiteral("lesson_duration"), info.duration,
+                           card_style::faded(onSurface, 0.6), theme.scheme.surfaceContainerHighest),
             0, Qt::AlignVCenter);
-    auto* chevron = new IconLabel(chevronRight, 22, this);
-    chevron->setColor(faded(onSurface, 0.5));
+    auto* chevron = new IconLabel(ShellIcons::chevronRight, 22, this);
+    chevron->setColor(card_style::faded(onSurface, 0.5));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     outer->addLayout(row);
 
@@ -164,12 +158,12 @@ TutorialLessonCard::TutorialLessonCard(
     auto* learns = new QVBoxLayout;
     learns->setContentsMargins(48 + 12, 0, 0, 0);
     learns->setSpacing(4);
-    m_toggle = keyedButton(this, QStringLiteral("lesson_learns_toggle"),
+    m_toggle = card_style::keyedButton(this, QStringLiteral("lesson_learns_toggle"),
         editorText("discover.lessonLearns") + QStringLiteral("    "));
-    m_toggle->setStyleSheet(textButtonSheet(tertiary));
+    m_toggle->setStyleSheet(card_style::textButtonSheet(tertiary));
     m_toggle->setAccessibleDescription(QStringLiteral("collapsed"));
     m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* turning = new TurningGlyph(expandMore, 18, tertiary, m_toggle);
+    auto* turning = new TurningGlyph(ShellIcons::expandMore, 18, tertiary, m_toggle);
     learns->addWidget(m_toggle, 0, Qt::AlignLeft);
 
     m_outcomes = new QWidget(this);
@@ -181,14 +175,14 @@ TutorialLessonCard::TutorialLessonCard(
     for (const QString& learn : info.learns) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
-        auto* tick = new IconLabel(check, 14, m_outcomes);
+        auto* tick = new IconLabel(ShellIcons::check, 14, m_outcomes);
         tick->setColor(tertiary);
         line->addWidget(tick, 0, Qt::AlignTop);
-        QLabel* label = plainLabel(m_outcomes, QStringLiteral("lesson_outcome"));
+        QLabel* label = card_style::plainLabel(m_outcomes, QStringLiteral("lesson_outcome"));
         label->setText(learn);
         label->setFont(texts.bodySmall.font());
-        label->setStyleSheet(
-            QStringLiteral("color: %1;").arg(faded(onSurface, 0.8).name(QColor::HexArgb)));
+        label->setStyleSheet(QStringLiteral("color: %1;")
+                                 .arg(card_style::faded(onSurface, 0.8).name(QColor::HexArgb)));
         line->addWidget(label, 1);
         lines->addLayout(line);
     }
@@ -239,12 +233,14 @@ void TutorialLessonCard::paintEvent(QPaintEvent*)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor outline = m_completed ? faded(ThemeContext::semantic(theme).success, 0.4)
-                                       : faded(theme.scheme.outline, 0.2);
+    const QColor outline = m_completed
+        ? card_style::faded(ThemeContext::semantic(theme).success, 0.4)
+        : card_style::faded(theme.scheme.outline, 0.2);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - 12);
     painter.setPen(QPen(outline, 1));
-    painter.setBrush(underMouse() ? blend(theme.scheme.surface, theme.scheme.onSurface, 0.03)
-                                  : theme.scheme.surface);
+    painter.setBrush(underMouse()
+            ? card_style::blend(theme.scheme.surface, theme.scheme.onSurface, 0.03)
+            : theme.scheme.surface);
     painter.drawRoundedRect(card, 12, 12);
 }
 

@@ -310,7 +310,7 @@ const std::vector<Lesson>& lessons()
     return all;
 }
 
-QString text(const QString& key)
+QString stepText(const QString& key)
 {
     try {
         const i18n::TextValue value = i18n::LocaleSettings::instance().translations()[key];
@@ -346,7 +346,7 @@ std::vector<TutorialSubStep> subStepsOf(const Lesson& lesson, const Row& row, co
         = [](const char* subId, const QString& labelKey, P precondition, const char* target,
               std::optional<tutorial::GestureType> gesture = std::nullopt,
               std::optional<TutorialObjectAnchor> anchor = std::nullopt) {
-              return TutorialSubStep { QString::fromLatin1(subId), text(labelKey), precondition,
+              return TutorialSubStep { QString::fromLatin1(subId), stepText(labelKey), precondition,
                   QString::fromLatin1(target), gesture, anchor, labelKey };
           };
     if (id == QStringLiteral("toggle_3d"))
@@ -378,11 +378,11 @@ TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
     step.id = QString::fromLatin1(row.id);
     step.titleKey = base + QStringLiteral("title");
     step.descriptionKey = base + QStringLiteral("desc");
-    step.title = text(step.titleKey);
-    step.plainText = text(step.descriptionKey);
+    step.title = stepText(step.titleKey);
+    step.plainText = stepText(step.descriptionKey);
     if (row.desktopText) {
         step.desktopDescriptionKey = base + QStringLiteral("descDesktop");
-        step.desktopText = text(*step.desktopDescriptionKey);
+        step.desktopText = stepText(*step.desktopDescriptionKey);
     }
     // The one text written for the wide layout rather than for the mouse.
     if (step.id == QStringLiteral("attach_video"))
@@ -405,7 +405,7 @@ TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
     step.subSteps = subStepsOf(lesson, row, base);
     if (!step.subSteps.empty()) {
         step.actionKey = base + QStringLiteral("action");
-        step.actionText = text(*step.actionKey);
+        step.actionText = stepText(*step.actionKey);
     }
     return step;
 }

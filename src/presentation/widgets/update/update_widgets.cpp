@@ -11,6 +11,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/collapsing_slot.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
@@ -31,22 +32,11 @@
 
 namespace velmora {
 
-using namespace card_style;
-using Kind = AppUpdateStatus::Kind;
+using UpdateKind = AppUpdateStatus::Kind;
 
 namespace {
 
 constexpr char32_t updateIcon = 0xF086; // system_update_alt_outlined
-constexpr char32_t sparkleIcon = 0xE65F; // auto_awesome_outlined
-constexpr char32_t closeGlyph = 0xE5CD;
-constexpr char32_t refreshIcon = 0xE5D5;
-constexpr char32_t openInNewIcon = 0xE89E;
-constexpr char32_t scienceIcon = 0xEA4B;
-
-template<typename T> void ignore(Task<T> task)
-{
-    task.then([](const Task<T>& done) { (void)done.error(); });
-}
 
 AppUpdateController& controllerOf(state::ProviderContainer& container)
 {
@@ -93,9 +83,10 @@ QWidget* updateSpinner()
     return ring;
 }
 
-QPushButton* iconButton(QWidget* parent, const QString& key, char32_t glyph, const QString& tip)
+QPushButton* updateIconButton(
+    QWidget* parent, const QString& key, char32_t glyph, const QString& tip)
 {
-    auto* button = keyedButton(parent, key, QString());
+    auto* button = card_style::keyedButton(parent, key, QString());
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setFixedSize(28, 28);
@@ -176,7 +167,7 @@ void UpdateNoticeBanner::rebuild()
 {
     clearWatches();
     const std::optional<UpdateNotice> notice = watch(updateNoticeProvider);
-    const bool applying = watch(appUpdateControllerProvider).status.kind == Kind::applying;
+    const bool applying = watch(appUpdateControllerProvider).status.kind == UpdateKind::applying;
     if (!notice) {
         m_shownKey.clear();
         m_slot->setChild(nullptr);
@@ -195,7 +186,7 @@ void UpdateNoticeBanner::rebuild()
     auto* body = new NoticeBody(m_margins,
         ready ? std::function<void()>() : std::function<void()>([c, whatsNew, self] {
             if (self && whatsNew)
-                ignore(showWhatsNewDialog(self, *c, *whatsNew));
+                runDetached(showWhatsNewDialog(self, *c, *whatsNew));
         }),
         nullptr);
     const AppTheme& theme = currentTheme();
@@ -205,13 +196,13 @@ void UpdateNoticeBanner::rebuild()
     line->setContentsMargins(14, 10, 8, 10);
     line->setSpacing(12);
     outer->addLayout(line);
-    auto* icon = new IconLabel(ready ? updateIcon : sparkleIcon, 22, body);
+    auto* icon = new IconLabel(ready ? updateIcon : ShellIcons::autoAwesome, 22, body);
     const QColor info = theme.semantic ? theme.semantic->info : theme.scheme.primary;
     icon->setColor(Tones::onContainer(info, theme.scheme.surfaceContainerHighest, 3.0));
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = plainLabel(body, QStringLiteral("update-notice-title"), false);
+    QLabel* title = card_style::plainLabel(body, QStringLiteral("update-notice-title"), false);
     QFont titleFont = ThemeContext::texts(theme).titleSmall.font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
@@ -222,7 +213,7 @@ void UpdateNoticeBanner::rebuild()
     title->setAccessibleName(titleText);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
     texts->addWidget(title);
-    QLabel* text = plainLabel(body, QStringLiteral("update-notice-text"));
+    QLabel* text = card_style::plainLabel(body, QStringLiteral("update-notice-text"));
     text->setText(ready ? editorText("appUpdate.readyBody") : editorText("appUpdate.updatedBody"));
     text->setFont(ThemeContext::texts(theme).bodySmall.font());
     text->setStyleSheet(
@@ -231,22 +222,22 @@ void UpdateNoticeBanner::rebuild()
     texts->addWidget(text);
     line->addLayout(texts, 1);
     if (ready) {
-        auto* restart = keyedButton(body, QStringLiteral("update-notice-restart"),
+        auto* restart = card_style::keyedButton(body, QStringLiteral("update-notice-restart"),
             applying ? editorText("appUpdate.applying") : editorText("appUpdate.restart"));
-        restart->setStyleSheet(textButtonSheet(theme.accent()));
+        restart->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         restart->setEnabled(!applying);
         QObject::connect(restart, &QPushButton::clicked, body,
-            [c] { ignore(controllerOf(*c).restartToUpdate()); });
+            [c] { runDetached(controllerOf(*c).restartToUpdate()); });
         line->addWidget(restart, 0, Qt::AlignVCenter);
     }
-    auto* close = iconButton(
-        body, QStringLiteral("update-notice-dismiss"), closeGlyph, editorText("general.dismiss"));
+    auto* close = updateIconButton(body, QStringLiteral("update-notice-dismiss"), ShellIcons::close,
+        editorText("general.dismiss"));
     close->setEnabled(!applying);
     QObject::connect(close, &QPushButton::clicked, body, [c, ready] {
         if (ready)
-            ignore(controllerOf(*c).dismiss());
+            runDetached(controllerOf(*c).dismiss());
         else
-            ignore(controllerOf(*c).dismissWhatsNew());
+            runDetached(controllerOf(*c).dismissWhatsNew());
     });
     line->addWidget(close, 0, Qt::AlignVCenter);
     m_slot->setChild(body);
@@ -315,7 +306,7 @@ Task<void> showWhatsNewDialog(
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(editorText("general.ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("whats-new-ok"));
-    ok->setStyleSheet(textButtonSheet(theme.accent()));
+    ok->setStyleSheet(card_style::textButtonSheet(theme.accent()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     const Completer<void> closed;
@@ -358,7 +349,8 @@ void UpdateSettingsTile::rebuild()
         delete item;
     }
     state::ProviderContainer* c = &container();
-    if (status.kind == Kind::unsupported && status.reason != UpdateUnsupportedReason::notWritable) {
+    if (status.kind == UpdateKind::unsupported
+        && status.reason != UpdateUnsupportedReason::notWritable) {
         setVisible(false);
         return;
     }
@@ -367,37 +359,37 @@ void UpdateSettingsTile::rebuild()
     content.icon = updateIcon;
     content.title = editorText("appUpdate.checkTitle");
     const auto refresh = [] {
-        auto* glyph = new IconLabel(refreshIcon, 22);
+        auto* glyph = new IconLabel(ShellIcons::refresh, 22);
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
         return glyph;
     };
-    const auto check = [c] { ignore(controllerOf(*c).checkNow()); };
+    const auto check = [c] { runDetached(controllerOf(*c).checkNow()); };
     switch (status.kind) {
-    case Kind::unsupported: {
+    case UpdateKind::unsupported: {
         content.subtitle = editorText("appUpdate.unwritable");
-        auto* glyph = new IconLabel(openInNewIcon, 22);
+        auto* glyph = new IconLabel(ShellIcons::openInNew, 22);
         glyph->setColor(currentTheme().scheme.onSurfaceVariant);
         content.trailing = glyph;
         content.onTap = [c] { openUpdateDownloadPage(*c); };
         break;
     }
-    case Kind::idle:
+    case UpdateKind::idle:
         content.subtitle = editorText("appUpdate.checkSubtitle");
         content.trailing = refresh();
         content.onTap = check;
         break;
-    case Kind::checking:
+    case UpdateKind::checking:
         content.subtitle = editorText("appUpdate.checking");
         content.trailing = updateSpinner();
         break;
-    case Kind::downloading:
+    case UpdateKind::downloading:
         content.subtitle = editorText("appUpdate.downloading");
         content.trailing = new UpdateProgressCircle(status.progress, nullptr);
         break;
-    case Kind::ready: {
+    case UpdateKind::ready: {
         const QString version = status.staged ? status.staged->version : QString();
         content.subtitle = editorText("appUpdate.readySubtitle", { { "version", version } });
-        auto* restart = keyedButton(
+        auto* restart = card_style::keyedButton(
             nullptr, QStringLiteral("update-settings-restart"), editorText("appUpdate.restart"));
         restart->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
@@ -405,20 +397,20 @@ void UpdateSettingsTile::rebuild()
                 .arg(withAlpha(currentTheme().accent(), 0.18).name(QColor::HexArgb),
                     currentTheme().scheme.onSurface.name()));
         QObject::connect(restart, &QPushButton::clicked, restart,
-            [c] { ignore(controllerOf(*c).restartToUpdate()); });
+            [c] { runDetached(controllerOf(*c).restartToUpdate()); });
         content.trailing = restart;
         break;
     }
-    case Kind::applying:
+    case UpdateKind::applying:
         content.subtitle = editorText("appUpdate.applying");
         content.trailing = updateSpinner();
         break;
-    case Kind::upToDate:
+    case UpdateKind::upToDate:
         content.subtitle = editorText("appUpdate.upToDate");
         content.trailing = refresh();
         content.onTap = check;
         break;
-    case Kind::failed:
+    case UpdateKind::failed:
         content.subtitle = editorText("appUpdate.failed");
         content.trailing = refresh();
         content.onTap = check;
@@ -427,12 +419,12 @@ void UpdateSettingsTile::rebuild()
     auto* row = new SettingsRow(std::move(content), this);
     row->setObjectName(QStringLiteral("update-settings-tile"));
     layout->addWidget(row);
-    if (status.kind == Kind::failed) {
-        auto* site = keyedButton(
+    if (status.kind == UpdateKind::failed) {
+        auto* site = card_style::keyedButton(
             this, QStringLiteral("update-settings-site"), editorText("appUpdate.downloadFromSite"));
         site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accent(), 18));
         site->setIconSize(QSize(18, 18));
-        site->setStyleSheet(textButtonSheet(currentTheme().accent()));
+        site->setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
         QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
         layout->addWidget(site, 0, Qt::AlignRight);
     }
@@ -461,18 +453,18 @@ void BetaChannelTile::rebuild()
         }
         delete item;
     }
-    if (s.status.kind == Kind::unsupported) {
+    if (s.status.kind == UpdateKind::unsupported) {
         setVisible(false);
         return;
     }
     setVisible(true);
     state::ProviderContainer* c = &container();
     SettingsRow::Content content;
-    content.icon = scienceIcon;
+    content.icon = ShellIcons::science;
     content.title = editorText("appUpdate.betaTitle");
     content.subtitle = editorText("appUpdate.betaDescription");
     content.trailing = settingsSwitch(s.record.betaChannel, editorText("appUpdate.betaTitle"),
-        [c](bool on) { ignore(controllerOf(*c).setBetaChannel(on)); });
+        [c](bool on) { runDetached(controllerOf(*c).setBetaChannel(on)); });
     auto* row = new SettingsRow(std::move(content), this);
     row->setObjectName(QStringLiteral("update-beta-tile"));
     layout->addWidget(row);

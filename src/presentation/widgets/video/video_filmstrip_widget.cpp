@@ -27,9 +27,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t chevronLeft = 0xE5CB;
-constexpr char32_t chevronRight = 0xE5CC;
-
 QColor accentColour()
 {
     return editorAccent(currentTheme());
@@ -73,7 +70,8 @@ protected:
             painter.setBrush(accent);
             painter.drawRoundedRect(grip, 4, 4);
             paintIcon(painter, QRectF(x - 6, height() / 2.0 - 6, 12, 12),
-                side == VideoFilmstripWidget::Side::start ? chevronLeft : chevronRight,
+                side == VideoFilmstripWidget::Side::start ? ShellIcons::chevronLeft
+                                                          : ShellIcons::chevronRight,
                 theme.scheme.onPrimary, 12);
         }
     }
@@ -126,7 +124,7 @@ QPushButton* timeLabel(const QString& name, QWidget* parent)
     return label;
 }
 
-VideoReferenceNotifier referenceState(state::ProviderContainer& container)
+VideoReferenceNotifier filmstripReference(state::ProviderContainer& container)
 {
     return VideoReferenceNotifier(container.notifier(currentStrategyProvider));
 }
@@ -222,9 +220,9 @@ void VideoFilmstripWidget::applyTime(Side side, int64_t ms)
     // The span stays open: a bound may not reach the other.
     if (side == Side::start) {
         if (ms < reference->trimEndMs().value_or(d))
-            referenceState(container()).setTrim(ms, {});
+            filmstripReference(container()).setTrim(ms, {});
     } else if (ms > reference->trimStartMs().value_or(0)) {
-        referenceState(container()).setTrim({}, ms);
+        filmstripReference(container()).setTrim({}, ms);
     }
 }
 

@@ -39,14 +39,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t closeGlyph = 0xE5CD;
-constexpr char32_t linkGlyph = 0xE157;
 constexpr char32_t linkOffGlyph = 0xE16F;
-constexpr char32_t pasteGlyph = 0xE14F;
-constexpr char32_t videocamGlyph = 0xE04B;
-constexpr char32_t playGlyph = 0xE037;
-constexpr char32_t arrowGlyph = 0xE5C8;
-constexpr char32_t gridGlyph = 0xE3EC;
 
 QLabel* dimmed(const QString& text, QWidget* parent)
 {
@@ -129,7 +122,7 @@ void VideoPanelWidget::buildForm()
     auto* column = new QVBoxLayout(m_face);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* icon = new IconLabel(videocamGlyph, 40, m_face);
+    auto* icon = new IconLabel(ShellIcons::videocam, 40, m_face);
     icon->setColor(withAlpha(editorAccent(currentTheme()), 0.5));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(editorText("fieldEditor.videoReferenceTitle"), m_face);
@@ -145,7 +138,7 @@ void VideoPanelWidget::buildForm()
     m_url->setAccessibleName(m_url->placeholderText());
     row->addWidget(m_url, 1);
     auto* paste = new QToolButton(m_face);
-    paste->setText(QString(QChar(static_cast<char16_t>(pasteGlyph))));
+    paste->setText(QString(QChar(static_cast<char16_t>(ShellIcons::contentPaste))));
     paste->setFont(iconFont(18));
     paste->setToolTip(editorText("fieldEditor.videoReference.pasteFromClipboard"));
     paste->setAccessibleName(paste->toolTip());
@@ -317,7 +310,7 @@ void VideoPanelWidget::refreshVideoView()
     const VideoTransportState transport = container().read(videoTransportProvider)->state();
     m_follow->setVisible(transport.attached);
     m_follow->setText(
-        QString(QChar(static_cast<char16_t>(transport.follow ? linkGlyph : linkOffGlyph))));
+        QString(QChar(static_cast<char16_t>(transport.follow ? ShellIcons::link : linkOffGlyph))));
     m_follow->setToolTip(editorText(transport.follow ? "fieldEditor.videoReference.follow"
                                                      : "fieldEditor.videoReference.followOff"));
     m_follow->setAccessibleName(m_follow->toolTip());
@@ -394,7 +387,7 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         line->setSpacing(4);
         const QColor accent = editorAccent(currentTheme());
         const QColor muted = withAlpha(currentTheme().scheme.onSurface, 0.5);
-        auto* play = new IconLabel(playGlyph, 12, row);
+        auto* play = new IconLabel(ShellIcons::playArrow, 12, row);
         play->setColor(accent);
         line->addWidget(play);
         auto* timeLabel = new QLabel(time, row);
@@ -404,10 +397,10 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         timeLabel->setFont(timeFont);
         timeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
         line->addWidget(timeLabel);
-        auto* arrow = new IconLabel(arrowGlyph, 10, row);
+        auto* arrow = new IconLabel(ShellIcons::arrowForward, 10, row);
         arrow->setColor(muted);
         line->addWidget(arrow);
-        auto* grid = new IconLabel(gridGlyph, 12, row);
+        auto* grid = new IconLabel(ShellIcons::gridOn, 12, row);
         grid->setColor(muted);
         line->addWidget(grid);
         line->addWidget(new QLabel(frame, row));
@@ -420,7 +413,7 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         }
         auto* unlink = new QToolButton(row);
         unlink->setObjectName(QStringLiteral("video_anchor_remove_%1").arg(index));
-        unlink->setText(QString(QChar(static_cast<char16_t>(closeGlyph))));
+        unlink->setText(QString(QChar(static_cast<char16_t>(ShellIcons::close))));
         unlink->setFont(iconFont(12));
         unlink->setAutoRaise(true);
         unlink->setFixedSize(24, 24);

@@ -20,12 +20,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t linkGlyph = 0xE157;
-constexpr char32_t playGlyph = 0xE037;
-constexpr char32_t arrowGlyph = 0xE5C8;
-constexpr char32_t speedGlyph = 0xE9E4;
-
-QLabel* plain(const QString& text, int pixelSize, const QColor& colour, QWidget* parent)
+QLabel* readonlyLabel(const QString& text, int pixelSize, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -39,7 +34,7 @@ QLabel* plain(const QString& text, int pixelSize, const QColor& colour, QWidget*
     return label;
 }
 
-IconLabel* glyph(char32_t codePoint, int size, const QColor& colour, QWidget* parent)
+IconLabel* readonlyGlyph(char32_t codePoint, int size, const QColor& colour, QWidget* parent)
 {
     auto* icon = new IconLabel(codePoint, size, parent);
     icon->setColor(colour);
@@ -67,7 +62,7 @@ protected:
     }
 };
 
-EmbeddedVideoSource sourceOf(const VideoReference& reference)
+EmbeddedVideoSource readonlySourceOf(const VideoReference& reference)
 {
     return { reference.videoId(), reference.startSeconds(), reference.endSeconds(), false };
 }
@@ -143,13 +138,13 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
     column->setSpacing(0);
 
     m_playerBox = new RoundedPlayerBox(m_face);
-    m_player = new YoutubeEmbedWidget(container(), sourceOf(reference), true, m_playerBox);
+    m_player = new YoutubeEmbedWidget(container(), readonlySourceOf(reference), true, m_playerBox);
     m_player->setObjectName(QStringLiteral("video_readonly_player"));
     column->addWidget(m_playerBox);
     column->addSpacing(10);
 
     if (reference.trimStartMs() || reference.trimEndMs()) {
-        m_trim = plain(trimText(reference), 11, accent, m_face);
+        m_trim = readonlyLabel(trimText(reference), 11, accent, m_face);
         m_trim->setObjectName(QStringLiteral("video_readonly_trim"));
         m_trim->setContentsMargins(4, 0, 4, 0);
         column->addWidget(m_trim);
@@ -164,8 +159,8 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         rows->setSpacing(2);
         auto* header = new QHBoxLayout;
         header->setSpacing(6);
-        header->addWidget(glyph(linkGlyph, 14, withAlpha(text, 0.6), m_anchors));
-        QLabel* title = plain(editorText("fieldEditor.videoReference.linkedFrames"), 11,
+        header->addWidget(readonlyGlyph(ShellIcons::link, 14, withAlpha(text, 0.6), m_anchors));
+        QLabel* title = readonlyLabel(editorText("fieldEditor.videoReference.linkedFrames"), 11,
             withAlpha(text, 0.6), m_anchors);
         QFont titleFont = title->font();
         titleFont.setWeight(QFont::DemiBold);
@@ -176,19 +171,20 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         for (const VideoTimestamp& anchor : reference.timestamps()) {
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
-            row->addWidget(glyph(playGlyph, 12, accent, m_anchors));
+            row->addWidget(readonlyGlyph(ShellIcons::playArrow, 12, accent, m_anchors));
             const QString time = formatVideoTime(anchor.videoPositionMs());
-            QLabel* timeLabel = plain(time, 11, accent, m_anchors);
+            QLabel* timeLabel = readonlyLabel(time, 11, accent, m_anchors);
             QFont timeFont = timeLabel->font();
             timeFont.setWeight(QFont::DemiBold);
             timeLabel->setFont(timeFont);
             row->addWidget(timeLabel);
-            row->addWidget(glyph(arrowGlyph, 10, withAlpha(text, 0.4), m_anchors));
+            row->addWidget(
+                readonlyGlyph(ShellIcons::arrowForward, 10, withAlpha(text, 0.4), m_anchors));
             const QString frame = QStringLiteral("F") + QString::number(anchor.frameIndex());
-            row->addWidget(plain(frame, 11, text, m_anchors));
+            row->addWidget(readonlyLabel(frame, 11, text, m_anchors));
             QString line = time + u' ' + frame;
             if (anchor.label() && !anchor.label()->isEmpty()) {
-                QLabel* label = plain(*anchor.label(), 10, withAlpha(text, 0.5), m_anchors);
+                QLabel* label = readonlyLabel(*anchor.label(), 10, withAlpha(text, 0.5), m_anchors);
                 QFont italic = label->font();
                 italic.setItalic(true);
                 label->setFont(italic);
@@ -213,9 +209,9 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
         auto* row = new QHBoxLayout(m_paceNote);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(glyph(speedGlyph, 14, accent, m_paceNote));
-        row->addWidget(
-            plain(editorText("fieldEditor.videoReference.paceReadOnly"), 11, accent, m_paceNote),
+        row->addWidget(readonlyGlyph(ShellIcons::speed, 14, accent, m_paceNote));
+        row->addWidget(readonlyLabel(editorText("fieldEditor.videoReference.paceReadOnly"), 11,
+                           accent, m_paceNote),
             1);
         column->addWidget(m_paceNote);
     }

@@ -24,9 +24,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t videocamGlyph = 0xE04B;
-constexpr char32_t expandGlyph = 0xE5CF;
-constexpr double tapSlop = 8.0;
+constexpr double sheetTapSlop = 8.0;
 
 // The handle row: camera, title, chevron turned by half a turn as the sheet expands. The
 // sheet takes the pointer.
@@ -58,7 +56,8 @@ protected:
         const double total = 14 + 8 + textWidth + 8 + 18;
         double x = (width() - total) / 2;
         const double middle = height() / 2.0;
-        paintIcon(painter, QRectF(x, middle - 7, 14, 14), videocamGlyph, editorAccent(theme), 14);
+        paintIcon(
+            painter, QRectF(x, middle - 7, 14, 14), ShellIcons::videocam, editorAccent(theme), 14);
         x += 14 + 8;
         painter.setFont(title);
         painter.setPen(onSurface);
@@ -68,7 +67,8 @@ protected:
         painter.save();
         painter.translate(x + 9, middle);
         painter.rotate(180.0 * m_sheet.heightFactor());
-        paintIcon(painter, QRectF(-9, -9, 18, 18), expandGlyph, withAlpha(onSurface, 0.4), 18);
+        paintIcon(
+            painter, QRectF(-9, -9, 18, 18), ShellIcons::expandMore, withAlpha(onSurface, 0.4), 18);
         painter.restore();
     }
 
@@ -260,7 +260,7 @@ void VideoTopSheetWidget::mouseReleaseEvent(QMouseEvent* event)
     const QPointF from = *m_pressAt;
     m_pressAt.reset();
     const QPointF moved = event->position() - from;
-    if (std::hypot(moved.x(), moved.y()) < tapSlop) {
+    if (std::hypot(moved.x(), moved.y()) < sheetTapSlop) {
         if (from.y() < handleHeight)
             toggle();
         return;

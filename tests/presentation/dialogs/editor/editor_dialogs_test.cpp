@@ -65,7 +65,7 @@ TEST(SaveTimeAgo, WholeUnitsAtTheBoundaries)
 
 // ---- menu and toolbar
 
-QStringList ids(const std::vector<ItemAction>& actions)
+QStringList actionIds(const std::vector<ItemAction>& actions)
 {
     QStringList out;
     for (const ItemAction& action : actions)
@@ -79,19 +79,19 @@ TEST(OverflowMenu, EntriesByWhoLooksAndHow)
     OverflowContext coach;
     const QStringList wide = { "share", "export_video", "publish_community", "set_viewer_frame|",
         "presentation_mode|", "properties", "settings", "shortcuts|", "help" };
-    EXPECT_EQ(ids(overflowActions(coach)), wide);
+    EXPECT_EQ(actionIds(overflowActions(coach)), wide);
 
     OverflowContext narrow = coach;
     narrow.windowWidth = 599;
     QStringList withVideo = wide;
     withVideo.insert(4, QStringLiteral("link_video|"));
-    EXPECT_EQ(ids(overflowActions(narrow)), withVideo);
+    EXPECT_EQ(actionIds(overflowActions(narrow)), withVideo);
     narrow.windowWidth = 600;
-    EXPECT_EQ(ids(overflowActions(narrow)), wide);
+    EXPECT_EQ(actionIds(overflowActions(narrow)), wide);
 
     OverflowContext templ = coach;
     templ.templateId = true;
-    EXPECT_EQ(ids(overflowActions(templ)),
+    EXPECT_EQ(actionIds(overflowActions(templ)),
         QStringList({ "set_viewer_frame|", "presentation_mode|", "properties", "settings",
             "shortcuts|", "help" }));
 
@@ -99,14 +99,14 @@ TEST(OverflowMenu, EntriesByWhoLooksAndHow)
     player.playerView = true;
     player.hasViewTracker = true;
     player.isTeamPlayer = true;
-    EXPECT_EQ(ids(overflowActions(player)),
+    EXPECT_EQ(actionIds(overflowActions(player)),
         QStringList({ "needs_clarification", "properties", "shortcuts|", "help" }));
 
     OverflowContext preview;
     preview.playerView = true;
     preview.previewShown = true;
     const auto previewEntries = overflowActions(preview);
-    EXPECT_EQ(ids(previewEntries),
+    EXPECT_EQ(actionIds(previewEntries),
         QStringList({ "save_to_playbook", "properties", "shortcuts|", "help" }));
     EXPECT_EQ(previewEntries[0].label, QStringLiteral("Save to Playbook"));
 
@@ -114,7 +114,7 @@ TEST(OverflowMenu, EntriesByWhoLooksAndHow)
     tutorial.sandbox = true;
     tutorial.tutorialId = QStringLiteral("share_publish");
     const auto tutorialEntries = overflowActions(tutorial);
-    EXPECT_EQ(ids(tutorialEntries),
+    EXPECT_EQ(actionIds(tutorialEntries),
         QStringList(
             { "share", "publish_community(off)", "share_to_team(off)", "shortcuts|", "help" }));
     EXPECT_EQ(tutorialEntries[2].key, QStringLiteral("team_item"));
@@ -122,7 +122,7 @@ TEST(OverflowMenu, EntriesByWhoLooksAndHow)
     OverflowContext presenting = coach;
     presenting.presentationMode = true;
     const auto presentingEntries = overflowActions(presenting);
-    EXPECT_EQ(ids(presentingEntries),
+    EXPECT_EQ(actionIds(presentingEntries),
         QStringList({ "presentation_mode|", "properties", "shortcuts|", "help" }));
     EXPECT_EQ(presentingEntries[0].label, QStringLiteral("Exit presentation mode"));
     EXPECT_FALSE(isEditorMenuActionId(QStringLiteral("unknown")));

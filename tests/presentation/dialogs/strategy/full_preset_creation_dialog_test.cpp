@@ -16,7 +16,7 @@
 namespace velmora {
 namespace {
 
-StrategyObject object(const char* type, const char* name, Json properties = Json::object())
+StrategyObject presetObject(const char* type, const char* name, Json properties = Json::object())
 {
     return StrategyObject::fromJson(
         Json { { "id", "o" }, { "name", name }, { "type", type }, { "color", 0xFF2196F3 },
@@ -29,16 +29,17 @@ TEST(PresetObjectRow, TitlesAndSubtitlesOfTheObjectKinds)
         StrategyObject object;
         PresetObjectRow row;
     } cases[] = {
-        { object("player", "P", Json::object()), { "Player #0", "Type: player" } },
-        { object("player", "P", { { "jerseyNumber", "7" } }), { "Player #7", "Type: player" } },
-        { object("lining", "L", { { "labelText", "Run" } }), { "Run", "Type: lining" } },
-        { object("lining", "L"), { "Line", "Type: lining" } },
-        { object("marker", "Corner flag"), { "Corner flag", "Type: marker" } },
-        { object("drawing", "Sketch",
+        { presetObject("player", "P", Json::object()), { "Player #0", "Type: player" } },
+        { presetObject("player", "P", { { "jerseyNumber", "7" } }),
+            { "Player #7", "Type: player" } },
+        { presetObject("lining", "L", { { "labelText", "Run" } }), { "Run", "Type: lining" } },
+        { presetObject("lining", "L"), { "Line", "Type: lining" } },
+        { presetObject("marker", "Corner flag"), { "Corner flag", "Type: marker" } },
+        { presetObject("drawing", "Sketch",
               { { "points", Json::array({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) } }),
             { "Sketch", "12 points" } },
-        { object("cone", "C"), { "Cone", "Type: cone" } },
-        { object("areaHighlight", "A", { { "labelText", "" } }),
+        { presetObject("cone", "C"), { "Cone", "Type: cone" } },
+        { presetObject("areaHighlight", "A", { { "labelText", "" } }),
             { "Area", "Type: areaHighlight" } },
     };
     for (const auto& c : cases)

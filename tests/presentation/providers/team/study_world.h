@@ -23,6 +23,8 @@
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_plan_study_repository.h"
 
+#include "presentation/providers/team/team_fakes.h"
+
 #include "core/json.h"
 
 #include <nlohmann/json.hpp>
@@ -117,38 +119,6 @@ public:
     std::vector<TeamStrategyView> finishes;
     QStringList asked;
     std::vector<std::optional<QString>> notes; // one per ask, in order
-};
-
-// The team's shared plays as listed, without a backend.
-class ListedPlays final : public TeamStrategies {
-public:
-    explicit ListedPlays(std::vector<TeamStrategy> plays)
-        : m_plays(std::move(plays))
-    {
-    }
-    Task<std::vector<TeamStrategy>> build() override
-    {
-        return Task<std::vector<TeamStrategy>>::ready(m_plays);
-    }
-
-private:
-    std::vector<TeamStrategy> m_plays;
-};
-
-class NoTeam final : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override { return Task<std::optional<Team>>::ready({}); }
-};
-
-// The team "team-1".
-class StudyTeam final : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        Team::Fields fields;
-        fields.id = QStringLiteral("team-1");
-        return Task<std::optional<Team>>::ready(Team(fields));
-    }
 };
 
 inline const QString planId = QStringLiteral("plan-1");

@@ -5,6 +5,7 @@
 #include "data/providers/provider_test_support.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_members.h"
+#include "presentation/providers/team/team_fakes.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -71,16 +72,6 @@ TEST(TeamStrategyOpenFlow, APlayerOfTheTeamOpensThePlayInThePlayersView)
     }
 }
 
-class OneTeam final : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        Team::Fields fields;
-        fields.id = QStringLiteral("team-1");
-        return Task<std::optional<Team>>::ready(Team(fields));
-    }
-};
-
 class TeamStrategyOpenFlowRole : public testing::ProviderTest {
 protected:
     // The team's members come in `delay` after they are asked for; the user is "user-1".
@@ -88,7 +79,8 @@ protected:
     {
         overrideWith(currentUserIdProvider.overrideWithValue(
             std::optional<QString>(QStringLiteral("user-1"))));
-        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        overrideWith(currentTeamProvider.overrideWith(
+            [] { return std::make_shared<testing::StudyTeam>(); }));
         overrideWith(teamMembersProvider.overrideWith(
             [members, delay](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
                 Task<void> waiting = Scheduler::current().delay(delay);

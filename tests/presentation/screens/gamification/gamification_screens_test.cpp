@@ -62,7 +62,7 @@ AchievementDefinition definition(AchievementId id)
     return *gamification::getAchievementDefByStringId(enumName(id));
 }
 
-LeaderboardEntry entry(
+LeaderboardEntry leaderboardEntry(
     const char* userId, int64_t rank, int64_t points, std::optional<QString> name = std::nullopt)
 {
     return LeaderboardEntry(LeaderboardEntry::Fields { .userId = QString::fromLatin1(userId),
@@ -329,9 +329,10 @@ TEST_F(GamificationScreens, TheLeaderboardShowsItsStates)
     EXPECT_TRUE(shownTexts(screen).contains("No activity this week"));
     EXPECT_TRUE(shownTexts(screen).contains("View team strategies to earn points!"));
 
-    *board = boardOf({ entry("aa-12345678-x", 1, 90), entry("bb-1", 1, 90, QStringLiteral("Bea")),
-        entry("cc-3", 3, 40), entry("dd-4", 4, 20),
-        entry("me-45678901", 5, 12, QStringLiteral("Mo")) });
+    *board = boardOf({ leaderboardEntry("aa-12345678-x", 1, 90),
+        leaderboardEntry("bb-1", 1, 90, QStringLiteral("Bea")), leaderboardEntry("cc-3", 3, 40),
+        leaderboardEntry("dd-4", 4, 20),
+        leaderboardEntry("me-45678901", 5, 12, QStringLiteral("Mo")) });
     click(host->findChild<QWidget*>(QStringLiteral("refreshButton")));
     settle();
     ASSERT_EQ(screen->body(), LeaderboardScreen::Body::list);
@@ -356,8 +357,9 @@ TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)
             ids.append(row.userId());
         return ids;
     };
-    const LeaderboardData five = boardOf({ entry("123456789", 1, 90), entry("b", 2, 80),
-        entry("c", 3, 40), entry("d", 4, 20), entry("me-45678901", 5, 12) });
+    const LeaderboardData five = boardOf({ leaderboardEntry("123456789", 1, 90),
+        leaderboardEntry("b", 2, 80), leaderboardEntry("c", 3, 40), leaderboardEntry("d", 4, 20),
+        leaderboardEntry("me-45678901", 5, 12) });
     int viewAll = 0;
     gamification::LeaderboardCompact card(
         five, QStringLiteral("me-45678901"), [&viewAll] { ++viewAll; });
@@ -377,8 +379,8 @@ TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)
     EXPECT_EQ(viewAll, 1);
 
     // Ties: a user ranked 3 below the first three rows gets no extra row.
-    const LeaderboardData ties = boardOf(
-        { entry("a", 1, 9), entry("b", 2, 8), entry("c", 3, 7), entry("me-45678901", 3, 7) });
+    const LeaderboardData ties = boardOf({ leaderboardEntry("a", 1, 9), leaderboardEntry("b", 2, 8),
+        leaderboardEntry("c", 3, 7), leaderboardEntry("me-45678901", 3, 7) });
     gamification::LeaderboardCompact tied(ties, QStringLiteral("me-45678901"), {});
     EXPECT_EQ(rowsOf(tied), (QStringList { "a", "b", "c" }));
     EXPECT_FALSE(tied.hasOwnRowBelow());

@@ -30,6 +30,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "../routed_screen_fixture.h"
+#include "presentation/providers/team/team_fakes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,23 +113,6 @@ private:
     Completer<MetadataList> m_read;
 };
 
-class NoTeam : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        return Task<std::optional<Team>>::ready(std::nullopt);
-    }
-};
-
-class OneTeam : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        return Task<std::optional<Team>>::ready(
-            Team(Team::Fields { .id = QStringLiteral("team-1") }));
-    }
-};
-
 MetadataList plays(int count)
 {
     MetadataList list;
@@ -165,7 +149,7 @@ protected:
             [library, reads] { return std::make_shared<FixedPlays>(library, reads); }));
         if (team) {
             overrideWith(
-                currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+                currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
             overrideWith(teamStrategiesProvider.overrideWith(
                 [teamPlays] { return std::make_shared<FixedTeamPlays>(teamPlays); }));
         } else

@@ -1,17 +1,15 @@
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
 #include "presentation/screens/planner/personal_plan_list_screen.h"
+#include "support/iso_time.h"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-DateTime at(const char16_t* iso)
-{
-    return DateTime::parse(iso);
-}
+using testing::at;
 
-PersonalPlan plan(const char* id, std::optional<DateTime> scheduled, DateTime created,
+PersonalPlan personalPlan(const char* id, std::optional<DateTime> scheduled, DateTime created,
     std::optional<DateTime> updated = {}, std::size_t items = 0)
 {
     std::vector<PersonalPlanItem> steps;
@@ -25,7 +23,7 @@ PersonalPlan plan(const char* id, std::optional<DateTime> scheduled, DateTime cr
         .updatedAt = updated });
 }
 
-std::vector<QString> ids(const std::vector<PersonalPlan>& plans)
+std::vector<QString> planIds(const std::vector<PersonalPlan>& plans)
 {
     std::vector<QString> out;
     for (const PersonalPlan& p : plans)
@@ -38,31 +36,31 @@ TEST(PlannerShelves, SplitsByNowAndOrdersEachShelf)
     const DateTime now = at(u"2025-03-10T12:00:00");
     const DateTime old = at(u"2025-01-01T00:00:00");
     const std::vector<PersonalPlan> plans {
-        plan("undated-created-later", {}, at(u"2025-02-01T00:00:00")),
-        plan("undated-touched-last", {}, old, at(u"2025-03-01T00:00:00")),
-        plan("at-now", now, old),
-        plan("soon", at(u"2025-03-11T18:00:00"), old),
-        plan("sooner", at(u"2025-03-10T12:00:01"), old),
-        plan("long-ago", at(u"2025-02-01T18:00:00"), old),
+        personalPlan("undated-created-later", {}, at(u"2025-02-01T00:00:00")),
+        personalPlan("undated-touched-last", {}, old, at(u"2025-03-01T00:00:00")),
+        personalPlan("at-now", now, old),
+        personalPlan("soon", at(u"2025-03-11T18:00:00"), old),
+        personalPlan("sooner", at(u"2025-03-10T12:00:01"), old),
+        personalPlan("long-ago", at(u"2025-02-01T18:00:00"), old),
     };
     const PlannerShelves shelves = PlannerShelves::of(plans, now);
-    EXPECT_EQ(ids(shelves.undated),
+    EXPECT_EQ(planIds(shelves.undated),
         (std::vector<QString> { "undated-touched-last", "undated-created-later" }));
-    EXPECT_EQ(ids(shelves.upcoming), (std::vector<QString> { "sooner", "soon" }));
-    EXPECT_EQ(ids(shelves.past), (std::vector<QString> { "at-now", "long-ago" }))
+    EXPECT_EQ(planIds(shelves.upcoming), (std::vector<QString> { "sooner", "soon" }));
+    EXPECT_EQ(planIds(shelves.past), (std::vector<QString> { "at-now", "long-ago" }))
         << "a session at this very moment is past";
 }
 
 TEST(PlannerShelves, CardSubtitleCountsPlaysOnlyWhenThereAreSome)
 {
     const DateTime created = at(u"2025-01-01T00:00:00");
-    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(plan("a", {}, created)), QString());
-    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(plan("b", {}, created, {}, 1)),
+    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(personalPlan("a", {}, created)), QString());
+    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(personalPlan("b", {}, created, {}, 1)),
         QStringLiteral("1 strategy"));
-    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(plan("c", {}, created, {}, 3)),
+    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(personalPlan("c", {}, created, {}, 3)),
         QStringLiteral("3 strategies"));
-    EXPECT_EQ(
-        PersonalPlanListScreen::cardSubtitle(plan("d", at(u"2025-03-04T18:00:00"), created, {}, 2)),
+    EXPECT_EQ(PersonalPlanListScreen::cardSubtitle(
+                  personalPlan("d", at(u"2025-03-04T18:00:00"), created, {}, 2)),
         QStringLiteral("Tue, Mar 4, 2025\n2 strategies"));
 }
 

@@ -25,6 +25,7 @@
 
 #include "core/async/scheduler.h"
 #include "core/state/provider.h"
+#include "presentation/providers/team/team_fakes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,30 +47,6 @@ namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-class OneTeam : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        return Task<std::optional<Team>>::ready(
-            Team(Team::Fields { .id = QStringLiteral("team-1") }));
-    }
-};
-
-class SharedPlays : public TeamStrategies {
-public:
-    explicit SharedPlays(std::vector<TeamStrategy> plays)
-        : m_plays(std::move(plays))
-    {
-    }
-    Task<std::vector<TeamStrategy>> build() override
-    {
-        return Task<std::vector<TeamStrategy>>::ready(m_plays);
-    }
-
-private:
-    std::vector<TeamStrategy> m_plays;
-};
 
 QStringList labelTextsOf(const QWidget* root)
 {
@@ -103,7 +80,8 @@ TeamStrategy shared(const char* id, TeamStrategyStatus status = TeamStrategyStat
         .id = QString::fromLatin1(id), .teamId = QStringLiteral("team-1"), .status = status });
 }
 
-TrainingPlan plan(const char* id, TrainingPlanStatus status, std::vector<const char*> plays = {})
+TrainingPlan trainingPlan(
+    const char* id, TrainingPlanStatus status, std::vector<const char*> plays = {})
 {
     std::vector<TrainingPlanItem> items;
     for (const char* play : plays) {
@@ -143,7 +121,8 @@ protected:
     void use(std::vector<TrainingPlan> plans, std::vector<TeamStrategy> plays = {},
         std::vector<PlanReminder> reminders = {})
     {
-        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        overrideWith(
+            currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
         if (plansLate)
             overrideWith(trainingPlansProvider.overrideWith(
                 [plans, late = *plansLate](state::Ref&) -> Task<std::vector<TrainingPlan>> {
@@ -153,7 +132,7 @@ protected:
         else
             overrideWith(trainingPlansProvider.overrideWithValue(std::move(plans)));
         overrideWith(teamStrategiesProvider.overrideWith(
-            [plays] { return std::make_shared<SharedPlays>(plays); }));
+            [plays] { return std::make_shared<ListedPlays>(plays); }));
         overrideWith(planRemindersProvider.overrideWith(
             [reminders](state::Ref&, const QString&) -> Task<std::vector<PlanReminder>> {
                 return Task<std::vector<PlanReminder>>::ready(reminders);
@@ -213,8 +192,9 @@ TEST_F(TrainingPlanEditorTest, ModesTitlesAndButtonsFollowTheLoadedPlan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        use({ plan("pub", TrainingPlanStatus::published),
-            plan("arch", TrainingPlanStatus::archived), plan("draft", TrainingPlanStatus::draft) });
+        use({ trainingPlan("pub", TrainingPlanStatus::published),
+            trainingPlan("arch", TrainingPlanStatus::archived),
+            trainingPlan("draft", TrainingPlanStatus::draft) });
         TrainingPlanEditorScreen* editor = open(QString::fromLatin1(c.location));
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->title(), QString::fromUtf8(c.title));
@@ -306,7 +286,7 @@ TEST_F(TrainingPlanEditorTest, ObjectivesMoveByIndexAfterTheirRemoval)
     }
 
     // In the editor: dragging the first of three by its handle to the end.
-    use({ plan("draft", TrainingPlanStatus::draft) });
+    use({ trainingPlan("draft", TrainingPlanStatus::draft) });
     TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
     ASSERT_TRUE(editor);
     editor->objectiveCard().reorder(1, 0);
@@ -333,7 +313,7 @@ TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)
         return TeamStrategyBrief { QStringLiteral("Press"),
             { VisibilityPreset({ .id = "p1", .name = "Attack" }) } };
     }));
-    TrainingPlan draft = plan("draft", TrainingPlanStatus::draft, { "press", "hidden" });
+    TrainingPlan draft = trainingPlan("draft", TrainingPlanStatus::draft, { "press", "hidden" });
     use({ draft });
     TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
     ASSERT_TRUE(editor);
@@ -421,7 +401,7 @@ TEST_F(TrainingPlanEditorTest, AnItemSheetOpenedBeforeItsPlayIsReadFollowsIt)
         return TeamStrategyBrief { QStringLiteral("Press"),
             { VisibilityPreset({ .id = "p1", .name = "Attack" }) } };
     }));
-    use({ plan("draft", TrainingPlanStatus::draft, { "press" }) });
+    use({ trainingPlan("draft", TrainingPlanStatus::draft, { "press" }) });
     TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
     ASSERT_TRUE(editor);
     PlanItemRow* row = findWidgets<PlanItemRow>(host.get()).value(0);
@@ -499,7 +479,7 @@ TEST_F(TrainingPlanEditorTest, StrategiesToAddAreTheActiveOnesNotInThePlan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        use({ plan("draft", TrainingPlanStatus::draft, { "s1", "s2" }) }, c.plays);
+        use({ trainingPlan("draft", TrainingPlanStatus::draft, { "s1", "s2" }) }, c.plays);
         TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
         ASSERT_TRUE(editor);
         (void)await(container().readFuture(teamStrategiesProvider));
@@ -523,7 +503,7 @@ TEST_F(TrainingPlanEditorTest, ThePickerTicksPlaysInOfferedOrderAndKeepsThoseInT
             return TeamStrategyBrief { QStringLiteral("Inside"), {} };
         return TeamStrategyBrief {};
     }));
-    use({ plan("draft", TrainingPlanStatus::draft, { "in" }) },
+    use({ trainingPlan("draft", TrainingPlanStatus::draft, { "in" }) },
         { shared("in"), shared("late"), shared("old", TeamStrategyStatus::archived),
             shared("bravo") });
     TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
@@ -585,7 +565,7 @@ TEST_F(TrainingPlanEditorTest, RemindersListTheirTimesAndStopAtFive)
         std::vector<PlanReminder> reminders;
         for (int i = 0; i < count; ++i)
             reminders.push_back(reminder(i, i == 0 ? std::nullopt : std::optional<int64_t>(1440)));
-        use({ plan("pub", TrainingPlanStatus::published) }, {}, reminders);
+        use({ trainingPlan("pub", TrainingPlanStatus::published) }, {}, reminders);
         TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
         ASSERT_TRUE(editor);
         (void)await(container().readFuture(planRemindersProvider(QStringLiteral("pub"))));
@@ -611,7 +591,7 @@ TEST_F(TrainingPlanEditorTest, TheReminderSheetOffersOffsetsOnlyWithASchedule)
         "1 day before the session" };
     for (const bool scheduled : { true, false }) {
         SCOPED_TRACE(scheduled);
-        use({ plan("pub", TrainingPlanStatus::published) });
+        use({ trainingPlan("pub", TrainingPlanStatus::published) });
         TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
         ASSERT_TRUE(editor);
         // The form's schedule counts, saved or not.
@@ -642,7 +622,7 @@ TEST_F(TrainingPlanEditorTest, TheReminderSheetOffersOffsetsOnlyWithASchedule)
 TEST_F(TrainingPlanEditorTest, AReminderThatIsNotStoredIsNotReportedAsAdded)
 {
     // Nobody is signed in: the holder stores nothing, which the editor must not call a success.
-    use({ plan("pub", TrainingPlanStatus::published) });
+    use({ trainingPlan("pub", TrainingPlanStatus::published) });
     TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
     ASSERT_TRUE(editor);
     editor->addReminder(1440, std::nullopt).then([](const Task<void>&) {});
@@ -656,7 +636,8 @@ TEST_F(TrainingPlanEditorTest, TheListShowsOnlyTheChosenChipsPlansAtOnce)
 {
     TrainingPlanListScreen::registerRoute();
     overrideWith(isTeamCoachProvider.overrideWithValue(true));
-    use({ plan("pub", TrainingPlanStatus::published), plan("draft", TrainingPlanStatus::draft) });
+    use({ trainingPlan("pub", TrainingPlanStatus::published),
+        trainingPlan("draft", TrainingPlanStatus::draft) });
     startUp();
     (void)await(container().readFuture(trainingPlansProvider));
     showAt(QStringLiteral("/training-plans"), false);
@@ -679,7 +660,7 @@ TEST_F(TrainingPlanEditorTest, SectionHeadersGrowWithTheDesktopsText)
 {
     TrainingPlanListScreen::registerRoute();
     overrideWith(isTeamCoachProvider.overrideWithValue(true));
-    use({ plan("pub", TrainingPlanStatus::published) });
+    use({ trainingPlan("pub", TrainingPlanStatus::published) });
     startUp();
     (void)await(container().readFuture(trainingPlansProvider));
     showAt(QStringLiteral("/training-plans"), false);
@@ -709,7 +690,7 @@ TEST_F(TrainingPlanEditorTest, TheListLoadsAsFiveRowsAndPinsTheHeaderOfTheSectio
     std::vector<TrainingPlan> plans;
     for (int i = 0; i < 40; ++i) {
         const std::string id = "p" + std::to_string(i);
-        plans.push_back(plan(
+        plans.push_back(trainingPlan(
             id.c_str(), i < 30 ? TrainingPlanStatus::published : TrainingPlanStatus::archived));
     }
     plansLate = std::chrono::milliseconds(2000);

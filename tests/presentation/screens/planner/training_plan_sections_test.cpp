@@ -1,16 +1,14 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
+#include "support/iso_time.h"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-using Status = TrainingPlanStatus;
+using testing::at;
 
-DateTime at(const char16_t* iso)
-{
-    return DateTime::parse(iso);
-}
+using Status = TrainingPlanStatus;
 
 TrainingPlan plan(const char* id, const char* name, Status status,
     std::optional<DateTime> scheduled, const char16_t* created = u"2025-01-01T00:00:00",
@@ -36,7 +34,7 @@ QStringList ids(const std::vector<TrainingPlan>& plans)
     return out;
 }
 
-const DateTime kNow = at(u"2025-03-10T12:00:00");
+const DateTime kSectionsNow = at(u"2025-03-10T12:00:00");
 
 const std::vector<TrainingPlan> kPlans {
     plan("draft-soon", "Tuesday Training", Status::draft, at(u"2025-03-11T18:00:00")),
@@ -71,7 +69,7 @@ TEST(TrainingPlanSections, SortsEachSectionAndKeepsArchivedApart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TrainingPlanSections s
-            = TrainingPlanSections::of(kPlans, c.coach, c.filter, c.query, kNow);
+            = TrainingPlanSections::of(kPlans, c.coach, c.filter, c.query, kSectionsNow);
         EXPECT_FALSE(s.noneVisible);
         EXPECT_EQ(ids(s.upcoming), c.upcoming);
         EXPECT_EQ(ids(s.past), c.past);
@@ -87,8 +85,10 @@ TEST(TrainingPlanSections, SortsEachSectionAndKeepsArchivedApart)
 TEST(TrainingPlanSections, NothingVisibleForAPlayerWhenOnlyDraftsExist)
 {
     const std::vector<TrainingPlan> drafts { plan("d", "Draft", Status::draft, std::nullopt) };
-    EXPECT_TRUE(TrainingPlanSections::of(drafts, false, std::nullopt, "", kNow).noneVisible);
-    EXPECT_FALSE(TrainingPlanSections::of(drafts, true, std::nullopt, "", kNow).noneVisible);
+    EXPECT_TRUE(
+        TrainingPlanSections::of(drafts, false, std::nullopt, "", kSectionsNow).noneVisible);
+    EXPECT_FALSE(
+        TrainingPlanSections::of(drafts, true, std::nullopt, "", kSectionsNow).noneVisible);
 }
 
 TEST(TrainingPlanSections, TheCardReadsAsOneLabel)

@@ -307,7 +307,9 @@ TEST_F(SettingsPage, ActivityRowShowsTheChoiceOrNotSelected)
     EXPECT_EQ(subtitle("Default Activity"), "Not selected");
     click(row(QStringLiteral("Default Activity")));
     ASSERT_NE(dialog(), nullptr);
-    EXPECT_EQ(findWidgets<SettingsRow>(dialog()).size(), 16);
+    // A row per registered sport. Nothing leaves the process-wide registry, so a sport a test
+    // registered for itself is listed too.
+    EXPECT_EQ(findWidgets<SettingsRow>(dialog()).size(), ActivityRegistry::instance().count());
     // The list never takes more than 60 % of the window's height.
     auto* list = dialog()->findChild<QScrollArea*>();
     ASSERT_NE(list, nullptr);

@@ -49,7 +49,7 @@ template<typename T> QString failureOf(const Task<T>& task)
     return {};
 }
 
-QColor at(const QImage& image, QPointF p)
+QColor pixelAt(const QImage& image, QPointF p)
 {
     return image.pixelColor(p.toPoint());
 }
@@ -92,10 +92,11 @@ TEST(ExportFramePainterTest, ScalesIntoAnyBoxAndKeepsOverlaysOutOfTheFraming)
             QPainter canvas(image);
             painter->paint(canvas, image->size(), pose);
         }
-        EXPECT_EQ(at(full, QPointF(700, 1260)), QColor(Qt::magenta)) << "the overlay stays put";
-        EXPECT_EQ(at(small, QPointF(88, 158)), QColor(Qt::magenta)) << "one eighth";
-        EXPECT_EQ(at(stretched, QPointF(97, 98)), QColor(Qt::magenta)) << "stretched";
-        EXPECT_NE(at(stretched, QPointF(93, 98)), QColor(Qt::magenta));
+        EXPECT_EQ(pixelAt(full, QPointF(700, 1260)), QColor(Qt::magenta))
+            << "the overlay stays put";
+        EXPECT_EQ(pixelAt(small, QPointF(88, 158)), QColor(Qt::magenta)) << "one eighth";
+        EXPECT_EQ(pixelAt(stretched, QPointF(97, 98)), QColor(Qt::magenta)) << "stretched";
+        EXPECT_NE(pixelAt(stretched, QPointF(93, 98)), QColor(Qt::magenta));
     }
 }
 
@@ -114,7 +115,7 @@ TEST(ExportFramePainterTest, TheFramedPainterFillsTheFieldTheCommunityOneDoesNot
     framed->paint(canvas, output, {});
     canvas.end();
     const QPointF middle = framed->viewBoxFor(output).anchorIn(output);
-    EXPECT_NE(at(image, middle), argbColor(ExportFramePainter::backdropColor))
+    EXPECT_NE(pixelAt(image, middle), argbColor(ExportFramePainter::backdropColor))
         << "the field colour " << QColor::fromRgba(QRgb(field.fieldColor())).name().toStdString();
 }
 
@@ -175,10 +176,10 @@ TEST(ExportStampTest, PaintsTheCardAndStaysInsideItsRectangle)
         paintExportStamp(canvas, QSizeF(720, 1280), QStringLiteral("https://x.test/open?s=1#k"));
     }
     const ExportStampLayout layout = exportStampLayout(QSizeF(720, 1280), true);
-    EXPECT_TRUE(isDark(at(image, layout.pill.center() + QPointF(0, 8))));
-    EXPECT_EQ(at(image, layout.card.topLeft() + QPointF(3, 40)), QColor(Qt::white))
+    EXPECT_TRUE(isDark(pixelAt(image, layout.pill.center() + QPointF(0, 8))));
+    EXPECT_EQ(pixelAt(image, layout.card.topLeft() + QPointF(3, 40)), QColor(Qt::white))
         << "card margin";
-    EXPECT_EQ(at(image, layout.card.topLeft() + QPointF(8, 8)), QColor(Qt::black)) << "finder";
+    EXPECT_EQ(pixelAt(image, layout.card.topLeft() + QPointF(8, 8)), QColor(Qt::black)) << "finder";
 
     QImage into(720, 1280, QImage::Format_ARGB32);
     into.fill(Qt::white);

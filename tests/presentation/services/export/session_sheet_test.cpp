@@ -42,7 +42,7 @@ SessionSheetFonts realFonts()
         SessionSheetExporter::readApplicationAsset("assets/fonts/Inter-Bold.ttf") };
 }
 
-SessionSheetItem step(int64_t number, QString title, int64_t minutes, QString notes = {})
+SessionSheetItem sheetStep(int64_t number, QString title, int64_t minutes, QString notes = {})
 {
     SessionSheetItem item;
     item.number = number;
@@ -160,11 +160,12 @@ protected:
         warm.sides = { { QStringLiteral("Orange"), 0xFFFF9800,
                            { QStringLiteral("Ana"), QStringLiteral("Ben") } },
             { QStringLiteral("Yellow"), 0xFFFFEB3B, {} } };
-        warm.items = { step(1, QStringLiteral("Rondo"), 10), step(2, QStringLiteral("Tag"), 20),
-            step(3, QStringLiteral("Sprint"), 15) };
+        warm.items = { sheetStep(1, QStringLiteral("Rondo"), 10),
+            sheetStep(2, QStringLiteral("Tag"), 20), sheetStep(3, QStringLiteral("Sprint"), 15) };
         warm.items[1].link = SessionSheetLink { QStringLiteral("https://velmora.test/s/abc"), {} };
         SessionSheetBlock loose;
-        loose.items = { step(4, QStringLiteral("Overload"), 10, QStringLiteral("Keep it wide")) };
+        loose.items
+            = { sheetStep(4, QStringLiteral("Overload"), 10, QStringLiteral("Keep it wide")) };
         SessionSheetItem free;
         free.number = 5;
         free.title = QStringLiteral("Water break");
@@ -174,7 +175,7 @@ protected:
         SessionSheetBlock later;
         later.title = QStringLiteral("Match");
         for (int i = 6; i < 30; ++i)
-            later.items.push_back(step(i, QStringLiteral("Game %1").arg(i), 0));
+            later.items.push_back(sheetStep(i, QStringLiteral("Game %1").arg(i), 0));
         sheet.blocks = { warm, loose, later };
         return sheet;
     }
@@ -268,12 +269,12 @@ TEST(SessionSheetExporterTest, DrawsEachPlayOnceAndIgnoresWhatCannotBeLoaded)
     value.title = QStringLiteral("Loads");
     SessionSheetBlock block;
     for (int i = 1; i <= 3; ++i) {
-        SessionSheetItem item = step(i, QStringLiteral("Same"), 5);
+        SessionSheetItem item = sheetStep(i, QStringLiteral("Same"), 5);
         item.localId = QStringLiteral("same");
         block.items.push_back(item);
     }
     for (const char* id : { "missing", "missing", "broken" }) {
-        SessionSheetItem item = step(9, QStringLiteral("Other"), 5);
+        SessionSheetItem item = sheetStep(9, QStringLiteral("Other"), 5);
         item.localId = QString::fromLatin1(id);
         block.items.push_back(item);
     }
@@ -476,7 +477,7 @@ TEST_F(SessionSheetFlowTest, ExportsIntoDownloadsTwiceAndSaysTheLinksWentUncheck
     SessionSheet value;
     value.title = QStringLiteral("U12 – Warm-up & Drills!");
     SessionSheetBlock block;
-    block.items = { step(1, QStringLiteral("Rondo"), 10) };
+    block.items = { sheetStep(1, QStringLiteral("Rondo"), 10) };
     block.items[0].sourceId = QStringLiteral("strategy_1");
     value.blocks = { block };
     const SessionSheetReader reader

@@ -68,7 +68,7 @@ TEST(BrowserChrome, OneLineCountsShapeAndClearance)
     EXPECT_FALSE(browserTitleMeetsDot(title, std::numeric_limits<double>::quiet_NaN()));
 }
 
-BrowserItem at(const char* id, const char* folder = nullptr)
+BrowserItem itemIn(const char* id, const char* folder = nullptr)
 {
     BrowserItem::Fields f;
     f.id = QString::fromLatin1(id);
@@ -95,8 +95,8 @@ TEST(BrowserLayout, ListTreeOrder)
         { .id = "a1", .name = "A1", .parentId = QStringLiteral("a"), .isExpanded = true },
         { .id = "orphan", .name = "O", .parentId = QStringLiteral("missing") },
     };
-    const BrowserItemList items(
-        { at("p1", "a1"), at("p2", "a"), at("p3"), at("p4", "b"), at("p5", "a") });
+    const BrowserItemList items({ itemIn("p1", "a1"), itemIn("p2", "a"), itemIn("p3"),
+        itemIn("p4", "b"), itemIn("p5", "a") });
     EXPECT_EQ(keys(browserListRows(items, folders, {})),
         QStringLiteral("folder:a item:p21 item:p51 folder:a1 item:p12 folder:b item:p41 "
                        "uncategorized item:p30"));
@@ -104,11 +104,11 @@ TEST(BrowserLayout, ListTreeOrder)
     EXPECT_EQ(keys(browserListRows(items, folders, { { "a", false }, { "b", true } })),
         QStringLiteral("folder:a folder:b item:p41 uncategorized item:p30"));
 
-    EXPECT_EQ(keys(browserListRows(BrowserItemList({ at("p1", "a") }), folders, {})),
+    EXPECT_EQ(keys(browserListRows(BrowserItemList({ itemIn("p1", "a") }), folders, {})),
         QStringLiteral("folder:a item:p11 folder:a1 folder:b"))
         << "no header without top-level items";
-    EXPECT_EQ(
-        keys(browserListRows(BrowserItemList({ at("p1") }), {}, {})), QStringLiteral("item:p10"))
+    EXPECT_EQ(keys(browserListRows(BrowserItemList({ itemIn("p1") }), {}, {})),
+        QStringLiteral("item:p10"))
         << "no header without folders";
     const auto rows = browserListRows(items, folders, {});
     EXPECT_EQ(rows.front().count, 2);
@@ -123,7 +123,7 @@ TEST(BrowserLayout, GridLevelsAndWidths)
         { .id = "a1", .name = "A1", .parentId = QStringLiteral("a") },
         { .id = "a2", .name = "A2", .parentId = QStringLiteral("a") },
     };
-    const BrowserItemList items({ at("p1", "a"), at("p2"), at("p3", "a1") });
+    const BrowserItemList items({ itemIn("p1", "a"), itemIn("p2"), itemIn("p3", "a1") });
     const QHash<QString, std::vector<QString>> byFolder
         = { { "a", { "p1", "x2", "x3", "x4", "x5" } } };
     const auto top = browserGridEntries(items, folders, byFolder, std::nullopt);

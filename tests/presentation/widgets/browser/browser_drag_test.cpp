@@ -2,6 +2,8 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "support/mouse_input.h"
+#include "support/touch_screens.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -20,21 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Hand-built pointer input, sent straight to a widget as the platform would deliver it.
-void mouse(QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(
-        type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(to, &event);
-}
-
 const QPointingDevice* touchScreen()
 {
-    static const QPointingDevice device(QStringLiteral("test touch"), 77,
-        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position, 10, 0);
-    return &device;
+    static const QPointingDevice* const device
+        = test::newTouchScreen(QStringLiteral("test touch"), 77);
+    return device;
 }
 
 void touch(QWidget* to, QEvent::Type type, QEventPoint::State state, QPoint global, int id = 0)
@@ -42,11 +34,6 @@ void touch(QWidget* to, QEvent::Type type, QEventPoint::State state, QPoint glob
     QEventPoint point(id, state, QPointF(to->mapFromGlobal(global)), QPointF(global));
     QTouchEvent event(type, touchScreen(), Qt::NoModifier, { point });
     QApplication::sendEvent(to, &event);
-}
-
-QPoint centre(QWidget* w)
-{
-    return w->mapToGlobal(w->rect().center());
 }
 
 // A card that counts the releases (taps) it receives.
@@ -113,10 +100,10 @@ protected:
 
 TEST_F(BrowserDrag, MouseDragStartsOnMoveAndDropsOnTheAcceptingTarget)
 {
-    const QPoint from = centre(source);
-    mouse(source, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const QPoint from = test::centre(source);
+    test::mouse(source, QEvent::MouseButtonPress, from, Qt::LeftButton);
     EXPECT_FALSE(BrowserDragController::isDragging()) << "a press alone is no drag";
-    mouse(source, QEvent::MouseMove, from + QPoint(3, 0), Qt::LeftButton);
+    test::mouse(source, QEvent::MouseMove, from + QPoint(3, 0), Qt::LeftButton);
     ASSERT_TRUE(BrowserDragController::isDragging());
     EXPECT_EQ(BrowserDragController::draggedId(), QStringLiteral("play1"));
     EXPECT_EQ(started, 1);
@@ -124,15 +111,15 @@ TEST_F(BrowserDrag, MouseDragStartsOnMoveAndDropsOnTheAcceptingTarget)
     EXPECT_TRUE(source->graphicsEffect()) << "the card stays behind, faded";
 
     // The pointer is grabbed by the card: every move and the release go to it.
-    mouse(source, QEvent::MouseMove, centre(refusing), Qt::LeftButton);
+    test::mouse(source, QEvent::MouseMove, test::centre(refusing), Qt::LeftButton);
     EXPECT_EQ(hoverLog, "") << "a refused hover is not shown";
     const QPoint overAccepting = accepting->mapToGlobal(QPoint(20, 20)); // on its child
-    mouse(source, QEvent::MouseMove, overAccepting, Qt::LeftButton);
+    test::mouse(source, QEvent::MouseMove, overAccepting, Qt::LeftButton);
     EXPECT_EQ(hoverLog, "+A");
     EXPECT_EQ(BrowserDragController::imageWidget()->geometry().topLeft(),
         window.mapFromGlobal(overAccepting) - QPoint(20, 10))
         << "the image follows the pointer by its hot spot";
-    mouse(source, QEvent::MouseButtonRelease, overAccepting, Qt::NoButton);
+    test::mouse(source, QEvent::MouseButtonRelease, overAccepting, Qt::NoButton);
 
     EXPECT_EQ(dropped, QStringLiteral("A:play1"));
     EXPECT_EQ(hoverLog, "+A-A");
@@ -141,18 +128,18 @@ TEST_F(BrowserDrag, MouseDragStartsOnMoveAndDropsOnTheAcceptingTarget)
     EXPECT_FALSE(source->graphicsEffect());
     EXPECT_EQ(source->taps, 0) << "the release that drops is no tap on the card";
 
-    mouse(source, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    mouse(source, QEvent::MouseButtonRelease, from, Qt::NoButton);
+    test::mouse(source, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    test::mouse(source, QEvent::MouseButtonRelease, from, Qt::NoButton);
     EXPECT_EQ(source->taps, 1) << "a click without a move still taps";
     EXPECT_EQ(started, 1);
 }
 
 TEST_F(BrowserDrag, ReleaseOverARefusingTargetOrNothingDropsNothing)
 {
-    for (QPoint at : { centre(refusing), window.mapToGlobal(QPoint(300, 300)) }) {
-        mouse(source, QEvent::MouseButtonPress, centre(source), Qt::LeftButton);
-        mouse(source, QEvent::MouseMove, at, Qt::LeftButton);
-        mouse(source, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    for (QPoint at : { test::centre(refusing), window.mapToGlobal(QPoint(300, 300)) }) {
+        test::mouse(source, QEvent::MouseButtonPress, test::centre(source), Qt::LeftButton);
+        test::mouse(source, QEvent::MouseMove, at, Qt::LeftButton);
+        test::mouse(source, QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
     EXPECT_EQ(dropped, QString());
     EXPECT_EQ(started, 2);
@@ -161,7 +148,7 @@ TEST_F(BrowserDrag, ReleaseOverARefusingTargetOrNothingDropsNothing)
 
 TEST_F(BrowserDrag, TouchDragNeedsALongPress)
 {
-    const QPoint from = centre(source);
+    const QPoint from = test::centre(source);
     touch(source, QEvent::TouchBegin, QEventPoint::Pressed, from);
     scheduler.advance(299ms);
     EXPECT_FALSE(BrowserDragController::isDragging());
@@ -179,21 +166,21 @@ TEST_F(BrowserDrag, TouchDragNeedsALongPress)
     scheduler.advance(300ms);
     ASSERT_TRUE(BrowserDragController::isDragging());
     // The mouse moving elsewhere does not steer a touch drag.
-    mouse(&window, QEvent::MouseMove, centre(accepting), Qt::NoButton);
+    test::mouse(&window, QEvent::MouseMove, test::centre(accepting), Qt::NoButton);
     EXPECT_EQ(hoverLog, "");
-    touch(source, QEvent::TouchUpdate, QEventPoint::Updated, centre(accepting));
+    touch(source, QEvent::TouchUpdate, QEventPoint::Updated, test::centre(accepting));
     EXPECT_EQ(hoverLog, "+A");
-    touch(source, QEvent::TouchEnd, QEventPoint::Released, centre(accepting));
+    touch(source, QEvent::TouchEnd, QEventPoint::Released, test::centre(accepting));
     EXPECT_EQ(dropped, QStringLiteral("A:play1"));
     EXPECT_EQ(ended, 1);
 }
 
 TEST_F(BrowserDrag, CancelledTouchEndsTheDragWithoutADrop)
 {
-    touch(source, QEvent::TouchBegin, QEventPoint::Pressed, centre(source));
+    touch(source, QEvent::TouchBegin, QEventPoint::Pressed, test::centre(source));
     scheduler.advance(300ms);
-    touch(source, QEvent::TouchUpdate, QEventPoint::Updated, centre(accepting));
-    touch(source, QEvent::TouchCancel, QEventPoint::Released, centre(accepting));
+    touch(source, QEvent::TouchUpdate, QEventPoint::Updated, test::centre(accepting));
+    touch(source, QEvent::TouchCancel, QEventPoint::Released, test::centre(accepting));
     EXPECT_EQ(dropped, QString());
     EXPECT_EQ(hoverLog, "+A-A");
     EXPECT_EQ(ended, 1);
@@ -243,7 +230,7 @@ protected:
     QPoint at(int viewportY) { return area.viewport()->mapToGlobal(QPoint(100, viewportY)); }
     void moveTo(int viewportY)
     {
-        mouse(area.viewport(), QEvent::MouseMove, at(viewportY), Qt::LeftButton);
+        test::mouse(area.viewport(), QEvent::MouseMove, at(viewportY), Qt::LeftButton);
     }
 
     VirtualScheduler scheduler;
@@ -291,7 +278,7 @@ TEST_F(AutoScroll, LiftStopsAtOnceAndOtherPointersDoNotSteer)
     scheduler.advance(32ms);
     EXPECT_LT(bar().value(), before) << "still steered by the mouse at the edge";
 
-    mouse(area.viewport(), QEvent::MouseButtonRelease, at(10), Qt::NoButton);
+    test::mouse(area.viewport(), QEvent::MouseButtonRelease, at(10), Qt::NoButton);
     EXPECT_FALSE(scroll.isRunning());
     const int lifted = bar().value();
     scheduler.advance(1s);
@@ -316,17 +303,17 @@ TEST(BrowserDragReleaseResetTest, AnyLiftDisarmsAndReportsOnce)
     reset.arm();
     reset.arm();
     EXPECT_EQ(BrowserPointerRoutes::count(), 1);
-    mouse(&somewhere, QEvent::MouseMove, centre(&somewhere), Qt::LeftButton);
+    test::mouse(&somewhere, QEvent::MouseMove, test::centre(&somewhere), Qt::LeftButton);
     EXPECT_EQ(released, 0);
-    mouse(&somewhere, QEvent::MouseButtonRelease, centre(&somewhere), Qt::NoButton);
+    test::mouse(&somewhere, QEvent::MouseButtonRelease, test::centre(&somewhere), Qt::NoButton);
     EXPECT_EQ(released, 1);
     EXPECT_FALSE(reset.isArmed());
-    mouse(&somewhere, QEvent::MouseButtonRelease, centre(&somewhere), Qt::NoButton);
+    test::mouse(&somewhere, QEvent::MouseButtonRelease, test::centre(&somewhere), Qt::NoButton);
     EXPECT_EQ(released, 1);
 
     reset.arm();
     reset.disarm();
-    mouse(&somewhere, QEvent::MouseButtonRelease, centre(&somewhere), Qt::NoButton);
+    test::mouse(&somewhere, QEvent::MouseButtonRelease, test::centre(&somewhere), Qt::NoButton);
     EXPECT_EQ(released, 1);
     EXPECT_EQ(BrowserPointerRoutes::count(), 0);
 }

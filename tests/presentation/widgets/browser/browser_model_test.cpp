@@ -31,7 +31,7 @@ struct Row {
     const char* folder = nullptr;
 };
 
-BrowserItem item(const Row& row)
+BrowserItem browserItem(const Row& row)
 {
     BrowserItem::Fields f;
     f.id = QString::fromUtf8(row.id);
@@ -50,7 +50,7 @@ BrowserItemList list(std::initializer_list<Row> rows)
 {
     std::vector<BrowserItem> items;
     for (const Row& row : rows)
-        items.push_back(item(row));
+        items.push_back(browserItem(row));
     return BrowserItemList(std::move(items));
 }
 
@@ -121,7 +121,8 @@ TEST(BrowserFilterSort, EqualItemsKeepTheirOrderInALongList)
     QStringList expected;
     for (int i = 0; i < 300; ++i) {
         const QByteArray id = QByteArray::number(i);
-        built.push_back(item({ id.constData(), i % 2 ? "same" : "SAME", "soccer", i % 3, 0 }));
+        built.push_back(
+            browserItem({ id.constData(), i % 2 ? "same" : "SAME", "soccer", i % 3, 0 }));
     }
     const BrowserItemList items(std::move(built));
     for (int group = 2; group >= 0; --group)

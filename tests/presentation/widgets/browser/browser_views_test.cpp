@@ -11,6 +11,8 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "support/mouse_input.h"
+#include "support/touch_screens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,7 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-BrowserItem item(const QString& id, std::optional<QString> folder = std::nullopt)
+BrowserItem browserItem(const QString& id, std::optional<QString> folder = std::nullopt)
 {
     BrowserItem::Fields f;
     f.id = id;
@@ -45,19 +47,6 @@ BrowserItem item(const QString& id, std::optional<QString> folder = std::nullopt
 BrowserItemList items(std::vector<BrowserItem> list)
 {
     return BrowserItemList(std::move(list));
-}
-
-void mouse(QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(
-        type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(to, &event);
-}
-
-QPoint centre(QWidget* w)
-{
-    return w->mapToGlobal(w->rect().center());
 }
 
 class BrowserViews : public ::testing::Test {
@@ -106,7 +95,7 @@ public:
     {
         std::vector<BrowserItem> list;
         for (int i = 0; i < 200; ++i)
-            list.push_back(item(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'))));
+            list.push_back(browserItem(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'))));
         auto* grid = new BrowserGridView({ items(list), {}, {}, callbacks(), {}, {}, {} }, &window);
         grid->resize(780, 580);
         if (show)
@@ -177,7 +166,7 @@ TEST_F(BrowserViews, GridCellWidthsAndTheEmptyFolder)
              Case { 840 + 2 * BrowserGridView::margin, 200 },
              Case { 1300 + 2 * BrowserGridView::margin, 220 } }) {
         BrowserGridView grid(
-            { items({ item(QStringLiteral("a")) }), {}, {}, callbacks(), {}, {}, {} });
+            { items({ browserItem(QStringLiteral("a")) }), {}, {}, callbacks(), {}, {}, {} });
         grid.resize(c.width + grid.area()->verticalScrollBar()->sizeHint().width(), 600);
         grid.show();
         settle();
@@ -200,13 +189,13 @@ TEST_F(BrowserViews, ListShowsTheTreeAndTheUncategorizedHeaderOnlyWithFolders)
     const BrowserFolder f1 {
         .id = QStringLiteral("f1"), .name = QStringLiteral("One"), .sortOrder = 1
     };
-    BrowserListView list(
-        { items({ item(QStringLiteral("a"), QStringLiteral("f2")), item(QStringLiteral("b")) }),
-            { f2, f1 }, callbacks(), {}, {} });
+    BrowserListView list({ items({ browserItem(QStringLiteral("a"), QStringLiteral("f2")),
+                               browserItem(QStringLiteral("b")) }),
+        { f2, f1 }, callbacks(), {}, {} });
     EXPECT_EQ(list.rowKeys(),
         (QStringList { QStringLiteral("folder:f1"), QStringLiteral("folder:f2"),
             QStringLiteral("item:a"), QStringLiteral("uncategorized"), QStringLiteral("item:b") }));
-    list.setInput({ items({ item(QStringLiteral("b")) }), {}, callbacks(), {}, {} });
+    list.setInput({ items({ browserItem(QStringLiteral("b")) }), {}, callbacks(), {}, {} });
     EXPECT_EQ(list.rowKeys(), (QStringList { QStringLiteral("item:b") }));
 }
 
@@ -217,9 +206,10 @@ TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
                                            .toggle(QStringLiteral("b"))
                                            .toggle(QStringLiteral("c"));
     const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
-    auto* grid = new BrowserGridView({ items({ item(QStringLiteral("a")), item(QStringLiteral("b")),
-                                           item(QStringLiteral("c")), item(QStringLiteral("d")) }),
-                                         { folder }, {}, callbacks(), selection, {}, {} },
+    auto* grid = new BrowserGridView(
+        { items({ browserItem(QStringLiteral("a")), browserItem(QStringLiteral("b")),
+              browserItem(QStringLiteral("c")), browserItem(QStringLiteral("d")) }),
+            { folder }, {}, callbacks(), selection, {}, {} },
         &window);
     grid->resize(780, 580);
     window.show();
@@ -230,8 +220,8 @@ TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
     QWidget* f = grid->entryWidget(QStringLiteral("folder:f"));
     ASSERT_TRUE(a && b && d && f);
 
-    mouse(a->body(), QEvent::MouseButtonPress, centre(a), Qt::LeftButton);
-    mouse(a->body(), QEvent::MouseMove, centre(a) + QPoint(5, 5), Qt::LeftButton);
+    test::mouse(a->body(), QEvent::MouseButtonPress, test::centre(a), Qt::LeftButton);
+    test::mouse(a->body(), QEvent::MouseMove, test::centre(a) + QPoint(5, 5), Qt::LeftButton);
     settle();
     ASSERT_TRUE(BrowserDragController::isDragging());
     EXPECT_EQ(grid->draggingId(), QStringLiteral("a"));
@@ -242,14 +232,14 @@ TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
     EXPECT_GT(BrowserDragController::imageWidget()->width(), 150);
 
     // Hovering a selected card is refused; an unselected one accepts.
-    mouse(a->body(), QEvent::MouseMove, centre(b), Qt::LeftButton);
+    test::mouse(a->body(), QEvent::MouseMove, test::centre(b), Qt::LeftButton);
     settle();
     EXPECT_FALSE(b->isDropHovered());
-    mouse(a->body(), QEvent::MouseMove, centre(d), Qt::LeftButton);
+    test::mouse(a->body(), QEvent::MouseMove, test::centre(d), Qt::LeftButton);
     settle();
     EXPECT_TRUE(d->isDropHovered());
-    mouse(a->body(), QEvent::MouseMove, centre(f), Qt::LeftButton);
-    mouse(a->body(), QEvent::MouseButtonRelease, centre(f), Qt::NoButton);
+    test::mouse(a->body(), QEvent::MouseMove, test::centre(f), Qt::LeftButton);
+    test::mouse(a->body(), QEvent::MouseButtonRelease, test::centre(f), Qt::NoButton);
     settle();
     EXPECT_EQ(log, (QStringList { QStringLiteral("drop a,b,c on f") }));
     EXPECT_FALSE(BrowserDragController::isDragging());
@@ -259,36 +249,36 @@ TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
 
 TEST_F(BrowserViews, TouchNeedsALongPressAndAShortPressOpens)
 {
-    static const QPointingDevice device(QStringLiteral("views touch"), 78,
-        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position, 10, 0);
+    static const QPointingDevice* const device
+        = test::newTouchScreen(QStringLiteral("views touch"), 78);
     const auto touch = [](QWidget* to, QEvent::Type type, QEventPoint::State state, QPoint global) {
         QEventPoint point(0, state, QPointF(to->mapFromGlobal(global)), QPointF(global));
-        QTouchEvent event(type, &device, Qt::NoModifier, { point });
+        QTouchEvent event(type, device, Qt::NoModifier, { point });
         QApplication::sendEvent(to, &event);
     };
     const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
     auto* grid = new BrowserGridView(
-        { items({ item(QStringLiteral("a")) }), { folder }, {}, callbacks(), {}, {}, {} }, &window);
+        { items({ browserItem(QStringLiteral("a")) }), { folder }, {}, callbacks(), {}, {}, {} },
+        &window);
     grid->resize(780, 580);
     window.show();
     settle();
     auto* a = dynamic_cast<BrowserItemView*>(grid->entryWidget(QStringLiteral("item:a")));
     QWidget* f = grid->entryWidget(QStringLiteral("folder:f"));
-    touch(a->body(), QEvent::TouchBegin, QEventPoint::Pressed, centre(a));
-    touch(a->body(), QEvent::TouchEnd, QEventPoint::Released, centre(a));
+    touch(a->body(), QEvent::TouchBegin, QEventPoint::Pressed, test::centre(a));
+    touch(a->body(), QEvent::TouchEnd, QEventPoint::Released, test::centre(a));
     settle();
     EXPECT_EQ(log, (QStringList { QStringLiteral("open a") }));
 
     log.clear();
-    touch(a->body(), QEvent::TouchBegin, QEventPoint::Pressed, centre(a));
+    touch(a->body(), QEvent::TouchBegin, QEventPoint::Pressed, test::centre(a));
     scheduler.advance(200ms);
     EXPECT_FALSE(BrowserDragController::isDragging());
     scheduler.advance(150ms);
     settle();
     ASSERT_TRUE(BrowserDragController::isDragging());
-    touch(a->body(), QEvent::TouchUpdate, QEventPoint::Updated, centre(f));
-    touch(a->body(), QEvent::TouchEnd, QEventPoint::Released, centre(f));
+    touch(a->body(), QEvent::TouchUpdate, QEventPoint::Updated, test::centre(f));
+    touch(a->body(), QEvent::TouchEnd, QEventPoint::Released, test::centre(f));
     settle();
     EXPECT_EQ(log, (QStringList { QStringLiteral("drop a on f") }));
 }

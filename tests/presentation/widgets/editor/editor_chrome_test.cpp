@@ -9,6 +9,7 @@
 
 #include "core/async/virtual_scheduler.h"
 #include "support/image_difference.h"
+#include "support/mouse_input.h"
 #include "support/window_pixels.h"
 
 #include <QAccessible>
@@ -130,16 +131,6 @@ TEST(TurnAngleChip, LabelInWholeDegreesWithTheDirectionGlyph)
     }
 }
 
-void click(QWidget* widget, QPointF at)
-{
-    QMouseEvent press(
-        QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
 TEST(EditorPanelHandle, ZoneTakesTheTapAndHoverTintsOnlyTheFill)
 {
     VirtualScheduler scheduler;
@@ -157,7 +148,7 @@ TEST(EditorPanelHandle, ZoneTakesTheTapAndHoverTintsOnlyTheFill)
     EXPECT_EQ(pill->size(), QSize(20, 56));
     EXPECT_EQ(zone->geometry().center(), handle.rect().center());
     // A corner of the zone outside the pill still takes the tap.
-    click(zone, QPointF(1, 1));
+    test::click(zone, QPointF(1, 1));
     EXPECT_EQ(taps, 1);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&handle);
     ASSERT_TRUE(accessible);
@@ -197,7 +188,7 @@ TEST(ToolRailHeader, TooltipTapAndHover)
     EXPECT_EQ(header.height(), 40);
     EXPECT_EQ(header.toolTip(), "Hide tool names (Ctrl+B)");
     // The line under the face is part of the header too.
-    click(&header, QPointF(100, 39));
+    test::click(&header, QPointF(100, 39));
     EXPECT_EQ(taps, 1);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&header, &enter);

@@ -16,6 +16,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/json.h"
 #include "core/state/provider_container.h"
+#include "support/mouse_input.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -131,16 +132,6 @@ TEST(PerspectiveGestures, TapHitsWithinTwentyFourPixelsOfADistantPlayer)
     EXPECT_EQ(PerspectiveViewGestures::playerAtTap(at, size, camera, twins, same), "a");
 }
 
-void tap(QWidget& widget, QPointF at)
-{
-    QMouseEvent press(
-        QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QApplication::sendEvent(&widget, &release);
-}
-
 // The view in a container with a rugby play of one player seen from another.
 struct PerspectiveViewFixture {
     PerspectiveViewFixture()
@@ -203,7 +194,7 @@ TEST(PerspectiveViewWidget, TapOnAnotherPlayerMovesIntoItsEyes)
     ASSERT_TRUE(f.view->painter());
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
-    tap(*f.view, target->screen);
+    test::click(f.view.get(), target->screen);
     // The tap waits out the double-click interval first.
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     f.scheduler.advance(Scheduler::Milliseconds { interval - 1 });
@@ -220,7 +211,7 @@ TEST(PerspectiveViewWidget, DoubleTapOnAPlayerResetsTheLookAndKeepsTheViewpoint)
     ASSERT_TRUE(target);
     f.container.notifier(perspectiveViewProvider)->adjustLookOffset(0.4, 0.1);
     const QPointF at = target->screen;
-    tap(*f.view, at);
+    test::click(f.view.get(), at);
     f.scheduler.advance(Scheduler::Milliseconds { 100 });
     QMouseEvent second(
         QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -268,7 +259,7 @@ TEST(PerspectiveViewWidget, PlaybackRebuildsEvery16MsAndIgnoresTaps)
 
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
-    tap(*f.view, target->screen);
+    test::click(f.view.get(), target->screen);
     f.scheduler.advance(
         Scheduler::Milliseconds { QGuiApplication::styleHints()->mouseDoubleClickInterval() });
     EXPECT_EQ(f.state().viewpointPlayerId, "me");

@@ -11,6 +11,7 @@
 #include "domain/magnetism/magnetism_controller.h"
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/viewport_controller.h"
+#include "support/touch_screens.h"
 
 #include <QApplication>
 #include <QImage>
@@ -91,10 +92,9 @@ struct WidgetFixture : test::CanvasFixture {
     }
     static const QPointingDevice* touchScreen()
     {
-        static const QPointingDevice device(QStringLiteral("canvas test touch"), 42,
-            QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-            QInputDevice::Capability::Position, 10, 0);
-        return &device;
+        static const QPointingDevice* const device
+            = test::newTouchScreen(QStringLiteral("canvas test touch"), 42);
+        return device;
     }
     // A touch point at widget point `at`.
     QEventPoint finger(int id, QEventPoint::State state, QPointF at) const

@@ -27,18 +27,18 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
-DateTime at(int day, int hour, int minute = 0)
+DateTime dayAt(int day, int hour, int minute = 0)
 {
     return DateTime::fromMillisecondsSinceEpoch(
         QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
 }
 
 // Wednesday, 4 March 2026.
-const DateTime kNow = at(4, 12);
+const DateTime kNow = dayAt(4, 12);
 
 ScheduledSession session(
     QString name, DateTime start, int64_t items, PlanSource source, bool draft = false)
@@ -75,7 +75,7 @@ protected:
 TEST_F(HomeWidgetsTest, TheHeroCardTellsEachFocus)
 {
     const ScheduledSession soon
-        = session(QStringLiteral("Pressing"), at(4, 21, 30), 3, PlanSource::team);
+        = session(QStringLiteral("Pressing"), dayAt(4, 21, 30), 3, PlanSource::team);
     const struct {
         const char* name;
         CoachHomeFocus focus;
@@ -110,14 +110,15 @@ TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
     // 28 characters share the row with the button, 29 do not.
     for (const int length : { 28, 29 }) {
         const ScheduledSession s
-            = session(QString(length, u'x'), at(5, 9), 2, PlanSource::personal);
+            = session(QString(length, u'x'), dayAt(5, 9), 2, PlanSource::personal);
         CoachHomeCard card(coach::FocusSessionSoon { s }, nullptr, kNow, {}, {}, &window);
         EXPECT_EQ(card.isInline(), length == 28) << length;
         EXPECT_EQ(card.eyebrowText(), QStringLiteral("TOMORROW · 09:00"));
         // A personal session never shows a tally.
         EXPECT_FALSE(card.findChild<QPushButton*>(QStringLiteral("coach_home_see_who")));
     }
-    const ScheduledSession team = session(QStringLiteral("Team"), at(4, 18), 2, PlanSource::team);
+    const ScheduledSession team
+        = session(QStringLiteral("Team"), dayAt(4, 18), 2, PlanSource::team);
     std::optional<QString> seen;
     CoachHomeCard::Actions actions;
     actions.seeWho = [&](const ScheduledSession& s) { seen = s.id; };
@@ -148,7 +149,7 @@ TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
     CoachHomeCard loading(coach::FocusLoading {}, strip, kNow, {}, {}, &window);
     EXPECT_EQ(loading.height(), CoachHomeCard::kLoadingHeight);
     EXPECT_EQ(loading.weekStrip(), nullptr);
-    CoachGreeting greeting(QStringLiteral("Sam"), coach::FocusLoading {}, at(4, 9), &window);
+    CoachGreeting greeting(QStringLiteral("Sam"), coach::FocusLoading {}, dayAt(4, 9), &window);
     EXPECT_EQ(greeting.headlineText(), QStringLiteral("Morning, Sam."));
     EXPECT_EQ(greeting.lineText(), QString());
 }
@@ -157,9 +158,9 @@ TEST_F(HomeWidgetsTest, TheWeekStripCountsAndSelects)
 {
     const PlannerWeek week = PlannerWeek::containing(kNow);
     const auto team
-        = [](int day) { return session(QStringLiteral("t"), at(day, 18), 1, PlanSource::team); };
+        = [](int day) { return session(QStringLiteral("t"), dayAt(day, 18), 1, PlanSource::team); };
     const auto mine = [](int day) {
-        return session(QStringLiteral("p"), at(day, 18), 1, PlanSource::personal);
+        return session(QStringLiteral("p"), dayAt(day, 18), 1, PlanSource::personal);
     };
     const struct {
         std::vector<ScheduledSession> sessions;
@@ -171,11 +172,11 @@ TEST_F(HomeWidgetsTest, TheWeekStripCountsAndSelects)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WeekStrip::countLine(c.sessions), QString::fromUtf8(c.line));
-    EXPECT_EQ(WeekStrip::dayKey(at(5, 23, 59)), 20260305);
+    EXPECT_EQ(WeekStrip::dayKey(dayAt(5, 23, 59)), 20260305);
 
     std::optional<DateTime> picked;
     std::optional<DateTime> planned;
-    WeekStrip strip(week, { team(6), mine(6) }, kNow, at(6, 0),
+    WeekStrip strip(week, { team(6), mine(6) }, kNow, dayAt(6, 0),
         { .selectDay = [&](const DateTime& d) { picked = d; },
             .openPlanner = {},
             .newSessionOn = [&](const DateTime& d) { planned = d; } },
@@ -241,14 +242,14 @@ TEST_F(HomeWidgetsTest, TheWeekStripCountsAndSelects)
 
     // Monday, Wednesday and Friday at 10:00, seen on Wednesday at noon: Friday comes next.
     const auto morning = [](int day) {
-        return session(QStringLiteral("m"), at(day, 10), 1, PlanSource::personal);
+        return session(QStringLiteral("m"), dayAt(day, 10), 1, PlanSource::personal);
     };
     const std::vector<ScheduledSession> days { morning(2), morning(4), morning(6) };
     EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, std::nullopt), 2);
-    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, at(2, 0)), 0);
-    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, at(3, 0)), 2);
-    EXPECT_EQ(ComingUpRow::focusIndex(days, at(8, 0), std::nullopt), 0);
-    ComingUpRow row({ session(QStringLiteral("d"), at(5, 18), 2, PlanSource::team, true) }, kNow,
+    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, dayAt(2, 0)), 0);
+    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, dayAt(3, 0)), 2);
+    EXPECT_EQ(ComingUpRow::focusIndex(days, dayAt(8, 0), std::nullopt), 0);
+    ComingUpRow row({ session(QStringLiteral("d"), dayAt(5, 18), 2, PlanSource::team, true) }, kNow,
         std::nullopt, {}, &window);
     EXPECT_EQ(row.labelText(), QStringLiteral("COMING UP"));
     EXPECT_TRUE(row.findChild<QLabel*>(QStringLiteral("coming-up-draft")));
@@ -273,8 +274,8 @@ TEST_F(HomeWidgetsTest, ComingUpCardsGrowWithTheDesktopsText)
         EXPECT_EQ(ComingUpRow::rowHeightOf(&routed), c.row) << c.desktop;
         EXPECT_EQ(ComingUpRow::titleBoxOf(&routed), c.titleBox) << c.desktop;
         auto* row = new ComingUpRow(
-            { session(QStringLiteral("A long session name that needs its second line"), at(5, 18),
-                2, PlanSource::team) },
+            { session(QStringLiteral("A long session name that needs its second line"),
+                dayAt(5, 18), 2, PlanSource::team) },
             kNow, std::nullopt, {}, &routed);
         auto* scroll = row->findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
@@ -337,7 +338,7 @@ TEST_F(HomeWidgetsTest, TheDayTabJoinsTheSelectedChipToTheCallout)
         { "Sunday", 8, true, false, false },
     };
     for (const auto& c : cases) {
-        WeekStrip strip(week, {}, kNow, at(c.day, 0), {}, &window);
+        WeekStrip strip(week, {}, kNow, dayAt(c.day, 0), {}, &window);
         strip.resize(700, strip.sizeHint().height());
         strip.show();
         QApplication::processEvents();
@@ -383,7 +384,7 @@ TEST_F(HomeWidgetsTest, TheWeekStripAnimatesTheSelection)
     EXPECT_FALSE(strip.dayTab());
     EXPECT_EQ(strip.footerText(), QStringLiteral("Nothing on the board this week"));
 
-    strip.setSelectedDay(at(6, 0));
+    strip.setSelectedDay(dayAt(6, 0));
     EXPECT_EQ(strip.chipSelection(4), 0.0);
     scheduler.advance(50ms);
     EXPECT_GT(strip.chipSelection(4), 0.0);
@@ -407,7 +408,7 @@ TEST_F(HomeWidgetsTest, TheWeekStripAnimatesTheSelection)
 
     // Monday: the same callout with a new text, the tab under Monday at once, fading in anew.
     QWidget* callout = strip.callout();
-    strip.setSelectedDay(at(2, 9));
+    strip.setSelectedDay(dayAt(2, 9));
     EXPECT_EQ(strip.callout(), callout);
     EXPECT_FALSE(slot->isFading());
     ASSERT_TRUE(strip.tabPainter());
@@ -426,7 +427,7 @@ TEST_F(HomeWidgetsTest, TheWeekStripAnimatesTheSelection)
 
     // Cleared: the callout's picture (still Monday) fades out, the height shrinks, the tab fades.
     strip.setSelectedDay(std::nullopt);
-    EXPECT_EQ(strip.rememberedDay(), at(2, 9));
+    EXPECT_EQ(strip.rememberedDay(), dayAt(2, 9));
     EXPECT_TRUE(slot->isFading());
     ASSERT_TRUE(slot->outgoing());
     scheduler.advance(100ms);
@@ -445,7 +446,7 @@ TEST_F(HomeWidgetsTest, TheWeekStripAnimatesTheSelection)
     AppTheme reduced = previous;
     reduced.motion = MotionScale { true };
     ThemeHost::instance().setTheme(reduced, false);
-    strip.setSelectedDay(at(8, 0));
+    strip.setSelectedDay(dayAt(8, 0));
     const bool immediate = strip.chipSelection(6) == 1.0 && strip.tabOpacity() == 1.0
         && !slot->isFading() && strip.footerText() == QStringLiteral("New session on Sunday");
     strip.setSelectedDay(std::nullopt);
@@ -462,7 +463,7 @@ TEST_F(HomeWidgetsTest, TheWeekStripAnimatesTheSelection)
 TEST_F(HomeWidgetsTest, TheComingUpRowScrollsToItsFocus)
 {
     const auto morning = [](int day) {
-        return session(QStringLiteral("m"), at(day, 10), 1, PlanSource::personal);
+        return session(QStringLiteral("m"), dayAt(day, 10), 1, PlanSource::personal);
     };
     const std::vector<ScheduledSession> days { morning(2), morning(4), morning(6) };
     ComingUpRow first(days, kNow, std::nullopt, {}, &window);
@@ -477,7 +478,7 @@ TEST_F(HomeWidgetsTest, TheComingUpRowScrollsToItsFocus)
     ASSERT_TRUE(fade);
     EXPECT_TRUE(fade->showsStart());
 
-    ComingUpRow monday(days, kNow, at(2, 0), {}, &window);
+    ComingUpRow monday(days, kNow, dayAt(2, 0), {}, &window);
     monday.scrollFrom(first.scrollOffset());
     monday.resize(300, monday.sizeHint().height());
     monday.show();
@@ -500,8 +501,8 @@ TEST_F(HomeWidgetsTest, TheComingUpRowScrollsToItsFocus)
     EXPECT_FALSE(findWidget<EdgeFadeScrollHint>(&wide)->showsStart());
     EXPECT_FALSE(findWidget<EdgeFadeScrollHint>(&wide)->showsEnd());
     // A draft shows "DRAFT" in its top row.
-    ComingUpRow draft({ session(QStringLiteral("d"), at(5, 18), 2, PlanSource::team, true) }, kNow,
-        std::nullopt, {}, &window);
+    ComingUpRow draft({ session(QStringLiteral("d"), dayAt(5, 18), 2, PlanSource::team, true) },
+        kNow, std::nullopt, {}, &window);
     ASSERT_TRUE(draft.findChild<QLabel*>(QStringLiteral("coming-up-draft")));
     EXPECT_EQ(draft.findChild<QLabel*>(QStringLiteral("coming-up-draft"))->text(),
         QStringLiteral("DRAFT"));
@@ -585,7 +586,7 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
         player::FocusExercisesDue { TrainingPlan(plan), 1, std::nullopt }, {}, kNow, &window);
     EXPECT_EQ(unscheduled.eyebrowText(), QStringLiteral("From your coach"));
     EXPECT_EQ(unscheduled.titleText(), QStringLiteral("1 exercise due"));
-    plan.scheduledAt = at(5, 18);
+    plan.scheduledAt = dayAt(5, 18);
     PlayerNowCard thursday(container,
         player::FocusExercisesDue { TrainingPlan(plan), 3, std::nullopt }, {}, kNow, &window);
     EXPECT_EQ(thursday.eyebrowText(), QStringLiteral("Before Thursday"));
@@ -621,3 +622,5 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "support/iso_time.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,14 +15,11 @@
 namespace velmora {
 namespace {
 
+using testing::at;
+
 using namespace std::chrono_literals;
 
-DateTime at(const char16_t* iso)
-{
-    return DateTime::parse(iso);
-}
-
-PlanCalendarEntry entry(const char* id, const char16_t* when, PlanSource source,
+PlanCalendarEntry calendarEntry(const char* id, const char16_t* when, PlanSource source,
     TrainingPlanType type = TrainingPlanType::training, bool draft = false)
 {
     return { .id = id,
@@ -33,7 +31,7 @@ PlanCalendarEntry entry(const char* id, const char16_t* when, PlanSource source,
         .source = source };
 }
 
-QStringList shownTexts(const QWidget* root)
+QStringList shownLabelsAndButtons(const QWidget* root)
 {
     QStringList out;
     for (const QLabel* label : root->findChildren<QLabel*>()) {
@@ -124,18 +122,19 @@ TEST_F(PlanCalendarTest, MarksOneDistinctSourceAndTypeEachUpToThree)
     const Case cases[] = {
         { "none", {}, {} },
         { "two team trainings",
-            { entry("a", u"2025-03-04T10:00:00", team), entry("b", u"2025-03-04T18:00:00", team) },
+            { calendarEntry("a", u"2025-03-04T10:00:00", team),
+                calendarEntry("b", u"2025-03-04T18:00:00", team) },
             { team } },
         { "team training, team match, personal training",
-            { entry("a", u"2025-03-04T10:00:00", team),
-                entry("b", u"2025-03-04T11:00:00", team, T::match),
-                entry("c", u"2025-03-04T12:00:00", personal) },
+            { calendarEntry("a", u"2025-03-04T10:00:00", team),
+                calendarEntry("b", u"2025-03-04T11:00:00", team, T::match),
+                calendarEntry("c", u"2025-03-04T12:00:00", personal) },
             { team, team, personal } },
         { "a fourth pair adds nothing",
-            { entry("a", u"2025-03-04T10:00:00", team),
-                entry("b", u"2025-03-04T11:00:00", team, T::match),
-                entry("c", u"2025-03-04T12:00:00", personal),
-                entry("d", u"2025-03-04T13:00:00", personal, T::review) },
+            { calendarEntry("a", u"2025-03-04T10:00:00", team),
+                calendarEntry("b", u"2025-03-04T11:00:00", team, T::match),
+                calendarEntry("c", u"2025-03-04T12:00:00", personal),
+                calendarEntry("d", u"2025-03-04T13:00:00", personal, T::review) },
             { team, team, personal } },
     };
     for (const Case& c : cases) {
@@ -146,7 +145,7 @@ TEST_F(PlanCalendarTest, MarksOneDistinctSourceAndTypeEachUpToThree)
 
 TEST_F(PlanCalendarTest, StartsOnTheDayGivenWithItsDetailOpen)
 {
-    auto calendar = make({ .entries = { entry("Lineouts", u"2025-03-04T18:00:00",
+    auto calendar = make({ .entries = { calendarEntry("Lineouts", u"2025-03-04T18:00:00",
                                PlanSource::personal, TrainingPlanType::match) },
         .onAddPlan = [](std::optional<DateTime>) {},
         .initialDay = at(u"2025-03-04T09:30:00"),
@@ -155,7 +154,7 @@ TEST_F(PlanCalendarTest, StartsOnTheDayGivenWithItsDetailOpen)
     EXPECT_EQ(calendar->selectedDay(), QDate(2025, 3, 4));
     EXPECT_EQ(calendar->monthText(), QStringLiteral("March 2025"));
     EXPECT_EQ(calendar->weekdayTexts(), QStringList({ "M", "T", "W", "T", "F", "S", "S" }));
-    const QStringList texts = shownTexts(calendar->detail());
+    const QStringList texts = shownLabelsAndButtons(calendar->detail());
     EXPECT_TRUE(texts.contains(QStringLiteral("Tue, Mar 4, 2025")))
         << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Match Day")));
@@ -173,8 +172,8 @@ TEST_F(PlanCalendarTest, StartsOnTheDayGivenWithItsDetailOpen)
 
 TEST_F(PlanCalendarTest, TapsSelectClearAndCrossIntoNeighbourMonths)
 {
-    auto calendar = make({ .entries = { entry("Scrums", u"2025-03-12T18:00:00", PlanSource::team,
-                               TrainingPlanType::training, true) },
+    auto calendar = make({ .entries = { calendarEntry("Scrums", u"2025-03-12T18:00:00",
+                               PlanSource::team, TrainingPlanType::training, true) },
         .today = at(u"2025-03-10T12:00:00") });
     EXPECT_EQ(calendar->selectedDay(), QDate(2025, 3, 10));
 
@@ -182,7 +181,7 @@ TEST_F(PlanCalendarTest, TapsSelectClearAndCrossIntoNeighbourMonths)
     EXPECT_EQ(calendar->selectedDay(), QDate(2025, 3, 12));
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported.back(), at(u"2025-03-12T00:00:00"));
-    QStringList texts = shownTexts(calendar->detail());
+    QStringList texts = shownLabelsAndButtons(calendar->detail());
     EXPECT_TRUE(texts.contains(QStringLiteral("Draft")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Private")));
     EXPECT_FALSE(texts.contains(QStringLiteral("New Plan"))) << "no add action given";
@@ -215,7 +214,8 @@ TEST_F(PlanCalendarTest, TapsSelectClearAndCrossIntoNeighbourMonths)
     EXPECT_EQ(calendar->selectedDay(), QDate(2025, 4, 6));
     EXPECT_EQ(calendar->slideDirection(), 1);
     EXPECT_EQ(reported.back(), at(u"2025-04-06T00:00:00"));
-    EXPECT_TRUE(shownTexts(calendar->detail()).contains(QStringLiteral("No plans scheduled")));
+    EXPECT_TRUE(
+        shownLabelsAndButtons(calendar->detail()).contains(QStringLiteral("No plans scheduled")));
 
     tapCell(*calendar, 0); // Monday 31 March, dimmed
     EXPECT_EQ(calendar->focusedMonth(), QDate(2025, 3, 1));
@@ -280,12 +280,12 @@ TEST_F(PlanCalendarTest, NewEntriesRegroupWithoutMovingTheMonthOrSelection)
         .onViewAll = [] {},
         .today = at(u"2025-03-10T12:00:00") });
     tapCell(*calendar, 16);
-    calendar->setEntries({ entry("Late add", u"2025-03-12T19:00:00", PlanSource::team) });
+    calendar->setEntries({ calendarEntry("Late add", u"2025-03-12T19:00:00", PlanSource::team) });
     step(0ms);
     EXPECT_EQ(calendar->selectedDay(), QDate(2025, 3, 12));
     EXPECT_EQ(calendar->focusedMonth(), QDate(2025, 3, 1));
     EXPECT_EQ(calendar->grid()->cells()[16].marks, std::vector<PlanSource> { PlanSource::team });
-    const QStringList texts = shownTexts(calendar->detail());
+    const QStringList texts = shownLabelsAndButtons(calendar->detail());
     EXPECT_TRUE(texts.contains(QStringLiteral("Late add")));
     EXPECT_TRUE(texts.contains(QStringLiteral("View All")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Private")));

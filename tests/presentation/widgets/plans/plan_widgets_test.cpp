@@ -42,7 +42,7 @@ namespace {
 
 using Item = TrainingPlanItem;
 
-Item item(const char* uid, int64_t order = 0, int64_t minutes = 10)
+Item teamItem(const char* uid, int64_t order = 0, int64_t minutes = 10)
 {
     return Item({ .teamStrategyId = QStringLiteral("ts-") + uid,
         .order = order,
@@ -121,7 +121,7 @@ TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
     }
 }
 
-class PlanOutlineViewTest : public testing::Test {
+class PlanOutlineViewTest : public ::testing::Test {
 protected:
     PlanOutlineViewTest()
         : m_scope(m_scheduler)
@@ -146,10 +146,10 @@ TEST_F(PlanOutlineViewTest, NumbersStepsAcrossBlocksAndFramesEveryBlockButPlainO
     auto container = makeContainer(std::nullopt);
     TrainingOutline outline;
     outline.blocks.push_back(
-        { PlanBlock({ .id = "lead" }), { OutlineStep<Item>::strategy(item("p1"), "p1") } });
+        { PlanBlock({ .id = "lead" }), { OutlineStep<Item>::strategy(teamItem("p1"), "p1") } });
     outline.blocks.push_back({ PlanBlock({ .id = "A", .title = "Warm-up", .simultaneous = true }),
         { OutlineStep<Item>::free(PlanFreeStep({ .id = "f1", .title = "  ", .minutes = 0 })),
-            OutlineStep<Item>::strategy(item("p2", 1, 15), "p2") } });
+            OutlineStep<Item>::strategy(teamItem("p2", 1, 15), "p2") } });
     outline.blocks.push_back({ PlanBlock({ .id = "B", .note = "Bring <b>cones</b>" }), {} });
 
     std::vector<std::pair<QString, int>> built;
@@ -220,7 +220,7 @@ TEST_F(PlanOutlineViewTest, MarksTheViewersSideAndOffersAdjustOnlyForBlocksWithS
 
 using plan_testing::describe;
 
-class PlanOutlineEditingTest : public testing::Test {
+class PlanOutlineEditingTest : public ::testing::Test {
 protected:
     PlanOutlineEditingTest()
         : m_scope(m_scheduler)
@@ -248,7 +248,7 @@ protected:
     {
         PlanRows<Item> out { PlanRow<Item>::header(PlanBlock({ .id = id, .title = id })) };
         for (const char* s : steps)
-            out.push_back(PlanOutlineEditing<Item>::stepRowOf(item(s)));
+            out.push_back(PlanOutlineEditing<Item>::stepRowOf(teamItem(s)));
         out.push_back(PlanRow<Item>::end(QString::fromLatin1(id)));
         return out;
     }
@@ -291,7 +291,7 @@ TEST_F(PlanOutlineEditingTest, NewStepsJoinTheirBlockOrTheLastOne)
         std::optional<QString> into;
         const char* expected;
     };
-    const PlanRows<Item> loose { PlanOutlineEditing<Item>::stepRowOf(item("s2")) };
+    const PlanRows<Item> loose { PlanOutlineEditing<Item>::stepRowOf(teamItem("s2")) };
     const Case cases[] = {
         { section("a", { "s1" }), std::nullopt, "ha s1 n1 n2 ea" },
         { join({ section("a", { "s1" }), loose }), std::nullopt, "ha s1 ea s2 n1 n2" },
@@ -303,7 +303,7 @@ TEST_F(PlanOutlineEditingTest, NewStepsJoinTheirBlockOrTheLastOne)
     };
     for (const auto& c : cases) {
         rows(c.rows);
-        m_editing.insertItems({ item("n1"), item("n2") }, c.into);
+        m_editing.insertItems({ teamItem("n1"), teamItem("n2") }, c.into);
         EXPECT_EQ(describe(m_editing.rows()), QString::fromLatin1(c.expected));
     }
 }
@@ -341,7 +341,7 @@ TEST_F(PlanOutlineEditingTest, FreeStepsAreMadeAndEditedThroughTheStepSheet)
     closeStepSheet(PlanStep {});
     EXPECT_EQ(m_editing.rows(), before);
 
-    EXPECT_EQ(m_editing.replaceItem("nobody", item("x")), -1);
+    EXPECT_EQ(m_editing.replaceItem("nobody", teamItem("x")), -1);
     EXPECT_EQ(m_editing.rows(), before);
 }
 
@@ -397,13 +397,13 @@ PlanRows<Item> rowsFrom(const QString& text)
         else if (word[0] == u'e')
             rows.push_back(PlanRow<Item>::end(word.mid(1)));
         else
-            rows.push_back(
-                PlanOutlineEditing<Item>::stepRowOf(item(word.toLatin1().constData(), order++)));
+            rows.push_back(PlanOutlineEditing<Item>::stepRowOf(
+                teamItem(word.toLatin1().constData(), order++)));
     }
     return rows;
 }
 
-class PlanOutlineListTest : public testing::Test {
+class PlanOutlineListTest : public ::testing::Test {
 protected:
     PlanOutlineListTest()
         : m_scope(m_scheduler)
@@ -567,7 +567,7 @@ TEST_F(PlanOutlineListTest, MovedRowsKeepTheirViewsRenumberedAndChangedRowsAreBu
     // A play whose step changed, a section whose title changed, and a row that moved out of its
     // section are built again; the rest stay.
     auto changed = moved;
-    changed[4] = PlanOutlineEditing<Item>::stepRowOf(item("a").copyWith({ .notes = "wide" }));
+    changed[4] = PlanOutlineEditing<Item>::stepRowOf(teamItem("a").copyWith({ .notes = "wide" }));
     changed[0] = PlanRow<Item>::header(PlanBlock({ .id = "B", .title = "Renamed" }));
     changed = PlanRowsX::moved(changed, 5, 6);
     ASSERT_EQ(describe(changed), QStringLiteral("hB c eB hA a eA b x"));

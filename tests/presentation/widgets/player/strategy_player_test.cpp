@@ -6,6 +6,7 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "support/mouse_input.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,16 +20,6 @@ namespace velmora {
 namespace {
 
 using Milliseconds = Scheduler::Milliseconds;
-
-void click(QWidget* widget, QPoint at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)),
-        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)),
-        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 class StrategyPlayerTest : public ::testing::Test {
 protected:
@@ -64,7 +55,7 @@ TEST_F(StrategyPlayerTest, ASingleKeyframeGivesAStillBoard)
     EXPECT_FALSE(controls->paintedPartEnabled(StrategyPlayerControls::playPart));
     EXPECT_EQ(controls->seekValue(), 0.0);
     EXPECT_TRUE(controls->paintedPartEnabled(StrategyPlayerControls::pathsPart));
-    click(controls, controls->partRect(StrategyPlayerControls::pathsPart).center());
+    test::click(controls, controls->partRect(StrategyPlayerControls::pathsPart).center());
     EXPECT_TRUE(player->showsPaths()) << "only the paths toggle works";
 }
 

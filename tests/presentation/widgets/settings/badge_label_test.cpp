@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -44,3 +44,5 @@ TEST(BadgeLabelTest, KeepsItsFillAndTextColourUnderTheApplicationsLabelRule)
 }
 
 } // namespace
+
+} // namespace velmora

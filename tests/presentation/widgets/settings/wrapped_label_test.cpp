@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -21,14 +21,14 @@ const QString kLong = QStringLiteral(
 
 // Each change a kept height must follow, applied alike to the label under test and to a stock
 // wrapped label; then both are asked at widths in an order that reuses and evicts kept ones.
-struct Change {
+struct LabelChange {
     const char* name;
     std::function<void(QLabel&)> apply;
 };
 
 TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
 {
-    const Change changes[] = {
+    const LabelChange changes[] = {
         { "as made", [](QLabel&) {} },
         { "shorter text", [](QLabel& label) { label.setText(QStringLiteral("Short")); } },
         { "accented line",
@@ -52,12 +52,65 @@ TEST(WrappedLabelTest, HeightsFollowTextFontAndMarginsAsAStockWrappedLabel)
     stock.setWordWrap(true);
     ASSERT_TRUE(kept.wordWrap());
     const int widths[] = { 120, 300, 120, 600, 90, 200, 300, 120, 45, 260, 261, 262, 2000 };
-    for (const Change& change : changes) {
+    for (const LabelChange& change : changes) {
         change.apply(kept);
         change.apply(stock);
         for (const int width : widths)
             EXPECT_EQ(kept.heightForWidth(width), stock.heightForWidth(width))
                 << change.name << " at " << width;
+    }
+}
+
+// The size hints and heights of a stock label, for texts that fit on one line or wrap, under
+// the settings that enter them.
+TEST(WrappedLabelTest, SizeHintsAreAStockLabelsForEachTextAndSetting)
+{
+    const QString texts[] = {
+        QStringLiteral("Coach"),
+        QStringLiteral("Sign Out"),
+        QStringLiteral("Security & Recovery"),
+        QStringLiteral("Send usage events (screens, tools, lessons, the sport you draw) to help"),
+        QStringLiteral("Équipe réglée à l'heure, déjà prête"),
+        QStringLiteral("two  spaces   between words"),
+        QStringLiteral("Supercalifragilisticexpialidocious-and-then-some-more-letters"),
+        kLong,
+        kLong + kLong,
+    };
+    const LabelChange settings[] = {
+        { "as made", [](QLabel&) {} },
+        { "one line", [](QLabel& label) { label.setWordWrap(false); } },
+        { "bold and larger",
+            [](QLabel& label) {
+                QFont font = label.font();
+                font.setBold(true);
+                font.setPointSizeF(font.pointSizeF() * 1.4);
+                label.setFont(font);
+            } },
+        { "contents margins", [](QLabel& label) { label.setContentsMargins(12, 3, 7, 5); } },
+        { "minimum width", [](QLabel& label) { label.setMinimumWidth(150); } },
+        { "maximum width", [](QLabel& label) { label.setMaximumWidth(220); } },
+        { "centred at the top",
+            [](QLabel& label) { label.setAlignment(Qt::AlignHCenter | Qt::AlignTop); } },
+        { "right", [](QLabel& label) { label.setAlignment(Qt::AlignRight); } },
+    };
+    for (const QString& text : texts) {
+        for (const LabelChange& setting : settings) {
+            SCOPED_TRACE(text.toStdString() + " / " + setting.name);
+            WrappedLabel kept(text);
+            QLabel stock(text);
+            stock.setWordWrap(true);
+            setting.apply(kept);
+            setting.apply(stock);
+            EXPECT_EQ(kept.sizeHint(), stock.sizeHint());
+            EXPECT_EQ(kept.minimumSizeHint(), stock.minimumSizeHint());
+            for (const int width : { 0, 40, 120, 260, 261, 600, 2000 })
+                EXPECT_EQ(kept.heightForWidth(width), stock.heightForWidth(width)) << width;
+            // A new text is measured anew.
+            kept.setText(text + QStringLiteral(" again"));
+            stock.setText(text + QStringLiteral(" again"));
+            EXPECT_EQ(kept.sizeHint(), stock.sizeHint());
+            EXPECT_EQ(kept.minimumSizeHint(), stock.minimumSizeHint());
+        }
     }
 }
 
@@ -141,3 +194,5 @@ TEST(WrappedLabelTest, OwnColourDrawsTheStockLinesInThatColour)
 }
 
 } // namespace
+
+} // namespace velmora

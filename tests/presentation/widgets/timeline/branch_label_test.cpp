@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -39,3 +39,5 @@ TEST(BranchLabelTest, TrunkDefaultsNamesAndBlankNames)
 }
 
 } // namespace
+
+} // namespace velmora

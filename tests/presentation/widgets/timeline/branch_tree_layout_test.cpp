@@ -1,16 +1,18 @@
 #include "presentation/widgets/timeline/branch_tree_layout.h"
+#include "timeline_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
-using namespace velmora;
-using namespace velmora::branch_tree;
+namespace velmora {
+
+using namespace branch_tree;
 
 namespace {
 
-const QString mainId = QStringLiteral("main");
+using test::mainId;
 
 // A tree built branch by branch: each child's line is its parent's line up to the fork, then
 // frames of its own.
@@ -275,3 +277,5 @@ TEST(BranchTreeLayoutTest, ParentCyclesEndEveryWalk)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -231,3 +232,5 @@ TEST_F(FrameDurationSheetTest, ThePacedFormOnlyOffersToGoBackToTheOwnTempo)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -12,6 +12,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
+#include "timeline_test_support.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -25,13 +26,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
-using namespace velmora::branch_tree;
+namespace velmora {
+
+using namespace branch_tree;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString mainId = QStringLiteral("main");
+using test::mainId;
 
 class BranchViewTest : public ::testing::Test {
 protected:
@@ -427,3 +429,5 @@ TEST_F(BranchViewTest, TheDeleteDialogCountsDescendants)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -10,6 +10,7 @@
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "support/image_difference.h"
 #include "support/window_pixels.h"
+#include "timeline_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,12 +24,13 @@
 
 #include <functional>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString mainId = QStringLiteral("main");
+using test::mainId;
 
 // Counts how often the header reads its holders again.
 class CountingHeader : public TimelineHeaderWidget {
@@ -409,3 +411,5 @@ TEST_F(TimelineHeaderTest, TheWindowShowsEachChangeOfTheBarsControlsAsPaintedAfr
         }
     }
 }
+
+} // namespace velmora

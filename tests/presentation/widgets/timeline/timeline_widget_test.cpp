@@ -16,6 +16,7 @@
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/image_difference.h"
+#include "timeline_test_support.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -30,13 +31,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using velmora::test_support::channelDifference;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString mainId = QStringLiteral("main");
+using test::mainId;
 
 // What a widget shows. The strip's row paints its thumbnails, so a thumbnail's picture is the
 // row's at the thumbnail's place.
@@ -561,3 +563,5 @@ TEST_F(StripTest, PlaybackMovesTheSelectionWithoutBuildingTheRowAgain)
     EXPECT_NE(strip->thumbnail(0), before[0].data());
     ASSERT_NE(strip->thumbnail(4), nullptr);
 }
+
+} // namespace velmora

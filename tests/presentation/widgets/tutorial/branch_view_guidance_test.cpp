@@ -13,7 +13,8 @@
 
 #include "tutorial_test_support.h"
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -149,3 +150,5 @@ TEST_F(BranchViewGuidanceTest, TheSameStepDoesNotPlaceTheGuidanceAgain)
 }
 
 } // namespace
+
+} // namespace velmora

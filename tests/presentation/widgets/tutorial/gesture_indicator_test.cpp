@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 using tutorial::GestureType;
 
@@ -166,3 +167,5 @@ TEST(TutorialSampleVideo, OffersTheSportsClipOnlyWhileTheObjectsLessonRuns)
 }
 
 } // namespace
+
+} // namespace velmora

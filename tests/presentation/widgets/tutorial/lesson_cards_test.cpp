@@ -18,7 +18,8 @@
 
 #include <cmath>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -219,3 +220,5 @@ TEST_F(LessonCardsTest, HidingTutorialsOffersUndoForFiveSeconds)
 }
 
 } // namespace
+
+} // namespace velmora

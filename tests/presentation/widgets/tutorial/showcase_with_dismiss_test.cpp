@@ -20,7 +20,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -594,3 +595,5 @@ TEST(ThemedShowcaseLook, ShapeOutlinePaddingAndLabels)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -17,13 +17,13 @@
 
 #include "tutorial_test_support.h"
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
 using Role = TutorialObjectRole;
 
-ObjectState at(double x, double y, bool visible = true)
+ObjectState stateAt(double x, double y, bool visible = true)
 {
     ObjectState::Fields fields;
     fields.position = Position(x, y);
@@ -42,14 +42,14 @@ TEST(TutorialAnchorResolver, EachRoleFindsItsObjectInTheFrameOnScreen)
         { QStringLiteral("b2"), K::ball },
     };
     ObjectStateMap frame;
-    frame.set(QStringLiteral("b1"), at(0.1, 0.1));
-    frame.set(QStringLiteral("p1"), at(0.25, 0.5));
-    frame.set(QStringLiteral("p2"), at(0.75, 0.5));
-    frame.set(QStringLiteral("b2"), at(0.9, 0.9));
-    frame.set(QStringLiteral("c1"), at(0.5, 0.5, false));
+    frame.set(QStringLiteral("b1"), stateAt(0.1, 0.1));
+    frame.set(QStringLiteral("p1"), stateAt(0.25, 0.5));
+    frame.set(QStringLiteral("p2"), stateAt(0.75, 0.5));
+    frame.set(QStringLiteral("b2"), stateAt(0.9, 0.9));
+    frame.set(QStringLiteral("c1"), stateAt(0.5, 0.5, false));
     ObjectStateMap hiddenPlayers = frame;
-    hiddenPlayers.set(QStringLiteral("p1"), at(0.25, 0.5, false));
-    hiddenPlayers.set(QStringLiteral("p2"), at(0.75, 0.5, false));
+    hiddenPlayers.set(QStringLiteral("p1"), stateAt(0.25, 0.5, false));
+    hiddenPlayers.set(QStringLiteral("p2"), stateAt(0.75, 0.5, false));
 
     struct Case {
         const char* name;
@@ -436,7 +436,7 @@ TEST_F(FieldGuideLayerTest, AnObjectStepFollowsTheObjectTheUserCreated)
     EXPECT_FALSE(layer->resolveFieldCue()) << "nothing created yet: no cue";
 
     objects = { { QStringLiteral("p1"), StrategyObjectType::player } };
-    states.set(QStringLiteral("p1"), at(0.5, 0.3));
+    states.set(QStringLiteral("p1"), stateAt(0.5, 0.3));
     container.notifier(tutorialGuidanceProvider)
         ->checkAutoAdvance(AutoAdvanceCondition::objectCreated, {}, QStringLiteral("p1"));
     settle();
@@ -446,7 +446,7 @@ TEST_F(FieldGuideLayerTest, AnObjectStepFollowsTheObjectTheUserCreated)
     EXPECT_EQ(cue->end, projection.toCanvas(Position(0.62, 0.2)));
 
     // The cue is asked at paint time: a move of the object moves it.
-    states.set(QStringLiteral("p1"), at(0.55, 0.25));
+    states.set(QStringLiteral("p1"), stateAt(0.55, 0.25));
     cue = layer->resolveFieldCue();
     ASSERT_TRUE(cue);
     EXPECT_EQ(cue->start, projection.toCanvas(Position(0.55, 0.25)));
@@ -475,3 +475,5 @@ TEST_F(FieldGuideLayerTest, AViewGestureGoesToTheStageCentreAndOtherStepsWithout
 }
 
 } // namespace
+
+} // namespace velmora

@@ -25,12 +25,13 @@
 
 #include "tutorial_test_support.h"
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
 
-TutorialStepDefinition step(
+TutorialStepDefinition cardStep(
     const QString& id, std::optional<AutoAdvanceCondition> advance = std::nullopt)
 {
     TutorialStepDefinition s;
@@ -62,9 +63,9 @@ TEST(TutorialGuidanceSteps, SteppingBackHoldsTheStepUntilTheUserDoesSomethingNew
     auto guidance = container.notifier(tutorialGuidanceProvider);
     const auto index = [&] { return container.read(tutorialGuidanceProvider)->index; };
     guidance->startGuidance(QStringLiteral("t"),
-        { step(QStringLiteral("frames"), AutoAdvanceCondition::frameAdded),
-            step(QStringLiteral("play"), AutoAdvanceCondition::playbackStarted),
-            step(QStringLiteral("end")) });
+        { cardStep(QStringLiteral("frames"), AutoAdvanceCondition::frameAdded),
+            cardStep(QStringLiteral("play"), AutoAdvanceCondition::playbackStarted),
+            cardStep(QStringLiteral("end")) });
     guidance->previousStep();
     EXPECT_EQ(index(), 0) << "nothing before the first step";
     guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("2"), {}, true);
@@ -85,7 +86,7 @@ TEST(TutorialGuidanceSteps, EventValuesMatchTheirStepsRule)
 {
     using C = AutoAdvanceCondition;
     const auto withValue = [](const char* id, C condition, const char* value) {
-        TutorialStepDefinition s = step(QString::fromLatin1(id), condition);
+        TutorialStepDefinition s = cardStep(QString::fromLatin1(id), condition);
         s.expectedValue = QString::fromLatin1(value);
         return s;
     };
@@ -101,24 +102,24 @@ TEST(TutorialGuidanceSteps, EventValuesMatchTheirStepsRule)
     };
     const Case cases[] = {
         { "frames: at least six",
-            { withValue("frames", C::frameAdded, "6"), step(QStringLiteral("end")) },
+            { withValue("frames", C::frameAdded, "6"), cardStep(QStringLiteral("end")) },
             { { C::frameAdded, "5", 0 }, { C::frameAdded, "x", 0 }, { C::frameAdded, "6", 1 } } },
         { "frames: seven is past six",
-            { withValue("frames", C::frameAdded, "6"), step(QStringLiteral("end")) },
+            { withValue("frames", C::frameAdded, "6"), cardStep(QStringLiteral("end")) },
             { { C::frameAdded, "7", 1 } } },
         { "a pass to a different player",
-            { step(QStringLiteral("to_player"), C::magnetLinkCreated),
+            { cardStep(QStringLiteral("to_player"), C::magnetLinkCreated),
                 withValue("pass", C::magnetLinkCreated, "different_player"),
-                step(QStringLiteral("end")) },
+                cardStep(QStringLiteral("end")) },
             { { C::magnetLinkCreated, "p1", 1 }, { C::magnetLinkCreated, "p1", 1 },
                 { C::magnetLinkCreated, "p2", 2 } } },
         { "a pass with no holder yet: the first link is only remembered",
             { withValue("pass", C::magnetLinkCreated, "different_player"),
-                step(QStringLiteral("end")) },
+                cardStep(QStringLiteral("end")) },
             { { C::magnetLinkCreated, "p1", 0 }, { C::magnetLinkCreated, "p1", 0 },
                 { C::magnetLinkCreated, "p3", 1 } } },
         { "an exact value",
-            { withValue("tool", C::toolSelected, "player"), step(QStringLiteral("end")) },
+            { withValue("tool", C::toolSelected, "player"), cardStep(QStringLiteral("end")) },
             { { C::toolSelected, "select", 0 }, { C::frameAdded, "9", 0 },
                 { C::toolSelected, "player", 1 } } },
     };
@@ -140,18 +141,19 @@ TEST(TutorialGuidanceSteps, ASelectionIsRememberedOnAnyStepAndTheBallHolderAcros
     state::ProviderContainer container;
     auto guidance = container.notifier(tutorialGuidanceProvider);
     guidance->startGuidance(QStringLiteral("t"),
-        { step(QStringLiteral("create"), C::objectCreated), step(QStringLiteral("end")) });
+        { cardStep(QStringLiteral("create"), C::objectCreated), cardStep(QStringLiteral("end")) });
     guidance->checkAutoAdvance(C::objectSelected, std::nullopt, QStringLiteral("p7"));
     EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0);
     EXPECT_EQ(container.read(tutorialGuidanceProvider)->lastSelectedObjectId, QStringLiteral("p7"));
 
     // The holder of the first pass outlives a new start of the same guidance.
     guidance->startGuidance(QStringLiteral("t"),
-        { step(QStringLiteral("to_player"), C::magnetLinkCreated), step(QStringLiteral("end")) });
+        { cardStep(QStringLiteral("to_player"), C::magnetLinkCreated),
+            cardStep(QStringLiteral("end")) });
     guidance->checkAutoAdvance(C::magnetLinkCreated, QStringLiteral("p1"));
-    TutorialStepDefinition pass = step(QStringLiteral("pass"), C::magnetLinkCreated);
+    TutorialStepDefinition pass = cardStep(QStringLiteral("pass"), C::magnetLinkCreated);
     pass.expectedValue = QStringLiteral("different_player");
-    guidance->startGuidance(QStringLiteral("u"), { pass, step(QStringLiteral("end")) });
+    guidance->startGuidance(QStringLiteral("u"), { pass, cardStep(QStringLiteral("end")) });
     guidance->checkAutoAdvance(C::magnetLinkCreated, QStringLiteral("p1"));
     EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0) << "the same holder again";
     guidance->checkAutoAdvance(C::magnetLinkCreated, QStringLiteral("p2"));
@@ -164,8 +166,8 @@ TEST(TutorialGuidanceSteps, TheLastStepRecordsTheCompletionOnceAndStaysShown)
     state::ProviderContainer container;
     auto guidance = container.notifier(tutorialGuidanceProvider);
     guidance->startGuidance(QStringLiteral("drawing_tools"),
-        { step(QStringLiteral("one")),
-            step(QStringLiteral("two"), AutoAdvanceCondition::gridToggled) });
+        { cardStep(QStringLiteral("one")),
+            cardStep(QStringLiteral("two"), AutoAdvanceCondition::gridToggled) });
     guidance->nextStep();
     EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isCompleted());
     guidance->checkAutoAdvance(AutoAdvanceCondition::gridToggled, QStringLiteral("on"));
@@ -185,7 +187,7 @@ TEST(TutorialGuidanceSteps, TheLastStepRecordsTheCompletionOnceAndStaysShown)
     EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive());
 
     guidance->startGuidance(
-        QStringLiteral("t"), { step(QStringLiteral("a")), step(QStringLiteral("b")) });
+        QStringLiteral("t"), { cardStep(QStringLiteral("a")), cardStep(QStringLiteral("b")) });
     guidance->nextStep();
     guidance->dismiss();
     guidance->dismiss();
@@ -219,7 +221,7 @@ TEST(TutorialGuidanceSteps, TheNextTutorialIsTheFirstOfTheRoleNotDone)
         EXPECT_EQ(guidance->nextTutorialId(), std::nullopt) << "no guidance, no suggestion";
         for (const QString& id : c.done)
             container.notifier(tutorialCompletionProvider)->completeTutorial(id);
-        guidance->startGuidance(QStringLiteral("t"), { step(QStringLiteral("a")) });
+        guidance->startGuidance(QStringLiteral("t"), { cardStep(QStringLiteral("a")) });
         EXPECT_EQ(guidance->nextTutorialId(), c.next);
     }
 }
@@ -344,9 +346,9 @@ protected:
 TEST_F(TutorialCardTest, TheForwardButtonReadsNextSkipOrDoneAndTakesTheClick)
 {
     guidance()->startGuidance(QStringLiteral("editor_workspace"),
-        { step(QStringLiteral("read")),
-            step(QStringLiteral("act"), AutoAdvanceCondition::undoPerformed),
-            step(QStringLiteral("last"), AutoAdvanceCondition::redoPerformed) });
+        { cardStep(QStringLiteral("read")),
+            cardStep(QStringLiteral("act"), AutoAdvanceCondition::undoPerformed),
+            cardStep(QStringLiteral("last"), AutoAdvanceCondition::redoPerformed) });
     settle();
     ASSERT_EQ(card()->face(), TutorialGuidancePanel::Face::card);
     EXPECT_TRUE(layer->spotlightTarget()) << "the spotlight stays with the card";
@@ -387,7 +389,7 @@ TEST_F(TutorialCardTest, TheForwardButtonReadsNextSkipOrDoneAndTakesTheClick)
 TEST_F(TutorialCardTest, CollapseShowsThePillCloseDismisses)
 {
     guidance()->startGuidance(
-        QStringLiteral("t"), { step(QStringLiteral("a")), step(QStringLiteral("b")) });
+        QStringLiteral("t"), { cardStep(QStringLiteral("a")), cardStep(QStringLiteral("b")) });
     settle();
     click(card()->forwardButton());
     click(card()->collapseButton());
@@ -408,7 +410,7 @@ TEST_F(TutorialCardTest, TheCompletionCardSaysAllDoneAndGoesAfter20Seconds)
 {
     for (const QString& id : tutorialIdsForRole(false))
         container.notifier(tutorialCompletionProvider)->completeTutorial(id);
-    guidance()->startGuidance(QStringLiteral("create_first"), { step(QStringLiteral("a")) });
+    guidance()->startGuidance(QStringLiteral("create_first"), { cardStep(QStringLiteral("a")) });
     settle();
     click(card()->forwardButton());
     ASSERT_EQ(card()->face(), TutorialGuidancePanel::Face::completion);
@@ -430,11 +432,11 @@ TEST_F(TutorialCardTest, TheCompletionCardSaysAllDoneAndGoesAfter20Seconds)
     EXPECT_FALSE(card()->isVisible());
 
     // A card closed by hand is not closed again by its timer (a later lesson stays).
-    guidance()->startGuidance(QStringLiteral("t"), { step(QStringLiteral("a")) });
+    guidance()->startGuidance(QStringLiteral("t"), { cardStep(QStringLiteral("a")) });
     settle();
     click(card()->forwardButton());
     guidance()->dismissCompletion();
-    guidance()->startGuidance(QStringLiteral("u"), { step(QStringLiteral("b")) });
+    guidance()->startGuidance(QStringLiteral("u"), { cardStep(QStringLiteral("b")) });
     advance(21s);
     EXPECT_TRUE(container.read(tutorialGuidanceProvider)->isActive());
 }
@@ -443,7 +445,7 @@ TEST_F(TutorialCardTest, ATapOnAllTutorialsCompletedClosesTheCard)
 {
     for (const QString& id : tutorialIdsForRole(false))
         container.notifier(tutorialCompletionProvider)->completeTutorial(id);
-    guidance()->startGuidance(QStringLiteral("create_first"), { step(QStringLiteral("a")) });
+    guidance()->startGuidance(QStringLiteral("create_first"), { cardStep(QStringLiteral("a")) });
     settle();
     click(card()->forwardButton());
     advance(600ms);
@@ -455,7 +457,7 @@ TEST_F(TutorialCardTest, ATapOnAllTutorialsCompletedClosesTheCard)
 
 TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHolds)
 {
-    auto s = step(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
+    auto s = cardStep(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
     s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
         TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {}, {} } };
     s.actionText = QStringLiteral("Tap 3D");
@@ -508,7 +510,7 @@ TEST_F(TutorialCardTest, TheCardReadsItsTextsByKeyInTheCurrentLanguage)
         ASSERT_TRUE(done.isReady());
     };
     const QString base = QStringLiteral("tutorial.steps.workspace.expandMenu.");
-    auto s = step(QStringLiteral("expand"));
+    auto s = cardStep(QStringLiteral("expand"));
     s.titleKey = base + QStringLiteral("title");
     s.descriptionKey = base + QStringLiteral("desc");
     s.desktopDescriptionKey = base + QStringLiteral("descDesktop");
@@ -691,7 +693,7 @@ TEST(TutorialCompletionStored, FlagsOutliveTheSessionAndAFailedWriteChangesNothi
 
     // The guidance completes only once the flag is written.
     auto guidance = container.notifier(tutorialGuidanceProvider);
-    guidance->startGuidance(QStringLiteral("drawing_tools"), { step(QStringLiteral("only")) });
+    guidance->startGuidance(QStringLiteral("drawing_tools"), { cardStep(QStringLiteral("only")) });
     store->failWrites = true;
     guidance->nextStep();
     store->answer();
@@ -753,7 +755,7 @@ TEST_F(TutorialCompletionOnDisk, AFinishedLessonIsFoundAfterTheLibraryIsReopened
     open();
     EXPECT_TRUE(completions().isEmpty());
     auto guidance = container().notifier(tutorialGuidanceProvider);
-    guidance->startGuidance(QStringLiteral("drawing_tools"), { step(QStringLiteral("only")) });
+    guidance->startGuidance(QStringLiteral("drawing_tools"), { cardStep(QStringLiteral("only")) });
     guidance->nextStep();
     for (int i = 0; i < 20; ++i)
         drainMicrotasks();
@@ -773,3 +775,5 @@ TEST_F(TutorialCompletionOnDisk, AFinishedLessonIsFoundAfterTheLibraryIsReopened
 }
 
 } // namespace
+
+} // namespace velmora

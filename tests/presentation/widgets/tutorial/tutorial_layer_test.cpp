@@ -16,12 +16,13 @@
 
 #include "tutorial_test_support.h"
 
-using namespace velmora;
+namespace velmora {
+
 using namespace std::chrono_literals;
 
 namespace {
 
-TutorialStepDefinition step(const QString& id, const QString& target,
+TutorialStepDefinition layerStep(const QString& id, const QString& target,
     TutorialLayoutScope scope = TutorialLayoutScope::all,
     std::optional<AutoAdvanceCondition> advance = std::nullopt)
 {
@@ -82,7 +83,7 @@ TEST_F(TutorialLayerTest, SpotlightsTheTargetTheWindowWidthNames)
     target(QStringLiteral("overflow_menu"), QRect(500, 10, 40, 40));
     target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
     mount();
-    auto s = step(QStringLiteral("menu"), QStringLiteral("overflow_menu"));
+    auto s = layerStep(QStringLiteral("menu"), QStringLiteral("overflow_menu"));
     s.narrowTargetWidgetKey = QStringLiteral("undo_button");
     start({ s });
     struct Case {
@@ -102,7 +103,7 @@ TEST_F(TutorialLayerTest, TimelineFullCoversHeaderAndStrip)
     target(QStringLiteral("TimelineHeaderWidget"), QRect(0, 440, 800, 40));
     target(QStringLiteral("timeline"), QRect(20, 480, 760, 120));
     mount();
-    start({ step(QStringLiteral("tl"), QStringLiteral("timeline_full")) });
+    start({ layerStep(QStringLiteral("tl"), QStringLiteral("timeline_full")) });
     EXPECT_EQ(layer->spotlightTarget(), QRect(0, 440, 800, 160));
 }
 
@@ -111,10 +112,10 @@ TEST_F(TutorialLayerTest, StepsOutsideTheirLayoutAreSkippedAtOnce)
     target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
     screen.resize(599, 600);
     mount();
-    start({ step(QStringLiteral("wide"), QStringLiteral("undo_button"),
+    start({ layerStep(QStringLiteral("wide"), QStringLiteral("undo_button"),
                 TutorialLayoutScope::wideOnly),
-        step(QStringLiteral("any"), QStringLiteral("undo_button")),
-        step(QStringLiteral("narrow"), QStringLiteral("undo_button"),
+        layerStep(QStringLiteral("any"), QStringLiteral("undo_button")),
+        layerStep(QStringLiteral("narrow"), QStringLiteral("undo_button"),
             TutorialLayoutScope::narrowOnly) });
     EXPECT_EQ(stepIndex(), 1) << "the wide-only step is skipped on a narrow window";
     advance(1000ms);
@@ -129,8 +130,8 @@ TEST_F(TutorialLayerTest, NoVeilWithoutAnActiveHighlightedStep)
     target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
     mount();
     EXPECT_FALSE(layer->spotlightTarget());
-    start({ step(QStringLiteral("a"), QStringLiteral("undo_button")),
-        step(QStringLiteral("b"), QStringLiteral("not_laid_out")) });
+    start({ layerStep(QStringLiteral("a"), QStringLiteral("undo_button")),
+        layerStep(QStringLiteral("b"), QStringLiteral("not_laid_out")) });
     ASSERT_TRUE(layer->spotlightTarget());
     guidance()->dismissHighlight();
     settle();
@@ -158,7 +159,7 @@ TEST_F(TutorialLayerTest, ClippedTargetIsScrolledInBeforeItsVeilAndRevealedAgain
     area->setWidget(content);
     area->show();
     mount();
-    start({ step(QStringLiteral("layers"), QStringLiteral("layers_tab")) });
+    start({ layerStep(QStringLiteral("layers"), QStringLiteral("layers_tab")) });
     EXPECT_TRUE(layer->isRevealing());
     EXPECT_FALSE(layer->spotlightTarget()) << "no veil while it scrolls";
     advance(600ms);
@@ -187,8 +188,8 @@ TEST_F(TutorialLayerTest, DockedPanelLeavesItsSlotOnlyForTheWatchedTarget)
     target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
     target(QStringLiteral("add_frame"), QRect(200, 420, 60, 40));
     mount();
-    start({ step(QStringLiteral("top"), QStringLiteral("undo_button")),
-        step(QStringLiteral("low"), QStringLiteral("add_frame")) });
+    start({ layerStep(QStringLiteral("top"), QStringLiteral("undo_button")),
+        layerStep(QStringLiteral("low"), QStringLiteral("add_frame")) });
     const QRect rested = layer->guidancePanel()->geometry();
     EXPECT_EQ(rested.left(), 182);
     EXPECT_EQ(rested.width(), 338);
@@ -205,7 +206,7 @@ TEST_F(TutorialLayerTest, DockedPanelLeavesItsSlotOnlyForTheWatchedTarget)
 TEST_F(TutorialLayerTest, FloatingGuidanceNextToTheRailAndItsVisibility)
 {
     mount();
-    auto s = step(QStringLiteral("a"), QString());
+    auto s = layerStep(QStringLiteral("a"), QString());
     start({ s });
     layer->showFloatingGuidance();
     layer->showFloatingGuidance(); // a second call while pending does nothing
@@ -240,7 +241,7 @@ TEST_F(TutorialLayerTest, TempoSheetTakesTheGuidanceOutOfItsWay)
     sheet->setGeometry(0, 400, 800, 200);
     sheet->hide();
     mount();
-    start({ step(QStringLiteral("tempo"), QStringLiteral("add_frame")) });
+    start({ layerStep(QStringLiteral("tempo"), QStringLiteral("add_frame")) });
     ASSERT_TRUE(layer->guidancePanel()->isVisible());
 
     sheet->show();
@@ -271,7 +272,7 @@ TEST_F(TutorialLayerTest, NamedSpotlightsCoverTheLaidOutTargetsAndGoBelowTheFloa
     QWidget* team = target(QStringLiteral("team"), QRect(100, 340, 200, 40));
     team->hide();
     mount();
-    start({ step(QStringLiteral("a"), QString()) });
+    start({ layerStep(QStringLiteral("a"), QString()) });
     layer->showFloatingGuidance();
     settle();
     EXPECT_EQ(
@@ -299,10 +300,10 @@ TEST_F(TutorialLayerTest, NamedSpotlightsCoverTheLaidOutTargetsAndGoBelowTheFloa
 TEST_F(TutorialLayerTest, WatchedEditorStateAdvancesTheStep)
 {
     mount();
-    auto pick = step(QStringLiteral("pick"), QString(), TutorialLayoutScope::all,
+    auto pick = layerStep(QStringLiteral("pick"), QString(), TutorialLayoutScope::all,
         AutoAdvanceCondition::toolSelected);
     pick.expectedValue = QStringLiteral("player");
-    start({ pick, step(QStringLiteral("next"), QString()) });
+    start({ pick, layerStep(QStringLiteral("next"), QString()) });
     container.notifier(currentToolProvider)->setTool(QStringLiteral("ball"));
     settle();
     EXPECT_EQ(stepIndex(), 0) << "another tool";
@@ -323,7 +324,7 @@ TEST_F(TutorialLayerTest, StageLiftMovesTheFieldOnceAndGivesUpWithoutLayout)
     host.objectCanvasPoints = [&] { return points; };
     host.liftStage = [&](double by) { lifts.push_back(by); };
     mount(std::move(host));
-    start({ step(QStringLiteral("a"), QString()) });
+    start({ layerStep(QStringLiteral("a"), QString()) });
     layer->liftStageClearOfGuidance();
     for (int i = 0; i < 25; ++i)
         settle();
@@ -344,10 +345,10 @@ TEST(TutorialGuidanceHolder, AdvancesOnItsConditionAndValueOnly)
     auto guidance = container.notifier(tutorialGuidanceProvider);
     guidance->startGuidance(QStringLiteral("empty"), {});
     EXPECT_FALSE(container.read(tutorialGuidanceProvider));
-    auto frames = step(QStringLiteral("frames"), QString(), TutorialLayoutScope::all,
+    auto frames = layerStep(QStringLiteral("frames"), QString(), TutorialLayoutScope::all,
         AutoAdvanceCondition::frameAdded);
     frames.expectedValue = QStringLiteral("2");
-    auto create = step(QStringLiteral("create"), QString(), TutorialLayoutScope::all,
+    auto create = layerStep(QStringLiteral("create"), QString(), TutorialLayoutScope::all,
         AutoAdvanceCondition::objectCreated);
     guidance->startGuidance(QStringLiteral("t"), { frames, create });
     guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("1"));
@@ -395,8 +396,8 @@ TEST_F(TutorialLayerTest, AStartedLessonPreparesTheStageOnceAfter300ms)
         host.objectCanvasPoints = [] { return std::vector<QPointF> { { 400, 450 } }; };
         host.liftStage = [&](double) { prepared.push_back("lift"); };
         mount(std::move(host));
-        start({ step(QStringLiteral("one"), QStringLiteral("field_canvas")),
-            step(QStringLiteral("two"), QStringLiteral("field_canvas")) });
+        start({ layerStep(QStringLiteral("one"), QStringLiteral("field_canvas")),
+            layerStep(QStringLiteral("two"), QStringLiteral("field_canvas")) });
         advance(TutorialLayer::stagePreparationDelay - 50ms);
         EXPECT_TRUE(prepared.empty());
         advance(100ms);
@@ -407,3 +408,5 @@ TEST_F(TutorialLayerTest, AStartedLessonPreparesTheStageOnceAfter300ms)
         EXPECT_EQ(prepared.size(), 1u);
     }
 }
+
+} // namespace velmora

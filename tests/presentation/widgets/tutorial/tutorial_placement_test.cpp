@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
+
 namespace gp = guidance_placement;
 
 namespace {
@@ -255,3 +256,5 @@ TEST(SpotlightPainters, OutlineAloneNeedsNoRepaint)
 }
 
 } // namespace
+
+} // namespace velmora

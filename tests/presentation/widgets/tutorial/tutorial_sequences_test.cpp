@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora;
+namespace velmora {
 
 namespace {
 
@@ -349,3 +349,5 @@ TEST(AutoAdvanceConditionSenders, EachConditionHasASenderOutsideTheTutorialCode)
 }
 
 } // namespace
+
+} // namespace velmora

@@ -24,7 +24,7 @@
 namespace velmora {
 namespace {
 
-using Kind = AppUpdateStatus::Kind;
+using UpdateKind = AppUpdateStatus::Kind;
 using testing::updateStatus;
 
 class UpdateScreensTest : public ::testing::Test {
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
 {
-    show({ updateStatus(Kind::idle), {} });
+    show({ updateStatus(UpdateKind::idle), {} });
     m_widget = std::make_unique<ForceUpdateApp>(*m_container);
     m_widget->show();
     settle();
@@ -104,16 +104,16 @@ TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
     settle();
     EXPECT_EQ(m_service->checks, 1);
 
-    change({ updateStatus(Kind::downloading, 0.4), {} });
+    change({ updateStatus(UpdateKind::downloading, 0.4), {} });
     auto* bar = named<QProgressBar>(m_widget.get(), QStringLiteral("force-update-progress"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->value(), 400);
     EXPECT_TRUE(texts(m_widget.get()).contains(QStringLiteral("Downloading the update…")));
-    change({ updateStatus(Kind::downloading, 0.8), {} });
+    change({ updateStatus(UpdateKind::downloading, 0.8), {} });
     bar = named<QProgressBar>(m_widget.get(), QStringLiteral("force-update-progress"));
     EXPECT_EQ(bar->value(), 800);
 
-    change({ updateStatus(Kind::ready, 0, "2.0.0"), {} });
+    change({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
     QPushButton* restart
         = named<QPushButton>(m_widget.get(), QStringLiteral("force-update-restart"));
     ASSERT_TRUE(restart);
@@ -128,7 +128,7 @@ TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
 
 TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
 {
-    show({ updateStatus(Kind::ready, 0, "2.0.0"), {} });
+    show({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
     auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
     m_widget.reset(banner);
     m_widget->resize(800, 200);
@@ -207,24 +207,25 @@ TEST_F(UpdateScreensTest, SettingsTilesByStatus)
         bool tile, beta;
         QString subtitle;
     } cases[] = {
-        { "idle", updateStatus(Kind::idle), true, true,
+        { "idle", updateStatus(UpdateKind::idle), true, true,
             QStringLiteral("Updates download quietly and install when you restart") },
-        { "checking", updateStatus(Kind::checking), true, true, QStringLiteral("Checking…") },
-        { "restarting", updateStatus(Kind::applying), true, true, QStringLiteral("Restarting…") },
-        { "downloading", updateStatus(Kind::downloading, 0.5), true, true,
+        { "checking", updateStatus(UpdateKind::checking), true, true, QStringLiteral("Checking…") },
+        { "restarting", updateStatus(UpdateKind::applying), true, true,
+            QStringLiteral("Restarting…") },
+        { "downloading", updateStatus(UpdateKind::downloading, 0.5), true, true,
             QStringLiteral("Downloading the update…") },
-        { "ready", updateStatus(Kind::ready, 0, "2.0.0"), true, true,
+        { "ready", updateStatus(UpdateKind::ready, 0, "2.0.0"), true, true,
             QStringLiteral("2.0.0 is ready — restart to finish") },
-        { "failed", updateStatus(Kind::failed), true, true,
+        { "failed", updateStatus(UpdateKind::failed), true, true,
             QStringLiteral(
                 "The update could not be checked. Try again later or download it from the site.") },
         { "unwritable",
-            updateStatus(Kind::unsupported, 0, nullptr, UpdateUnsupportedReason::notWritable), true,
-            false,
+            updateStatus(UpdateKind::unsupported, 0, nullptr, UpdateUnsupportedReason::notWritable),
+            true, false,
             QStringLiteral(
                 "This copy cannot update itself from where it is installed. Download the latest "
                 "version from the site.") },
-        { "not installed", updateStatus(Kind::unsupported), false, false, QString() },
+        { "not installed", updateStatus(UpdateKind::unsupported), false, false, QString() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,23 +247,24 @@ TEST_F(UpdateScreensTest, SettingsTilesByStatus)
                 << texts(tile).join(QLatin1Char('|')).toStdString();
         }
         EXPECT_EQ(named<QWidget>(tile, QStringLiteral("update-progress-circle")) != nullptr,
-            c.status.kind == Kind::downloading);
+            c.status.kind == UpdateKind::downloading);
         // Checking and restarting turn the ring; nothing else shows one.
         auto* ring = findWidget<BusyRing>(tile);
-        const bool busy = c.status.kind == Kind::checking || c.status.kind == Kind::applying;
+        const bool busy
+            = c.status.kind == UpdateKind::checking || c.status.kind == UpdateKind::applying;
         EXPECT_EQ(ring != nullptr, busy);
         if (ring) {
             EXPECT_EQ(ring->objectName(), "update-spinner");
             EXPECT_TRUE(ring->isVisible());
         }
         const auto* site = named<QPushButton>(tile, QStringLiteral("update-settings-site"));
-        EXPECT_EQ(site != nullptr, c.status.kind == Kind::failed);
+        EXPECT_EQ(site != nullptr, c.status.kind == UpdateKind::failed);
         if (site) {
             EXPECT_FALSE(site->icon().isNull()) << "the open-in-new icon";
             EXPECT_FALSE(test::showsSymbolGlyph(site->text())) << site->text().toStdString();
         }
         EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-restart")) != nullptr,
-            c.status.kind == Kind::ready);
+            c.status.kind == UpdateKind::ready);
     }
 }
 
@@ -289,7 +291,7 @@ TEST_F(UpdateScreensTest, TheDownloadPageOpensThroughTheExternalLinkOpener)
     const QString page = UpdateSettings::downloadPageUrl();
     ASSERT_TRUE(page.startsWith(QStringLiteral("https://"))) << page.toStdString();
 
-    show({ updateStatus(Kind::idle), {} });
+    show({ updateStatus(UpdateKind::idle), {} });
     m_widget = std::make_unique<ForceUpdateApp>(*m_container);
     m_widget->show();
     settle();
@@ -298,7 +300,7 @@ TEST_F(UpdateScreensTest, TheDownloadPageOpensThroughTheExternalLinkOpener)
     EXPECT_EQ(*m_opened, QStringList { page });
 
     m_widget.reset();
-    show({ updateStatus(Kind::failed), {} });
+    show({ updateStatus(UpdateKind::failed), {} });
     m_opened->clear();
     auto* failed = new UpdateSettingsTile(*m_container);
     m_widget.reset(failed);
@@ -309,7 +311,8 @@ TEST_F(UpdateScreensTest, TheDownloadPageOpensThroughTheExternalLinkOpener)
     EXPECT_EQ(*m_opened, QStringList { page });
 
     m_widget.reset();
-    show({ updateStatus(Kind::unsupported, 0, nullptr, UpdateUnsupportedReason::notWritable), {} });
+    show({ updateStatus(UpdateKind::unsupported, 0, nullptr, UpdateUnsupportedReason::notWritable),
+        {} });
     m_opened->clear();
     auto* unwritable = new UpdateSettingsTile(*m_container);
     unwritable->resize(600, 80);

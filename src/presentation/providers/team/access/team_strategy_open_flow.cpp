@@ -4,6 +4,7 @@
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategy_access.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/still_shown.h"
 #include "presentation/widgets/team/team_doors.h"
@@ -21,11 +22,6 @@
 namespace velmora {
 
 namespace {
-
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
 
 bool keysLocked(const std::exception_ptr& failure)
 {
@@ -50,12 +46,12 @@ QString TeamStrategyOpenFlow::editorLocation(const QString& copyId, const TeamSt
     const QString& returnRoute, const std::optional<QString>& presetId)
 {
     // Play and row ids come from other members' rows: none may add a segment or a parameter.
-    QString location = QStringLiteral("/strategy-editor/") + encoded(copyId)
-        + QStringLiteral("?teamStrategyId=") + encoded(record.id()) + QStringLiteral("&teamId=")
-        + encoded(record.teamId());
+    QString location = QStringLiteral("/strategy-editor/") + routing::encodeComponent(copyId)
+        + QStringLiteral("?teamStrategyId=") + routing::encodeComponent(record.id())
+        + QStringLiteral("&teamId=") + routing::encodeComponent(record.teamId());
     if (presetId)
-        location += QStringLiteral("&presetId=") + encoded(*presetId);
-    return location + QStringLiteral("&return=") + encoded(returnRoute);
+        location += QStringLiteral("&presetId=") + routing::encodeComponent(*presetId);
+    return location + QStringLiteral("&return=") + routing::encodeComponent(returnRoute);
 }
 
 QVariantMap TeamStrategyOpenFlow::editorExtra(const std::optional<TeamRole>& role)

@@ -17,7 +17,6 @@ namespace velmora {
 
 using state::Lifetime;
 using state::Ref;
-using namespace exercises;
 
 const state::FutureProviderFamily<ExerciseSeedRecord, std::pair<QString, int64_t>>
     exerciseSeedsProvider { Lifetime::autoDispose,
@@ -30,42 +29,45 @@ const state::FutureProviderFamily<ExerciseSeedRecord, std::pair<QString, int64_t
             std::vector<FrameData> frames = std::move(view.frames);
             const QRectF area = ActivityRegistry::instance().positionBoundsFor(
                 play.activityId(), play.fieldConfiguration());
-            const FieldRect bounds { area.left(), area.top(), area.right(), area.bottom() };
-            const BranchNodeMap& branches = view.branches;
+            const exercises::FieldRect bounds { area.left(), area.top(), area.right(),
+                area.bottom() };
+            const exercises::BranchNodeMap& branches = view.branches;
             QSet<QString> own;
             for (const QString& id : item.highlight.objectIds)
                 own.insert(id);
-            std::vector<ExerciseSeed> seeds = eligibleSeeds(
+            std::vector<exercises::ExerciseSeed> seeds = exercises::eligibleSeeds(
                 bounds, branches, studyItemKey(item.item), frames, item.branchId, play, own);
             co_return ExerciseSeedRecord { bounds, item, std::move(frames), std::move(seeds) };
         } };
 
-const state::FutureProviderFamily<MemoryMap, QString> exerciseMemoriesProvider {
+const state::FutureProviderFamily<exercises::MemoryMap, QString> exerciseMemoriesProvider {
     Lifetime::autoDispose,
-    [](Ref& ref, const QString& planId) -> Task<MemoryMap> {
+    [](Ref& ref, const QString& planId) -> Task<exercises::MemoryMap> {
         const std::shared_ptr<LocalExerciseMemoryRepository> store
             = ref.watch(localExerciseMemoryRepositoryProvider);
         Task<void> opening = store->initialize();
         co_await opening;
         Task<std::vector<ExerciseMemory>> reading = store->getForPlan(planId);
         const std::vector<ExerciseMemory> memories = co_await reading;
-        co_return memoryMapOf(memories);
+        co_return exercises::memoryMapOf(memories);
     }
 };
 
-const state::FutureProviderFamily<DueSummary, QString> exercisesDueProvider { Lifetime::autoDispose,
-    [](Ref& ref, const QString& planId) -> Task<DueSummary> {
+const state::FutureProviderFamily<exercises::DueSummary, QString> exercisesDueProvider {
+    Lifetime::autoDispose,
+    [](Ref& ref, const QString& planId) -> Task<exercises::DueSummary> {
         Task<PlanStudy> studyLoad = ref.watchFuture(planStudyProvider(planId));
         const PlanStudy study = co_await studyLoad;
         const DateTime now = DateTime::now();
-        if (!exercisesApplyTo(study.plan) || planRetired(study.plan.scheduledAt(), now))
-            co_return DueSummary {};
+        if (!exercises::exercisesApplyTo(study.plan)
+            || exercises::planRetired(study.plan.scheduledAt(), now))
+            co_return exercises::DueSummary {};
         Task<std::optional<PlanStudyProgress>> progressLoad
             = ref.watchFuture(planStudyProgressProvider(planId));
         const std::optional<PlanStudyProgress> progress = co_await progressLoad;
-        Task<MemoryMap> memoriesLoad = ref.watchFuture(exerciseMemoriesProvider(planId));
-        const MemoryMap memories = co_await memoriesLoad;
-        SeedsByItem seeds;
+        Task<exercises::MemoryMap> memoriesLoad = ref.watchFuture(exerciseMemoriesProvider(planId));
+        const exercises::MemoryMap memories = co_await memoriesLoad;
+        exercises::SeedsByItem seeds;
         for (std::size_t i = 0; i < study.entries.size(); ++i) {
             Task<ExerciseSeedRecord> seedLoad = ref.watchFuture(
                 exerciseSeedsProvider(std::pair(planId, static_cast<int64_t>(i))));
@@ -76,7 +78,8 @@ const state::FutureProviderFamily<DueSummary, QString> exercisesDueProvider { Li
         if (progress)
             for (const QString& key : progress->completedStrategyIds())
                 studied.insert(key);
-        co_return dueSummary(memories, now, seeds, studied);
-    } };
+        co_return exercises::dueSummary(memories, now, seeds, studied);
+    }
+};
 
 } // namespace velmora

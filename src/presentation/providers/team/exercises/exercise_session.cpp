@@ -31,7 +31,6 @@
 
 namespace velmora {
 
-using namespace exercises;
 using state::Lifetime;
 
 namespace {
@@ -73,17 +72,18 @@ bool ExerciseSessionState::isFinished() const
 
 int64_t ExerciseSessionState::countOf() const
 {
-    return std::count_if(results.begin(), results.end(),
-        [](const ExerciseResult& r) { return r.outcome == ExerciseOutcome::right; });
+    return std::count_if(results.begin(), results.end(), [](const exercises::ExerciseResult& r) {
+        return r.outcome == exercises::ExerciseOutcome::right;
+    });
 }
 
-std::vector<ExerciseOutcome> ExerciseSessionState::outcomesLike(
-    const ExerciseStep& step, const ExerciseResult& result) const
+std::vector<exercises::ExerciseOutcome> ExerciseSessionState::outcomesLike(
+    const ExerciseStep& step, const exercises::ExerciseResult& result) const
 {
-    std::vector<ExerciseOutcome> out;
-    const ExerciseSeed& seed = step.exercise.seed;
+    std::vector<exercises::ExerciseOutcome> out;
+    const exercises::ExerciseSeed& seed = step.exercise.seed;
     for (std::size_t i = 0; i < results.size() && i < steps.size(); ++i) {
-        const ExerciseSeed& earlier = steps[i].exercise.seed;
+        const exercises::ExerciseSeed& earlier = steps[i].exercise.seed;
         if (earlier.itemKey == seed.itemKey && earlier.kind == seed.kind)
             out.push_back(results[i].outcome);
     }
@@ -95,8 +95,8 @@ int64_t ExerciseSessionState::leadFrameFor(int64_t i) const
 {
     if (i <= 0 || i >= static_cast<int64_t>(steps.size()))
         return 0;
-    const ExerciseSeed& previous = steps[static_cast<std::size_t>(i - 1)].exercise.seed;
-    const ExerciseSeed& seed = steps[static_cast<std::size_t>(i)].exercise.seed;
+    const exercises::ExerciseSeed& previous = steps[static_cast<std::size_t>(i - 1)].exercise.seed;
+    const exercises::ExerciseSeed& seed = steps[static_cast<std::size_t>(i)].exercise.seed;
     if (previous.itemKey != seed.itemKey)
         return 0;
     return std::min(previous.frame + previous.span, seed.frame);
@@ -108,7 +108,7 @@ QString ExerciseSessionState::toString() const
     for (const ExerciseStep& step : steps)
         stepTexts.append(step.toString());
     QStringList outcomes;
-    for (const ExerciseResult& result : results)
+    for (const exercises::ExerciseResult& result : results)
         outcomes.append(enumText(result.outcome));
     return QStringLiteral("ExerciseSessionState(steps: [%1], index: %2, results: [%3], source: "
                           "%4, started: %5, nextDue: %6)")
@@ -127,9 +127,9 @@ int64_t clampedResponseMs(int64_t ms)
 
 namespace {
 
-SeededExerciseRandom freshRandom()
+exercises::SeededExerciseRandom freshRandom()
 {
-    return SeededExerciseRandom(QRandomGenerator::global()->generate64());
+    return exercises::SeededExerciseRandom(QRandomGenerator::global()->generate64());
 }
 
 } // namespace
@@ -143,7 +143,7 @@ Task<OrderedMap<QString, ExerciseSeedRecord>> ExerciseSession::seedsOf(
     const PlanStudy& study, std::function<bool(const QString&)> takes)
 {
     OrderedMap<QString, ExerciseSeedRecord> out;
-    if (!exercisesApplyTo(study.plan))
+    if (!exercises::exercisesApplyTo(study.plan))
         co_return out;
     const auto alive = keepAlive();
     for (std::size_t i = 0; i < study.entries.size(); ++i) {
@@ -173,8 +173,8 @@ Task<void> ExerciseSession::start(ExerciseSessionSource source)
     if (!mounted())
         co_return;
     m_plan = study.plan;
-    Task<MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
-    const MemoryMap memories = co_await memoriesLoad;
+    Task<exercises::MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
+    const exercises::MemoryMap memories = co_await memoriesLoad;
     if (!mounted())
         co_return;
     Task<std::optional<PlanStudyProgress>> progressLoad
@@ -187,18 +187,18 @@ Task<void> ExerciseSession::start(ExerciseSessionSource source)
     const OrderedMap<QString, ExerciseSeedRecord> records = co_await seedsLoad;
     if (!mounted())
         co_return;
-    SeededExerciseRandom random = freshRandom();
-    SeedsByItem seeds;
+    exercises::SeededExerciseRandom random = freshRandom();
+    exercises::SeedsByItem seeds;
     for (const auto& [key, record] : records)
         seeds.set(key, record.seeds);
     QSet<QString> studied;
     if (progress)
         for (const QString& key : progress->completedStrategyIds())
             studied.insert(key);
-    SessionOptions options;
+    exercises::SessionOptions options;
     options.studiedItems = studied;
-    const std::vector<PlannedExercise> plan
-        = planSession(6, memories, DateTime::now(), random, seeds, options);
+    const std::vector<exercises::PlannedExercise> plan
+        = exercises::planSession(6, memories, DateTime::now(), random, seeds, options);
     begin(source, plan, records, random);
 }
 
@@ -219,8 +219,8 @@ Task<void> ExerciseSession::startCheck()
     const QStringList keys = studyKeysOf(study);
     const QStringList open = progress.unsettled(keys);
     const QSet<QString> unsettled(open.begin(), open.end());
-    Task<MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
-    const MemoryMap memories = co_await memoriesLoad;
+    Task<exercises::MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
+    const exercises::MemoryMap memories = co_await memoriesLoad;
     if (!mounted())
         co_return;
     Task<OrderedMap<QString, ExerciseSeedRecord>> seedsLoad
@@ -228,13 +228,14 @@ Task<void> ExerciseSession::startCheck()
     const OrderedMap<QString, ExerciseSeedRecord> records = co_await seedsLoad;
     if (!mounted())
         co_return;
-    SeededExerciseRandom random = freshRandom();
-    std::vector<std::pair<QString, std::vector<ExerciseSeed>>> items;
+    exercises::SeededExerciseRandom random = freshRandom();
+    std::vector<std::pair<QString, std::vector<exercises::ExerciseSeed>>> items;
     for (const auto& [key, record] : records)
         items.emplace_back(key, record.seeds);
-    const std::vector<PlannedExercise> plan = planCheck(memories, DateTime::now(), items, random);
+    const std::vector<exercises::PlannedExercise> plan
+        = exercises::planCheck(memories, DateTime::now(), items, random);
     QSet<QString> planned;
-    for (const PlannedExercise& entry : plan)
+    for (const exercises::PlannedExercise& entry : plan)
         planned.insert(entry.seed.itemKey);
     QStringList nothingToAsk;
     for (const QString& key : open)
@@ -250,37 +251,39 @@ Task<void> ExerciseSession::startCheck()
     begin(ExerciseSessionSource::studyCheck, plan, records, random);
 }
 
-void ExerciseSession::begin(ExerciseSessionSource source, const std::vector<PlannedExercise>& plan,
-    const OrderedMap<QString, ExerciseSeedRecord>& records, ExerciseRandom& random)
+void ExerciseSession::begin(ExerciseSessionSource source,
+    const std::vector<exercises::PlannedExercise>& plan,
+    const OrderedMap<QString, ExerciseSeedRecord>& records, exercises::ExerciseRandom& random)
 {
     std::vector<ExerciseStep> steps;
-    for (const PlannedExercise& planned : plan) {
+    for (const exercises::PlannedExercise& planned : plan) {
         const ExerciseSeedRecord* record = records.find(planned.seed.itemKey);
         if (!record)
             continue;
-        std::vector<ExerciseLevel> allowed;
+        std::vector<exercises::ExerciseLevel> allowed;
         switch (planned.seed.kind) {
-        case ExerciseKind::nextPosition:
-            allowed = { ExerciseLevel::recognition, ExerciseLevel::recall };
+        case exercises::ExerciseKind::nextPosition:
+            allowed = { exercises::ExerciseLevel::recognition, exercises::ExerciseLevel::recall };
             break;
-        case ExerciseKind::nextPath:
-            allowed = { ExerciseLevel::production };
+        case exercises::ExerciseKind::nextPath:
+            allowed = { exercises::ExerciseLevel::production };
             break;
-        case ExerciseKind::ballNext:
-        case ExerciseKind::branchCall:
-            allowed = { ExerciseLevel::recall };
+        case exercises::ExerciseKind::ballNext:
+        case exercises::ExerciseKind::branchCall:
+            allowed = { exercises::ExerciseLevel::recall };
             break;
         }
         const bool recognises
-            = std::find(allowed.begin(), allowed.end(), ExerciseLevel::recognition)
+            = std::find(allowed.begin(), allowed.end(), exercises::ExerciseLevel::recognition)
             != allowed.end();
         if (planned.seed.reach.crowded && recognises)
-            allowed = { ExerciseLevel::recognition };
-        ExerciseLevel level = allowed.front();
+            allowed = { exercises::ExerciseLevel::recognition };
+        exercises::ExerciseLevel level = allowed.front();
         if (allowed.size() > 1)
-            level = planned.memory && planned.memory->box() > 0 ? ExerciseLevel::recall
-                                                                : ExerciseLevel::recognition;
-        Exercise exercise = materialize(
+            level = planned.memory && planned.memory->box() > 0
+                ? exercises::ExerciseLevel::recall
+                : exercises::ExerciseLevel::recognition;
+        exercises::Exercise exercise = exercises::materialize(
             planned.seed, level, random, record->bounds, record->keyframes, record->item.strategy);
         steps.push_back({ *record, std::move(exercise), planned.memory, planned.due });
     }
@@ -293,7 +296,8 @@ void ExerciseSession::begin(ExerciseSessionSource source, const std::vector<Plan
     track(analytics::ExerciseSessionStarted(source, count));
 }
 
-Task<ExerciseResult> ExerciseSession::answer(ExerciseAnswer answer, int64_t responseMs)
+Task<exercises::ExerciseResult> ExerciseSession::answer(
+    exercises::ExerciseAnswer answer, int64_t responseMs)
 {
     const ExerciseStep* now = mounted() ? state().current() : nullptr;
     if (!now || !m_plan)
@@ -301,21 +305,21 @@ Task<ExerciseResult> ExerciseSession::answer(ExerciseAnswer answer, int64_t resp
     const auto alive = keepAlive();
     const ExerciseStep step = *now;
     const TrainingPlan plan = *m_plan;
-    const ExerciseResult result
-        = score(step.exercise, answer, step.item.item.strategy.fieldConfiguration());
+    const exercises::ExerciseResult result
+        = exercises::score(step.exercise, answer, step.item.item.strategy.fieldConfiguration());
     const DateTime at = DateTime::now();
-    const ExerciseSeed& seed = step.exercise.seed;
+    const exercises::ExerciseSeed& seed = step.exercise.seed;
     const ExerciseMemory memory = step.memory
         ? *step.memory
-        : freshMemory(seed.itemKey, seed.kind, at, m_planId, plan.teamId());
-    const std::vector<ExerciseOutcome> outcomes = state().outcomesLike(step, result);
+        : exercises::freshMemory(seed.itemKey, seed.kind, at, m_planId, plan.teamId());
+    const std::vector<exercises::ExerciseOutcome> outcomes = state().outcomesLike(step, result);
     const ExerciseMemory settled
-        = settleSitting(step.due, memory, at, outcomes, plan.scheduledAt());
+        = exercises::settleSitting(step.due, memory, at, outcomes, plan.scheduledAt());
     ExerciseSessionState next = state();
     next.results.push_back(result);
     setState(next);
-    track(analytics::ExerciseAnswered(
-        wireKey(seed.kind), static_cast<int64_t>(step.exercise.level), wireKey(result.outcome)));
+    track(analytics::ExerciseAnswered(exercises::wireKey(seed.kind),
+        static_cast<int64_t>(step.exercise.level), exercises::wireKey(result.outcome)));
     try {
         const auto store = ref().read(localExerciseMemoryRepositoryProvider);
         Task<void> opening = store->initialize();
@@ -342,7 +346,8 @@ Task<ExerciseResult> ExerciseSession::answer(ExerciseAnswer answer, int64_t resp
     co_return result;
 }
 
-void ExerciseSession::mirror(const ExerciseStep& step, const ExerciseResult& result, int64_t ms)
+void ExerciseSession::mirror(
+    const ExerciseStep& step, const exercises::ExerciseResult& result, int64_t ms)
 {
     if (ref().read(myTeamRoleProvider) != std::optional<TeamRole>(TeamRole::player))
         return;
@@ -354,9 +359,9 @@ void ExerciseSession::mirror(const ExerciseStep& step, const ExerciseResult& res
     row["user_id"] = userId->toStdString();
     row["team_id"] = m_plan->teamId().toStdString();
     row["item_key"] = step.exercise.seed.itemKey.toStdString();
-    row["kind"] = wireKey(step.exercise.seed.kind).toStdString();
+    row["kind"] = exercises::wireKey(step.exercise.seed.kind).toStdString();
     row["level"] = static_cast<int64_t>(step.exercise.level);
-    row["outcome"] = wireKey(result.outcome).toStdString();
+    row["outcome"] = exercises::wireKey(result.outcome).toStdString();
     row["response_ms"] = clampedResponseMs(ms);
     const std::shared_ptr<StudyBackend> backend = ref().read(studyBackendProvider);
     backend->insertExerciseResult(std::move(row)).then([](const Task<void>& done) {
@@ -393,8 +398,9 @@ Task<void> ExerciseSession::next()
     }
     std::optional<DateTime> earliest;
     try {
-        Task<MemoryMap> memoriesLoad = heldRead(ref(), exerciseMemoriesProvider(m_planId));
-        const MemoryMap memories = co_await memoriesLoad;
+        Task<exercises::MemoryMap> memoriesLoad
+            = heldRead(ref(), exerciseMemoriesProvider(m_planId));
+        const exercises::MemoryMap memories = co_await memoriesLoad;
         const DateTime now = DateTime::now();
         for (const auto& [key, memory] : memories) {
             if (memory.box() >= 4 || !memory.dueAt())

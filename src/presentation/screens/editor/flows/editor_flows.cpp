@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/painting/export_framing.h"
+#include "presentation/routing/route_location.h"
 
 #include "core/links/app_link_urls.h"
 #include "presentation/painting/frame_fit.h"
@@ -29,13 +30,11 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 struct EditorFlows::Alive { };
 
 namespace {
 
-QString failureText(const std::exception_ptr& error)
+QString flowFailureText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -59,11 +58,6 @@ std::optional<QString> metadataText(const JsonMap& metadata, const char* key)
     if (it == json.end() || !it->is_string())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
-}
-
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 } // namespace
@@ -92,10 +86,10 @@ QString unlockRoute(const std::optional<QString>& email, const std::optional<QSt
 {
     QStringList pairs;
     if (email)
-        pairs.append(QStringLiteral("email=") + encoded(*email));
+        pairs.append(QStringLiteral("email=") + routing::encodeComponent(*email));
     if (strategyId)
-        pairs.append(
-            QStringLiteral("return=") + encoded(QStringLiteral("/strategy-editor/") + *strategyId));
+        pairs.append(QStringLiteral("return=")
+            + routing::encodeComponent(QStringLiteral("/strategy-editor/") + *strategyId));
     return pairs.isEmpty() ? QStringLiteral("/auth")
                            : QStringLiteral("/auth?") + pairs.join(QLatin1Char('&'));
 }
@@ -195,8 +189,8 @@ void EditorFlows::launch(Task<void> flow)
         const std::exception_ptr error = done.error();
         if (!error || token.expired() || !stillHere())
             return;
-        snack(editorText("general.error") + QStringLiteral(": ") + failureText(error),
-            FlowSnack::Tone::red, 2000ms);
+        snack(editorText("general.error") + QStringLiteral(": ") + flowFailureText(error),
+            FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     });
 }
 
@@ -429,10 +423,11 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
     if (!stillHere())
         co_return;
     if (!failure) {
-        snack(editorText("fieldEditor.strategyUpdatedLatest"), FlowSnack::Tone::green, 3000ms);
+        snack(editorText("fieldEditor.strategyUpdatedLatest"), FlowSnack::Tone::green,
+            std::chrono::milliseconds(3000));
         co_return;
     }
-    const QString text = failureText(failure);
+    const QString text = flowFailureText(failure);
     if (text.contains(QStringLiteral("DEK_UNAVAILABLE"))
         || text.contains(QStringLiteral("DEK not available"))) {
         const std::shared_ptr<AccountInfo> account = neighbours().account;
@@ -441,7 +436,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
         FlowSnack locked;
         locked.text = editorText("fieldEditor.accountLockedCantCheck");
         locked.tone = FlowSnack::Tone::orange;
-        locked.duration = 4000ms;
+        locked.duration = std::chrono::milliseconds(4000);
         locked.actionLabel = editorText("general.unlock");
         EditorFlowHost* host = m_host;
         locked.action = [token, host, route] {
@@ -451,7 +446,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
         m_host->showFlowSnack(locked);
     } else {
         snack(editorText("fieldEditor.failedToUpdateError", { { "error", text } }),
-            FlowSnack::Tone::red, 4000ms);
+            FlowSnack::Tone::red, std::chrono::milliseconds(4000));
     }
 }
 
@@ -481,7 +476,8 @@ Task<std::optional<Strategy>> EditorFlows::playToSend(std::optional<Strategy> as
     if (token.expired() || !stillHere())
         co_return std::nullopt;
     if (!asShown)
-        snack(editorText("fieldEditor.noStrategyLoaded"), FlowSnack::Tone::plain, 2000ms);
+        snack(editorText("fieldEditor.noStrategyLoaded"), FlowSnack::Tone::plain,
+            std::chrono::milliseconds(2000));
     co_return asShown;
 }
 
@@ -587,14 +583,15 @@ Task<void> EditorFlows::updateTeamShare()
         if (token.expired() || !stillHere() || !play)
             co_return;
     }
-    snack(editorText("fieldEditor.updatingTeamCopy"), FlowSnack::Tone::plain, 10000ms);
+    snack(editorText("fieldEditor.updatingTeamCopy"), FlowSnack::Tone::plain,
+        std::chrono::milliseconds(10000));
     try {
         co_await n.team->updateSharedStrategy(*play, *teamId);
         if (token.expired() || !stillHere())
             co_return;
         m_host->hideSnack();
         snack(editorText("fieldEditor.updatedForTeam", { { "name", play->name() } }),
-            FlowSnack::Tone::plain, 2000ms);
+            FlowSnack::Tone::plain, std::chrono::milliseconds(2000));
     } catch (...) {
         if (token.expired() || !stillHere())
             co_return;
@@ -602,7 +599,7 @@ Task<void> EditorFlows::updateTeamShare()
         FlowSnack failed;
         failed.text = editorText("fieldEditor.failedToUpdateTeamCopy");
         failed.tone = FlowSnack::Tone::red;
-        failed.duration = 4000ms;
+        failed.duration = std::chrono::milliseconds(4000);
         failed.actionLabel = editorText("general.retry");
         failed.action = [this, token] {
             if (!token.expired())
@@ -668,7 +665,8 @@ Task<void> EditorFlows::publishPost(
     const EditorNeighbours n = neighbours();
     const Strategy post = withCommunityView(composed);
     if (stillHere())
-        snack(editorText("fieldEditor.publishing"), FlowSnack::Tone::plain, 10000ms);
+        snack(editorText("fieldEditor.publishing"), FlowSnack::Tone::plain,
+            std::chrono::milliseconds(10000));
     try {
         if (!n.publish)
             throw StateError(QStringLiteral("Publishing is not available"));
@@ -682,7 +680,8 @@ Task<void> EditorFlows::publishPost(
         if (token.expired() || !stillHere())
             co_return;
         m_host->hideSnack();
-        snack(editorText("fieldEditor.publishedToCommunity"), FlowSnack::Tone::plain, 2000ms);
+        snack(editorText("fieldEditor.publishedToCommunity"), FlowSnack::Tone::plain,
+            std::chrono::milliseconds(2000));
         if (quickReaction)
             m_host->pop();
     } catch (...) {
@@ -690,8 +689,9 @@ Task<void> EditorFlows::publishPost(
         if (token.expired() || !stillHere())
             co_return;
         m_host->hideSnack();
-        snack(editorText("fieldEditor.failedToPublishError", { { "error", failureText(error) } }),
-            FlowSnack::Tone::red, 2000ms);
+        snack(
+            editorText("fieldEditor.failedToPublishError", { { "error", flowFailureText(error) } }),
+            FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
 
@@ -850,7 +850,8 @@ Task<void> EditorFlows::savePreviewToPlaybook()
             if (!stillHere())
                 co_return;
             m_host->menuChanged();
-            snack(editorText("fieldEditor.removedFromPlaybook"), FlowSnack::Tone::plain, 2000ms);
+            snack(editorText("fieldEditor.removedFromPlaybook"), FlowSnack::Tone::plain,
+                std::chrono::milliseconds(2000));
         } catch (...) {
             // Removing shows nothing when it fails.
         }
@@ -866,13 +867,15 @@ Task<void> EditorFlows::savePreviewToPlaybook()
         if (!stillHere())
             co_return;
         m_host->menuChanged();
-        snack(editorText("fieldEditor.savedToPlaybook"), FlowSnack::Tone::plain, 2000ms);
+        snack(editorText("fieldEditor.savedToPlaybook"), FlowSnack::Tone::plain,
+            std::chrono::milliseconds(2000));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.failedToSavePlaybook", { { "error", failureText(error) } }),
-            FlowSnack::Tone::red, 2000ms);
+        snack(
+            editorText("fieldEditor.failedToSavePlaybook", { { "error", flowFailureText(error) } }),
+            FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
 

@@ -15,7 +15,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t kClose = 0xE5CD;
 constexpr char32_t kPublish = 0xE255;
 
 QFont titleFont()
@@ -70,7 +69,7 @@ QuickReactionAppBar::QuickReactionAppBar(
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("quick_reaction_app_bar"));
-    auto* discard = new EditorIconButton(kClose, editorText("general.discard"), this);
+    auto* discard = new EditorIconButton(ShellIcons::close, editorText("general.discard"), this);
     discard->setObjectName(QStringLiteral("quick_reaction_discard"));
     discard->setGlyphColor(Qt::white);
     m_discard = discard;

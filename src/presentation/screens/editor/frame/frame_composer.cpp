@@ -22,8 +22,6 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 struct FrameComposer::Alive { };
 
 namespace {
@@ -178,7 +176,8 @@ void FrameComposer::enterFrameMode(
                 onComposeCanvasChanged(next->size);
         });
 
-    m_host->showSnack({ m_frameComposition->hint, EditorSnack::Tone::plain, 4000ms });
+    m_host->showSnack(
+        { m_frameComposition->hint, EditorSnack::Tone::plain, std::chrono::milliseconds(4000) });
 }
 
 void FrameComposer::showFrame(const ViewerFrame& frame, QSizeF canvas)
@@ -402,8 +401,8 @@ Task<void> FrameComposer::continueFrameMode()
         }
         m_committingFrame = false;
         m_host->framingChanged();
-        m_host->showSnack(
-            { editorText("fieldEditor.viewerFrameSaveFailed"), EditorSnack::Tone::red, 2000ms });
+        m_host->showSnack({ editorText("fieldEditor.viewerFrameSaveFailed"), EditorSnack::Tone::red,
+            std::chrono::milliseconds(2000) });
         co_return;
     }
     if (token.expired() || !stillHere())
@@ -500,8 +499,8 @@ void FrameComposer::setViewerFrame()
     const std::weak_ptr<Alive> token = m_alive;
     enterFrameMode(shareComposition([this, token](const ComposedFrame&) {
         if (!token.expired() && stillHere())
-            m_host->showSnack(
-                { editorText("fieldEditor.viewerFrameSet"), EditorSnack::Tone::plain, 2000ms });
+            m_host->showSnack({ editorText("fieldEditor.viewerFrameSet"), EditorSnack::Tone::plain,
+                std::chrono::milliseconds(2000) });
     }),
         authoredFrame());
 }
@@ -517,8 +516,8 @@ Task<void> FrameComposer::clearViewerFrame()
     const std::weak_ptr<Alive> token = m_alive;
     co_await dropViewerFrame();
     if (!token.expired() && stillHere())
-        m_host->showSnack(
-            { editorText("fieldEditor.viewerFrameCleared"), EditorSnack::Tone::plain, 2000ms });
+        m_host->showSnack({ editorText("fieldEditor.viewerFrameCleared"), EditorSnack::Tone::plain,
+            std::chrono::milliseconds(2000) });
 }
 
 } // namespace velmora

@@ -15,17 +15,7 @@
 
 namespace velmora {
 
-using namespace std::chrono_literals;
-
 namespace {
-
-namespace Glyph {
-constexpr char32_t play = 0xE037;
-constexpr char32_t pause = 0xE034;
-constexpr char32_t rotateRight = 0xE41A;
-constexpr char32_t fitScreen = 0xEA10;
-constexpr char32_t check = 0xE5CA;
-} // namespace Glyph
 
 const QColor kDarkTranslucent(0, 0, 0, 0x99);
 
@@ -102,7 +92,7 @@ protected:
                 p.drawArc(mark.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
                 p.setPen(ink);
             } else {
-                paintIcon(p, mark, Glyph::check, ink, 18);
+                paintIcon(p, mark, ShellIcons::check, ink, 18);
             }
             textRect.setLeft(mark.right() + 8);
         }
@@ -131,19 +121,19 @@ FrameComposerView::FrameComposerView(
     m_row = new QWidget(parent);
     m_row->setObjectName(QStringLiteral("frame_action_row"));
 
-    m_play
-        = new FrameButton(FrameButton::Kind::icon, Glyph::play, editorText("timeline.play"), m_row);
+    m_play = new FrameButton(
+        FrameButton::Kind::icon, ShellIcons::playArrow, editorText("timeline.play"), m_row);
     m_play->setObjectName(QStringLiteral("frame_play"));
-    m_rotate = new FrameButton(
-        FrameButton::Kind::icon, Glyph::rotateRight, editorText("fieldEditor.rotateField"), m_row);
+    m_rotate = new FrameButton(FrameButton::Kind::icon, ShellIcons::rotateRight,
+        editorText("fieldEditor.rotateField"), m_row);
     m_rotate->setObjectName(QStringLiteral("frame_rotate"));
     m_fit = new FrameButton(
-        FrameButton::Kind::icon, Glyph::fitScreen, editorText("fieldEditor.fitPlay"), m_row);
+        FrameButton::Kind::icon, ShellIcons::fitScreen, editorText("fieldEditor.fitPlay"), m_row);
     m_fit->setObjectName(QStringLiteral("frame_fit"));
     m_cancel = new FrameButton(FrameButton::Kind::text, 0, editorText("general.cancel"), m_row);
     m_cancel->setObjectName(QStringLiteral("frame_cancel"));
     m_confirm = new FrameButton(
-        FrameButton::Kind::confirm, Glyph::check, editorText("general.continueAction"), m_row);
+        FrameButton::Kind::confirm, ShellIcons::check, editorText("general.continueAction"), m_row);
     m_confirm->setObjectName(QStringLiteral("frame_confirm"));
 
     FrameComposer* c = m_composer;
@@ -214,7 +204,7 @@ void FrameComposerView::refresh()
     } catch (...) {
     }
     auto* play = static_cast<FrameButton*>(m_play);
-    play->setGlyph(playing ? Glyph::pause : Glyph::play);
+    play->setGlyph(playing ? ShellIcons::pause : ShellIcons::playArrow);
     play->setToolTip(editorText(playing ? "timeline.pause" : "timeline.play"));
     m_play->setEnabled(!busy && frames > 1);
     for (QAbstractButton* b : { m_rotate, m_fit, m_cancel, m_confirm })

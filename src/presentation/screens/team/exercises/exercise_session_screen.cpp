@@ -26,15 +26,6 @@
 
 namespace velmora {
 
-using namespace exercises;
-
-namespace {
-
-// The rounded sports mark of a plan with nothing to ask.
-constexpr char32_t kSportsGlyph = 0xEA30;
-
-} // namespace
-
 ExerciseSessionSource ExerciseSessionScreen::sourceFrom(const std::optional<QString>& text)
 {
     if (text == QStringLiteral("studyCheck"))
@@ -133,7 +124,7 @@ void ExerciseSessionScreen::rebuild()
         auto* empty = new QWidget(this);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
-        auto* icon = new IconLabel(kSportsGlyph, 48, empty);
+        auto* icon = new IconLabel(ShellIcons::sports, 48, empty);
         icon->setColor(QColor(255, 255, 255, 153));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(12);
@@ -172,7 +163,7 @@ void ExerciseSessionScreen::rebuild()
     state::ProviderContainer* held = &container();
     auto* view = new ExerciseStepView(
         step, state.index, static_cast<int64_t>(state.steps.size()),
-        [held, planId](ExerciseAnswer answer, int64_t ms) {
+        [held, planId](exercises::ExerciseAnswer answer, int64_t ms) {
             return held->notifier(exerciseSessionProvider(planId))->answer(answer, ms);
         },
         [this] { next(); }, this);

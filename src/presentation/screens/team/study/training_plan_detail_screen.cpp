@@ -42,10 +42,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t playGlyph = 0xE037;
-constexpr char32_t calendarGlyph = 0xE935;
-constexpr char32_t timerGlyph = 0xE425;
-
 QLabel* badge(const QString& text, bool bold, const QColor& ground, QWidget* parent)
 {
     auto* label
@@ -216,12 +212,12 @@ void TrainingPlanDetailScreen::rebuild()
         headerRows->addWidget(
             planDetailText(plan.description(), 14, 400, theme.scheme.onSurface, header));
     auto* facts = new QHBoxLayout;
-    facts->addWidget(iconFact(calendarGlyph,
+    facts->addWidget(iconFact(ShellIcons::calendarToday,
         plan.scheduledAt() ? planScheduleText(*plan.scheduledAt())
                            : plannerText("training.noDateSet"),
         header));
     if (const int64_t total = TrainingPlanOutline::totalMinutes(plan); total > 0)
-        facts->addWidget(iconFact(timerGlyph, planMinutesText(total), header));
+        facts->addWidget(iconFact(ShellIcons::timer, planMinutesText(total), header));
     facts->addStretch(1);
     headerRows->addLayout(facts);
     column->addWidget(header);
@@ -286,7 +282,7 @@ QWidget* TrainingPlanDetailScreen::studyButton(const TrainingPlan& plan, QWidget
     button->setObjectName(QStringLiteral("plan-study-button"));
     button->setAccessibleName(label);
     button->setMinimumHeight(48);
-    button->setIcon(iconOfGlyph(playGlyph, currentTheme().scheme.onPrimary, 18));
+    button->setIcon(iconOfGlyph(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 18));
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                        "border-radius: 12px; font-weight: 600; }")
@@ -313,7 +309,7 @@ QWidget* TrainingPlanDetailScreen::stepCard(const TrainingPlanItem& item, int po
     top->addWidget(title, 1);
     top->addWidget(new DifficultyChip(item.difficulty(), step));
     rows->addLayout(top);
-    rows->addWidget(iconFact(timerGlyph, planMinutesText(item.estimatedMinutes()), step));
+    rows->addWidget(iconFact(ShellIcons::timer, planMinutesText(item.estimatedMinutes()), step));
     if (!item.notes().isEmpty()) {
         QLabel* notes = planDetailText(item.notes(), 13, 400, t.scheme.onSurface, step);
         notes->setStyleSheet(notes->styleSheet()
@@ -321,8 +317,8 @@ QWidget* TrainingPlanDetailScreen::stepCard(const TrainingPlanItem& item, int po
                   .arg(t.scheme.surfaceContainerHighest.name(QColor::HexArgb)));
         rows->addWidget(notes);
     }
-    QPushButton* view
-        = SharingParts::textButton(plannerText("training.viewStrategy"), playGlyph, step);
+    QPushButton* view = SharingParts::textButton(
+        plannerText("training.viewStrategy"), ShellIcons::playArrow, step);
     connect(view, &QPushButton::clicked, this, [this, item] { (void)openStrategy(item); });
     rows->addWidget(view, 0, Qt::AlignRight);
     return step;

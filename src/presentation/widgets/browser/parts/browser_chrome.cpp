@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-QString text(const char* key, std::optional<int64_t> n = std::nullopt)
+QString chromeText(const char* key, std::optional<int64_t> n = std::nullopt)
 {
     const i18n::TextValue value
         = i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)];
@@ -50,13 +50,13 @@ QString browserFormatDate(const DateTime& at, const DateTime& now)
 {
     const int64_t seconds = (now.microsecondsSinceEpoch - at.microsecondsSinceEpoch) / 1'000'000;
     if (seconds < 60)
-        return text("general.justNow");
+        return chromeText("general.justNow");
     if (seconds < 3600)
-        return text("general.nMinutesAgo", seconds / 60);
+        return chromeText("general.nMinutesAgo", seconds / 60);
     if (seconds < 86'400)
-        return text("general.nHoursAgo", seconds / 3600);
+        return chromeText("general.nHoursAgo", seconds / 3600);
     if (seconds < 7 * 86'400)
-        return text("general.nDaysAgo", seconds / 86'400);
+        return chromeText("general.nDaysAgo", seconds / 86'400);
     return browserNumericDate(at, i18n::LocaleSettings::instance().currentLocale());
 }
 
@@ -103,7 +103,7 @@ bool browserTitleMeetsDot(const QFont& titleFont, double zoneHeight)
 
 QString browserFolderCountLabel(int count)
 {
-    return text("strategies.folderStrategiesCount", count);
+    return chromeText("strategies.folderStrategiesCount", count);
 }
 
 } // namespace velmora

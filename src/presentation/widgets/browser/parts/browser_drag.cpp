@@ -21,7 +21,7 @@ namespace velmora {
 
 namespace {
 
-using Kind = BrowserPointerEvent::Kind;
+using PointerKind = BrowserPointerEvent::Kind;
 
 // A touch that moves this far before the long press completes is a scroll, not a drag.
 constexpr double touchSlop = 18;
@@ -71,9 +71,9 @@ private:
     {
         if (fromTouchScreen(event))
             return; // the touch events themselves are routed
-        const Kind kind = event.type() == QEvent::MouseButtonPress
-            ? Kind::down
-            : (event.type() == QEvent::MouseMove ? Kind::move : Kind::up);
+        const PointerKind kind = event.type() == QEvent::MouseButtonPress
+            ? PointerKind::down
+            : (event.type() == QEvent::MouseMove ? PointerKind::move : PointerKind::up);
         const QPointF at = event.globalPosition();
         if (m_last && m_last->kind == kind && m_last->position == at
             && m_last->timestamp == event.timestamp() && m_last->receiver
@@ -86,13 +86,13 @@ private:
     {
         m_last.reset();
         for (const QEventPoint& point : event.points()) {
-            Kind kind = Kind::move;
+            PointerKind kind = PointerKind::move;
             if (event.type() == QEvent::TouchCancel)
-                kind = Kind::cancel;
+                kind = PointerKind::cancel;
             else if (point.state() == QEventPoint::Pressed)
-                kind = Kind::down;
+                kind = PointerKind::down;
             else if (point.state() == QEventPoint::Released)
-                kind = Kind::up;
+                kind = PointerKind::up;
             else if (point.state() == QEventPoint::Stationary)
                 continue;
             dispatch({ kind, touchPointer(point), point.globalPosition() });
@@ -113,7 +113,7 @@ private:
     }
 
     struct Last {
-        Kind kind;
+        PointerKind kind;
         QPointF position;
         quint64 timestamp;
         QPointer<QWidget> receiver;
@@ -257,18 +257,18 @@ void onDragPointer(const BrowserPointerEvent& event)
     if (!active || event.pointer != active->request.pointer)
         return;
     switch (event.kind) {
-    case Kind::move:
+    case PointerKind::move:
         placeImage(*active, event.globalPosition);
         hitTest(*active, event.globalPosition);
         break;
-    case Kind::up:
+    case PointerKind::up:
         hitTest(*active, event.globalPosition);
         finish(true);
         break;
-    case Kind::cancel:
+    case PointerKind::cancel:
         finish(false);
         break;
-    case Kind::down:
+    case PointerKind::down:
         break;
     }
 }
@@ -536,7 +536,7 @@ void BrowserDragAutoScroll::stopDragAutoScroll()
 void BrowserDragAutoScroll::handlePointer(const BrowserPointerEvent& event)
 {
     switch (event.kind) {
-    case Kind::move:
+    case PointerKind::move:
         if (!m_trackedPointer)
             m_trackedPointer = event.pointer;
         if (event.pointer != *m_trackedPointer)
@@ -544,13 +544,13 @@ void BrowserDragAutoScroll::handlePointer(const BrowserPointerEvent& event)
         m_lastPosition = event.globalPosition;
         feedProbe();
         break;
-    case Kind::up:
-    case Kind::cancel:
+    case PointerKind::up:
+    case PointerKind::cancel:
         if (m_trackedPointer && event.pointer != *m_trackedPointer)
             return;
         stopDragAutoScroll();
         break;
-    case Kind::down:
+    case PointerKind::down:
         break;
     }
 }
@@ -581,7 +581,7 @@ void BrowserDragReleaseReset::arm()
     if (m_route)
         return;
     m_route = BrowserPointerRoutes::add([this](const BrowserPointerEvent& event) {
-        if (event.kind != Kind::up && event.kind != Kind::cancel)
+        if (event.kind != PointerKind::up && event.kind != PointerKind::cancel)
             return;
         disarm();
         if (m_onReleased)

@@ -18,9 +18,9 @@ namespace velmora {
 namespace {
 
 // One colour choice: a 32 px circle in a 44 px tap area.
-class Swatch : public QWidget {
+class FolderSwatch : public QWidget {
 public:
-    Swatch(BrowserFolderForm* form, std::optional<int64_t> color, QWidget* parent)
+    FolderSwatch(BrowserFolderForm* form, std::optional<int64_t> color, QWidget* parent)
         : QWidget(parent)
         , m_form(form)
         , m_color(color)
@@ -91,7 +91,7 @@ BrowserFolderForm::BrowserFolderForm(const QString& title, const QString& initia
     grid->setSpacing(0);
     int at = 0;
     for (const std::optional<int64_t>& color : colorChoices()) {
-        grid->addWidget(new Swatch(this, color, m_swatches), at / 7, at % 7);
+        grid->addWidget(new FolderSwatch(this, color, m_swatches), at / 7, at % 7);
         ++at;
     }
     column()->addWidget(m_swatches);

@@ -4,15 +4,11 @@
 #include "activities/core/activity_registry.h"
 #include "i18n/error_texts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include <QPainter>
 
 namespace velmora {
-
-namespace {
-// Material icon "sports".
-constexpr char32_t kSports = 0xEA30;
-} // namespace
 
 FilterIcon activityFilterIcon(const QString& activityId)
 {
@@ -43,8 +39,8 @@ std::vector<FilterChoice<QString>> ActivityMultiSelectDropdown::choices()
 ActivityMultiSelectDropdown::ActivityMultiSelectDropdown(std::vector<QString> selected,
     std::function<void(const std::vector<QString>&)> onChanged, QWidget* parent)
     : MultiFilterPill<QString>(choices(), std::move(selected), std::move(onChanged),
-        i18n::currentText(QStringLiteral("strategies.allActivities")), glyphFilterIcon(kSports),
-        parent)
+        i18n::currentText(QStringLiteral("strategies.allActivities")),
+        glyphFilterIcon(ShellIcons::sports), parent)
 {
     setObjectName(QStringLiteral("ActivityMultiSelectDropdown"));
 }

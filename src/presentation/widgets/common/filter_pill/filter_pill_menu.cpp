@@ -19,12 +19,9 @@
 namespace velmora {
 
 namespace {
-// Material icons "check_circle" and "radio_button_unchecked".
-constexpr char32_t kChecked = 0xE86C;
-constexpr char32_t kUnchecked = 0xE836;
-constexpr int kRadius = 16;
+constexpr int kMenuRadius = 16;
 
-QColor mutedColor(const ColorScheme& scheme)
+QColor menuMutedColor(const ColorScheme& scheme)
 {
     return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
 }
@@ -91,11 +88,12 @@ private:
         painter.save();
         if (checked < 1) {
             painter.setOpacity(1 - checked);
-            paintIcon(painter, mark, kUnchecked, outlineVariant(theme.scheme), 22);
+            paintIcon(
+                painter, mark, ShellIcons::radioButtonUnchecked, outlineVariant(theme.scheme), 22);
         }
         if (checked > 0) {
             painter.setOpacity(checked);
-            paintIcon(painter, mark, kChecked, theme.scheme.onSurface, 22);
+            paintIcon(painter, mark, ShellIcons::checkCircle, theme.scheme.onSurface, 22);
         }
         painter.restore();
         x += 22 + 12;
@@ -106,16 +104,16 @@ private:
         if (entry.detail) {
             painter.setFont(theme.texts.labelMedium.font());
             const double width = painter.fontMetrics().horizontalAdvance(*entry.detail);
-            painter.setPen(mutedColor(theme.scheme));
+            painter.setPen(menuMutedColor(theme.scheme));
             painter.drawText(QRectF(right - width, box.top(), width, box.height()),
                 Qt::AlignRight | Qt::AlignVCenter, *entry.detail);
             right -= width + 8;
         }
-        TextStyle style = theme.texts.bodyMedium;
+        ThemeTextStyle style = theme.texts.bodyMedium;
         style.weight = selected ? 600 : 400;
         const QFont font = style.font();
         painter.setFont(font);
-        painter.setPen(selected ? theme.scheme.onSurface : mutedColor(theme.scheme));
+        painter.setPen(selected ? theme.scheme.onSurface : menuMutedColor(theme.scheme));
         const QRectF text(x, box.top(), std::max(0.0, right - x), box.height());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(font).elidedText(entry.label, Qt::ElideRight, int(text.width())));
@@ -214,11 +212,11 @@ void FilterMenuPanel::paintEvent(QPaintEvent*)
         painter.setBrush(shadow);
         for (int ring = 3; ring >= 1; --ring) {
             const QRectF grown = panel.translated(0, dy / 2).adjusted(-ring, -ring, ring, ring);
-            painter.drawRoundedRect(grown, kRadius + ring, kRadius + ring);
+            painter.drawRoundedRect(grown, kMenuRadius + ring, kMenuRadius + ring);
         }
     }
     painter.setBrush(theme.scheme.surface);
-    painter.drawRoundedRect(panel, kRadius, kRadius);
+    painter.drawRoundedRect(panel, kMenuRadius, kMenuRadius);
 }
 
 void FilterMenuPanel::resizeEvent(QResizeEvent*)

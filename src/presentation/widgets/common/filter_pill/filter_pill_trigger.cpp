@@ -14,16 +14,14 @@
 namespace velmora {
 
 namespace {
-// Material icon "arrow_drop_down".
-constexpr char32_t kArrow = 0xE5C5;
 constexpr int kLeft = 10;
 constexpr int kRight = 4;
 constexpr int kVertical = 6;
-constexpr int kIcon = 16;
-constexpr int kGap = 6;
+constexpr int kTriggerIcon = 16;
+constexpr int kTriggerGap = 6;
 constexpr int kArrowSize = 22;
 
-QColor mutedColor(const ColorScheme& scheme)
+QColor triggerMutedColor(const ColorScheme& scheme)
 {
     return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
 }
@@ -32,7 +30,7 @@ QColor mutedColor(const ColorScheme& scheme)
 FilterIcon glyphFilterIcon(char32_t codePoint, QColor color)
 {
     return [codePoint, color](QPainter& painter, const QRectF& square) {
-        const QColor shown = color.isValid() ? color : mutedColor(currentTheme().scheme);
+        const QColor shown = color.isValid() ? color : triggerMutedColor(currentTheme().scheme);
         paintIcon(painter, square, codePoint, shown, int(std::lround(square.height())));
     };
 }
@@ -75,7 +73,7 @@ void PillTrigger::refresh()
 
 QFont PillTrigger::labelFont() const
 {
-    TextStyle style = currentTheme().texts.labelMedium;
+    ThemeTextStyle style = currentTheme().texts.labelMedium;
     style.weight = m_active ? 600 : 400;
     // Drawn, and so measured, at the desktop's text size.
     return TextScaler::scaled(style.font(), TextScaler::factorFor(this));
@@ -86,7 +84,7 @@ bool PillTrigger::labelFits(const QString& label, const QFont& font, double maxW
     if (!std::isfinite(maxWidth))
         return true;
     const double width = QFontMetricsF(font).horizontalAdvance(label);
-    return maxWidth >= kLeft + kRight + kIcon + kGap + width + kArrowSize;
+    return maxWidth >= kLeft + kRight + kTriggerIcon + kTriggerGap + width + kArrowSize;
 }
 
 bool PillTrigger::labelShown() const
@@ -96,9 +94,10 @@ bool PillTrigger::labelShown() const
 
 QSize PillTrigger::sizeHint() const
 {
-    int width = kLeft + kIcon + kArrowSize + kRight;
+    int width = kLeft + kTriggerIcon + kArrowSize + kRight;
     if (labelShown())
-        width += kGap + int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_label)));
+        width
+            += kTriggerGap + int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_label)));
     return { width, kVertical * 2 + kArrowSize };
 }
 
@@ -124,10 +123,10 @@ void PillTrigger::paintEvent(QPaintEvent*)
     }
     double x = kLeft;
     if (m_icon)
-        m_icon(painter, QRectF(x, (area.height() - kIcon) / 2, kIcon, kIcon));
-    x += kIcon;
+        m_icon(painter, QRectF(x, (area.height() - kTriggerIcon) / 2, kTriggerIcon, kTriggerIcon));
+    x += kTriggerIcon;
     if (labelShown()) {
-        x += kGap;
+        x += kTriggerGap;
         painter.setFont(labelFont());
         painter.setPen(m_active                           ? theme.scheme.onSurface
                 : theme.texts.labelMedium.color.isValid() ? theme.texts.labelMedium.color
@@ -139,7 +138,8 @@ void PillTrigger::paintEvent(QPaintEvent*)
     paintIcon(painter,
         QRectF(area.width() - kRight - kArrowSize, (area.height() - kArrowSize) / 2, kArrowSize,
             kArrowSize),
-        kArrow, m_active ? theme.scheme.onSurface : mutedColor(theme.scheme), kArrowSize);
+        ShellIcons::arrowDropDown,
+        m_active ? theme.scheme.onSurface : triggerMutedColor(theme.scheme), kArrowSize);
 }
 
 void PillTrigger::mousePressEvent(QMouseEvent* event)

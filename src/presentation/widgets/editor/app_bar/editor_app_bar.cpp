@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/routing/leave_keys.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
@@ -16,7 +17,6 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kArrowBack = 0xE5C4;
 }
 
 EditorAppBar::EditorAppBar(
@@ -24,7 +24,7 @@ EditorAppBar::EditorAppBar(
     : QWidget(parent)
     , m_container(&container)
     , m_callbacks(std::move(callbacks))
-    , m_back(new EditorIconButton(kArrowBack, editorText("general.back"), this))
+    , m_back(new EditorIconButton(ShellIcons::arrowBack, editorText("general.back"), this))
     , m_menu(new ItemActionsButton(editorText("fieldEditor.moreOptions"), this))
 {
     m_menu->setObjectName(QStringLiteral("overflow_menu"));

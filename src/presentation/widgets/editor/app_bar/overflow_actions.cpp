@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "presentation/screens/editor/editor_types.h"
 
@@ -10,23 +11,11 @@ namespace velmora {
 namespace {
 
 namespace Glyph {
-constexpr char32_t bookmark = 0xE866;
-constexpr char32_t bookmarkBorder = 0xE867;
-constexpr char32_t share = 0xE80D;
 constexpr char32_t movie = 0xE02C;
 constexpr char32_t publicGlobe = 0xE80B;
-constexpr char32_t groupAdd = 0xE7F0;
-constexpr char32_t sync = 0xE627;
-constexpr char32_t cropFree = 0xE3C2;
 constexpr char32_t cropOriginal = 0xE3C4;
-constexpr char32_t helpOutline = 0xE8FD;
-constexpr char32_t videocam = 0xE04B;
-constexpr char32_t lockOpen = 0xE898;
-constexpr char32_t lock = 0xE897;
-constexpr char32_t info = 0xE88E;
 constexpr char32_t settings = 0xE8B8;
 constexpr char32_t keyboard = 0xE312;
-constexpr char32_t help = 0xE887;
 } // namespace Glyph
 
 ItemAction entry(const char* id, char32_t icon, const char* labelKey, bool dividerBefore = false)
@@ -53,11 +42,12 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
     std::vector<ItemAction> out;
     if (c.previewShown) {
         out.push_back(c.previewSaved
-                ? entry("save_to_playbook", Glyph::bookmark, "fieldEditor.savedToPlaybook")
-                : entry("save_to_playbook", Glyph::bookmarkBorder, "fieldEditor.saveToPlaybook"));
+                ? entry("save_to_playbook", ShellIcons::bookmark, "fieldEditor.savedToPlaybook")
+                : entry(
+                    "save_to_playbook", ShellIcons::bookmarkBorder, "fieldEditor.saveToPlaybook"));
     }
     if (shareGroup) {
-        ItemAction share = entry("share", Glyph::share, "fieldEditor.shareStrategyMenu");
+        ItemAction share = entry("share", ShellIcons::share, "fieldEditor.shareStrategyMenu");
         share.key = QStringLiteral("share_item");
         out.push_back(share);
         if (!c.sandbox)
@@ -70,19 +60,21 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
             out.push_back(publish);
         }
         if (c.canShareToTeam && !c.hasTeamCopy)
-            out.push_back(entry("share_to_team", Glyph::groupAdd, "fieldEditor.shareToTeamMenu"));
+            out.push_back(
+                entry("share_to_team", ShellIcons::groupAdd, "fieldEditor.shareToTeamMenu"));
         else if (c.canShareToTeam)
-            out.push_back(entry("update_team_share", Glyph::sync, "fieldEditor.updateTeamCopy"));
+            out.push_back(
+                entry("update_team_share", ShellIcons::sync, "fieldEditor.updateTeamCopy"));
         else if (c.sandbox && sharePublish) {
             ItemAction team
-                = entry("share_to_team", Glyph::groupAdd, "fieldEditor.shareToTeamMenu");
+                = entry("share_to_team", ShellIcons::groupAdd, "fieldEditor.shareToTeamMenu");
             team.enabled = false;
             team.key = QStringLiteral("team_item");
             out.push_back(team);
         }
     }
     if (canSetViewerFrame) {
-        out.push_back(entry("set_viewer_frame", Glyph::cropFree,
+        out.push_back(entry("set_viewer_frame", ShellIcons::cropFree,
             c.hasAuthoredViewerFrame ? "fieldEditor.adjustViewerFrameMenu"
                                      : "fieldEditor.setViewerFrameMenu",
             true));
@@ -91,28 +83,28 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
                 "clear_viewer_frame", Glyph::cropOriginal, "fieldEditor.clearViewerFrameMenu"));
     }
     if (c.playerView && c.hasViewTracker && c.isTeamPlayer)
-        out.push_back(
-            entry("needs_clarification", Glyph::helpOutline, "fieldEditor.needsClarification"));
+        out.push_back(entry(
+            "needs_clarification", ShellIcons::helpOutline, "fieldEditor.needsClarification"));
     const bool customize = c.tutorialId == QStringLiteral("customize_objects");
     if (!c.playerView && !c.presentationMode && (!c.sandbox || customize) && c.windowWidth < 600) {
-        ItemAction link = entry("link_video", Glyph::videocam,
+        ItemAction link = entry("link_video", ShellIcons::videocam,
             c.hasVideoReference ? "fieldEditor.changeVideoMenu" : "fieldEditor.linkVideoMenu",
             true);
         link.key = QStringLiteral("link_video_item");
         out.push_back(link);
     }
     if (!c.playerView && !c.sandbox && !c.quickReaction) {
-        out.push_back(c.presentationMode ? entry("presentation_mode", Glyph::lockOpen,
+        out.push_back(c.presentationMode ? entry("presentation_mode", ShellIcons::lockOpen,
                           "fieldEditor.exitPresentationModeMenu", true)
-                                         : entry("presentation_mode", Glyph::lock,
+                                         : entry("presentation_mode", ShellIcons::lock,
                                              "fieldEditor.presentationModeMenu", true));
     }
     if (!c.sandbox)
-        out.push_back(entry("properties", Glyph::info, "fieldEditor.strategyPropertiesMenu"));
+        out.push_back(entry("properties", ShellIcons::info, "fieldEditor.strategyPropertiesMenu"));
     if (!c.playerView && !c.presentationMode && !c.sandbox)
         out.push_back(entry("settings", Glyph::settings, "fieldEditor.editorSettingsMenu"));
     out.push_back(entry("shortcuts", Glyph::keyboard, "fieldEditor.keyboardShortcutsMenu", true));
-    out.push_back(entry("help", Glyph::help, "fieldEditor.toolHelpMenu"));
+    out.push_back(entry("help", ShellIcons::help, "fieldEditor.toolHelpMenu"));
     return out;
 }
 

@@ -18,12 +18,11 @@ namespace velmora {
 
 namespace {
 constexpr char32_t kDiscFull = 0xE610;
-constexpr char32_t kCloudOff = 0xE2C1;
 } // namespace
 
 SaveErrorBanner::SaveErrorBanner(state::ProviderContainer& container, QWidget* parent)
     : HolderWidget(container, parent)
-    , m_icon(new IconLabel(kCloudOff, 20, this))
+    , m_icon(new IconLabel(ShellIcons::cloudOff, 20, this))
     , m_text(new QLabel(this))
     , m_button(new QPushButton(editorText("fieldEditor.saveErrorBanner.retry"), this))
 {
@@ -72,7 +71,7 @@ void SaveErrorBanner::apply()
     }
     const AppTheme& theme = currentTheme();
     m_storageFull = isStorageQuotaError(state.errorMessage.value_or(QString()));
-    m_icon->setCodePoint(m_storageFull ? kDiscFull : kCloudOff);
+    m_icon->setCodePoint(m_storageFull ? kDiscFull : ShellIcons::cloudOff);
     m_icon->setColor(theme.scheme.error);
     m_text->setText(editorText(m_storageFull ? "fieldEditor.saveErrorBanner.storageFull"
                                              : "fieldEditor.saveErrorBanner.title"));

@@ -10,10 +10,7 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kCloudDone = 0xE2BF;
 constexpr char32_t kCloudUpload = 0xE2C3;
-constexpr char32_t kCloudQueue = 0xE2C2;
-constexpr char32_t kCloudOff = 0xE2C1;
 
 } // namespace
 
@@ -71,15 +68,15 @@ char32_t SaveStatusIndicator::glyph() const
 {
     switch (m_state.status) {
     case SaveStatus::saved:
-        return kCloudDone;
+        return ShellIcons::cloudDone;
     case SaveStatus::modified:
         return kCloudUpload;
     case SaveStatus::saving:
-        return kCloudQueue;
+        return ShellIcons::cloudQueue;
     case SaveStatus::error:
         break;
     }
-    return kCloudOff;
+    return ShellIcons::cloudOff;
 }
 
 QColor SaveStatusIndicator::glyphColor() const

@@ -24,7 +24,7 @@ namespace velmora {
 
 namespace {
 
-QColor lerp(const QColor& a, const QColor& b, double t)
+QColor mixColour(const QColor& a, const QColor& b, double t)
 {
     const auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
     return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
@@ -148,7 +148,7 @@ QColor EditorPanelHandle::pillFill() const
     const AppTheme& theme = currentTheme();
     const QColor fill = EditorChrome::editorHandleFill(theme);
     const QColor hovered = Tones::blend(EditorChrome::editorPanelAccent(theme), 0.18, fill);
-    return lerp(fill, hovered, Curves::easeOut.transform(m_hover->value()));
+    return mixColour(fill, hovered, Curves::easeOut.transform(m_hover->value()));
 }
 
 void EditorPanelHandle::setHovered(bool hovered)

@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "domain/editor/history_manager_provider.h"
 
@@ -20,8 +21,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t historyGlyph = 0xE889;
-constexpr char32_t undoGlyph = 0xE166;
-constexpr char32_t redoGlyph = 0xE15A;
 
 struct KindLook {
     const char* nameKey; // null: the fixed text
@@ -29,7 +28,7 @@ struct KindLook {
     QRgb color;
 };
 
-KindLook lookOf(HistoryActionType type)
+KindLook kindLookOf(HistoryActionType type)
 {
     switch (type) {
     case HistoryActionType::objectMove:
@@ -72,12 +71,7 @@ KindLook lookOf(HistoryActionType type)
     return { nullptr, 0xE889, 0xFF9E9E9E };
 }
 
-QString text(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
-
-QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+QLabel* historyLabel(const QString& content, int pixelSize, int weight, const QColor& color)
 {
     auto* shown = new QLabel(content);
     QFont font;
@@ -145,21 +139,21 @@ QString HistoryPanel::formatAge(const DateTime& timestamp, const DateTime& now)
     const int64_t d = now.microsecondsSinceEpoch - timestamp.microsecondsSinceEpoch;
     const int64_t s = d / 1'000'000;
     if (s < 60)
-        return text("general.nSecondsAgo", QString::number(s));
+        return uiText("general.nSecondsAgo", QString::number(s));
     const int64_t m = d / 60'000'000;
     if (m < 60)
-        return text("general.nMinutesAgo", QString::number(m));
+        return uiText("general.nMinutesAgo", QString::number(m));
     const int64_t h = d / 3'600'000'000;
     if (h >= 24)
-        return text("general.nDaysAgo", QString::number(d / 86'400'000'000));
-    return text("general.nHoursAgo", QString::number(h));
+        return uiText("general.nDaysAgo", QString::number(d / 86'400'000'000));
+    return uiText("general.nHoursAgo", QString::number(h));
 }
 
 QString HistoryPanel::actionTypeName(HistoryActionType type)
 {
-    const KindLook look = lookOf(type);
+    const KindLook look = kindLookOf(type);
     // Straightening has one fixed name in every language.
-    return look.nameKey ? text(look.nameKey) : QStringLiteral("Straighten trajectory");
+    return look.nameKey ? uiText(look.nameKey) : QStringLiteral("Straighten trajectory");
 }
 
 HistoryPanel::HistoryPanel(state::ProviderContainer& container, QWidget* parent)
@@ -206,9 +200,10 @@ void HistoryPanel::rebuild()
         auto* icon = new IconLabel(historyGlyph, 64, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = label(text("history.noHistoryYet"), 16, 600, withAlpha(onSurface, 0.7));
+        auto* title
+            = historyLabel(uiText("history.noHistoryYet"), 16, 600, withAlpha(onSurface, 0.7));
         m_list->addWidget(title, 0, Qt::AlignHCenter);
-        auto* hint = label(text("history.actionsWillAppear"), 13, 400, dimmed);
+        auto* hint = historyLabel(uiText("history.actionsWillAppear"), 13, 400, dimmed);
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignCenter);
         m_list->addWidget(hint);
@@ -221,7 +216,7 @@ void HistoryPanel::rebuild()
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconLabel(historyGlyph, 20, m_content));
-    auto* title = label(text("history.actionHistory"), 15, 600, onSurface);
+    auto* title = historyLabel(uiText("history.actionHistory"), 15, 600, onSurface);
     title->setMinimumWidth(20);
     header->addWidget(title, 1);
     const auto chip = [&](char32_t glyph, std::size_t count) {
@@ -230,11 +225,11 @@ void HistoryPanel::rebuild()
         row->setContentsMargins(8, 3, 8, 3);
         row->setSpacing(4);
         row->addWidget(new IconLabel(glyph, 14, pill));
-        row->addWidget(label(QString::number(count), 12, 600, onSurface));
+        row->addWidget(historyLabel(QString::number(count), 12, 600, onSurface));
         header->addWidget(pill);
     };
-    chip(undoGlyph, undo.size());
-    chip(redoGlyph, redo.size());
+    chip(ShellIcons::undo, undo.size());
+    chip(ShellIcons::redo, redo.size());
     m_list->addLayout(header);
     m_lines << QStringLiteral("header %1 %2").arg(undo.size()).arg(redo.size());
     auto* divider = new QFrame(m_content);
@@ -253,19 +248,19 @@ void HistoryPanel::rebuild()
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(8, 6, 10, 6);
         row->setSpacing(10);
-        const KindLook look = lookOf(action.type());
+        const KindLook look = kindLookOf(action.type());
         row->addWidget(new ActionIcon(look.glyph, QColor::fromRgba(look.color)));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         const QString name
             = action.description().isEmpty() ? actionTypeName(action.type()) : action.description();
-        auto* titleLabel = label(name, 13, 500, onSurface);
+        auto* titleLabel = historyLabel(name, 13, 500, onSurface);
         titleLabel->setWordWrap(true);
         texts->addWidget(titleLabel);
         const QString age = formatAge(action.timestamp(), now);
-        texts->addWidget(label(age, 11, 400, dimmed));
+        texts->addWidget(historyLabel(age, 11, 400, dimmed));
         row->addLayout(texts, 1);
-        auto* arrow = new IconLabel(isRedo ? redoGlyph : undoGlyph, 18, card);
+        auto* arrow = new IconLabel(isRedo ? ShellIcons::redo : ShellIcons::undo, 18, card);
         arrow->setColor(dimmed);
         row->addWidget(arrow);
         m_list->addWidget(card);
@@ -274,16 +269,16 @@ void HistoryPanel::rebuild()
     };
     const auto section = [&](const QString& heading) {
         m_list->addSpacing(6);
-        m_list->addWidget(label(heading, 12, 600, editorAccent(theme)));
+        m_list->addWidget(historyLabel(heading, 12, 600, editorAccent(theme)));
         m_lines << QStringLiteral("section ") + heading;
     };
     if (!redo.empty()) {
-        section(text("history.redoHistory", QString::number(redo.size())));
+        section(uiText("history.redoHistory", QString::number(redo.size())));
         for (auto it = redo.rbegin(); it != redo.rend(); ++it)
             item(*it, true);
     }
     if (!undo.empty()) {
-        section(text("history.undoHistory", QString::number(undo.size())));
+        section(uiText("history.undoHistory", QString::number(undo.size())));
         for (const HistoryAction& action : undo)
             item(action, false);
     }

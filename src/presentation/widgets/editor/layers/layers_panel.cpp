@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -42,32 +43,16 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t visibilityGlyph = 0xE8F4;
-constexpr char32_t visibilityOffGlyph = 0xE8F5;
 constexpr char32_t personGlyph = 0xE7FD;
-constexpr char32_t brushGlyph = 0xE3AE;
 constexpr char32_t cropSquareGlyph = 0xE3C1;
 constexpr char32_t pentagonGlyph = 0xEB50;
 constexpr char32_t horizontalRuleGlyph = 0xF108;
-constexpr char32_t straightenGlyph = 0xE41C;
 constexpr char32_t placeGlyph = 0xE55F;
 constexpr char32_t textFieldsGlyph = 0xE262;
 constexpr char32_t trafficGlyph = 0xE565;
 constexpr char32_t changeHistoryGlyph = 0xE86B;
-constexpr char32_t bookmarkGlyph = 0xE866;
-constexpr char32_t bookmarkBorderGlyph = 0xE867;
-constexpr char32_t deleteOutlineGlyph = 0xE92E;
-constexpr char32_t addCircleGlyph = 0xE148;
 constexpr char32_t layersClearGlyph = 0xE53C;
-constexpr char32_t expandMoreGlyph = 0xE5CF;
-constexpr char32_t chevronRightGlyph = 0xE5CC;
-constexpr char32_t rugbyBallGlyph = 0xEA2E;
 constexpr int maxShownPresets = 5;
-
-QString text(const char* key, const QString& arg = {})
-{
-    return i18n::currentText(QString::fromLatin1(key), arg);
-}
 
 QString typeTitle(StrategyObjectType type)
 {
@@ -104,7 +89,7 @@ std::optional<int64_t> integerProperty(const StrategyObject& object, const char*
 
 // A label coloured by its role through the panel's one style sheet (a style sheet per label
 // costs a polish each, and rows are many).
-QLabel* label(const QString& content, int pixelSize, int weight, const char* role)
+QLabel* layerLabel(const QString& content, int pixelSize, int weight, const char* role)
 {
     auto* shown = new QLabel(content);
     QFont font;
@@ -145,7 +130,8 @@ QString roleStyleSheet(const AppTheme& theme)
             rgba(editorAccent(theme)), rgba(theme.scheme.onPrimary));
 }
 
-QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)
+QToolButton* layerIconButton(
+    char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -158,9 +144,9 @@ QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip,
 }
 
 // A row that reacts to a tap anywhere outside its buttons.
-class TapRow : public QWidget {
+class LayerTapRow : public QWidget {
 public:
-    TapRow(std::function<void()> onTap, QColor fill, QWidget* parent)
+    LayerTapRow(std::function<void()> onTap, QColor fill, QWidget* parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
         , m_fill(fill)
@@ -284,7 +270,7 @@ protected:
             paintIcon(painter, box, horizontalRuleGlyph, color, 18);
             break;
         case StrategyObjectType::measure:
-            paintIcon(painter, box, straightenGlyph, color, 18);
+            paintIcon(painter, box, ShellIcons::straighten, color, 18);
             break;
         }
     }
@@ -306,7 +292,7 @@ IconGlyph ballIconOf(const Json* document)
         if (const auto activity = ActivityRegistry::instance().tryGet(activityId))
             return activity->icon();
     }
-    return IconGlyph { QStringLiteral("sports_rugby"), rugbyBallGlyph };
+    return IconGlyph { QStringLiteral("sports_rugby"), ShellIcons::sportsRugby };
 }
 
 // The document's presets, newest first; entries that cannot be read are left out.
@@ -354,7 +340,7 @@ QString LayersPanel::displayName(const StrategyObject& object)
         const auto value = stringProperty(object, key);
         if (value && !value->trimmed().isEmpty())
             return layerTitle(*value);
-        return text(fallbackKey);
+        return uiText(fallbackKey);
     };
     switch (object.type()) {
     case StrategyObjectType::player: {
@@ -362,7 +348,7 @@ QString LayersPanel::displayName(const StrategyObject& object)
         const auto name = stringProperty(object, "playerName");
         if (name && !name->isEmpty())
             return *name + QStringLiteral(" (#") + number + QLatin1Char(')');
-        return text("fieldEditor.layers.playerFallback", number);
+        return uiText("fieldEditor.layers.playerFallback", number);
     }
     case StrategyObjectType::annotation:
         return textOr("annotationText", "fieldEditor.layers.textFallback");
@@ -416,7 +402,7 @@ const Json* objectsOf(const Json* document)
     return objects != document->end() && objects->is_object() ? &*objects : nullptr;
 }
 
-std::shared_ptr<const StrategyObject> readObject(const Json& entry)
+std::shared_ptr<const StrategyObject> layerObject(const Json& entry)
 {
     try {
         return std::make_shared<const StrategyObject>(StrategyObject::fromJson(entry));
@@ -466,7 +452,7 @@ std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObje
     if (!objects)
         return groups;
     for (const auto& [key, entry] : objects->items()) {
-        std::shared_ptr<const StrategyObject> object = readObject(entry);
+        std::shared_ptr<const StrategyObject> object = layerObject(entry);
         if (!object)
             continue;
         const QString id = QString::fromStdString(key);
@@ -529,7 +515,7 @@ void LayersPanel::readAllObjects(const Json* document, const OrderedMap<QString,
             // Comparing an entry costs far less than reading and naming it again.
             if (added) {
                 known.id = QString::fromStdString(key);
-                takeRead(known, entry, readObject(entry), rowsChanged);
+                takeRead(known, entry, layerObject(entry), rowsChanged);
                 rowsChanged = rowsChanged || known.object;
             } else if (!(known.source == entry)) {
                 takeRead(known, entry, readShared(entry), rowsChanged);
@@ -762,16 +748,16 @@ void LayersPanel::rebuild()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const auto visibilityButton = [&](char32_t glyph, const char* key, auto run) {
-        auto* button = new QPushButton(glyphIcon(glyph, onSurface), text(key), m_content);
+        auto* button = new QPushButton(glyphIcon(glyph, onSurface), uiText(key), m_content);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this,
             [this, run] { (container().notifier(globalVisibilityManagerProvider).get()->*run)(); });
         buttons->addWidget(button, 1);
     };
     visibilityButton(
-        visibilityGlyph, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
+        ShellIcons::visibility, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
     visibilityButton(
-        visibilityOffGlyph, "fieldEditor.layers.hideAll", &GlobalVisibilityManager::hideAll);
+        ShellIcons::visibilityOff, "fieldEditor.layers.hideAll", &GlobalVisibilityManager::hideAll);
     m_list->addLayout(buttons);
     note(QStringLiteral("buttons"));
     const auto divider = [&] {
@@ -792,8 +778,8 @@ void LayersPanel::rebuild()
         auto* icon = new IconLabel(layersClearGlyph, 48, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        m_list->addWidget(
-            label(text("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0, Qt::AlignHCenter);
+        m_list->addWidget(layerLabel(uiText("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0,
+            Qt::AlignHCenter);
         note(QStringLiteral("empty"));
         m_list->addStretch(1);
         return;
@@ -816,11 +802,11 @@ void LayersPanel::rebuild()
     } order[] = {
         { { T::player }, T::player, personGlyph },
         { { T::ball }, T::ball, ball.codePoint },
-        { { T::drawing }, T::drawing, brushGlyph },
+        { { T::drawing }, T::drawing, ShellIcons::brush },
         { { T::areaHighlight }, T::areaHighlight, cropSquareGlyph },
         { { T::polygonAnnotation }, T::polygonAnnotation, pentagonGlyph },
         { { T::lining }, T::lining, horizontalRuleGlyph },
-        { { T::measure }, T::measure, straightenGlyph },
+        { { T::measure }, T::measure, ShellIcons::straighten },
         { { T::marker, T::cone, T::triangleCone, T::tacklingBag, T::crossMark }, T::marker,
             placeGlyph },
         { { T::annotation }, T::annotation, textFieldsGlyph },
@@ -867,7 +853,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const auto folded = m_collapsed.find(title);
     const bool collapsed = folded != m_collapsed.end() && folded->second;
 
-    auto* header = new TapRow(
+    auto* header = new LayerTapRow(
         [this, title] {
             m_collapsed[title] = !m_collapsed[title];
             rebuild();
@@ -876,17 +862,18 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(6);
-    auto* chevron = new IconLabel(collapsed ? chevronRightGlyph : expandMoreGlyph, 18, header);
+    auto* chevron
+        = new IconLabel(collapsed ? ShellIcons::chevronRight : ShellIcons::expandMore, 18, header);
     row->addWidget(chevron);
     auto* icon = new IconLabel(glyph, 18, header);
     icon->setColor(accent);
     row->addWidget(icon);
-    auto* name = label(heading, 13, 600, "normal");
+    auto* name = layerLabel(heading, 13, 600, "normal");
     name->setMinimumWidth(10);
     row->addWidget(name, 1);
-    auto* eye = iconButton(allVisible ? visibilityGlyph : visibilityOffGlyph,
+    auto* eye = layerIconButton(allVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
         allVisible ? accent : dimmed,
-        text(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
+        uiText(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
             title),
         header);
     std::vector<QString> ids;
@@ -909,7 +896,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const IconGlyph ball = ballIconOf(document.get());
     for (const ObjectListItem& item : items) {
         const QString id = item.id;
-        auto* objectRow = new TapRow(
+        auto* objectRow = new LayerTapRow(
             [this, id] { container().notifier(selectionManagerProvider)->selectObject(id); },
             Qt::transparent, m_content);
         auto* line = new QHBoxLayout(objectRow);
@@ -917,12 +904,13 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         line->setSpacing(8);
         line->addWidget(new RowIcon(*item.object, ball));
         const QString shown = displayName(*item.object);
-        auto* text = label(shown, 13, 400, item.isVisible ? "normal" : "dim");
+        auto* text = layerLabel(shown, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
         text->setText(rowLabelText(*text, shown));
         line->addWidget(text, 1);
-        auto* rowEye = iconButton(item.isVisible ? visibilityGlyph : visibilityOffGlyph,
-            item.isVisible ? accent : dimmed, {}, objectRow);
+        auto* rowEye
+            = layerIconButton(item.isVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
+                item.isVisible ? accent : dimmed, {}, objectRow);
         connect(rowEye, &QToolButton::clicked, this, [this, id] {
             auto toggled = container().notifier(globalVisibilityManagerProvider)->toggleObject(id);
             (void)toggled;
@@ -944,10 +932,11 @@ void LayersPanel::addPresets(const AppTheme& theme)
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;
-        auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
+        auto* title = layerLabel(uiText("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
         title->setWordWrap(true);
         header->addWidget(title, 1);
-        auto* add = iconButton(addCircleGlyph, accent, text("visibility.createPreset"), m_content);
+        auto* add = layerIconButton(
+            ShellIcons::addCircleOutline, accent, uiText("visibility.createPreset"), m_content);
         connect(add, &QToolButton::clicked, this, [this] {
             auto* dialog = new FullPresetCreationDialog(container(), window());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -959,7 +948,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
     }
     const std::vector<VisibilityPreset>& presets = m_decoded->presets;
     if (presets.empty()) {
-        auto* none = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
+        auto* none = layerLabel(uiText("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
         none->setWordWrap(true);
         m_list->addWidget(none);
         note(QStringLiteral("no-presets"));
@@ -971,7 +960,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
         const VisibilityPreset& preset = presets[static_cast<std::size_t>(i)];
         const bool isActive = active && *active == preset.id();
         const QString id = preset.id();
-        auto* row = new TapRow(
+        auto* row = new LayerTapRow(
             [this, id, isActive] {
                 const auto presets = container().notifier(visibilityPresetManagerProvider);
                 // Not awaited: the rows follow the holder's state when it changes.
@@ -984,20 +973,22 @@ void LayersPanel::addPresets(const AppTheme& theme)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 4, 2, 4);
         line->setSpacing(8);
-        auto* mark = new IconLabel(isActive ? bookmarkGlyph : bookmarkBorderGlyph, 18, row);
+        auto* mark
+            = new IconLabel(isActive ? ShellIcons::bookmark : ShellIcons::bookmarkBorder, 18, row);
         mark->setColor(isActive ? accent : onSurface);
         line->addWidget(mark);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(
-            label(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
+            layerLabel(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
         if (!preset.description().isEmpty())
-            texts->addWidget(label(preset.description(), 11, 400, isActive ? "accent" : "muted"));
+            texts->addWidget(
+                layerLabel(preset.description(), 11, 400, isActive ? "accent" : "muted"));
         line->addLayout(texts, 1);
         if (isActive)
-            line->addWidget(label(text("fieldEditor.layers.active"), 10, 600, "badge"));
-        auto* remove
-            = iconButton(deleteOutlineGlyph, onSurface, text("visibility.deletePreset"), row);
+            line->addWidget(layerLabel(uiText("fieldEditor.layers.active"), 10, 600, "badge"));
+        auto* remove = layerIconButton(
+            ShellIcons::deleteOutline, onSurface, uiText("visibility.deletePreset"), row);
         const QString name = preset.name();
         connect(remove, &QToolButton::clicked, this,
             [this, id, name] { m_deletion = deletePreset(id, name); });
@@ -1009,9 +1000,9 @@ void LayersPanel::addPresets(const AppTheme& theme)
         m_widgets.emplace_back(QStringLiteral("delete ") + preset.name(), remove);
     }
     if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
-        const QString more = text(
+        const QString more = uiText(
             "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));
-        m_list->addWidget(label(more, 12, 400, "muted"));
+        m_list->addWidget(layerLabel(more, 12, 400, "muted"));
         note(QStringLiteral("more ") + more);
     }
 }
@@ -1021,9 +1012,9 @@ Task<void> LayersPanel::deletePreset(QString id, QString name)
     const StillShown shown = stillShown();
     const AppSnack snack = AppSnack::of(this);
     // Built before the await: GCC 12 mishandles temporaries inside a co_await expression.
-    ConfirmRequest request { .title = text("visibility.deletePreset"),
-        .message = text("visibility.deletePresetConfirm", name),
-        .confirmLabel = text("general.delete"),
+    ConfirmRequest request { .title = uiText("visibility.deletePreset"),
+        .message = uiText("visibility.deletePresetConfirm", name),
+        .confirmLabel = uiText("general.delete"),
         .isDestructive = true,
         .typeToConfirm = std::nullopt };
     Task<bool> asked = showConfirm(this, std::move(request));
@@ -1034,7 +1025,7 @@ Task<void> LayersPanel::deletePreset(QString id, QString name)
     co_await deleted;
     if (!shown)
         co_return;
-    AppSnack(snack).show(AppSnackKind::success, text("visibility.presetDeleted", name));
+    AppSnack(snack).show(AppSnackKind::success, uiText("visibility.presetDeleted", name));
 }
 
 } // namespace velmora

@@ -16,7 +16,7 @@ namespace velmora {
 
 namespace {
 
-std::optional<StrategyObject> readObject(const Json& objects, const QString& id)
+std::optional<StrategyObject> groupMember(const Json& objects, const QString& id)
 {
     if (!objects.is_object())
         return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<StrategyObject> readObject(const Json& objects, const QString& id)
     }
 }
 
-std::optional<QString> lineStyleOf(const StrategyObject& object)
+std::optional<QString> groupLineStyleOf(const StrategyObject& object)
 {
     const Json& properties = object.properties().json();
     const auto found = properties.is_object() ? properties.find("lineStyle") : properties.end();
@@ -127,7 +127,7 @@ std::optional<GroupSelectionInfo> GroupSelectionHelper::analyze(int frameIndex,
     GroupSelectionInfo info;
     info.selectedIds = selectedIds;
     for (const QString& id : selectedIds)
-        if (auto object = readObject(objects, id))
+        if (auto object = groupMember(objects, id))
             info.objects.push_back(std::move(*object));
     if (info.objects.size() < 2)
         return std::nullopt;
@@ -138,7 +138,7 @@ std::optional<GroupSelectionInfo> GroupSelectionHelper::analyze(int frameIndex,
     for (const StrategyObject& object : info.objects) {
         types.push_back(object.type());
         colors.push_back(object.color() & 0xFFFFFFFF);
-        styles.push_back(lineStyleOf(object));
+        styles.push_back(groupLineStyleOf(object));
         widths.push_back(lineWidthOf(object));
     }
     std::vector<ElevationState> elevations;
@@ -237,7 +237,7 @@ void GroupUpdates::rewriteObjects(const std::vector<QString>& ids, Change change
         next["objects"] = Json::object();
     Json& objects = next["objects"];
     for (const QString& id : ids) {
-        const std::optional<StrategyObject> object = readObject(objects, id);
+        const std::optional<StrategyObject> object = groupMember(objects, id);
         if (!object)
             continue;
         try {

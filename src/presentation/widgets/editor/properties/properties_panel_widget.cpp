@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 #include "presentation/widgets/video/video_readonly_panel_widget.h"
 
@@ -83,16 +84,9 @@ private:
 
 constexpr int narrowWidth = 600;
 constexpr char32_t photoSizeGlyph = 0xE3F4;
-constexpr char32_t touchGlyph = 0xE913;
 constexpr char32_t trendingFlatGlyph = 0xE8E4;
-constexpr char32_t restartGlyph = 0xF053;
 
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
-
-QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+QLabel* panelLabel(const QString& content, int pixelSize, int weight, const QColor& color)
 {
     auto* shown = new QLabel(content);
     QFont font;
@@ -155,10 +149,11 @@ GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWid
     auto* icon = new IconLabel(photoSizeGlyph, 16, m_parts->header);
     icon->setColor(editorAccent(theme));
     row->addWidget(icon);
-    auto* title = label(text("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
+    auto* title
+        = panelLabel(uiText("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
     title->setMinimumWidth(10);
     row->addWidget(title, 1);
-    m_parts->percent = label({}, 13, 600, editorAccent(theme));
+    m_parts->percent = panelLabel({}, 13, 600, editorAccent(theme));
     row->addWidget(m_parts->percent);
     column->addWidget(m_parts->header);
     m_parts->slider = new QSlider(Qt::Horizontal, this);
@@ -320,19 +315,19 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
             m_propertiesColumn = new QVBoxLayout(m_propertiesPage);
             m_propertiesColumn->setContentsMargins(12, 12, 12, 12);
             m_propertiesColumn->setSpacing(10);
-            m_tabs->addTab(scroll, text("fieldEditor.properties.objectProperties"));
+            m_tabs->addTab(scroll, uiText("fieldEditor.properties.objectProperties"));
         } else if (id == u"layers") {
             auto* layers = new LayersPanel(container(), m_isTemplate);
             new TabTarget(m_tabs->tabBar(),
-                m_tabs->addTab(layers, text("fieldEditor.properties.layers")), layersTabKey);
+                m_tabs->addTab(layers, uiText("fieldEditor.properties.layers")), layersTabKey);
         } else if (id == u"history") {
-            m_tabs->addTab(new HistoryPanel(container()), text("fieldEditor.properties.history"));
+            m_tabs->addTab(new HistoryPanel(container()), uiText("fieldEditor.properties.history"));
         } else {
             QWidget* video = m_isReadOnly
                 ? static_cast<QWidget*>(new VideoReadonlyPanelWidget(container()))
                 : new VideoPanelWidget(container());
             new TabTarget(m_tabs->tabBar(),
-                m_tabs->addTab(video, text("fieldEditor.properties.video")), videoTabKey);
+                m_tabs->addTab(video, uiText("fieldEditor.properties.video")), videoTabKey);
         }
     }
     Q_UNUSED(theme);
@@ -449,7 +444,7 @@ void PropertiesPanelWidget::buildSelectionActions()
     };
     // These texts have no entry in the language files.
     m_straighten = button(trendingFlatGlyph, QStringLiteral("Straighten trajectory"), "straighten");
-    m_reset = button(restartGlyph, QStringLiteral("Reset position"), "resetPosition");
+    m_reset = button(ShellIcons::restartAlt, QStringLiteral("Reset position"), "resetPosition");
     row->addStretch(1);
     // Each press acts on the selection as the card last showed it, inside the press.
     connect(m_straighten, &QPushButton::clicked, this, [this] {
@@ -496,12 +491,13 @@ QWidget* PropertiesPanelWidget::noSelectionState()
     column->setContentsMargins(0, 40, 0, 0);
     const AppTheme& theme = currentTheme();
     const QColor dimmed = withAlpha(theme.scheme.onSurface, 0.6);
-    auto* icon = new IconLabel(touchGlyph, 48, box);
+    auto* icon = new IconLabel(ShellIcons::touchApp, 48, box);
     icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(label(text("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
+    column->addWidget(
+        panelLabel(uiText("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
         Qt::AlignHCenter);
-    auto* hint = label(text("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
+    auto* hint = panelLabel(uiText("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);

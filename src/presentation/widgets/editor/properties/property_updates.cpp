@@ -29,7 +29,7 @@ bool isJerseyText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-double numberProperty(const Json& properties, const char* key)
+double numberOrZero(const Json& properties, const char* key)
 {
     if (!properties.is_object())
         return 0;
@@ -137,8 +137,8 @@ void PropertyUpdates::applyMeasureLength(const QString& objectId, const QString&
         return;
     const Json& properties = object->properties().json();
     const Position start = state->position();
-    const Position end(start.x() + numberProperty(properties, "endDx"),
-        start.y() + numberProperty(properties, "endDy"));
+    const Position end(start.x() + numberOrZero(properties, "endDx"),
+        start.y() + numberOrZero(properties, "endDy"));
     const FieldConfiguration field = m_container->read(activeFieldConfigurationProvider);
     const Position next = FieldMeasurement::endpointAtDistance(field, start, end, meters);
     // Two writes in a row: the second sees the map the first stored.

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
+#include "presentation/widgets/foundation/ui_text.h"
 
 #include "i18n/error_texts.h"
 
@@ -12,15 +13,6 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-
-namespace {
-
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
-
-} // namespace
 
 TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QString&)> onSubmit,
     std::function<void()> onCancel, QWidget* canvasFocus, QWidget* parent)
@@ -34,7 +26,7 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetMinimumSize);
-    auto* title = new QLabel(text("fieldEditor.addTextDialog"), this);
+    auto* title = new QLabel(uiText("fieldEditor.addTextDialog"), this);
     title->setFont(theme.texts.titleLarge.font());
     column->addWidget(title);
     column->addSpacing(16);
@@ -43,7 +35,7 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
     options.onSubmit = [this] { submit(); };
     options.onChanged
         = [this](const QString& typed) { m_add->setEnabled(!typed.trimmed().isEmpty()); };
-    options.hintText = text("fieldEditor.hints.annotationText");
+    options.hintText = uiText("fieldEditor.hints.annotationText");
     options.returnFocus = canvasFocus;
     options.autofocus = true;
     m_field = new NoteTextField(options, this);
@@ -53,7 +45,7 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     row->addStretch(1);
-    m_cancel = new QPushButton(text("general.cancel"), this);
+    m_cancel = new QPushButton(uiText("general.cancel"), this);
     m_cancel->setFlat(true);
     // A text button: the shell's style sheet fills push buttons.
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
@@ -61,7 +53,7 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
                                 .arg(theme.scheme.primary.name()));
     row->addWidget(m_cancel);
     row->addSpacing(10);
-    m_add = new QPushButton(text("fieldEditor.add"), this);
+    m_add = new QPushButton(uiText("fieldEditor.add"), this);
     m_add->setEnabled(false);
     m_add->setDefault(true);
     row->addWidget(m_add);

@@ -16,7 +16,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t rotateLeftGlyph = 0xE419;
-constexpr char32_t rotateRightGlyph = 0xE41A;
 constexpr char32_t uTurnGlyph = 0xEB91;
 
 } // namespace
@@ -36,7 +35,7 @@ TurnButtons::TurnButtons(
         double angle;
     } turns[] = {
         { rotateLeftGlyph, "fieldEditor.properties.turnLeft", -std::numbers::pi / 2 },
-        { rotateRightGlyph, "fieldEditor.properties.turnRight", std::numbers::pi / 2 },
+        { ShellIcons::rotateRight, "fieldEditor.properties.turnRight", std::numbers::pi / 2 },
         { uTurnGlyph, "fieldEditor.properties.turnAround", std::numbers::pi },
     };
     for (const auto& turn : turns) {

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int cardWidth = 350;
 constexpr int cardMargin = 20;
-constexpr double cardRadius = 12;
+constexpr double layersCardRadius = 12;
 constexpr char layersName[] = "canvasPanelLayers";
 
 } // namespace
@@ -69,12 +69,12 @@ void TextInputOverlay::paintEvent(QPaintEvent*)
     for (int step = 10; step > 0; --step) {
         const double grow = 2 + step;
         QPainterPath ring;
-        ring.addRoundedRect(
-            card.adjusted(-grow, -grow, grow, grow), cardRadius + grow, cardRadius + grow);
+        ring.addRoundedRect(card.adjusted(-grow, -grow, grow, grow), layersCardRadius + grow,
+            layersCardRadius + grow);
         painter.fillPath(ring, QColor(0, 0, 0, 0x42 / 10));
     }
     QPainterPath shape;
-    shape.addRoundedRect(card, cardRadius, cardRadius);
+    shape.addRoundedRect(card, layersCardRadius, layersCardRadius);
     painter.fillPath(shape, currentTheme().scheme.surface);
 }
 

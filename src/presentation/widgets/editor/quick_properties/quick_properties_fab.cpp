@@ -52,7 +52,7 @@ char32_t lineStyleGlyph(const QString& style)
     return PropertyIcons::remove;
 }
 
-QString lineStyleOf(const StrategyObject& object)
+QString fabLineStyleOf(const StrategyObject& object)
 {
     const Json& properties = object.properties().json();
     if (properties.is_object()) {
@@ -64,9 +64,9 @@ QString lineStyleOf(const StrategyObject& object)
 }
 
 // The vertical rule between groups of controls: transparent, accent at 30 %, transparent.
-class GradientDivider : public QWidget {
+class FabDivider : public QWidget {
 public:
-    explicit GradientDivider(double s)
+    explicit FabDivider(double s)
     {
         setObjectName(QStringLiteral("divider"));
         setFixedSize(
@@ -158,7 +158,7 @@ private:
     QColor m_color;
 };
 
-std::optional<StrategyObject> readObject(const std::shared_ptr<Json>& document, const QString& id)
+std::optional<StrategyObject> fabObject(const std::shared_ptr<Json>& document, const QString& id)
 {
     if (!document || !document->is_object() || !document->contains("objects"))
         return std::nullopt;
@@ -267,7 +267,7 @@ void QuickPropertiesFab::rebuild()
                                 .arg(strip.group->showVisibility())
                                 .arg(strip.group->showLineStyle())
                           : QStringLiteral("nothing");
-    } else if (m_fields.objectId && (strip.object = readObject(map, *m_fields.objectId))) {
+    } else if (m_fields.objectId && (strip.object = fabObject(map, *m_fields.objectId))) {
         strip.state = states->getObjectState(strip.object->id(), frame);
         QString activityId = QStringLiteral("rugby");
         if (map->contains("activityId") && (*map)["activityId"].is_string())
@@ -312,7 +312,7 @@ void QuickPropertiesFab::rebuild()
             add(swatch);
             return swatch;
         };
-        const auto divider = [&] { add(new GradientDivider(s)); };
+        const auto divider = [&] { add(new FabDivider(s)); };
         const auto paddedDivider = [&] {
             add(gap(s));
             divider();
@@ -572,7 +572,7 @@ void QuickPropertiesFab::rebuild()
                 paddedDivider();
                 auto* style = glyphButton("lineStyle", PropertyIcons::remove, 20, 4, {});
                 strip.refreshers.push_back([style, &strip] {
-                    const QString current = lineStyleOf(*strip.object);
+                    const QString current = fabLineStyleOf(*strip.object);
                     style->setGlyph(lineStyleGlyph(current));
                     const char* label = current == u"dashed" ? "fieldEditor.properties.dashed"
                         : current == u"dotted"               ? "fieldEditor.properties.dotted"
@@ -582,7 +582,7 @@ void QuickPropertiesFab::rebuild()
                 });
                 QObject::connect(style, &QAbstractButton::clicked, this, [writeProperty, &strip] {
                     writeProperty(QStringLiteral("lineStyle"),
-                        toJson(nextLineStyle(lineStyleOf(*strip.object))));
+                        toJson(nextLineStyle(fabLineStyleOf(*strip.object))));
                 });
                 paddedDivider();
                 visibility();

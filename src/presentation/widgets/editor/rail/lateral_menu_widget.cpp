@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/chrome/tool_rail_header.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/theme/theme_host.h"
@@ -35,9 +36,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t mouseGlyph = 0xE323;
-constexpr char32_t cropFreeGlyph = 0xE3C2;
-constexpr char32_t brushGlyph = 0xE3AE;
-constexpr char32_t arrowForwardGlyph = 0xE5C8;
 constexpr double fadeHeight = 24;
 
 bool isSelectionTool(const QString& id)
@@ -276,7 +274,7 @@ void LateralMenuWidget::buildLayout()
         addSection(list, "fieldEditor.lateralMenu.selection", d);
     addFixedTool(list, QStringLiteral("select"), mouseGlyph,
         text("fieldEditor.lateralMenu.selectTool"), m_inputs.keys.selectTool, !expanded);
-    addFixedTool(list, QStringLiteral("multi_select"), cropFreeGlyph,
+    addFixedTool(list, QStringLiteral("multi_select"), ShellIcons::cropFree,
         text("fieldEditor.lateralMenu.multiSelect"), {}, !expanded);
     if (expanded) {
         list->addSpacing(2 * unit);
@@ -290,10 +288,10 @@ void LateralMenuWidget::buildLayout()
         addObjectTools(list, true);
         list->addWidget(new CollapsedSeparator(d, content));
     }
-    addFixedTool(list, QStringLiteral("draw"), brushGlyph, text("fieldEditor.lateralMenu.draw"),
-        m_inputs.keys.drawTool, !expanded);
-    addFixedTool(list, QStringLiteral("arrow"), arrowForwardGlyph, text("activities.tools.arrow"),
-        m_inputs.keys.arrowTool, !expanded);
+    addFixedTool(list, QStringLiteral("draw"), ShellIcons::brush,
+        text("fieldEditor.lateralMenu.draw"), m_inputs.keys.drawTool, !expanded);
+    addFixedTool(list, QStringLiteral("arrow"), ShellIcons::arrowForward,
+        text("activities.tools.arrow"), m_inputs.keys.arrowTool, !expanded);
     addFixedTool(list, QStringLiteral("clear_drawings"), 0,
         text("fieldEditor.lateralMenu.clearTool"), m_inputs.keys.clearDrawingsTool, !expanded);
     m_scroll->setWidget(content);

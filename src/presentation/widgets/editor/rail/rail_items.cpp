@@ -22,7 +22,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t arrowRightGlyph = 0xE5DF;
-constexpr char32_t chevronRightGlyph = 0xE5CC;
 constexpr Scheduler::Milliseconds longPressDelay { 500 };
 
 QFont textFont(double pixelSize, int weight = 400)
@@ -309,7 +308,7 @@ void RailHandle::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(panelFill(theme));
     painter.drawPath(path);
-    paintIcon(painter, tab, chevronRightGlyph, editorAccent(theme), 20);
+    paintIcon(painter, tab, ShellIcons::chevronRight, editorAccent(theme), 20);
 }
 
 void RailHandle::mouseReleaseEvent(QMouseEvent* event)

@@ -34,20 +34,9 @@ namespace velmora {
 namespace {
 
 namespace Glyph {
-constexpr char32_t deleteOutline = 0xE92E;
-constexpr char32_t undo = 0xE166;
-constexpr char32_t redo = 0xE15A;
 constexpr char32_t timeline = 0xE922;
-constexpr char32_t grid = 0xE3EC;
-constexpr char32_t gesture = 0xE155;
-constexpr char32_t circle = 0xE836;
-constexpr char32_t brush = 0xE3AE;
-constexpr char32_t dropDown = 0xE5C5;
-constexpr char32_t lock = 0xE897;
 constexpr char32_t zoomOutMap = 0xE56B;
-constexpr char32_t fitScreen = 0xEA10;
 constexpr char32_t cropLandscape = 0xE3C3;
-constexpr char32_t checkCircle = 0xE86C;
 } // namespace Glyph
 
 // The thin vertical divider between groups.
@@ -96,7 +85,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF body(2, 6, width() - 18, 24);
         m_face(painter, body);
-        paintIcon(painter, QRectF(width() - 18, 6, 16, 24), Glyph::dropDown,
+        paintIcon(painter, QRectF(width() - 18, 6, 16, 24), ShellIcons::arrowDropDown,
             currentTheme().scheme.onSurface, 16);
     }
 
@@ -135,7 +124,7 @@ protected:
         painter.drawRoundedRect(box, 6, 6);
         if (m_selected) {
             const bool light = qGray(m_color.rgb()) > 140;
-            paintIcon(painter, box, Glyph::checkCircle, light ? Qt::black : Qt::white, 20);
+            paintIcon(painter, box, ShellIcons::checkCircle, light ? Qt::black : Qt::white, 20);
         }
     }
 
@@ -237,8 +226,8 @@ QWidget* EditorToolbar::strokeWidthButton()
             painter.setPen(QPen(withAlpha(theme.scheme.onSurface, 0.4), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(body.adjusted(0, 0, 16, 0), 4, 4);
-            paintIcon(painter, QRectF(body.left() + 2, body.top(), 20, body.height()), Glyph::brush,
-                theme.scheme.onSurface, 16);
+            paintIcon(painter, QRectF(body.left() + 2, body.top(), 20, body.height()),
+                ShellIcons::brush, theme.scheme.onSurface, 16);
             painter.setPen(theme.scheme.onSurface);
             painter.setFont(theme.texts.labelMedium.font());
             painter.drawText(body.adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -292,19 +281,19 @@ void EditorToolbar::fill()
             widget = new GradientDivider(m_row);
             m_widgets.emplace_back(name, widget);
         } else if (name == QStringLiteral("delete")) {
-            widget = toggle(name, Glyph::deleteOutline, false, editorText("general.delete"),
+            widget = toggle(name, ShellIcons::deleteOutline, false, editorText("general.delete"),
                 run(m_actions.deleteSelection));
             widget->setObjectName(QStringLiteral("delete_button"));
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
         } else if (name == QStringLiteral("undo")) {
-            widget
-                = toggle(name, Glyph::undo, false, editorText("general.undo"), run(m_actions.undo));
+            widget = toggle(
+                name, ShellIcons::undo, false, editorText("general.undo"), run(m_actions.undo));
             widget->setObjectName(QStringLiteral("undo_button"));
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
             widget->setEnabled(canUndo);
         } else if (name == QStringLiteral("redo")) {
-            widget
-                = toggle(name, Glyph::redo, false, editorText("general.redo"), run(m_actions.redo));
+            widget = toggle(
+                name, ShellIcons::redo, false, editorText("general.redo"), run(m_actions.redo));
             widget->setObjectName(QStringLiteral("redo_button"));
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
             widget->setEnabled(canRedo);
@@ -326,7 +315,7 @@ void EditorToolbar::fill()
                 });
             widget->setObjectName(QStringLiteral("path_toggle"));
         } else if (name == QStringLiteral("grid")) {
-            widget = toggle(name, Glyph::grid, grid,
+            widget = toggle(name, ShellIcons::gridOn, grid,
                 editorText(grid ? "fieldEditor.hideGrid" : "fieldEditor.showGrid"),
                 [this,
                     flipGrid = m_actions.toggleGrid
@@ -339,11 +328,11 @@ void EditorToolbar::fill()
                 });
             widget->setObjectName(QStringLiteral("grid_toggle"));
         } else if (name == QStringLiteral("curves")) {
-            widget = toggle(name, Glyph::gesture, curves,
+            widget = toggle(name, ShellIcons::gesture, curves,
                 editorText(curves ? "fieldEditor.curveDragsOn" : "fieldEditor.curveDragsOff"),
                 flip(trajectoryCaptureEnabledProvider));
         } else if (name == QStringLiteral("areas")) {
-            widget = toggle(name, Glyph::circle, areas,
+            widget = toggle(name, ShellIcons::radioButtonUnchecked, areas,
                 editorText(
                     areas ? "fieldEditor.hideSelectionAreas" : "fieldEditor.showSelectionAreas"),
                 flip(showSelectionAreasProvider));
@@ -354,7 +343,7 @@ void EditorToolbar::fill()
             m_layout->addSpacing(4);
             continue;
         } else if (name == QStringLiteral("exit_presentation")) {
-            widget = toggle(name, Glyph::lock, true,
+            widget = toggle(name, ShellIcons::lock, true,
                 editorText("fieldEditor.exitPresentationModeMenu"),
                 run(m_actions.exitPresentation));
         } else if (name == QStringLiteral("zoom_presets")) {
@@ -461,7 +450,7 @@ QMenu* EditorToolbar::openZoomPresetsMenu()
         if (m_actions.zoomHalfField)
             m_actions.zoomHalfField();
     });
-    (void)Glyph::fitScreen;
+    (void)ShellIcons::fitScreen;
     (void)Glyph::cropLandscape;
     QWidget* anchor = item(QStringLiteral("zoom_presets"));
     return popupBelow(anchor ? anchor : this, menu);

@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/ui_text.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/parent_painted.h"
 
@@ -21,19 +22,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t addGlyph = 0xE145;
 constexpr char32_t removeGlyph = 0xE15B;
-constexpr char32_t lockOpenGlyph = 0xE898;
-constexpr char32_t lockGlyph = 0xE897;
-constexpr char32_t rotateRightGlyph = 0xE41A;
-constexpr char32_t fitScreenGlyph = 0xEA10;
-constexpr char32_t chevronLeftGlyph = 0xE5CB;
-constexpr char32_t chevronRightGlyph = 0xE5CC;
-
-QString text(const char* key)
-{
-    return i18n::currentText(QString::fromLatin1(key));
-}
 
 // A square icon button: the whole square is the hit area. The menu paints it, as the menu is
 // painted with the window on every playback step.
@@ -204,7 +193,7 @@ void EditorZoomMenu::build()
     const auto make = [&](char32_t glyph, const char* tip, const std::function<void()>& run,
                           QColor color = QColor()) {
         return new ZoomButton(
-            glyph, color.isValid() ? color : onSurface, text(tip), extent, icon,
+            glyph, color.isValid() ? color : onSurface, uiText(tip), extent, icon,
             [run] {
                 if (run)
                     run();
@@ -213,44 +202,46 @@ void EditorZoomMenu::build()
     };
     const bool locked = m_inputs.isViewLocked;
     const auto lock = [&] {
-        return locked ? make(lockGlyph, "fieldEditor.unlockView", m_inputs.onToggleLock,
+        return locked ? make(ShellIcons::lock, "fieldEditor.unlockView", m_inputs.onToggleLock,
                    QColor(0xFF, 0x44, 0x36))
-                      : make(lockOpenGlyph, "fieldEditor.lockView", m_inputs.onToggleLock);
+                      : make(ShellIcons::lockOpen, "fieldEditor.lockView", m_inputs.onToggleLock);
     };
 
     QBoxLayout* box = nullptr;
     if (m_form == Form::column) {
         box = new QVBoxLayout(this);
         box->setSpacing(0);
-        box->addWidget(make(addGlyph, "fieldEditor.zoomIn", m_inputs.onZoomIn));
+        box->addWidget(make(ShellIcons::add, "fieldEditor.zoomIn", m_inputs.onZoomIn));
         box->addItem(new Rule(false, extent));
         box->addWidget(lock());
         box->addItem(new Rule(false, extent));
-        box->addWidget(make(rotateRightGlyph, "fieldEditor.rotateField", m_inputs.onRotate));
+        box->addWidget(make(ShellIcons::rotateRight, "fieldEditor.rotateField", m_inputs.onRotate));
         box->addItem(new Rule(false, extent));
-        box->addWidget(make(fitScreenGlyph, "fieldEditor.fitToScreen", m_inputs.onFit));
+        box->addWidget(make(ShellIcons::fitScreen, "fieldEditor.fitToScreen", m_inputs.onFit));
         box->addItem(new Rule(false, extent));
         box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
     } else {
         box = new QHBoxLayout(this);
         box->setSpacing(0);
-        box->addWidget(m_showMore ? make(chevronRightGlyph, "fieldEditor.fewerViewControls",
-                           [this] {
-                               m_showMore = false;
-                               build();
-                           })
-                                  : make(chevronLeftGlyph, "fieldEditor.moreViewControls", [this] {
-                                        m_showMore = true;
-                                        build();
-                                    }));
+        box->addWidget(m_showMore
+                ? make(ShellIcons::chevronRight, "fieldEditor.fewerViewControls",
+                    [this] {
+                        m_showMore = false;
+                        build();
+                    })
+                : make(ShellIcons::chevronLeft, "fieldEditor.moreViewControls", [this] {
+                      m_showMore = true;
+                      build();
+                  }));
         if (m_showMore) {
             box->addItem(new Rule(true, extent));
             box->addWidget(lock());
-            box->addWidget(make(rotateRightGlyph, "fieldEditor.rotateField", m_inputs.onRotate));
-            box->addWidget(make(fitScreenGlyph, "fieldEditor.fitToScreen", m_inputs.onFit));
+            box->addWidget(
+                make(ShellIcons::rotateRight, "fieldEditor.rotateField", m_inputs.onRotate));
+            box->addWidget(make(ShellIcons::fitScreen, "fieldEditor.fitToScreen", m_inputs.onFit));
         }
         box->addItem(new Rule(true, extent));
-        box->addWidget(make(addGlyph, "fieldEditor.zoomIn", m_inputs.onZoomIn));
+        box->addWidget(make(ShellIcons::add, "fieldEditor.zoomIn", m_inputs.onZoomIn));
         box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
     }
     box->setContentsMargins(0, 0, 0, 0);

@@ -20,15 +20,6 @@
 
 namespace velmora {
 
-using namespace card_style;
-
-namespace {
-
-constexpr char32_t campaign = 0xEF49;
-constexpr char32_t closeGlyph = 0xE5CD;
-
-} // namespace
-
 AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessage message,
     QMargins margins, AppMessageCtaTargets targets, AnalyticsReport report, QWidget* parent)
     : QWidget(parent)
@@ -51,10 +42,10 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 8, 6, 8);
     line->setSpacing(10);
-    auto* icon = new IconLabel(campaign, 18, row);
+    auto* icon = new IconLabel(ShellIcons::campaign, 18, row);
     icon->setColor(theme.accent());
     line->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* body = plainLabel(row, QStringLiteral("app-message-banner-body"));
+    QLabel* body = card_style::plainLabel(row, QStringLiteral("app-message-banner-body"));
     const QString text = pickLocalised(m_message.body, appMessageLanguage()).value_or(QString());
     QFont font = ThemeContext::texts(theme).bodySmall.font();
     font.setWeight(QFont::DemiBold);
@@ -68,17 +59,18 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
     line->addWidget(body, 1);
     const std::optional<QString> label = pickLocalised(m_message.ctaLabel, appMessageLanguage());
     if (hasCta && label) {
-        m_cta = keyedButton(row, QStringLiteral("app-message-banner-cta"),
+        m_cta = card_style::keyedButton(row, QStringLiteral("app-message-banner-cta"),
             metrics.elidedText(*label, Qt::ElideRight, 120));
         m_cta->setAccessibleName(*label);
         m_cta->setMaximumWidth(140);
-        m_cta->setStyleSheet(textButtonSheet(theme.accent()));
+        m_cta->setStyleSheet(card_style::textButtonSheet(theme.accent()));
         QObject::connect(m_cta, &QPushButton::clicked, this,
             [this] { openAppMessageCta(m_message, m_targets, m_report); });
         line->addWidget(m_cta, 0, Qt::AlignVCenter);
     }
     if (m_message.policyOrNull() != AppMessageShowPolicy::always) {
-        m_close = keyedButton(row, QStringLiteral("app-message-banner-dismiss"), QString());
+        m_close
+            = card_style::keyedButton(row, QStringLiteral("app-message-banner-dismiss"), QString());
         m_close->setToolTip(editorText("general.dismiss"));
         m_close->setAccessibleName(editorText("general.dismiss"));
         m_close->setFixedSize(28, 28);
@@ -86,9 +78,9 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
             QStringLiteral("QPushButton { background: transparent; border: none; "
                            "border-radius: 14px; }"
                            "QPushButton:hover { background: %1; }")
-                .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
-        auto* x = new IconLabel(closeGlyph, 16, m_close);
-        x->setColor(faded(onSurface, 0.7));
+                .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
+        auto* x = new IconLabel(ShellIcons::close, 16, m_close);
+        x->setColor(card_style::faded(onSurface, 0.7));
         x->move(6, 6);
         QObject::connect(m_close, &QPushButton::clicked, this,
             [this] { dismiss().then([](const Task<void>& done) { (void)done.error(); }); });
@@ -126,7 +118,7 @@ void AppMessageNotice::paintEvent(QPaintEvent*)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(faded(theme.scheme.outline, 0.35), 1));
+    painter.setPen(QPen(card_style::faded(theme.scheme.outline, 0.35), 1));
     painter.setBrush(theme.scheme.surface);
     painter.drawRoundedRect(
         QRectF(rect().marginsRemoved(m_margins)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);

@@ -7,6 +7,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/home/messages/app_message_poll.h"
 #include "presentation/widgets/tutorial/card_style.h"
@@ -19,18 +20,9 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
 
-constexpr char32_t campaign = 0xEF49;
 constexpr char32_t pollGlyph = 0xE801;
-constexpr char32_t closeGlyph = 0xE5CD;
-
-template<typename T> void ignore(Task<T> task)
-{
-    task.then([](const Task<T>& done) { (void)done.error(); });
-}
 
 } // namespace
 
@@ -56,10 +48,11 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* icon = new IconLabel(poll ? pollGlyph : campaign, 18, inner);
+    auto* icon = new IconLabel(poll ? pollGlyph : ShellIcons::campaign, 18, inner);
     icon->setColor(theme.accent());
     header->addWidget(icon, 0, Qt::AlignVCenter);
-    QLabel* eyebrow = plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
+    QLabel* eyebrow
+        = card_style::plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
     eyebrow->setText(
         editorText(poll ? "appMessages.pollEyebrow" : "appMessages.eyebrow").toUpper());
     QFont eyebrowFont = texts.labelSmall.font();
@@ -68,23 +61,24 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     eyebrow->setFont(eyebrowFont);
     eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name(QColor::HexArgb)));
     header->addWidget(eyebrow, 1, Qt::AlignVCenter);
-    auto* close = keyedButton(inner, QStringLiteral("app-message-card-not-now"), QString());
+    auto* close
+        = card_style::keyedButton(inner, QStringLiteral("app-message-card-not-now"), QString());
     close->setToolTip(editorText("appMessages.notNow"));
     close->setAccessibleName(editorText("appMessages.notNow"));
     close->setFixedSize(30, 30);
     close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
                                         "border-radius: 15px; }"
                                         "QPushButton:hover { background: %1; }")
-                             .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
-    auto* x = new IconLabel(closeGlyph, 16, close);
-    x->setColor(faded(onSurface, 0.7));
+                             .arg(card_style::faded(onSurface, 0.08).name(QColor::HexArgb)));
+    auto* x = new IconLabel(ShellIcons::close, 16, close);
+    x->setColor(card_style::faded(onSurface, 0.7));
     x->move(7, 7);
-    QObject::connect(close, &QPushButton::clicked, this, [this] { ignore(dismiss()); });
+    QObject::connect(close, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
     header->addWidget(close, 0, Qt::AlignTop);
     m_content->addLayout(header);
 
     if (const auto title = pickLocalised(m_message.title, appMessageLanguage())) {
-        QLabel* heading = plainLabel(inner, QStringLiteral("app-message-card-title"));
+        QLabel* heading = card_style::plainLabel(inner, QStringLiteral("app-message-card-title"));
         heading->setText(*title);
         QFont titleFont = texts.titleMedium.font();
         titleFont.setWeight(QFont::DemiBold);
@@ -93,11 +87,11 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
         m_content->addWidget(heading);
     }
-    QLabel* body = plainLabel(inner, QStringLiteral("app-message-card-body"));
+    QLabel* body = card_style::plainLabel(inner, QStringLiteral("app-message-card-body"));
     body->setText(pickLocalised(m_message.body, appMessageLanguage()).value_or(QString()));
     body->setFont(texts.bodyMedium.font());
     body->setStyleSheet(
-        QStringLiteral("color: %1;").arg(faded(onSurface, 0.85).name(QColor::HexArgb)));
+        QStringLiteral("color: %1;").arg(card_style::faded(onSurface, 0.85).name(QColor::HexArgb)));
     m_content->addWidget(body);
 
     if (poll) {
@@ -113,17 +107,19 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
             = pickLocalised(m_message.ctaLabel, appMessageLanguage());
         QPushButton* button = nullptr;
         if (hasCta && label) {
-            button = keyedButton(inner, QStringLiteral("app-message-card-cta"),
+            button = card_style::keyedButton(inner, QStringLiteral("app-message-card-cta"),
                 QFontMetrics(font()).elidedText(*label, Qt::ElideRight, 260));
             button->setAccessibleName(*label);
-            button->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
+            button->setStyleSheet(
+                card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
             QObject::connect(button, &QPushButton::clicked, this,
                 [this] { openAppMessageCta(m_message, m_targets, m_report); });
         } else {
-            button = keyedButton(
+            button = card_style::keyedButton(
                 inner, QStringLiteral("app-message-card-cta"), editorText("appMessages.gotIt"));
-            button->setStyleSheet(textButtonSheet(theme.accent()));
-            QObject::connect(button, &QPushButton::clicked, this, [this] { ignore(dismiss()); });
+            button->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+            QObject::connect(
+                button, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
         }
         actions->addWidget(button);
         m_content->addLayout(actions);
@@ -136,7 +132,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
             m_message.slug, AppMessageKinds::nameOf(kindOf(m_message)), QStringLiteral("card")),
         inner, m_message.id,
         [c, shownMessage] {
-            ignore(c->notifier(appMessagesControllerProvider)->markShown(shownMessage));
+            runDetached(c->notifier(appMessagesControllerProvider)->markShown(shownMessage));
         },
         m_report));
     rebuild();
@@ -208,7 +204,7 @@ void AppMessageCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accentContainer());
+    painter.setBrush(card_style::accentContainer());
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 

@@ -16,13 +16,7 @@
 
 namespace velmora {
 
-using namespace card_style;
-
 namespace {
-
-constexpr char32_t radioOn = 0xE837;
-constexpr char32_t radioOff = 0xE836;
-constexpr char32_t checkGlyph = 0xE5CA;
 
 double fractionFor(const AppMessageTally& tally, int64_t option)
 {
@@ -50,7 +44,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(currentTheme().scheme.onSurface, 0.08));
+        painter.setBrush(card_style::faded(currentTheme().scheme.onSurface, 0.08));
         painter.drawRoundedRect(QRectF(rect()), 3, 3);
         if (m_fraction <= 0.0)
             return;
@@ -69,7 +63,7 @@ QString rowSheet(bool selected)
     return QStringLiteral(
         "QPushButton { text-align: left; padding: 8px 10px 8px 36px; border: none; "
         "border-radius: 8px; background: %1; color: %2; }")
-        .arg(selected ? faded(theme.accent(), 0.14).name(QColor::HexArgb)
+        .arg(selected ? card_style::faded(theme.accent(), 0.14).name(QColor::HexArgb)
                       : QStringLiteral("transparent"),
             theme.scheme.onSurface.name(QColor::HexArgb));
 }
@@ -108,9 +102,9 @@ void AppMessagePoll::buildChoices()
 {
     const AppTheme& theme = currentTheme();
     for (int i = 0; i < m_options.size(); ++i) {
-        auto* row = keyedButton(
+        auto* row = card_style::keyedButton(
             this, QStringLiteral("app-message-poll-option-") + QString::number(i), m_options[i]);
-        auto* radio = new IconLabel(radioOff, 18, row);
+        auto* radio = new IconLabel(ShellIcons::radioButtonUnchecked, 18, row);
         radio->setColor(theme.accent());
         m_radios.push_back(radio);
         radio->move(10, 9);
@@ -118,14 +112,15 @@ void AppMessagePoll::buildChoices()
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
-    m_error = plainLabel(this, QStringLiteral("app-message-poll-error"));
+    m_error = card_style::plainLabel(this, QStringLiteral("app-message-poll-error"));
     m_error->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.error.name(QColor::HexArgb)));
     m_error->hide();
     m_layout->addWidget(m_error);
-    m_voteButton = keyedButton(
+    m_voteButton = card_style::keyedButton(
         this, QStringLiteral("app-message-poll-vote"), editorText("appMessages.vote"));
-    m_voteButton->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
+    m_voteButton->setStyleSheet(
+        card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
     QObject::connect(m_voteButton, &QPushButton::clicked, this,
         [this] { vote().then([](const Task<void>& done) { (void)done.error(); }); });
     m_layout->addWidget(m_voteButton, 0, Qt::AlignRight);
@@ -138,7 +133,8 @@ void AppMessagePoll::refreshChoices()
         const bool on = m_selected == int64_t(i);
         m_rows[i]->setStyleSheet(rowSheet(on));
         m_rows[i]->setEnabled(!m_busy);
-        m_radios[i]->setCodePoint(on ? radioOn : radioOff);
+        m_radios[i]->setCodePoint(
+            on ? ShellIcons::radioButtonChecked : ShellIcons::radioButtonUnchecked);
     }
     if (m_voteButton) {
         setButtonBusy(m_voteButton, m_busy);
@@ -187,18 +183,19 @@ void AppMessagePoll::buildResults()
     const int64_t answered = *m_answered;
     const bool validAnswer = answered >= 0 && answered < m_options.size();
     if (!m_tally || !m_tally->counts) {
-        QLabel* caption = plainLabel(this, QStringLiteral("app-message-poll-caption"));
+        QLabel* caption = card_style::plainLabel(this, QStringLiteral("app-message-poll-caption"));
         caption->setText(editorText(m_tally && m_tally->suppressed ? "appMessages.resultsSoon"
                                                                    : "appMessages.resultsClosed"));
-        caption->setStyleSheet(
-            QStringLiteral("color: %1;").arg(faded(onSurface, 0.75).name(QColor::HexArgb)));
+        caption->setStyleSheet(QStringLiteral("color: %1;")
+                                   .arg(card_style::faded(onSurface, 0.75).name(QColor::HexArgb)));
         m_layout->addWidget(caption);
         if (validAnswer) {
             auto* line = new QHBoxLayout;
-            auto* tick = new IconLabel(checkGlyph, 16, this);
+            auto* tick = new IconLabel(ShellIcons::check, 16, this);
             tick->setColor(theme.accent());
             line->addWidget(tick);
-            QLabel* chosen = plainLabel(this, QStringLiteral("app-message-poll-chosen"));
+            QLabel* chosen
+                = card_style::plainLabel(this, QStringLiteral("app-message-poll-chosen"));
             chosen->setText(m_options[int(answered)]);
             chosen->setStyleSheet(QStringLiteral("font-weight: 600;"));
             line->addWidget(chosen, 1);
@@ -206,7 +203,7 @@ void AppMessagePoll::buildResults()
         }
         return;
     }
-    QLabel* thanks = plainLabel(this, QStringLiteral("app-message-poll-caption"));
+    QLabel* thanks = card_style::plainLabel(this, QStringLiteral("app-message-poll-caption"));
     thanks->setText(editorText("appMessages.thanks"));
     m_layout->addWidget(thanks);
     for (int i = 0; i < m_options.size(); ++i) {
@@ -214,13 +211,15 @@ void AppMessagePoll::buildResults()
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         if (mine) {
-            auto* tick = new IconLabel(checkGlyph, 16, this);
+            auto* tick = new IconLabel(ShellIcons::check, 16, this);
             tick->setColor(theme.accent());
             line->addWidget(tick);
         }
-        QLabel* text = plainLabel(this, QStringLiteral("app-message-poll-result-text"), false);
+        QLabel* text
+            = card_style::plainLabel(this, QStringLiteral("app-message-poll-result-text"), false);
         text->setText(m_options[i]);
-        QLabel* percent = plainLabel(this, QStringLiteral("app-message-poll-percent"), false);
+        QLabel* percent
+            = card_style::plainLabel(this, QStringLiteral("app-message-poll-percent"), false);
         percent->setText(QString::number(pollPercent(*m_tally, i)) + QStringLiteral(" %"));
         if (mine) {
             text->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -234,11 +233,11 @@ void AppMessagePoll::buildResults()
         track->setObjectName(QStringLiteral("app-message-poll-bar-") + QString::number(i));
         m_layout->addWidget(track);
     }
-    QLabel* votes = plainLabel(this, QStringLiteral("app-message-poll-votes"), false);
+    QLabel* votes = card_style::plainLabel(this, QStringLiteral("app-message-poll-votes"), false);
     votes->setText(editorText(
         "appMessages.votes", { { "count", QString::number(m_tally->total.value_or(0)) } }));
     votes->setStyleSheet(
-        QStringLiteral("color: %1;").arg(faded(onSurface, 0.65).name(QColor::HexArgb)));
+        QStringLiteral("color: %1;").arg(card_style::faded(onSurface, 0.65).name(QColor::HexArgb)));
     m_layout->addWidget(votes, 0, Qt::AlignRight);
 }
 

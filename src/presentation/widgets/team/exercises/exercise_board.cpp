@@ -20,10 +20,8 @@
 
 namespace velmora {
 
-using namespace exercises;
-
 ExerciseBoard::ExerciseBoard(
-    Strategy play, std::vector<FrameData> frames, Exercise exercise, QWidget* parent)
+    Strategy play, std::vector<FrameData> frames, exercises::Exercise exercise, QWidget* parent)
     : QWidget(parent)
     , m_play(std::move(play))
     , m_frames(std::move(frames))
@@ -47,7 +45,7 @@ ExerciseBoard::~ExerciseBoard()
     *m_alive = false;
 }
 
-void ExerciseBoard::setOnAnswer(std::function<void(ExerciseAnswer)> onAnswer)
+void ExerciseBoard::setOnAnswer(std::function<void(exercises::ExerciseAnswer)> onAnswer)
 {
     m_onAnswer = std::move(onAnswer);
 }
@@ -63,13 +61,13 @@ void ExerciseBoard::setPhase(ExercisePhase phase)
     follow();
 }
 
-void ExerciseBoard::setAnswer(std::optional<ExerciseAnswer> answer)
+void ExerciseBoard::setAnswer(std::optional<exercises::ExerciseAnswer> answer)
 {
     m_answer = std::move(answer);
     follow();
 }
 
-void ExerciseBoard::setOutcome(std::optional<ExerciseOutcome> outcome)
+void ExerciseBoard::setOutcome(std::optional<exercises::ExerciseOutcome> outcome)
 {
     m_outcome = outcome;
     follow();
@@ -128,7 +126,7 @@ void ExerciseBoard::relayout()
     m_whole = PlaybackViewBox::resolve(board, PlayerFraming::study, m_play.metadata(), canvas,
         insets, StudyFramingContext { bounds, insets, m_turned });
     m_focus = m_whole;
-    if (const std::optional<FieldRect>& area = m_exercise.seed.reach.area) {
+    if (const std::optional<exercises::FieldRect>& area = m_exercise.seed.reach.area) {
         const QRectF rect(area->left * canvas.width(), area->top * canvas.height(),
             area->width() * canvas.width(), area->height() * canvas.height());
         m_focus = m_whole.focusedOn(rect, board, insets);
@@ -200,7 +198,7 @@ void ExerciseBoard::follow()
 
 std::optional<Position> ExerciseBoard::subjectPosition() const
 {
-    const ExerciseSeed& seed = m_exercise.seed;
+    const exercises::ExerciseSeed& seed = m_exercise.seed;
     if (seed.frame < 0 || seed.frame >= static_cast<int64_t>(m_frames.size()))
         return std::nullopt;
     const ObjectState* state
@@ -212,7 +210,7 @@ std::optional<Position> ExerciseBoard::subjectPosition() const
 
 double ExerciseBoard::bodyRadius() const
 {
-    const ExerciseSeed& seed = m_exercise.seed;
+    const exercises::ExerciseSeed& seed = m_exercise.seed;
     if (seed.frame < 0 || seed.frame >= static_cast<int64_t>(m_frames.size()))
         return 0.0;
     const ObjectState* state
@@ -252,7 +250,8 @@ void ExerciseBoard::syncInput()
     }
     m_input = new ExerciseInputLayer(std::move(config), this);
     m_input->setGeometry(rect());
-    m_input->setOnAnswer([this](ExerciseAnswer answer) { giveAnswer(std::move(answer)); });
+    m_input->setOnAnswer(
+        [this](exercises::ExerciseAnswer answer) { giveAnswer(std::move(answer)); });
     m_input->setOnStrokeRejected([this] {
         if (m_onRejected)
             m_onRejected();
@@ -265,7 +264,7 @@ void ExerciseBoard::syncInput()
     m_input->raise();
 }
 
-void ExerciseBoard::giveAnswer(ExerciseAnswer answer)
+void ExerciseBoard::giveAnswer(exercises::ExerciseAnswer answer)
 {
     if (m_phase != ExercisePhase::prompt)
         return;

@@ -12,8 +12,6 @@
 
 namespace velmora {
 
-using namespace exercises;
-
 namespace {
 
 QString propertyText(const StrategyObject& object, const char* key)
@@ -48,28 +46,28 @@ QString ExerciseCopy::positionLabel(const QString& activityId, const QString& co
     return code;
 }
 
-QString ExerciseCopy::question(const Exercise& exercise)
+QString ExerciseCopy::question(const exercises::Exercise& exercise)
 {
-    const ExerciseSeed& seed = exercise.seed;
+    const exercises::ExerciseSeed& seed = exercise.seed;
     const bool own = seed.subject.isOwn;
     switch (seed.kind) {
-    case ExerciseKind::nextPosition:
+    case exercises::ExerciseKind::nextPosition:
         if (seed.subject.isBall)
             return ExerciseCopy::text("exercises.whereBall");
-        if (exercise.level == ExerciseLevel::recognition)
+        if (exercise.level == exercises::ExerciseLevel::recognition)
             return ExerciseCopy::text(own ? "exercises.pickGhost" : "exercises.pickGhostOther");
         return ExerciseCopy::text(own ? "exercises.whereNext" : "exercises.whereNextOther");
-    case ExerciseKind::nextPath:
+    case exercises::ExerciseKind::nextPath:
         return ExerciseCopy::text(own ? "exercises.drawRun" : "exercises.drawRunOther");
-    case ExerciseKind::ballNext:
+    case exercises::ExerciseKind::ballNext:
         return ExerciseCopy::text("exercises.whoGetsBall");
-    case ExerciseKind::branchCall:
+    case exercises::ExerciseKind::branchCall:
         break;
     }
     return ExerciseCopy::text("exercises.whichCall");
 }
 
-QString ExerciseCopy::subjectLine(const ExerciseSubject& subject, const Strategy& play)
+QString ExerciseCopy::subjectLine(const exercises::ExerciseSubject& subject, const Strategy& play)
 {
     if (subject.isBall)
         return ExerciseCopy::text("exercises.theBall");
@@ -104,10 +102,10 @@ QString ExerciseCopy::objectLabel(const Strategy& play, const QString& objectId)
     return object->name();
 }
 
-QString ExerciseCopy::feedback(
-    const ExerciseResult& result, const Exercise& exercise, const Strategy& play)
+QString ExerciseCopy::feedback(const exercises::ExerciseResult& result,
+    const exercises::Exercise& exercise, const Strategy& play)
 {
-    const ExerciseKind kind = exercise.seed.kind;
+    const exercises::ExerciseKind kind = exercise.seed.kind;
     const std::optional<int64_t> metres = result.errorM
         ? std::optional<int64_t>(static_cast<int64_t>(std::round(*result.errorM)))
         : std::nullopt;
@@ -115,25 +113,26 @@ QString ExerciseCopy::feedback(
         return ExerciseCopy::text(
             key, { { QStringLiteral("m"), QString::number(metres.value_or(0)) } });
     };
-    const bool spotLike = kind == ExerciseKind::nextPosition || kind == ExerciseKind::nextPath;
+    const bool spotLike = kind == exercises::ExerciseKind::nextPosition
+        || kind == exercises::ExerciseKind::nextPath;
     switch (result.outcome) {
-    case ExerciseOutcome::right:
+    case exercises::ExerciseOutcome::right:
         if (spotLike && metres && *metres >= 1)
             return withMetres("exercises.rightSpot");
         return ExerciseCopy::text("exercises.right");
-    case ExerciseOutcome::close:
-        if (kind == ExerciseKind::nextPath)
+    case exercises::ExerciseOutcome::close:
+        if (kind == exercises::ExerciseKind::nextPath)
             return withMetres("exercises.closeLine");
-        if (kind == ExerciseKind::ballNext)
+        if (kind == exercises::ExerciseKind::ballNext)
             return ExerciseCopy::text("exercises.closePass");
         return withMetres("exercises.closeSpot");
-    case ExerciseOutcome::off:
+    case exercises::ExerciseOutcome::off:
         break;
     }
-    if (const auto* object = std::get_if<ObjectTruth>(&exercise.seed.truth))
+    if (const auto* object = std::get_if<exercises::ObjectTruth>(&exercise.seed.truth))
         return ExerciseCopy::text("exercises.offPass",
             { { QStringLiteral("who"), objectLabel(play, object->objectId) } });
-    if (const auto* branch = std::get_if<BranchTruth>(&exercise.seed.truth)) {
+    if (const auto* branch = std::get_if<exercises::BranchTruth>(&exercise.seed.truth)) {
         const TimelineBranch* found = play.branches().find(branch->branchId);
         const QString name = found ? found->name() : branch->branchId;
         return ExerciseCopy::text("exercises.offCall", { { QStringLiteral("call"), name } });

@@ -8,8 +8,6 @@
 
 namespace velmora {
 
-using namespace exercises;
-
 namespace {
 
 double distance(QPointF a, QPointF b)
@@ -19,17 +17,18 @@ double distance(QPointF a, QPointF b)
 
 } // namespace
 
-ExerciseInputMode inputModeOf(const Exercise& exercise)
+ExerciseInputMode inputModeOf(const exercises::Exercise& exercise)
 {
     switch (exercise.seed.kind) {
-    case ExerciseKind::nextPosition:
-        return exercise.level == ExerciseLevel::recognition ? ExerciseInputMode::pickGhost
-                                                            : ExerciseInputMode::tap;
-    case ExerciseKind::nextPath:
+    case exercises::ExerciseKind::nextPosition:
+        return exercise.level == exercises::ExerciseLevel::recognition
+            ? ExerciseInputMode::pickGhost
+            : ExerciseInputMode::tap;
+    case exercises::ExerciseKind::nextPath:
         return ExerciseInputMode::stroke;
-    case ExerciseKind::ballNext:
+    case exercises::ExerciseKind::ballNext:
         return ExerciseInputMode::pickObject;
-    case ExerciseKind::branchCall:
+    case exercises::ExerciseKind::branchCall:
         return ExerciseInputMode::none;
     }
     return ExerciseInputMode::none;
@@ -108,7 +107,7 @@ QRect ExerciseInputLayer::paintedPartRect(int index) const
     return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r).toRect();
 }
 
-void ExerciseInputLayer::setOnAnswer(std::function<void(ExerciseAnswer)> onAnswer)
+void ExerciseInputLayer::setOnAnswer(std::function<void(exercises::ExerciseAnswer)> onAnswer)
 {
     m_onAnswer = std::move(onAnswer);
 }
@@ -197,20 +196,20 @@ void ExerciseInputLayer::pointerUp(int id, QPointF at)
         return;
     m_tracked.reset();
     const QPointF down = m_down;
-    const auto give = [this](ExerciseAnswer answer) {
+    const auto give = [this](exercises::ExerciseAnswer answer) {
         if (m_onAnswer)
             m_onAnswer(std::move(answer));
     };
     switch (m_config.mode) {
     case ExerciseInputMode::tap:
-        give(TapAnswer { toField(at) });
+        give(exercises::TapAnswer { toField(at) });
         return;
     case ExerciseInputMode::pickGhost: {
         std::vector<QPointF> spots;
         for (const Position& choice : m_config.choices)
             spots.push_back(toScreen(choice));
         if (const std::ptrdiff_t index = nearest(spots, at); index >= 0)
-            give(TapAnswer { m_config.choices[static_cast<std::size_t>(index)] });
+            give(exercises::TapAnswer { m_config.choices[static_cast<std::size_t>(index)] });
         return;
     }
     case ExerciseInputMode::stroke:
@@ -224,7 +223,7 @@ void ExerciseInputLayer::pointerUp(int id, QPointF at)
             spots.push_back(toScreen(option.second));
         }
         if (const std::ptrdiff_t index = nearest(spots, at); index >= 0)
-            give(PickAnswer { ids[static_cast<std::size_t>(index)] });
+            give(exercises::PickAnswer { ids[static_cast<std::size_t>(index)] });
         return;
     }
     case ExerciseInputMode::none:
@@ -239,7 +238,7 @@ void ExerciseInputLayer::finishStroke(QPointF down)
     if (m_stroke.size() > 1 && fromLit) {
         const std::vector<Position> drawn = m_stroke;
         if (m_onAnswer)
-            m_onAnswer(PathAnswer { drawn });
+            m_onAnswer(exercises::PathAnswer { drawn });
         return;
     }
     const bool reported = m_stroke.size() > 1;

@@ -9,8 +9,6 @@
 
 namespace velmora {
 
-using namespace exercises;
-
 namespace {
 
 // Draws in canvas pixels; `px` turns a screen width into canvas pixels at the current scale.
@@ -85,7 +83,7 @@ private:
     const ExerciseOverlayPainter::Config& m_config;
 };
 
-QColor white(double alpha)
+QColor overlayWhite(double alpha)
 {
     QColor c(Qt::white);
     c.setAlphaF(alpha);
@@ -113,33 +111,33 @@ void ExerciseOverlayPainter::paint(QPainter& painter, QSizeF output) const
     painter.translate(-c.view.center);
     const Marks marks(painter, c);
     const double ring = HighlightHalo::forBodyRadius(c.bodyRadius).haloRadius;
-    const ExerciseSeed& seed = c.exercise.seed;
+    const exercises::ExerciseSeed& seed = c.exercise.seed;
     const QColor amberColour = QColor::fromRgba(amber);
     // The option spots of a pass question, by receiver id; null when the seed has none.
     const auto spotOf = [&](const QString& id) { return seed.optionSpots.find(id); };
 
     if (c.phase == ExercisePhase::prompt) {
         for (const Position& choice : c.exercise.choices)
-            marks.ring(marks.at(choice), ring, white(0.9), 2, true, true);
-        if (seed.kind == ExerciseKind::ballNext)
+            marks.ring(marks.at(choice), ring, overlayWhite(0.9), 2, true, true);
+        if (seed.kind == exercises::ExerciseKind::ballNext)
             for (const auto& option : seed.optionSpots)
-                marks.ring(marks.at(option.second), ring, white(0.35), 1.5, false, false);
+                marks.ring(marks.at(option.second), ring, overlayWhite(0.35), 1.5, false, false);
         marks.polyline(c.stroke, amberColour, 3, false);
         painter.restore();
         return;
     }
 
     if (c.answer) {
-        if (const auto* tap = std::get_if<TapAnswer>(&*c.answer)) {
+        if (const auto* tap = std::get_if<exercises::TapAnswer>(&*c.answer)) {
             QColor rim = QColor::fromRgba(ink);
             rim.setAlphaF(0.6);
             marks.disc(marks.at(tap->position), 0.55 * c.bodyRadius, amberColour, rim, 1.5);
-        } else if (const auto* path = std::get_if<PathAnswer>(&*c.answer)) {
+        } else if (const auto* path = std::get_if<exercises::PathAnswer>(&*c.answer)) {
             marks.polyline(path->points, amberColour, 3.5, false);
             if (!path->points.empty())
                 marks.disc(marks.at(path->points.back()), 0.45 * c.bodyRadius, amberColour,
                     amberColour, 0);
-        } else if (const auto* pick = std::get_if<PickAnswer>(&*c.answer)) {
+        } else if (const auto* pick = std::get_if<exercises::PickAnswer>(&*c.answer)) {
             if (const Position* spot = spotOf(pick->id))
                 marks.ring(marks.at(*spot), ring, amberColour, 3, false, false);
         }
@@ -148,18 +146,18 @@ void ExerciseOverlayPainter::paint(QPainter& painter, QSizeF output) const
     if (c.phase == ExercisePhase::revealed) {
         bool reaches = false;
         QPointF reachAt;
-        if (const auto* truth = std::get_if<PositionTruth>(&seed.truth)) {
+        if (const auto* truth = std::get_if<exercises::PositionTruth>(&seed.truth)) {
             reaches = true;
             reachAt = marks.at(truth->position);
             marks.ring(reachAt, ring, Qt::white, 2.5, true, true);
-        } else if (const auto* path = std::get_if<PathTruth>(&seed.truth)) {
+        } else if (const auto* path = std::get_if<exercises::PathTruth>(&seed.truth)) {
             marks.polyline(path->points, Qt::white, 2.5, true);
             if (!path->points.empty()) {
                 reaches = true;
                 reachAt = marks.at(path->points.back());
                 marks.ring(reachAt, ring, Qt::white, 2.5, true, true);
             }
-        } else if (const auto* object = std::get_if<ObjectTruth>(&seed.truth)) {
+        } else if (const auto* object = std::get_if<exercises::ObjectTruth>(&seed.truth)) {
             if (const Position* spot = spotOf(object->objectId))
                 marks.ring(marks.at(*spot), 1.15 * ring, Qt::white, 3, true, false);
         }
@@ -171,7 +169,7 @@ void ExerciseOverlayPainter::paint(QPainter& painter, QSizeF output) const
             painter.setBrush(fill);
             painter.drawEllipse(reachAt, radius, radius);
             marks.ring(reachAt, radius, QColor::fromRgba(green), 2, true, false);
-            if (c.outcome == ExerciseOutcome::close)
+            if (c.outcome == exercises::ExerciseOutcome::close)
                 marks.ring(reachAt, 2 * radius, amberColour, 1.5, true, true);
         }
     }

@@ -34,12 +34,10 @@ std::function<void()> askCoachAboutPlay(QWidget* context, state::ProviderContain
     };
 }
 
-using namespace exercises;
-
 namespace {
 
 // Coach-written names reach these labels: never read as markup.
-QLabel* plainLabel(const QString& text, int px, int weight, const QString& colour, QWidget* parent)
+QLabel* stepLabel(const QString& text, int px, int weight, const QString& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -51,14 +49,14 @@ QLabel* plainLabel(const QString& text, int px, int weight, const QString& colou
     return label;
 }
 
-const char* dotColour(ExerciseOutcome outcome)
+const char* dotColour(exercises::ExerciseOutcome outcome)
 {
     switch (outcome) {
-    case ExerciseOutcome::right:
+    case exercises::ExerciseOutcome::right:
         return "#4CD37B";
-    case ExerciseOutcome::close:
+    case exercises::ExerciseOutcome::close:
         return "#FFB300";
-    case ExerciseOutcome::off:
+    case exercises::ExerciseOutcome::off:
         break;
     }
     return "#FF6B5B";
@@ -82,9 +80,9 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     , m_leadFrame(step.exercise.seed.frame)
 {
     const Strategy& play = step.item.item.strategy;
-    const ExerciseSeed& seed = step.exercise.seed;
+    const exercises::ExerciseSeed& seed = step.exercise.seed;
     m_board = new ExerciseBoard(play, step.item.keyframes, step.exercise, this);
-    m_board->setOnAnswer([this](ExerciseAnswer a) { answer(std::move(a)); });
+    m_board->setOnAnswer([this](exercises::ExerciseAnswer a) { answer(std::move(a)); });
     m_board->setOnStrokeRejected([this] { showHint(); });
 
     m_band = new QWidget(this);
@@ -98,7 +96,7 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     column->setSpacing(6);
     auto* top = new QHBoxLayout();
     top->addSpacing(40); // clear of the screen's close button
-    QLabel* counter = plainLabel(
+    QLabel* counter = stepLabel(
         ExerciseCopy::text("exercises.ofN",
             { { QStringLiteral("current"), index + 1 }, { QStringLiteral("total"), total } }),
         13, 600, QStringLiteral("white"), m_band);
@@ -108,16 +106,16 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
                          "8px;"));
     top->addWidget(counter);
     top->addSpacing(10);
-    QLabel* subject = plainLabel(ExerciseCopy::subjectLine(seed.subject, play).toUpper(), 13, 700,
+    QLabel* subject = stepLabel(ExerciseCopy::subjectLine(seed.subject, play).toUpper(), 13, 700,
         QStringLiteral("#FFB300"), m_band);
     subject->setWordWrap(false);
     top->addWidget(subject, 1);
     column->addLayout(top);
-    m_context = plainLabel({}, 13, 400, QStringLiteral("rgba(255,255,255,191)"), m_band);
+    m_context = stepLabel({}, 13, 400, QStringLiteral("rgba(255,255,255,191)"), m_band);
     m_context->setVisible(false);
     column->addWidget(m_context);
-    column->addWidget(plainLabel(
-        ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), m_band));
+    column->addWidget(
+        stepLabel(ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), m_band));
     if (seed.reach.area) {
         auto* chip = new QPushButton(ExerciseCopy::text("exercises.wholeField"), m_band);
         chip->setObjectName(QStringLiteral("exercise-peek-chip"));
@@ -129,12 +127,12 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
         column->addWidget(chip, 0, Qt::AlignLeft);
         m_peek = chip;
     }
-    m_hint = plainLabel({}, 14, 400, QStringLiteral("rgba(255,255,255,204)"), m_band);
+    m_hint = stepLabel({}, 14, 400, QStringLiteral("rgba(255,255,255,204)"), m_band);
     m_hint->setObjectName(QStringLiteral("exercise-hint"));
     // Shown only with a hint, so that the calls sit right under the question.
     m_hint->setVisible(false);
     column->addWidget(m_hint);
-    if (seed.kind == ExerciseKind::branchCall) {
+    if (seed.kind == exercises::ExerciseKind::branchCall) {
         m_calls = new QWidget(m_band);
         auto* chips = new QHBoxLayout(m_calls);
         chips->setContentsMargins(0, 4, 0, 0);
@@ -149,7 +147,8 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
                 "QPushButton { color: white; background: rgba(0,0,0,128); border: 1px solid "
                 "rgba(255,255,255,89); border-radius: 14px; padding: 6px 12px; } "
                 "QPushButton:checked { background: rgba(255,179,0,89); }"));
-            connect(chip, &QPushButton::clicked, this, [this, id] { answer(PickAnswer { id }); });
+            connect(chip, &QPushButton::clicked, this,
+                [this, id] { answer(exercises::PickAnswer { id }); });
             chips->addWidget(chip);
         }
         chips->addStretch(1);
@@ -176,7 +175,7 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     m_dot->setFixedSize(10, 10);
     textRow->addWidget(m_dot, 0, Qt::AlignTop);
     textRow->addSpacing(10);
-    m_feedback = plainLabel({}, 16, 400, QStringLiteral("white"), m_feedbackLine);
+    m_feedback = stepLabel({}, 16, 400, QStringLiteral("white"), m_feedbackLine);
     textRow->addWidget(m_feedback, 1);
     box->addLayout(textRow);
     auto* actions = new QHBoxLayout();
@@ -350,7 +349,7 @@ void ExerciseStepView::onPlaybackStatus(AnimationStatus status)
     done();
 }
 
-void ExerciseStepView::answer(ExerciseAnswer given)
+void ExerciseStepView::answer(exercises::ExerciseAnswer given)
 {
     if (m_phase != ExercisePhase::prompt)
         return;
@@ -365,7 +364,7 @@ void ExerciseStepView::answer(ExerciseAnswer given)
     if (m_peek)
         m_peek->setVisible(false);
     if (m_calls) {
-        const auto* pick = std::get_if<PickAnswer>(&given);
+        const auto* pick = std::get_if<exercises::PickAnswer>(&given);
         for (QPushButton* chip : m_calls->findChildren<QPushButton*>()) {
             chip->setChecked(pick && chip->property("callId").toString() == pick->id);
             chip->setEnabled(false);
@@ -373,15 +372,15 @@ void ExerciseStepView::answer(ExerciseAnswer given)
     }
     m_board->setAnswer(given);
     m_board->setPhase(m_phase);
-    Task<ExerciseResult> scoring = m_onAnswer(given, elapsed);
+    Task<exercises::ExerciseResult> scoring = m_onAnswer(given, elapsed);
     std::weak_ptr<bool> alive = m_alive;
-    scoring.then([this, alive](Task<ExerciseResult> done) {
+    scoring.then([this, alive](Task<exercises::ExerciseResult> done) {
         const auto shown = alive.lock();
         if (!shown || !*shown || done.hasError())
             return;
-        const ExerciseResult result = done.result();
+        const exercises::ExerciseResult result = done.result();
         // The coach's move plays, still zoomed in, before the reveal.
-        const ExerciseSeed& seed = m_step.exercise.seed;
+        const exercises::ExerciseSeed& seed = m_step.exercise.seed;
         const int64_t last = static_cast<int64_t>(m_step.item.keyframes.size()) - 1;
         const int64_t span
             = std::max<int64_t>(0, std::min(seed.frame + seed.span, last) - seed.frame);
@@ -389,7 +388,7 @@ void ExerciseStepView::answer(ExerciseAnswer given)
     });
 }
 
-void ExerciseStepView::reveal(const ExerciseResult& result)
+void ExerciseStepView::reveal(const exercises::ExerciseResult& result)
 {
     m_phase = ExercisePhase::revealed;
     m_board->setOutcome(result.outcome);

@@ -16,8 +16,6 @@
 
 namespace velmora {
 
-using namespace exercises;
-
 namespace {
 
 QLabel* line(const QString& text, int px, int weight, QWidget* parent)
@@ -58,14 +56,14 @@ QString ExerciseSummaryPage::nextDueLine(const std::optional<DateTime>& nextDue)
     return ExerciseCopy::text("exercises.nextDue", { { QStringLiteral("day"), day } });
 }
 
-ExerciseSummaryPage::ExerciseSummaryPage(const std::vector<ExerciseResult>& results,
+ExerciseSummaryPage::ExerciseSummaryPage(const std::vector<exercises::ExerciseResult>& results,
     std::optional<DateTime> nextDue, std::function<void()> onDone, std::function<void()> onAgain,
     QWidget* parent)
     : QWidget(parent)
 {
-    const auto count = [&](ExerciseOutcome outcome) {
+    const auto count = [&](exercises::ExerciseOutcome outcome) {
         return static_cast<int64_t>(std::count_if(results.begin(), results.end(),
-            [outcome](const ExerciseResult& r) { return r.outcome == outcome; }));
+            [outcome](const exercises::ExerciseResult& r) { return r.outcome == outcome; }));
     };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
@@ -76,14 +74,16 @@ ExerciseSummaryPage::ExerciseSummaryPage(const std::vector<ExerciseResult>& resu
     column->addSpacing(16);
     column->addWidget(line(ExerciseCopy::text("exercises.summaryTitle"), 24, 700, this));
     column->addSpacing(20);
-    column->addWidget(band(ExerciseCopy::text("exercises.summaryRight",
-                               { { QStringLiteral("n"), count(ExerciseOutcome::right) } }),
-        "#4CD37B", this));
-    column->addWidget(band(ExerciseCopy::text("exercises.summaryClose",
-                               { { QStringLiteral("n"), count(ExerciseOutcome::close) } }),
-        "#FFB300", this));
+    column->addWidget(
+        band(ExerciseCopy::text("exercises.summaryRight",
+                 { { QStringLiteral("n"), count(exercises::ExerciseOutcome::right) } }),
+            "#4CD37B", this));
+    column->addWidget(
+        band(ExerciseCopy::text("exercises.summaryClose",
+                 { { QStringLiteral("n"), count(exercises::ExerciseOutcome::close) } }),
+            "#FFB300", this));
     column->addWidget(band(ExerciseCopy::text("exercises.summaryOff",
-                               { { QStringLiteral("n"), count(ExerciseOutcome::off) } }),
+                               { { QStringLiteral("n"), count(exercises::ExerciseOutcome::off) } }),
         "#FF6B5B", this));
     column->addSpacing(20);
     QLabel* due = line(nextDueLine(nextDue), 16, 400, this);

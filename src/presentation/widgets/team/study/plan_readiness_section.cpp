@@ -23,10 +23,7 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t circleOutline = 0xE836; // an empty ring
 constexpr char32_t timelapse = 0xE422;
-constexpr char32_t pendingOutlined = 0xEF64;
-constexpr char32_t checkCircleOutline = 0xE92D;
 
 class PlayerRow : public HolderWidget {
 public:
@@ -42,10 +39,10 @@ public:
         row->setSpacing(16);
         const StudyStage stage = m_line.standing.stage;
         const bool primary = stage == StudyStage::toCheck || stage == StudyStage::finished;
-        auto* icon = new IconLabel(stage == StudyStage::toStudy ? circleOutline
+        auto* icon = new IconLabel(stage == StudyStage::toStudy ? ShellIcons::radioButtonUnchecked
                 : stage == StudyStage::inProgress               ? timelapse
-                : stage == StudyStage::toCheck                  ? pendingOutlined
-                                                                : checkCircleOutline,
+                : stage == StudyStage::toCheck                  ? ShellIcons::pending
+                                                                : ShellIcons::checkCircleOutline,
             24, this);
         icon->setColor(primary ? theme.scheme.primary : theme.scheme.outline);
         row->addWidget(icon);

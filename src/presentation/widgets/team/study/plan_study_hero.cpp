@@ -29,7 +29,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t bookGlyph = 0xE865;
-constexpr char32_t playGlyph = 0xE037;
 constexpr int64_t sixHoursUs = int64_t(6) * 3600 * 1000 * 1000;
 
 bool laterThanSixHoursBefore(const std::optional<DateTime>& at, DateTime now)
@@ -58,7 +57,7 @@ public:
         column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(2);
         const QString date = i18n::formatDateSkeleton(*plan.scheduledAt(), u"MMMEd");
-        TextStyle bold = theme.texts.labelLarge;
+        ThemeTextStyle bold = theme.texts.labelLarge;
         bold.weight = 700;
         column->addWidget(teamLabel(date, bold, this, {}, false));
         const QString type = displayName(plan.type());
@@ -108,7 +107,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
     auto* book = new IconLabel(bookGlyph, 16, this);
     book->setColor(muted);
     kickerRow->addWidget(book);
-    TextStyle kickerStyle = theme.texts.labelMedium;
+    ThemeTextStyle kickerStyle = theme.texts.labelMedium;
     kickerStyle.letterSpacing = 0.4;
     kickerRow->addWidget(teamLabel(m_values.kicker, kickerStyle, this, muted, false));
     kickerRow->addStretch(1);
@@ -125,7 +124,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
     middle->addWidget(ring, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextStyle title = theme.texts.titleMedium;
+    ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 700;
     QLabel* name = teamLabel(m_values.name, title, this);
     name->setObjectName(QStringLiteral("plan-study-hero-name"));
@@ -138,7 +137,7 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
 
     m_button = teamButton(m_values.action, "filled", this);
     m_button->setObjectName(QStringLiteral("plan-study-hero-action"));
-    m_button->setIcon(iconOfGlyph(playGlyph, theme.scheme.onPrimary, 18));
+    m_button->setIcon(iconOfGlyph(ShellIcons::playArrow, theme.scheme.onPrimary, 18));
     m_button->setAccessibleName(m_values.action);
     m_button->setFocusPolicy(Qt::NoFocus);
     connect(m_button, &QPushButton::clicked, this, [this] {

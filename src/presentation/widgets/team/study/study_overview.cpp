@@ -220,10 +220,10 @@ void StudySwipeHint::paintEvent(QPaintEvent*)
 namespace {
 
 // A step of the programme: its numbered badge, title, minutes and the done mark.
-class StepRow : public QFrame {
+class OverviewStepRow : public QFrame {
 public:
-    StepRow(const StudyStep& step, const QString& title, bool done, std::function<void()> onTap,
-        QWidget* parent)
+    OverviewStepRow(const StudyStep& step, const QString& title, bool done,
+        std::function<void()> onTap, QWidget* parent)
         : QFrame(parent)
         , m_onTap(std::move(onTap))
         , m_done(done)
@@ -477,7 +477,7 @@ void StudyOverview::rebuild()
             });
         });
         const int index = static_cast<int>(i);
-        column->addWidget(new StepRow(
+        column->addWidget(new OverviewStepRow(
             step, title, step.doneIn(progress),
             [this, index] {
                 if (m_onOpen)

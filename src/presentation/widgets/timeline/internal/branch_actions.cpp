@@ -16,12 +16,11 @@
 
 namespace velmora {
 
-using namespace timeline_internal;
 using branch_tree::LineFrame;
 
 namespace {
 
-const QString mainId = QStringLiteral("main");
+const QString actionsMainId = QStringLiteral("main");
 
 std::optional<int64_t> forkFrameIn(
     const branch_tree::TreeInput& input, const TimelineBranch& branch, const QString& lineId)
@@ -49,16 +48,6 @@ int64_t lastSharedFrame(const branch_tree::TreeInput& input, const TimelineBranc
         at = *ancestor->parentBranchId();
     }
     return shared;
-}
-
-QIcon glyphIcon(char32_t codePoint, const QColor& color, int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintIcon(painter, QRectF(0, 0, size, size), codePoint, color, size);
-    return QIcon(pixmap);
 }
 
 QString buttonStyle(const QColor& fill, const QColor& onFill, bool round)
@@ -95,47 +84,48 @@ BranchActionsModel branchActionsModel(
     }
     const QString n = selected ? QString::number(*selected) : QString();
     if (!selected) {
-        model.createLong = text("timeline.selectAFrame");
-        model.createShort = text("timeline.selectAFrameShort");
+        model.createLong = timeline_internal::text("timeline.selectAFrame");
+        model.createShort = timeline_internal::text("timeline.selectAFrameShort");
     } else if (presetActive) {
-        model.createLong = text("timeline.cannotBranchPresetActive");
-        model.createShort = text("timeline.cannotBranchPresetActiveShort");
+        model.createLong = timeline_internal::text("timeline.cannotBranchPresetActive");
+        model.createShort = timeline_internal::text("timeline.cannotBranchPresetActiveShort");
     } else if (lastFrame) {
-        model.createLong = text("timeline.cannotBranchLastFrame");
-        model.createShort = text("timeline.cannotBranchLastFrameShort");
+        model.createLong = timeline_internal::text("timeline.cannotBranchLastFrame");
+        model.createShort = timeline_internal::text("timeline.cannotBranchLastFrameShort");
     } else if (sharedFrame) {
-        model.createLong = text("timeline.cannotBranchSharedFrame");
-        model.createShort = text("timeline.cannotBranchSharedFrameShort");
+        model.createLong = timeline_internal::text("timeline.cannotBranchSharedFrame");
+        model.createShort = timeline_internal::text("timeline.cannotBranchSharedFrameShort");
     } else {
-        model.createLong = text("timeline.createBranchAtFrame", { { QStringLiteral("frame"), n } });
-        model.createShort
-            = text("timeline.createBranchAtFrameShort", { { QStringLiteral("frame"), n } });
+        model.createLong = timeline_internal::text(
+            "timeline.createBranchAtFrame", { { QStringLiteral("frame"), n } });
+        model.createShort = timeline_internal::text(
+            "timeline.createBranchAtFrameShort", { { QStringLiteral("frame"), n } });
     }
     if (presetActive) {
-        model.createTooltip = text("timeline.cannotCreateBranchWhilePreset");
+        model.createTooltip = timeline_internal::text("timeline.cannotCreateBranchWhilePreset");
     } else if (sharedFrame) {
         const TimelineBranch* parent = input.branches.find(*active->parentBranchId());
-        model.createTooltip = text("timeline.cannotBranchAtSharedFrame",
+        model.createTooltip = timeline_internal::text("timeline.cannotBranchAtSharedFrame",
             { { QStringLiteral("name"), parent ? parent->name() : QStringLiteral("parent") } });
     } else if (lastFrame) {
-        model.createTooltip = text("timeline.cannotBranchAtLastFrameReason");
+        model.createTooltip = timeline_internal::text("timeline.cannotBranchAtLastFrameReason");
     } else {
         model.createTooltip = model.createLong;
     }
     model.createEnabled = selected && !lastFrame && !sharedFrame && !presetActive;
-    model.deleteEnabled = activeId != mainId && !presetActive;
+    model.deleteEnabled = activeId != actionsMainId && !presetActive;
 
     const QString label = branchLabel(
         activeId, active ? std::optional<QString>(active->name()) : std::nullopt, true);
     if (presetActive) {
-        model.deleteLong = text("timeline.deleteBranchPresetActive");
-        model.deleteShort = text("timeline.deleteBranchPresetActiveShort");
-        model.deleteTooltip = text("timeline.cannotDeleteBranchWhilePreset");
+        model.deleteLong = timeline_internal::text("timeline.deleteBranchPresetActive");
+        model.deleteShort = timeline_internal::text("timeline.deleteBranchPresetActiveShort");
+        model.deleteTooltip = timeline_internal::text("timeline.cannotDeleteBranchWhilePreset");
     } else {
-        model.deleteLong
-            = text("timeline.deleteBranchNamed", { { QStringLiteral("name"), label } });
-        model.deleteShort
-            = text("timeline.deleteBranchShort", { { QStringLiteral("name"), label } });
+        model.deleteLong = timeline_internal::text(
+            "timeline.deleteBranchNamed", { { QStringLiteral("name"), label } });
+        model.deleteShort = timeline_internal::text(
+            "timeline.deleteBranchShort", { { QStringLiteral("name"), label } });
         model.deleteTooltip = model.deleteLong;
     }
     return model;
@@ -221,8 +211,9 @@ void BranchActionsBar::applyForm()
             button->setText({});
             button->setProperty("fullText", QString());
         }
-        m_create->setIcon(glyphIcon(Icons::addCircle, theme.scheme.onPrimary, 22));
-        m_delete->setIcon(glyphIcon(Icons::bin, theme.scheme.onError, 22));
+        m_create->setIcon(
+            iconOfGlyph(timeline_internal::Icons::addCircle, theme.scheme.onPrimary, 22));
+        m_delete->setIcon(iconOfGlyph(timeline_internal::Icons::bin, theme.scheme.onError, 22));
         m_create->setIconSize({ 22, 22 });
         m_delete->setIconSize({ 22, 22 });
         m_create->setStyleSheet(buttonStyle(theme.scheme.primary, theme.scheme.onPrimary, true));
@@ -233,8 +224,8 @@ void BranchActionsBar::applyForm()
     const int each = std::max(0, (inner - 12) / 2);
     m_create->setGeometry(innerMargin, top, each, 36);
     m_delete->setGeometry(innerMargin + each + 12, top, each, 36);
-    m_create->setIcon(glyphIcon(Icons::addCircle, theme.scheme.onPrimary, 20));
-    m_delete->setIcon(glyphIcon(Icons::bin, theme.scheme.onError, 20));
+    m_create->setIcon(iconOfGlyph(timeline_internal::Icons::addCircle, theme.scheme.onPrimary, 20));
+    m_delete->setIcon(iconOfGlyph(timeline_internal::Icons::bin, theme.scheme.onError, 20));
     m_create->setIconSize({ 20, 20 });
     m_delete->setIconSize({ 20, 20 });
     m_create->setStyleSheet(buttonStyle(theme.scheme.primary, theme.scheme.onPrimary, false));

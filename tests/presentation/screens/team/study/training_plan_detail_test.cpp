@@ -10,6 +10,7 @@
 #include "data/providers/team/training_plans_provider.h"
 
 #include "../../routed_screen_fixture.h"
+#include "presentation/providers/team/team_fakes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,15 +22,6 @@
 
 namespace velmora::testing {
 namespace {
-
-class OneTeam : public CurrentTeam {
-public:
-    Task<std::optional<Team>> build() override
-    {
-        return Task<std::optional<Team>>::ready(
-            Team(Team::Fields { .id = QStringLiteral("team-1") }));
-    }
-};
 
 class SharedPlays : public TeamStrategies {
 public:
@@ -86,7 +78,8 @@ protected:
     void open(const QString& location, std::vector<TrainingPlan> plans, bool coach,
         std::optional<StudyStanding> standing = std::nullopt)
     {
-        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<OneTeam>(); }));
+        overrideWith(
+            currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
         overrideWith(trainingPlansProvider.overrideWith([plans, reads = planReads](state::Ref&) {
             ++*reads;
             return Task<std::vector<TrainingPlan>>::ready(plans);

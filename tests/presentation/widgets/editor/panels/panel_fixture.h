@@ -17,6 +17,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "presentation/routing/navigator.h"
+#include "support/mouse_input.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -100,27 +101,5 @@ protected:
     QMainWindow window;
     QWidget* m_page = nullptr;
 };
-
-inline void press(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
-{
-    QMouseEvent event(
-        QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-inline void release(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
-{
-    QMouseEvent event(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
-        Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-inline void click(QWidget* widget, std::optional<QPointF> at = std::nullopt,
-    Qt::MouseButton button = Qt::LeftButton)
-{
-    const QPointF point = at.value_or(QRectF(widget->rect()).center());
-    press(widget, point, button);
-    release(widget, point, button);
-}
 
 } // namespace velmora::test

@@ -452,7 +452,6 @@ TEST_F(ToolRail, SectionTitlesShowTheAccentUnderTheApplicationsStyleSheet)
                 accentPixels += image.pixelColor(x, y).rgb() == accent.rgb();
         EXPECT_GT(accentPixels, 5);
     }
-    qApp->setStyleSheet(QString());
     EXPECT_EQ(titles, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "app_messages_test_support.h"
 
 #include "core/analytics/analytics_service.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/home/messages/app_message_banner.h"
@@ -46,6 +47,8 @@ protected:
     void SetUp() override
     {
         AppMessagesTest::SetUp();
+        // The buttons measured as the application styles them.
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
         window.resize(640, 600);
         window.show();
     }

@@ -11,6 +11,7 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "support/touch_screens.h"
 
 #include <QApplication>
 #include <QImage>
@@ -94,11 +95,10 @@ protected:
     }
     void touch(QEvent::Type type, int id, QEventPoint::State state, QPointF at)
     {
-        static const QPointingDevice device(QStringLiteral("board test touch"), 7,
-            QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-            QInputDevice::Capability::Position, 10, 0);
+        static const QPointingDevice* const device
+            = test::newTouchScreen(QStringLiteral("board test touch"), 7);
         QTouchEvent event(
-            type, &device, Qt::NoModifier, { QEventPoint(id, state, at, layer->mapToGlobal(at)) });
+            type, device, Qt::NoModifier, { QEventPoint(id, state, at, layer->mapToGlobal(at)) });
         QApplication::sendEvent(layer.get(), &event);
     }
 

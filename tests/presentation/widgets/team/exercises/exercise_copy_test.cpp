@@ -30,7 +30,7 @@ Strategy playWith(std::vector<StrategyObject> objects, const QString& activity =
     return Strategy(fields);
 }
 
-StrategyObject player(const QString& id, const QString& name, Json props = Json::object())
+StrategyObject namedPlayer(const QString& id, const QString& name, Json props = Json::object())
 {
     StrategyObject::Fields fields;
     fields.id = id;
@@ -102,8 +102,8 @@ TEST_F(ExerciseCopyTest, QuestionsByKindLevelAndSubject)
 
 TEST_F(ExerciseCopyTest, SubjectLinesAndObjectLabels)
 {
-    const Strategy play = playWith({ player("p7", "Wing", { { "jerseyNumber", "7" } }),
-        player("p9", "Half", { { "positionCode", "9" } }), player("px", "Sweeper") });
+    const Strategy play = playWith({ namedPlayer("p7", "Wing", { { "jerseyNumber", "7" } }),
+        namedPlayer("p9", "Half", { { "positionCode", "9" } }), namedPlayer("px", "Sweeper") });
     ExerciseSubject own { "p9", false, QString("9"), std::nullopt, true };
     EXPECT_EQ(ExerciseCopy::subjectLine(own, play), "You are 9 · Scrum-half");
     own.isOwn = false;
@@ -126,7 +126,7 @@ TEST_F(ExerciseCopyTest, SubjectLinesAndObjectLabels)
 
 TEST_F(ExerciseCopyTest, FeedbackByOutcomeKindAndDistance)
 {
-    const Strategy play = playWith({ player("p7", "Wing", { { "jerseyNumber", "7" } }) });
+    const Strategy play = playWith({ namedPlayer("p7", "Wing", { { "jerseyNumber", "7" } }) });
     const Exercise spot
         = exerciseOf(ExerciseKind::nextPosition, PositionTruth {}, ExerciseLevel::recall);
     const Exercise run

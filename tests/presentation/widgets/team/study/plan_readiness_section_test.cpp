@@ -1,3 +1,5 @@
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "data/providers/activity_preference_provider.h"
 #include "presentation/providers/team/study/plan_readiness_providers.h"
 #include "presentation/widgets/team/study/plan_readiness_section.h"
@@ -42,6 +44,13 @@ TeamMember player(const char* user, TeamRole role = TeamRole::player)
 
 class PlanReadinessSectionTest : public ProviderTest {
 protected:
+    // The positions a nudge counts come from the team's sport.
+    void SetUp() override
+    {
+        ProviderTest::SetUp();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+    }
     void TearDown() override
     {
         section.reset();

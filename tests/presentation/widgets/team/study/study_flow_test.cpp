@@ -11,6 +11,7 @@
 #include "activities/core/activity_registry.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "support/touch_screens.h"
 
 #include <QApplication>
 #include <QImage>
@@ -183,7 +184,7 @@ ExerciseStep stepOn(const char* key)
     return step;
 }
 
-exercises::ExerciseResult resultOf(exercises::ExerciseOutcome outcome)
+exercises::ExerciseResult outcomeResult(exercises::ExerciseOutcome outcome)
 {
     exercises::ExerciseResult result;
     result.outcome = outcome;
@@ -197,14 +198,14 @@ TEST(StudyFlowPieces, ThePlaysToLookAtAgainAreListedOnceInAnswerOrder)
     ExerciseSessionState check;
     check.source = ExerciseSessionSource::studyCheck;
     check.steps = { stepOn("c"), stepOn("c"), stepOn("a"), stepOn("c") };
-    check.results = { resultOf(ExerciseOutcome::off), resultOf(ExerciseOutcome::close),
-        resultOf(ExerciseOutcome::right), resultOf(ExerciseOutcome::right) };
+    check.results = { outcomeResult(ExerciseOutcome::off), outcomeResult(ExerciseOutcome::close),
+        outcomeResult(ExerciseOutcome::right), outcomeResult(ExerciseOutcome::right) };
     const auto again = StudySummaryPage::toRevisit(route, check);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0]->playKey(), QStringLiteral("c"));
     check.results.clear();
     EXPECT_TRUE(StudySummaryPage::toRevisit(route, check).empty()) << "a check without results";
-    check.results = { resultOf(ExerciseOutcome::off) };
+    check.results = { outcomeResult(ExerciseOutcome::off) };
     check.source = ExerciseSessionSource::home;
     EXPECT_TRUE(StudySummaryPage::toRevisit(route, check).empty()) << "not the study check";
 }
@@ -234,11 +235,10 @@ TEST(StudyFeedPages, PagesAndNeighbours)
 
 void press(QWidget* target, QPointingDevice::PointerType type, QInputDevice::DeviceType device)
 {
-    static const QPointingDevice touch(QStringLiteral("flow test touch"), 11,
-        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position, 10, 0);
+    static const QPointingDevice* const touch
+        = test::newTouchScreen(QStringLiteral("flow test touch"), 11);
     const QPointingDevice* used = device == QInputDevice::DeviceType::TouchScreen
-        ? &touch
+        ? touch
         : QPointingDevice::primaryPointingDevice();
     (void)type;
     QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
@@ -358,9 +358,8 @@ TEST(StudyFeedPagerTest, ATurnMovesPicturesAndBuildsTheNewNeighbourUnderThem)
 // One finger on the pager at (200, y): pressed at the first height, moved, lifted at the last.
 void swipe(StudyFeedPager& pager, std::initializer_list<double> ys)
 {
-    static QPointingDevice finger(QStringLiteral("pager test touch"), 12,
-        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-        QInputDevice::Capability::Position, 1, 0);
+    static const QPointingDevice* const finger
+        = test::newTouchScreen(QStringLiteral("pager test touch"), 12, 1);
     const std::vector<double> at(ys);
     for (std::size_t i = 0; i < at.size(); ++i) {
         const QPointF local(200, at[i]);
@@ -372,7 +371,7 @@ void swipe(StudyFeedPager& pager, std::initializer_list<double> ys)
         const QEvent::Type type = i == 0 ? QEvent::TouchBegin
             : i + 1 == at.size()         ? QEvent::TouchEnd
                                          : QEvent::TouchUpdate;
-        QTouchEvent event(type, &finger, Qt::NoModifier, { point });
+        QTouchEvent event(type, finger, Qt::NoModifier, { point });
         QApplication::sendEvent(&pager, &event);
     }
 }

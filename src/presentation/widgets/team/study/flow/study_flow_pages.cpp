@@ -20,12 +20,12 @@ namespace velmora {
 
 namespace {
 
-bool blank(const QString& text)
+bool blankAnswer(const QString& text)
 {
     return trimText(text).isEmpty();
 }
 
-QString stepOf(int64_t number, int64_t total)
+QString studyStepOf(int64_t number, int64_t total)
 {
     return studyText("study.flow.stepOf",
         { { QStringLiteral("n"), number }, { QStringLiteral("total"), total } });
@@ -35,7 +35,7 @@ QString joined(const QStringList& parts)
 {
     QStringList kept;
     for (const QString& part : parts)
-        if (!blank(part))
+        if (!blankAnswer(part))
             kept << part;
     return kept.join(QStringLiteral(" · "));
 }
@@ -63,8 +63,8 @@ void StudySectionPage::build(QVBoxLayout* column)
     const PlanBlock& block = *m_stop->block();
     column->addWidget(studyEyebrow(studyText("study.flow.newPart"), {}, this));
     column->addWidget(studyLabel(
-        blank(block.title()) ? studyText("training.outline.untitledSection") : block.title(), 26,
-        700, this));
+        blankAnswer(block.title()) ? studyText("training.outline.untitledSection") : block.title(),
+        26, 700, this));
     QStringList line;
     if (m_stop->minutes() > 0)
         line << planMinutesText(m_stop->minutes());
@@ -72,7 +72,7 @@ void StudySectionPage::build(QVBoxLayout* column)
     if (block.simultaneous())
         line << studyText("training.outline.atTheSameTime");
     column->addWidget(studyLabel(joined(line), 14, 400, this, 0xB3FFFFFF));
-    if (!blank(block.note()))
+    if (!blankAnswer(block.note()))
         column->addWidget(coachWord(block.note(), this));
     if (block.simultaneous()) {
         for (const auto& step : m_stop->steps())
@@ -100,10 +100,10 @@ void StudyFreeStepPage::build(QVBoxLayout* column)
     const PlanFreeStep& step = m_stop->step();
     const QString blockTitle = m_stop->block() ? m_stop->block()->title() : QString();
     column->addWidget(
-        studyEyebrow(joined({ blockTitle, stepOf(m_stop->number(), m_stepCount) }), {}, this));
+        studyEyebrow(joined({ blockTitle, studyStepOf(m_stop->number(), m_stepCount) }), {}, this));
     column->addWidget(studyLabel(PlanFreeStepX::label(step), 26, 700, this));
     column->addWidget(studyLabel(planMinutesText(step.minutes()), 14, 400, this, 0xB3FFFFFF));
-    if (!blank(step.notes()))
+    if (!blankAnswer(step.notes()))
         column->addWidget(coachWord(step.notes(), this));
     column->addWidget(studyLabel(studyText("study.flow.noStrategy"), 14, 400, this, 0xB3FFFFFF));
 }
@@ -141,7 +141,7 @@ void StudyGatePage::build(QVBoxLayout* column)
         for (const PlayStop* play : left) {
             const int page = m_route.stopOf(play);
             column->addWidget(studyTile(
-                stepTitle(*play), stepOf(play->number(), total), studyText("study.flow.watch"),
+                stepTitle(*play), studyStepOf(play->number(), total), studyText("study.flow.watch"),
                 [jump = m_actions.jumpTo, page] {
                     if (jump)
                         jump(page);
