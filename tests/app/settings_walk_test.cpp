@@ -232,6 +232,8 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     shot(QStringLiteral("settings-walk-blocked"));
     ASSERT_TRUE(click(QStringLiteral("Unblock")));
     ASSERT_TRUE(waitFor(QStringLiteral("You haven't blocked anyone."), 30));
+    // The list drops the row at once; the backend's answer follows, confirmed by the snack.
+    ASSERT_TRUE(waitFor(QStringLiteral("@blocked_walker unblocked"), 30));
     const Json blocks
         = readAs(email, changed, QStringLiteral("/rest/v1/user_blocks?select=blocked_id"));
     EXPECT_TRUE(blocks.is_array() && blocks.empty()) << blocks.dump();
