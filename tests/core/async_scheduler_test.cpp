@@ -211,6 +211,71 @@ TEST_F(SchedulerTest, ADelayPendingWhenItsSchedulerGoesFailsWithAStateError)
     periodic.cancel();
 }
 
+// What a test's end does before it destroys the objects that pending work refers to: the work
+// ends at once, as at the scheduler's destruction, and the scheduler goes on.
+TEST_F(SchedulerTest, AbandonedWorkNeverRunsAndTheSchedulerGoesOn)
+{
+    VirtualScheduler& s = scheduler();
+    Task<void> task = s.delay(10ms);
+    int ticks = 0;
+    const TimerHandle periodic = s.periodic(5ms, [&ticks] { ++ticks; });
+    bool framed = false;
+    s.addPostFrameCallback([&framed] { framed = true; });
+    s.abandonPending();
+    EXPECT_EQ(s.pendingTimerCount(), 0);
+    EXPECT_FALSE(s.hasPendingFrame());
+    EXPECT_FALSE(periodic.isActive());
+    drainMicrotasks();
+    ASSERT_TRUE(task.hasError()) << "the awaiter resumes at the next drain";
+    EXPECT_THROW(task.result(), StateError);
+
+    bool later = false;
+    s.singleShot(1ms, [&later] { later = true; });
+    s.advance(20ms);
+    s.runFrame();
+    EXPECT_EQ(ticks, 0);
+    EXPECT_FALSE(framed);
+    EXPECT_TRUE(later);
+}
+
+// A test program learns of a clock that went with timers pending, and of no other.
+TEST_F(SchedulerTest, ASchedulerDestroyedWithTimersPendingSaysSo)
+{
+    std::vector<int> told;
+    const auto previous = VirtualScheduler::setPendingAtDestructionHandlerForTesting(
+        [&told](int timers) { told.push_back(timers); });
+    const struct {
+        const char* name;
+        int timers;
+        bool frame;
+        bool abandoned;
+        std::vector<int> told;
+    } cases[] = {
+        { "timers", 2, false, false, { 2 } },
+        { "timers and a frame", 1, true, false, { 1 } },
+        { "ended first", 2, true, true, {} },
+        { "a frame only", 0, true, false, {} },
+        { "idle", 0, false, false, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        std::vector<Task<void>> waiting;
+        {
+            VirtualScheduler clock;
+            for (int i = 0; i < c.timers; ++i)
+                waiting.push_back(clock.delay(10ms));
+            if (c.frame)
+                clock.addPostFrameCallback([] {});
+            if (c.abandoned)
+                clock.abandonPending();
+        }
+        drainMicrotasks();
+        EXPECT_EQ(told, c.told);
+    }
+    VirtualScheduler::setPendingAtDestructionHandlerForTesting(previous);
+}
+
 // The real scheduler and the wake-up of the microtask queue, on Qt's event loop. Only zero-length
 // timers are used, so nothing waits on the clock.
 TEST(QtSchedulerTest, TheEventLoopDrainsMicrotasksAndRunsFramesBeforeTimers)

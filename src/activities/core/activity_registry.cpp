@@ -61,6 +61,13 @@ std::shared_ptr<const BallCreator> BallCreatorRegistry::get(QStringView activity
     return it == m_creators.constEnd() ? nullptr : *it;
 }
 
+void BallCreatorRegistry::removeForTesting(QStringView activityId, const BallCreator* creator)
+{
+    auto it = m_creators.find(activityId.toString());
+    if (it != m_creators.end() && it->get() == creator)
+        m_creators.erase(it);
+}
+
 ActivityRegistry::ActivityRegistry(BallCreatorRegistry& ballCreators)
     : m_ballCreators(ballCreators)
 {
@@ -91,6 +98,16 @@ void ActivityRegistry::registerActivity(std::shared_ptr<const Activity> activity
     m_ids.append(id);
     if (activity->supportsObjectType(StrategyObjectType::ball))
         m_ballCreators.registerCreator(id, activity);
+}
+
+void ActivityRegistry::unregisterForTesting(QStringView id)
+{
+    const QString key = id.toString();
+    const std::shared_ptr<const Activity> activity = m_activities.take(key);
+    if (!activity)
+        return;
+    m_ids.removeOne(key);
+    m_ballCreators.removeForTesting(key, activity.get());
 }
 
 std::shared_ptr<const Activity> ActivityRegistry::tryGet(QStringView id) const

@@ -29,6 +29,9 @@ public:
     void registerCreator(const QString& activityId, std::shared_ptr<const BallCreator> creator);
     // The creator, or null.
     std::shared_ptr<const BallCreator> get(QStringView activityId) const;
+    // Drops the creator of that id when it is `creator`; tests that register into the
+    // process-wide registry take out what they put in.
+    void removeForTesting(QStringView activityId, const BallCreator* creator);
 
 private:
     BallCreatorRegistry() = default;
@@ -49,6 +52,11 @@ public:
     // ball kind. Throws ArgumentError "Activity with id "<id>" is already registered. Each
     // activity must have a unique ID." for a taken id, changing nothing.
     void registerActivity(std::shared_ptr<const Activity> activity);
+
+    // Takes the activity of that id out again, with the ball creator it registered; an unknown
+    // id changes nothing. Tests that register into the process-wide registry take out what
+    // they put in, so that no later test sees their sport.
+    void unregisterForTesting(QStringView id);
 
     std::shared_ptr<const Activity> tryGet(QStringView id) const override;
     // A new list in registration order.

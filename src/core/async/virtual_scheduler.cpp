@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -53,16 +54,41 @@ VirtualScheduler::VirtualScheduler()
 {
 }
 
+namespace {
+
+VirtualScheduler::PendingAtDestruction& pendingAtDestructionHandler()
+{
+    static VirtualScheduler::PendingAtDestruction handler;
+    return handler;
+}
+
+} // namespace
+
 VirtualScheduler::~VirtualScheduler()
 {
+    if (pendingAtDestructionHandler() && !m_timers.empty())
+        pendingAtDestructionHandler()(int(m_timers.size()));
+    abandonPending();
+}
+
+VirtualScheduler::PendingAtDestruction VirtualScheduler::setPendingAtDestructionHandlerForTesting(
+    PendingAtDestruction handler)
+{
+    return std::exchange(pendingAtDestructionHandler(), std::move(handler));
+}
+
+void VirtualScheduler::abandonPending()
+{
     // Orphan first: dropping a timer's callback may release a completer whose awaiters then
-    // queue microtasks, and nothing may reach back into this half-destroyed scheduler.
+    // queue microtasks, and nothing may reach back into this scheduler's timers meanwhile.
     auto timers = std::move(m_timers);
     m_timers.clear();
     for (auto& [key, timer] : timers) {
         timer->orphan();
         timer->abandon();
     }
+    const auto frame = std::move(m_frame->callbacks);
+    m_frame->callbacks = {};
 }
 
 TimerHandle VirtualScheduler::singleShot(Milliseconds delay, std::function<void()> callback)

@@ -36,9 +36,24 @@ public:
     // Drains microtasks, then runs the post-frame callbacks added so far.
     void runFrame();
 
+    // Ends the work still pending as destroying the scheduler does: no pending timer fires any
+    // more (a pending delay() fails with a StateError, its awaiter resuming at the next drain of
+    // microtasks) and the post-frame callbacks asked for are dropped. For an owner about to
+    // destroy what that work refers to, a test at its end, so that nothing resumes later against
+    // freed objects. The scheduler stays usable.
+    void abandonPending();
+
     // Timers started and neither fired (one-shot) nor cancelled.
     int pendingTimerCount() const;
     bool hasPendingFrame() const;
+
+    // Called with their number when a scheduler is destroyed with timers still pending, before
+    // they are abandoned. Test programs install one to fail the test whose clock went so: the
+    // awaiters of those timers would resume after the test, against freed objects.
+    // None by default; returns the previous one. UI thread.
+    using PendingAtDestruction = std::function<void(int timers)>;
+    static PendingAtDestruction setPendingAtDestructionHandlerForTesting(
+        PendingAtDestruction handler);
 
 private:
     class Timer;

@@ -1,5 +1,6 @@
 #include "presentation/dialogs/support_address_dialog.h"
 
+#include "core/async/scheduler.h"
 #include "i18n/error_texts.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -88,14 +88,21 @@ Task<bool> SupportContact::openOnDesktop(QString link, QString opener, int patie
         return Task<bool>::ready(QDesktopServices::openUrl(QUrl(link)));
     Completer<bool> done;
     Task<bool> answer = done.task();
+    // A mail program kept in the foreground: the process is left to run and deletes itself.
+    const TimerHandle patience
+        = Scheduler::current().singleShot(Scheduler::Milliseconds(patienceMs), [done] {
+              if (!done.isCompleted())
+                  done.complete(true);
+          });
+    const auto answerWith = [done, patience](bool opened) {
+        patience.cancel();
+        if (!done.isCompleted())
+            done.complete(opened);
+    };
     auto* process = new QProcess;
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    const auto answerWith = [done](bool opened) {
-        if (!done.isCompleted())
-            done.complete(opened);
-    };
     QObject::connect(process, &QProcess::finished, process,
         [process, answerWith](int code, QProcess::ExitStatus status) {
             answerWith(status == QProcess::NormalExit && code == 0);
@@ -108,8 +115,6 @@ Task<bool> SupportContact::openOnDesktop(QString link, QString opener, int patie
                 process->deleteLater();
             }
         });
-    // A mail program kept in the foreground: the process is left to run and deletes itself.
-    QTimer::singleShot(patienceMs, process, [answerWith] { answerWith(true); });
     process->start(program, { link });
     return answer;
 }

@@ -77,6 +77,35 @@ TEST_F(ActivityRegistryTest, OnlySportsWithBallsBecomeBallCreators)
     EXPECT_EQ(balls->get(u"unknown"), nullptr);
 }
 
+// A test's own sport leaves with its scope: the ids, the look-up and the ball creator are as
+// before, and the id can be registered again.
+TEST_F(ActivityRegistryTest, AScopedRegistrationLeavesTheRegistriesAsItFoundThem)
+{
+    const auto rugby = fakeActivity(QStringLiteral("rugby"));
+    registry->registerActivity(rugby);
+    registry->registerActivity(fakeActivity(QStringLiteral("soccer")));
+    {
+        const auto captains = fakeActivity(QStringLiteral("captains"));
+        test::ScopedActivityRegistration scoped(captains, *registry);
+        EXPECT_EQ(registry->ids(), (QStringList { "rugby", "soccer", "captains" }));
+        EXPECT_EQ(balls->get(u"captains"), captains);
+    }
+    EXPECT_EQ(registry->ids(), (QStringList { "rugby", "soccer" }));
+    EXPECT_EQ(registry->count(), 2);
+    EXPECT_EQ(registry->tryGet(u"captains"), nullptr);
+    EXPECT_EQ(balls->get(u"captains"), nullptr);
+    EXPECT_NO_THROW(registry->registerActivity(fakeActivity(QStringLiteral("captains"))));
+
+    // An unknown id changes nothing; a ball creator put in by someone else stays.
+    registry->unregisterForTesting(u"nobody");
+    EXPECT_EQ(registry->count(), 3);
+    const auto other = fakeActivity(QStringLiteral("other"));
+    balls->registerCreator(QStringLiteral("rugby"), other);
+    registry->unregisterForTesting(u"rugby");
+    EXPECT_EQ(registry->ids(), (QStringList { "soccer", "captains" }));
+    EXPECT_EQ(balls->get(u"rugby"), other);
+}
+
 TEST_F(ActivityRegistryTest, PositionBoundsComeFromTheSportsRenderer)
 {
     registry->registerActivity(fakeActivity(QStringLiteral("fake")));

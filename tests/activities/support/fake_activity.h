@@ -2,6 +2,7 @@
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_lookup.h"
+#include "activities/core/activity_registry.h"
 #include "activities/core/activity_texts.h"
 #include "activities/core/field_renderer_base.h"
 
@@ -97,6 +98,26 @@ public:
 
 private:
     const ActivityLookup* m_previous;
+};
+
+// Registers an activity (into the process-wide registry unless told otherwise) for one scope
+// and takes it out again at its end, so that no later test sees it.
+class ScopedActivityRegistration {
+public:
+    explicit ScopedActivityRegistration(std::shared_ptr<const Activity> activity,
+        ActivityRegistry& registry = ActivityRegistry::instance())
+        : m_registry(registry)
+        , m_id(activity->id())
+    {
+        m_registry.registerActivity(std::move(activity));
+    }
+    ~ScopedActivityRegistration() { m_registry.unregisterForTesting(m_id); }
+    ScopedActivityRegistration(const ScopedActivityRegistration&) = delete;
+    ScopedActivityRegistration& operator=(const ScopedActivityRegistration&) = delete;
+
+private:
+    ActivityRegistry& m_registry;
+    QString m_id;
 };
 
 // Texts answered with their own key paths for one test, so tests can check which keys are read.

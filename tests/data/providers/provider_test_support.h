@@ -3,6 +3,7 @@
 #include "data/providers/init/app_initialization_provider.h"
 
 #include "data/repositories/storage_test_support.h"
+#include "support/pending_work.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/scheduler.h"
@@ -18,7 +19,8 @@ namespace velmora::testing {
 
 // The storage fixture with a dependency container on virtual time. The container is made on
 // first use (with the overrides given so far); startUp() completes application initialisation
-// with the fixture's opener. Errors that reach the unhandled-error handler fail the test.
+// with the fixture's opener. Errors that reach the unhandled-error handler fail the test; work
+// left waiting on the clock ends with the test.
 class ProviderTest : public StorageTest {
 protected:
     void SetUp() override
@@ -38,6 +40,9 @@ protected:
         drainMicrotasks();
         setUnhandledErrorHandler(m_previousHandler);
         EXPECT_TRUE(m_unhandled.empty()) << m_unhandled.front();
+        // What still waits on the clock (the trash clean-up's pause, say) ends while the storage
+        // engine stands, not in a later test.
+        endPendingWork(m_scheduler);
         StorageTest::TearDown();
     }
 

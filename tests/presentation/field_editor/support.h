@@ -12,6 +12,7 @@
 
 #include "core/async/virtual_scheduler.h"
 #include "core/state/provider_container.h"
+#include "support/pending_work.h"
 
 namespace velmora::test {
 
@@ -68,6 +69,7 @@ struct EditorFixture {
         ensureActivities();
         container.notifier(activeFieldConfigurationProvider)->set(field2000x1400());
     }
+    ~EditorFixture() { testing::endPendingWork(scheduler); }
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scoped { scheduler };
     FreshEditorComponents fresh;

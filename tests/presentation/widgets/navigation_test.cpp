@@ -17,6 +17,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/pending_work.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,7 +56,7 @@ protected:
         delete window.takeCentralWidget();
         router.reset();
         routing::AppRouter::clearScreenFactoriesForTesting();
-        drainMicrotasks();
+        testing::endPendingWork(scheduler);
     }
     void settle()
     {

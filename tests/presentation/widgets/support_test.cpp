@@ -98,7 +98,8 @@ TEST_F(SupportTest, NoDialogWhenTheAskingScreenIsGone)
 }
 
 // A desktop opener starts fine even where no mail program is set up; only its exit says so. The
-// answer is that exit, or "opened" for one still running (a mail program kept in front).
+// answer is that exit, or "opened" for one still running when its patience, counted on the
+// scheduler's clock, runs out (a mail program kept in front).
 TEST_F(SupportTest, TheDesktopOpenersExitSaysWhetherAMailProgramTookTheMessage)
 {
     QTemporaryDir dir;
@@ -113,25 +114,36 @@ TEST_F(SupportTest, TheDesktopOpenersExitSaysWhetherAMailProgramTookTheMessage)
         return path;
     };
     const QString link = QStringLiteral("mailto:help@club.org?subject=Help&body=%0A1.0.0");
+    constexpr int patienceMs = 300;
     const struct {
         const char* name;
         QByteArray body;
-        int patienceMs;
+        bool keptInFront;
         bool opened;
     } cases[] = {
-        { "no_handler", "exit 3", 8000, false },
-        { "handed_on", "printf '%s' \"$1\" > \"$(dirname \"$0\")/handed\"; exit 0", 8000, true },
-        { "kept_in_front", "sleep 3", 300, true },
+        { "no_handler", "exit 3", false, false },
+        { "handed_on", "printf '%s' \"$1\" > \"$(dirname \"$0\")/handed\"; exit 0", false, true },
+        { "kept_in_front", "sleep 3", true, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const int others = scheduler.pendingTimerCount();
         const Task<bool> answer = SupportContact::openOnDesktop(
-            link, opener(QString::fromLatin1(c.name), c.body), c.patienceMs);
+            link, opener(QString::fromLatin1(c.name), c.body), patienceMs);
+        // Longer than the patience on the wall clock: only the scheduler's clock counts.
         QElapsedTimer waited;
         waited.start();
-        while (!answer.isReady() && waited.elapsed() < 15000) {
+        while (!answer.isReady() && waited.elapsed() < (c.keptInFront ? 3 * patienceMs : 15000)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             drainMicrotasks();
+        }
+        if (c.keptInFront) {
+            EXPECT_FALSE(answer.isReady()) << "no answer before the scheduler runs the patience";
+            scheduler.advance(std::chrono::milliseconds(patienceMs - 1));
+            EXPECT_FALSE(answer.isReady());
+            scheduler.advance(1ms);
+        } else {
+            EXPECT_EQ(scheduler.pendingTimerCount(), others) << "the exit ends the patience";
         }
         ASSERT_TRUE(answer.isReady());
         EXPECT_EQ(answer.result(), c.opened);

@@ -35,6 +35,10 @@ FireChip::FireChip(QWidget* parent)
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The application's push-button rule (padding, least width and height) would grow the chip
+    // past the room its own painting lays out.
+    setStyleSheet(QStringLiteral("QPushButton { padding: 0; min-width: 0; min-height: 0; "
+                                 "border: none; background: transparent; }"));
     m_tick = m_pop.addListener([this] { frame(); });
     // Grown all the way, it shrinks back.
     m_status = m_pop.addStatusListener([this](AnimationStatus status) {
@@ -61,21 +65,26 @@ double FireChip::scale() const
     return 1.0 + (kPopScale - 1.0) * m_pop.value();
 }
 
-QSize FireChip::sizeHint() const
+QSize FireChip::pillSize() const
 {
     const QFontMetrics metrics(countFont(font()));
-    const int pillWidth = kPadX * 2 + kFireIcon + kFireGap + metrics.horizontalAdvance(text());
-    const int pillHeight = kPadY * 2 + std::max(kFireIcon, metrics.height());
+    return { kPadX * 2 + kFireIcon + kFireGap + metrics.horizontalAdvance(text()),
+        kPadY * 2 + std::max(kFireIcon, metrics.height()) };
+}
+
+QSize FireChip::sizeHint() const
+{
+    const QSize pill = pillSize();
     // Room for the pop: it grows from its left edge to the right and both ways up and down.
-    return { int(std::ceil(pillWidth * kPopScale)), int(std::ceil(pillHeight * kPopScale)) };
+    return { int(std::ceil(pill.width() * kPopScale)), int(std::ceil(pill.height() * kPopScale)) };
 }
 
 QRectF FireChip::pillRect() const
 {
-    const QSize room = sizeHint();
-    const qreal width = room.width() / kPopScale;
-    const qreal height = room.height() / kPopScale;
-    return { 0.5, (room.height() - height) / 2, width - 1, height };
+    // From the chip's real rectangle: whatever size it is given, the pill sits at its left edge,
+    // centred from top to bottom.
+    const QSize pill = pillSize();
+    return { 0.5, (height() - pill.height()) / 2.0, pill.width() - 1.0, qreal(pill.height()) };
 }
 
 void FireChip::frame()

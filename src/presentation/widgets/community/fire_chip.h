@@ -32,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The pill at rest, unscaled.
+    QSize pillSize() const;
     // The pill at rest, inside the room kept for its pop.
     QRectF pillRect() const;
     void frame();

@@ -65,7 +65,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -949,11 +948,6 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
 
 TEST_F(CommunityScreens, TheFireChipShowsOnlyWithFireAndTheCardDrawsItsOverlaysOnce)
 {
-    // The chip at the size its own painting lays out: the application's push-button sheet,
-    // which an earlier test that set a theme leaves behind, would grow it to 88 x 44.
-    const QString sheet = qApp->styleSheet();
-    qApp->setStyleSheet(QString());
-    const auto restoreSheet = qScopeGuard([sheet] { qApp->setStyleSheet(sheet); });
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     const auto cardOf = [&](const char* id, int64_t fire) {
         CommunityPostMetadata::Fields fields;

@@ -12,6 +12,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
+#include "support/pending_work.h"
 #include "timeline_test_support.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ protected:
     {
         delete view;
         settle();
+        testing::endPendingWork(scheduler);
     }
     std::shared_ptr<TimelineController> controller()
     {

@@ -3,6 +3,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/provider_container.h"
+#include "support/pending_work.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ namespace velmora::testing {
 // A container and a virtual clock for the tutorial overlays' tests.
 class TutorialClockTest : public ::testing::Test {
 protected:
+    void TearDown() override { endPendingWork(scheduler); }
     void settle()
     {
         for (int i = 0; i < 5; ++i) {

@@ -22,6 +22,7 @@
 #include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "support/pending_work.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,6 +71,7 @@ protected:
         }
     }
     YoutubePlaybackState playback() { return container.read(youtubePlaybackProvider); }
+    void TearDown() override { testing::endPendingWork(scheduler); }
 
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scoped { scheduler };

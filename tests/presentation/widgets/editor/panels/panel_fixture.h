@@ -18,6 +18,7 @@
 #include "core/state/state.h"
 #include "presentation/routing/navigator.h"
 #include "support/mouse_input.h"
+#include "support/pending_work.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -52,6 +53,7 @@ protected:
     {
         delete window.takeCentralWidget();
         settle();
+        testing::endPendingWork(scheduler);
         HistoryManagerNotifier::forceFreshInstance();
     }
     QWidget* host() { return m_page; }

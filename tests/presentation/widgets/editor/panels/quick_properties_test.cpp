@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <optional>
+
 namespace velmora {
 namespace {
 
@@ -50,8 +52,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        if (!ActivityRegistry::instance().tryGet(u"captains"))
-            ActivityRegistry::instance().registerActivity(std::make_shared<CaptainsActivity>());
+        captains.emplace(std::make_shared<CaptainsActivity>());
         Json play = parseJson(R"({"id":"s","activityId":"captains","objects":{}})");
         const auto add = [&](const char* id, StrategyObjectType type, const char* properties) {
             addObject(play, id, type, parseJson(properties));
@@ -107,6 +108,7 @@ protected:
         QApplication::sendEvent(target, &press);
     }
 
+    std::optional<test::ScopedActivityRegistration> captains;
     CanvasStandIn* canvas = nullptr;
     int closed = 0;
 };
