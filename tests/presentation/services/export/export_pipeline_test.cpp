@@ -252,6 +252,18 @@ TEST_F(ExportRun, RendersEveryFrameInOrderAndReportsProgress)
     EXPECT_TRUE(log->finished);
 }
 
+TEST_F(ExportRun, TheCallingThreadOnlyHandsTheWorkOn)
+{
+    const Task<QString> done = exporter()->exportVideo(
+        QStringLiteral("main"), {}, ExportVideoOptions {}, ExportStamp {}, exportPlay(3));
+    drainMicrotasks();
+    EXPECT_EQ(log->fps, 0) << "the play is sampled on a worker before the encoder is set up";
+    waitFor(done);
+    ASSERT_TRUE(done.hasValue()) << failureOf(done).toStdString();
+    EXPECT_EQ(log->frames.size(), 21u);
+    EXPECT_FALSE(log->calledOffItsThread) << "the encoder is only used on its own thread";
+}
+
 TEST_F(ExportRun, FailuresCleanUpAndSayWhy)
 {
     const struct {
