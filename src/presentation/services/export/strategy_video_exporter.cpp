@@ -14,8 +14,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 
 namespace velmora {
 
@@ -108,10 +111,11 @@ Task<QString> StrategyVideoExporter::render(QString branchId,
     ExportSequence sequence = co_await sampling;
     const int n = sequence.frameCount();
     co_await encoder->setup(plan.fps, height, output, width);
-    // The frames are painted on a worker, a batch ahead of the encoder, so that the window keeps
-    // its thread while a long play renders; the painter is immutable and the caches it uses are
-    // the worker's own.
+    // The frames are painted on workers, batches ahead of the encoder, so that the window keeps
+    // its thread while a long play renders. As many batches paint at once as leave the window a
+    // core of the pool's; the painter is immutable and the caches it uses are each worker's own.
     constexpr int batch = 6;
+    const int ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
     const auto paintBatch = [&rasteriser, &sequence, n](int from) {
         return runOffThread(
             [](const StrategyFrameRasteriser& painter, const ExportSequence& poses, int first,
@@ -124,13 +128,20 @@ Task<QString> StrategyVideoExporter::render(QString branchId,
             },
             rasteriser, sequence, from, std::min(n, from + batch));
     };
+    std::deque<Task<std::vector<QByteArray>>> painting;
+    int unpainted = 0;
+    const auto paintAhead = [&] {
+        for (; unpainted < n && int(painting.size()) < ahead; unpainted += batch)
+            painting.push_back(paintBatch(unpainted));
+    };
     std::exception_ptr failure;
     try {
-        Task<std::vector<QByteArray>> next = paintBatch(0);
+        paintAhead();
         for (int from = 0; from < n; from += batch) {
+            Task<std::vector<QByteArray>> next = std::move(painting.front());
+            painting.pop_front();
             const std::vector<QByteArray> frames = co_await next;
-            if (from + batch < n)
-                next = paintBatch(from + batch);
+            paintAhead();
             for (std::size_t k = 0; k < frames.size(); ++k) {
                 co_await encoder->addFrame(frames[k]);
                 if (onProgress)
