@@ -15,6 +15,7 @@
 
 #include <array>
 #include <ctime>
+#include <mutex>
 
 namespace velmora {
 
@@ -182,6 +183,8 @@ QByteArray BackupWriter::finish(const BackupManifest& manifest)
 struct BackupReader::Archive {
     std::unique_ptr<zip_t, ZipDiscard> zip;
     QHash<QString, zip_uint64_t> indexByPath;
+    // libzip reads one archive from one thread at a time; decoding what it gives runs in parallel.
+    std::mutex reading;
 };
 
 BackupReader::BackupReader(QByteArray bytes)
@@ -263,6 +266,7 @@ QByteArray BackupReader::storedBytes(const QString& path, std::size_t cap) const
     const auto found = m_archive->indexByPath.constFind(path);
     if (found == m_archive->indexByPath.cend())
         throw BackupFormatException(BackupProblem::damaged);
+    const std::lock_guard<std::mutex> lock(m_archive->reading);
     zip_file_t* file = zip_fopen_index(m_archive->zip.get(), *found, 0);
     if (!file)
         throw BackupFormatException(BackupProblem::damaged);

@@ -58,7 +58,8 @@ struct BackupEntry {
     friend bool operator==(const BackupEntry&, const BackupEntry&) = default;
 };
 
-// Reads a backup ZIP held in memory. UI thread.
+// Reads a backup ZIP held in memory. Opened on one thread, it may then be read from several
+// at once.
 class BackupReader {
 public:
     ~BackupReader();

@@ -14,8 +14,11 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <utility>
 
 namespace velmora {
@@ -67,34 +70,87 @@ Packing packSlice(Packing job)
     return job;
 }
 
-// Reading state, likewise.
-struct Reading {
-    std::unique_ptr<BackupReader> reader;
-    const BackupCipher* cipher = nullptr;
-    BackupContentsBuilder builder;
+// A run of consecutive entries read on a worker: the records they decoded into and the entries
+// skipped, in entry order.
+struct ReadRun {
+    BackupContents contents;
     std::vector<SkippedItem> skipped;
-    int64_t next = 0;
 };
 
-Reading readSlice(Reading job)
+// How many entries one run reads: few enough that progress moves on steadily.
+constexpr int64_t kReadRun = 8;
+
+// The reader and the cipher are only read: runs share them across workers.
+ReadRun readRun(std::shared_ptr<const BackupReader> reader, const BackupCipher* cipher,
+    int64_t first, int64_t last)
 {
-    const auto started = std::chrono::steady_clock::now();
-    const auto& entries = job.reader->entries();
-    const auto total = static_cast<int64_t>(entries.size());
-    do {
-        const BackupEntry& entry = entries[static_cast<std::size_t>(job.next++)];
+    BackupContentsBuilder builder;
+    ReadRun run;
+    for (int64_t i = first; i < last; ++i) {
+        const BackupEntry& entry = reader->entries()[static_cast<std::size_t>(i)];
         std::optional<Json> json;
         try {
-            json = job.reader->read(entry, job.cipher);
+            json = reader->read(entry, cipher);
         } catch (const BackupFormatException&) {
             json.reset();
         }
-        if (json && job.builder.add(entry.kind, *json))
+        if (json && builder.add(entry.kind, *json))
             continue;
-        job.skipped.push_back(
+        run.skipped.push_back(
             SkippedItem { entry.kind, json ? readableName(*json) : std::nullopt });
-    } while (job.next < total && withinSlice(started));
-    return job;
+    }
+    run.contents = std::move(builder).build();
+    return run;
+}
+
+template<typename T> void moveAppend(std::vector<T>& into, std::vector<T>& from)
+{
+    into.insert(
+        into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+void appendContents(BackupContents& into, BackupContents from)
+{
+    moveAppend(into.strategies, from.strategies);
+    moveAppend(into.templates, from.templates);
+    moveAppend(into.strategyFolders, from.strategyFolders);
+    moveAppend(into.templateFolders, from.templateFolders);
+    moveAppend(into.plans, from.plans);
+}
+
+// How many runs go to workers at once: all of the pool's threads but one, left to the window.
+int parallelRuns()
+{
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
+}
+
+// Starts `start(first, last)` for consecutive runs of `size` positions of [0, total), up to
+// `lanes` at once, and hands each run's result to `take(first, last, result)` in position order.
+// Every started run is awaited before a failure passes on, since runs may use what the caller
+// holds.
+template<typename R, typename Start, typename Take>
+Task<void> runInOrder(int64_t total, int64_t size, int lanes, Start start, Take take)
+{
+    std::deque<std::pair<int64_t, Task<R>>> running;
+    int64_t unstarted = 0;
+    std::exception_ptr failure;
+    while (!running.empty() || (!failure && unstarted < total)) {
+        for (; !failure && unstarted < total && int(running.size()) < lanes; unstarted += size)
+            running.emplace_back(unstarted, start(unstarted, std::min(total, unstarted + size)));
+        const int64_t first = running.front().first;
+        Task<R> next = std::move(running.front().second);
+        running.pop_front();
+        try {
+            R result = co_await next;
+            if (!failure)
+                take(first, std::min(total, first + size), std::move(result));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // `slice(job)` on a worker, or inline when the service runs without one.
@@ -248,17 +304,31 @@ Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader> reader
             = BackupCipher::unlock(password.value_or(QString()), *seal, m_crypto, m_options.derive);
         cipher = co_await unlocking;
     }
-    // Off the UI thread, slice by slice, as packing is; progress in entry order.
+    // Off the UI thread, in runs on several workers at once; records, skips and progress in
+    // entry order.
     const auto total = static_cast<int64_t>(reader->entries().size());
-    Task<Reading> read = runSlices(m_options.offThread, &readSlice,
-        Reading { std::move(reader), cipher.get(), {}, {}, 0 }, total, BackupStep::read, progress);
-    Reading reading = co_await read;
+    std::shared_ptr<const BackupReader> shared = std::move(reader);
+    const BackupCipher* const key = cipher.get();
+    const bool offThread = m_options.offThread;
+    BackupContents contents;
+    Task<void> reading = runInOrder<ReadRun>(
+        total, kReadRun, offThread ? parallelRuns() : 1,
+        [&](int64_t first, int64_t last) {
+            return offThread ? runOffThread(&readRun, shared, key, first, last)
+                             : Task<ReadRun>::ready(readRun(shared, key, first, last));
+        },
+        [&](int64_t first, int64_t last, ReadRun run) {
+            appendContents(contents, std::move(run.contents));
+            skipped.insert(skipped.end(), run.skipped.begin(), run.skipped.end());
+            for (int64_t i = first; i < last; ++i)
+                report(progress, BackupStep::read, i, total);
+        });
+    co_await reading;
     // The archive and its parsed entries are not needed any more.
-    letGo(m_options.offThread, std::move(reading.reader));
-    skipped.insert(skipped.end(), reading.skipped.begin(), reading.skipped.end());
+    letGo(offThread, std::move(shared));
     if (cipher)
         cipher->close();
-    co_return std::move(reading.builder).build();
+    co_return contents;
 }
 
 Task<BackupCounts> BackupService::apply(

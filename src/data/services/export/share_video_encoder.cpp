@@ -223,6 +223,14 @@ void FfmpegVideoEncoder::discardFrames()
     }
 }
 
+Task<void> FfmpegVideoEncoder::discardFramesOffThread()
+{
+    const std::optional<QString> folder = std::exchange(m_framesDir, std::nullopt);
+    if (!folder)
+        return Task<void>::ready();
+    return runOffThread([](const QString& path) { QDir(path).removeRecursively(); }, *folder);
+}
+
 Task<QString> FfmpegVideoEncoder::finish()
 {
     if (!m_framesDir)
@@ -239,7 +247,9 @@ Task<QString> FfmpegVideoEncoder::finish()
         failure = std::current_exception();
         run = { false, exportFailureText(failure) };
     }
-    discardFrames();
+    // Deleting hundreds of frame files holds a thread for a few hundred milliseconds: a worker's.
+    Task<void> discarding = discardFramesOffThread();
+    co_await discarding;
     if (!run.ok) {
         QFile::remove(m_outputPath);
         throw StateError(QStringLiteral("FFmpeg (") + m_ffmpegH264 + QStringLiteral(") failed: ")

@@ -98,6 +98,7 @@ public:
 
 private:
     void discardFrames();
+    Task<void> discardFramesOffThread();
 
     QString m_ffmpegH264;
     FfmpegRunner m_runner;

@@ -6,6 +6,7 @@
 #include "data/services/export/export_temp_folder.h"
 #include "data/services/sharing/strategy_codec.h"
 
+#include "core/async/release_off_thread.h"
 #include "core/async/run_off_thread.h"
 #include "core/async/scheduler.h"
 #include "core/platform_errors.h"
@@ -13,8 +14,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 
 namespace velmora {
 
@@ -90,44 +94,54 @@ Task<QString> StrategyVideoExporter::render(QString branchId,
     Strategy strategy) const
 {
     const std::unique_ptr<ShareVideoEncoder> encoder = m_encoders();
-    const std::vector<FrameData> keyframes
-        = StrategyCodec::decodeFramesForBranch(strategy, branchId);
+    std::vector<FrameData> keyframes = StrategyCodec::decodeFramesForBranch(strategy, branchId);
     if (keyframes.empty())
         throw StateError(QStringLiteral("Nothing to export: the branch has no frames"));
     const ExportPlan plan = planFor(*encoder, keyframes);
     const QSizeF size = plan.sizeFor(options.format);
     const int width = static_cast<int>(size.width());
     const int height = static_cast<int>(size.height());
-    const ExportSequence sequence = ExportSequence::of(keyframes, plan);
-    const int n = sequence.frameCount();
     const QString output = outputPathFor(strategy.id(), plan.extension);
     const StrategyFrameRasteriser rasteriser(
         painter(options, size, stamp, strategy), width, height, encoder->frameBytes());
+    // Sampling a long play at the video's rate takes longer than a frame: on a worker. Its poses
+    // are never copied here; the painting workers share them, and the last holder frees them on
+    // a worker too.
+    Task<ExportSequence> sampling = runOffThread(&ExportSequence::of, std::move(keyframes), plan);
+    ExportSequence sequence = co_await sampling;
+    const int n = sequence.frameCount();
     co_await encoder->setup(plan.fps, height, output, width);
-    // The frames are painted on a worker, a batch ahead of the encoder, so that the window keeps
-    // its thread while a long play renders; the painter is immutable and the caches it uses are
-    // the worker's own.
+    // The frames are painted on workers, batches ahead of the encoder, so that the window keeps
+    // its thread while a long play renders. As many batches paint at once as leave the window a
+    // core of the pool's; the painter is immutable and the caches it uses are each worker's own.
     constexpr int batch = 6;
+    const int ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
     const auto paintBatch = [&rasteriser, &sequence, n](int from) {
-        std::vector<ObjectStateMap> poses(sequence.frames().begin() + from,
-            sequence.frames().begin() + std::min(n, from + batch));
         return runOffThread(
-            [](const StrategyFrameRasteriser& painter, const std::vector<ObjectStateMap>& states) {
+            [](const StrategyFrameRasteriser& painter, const ExportSequence& poses, int first,
+                int last) {
                 std::vector<QByteArray> frames;
-                frames.reserve(states.size());
-                for (const ObjectStateMap& pose : states)
-                    frames.push_back(painter.rasterise(pose));
+                frames.reserve(std::size_t(last - first));
+                for (int k = first; k < last; ++k)
+                    frames.push_back(painter.rasterise(poses.frames()[std::size_t(k)]));
                 return frames;
             },
-            rasteriser, std::move(poses));
+            rasteriser, sequence, from, std::min(n, from + batch));
+    };
+    std::deque<Task<std::vector<QByteArray>>> painting;
+    int unpainted = 0;
+    const auto paintAhead = [&] {
+        for (; unpainted < n && int(painting.size()) < ahead; unpainted += batch)
+            painting.push_back(paintBatch(unpainted));
     };
     std::exception_ptr failure;
     try {
-        Task<std::vector<QByteArray>> next = paintBatch(0);
+        paintAhead();
         for (int from = 0; from < n; from += batch) {
+            Task<std::vector<QByteArray>> next = std::move(painting.front());
+            painting.pop_front();
             const std::vector<QByteArray> frames = co_await next;
-            if (from + batch < n)
-                next = paintBatch(from + batch);
+            paintAhead();
             for (std::size_t k = 0; k < frames.size(); ++k) {
                 co_await encoder->addFrame(frames[k]);
                 if (onProgress)
@@ -137,6 +151,7 @@ Task<QString> StrategyVideoExporter::render(QString branchId,
     } catch (...) {
         failure = std::current_exception();
     }
+    releaseOffThread(std::move(sequence));
     if (failure) {
         try {
             co_await encoder->finish();

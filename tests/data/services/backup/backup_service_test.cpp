@@ -17,6 +17,7 @@
 #include "support/wait_for_task.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
 
@@ -486,6 +487,52 @@ TEST_F(BackupServiceTest, OffTheWindowThreadTheArchiveProgressAndRestoreAreTheSa
     EXPECT_EQ(readSteps.front(), (BackupProgress { BackupStep::read, 0, 7 }));
     EXPECT_EQ(readSteps[6], (BackupProgress { BackupStep::read, 6, 7 }));
     EXPECT_EQ(readSteps.back(), (BackupProgress { BackupStep::restore, 0, 1 }));
+}
+
+// A large archive is read on several workers at once; what they decode is taken in entry order,
+// so records are stored, skips listed and progress reported as one reader would.
+TEST_F(BackupServiceTest, ReadingOnSeveralWorkersKeepsTheEntryOrder)
+{
+    for (int i = 0; i < 40; ++i)
+        addPlay(play(QStringLiteral("strategy_p%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Play %1").arg(i), at("2025-01-01T09:00:00Z").addMilliseconds(i)));
+    Json noFrames = testing::await(m_storage->strategies().getStrategy(playId("p31")))->toJson();
+    noFrames.erase("frames");
+    const QByteArray archive = withEntries(settle(create(service(), { true, false, false })).bytes,
+        { { QStringLiteral("strategies/strategy_p03.json.gz"), "garbage" },
+            { QStringLiteral("strategies/strategy_p31.json.gz"),
+                deflateGzip(QByteArray::fromStdString(dumpJson(noFrames)), 6) } });
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const struct Kept {
+        int count = QThreadPool::globalInstance()->maxThreadCount();
+        ~Kept() { QThreadPool::globalInstance()->setMaxThreadCount(count); }
+    } kept;
+    pool.setMaxThreadCount(5);
+    struct Outcome {
+        std::vector<QString> added;
+        std::vector<SkippedItem> skipped;
+        std::vector<BackupProgress> steps;
+    };
+    std::vector<Outcome> outcomes;
+    for (const bool offThread : { false, true }) {
+        const auto library = std::make_shared<FailingFolderLibrary>();
+        Outcome outcome;
+        const Task<RestoreReport> restoring
+            = service(std::nullopt, library, offThread)
+                  ->restore(
+                      archive, kSuffix,
+                      [&](const BackupProgress& p) { outcome.steps.push_back(p); }, std::nullopt);
+        testing::waitFor(restoring);
+        ASSERT_TRUE(restoring.hasValue());
+        outcome.skipped = restoring.result().skipped;
+        for (const Strategy& item : library->added)
+            outcome.added.push_back(item.id());
+        outcomes.push_back(std::move(outcome));
+    }
+    ASSERT_EQ(outcomes[0].added.size(), 38u);
+    EXPECT_EQ(outcomes[1].added, outcomes[0].added);
+    EXPECT_EQ(outcomes[1].skipped, outcomes[0].skipped);
+    EXPECT_EQ(outcomes[1].steps, outcomes[0].steps);
 }
 
 // The plan copies every record of the archive: it is made on a worker, where the fresh ids of

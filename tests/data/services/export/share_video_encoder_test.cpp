@@ -153,6 +153,8 @@ TEST_F(EncoderTest, FfmpegArgumentsFramesAndOrderOfCalls)
             "-shortest", "-movflags", "+faststart", folder() + "/out.mp4" }));
     const Task<QString> done = encoder.finish();
     drainMicrotasks();
+    EXPECT_FALSE(done.isReady()) << "the frame files are deleted on a worker, not on this thread";
+    waitFor(done);
     ASSERT_TRUE(done.hasValue());
     EXPECT_EQ(done.result(), folder() + "/out.mp4");
     EXPECT_EQ(seen.size(), 24);
@@ -182,7 +184,7 @@ TEST_F(EncoderTest, FinishWithoutFramesOrWithAFailedRunLeavesNothing)
     ASSERT_TRUE(encoder.setup(24, 64, folder() + "/b.mp4", 64).hasValue());
     ASSERT_TRUE(encoder.addFrame("x").hasValue());
     const Task<QString> done = encoder.finish();
-    drainMicrotasks();
+    waitFor(done);
     EXPECT_EQ(failureOf(done), QStringLiteral("FFmpeg (libx264) failed: 4 | 5 | 6 | 7"));
     EXPECT_EQ(entries(), 0) << "no output and no frame folder";
 }

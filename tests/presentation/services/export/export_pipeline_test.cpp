@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <numbers>
@@ -250,6 +251,40 @@ TEST_F(ExportRun, RendersEveryFrameInOrderAndReportsProgress)
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_TRUE(log->finished);
+}
+
+TEST_F(ExportRun, TheCallingThreadOnlyHandsTheWorkOn)
+{
+    const Task<QString> done = exporter()->exportVideo(
+        QStringLiteral("main"), {}, ExportVideoOptions {}, ExportStamp {}, exportPlay(3));
+    drainMicrotasks();
+    EXPECT_EQ(log->fps, 0) << "the play is sampled on a worker before the encoder is set up";
+    waitFor(done);
+    ASSERT_TRUE(done.hasValue()) << failureOf(done).toStdString();
+    EXPECT_EQ(log->frames.size(), 21u);
+    EXPECT_FALSE(log->calledOffItsThread) << "the encoder is only used on its own thread";
+}
+
+TEST_F(ExportRun, BatchesPaintedAtOnceReachTheEncoderInOrder)
+{
+    const Strategy play = exportPlay(4);
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const struct Kept {
+        int count = QThreadPool::globalInstance()->maxThreadCount();
+        ~Kept() { QThreadPool::globalInstance()->setMaxThreadCount(count); }
+    } kept;
+    std::vector<std::vector<QByteArray>> runs;
+    for (const int workers : { 1, 4 }) {
+        pool.setMaxThreadCount(workers + 1);
+        *log = EncoderLog {};
+        const Task<QString> done = exporter()->exportVideo(
+            QStringLiteral("main"), {}, ExportVideoOptions {}, ExportStamp {}, play);
+        waitFor(done);
+        ASSERT_TRUE(done.hasValue()) << failureOf(done).toStdString();
+        runs.push_back(log->frames);
+    }
+    ASSERT_EQ(runs[0].size(), 31u);
+    EXPECT_TRUE(runs[0] == runs[1]) << "four workers give the frames of one, in the same order";
 }
 
 TEST_F(ExportRun, FailuresCleanUpAndSayWhy)

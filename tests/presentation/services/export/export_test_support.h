@@ -10,7 +10,9 @@
 
 #include "core/platform_errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -48,6 +50,7 @@ struct EncoderLog {
     std::vector<QByteArray> frames;
     bool finished = false;
     int failAtFrame = -1; // addFrame of that index fails
+    bool calledOffItsThread = false; // a call came from a thread other than the application's
 };
 
 // An encoder that keeps the frames and writes a small file on finish.
@@ -67,6 +70,7 @@ public:
     int maxDurationSec() const override { return m_gif ? 5 : 10; }
     Task<void> setup(int fps, int height, QString outputPath, int width) override
     {
+        noteThread();
         m_log->fps = fps;
         m_log->height = height;
         m_log->width = width;
@@ -78,6 +82,7 @@ public:
     }
     Task<void> addFrame(QByteArray bytes) override
     {
+        noteThread();
         if (int(m_log->frames.size()) == m_log->failAtFrame)
             return Task<void>::failed(StateError(QStringLiteral("disk full")));
         m_log->frames.push_back(std::move(bytes));
@@ -85,11 +90,18 @@ public:
     }
     Task<QString> finish() override
     {
+        noteThread();
         m_log->finished = true;
         return Task<QString>::ready(m_log->outputPath);
     }
 
 private:
+    void noteThread()
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            m_log->calledOffItsThread = true;
+    }
+
     std::shared_ptr<EncoderLog> m_log;
     bool m_gif;
 };
