@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <vector>
 
 namespace velmora::test_support {
 
@@ -24,6 +27,20 @@ inline QImage freshPixels(QWidget& window)
 {
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
+
+// Records where a widget it is installed on as an event filter is asked to paint.
+class PaintLog : public QObject {
+public:
+    std::vector<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
 
 // The pointer as the window system sends it to the window at `at` (window coordinates): the
 // window finds the widget under it and sends the enter and leave events.

@@ -17,15 +17,23 @@ QString decodeOnce(const QString& text)
 }
 
 namespace {
+// Whether a query key or value needs decoding: it holds a blank ("+") or an escape ("%").
+bool isPlainQueryPart(QStringView part)
+{
+    for (const QChar c : part) {
+        if (c == QLatin1Char('+') || c == QLatin1Char('%'))
+            return false;
+    }
+    return true;
+}
+
 // A query key or value: "+" is a blank, then percent escapes decoded once.
 QString decodeQueryPart(QStringView part)
 {
-    const bool plus = part.contains(QLatin1Char('+'));
-    if (!plus && !part.contains(QLatin1Char('%')))
+    if (isPlainQueryPart(part))
         return part.toString();
     QString text = part.toString();
-    if (plus)
-        text.replace(QLatin1Char('+'), QLatin1Char(' '));
+    text.replace(QLatin1Char('+'), QLatin1Char(' '));
     return decodeOnce(text);
 }
 } // namespace
@@ -33,65 +41,102 @@ QString decodeQueryPart(QStringView part)
 RouteLocation RouteLocation::parse(const QString& text)
 {
     RouteLocation location;
-    // Cut as views; each field is copied out once.
-    QStringView rest = text;
-    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
-    if (hash >= 0) {
-        location.fragment = rest.mid(hash + 1).toString();
-        rest = rest.left(hash);
+    // One pass finds the fragment mark and the query mark before it; each field is copied out
+    // once.
+    const QStringView whole = text;
+    qsizetype hash = -1;
+    qsizetype mark = -1;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar c = whole[i];
+        if (c == QLatin1Char('#')) {
+            hash = i;
+            break;
+        }
+        if (c == QLatin1Char('?') && mark < 0)
+            mark = i;
     }
-    const qsizetype mark = rest.indexOf(QLatin1Char('?'));
+    QStringView rest = hash < 0 ? whole : whole.left(hash);
+    if (hash >= 0)
+        location.fragment = whole.mid(hash + 1).toString();
     QStringView queryView;
     if (mark >= 0) {
         queryView = rest.mid(mark + 1);
         rest = rest.left(mark);
     }
-    const qsizetype scheme = rest.indexOf(QLatin1Char(':'));
-    if (scheme > 0 && rest.mid(scheme).startsWith(QLatin1String("://"))
-        && !rest.left(scheme).contains(QLatin1Char('/'))) {
+    // A scheme is a first ":" before any "/", followed by "//".
+    qsizetype scheme = 0;
+    while (scheme < rest.size() && rest[scheme] != QLatin1Char(':')
+        && rest[scheme] != QLatin1Char('/'))
+        ++scheme;
+    if (scheme > 0 && scheme < rest.size() && rest.mid(scheme).startsWith(QLatin1String("://"))) {
         rest = rest.mid(scheme + 3);
         const qsizetype slash = rest.indexOf(QLatin1Char('/'));
         location.host = (slash < 0 ? rest : rest.left(slash)).toString().toLower();
         rest = slash < 0 ? QStringView() : rest.mid(slash);
     }
-    location.path = hash < 0 && mark < 0 && rest.size() == text.size() ? text : rest.toString();
+    location.path = rest.size() == whole.size() ? text : rest.toString();
     if (!queryView.isEmpty())
         location.queryText = queryView.toString();
     return location;
 }
 
-bool RouteLocation::hasQueryKey(const QString& key) const
-{
-    return queryValue(key).has_value();
-}
-
 namespace {
-// Calls `pair` with each non-empty key and raw value of the query text until it returns true.
+// Calls `pair` with each non-empty key, whether that key needs no decoding, and its raw value,
+// until it returns true. One pass over the text.
 template<typename Visit> void forEachPair(QStringView query, Visit pair)
 {
-    qsizetype start = 0;
-    while (start < query.size()) {
-        qsizetype end = query.indexOf(QLatin1Char('&'), start);
-        if (end < 0)
-            end = query.size();
-        const QStringView item = query.mid(start, end - start);
+    for (qsizetype start = 0; start < query.size();) {
+        const qsizetype from = start;
+        qsizetype equals = -1;
+        bool plainKey = true;
+        qsizetype end = from;
+        for (; end < query.size(); ++end) {
+            const QChar c = query[end];
+            if (c == QLatin1Char('&'))
+                break;
+            if (equals >= 0)
+                continue;
+            if (c == QLatin1Char('='))
+                equals = end;
+            else if (c == QLatin1Char('+') || c == QLatin1Char('%'))
+                plainKey = false;
+        }
         start = end + 1;
-        if (item.isEmpty())
+        if (end == from)
             continue;
-        const qsizetype equals = item.indexOf(QLatin1Char('='));
-        if (pair(equals < 0 ? item : item.left(equals),
-                equals < 0 ? std::optional<QStringView>() : item.mid(equals + 1)))
+        const QStringView item = query.mid(from, end - from);
+        const bool stop = equals < 0 ? pair(item, plainKey, std::optional<QStringView>())
+                                     : pair(item.left(equals - from), plainKey,
+                                         std::optional<QStringView>(item.mid(equals - from + 1)));
+        if (stop)
             return;
     }
 }
+
+bool keyIs(QStringView name, bool plain, const QString& key)
+{
+    // Decoding never lengthens a key.
+    if (name.size() < key.size())
+        return false;
+    return plain ? name == key : decodeQueryPart(name) == key;
+}
 } // namespace
+
+bool RouteLocation::hasQueryKey(const QString& key) const
+{
+    bool found = false;
+    forEachPair(queryText, [&](QStringView name, bool plain, std::optional<QStringView>) {
+        found = keyIs(name, plain, key);
+        return found;
+    });
+    return found;
+}
 
 std::optional<QString> RouteLocation::queryValue(const QString& key) const
 {
     std::optional<QString> found;
-    forEachPair(queryText, [&](QStringView name, std::optional<QStringView> value) {
-        const bool plain = !name.contains(QLatin1Char('%')) && !name.contains(QLatin1Char('+'));
-        if (plain ? name != key : decodeQueryPart(name) != key)
+    forEachPair(queryText, [&](QStringView name, bool plain, std::optional<QStringView> value) {
+        if (!keyIs(name, plain, key))
             return false;
         found = value ? decodeQueryPart(*value) : QString();
         return true;
@@ -99,10 +144,28 @@ std::optional<QString> RouteLocation::queryValue(const QString& key) const
     return found;
 }
 
+QueryReader::QueryReader(const RouteLocation& location)
+{
+    forEachPair(
+        location.queryText, [this](QStringView name, bool plain, std::optional<QStringView> value) {
+            m_parts.push_back({ name, plain, value });
+            return false;
+        });
+}
+
+std::optional<QString> QueryReader::value(const QString& key) const
+{
+    for (const Part& part : m_parts) {
+        if (keyIs(part.name, part.plainName, key))
+            return part.value ? decodeQueryPart(*part.value) : QString();
+    }
+    return std::nullopt;
+}
+
 QList<std::pair<QString, QString>> RouteLocation::query() const
 {
     QList<std::pair<QString, QString>> pairs;
-    forEachPair(queryText, [&](QStringView name, std::optional<QStringView> value) {
+    forEachPair(queryText, [&](QStringView name, bool, std::optional<QStringView> value) {
         pairs.emplace_back(decodeQueryPart(name), value ? decodeQueryPart(*value) : QString());
         return false;
     });

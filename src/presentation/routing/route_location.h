@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <utility>
@@ -30,6 +32,23 @@ struct RouteLocation {
     QList<std::pair<QString, QString>> query() const;
     // Path and query, without the fragment: what the router shows and the vault keys by.
     QString withoutFragment() const;
+};
+
+// A location's query read in one pass, for reading several keys: `value` gives what
+// RouteLocation::queryValue gives, decoding only what it returns. Holds views into the
+// location, which must outlive it and stay unchanged.
+class QueryReader {
+public:
+    explicit QueryReader(const RouteLocation& location);
+    std::optional<QString> value(const QString& key) const;
+
+private:
+    struct Part {
+        QStringView name;
+        bool plainName = true;
+        std::optional<QStringView> value;
+    };
+    QVarLengthArray<Part, 8> m_parts;
 };
 
 // Percent-encodes `text` as a URI component: only letters, digits and "-._~" stay.

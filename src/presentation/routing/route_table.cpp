@@ -55,27 +55,28 @@ namespace {
 
 using Arguments = ScreenArguments;
 
-QVariant query(const RouteMatch& match, const QString& key)
+QVariant query(const QueryReader& q, const QString& key)
 {
-    const auto value = match.location.queryValue(key);
-    return value ? QVariant(*value) : QVariant();
+    auto value = q.value(key);
+    return value ? QVariant(std::move(*value)) : QVariant();
 }
 
-QVariant queryOr(const RouteMatch& match, const QString& key, const QString& fallback)
+QVariant queryOr(const QueryReader& q, const QString& key, const QString& fallback)
 {
-    return match.location.queryValue(key).value_or(fallback);
+    return q.value(key).value_or(fallback);
 }
 
-bool queryIs(const RouteMatch& match, const QString& key, const QString& wanted)
+bool queryIs(const QueryReader& q, const QString& key, QLatin1String wanted)
 {
-    return match.location.queryValue(key) == wanted;
+    const auto value = q.value(key);
+    return value && *value == wanted;
 }
 
 // A query value among `names`, else `fallback` (none when empty).
-QVariant queryAmong(const RouteMatch& match, const QString& key,
-    std::initializer_list<QString> names, const QString& fallback = {})
+QVariant queryAmong(const QueryReader& q, const QString& key, std::initializer_list<QString> names,
+    const QString& fallback = {})
 {
-    const auto value = match.location.queryValue(key);
+    const auto value = q.value(key);
     for (const QString& name : names) {
         if (value == name)
             return name;
@@ -83,9 +84,9 @@ QVariant queryAmong(const RouteMatch& match, const QString& key,
     return fallback.isEmpty() ? QVariant() : QVariant(fallback);
 }
 
-QVariant queryDate(const RouteMatch& match, const QString& key)
+QVariant queryDate(const QueryReader& q, const QString& key)
 {
-    const auto value = match.location.queryValue(key);
+    const auto value = q.value(key);
     if (!value)
         return {};
     const auto parsed = DateTime::tryParse(*value);
@@ -164,7 +165,8 @@ auto returnOnly()
 {
     return [](const RouteMatch& match, const RouteContext&) {
         Arguments out;
-        out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+        const QueryReader q(match.location);
+        out.add(QStringLiteral("returnLocation"), query(q, QStringLiteral("return")));
         return out;
     };
 }
@@ -173,9 +175,10 @@ auto planEditor()
 {
     return [](const RouteMatch& match, const RouteContext&) {
         Arguments out;
-        out.add(QStringLiteral("planId"), query(match, QStringLiteral("id")));
-        out.add(QStringLiteral("copyFromPlanId"), query(match, QStringLiteral("copy")));
-        out.add(QStringLiteral("date"), queryDate(match, QStringLiteral("date")));
+        const QueryReader q(match.location);
+        out.add(QStringLiteral("planId"), query(q, QStringLiteral("id")));
+        out.add(QStringLiteral("copyFromPlanId"), query(q, QStringLiteral("copy")));
+        out.add(QStringLiteral("date"), queryDate(q, QStringLiteral("date")));
         return out;
     };
 }
@@ -191,15 +194,18 @@ Arguments strategyEditor(const RouteMatch& match, const RouteContext& context)
             out.add(QStringLiteral("previewPlay"), QString::fromStdString(play->toJson().dump()));
         return out;
     }
-    out.add(QStringLiteral("strategyId"), query(match, QStringLiteral("id")));
-    out.add(QStringLiteral("templateId"), query(match, QStringLiteral("templateId")));
-    out.add(QStringLiteral("name"), query(match, QStringLiteral("name")));
-    out.add(QStringLiteral("activityId"), query(match, QStringLiteral("activityId")));
-    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
-    out.add(QStringLiteral("halfField"), queryIs(match, QStringLiteral("halfField"), "true"));
-    out.add(QStringLiteral("sandbox"), queryIs(match, QStringLiteral("sandbox"), "true"));
-    out.add(QStringLiteral("defaultId"), query(match, QStringLiteral("defaultId")));
-    out.add(QStringLiteral("tutorialId"), query(match, QStringLiteral("tutorialId")));
+    const QueryReader q(match.location);
+    out.add(QStringLiteral("strategyId"), query(q, QStringLiteral("id")));
+    out.add(QStringLiteral("templateId"), query(q, QStringLiteral("templateId")));
+    out.add(QStringLiteral("name"), query(q, QStringLiteral("name")));
+    out.add(QStringLiteral("activityId"), query(q, QStringLiteral("activityId")));
+    out.add(QStringLiteral("returnLocation"), query(q, QStringLiteral("return")));
+    out.add(QStringLiteral("halfField"),
+        queryIs(q, QStringLiteral("halfField"), QLatin1String("true")));
+    out.add(
+        QStringLiteral("sandbox"), queryIs(q, QStringLiteral("sandbox"), QLatin1String("true")));
+    out.add(QStringLiteral("defaultId"), query(q, QStringLiteral("defaultId")));
+    out.add(QStringLiteral("tutorialId"), query(q, QStringLiteral("tutorialId")));
     out.add(QStringLiteral("readOnly"), context.requiredRoleIsPlayer);
     out.add(QStringLiteral("quickReaction"), false);
     return out;
@@ -208,11 +214,12 @@ Arguments strategyEditor(const RouteMatch& match, const RouteContext& context)
 Arguments strategyEditorWithId(const RouteMatch& match, const RouteContext& context)
 {
     Arguments out;
+    const QueryReader q(match.location);
     out.add(QStringLiteral("strategyId"), match.pathParameter(QStringLiteral("id")));
-    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
-    out.add(QStringLiteral("teamStrategyId"), query(match, QStringLiteral("teamStrategyId")));
-    out.add(QStringLiteral("teamId"), query(match, QStringLiteral("teamId")));
-    out.add(QStringLiteral("presetId"), query(match, QStringLiteral("presetId")));
+    out.add(QStringLiteral("returnLocation"), query(q, QStringLiteral("return")));
+    out.add(QStringLiteral("teamStrategyId"), query(q, QStringLiteral("teamStrategyId")));
+    out.add(QStringLiteral("teamId"), query(q, QStringLiteral("teamId")));
+    out.add(QStringLiteral("presetId"), query(q, QStringLiteral("presetId")));
     // A team's player views its plays, whatever the account's own role.
     out.add(QStringLiteral("readOnly"),
         context.requiredRoleIsPlayer
@@ -236,25 +243,28 @@ Arguments strategyBrowser(const RouteMatch& match, const RouteContext& context)
 Arguments discover(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
+    const QueryReader q(match.location);
     out.add(QStringLiteral("initialTab"),
-        queryAmong(match, QStringLiteral("tab"),
+        queryAmong(q, QStringLiteral("tab"),
             { QStringLiteral("community"), QStringLiteral("tutorial"), QStringLiteral("library") },
             QStringLiteral("community")));
-    out.add(QStringLiteral("activityId"), query(match, QStringLiteral("activity")));
-    out.add(QStringLiteral("entry"), query(match, QStringLiteral("entry")));
+    out.add(QStringLiteral("activityId"), query(q, QStringLiteral("activity")));
+    out.add(QStringLiteral("entry"), query(q, QStringLiteral("entry")));
     out.add(QStringLiteral("origin"),
         queryAmong(
-            match, QStringLiteral("from"), { QStringLiteral("home"), QStringLiteral("playbook") }));
+            q, QStringLiteral("from"), { QStringLiteral("home"), QStringLiteral("playbook") }));
     return out;
 }
 
 Arguments helpCentre(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
+    const QueryReader q(match.location);
     // The FAQ categories land with the help centre; until then the topic text is kept as given.
-    out.add(QStringLiteral("topic"), query(match, QStringLiteral("topic")));
-    out.add(QStringLiteral("searchText"), query(match, QStringLiteral("q")));
-    out.add(QStringLiteral("backToLessons"), queryIs(match, QStringLiteral("back"), "lessons"));
+    out.add(QStringLiteral("topic"), query(q, QStringLiteral("topic")));
+    out.add(QStringLiteral("searchText"), query(q, QStringLiteral("q")));
+    out.add(QStringLiteral("backToLessons"),
+        queryIs(q, QStringLiteral("back"), QLatin1String("lessons")));
     return out;
 }
 
@@ -270,42 +280,50 @@ Arguments recentlyDeleted(const RouteMatch& match, const RouteContext&)
 Arguments auth(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
-    out.add(QStringLiteral("initialTab"), queryOr(match, QStringLiteral("tab"), "sign-in"));
-    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
-    out.add(QStringLiteral("email"), query(match, QStringLiteral("email")));
+    const QueryReader q(match.location);
+    out.add(
+        QStringLiteral("initialTab"), queryOr(q, QStringLiteral("tab"), QStringLiteral("sign-in")));
+    out.add(QStringLiteral("returnLocation"), query(q, QStringLiteral("return")));
+    out.add(QStringLiteral("email"), query(q, QStringLiteral("email")));
     return out;
 }
 
 Arguments emailVerification(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
-    out.add(QStringLiteral("email"), query(match, QStringLiteral("email")));
-    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+    const QueryReader q(match.location);
+    out.add(QStringLiteral("email"), query(q, QStringLiteral("email")));
+    out.add(QStringLiteral("returnLocation"), query(q, QStringLiteral("return")));
     return out;
 }
 
 Arguments emailOnly(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
-    out.add(QStringLiteral("email"), query(match, QStringLiteral("email")));
+    const QueryReader q(match.location);
+    out.add(QStringLiteral("email"), query(q, QStringLiteral("email")));
     return out;
 }
 
 Arguments recoveryCodes(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
-    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
-    out.add(QStringLiteral("regenerate"), queryIs(match, QStringLiteral("regenerate"), "true"));
+    const QueryReader q(match.location);
+    out.add(QStringLiteral("returnLocation"), query(q, QStringLiteral("return")));
+    out.add(QStringLiteral("regenerate"),
+        queryIs(q, QStringLiteral("regenerate"), QLatin1String("true")));
     return out;
 }
 
 Arguments quickReaction(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
+    const QueryReader q(match.location);
     out.add(QStringLiteral("name"), QStringLiteral("⚡ Quick Reaction"));
-    out.add(QStringLiteral("activityId"), queryOr(match, QStringLiteral("sport"), "rugby"));
+    out.add(
+        QStringLiteral("activityId"), queryOr(q, QStringLiteral("sport"), QStringLiteral("rugby")));
     out.add(QStringLiteral("quickReaction"), true);
-    out.add(QStringLiteral("event"), query(match, QStringLiteral("event")));
+    out.add(QStringLiteral("event"), query(q, QStringLiteral("event")));
     out.add(QStringLiteral("readOnly"), false);
     out.add(QStringLiteral("halfField"), false);
     out.add(QStringLiteral("sandbox"), false);
@@ -315,8 +333,9 @@ Arguments quickReaction(const RouteMatch& match, const RouteContext&)
 Arguments trainingPlans(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
+    const QueryReader q(match.location);
     out.add(QStringLiteral("statusFilter"),
-        queryAmong(match, QStringLiteral("filter"),
+        queryAmong(q, QStringLiteral("filter"),
             { QStringLiteral("draft"), QStringLiteral("published"), QStringLiteral("archived") }));
     return out;
 }
@@ -324,9 +343,10 @@ Arguments trainingPlans(const RouteMatch& match, const RouteContext&)
 Arguments exerciseSession(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
+    const QueryReader q(match.location);
     out.add(QStringLiteral("planId"), match.pathParameter(QStringLiteral("planId")));
     out.add(QStringLiteral("source"),
-        queryAmong(match, QStringLiteral("from"),
+        queryAmong(q, QStringLiteral("from"),
             { QStringLiteral("studyCheck"), QStringLiteral("home"), QStringLiteral("planDetail") },
             QStringLiteral("home")));
     return out;
@@ -343,7 +363,9 @@ Arguments deeplinkImport(const RouteMatch&, const RouteContext& context)
 Arguments coachWelcome(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
-    out.add(QStringLiteral("startWelcomeTour"), queryIs(match, QStringLiteral("tour"), "welcome"));
+    const QueryReader q(match.location);
+    out.add(QStringLiteral("startWelcomeTour"),
+        queryIs(q, QStringLiteral("tour"), QLatin1String("welcome")));
     return out;
 }
 
@@ -487,6 +509,8 @@ std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
     struct Pattern {
         QStringList segments;
         std::vector<bool> isParameter;
+        // The names of the parameter segments, without their ":" (empty for literals).
+        QStringList names;
     };
     // The routes that may match a path, by the path's first segment, in table order; routes
     // whose first segment is a parameter are candidates of every path.
@@ -506,9 +530,12 @@ std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
     static const Index index = [] {
         Index built;
         for (const RouteDefinition& route : routeTable()) {
-            Pattern pattern { route.pattern.split(QLatin1Char('/')), {} };
-            for (const QString& segment : pattern.segments)
-                pattern.isParameter.push_back(segment.startsWith(QLatin1Char(':')));
+            Pattern pattern { route.pattern.split(QLatin1Char('/')), {}, {} };
+            for (const QString& segment : pattern.segments) {
+                const bool parameter = segment.startsWith(QLatin1Char(':'));
+                pattern.isParameter.push_back(parameter);
+                pattern.names.push_back(parameter ? segment.mid(1) : QString());
+            }
             built.patterns.push_back(std::move(pattern));
         }
         const auto firstOf = [](const Pattern& pattern) {
@@ -539,13 +566,14 @@ std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
     if (!subject.startsWith(QLatin1Char('/')))
         return std::nullopt;
     QVarLengthArray<QStringView, 8> segments;
-    for (qsizetype start = 0;;) {
-        const qsizetype end = subject.indexOf(QLatin1Char('/'), start);
-        segments.append(subject.mid(start, (end < 0 ? subject.size() : end) - start));
-        if (end < 0)
-            break;
-        start = end + 1;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < subject.size(); ++at) {
+        if (subject[at] == QLatin1Char('/')) {
+            segments.append(subject.mid(start, at - start));
+            start = at + 1;
+        }
     }
+    segments.append(subject.mid(start));
     const std::span<const RouteDefinition> table = routeTable();
     for (const std::size_t i :
         index.candidates(segments.size() > 1 ? segments[1] : QStringView())) {
@@ -561,10 +589,10 @@ std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
         std::vector<std::pair<QString, QString>> parameters;
         for (qsizetype at = 0; at < segments.size(); ++at) {
             if (pattern.isParameter[std::size_t(at)])
-                parameters.emplace_back(
-                    pattern.segments[at].mid(1), decodeOnce(segments[at].toString()));
+                parameters.emplace_back(pattern.names[at], decodeOnce(segments[at].toString()));
         }
-        return std::make_pair(&table[i], RouteMatch { location, std::move(parameters) });
+        return std::optional<std::pair<const RouteDefinition*, RouteMatch>>(
+            std::in_place, &table[i], RouteMatch { location, std::move(parameters) });
     }
     return std::nullopt;
 }

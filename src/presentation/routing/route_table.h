@@ -23,9 +23,9 @@ struct ScreenArguments {
 
     void add(QString name, QVariant value)
     {
-        // Routes take a few arguments: one allocation instead of a growth per argument.
+        // One allocation for any route's arguments (the longest route takes eleven).
         if (values.empty())
-            values.reserve(4);
+            values.reserve(12);
         values.push_back({ std::move(name), std::move(value) });
     }
     QVariant value(const QString& name) const;

@@ -245,6 +245,65 @@ TEST(RouteTable, EncodedIdsResolveToTheSameRouteAndId)
     }
 }
 
+TEST(RouteLocation, PartsRowByRow)
+{
+    struct Case {
+        const char* text;
+        const char* host;
+        const char* path;
+        const char* query;
+        std::optional<QString> fragment;
+    };
+    const Case cases[] = {
+        { "velmora://Auth/callback?code=x#f", "auth", "/callback", "code=x", QStringLiteral("f") },
+        { "velmora://join?t=1", "join", "", "t=1", std::nullopt },
+        { "https://example.org", "example.org", "", "", std::nullopt },
+        // A ":" after a "/", without "//" or first is no scheme.
+        { "/a:b//c?x=1", "", "/a:b//c", "x=1", std::nullopt },
+        { "a:b?c", "", "a:b", "c", std::nullopt },
+        { "://x", "", "://x", "", std::nullopt },
+        // The first "#" ends the query; a "?" after it belongs to the fragment.
+        { "/p#frag?not=query", "", "/p", "", QStringLiteral("frag?not=query") },
+        { "/p?a=1?b#", "", "/p", "a=1?b", QString() },
+        { "/p?", "", "/p", "", std::nullopt },
+    };
+    for (const Case& row : cases) {
+        const RouteLocation location = RouteLocation::parse(QString::fromUtf8(row.text));
+        EXPECT_EQ(location.host, QString::fromUtf8(row.host)) << row.text;
+        EXPECT_EQ(location.path, QString::fromUtf8(row.path)) << row.text;
+        EXPECT_EQ(location.queryText, QString::fromUtf8(row.query)) << row.text;
+        EXPECT_EQ(location.fragment, row.fragment) << row.text;
+    }
+}
+
+TEST(RouteLocation, QueryKeysAndValuesRowByRow)
+{
+    const RouteLocation location = RouteLocation::parse(
+        QStringLiteral("/x?a=1&&b=2&flag&na%6De=v&a+b=c+d&a=again&e=&p%=%41"));
+    const QueryReader reader(location);
+    const struct {
+        const char* key;
+        std::optional<QString> value;
+    } cases[] = {
+        { "a", QStringLiteral("1") }, // the first of two
+        { "b", QStringLiteral("2") },
+        { "flag", QString() },
+        { "name", QStringLiteral("v") },
+        { "a b", QStringLiteral("c d") },
+        { "e", QString() },
+        { "p%", QStringLiteral("A") },
+        { "na", std::nullopt },
+        { "missing", std::nullopt },
+    };
+    for (const auto& row : cases) {
+        const QString key = QString::fromUtf8(row.key);
+        EXPECT_EQ(location.queryValue(key), row.value) << row.key;
+        EXPECT_EQ(reader.value(key), row.value) << row.key;
+        EXPECT_EQ(location.hasQueryKey(key), row.value.has_value()) << row.key;
+    }
+    EXPECT_EQ(location.query().size(), 8);
+}
+
 TEST(RouteTable, KnownTopLevelPathsMatchWholeEntries)
 {
     EXPECT_EQ(knownTopLevelPaths().size(), 30u);

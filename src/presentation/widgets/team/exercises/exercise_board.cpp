@@ -14,8 +14,10 @@
 
 #include "core/animation/curves.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -30,6 +32,8 @@ ExerciseBoard::ExerciseBoard(
 {
     setObjectName(QStringLiteral("exercise-board"));
     setMinimumSize(200, 140);
+    // The kept field covers every pixel: nothing under the board needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto timeline = std::make_shared<std::vector<TimelineFrame>>();
     for (const FrameData& frame : m_frames)
         timeline->push_back(frame.toTimelineFrame());
@@ -256,10 +260,7 @@ void ExerciseBoard::syncInput()
         if (m_onRejected)
             m_onRejected();
     });
-    m_input->setOnStrokeChanged([this](const std::vector<Position>& stroke) {
-        m_stroke = stroke;
-        update();
-    });
+    m_input->setOnStrokeChanged([this](const std::vector<Position>& stroke) { setStroke(stroke); });
     m_input->show();
     m_input->raise();
 }
@@ -272,6 +273,38 @@ void ExerciseBoard::giveAnswer(exercises::ExerciseAnswer answer)
         m_onAnswer(std::move(answer));
 }
 
+QRect ExerciseBoard::strokeArea(std::span<const Position> points) const
+{
+    if (points.size() < 2)
+        return {};
+    QPointF low = toWidget(points.front());
+    QPointF high = low;
+    for (const Position& p : points.subspan(1)) {
+        const QPointF at = toWidget(p);
+        low = QPointF(std::min(low.x(), at.x()), std::min(low.y(), at.y()));
+        high = QPointF(std::max(high.x(), at.x()), std::max(high.y(), at.y()));
+    }
+    // Half the line, and a pixel each side for the antialiased edge.
+    const double margin = ExerciseOverlayPainter::liveStrokeWidth / 2 + 1;
+    const QPointF reach(margin, margin);
+    return QRectF(low - reach, high + reach).toAlignedRect();
+}
+
+void ExerciseBoard::setStroke(const std::vector<Position>& stroke)
+{
+    // A stroke that grew by a point repaints around its new segment only (the old end's cap
+    // becomes a join within the same reach); any other change repaints both lines' areas.
+    const std::size_t kept = m_stroke.size();
+    const bool grew
+        = stroke.size() == kept + 1 && std::equal(m_stroke.begin(), m_stroke.end(), stroke.begin());
+    const QRect dirty = grew
+        ? strokeArea(std::span(stroke).last(std::min<std::size_t>(2, stroke.size())))
+        : strokeArea(m_stroke).united(strokeArea(stroke));
+    m_stroke = stroke;
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
 void ExerciseBoard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -279,14 +312,15 @@ void ExerciseBoard::resizeEvent(QResizeEvent* event)
     syncInput();
 }
 
-void ExerciseBoard::paintEvent(QPaintEvent*)
+void ExerciseBoard::paintEvent(QPaintEvent* event)
 {
     const QSizeF output(size());
     const PlaybackViewBox view = currentView();
     const qreal ratio = devicePixelRatioF();
     if (m_field.size() != size() * ratio || m_fieldView != view
         || m_fieldKeyframe != m_shownKeyframe) {
-        m_field = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        // Opaque, in the window's own format: drawing it back is a plain copy, not a blend.
+        m_field = QImage(size() * ratio, QImage::Format_RGB32);
         m_field.setDevicePixelRatio(ratio);
         QPainter fieldPainter(&m_field);
         fieldPainter.setRenderHint(QPainter::Antialiasing);
@@ -304,7 +338,10 @@ void ExerciseBoard::paintEvent(QPaintEvent*)
         ++m_fieldPaints;
     }
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), m_field);
+    // Only what is to be painted is copied; a stroke move repaints a small area.
+    const QRect dirty = event->rect();
+    p.drawImage(QRectF(dirty), m_field,
+        QRectF(QRectF(dirty).topLeft() * ratio, QSizeF(dirty.size()) * ratio));
     ExerciseOverlayPainter({ view, canvasSize(), pxPerMetre(), m_outcome, m_phase, m_exercise,
                                bodyRadius(), m_stroke, m_answer })
         .paint(p, output);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -30,8 +31,8 @@ namespace velmora {
 // zoomed into the question's area while it is asked; the marks of the question over it; and,
 // only while an answer can be given, the answer layer on top. A view: it keeps no quiz state,
 // reports answers to its host and draws what the host's phase and outcome say. The field is
-// painted once per camera and keyframe and kept, so a drawn run repaints only the marks. UI
-// thread.
+// painted once per camera and keyframe and kept, so a drawn run repaints only the marks, and only
+// around the segment it just grew. UI thread.
 class ExerciseBoard : public QWidget {
 public:
     static constexpr Scheduler::Milliseconds zoomDuration { 250 };
@@ -86,6 +87,9 @@ private:
     void relayout();
     void syncInput();
     void giveAnswer(exercises::ExerciseAnswer answer);
+    void setStroke(const std::vector<Position>& stroke);
+    // The board pixels a stroke's line covers, antialiasing included.
+    QRect strokeArea(std::span<const Position> points) const;
 
     Strategy m_play;
     std::vector<FrameData> m_frames;

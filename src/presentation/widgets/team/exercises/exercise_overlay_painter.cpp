@@ -122,7 +122,7 @@ void ExerciseOverlayPainter::paint(QPainter& painter, QSizeF output) const
         if (seed.kind == exercises::ExerciseKind::ballNext)
             for (const auto& option : seed.optionSpots)
                 marks.ring(marks.at(option.second), ring, overlayWhite(0.35), 1.5, false, false);
-        marks.polyline(c.stroke, amberColour, 3, false);
+        marks.polyline(c.stroke, amberColour, liveStrokeWidth, false);
         painter.restore();
         return;
     }

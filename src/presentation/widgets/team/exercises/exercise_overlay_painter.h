@@ -43,6 +43,9 @@ public:
         return !(m_config == previous.m_config);
     }
 
+    // The live stroke's line width in screen pixels (round caps and joins).
+    static constexpr double liveStrokeWidth = 3.0;
+
     static constexpr QRgb amber = 0xFFFFB300;
     static constexpr QRgb green = 0xFF4CD37B;
     static constexpr QRgb ink = 0xFF1A1A2E;

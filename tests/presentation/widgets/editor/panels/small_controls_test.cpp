@@ -13,9 +13,10 @@
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include "support/window_pixels.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -121,20 +122,6 @@ TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
     EXPECT_NE(menu.button(QStringLiteral("Unlock View")), nullptr);
 }
 
-// Records where a widget is asked to paint.
-class PaintLog : public QObject {
-public:
-    std::vector<QRect> areas;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
-
 TEST_F(SmallControls, TheZoomMenuPaintsAButtonAgainWhenThePointerComesOrGoes)
 {
     window.resize(400, 300);
@@ -143,7 +130,7 @@ TEST_F(SmallControls, TheZoomMenuPaintsAButtonAgainWhenThePointerComesOrGoes)
     settle();
     QWidget* zoomIn = menu.button(QStringLiteral("Zoom In"));
     ASSERT_NE(zoomIn, nullptr);
-    PaintLog log;
+    test_support::PaintLog log;
     menu.installEventFilter(&log);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), zoomIn->mapToGlobal(QPointF(5, 5)));
     QEvent leave(QEvent::Leave);

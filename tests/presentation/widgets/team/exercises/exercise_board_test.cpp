@@ -12,6 +12,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "support/touch_screens.h"
+#include "support/window_pixels.h"
 
 #include <QApplication>
 #include <QImage>
@@ -453,6 +454,41 @@ TEST_F(BoardTest, AStrokeMoveRepaintsTheMarksOverTheKeptField)
     }
     EXPECT_EQ(board.liveStroke().size(), 6u);
     EXPECT_EQ(board.fieldPaints(), paints);
+}
+
+TEST_F(BoardTest, AStrokeRepaintsOnlyWhereItChangedAndLeavesNoTrace)
+{
+    const PlayBuilder b = play();
+    ExerciseBoard board(b.play(), b.frames(), exercise(false, ExerciseKind::nextPath));
+    board.resize(1280, 800);
+    board.show();
+    run(50);
+    ExerciseInputLayer* layer = board.inputLayer();
+    ASSERT_NE(layer, nullptr);
+    test_support::PaintLog paints;
+    board.installEventFilter(&paints);
+    const QPointF from = board.toWidget(*board.subjectPosition());
+    layer->pointerDown(ExerciseInputLayer::mousePointer, from);
+    for (int i = 1; i <= 6; ++i) {
+        const QPointF last = from + QPointF(4 * (i - 1), -3 * (i - 1));
+        const QPointF to = from + QPointF(4 * i, -3 * i);
+        paints.areas.clear();
+        layer->pointerMove(ExerciseInputLayer::mousePointer, to);
+        QApplication::processEvents();
+        ASSERT_EQ(paints.areas.size(), 1u) << i;
+        const QRect& area = paints.areas.front();
+        // The new segment with its line's width around it, not the board.
+        EXPECT_TRUE(area.contains(last.toPoint()) && area.contains(to.toPoint())) << i;
+        EXPECT_LE(area.width(), 12) << i;
+        EXPECT_LE(area.height(), 12) << i;
+    }
+    EXPECT_EQ(board.liveStroke().size(), 7u);
+    EXPECT_EQ(test_support::shownPixels(board), test_support::freshPixels(board));
+    // A dropped run goes as a whole.
+    layer->pointerCancel(ExerciseInputLayer::mousePointer);
+    QApplication::processEvents();
+    EXPECT_TRUE(board.liveStroke().empty());
+    EXPECT_EQ(test_support::shownPixels(board), test_support::freshPixels(board));
 }
 
 class StepViewTest : public BoardTest {
