@@ -73,13 +73,18 @@ Json nullableText(const QString& text)
     return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
 }
 
-Json payloadColumns(const EncryptedRowFields& record)
+void addPayloadColumns(Json& columns, const EncryptedRowFields& record)
 {
-    Json columns = Json::object();
     columns["encrypted_data"] = record.encryptedData.toStdString();
     columns["data_nonce"] = record.nonce.toStdString();
     columns["encryption_algorithm"] = record.encryptionAlgorithm.toStdString();
     columns["encryption_version"] = record.encryptionVersion;
+}
+
+Json payloadColumns(const EncryptedRowFields& record)
+{
+    Json columns = Json::object();
+    addPayloadColumns(columns, record);
     return columns;
 }
 
