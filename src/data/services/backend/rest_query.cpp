@@ -132,6 +132,23 @@ template<typename Out> void appendBody(Out& out, const Json& value)
     }
 }
 
+// About the length of the body's text, so that it is written without growing its buffer on the
+// way: texts by their length, everything else by a few bytes.
+std::size_t bodySizeHint(const Json& value)
+{
+    if (value.is_string())
+        return value.get_ref<const std::string&>().size() + 8;
+    std::size_t size = 24;
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items())
+            size += key.size() + 4 + bodySizeHint(member);
+    } else if (value.is_array()) {
+        for (const Json& element : value)
+            size += 1 + bodySizeHint(element);
+    }
+    return size;
+}
+
 QString scalar(const Json& value)
 {
     if (value.is_string()) {
@@ -219,6 +236,7 @@ void RestQuery::setBody(const Json& body)
     m_body = QByteArray();
     m_bodyFailure = nullptr;
     try {
+        m_body->reserve(static_cast<qsizetype>(bodySizeHint(body)));
         appendBody(*m_body, body);
     } catch (...) {
         // A text that is no UTF-8 fails the request when it is sent, as any other failure.

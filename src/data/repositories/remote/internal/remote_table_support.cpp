@@ -2,6 +2,7 @@
 
 #include "core/errors/backend_query_error.h"
 #include "core/errors/storage_exceptions.h"
+#include "core/utf8.h"
 #include "core/utils/math_utils.h"
 #include "data/repositories/remote/internal/table_records.h"
 #include "data/services/backend/backend_client.h"
@@ -75,8 +76,8 @@ Json nullableText(const QString& text)
 
 void addPayloadColumns(Json& columns, const EncryptedRowFields& record)
 {
-    columns["encrypted_data"] = record.encryptedData.toStdString();
-    columns["data_nonce"] = record.nonce.toStdString();
+    columns["encrypted_data"] = utf8String(record.encryptedData);
+    columns["data_nonce"] = utf8String(record.nonce);
     columns["encryption_algorithm"] = record.encryptionAlgorithm.toStdString();
     columns["encryption_version"] = record.encryptionVersion;
 }
