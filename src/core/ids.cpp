@@ -22,7 +22,14 @@ QByteArray randomBytes(std::size_t count)
 
 QString randomUuidV4()
 {
-    QByteArray bytes = randomBytes(16);
+    return uuidV4Of(randomBytes(16));
+}
+
+QString uuidV4Of(QByteArrayView random)
+{
+    if (random.size() != 16)
+        throw ArgumentError(QStringLiteral("A UUID takes 16 bytes"), QStringLiteral("bytes"));
+    QByteArray bytes = random.toByteArray();
     bytes[6] = char((uchar(bytes[6]) & 0x0F) | 0x40);
     bytes[8] = char((uchar(bytes[8]) & 0x3F) | 0x80);
     const QByteArray hex = bytes.toHex();

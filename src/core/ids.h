@@ -13,6 +13,9 @@ QByteArray randomBytes(std::size_t count);
 
 // Version-4 UUID in lower case, 8-4-4-4-12 hexadecimal digits.
 QString randomUuidV4();
+// The same text of 16 random bytes the caller drew (with other random bytes, in one draw), the
+// version and variant bits set. Throws ArgumentError unless `bytes` holds 16 bytes.
+QString uuidV4Of(QByteArrayView bytes);
 // 8-4-4-4-12 hexadecimal digits of either case with version 4 and the RFC 4122 variant.
 bool isUuidV4(QStringView text);
 

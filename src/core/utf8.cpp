@@ -4,6 +4,10 @@
 
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 namespace {
@@ -74,9 +78,26 @@ QString decodeUtf8Strict(QByteArrayView bytes, int64_t baseOffset)
 
 std::string utf8String(const QString& text)
 {
-    std::string out(static_cast<std::size_t>(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    const qsizetype size = text.size();
+    std::string out(static_cast<std::size_t>(size), '\0');
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen units at a time while all are ASCII (a sealed payload's base64 is tens of
+    // kilobytes), each narrowed to its byte.
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, zero)) != 0xFFFF)
+            return text.toStdString();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = units[i];
         if (c >= 0x80)
             return text.toStdString();
         out[static_cast<std::size_t>(i)] = static_cast<char>(c);

@@ -3,6 +3,7 @@
 
 #include "core/async_test_support.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
@@ -81,6 +82,26 @@ TEST_F(MicrotaskTest, TheApplicationDrainsAfterEachTopLevelEventOnly)
         (std::vector<std::string> { "outer event", "nested event", "outer event ends",
             "outer microtask", "nested microtask", "between events", "nested event",
             "nested microtask" }));
+}
+
+TEST_F(MicrotaskTest, TheEventLoopAloneRunsMicrotasksQueuedOutsideAndDuringItsDrains)
+{
+    // Queued outside any event: the loop's wake-up drains it, together with what it queues.
+    scheduleMicrotask([this] {
+        log.push_back("a");
+        scheduleMicrotask([this] {
+            log.push_back("b");
+            // An event that queues one more after this drain has ended.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this] { scheduleMicrotask([this] { log.push_back("c"); }); },
+                Qt::QueuedConnection);
+        });
+    });
+    for (int i = 0; i < 50 && log.size() < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(log, (std::vector<std::string> { "a", "b", "c" }));
+    EXPECT_EQ(pendingMicrotaskCount(), 0u);
 }
 
 } // namespace velmora

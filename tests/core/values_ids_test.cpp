@@ -1,5 +1,7 @@
 #include "core/ids.h"
 
+#include "core/platform_errors.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -23,6 +25,25 @@ TEST(ValuesIds, UuidV4ShapeVersionAndVariant)
     }
     EXPECT_EQ(seen.size(), 500);
     EXPECT_EQ(variants.size(), 4); // all of 8, 9, a, b turn up in 500 draws
+}
+
+TEST(ValuesIds, UuidV4OfDrawnBytesSetsOnlyTheVersionAndVariant)
+{
+    const struct {
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        { QByteArray(16, '\0'), "00000000-0000-4000-8000-000000000000" },
+        { QByteArray(16, '\xff'), "ffffffff-ffff-4fff-bfff-ffffffffffff" },
+        { QByteArray::fromHex("00112233445566778899aabbccddeeff"),
+            "00112233-4455-4677-8899-aabbccddeeff" },
+        { QByteArray::fromHex("123e4567e89b12d3c456426614174000"),
+            "123e4567-e89b-42d3-8456-426614174000" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uuidV4Of(c.bytes), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_THROW(uuidV4Of(QByteArray(15, 'a')), ArgumentError);
+    EXPECT_THROW(uuidV4Of(QByteArray(17, 'a')), ArgumentError);
 }
 
 TEST(ValuesIds, UuidV4Check)

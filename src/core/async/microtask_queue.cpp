@@ -31,6 +31,8 @@ const QEvent::Type wakeUpEventType = static_cast<QEvent::Type>(QEvent::registerE
 struct Queue {
     std::deque<std::function<void()>> items;
     bool wakeUpPosted = false;
+    // Drains under way: what they queue meanwhile they run themselves, with no wake-up.
+    int draining = 0;
     QPointer<DrainHook> hook;
 };
 
@@ -94,7 +96,7 @@ void scheduleMicrotask(std::function<void()> microtask)
     auto& q = queue();
     DrainHook* hook = ensureHook(q);
     q.items.push_back(std::move(microtask));
-    if (hook != nullptr && !q.wakeUpPosted) {
+    if (hook != nullptr && !q.wakeUpPosted && q.draining == 0) {
         q.wakeUpPosted = true;
         QCoreApplication::postEvent(hook, new QEvent(wakeUpEventType), Qt::HighEventPriority);
     }
@@ -107,6 +109,7 @@ std::size_t drainMicrotasks()
     }
     auto& q = queue();
     std::size_t count = 0;
+    ++q.draining;
     while (!q.items.empty()) {
         auto microtask = std::move(q.items.front());
         q.items.pop_front();
@@ -117,6 +120,7 @@ std::size_t drainMicrotasks()
             reportUnhandledError(std::current_exception());
         }
     }
+    --q.draining;
     return count;
 }
 

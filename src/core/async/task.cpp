@@ -62,8 +62,10 @@ void TaskStateBase::addContinuation(std::function<void()> continuation)
 {
     if (isReady()) {
         scheduleMicrotask(std::move(continuation));
+    } else if (!m_continuation) {
+        m_continuation = std::move(continuation);
     } else {
-        m_continuations.push_back(std::move(continuation));
+        m_laterContinuations.push_back(std::move(continuation));
     }
 }
 
@@ -93,10 +95,16 @@ void TaskStateBase::checkValue()
 
 void TaskStateBase::settle()
 {
-    // Awaiters never resume inside the code that completed the task.
-    auto continuations = std::move(m_continuations);
-    m_continuations.clear();
-    for (auto& continuation : continuations) {
+    // Awaiters never resume inside the code that completed the task; they resume in the order
+    // they came.
+    auto first = std::move(m_continuation);
+    m_continuation = nullptr;
+    auto later = std::move(m_laterContinuations);
+    m_laterContinuations.clear();
+    if (first) {
+        scheduleMicrotask(std::move(first));
+    }
+    for (auto& continuation : later) {
         scheduleMicrotask(std::move(continuation));
     }
 }

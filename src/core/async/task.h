@@ -55,7 +55,10 @@ private:
     Status m_status = Status::pending;
     bool m_errorSeen = false;
     std::exception_ptr m_error;
-    std::vector<std::function<void()>> m_continuations;
+    // Nearly every task has one awaiter: its continuation is kept in place, any further ones
+    // after it in the list.
+    std::function<void()> m_continuation;
+    std::vector<std::function<void()>> m_laterContinuations;
 };
 
 template<typename T> class TaskState final : public TaskStateBase {

@@ -304,6 +304,7 @@ HistoryManagerState HistoryManagerNotifier::build()
         m_disposed = true;
         // The collaborators of this play are let go with it.
         m_adapters.reset();
+        m_availability.reset();
         stateListener.reset();
     });
     // Another holder may not be written during a build: after the current step.
@@ -318,11 +319,12 @@ void HistoryManagerNotifier::publishAvailability()
 {
     const auto& component = *sharedHistoryComponent;
     const HistoryAvailability next { component.canUndo(), component.canRedo() };
-    const auto availability = ref().notifier(historyAvailabilityProvider);
+    if (!m_availability || !m_availability->mounted())
+        m_availability = ref().notifier(historyAvailabilityProvider);
     // Most changes (an undo in a long history) leave both answers as they were.
-    if (availability->hasState() && availability->state() == next)
+    if (m_availability->hasState() && m_availability->state() == next)
         return;
-    availability->setState(next);
+    m_availability->setState(next);
 }
 
 void HistoryManagerNotifier::installHooks()

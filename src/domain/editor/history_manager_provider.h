@@ -134,6 +134,9 @@ private:
     bool m_disposed = false;
     // The adapters the installed hooks hand out; dropped with the holder.
     std::shared_ptr<HookAdapters> m_adapters;
+    // The availability holder's notifier, published to after every step: looked up again only
+    // once that holder is gone.
+    std::shared_ptr<state::StateController<HistoryAvailability>> m_availability;
 };
 
 inline const state::NotifierProvider<HistoryManagerNotifier> historyManagerProvider {

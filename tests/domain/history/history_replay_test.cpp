@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velmora {
@@ -94,6 +95,40 @@ TEST_F(HistoryReplayTest, UndoOfAMoveOnAnotherBranchNavigatesThereFirst)
     ASSERT_TRUE(redo().result());
     EXPECT_EQ(stored("b", 3, "player_a"), Position(0.7, 0.7));
     EXPECT_FALSE(redo().result());
+}
+
+TEST(HistoryReplayBranches, AMoveIsUndoneOnItsOwnBranchWhateverItsName)
+{
+    // Names of one length, in ASCII and beyond it, shown and recorded.
+    const struct {
+        const char* shown;
+        const char* recorded;
+    } cases[] = { { "c", "b" }, { "b", "b" }, { "\xc3\xa9", "\xc3\xa8" },
+        { "\xc3\xa9", "\xc3\xa9" }, { "a\xc3\xa9", "ab" }, { "ab", "a\xc3\xa9" }, { "ab", "ab" } };
+    for (const auto& c : cases) {
+        const QString shown = QString::fromUtf8(c.shown);
+        const QString recorded = QString::fromUtf8(c.recorded);
+        SCOPED_TRACE(c.shown + std::string(" / ") + c.recorded);
+        HistoryEditorFixture f;
+        for (const QString& id : { shown, recorded })
+            if (!f.store->getBranch(id))
+                f.store->registerBranch(id, 1, id, mainBranch);
+        f.timeline->switchBranch(recorded);
+        f.timeline->setCurrentFrame(1);
+        f.states->setObjectState("player_a", ObjectState::atPosition(Position(0.7, 0.7)));
+        f.history.recordGlobalAction(
+            move("player_a", Position(0.1, 0.1), Position(0.7, 0.7), 1, recorded));
+        f.timeline->switchBranch(shown);
+        f.navigations.clear();
+
+        ASSERT_TRUE(f.undo().result());
+        EXPECT_EQ(f.store->currentBranchId(), recorded);
+        const bool switched = std::find(f.navigations.begin(), f.navigations.end(),
+                                  QStringLiteral("branch ") + recorded)
+            != f.navigations.end();
+        EXPECT_EQ(switched, shown != recorded);
+        EXPECT_EQ(f.states->getObjectState("player_a")->position(), Position(0.1, 0.1));
+    }
 }
 
 TEST_F(HistoryReplayTest, InheritedKeyframesAreWrittenOnTheRootBranch)

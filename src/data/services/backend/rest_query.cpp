@@ -8,6 +8,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace velmora {
 
@@ -36,13 +41,28 @@ QString listItem(const Json& value)
 
 bool needsNoEscape(const std::string& text)
 {
-    // Eight bytes at a time while none is below 0x20, above 0x7E, a quote or a backslash (a
-    // synced row's base64 payload is nearly all of its body); from a block that may hold one,
-    // byte by byte.
+    // A block at a time while none is below 0x20, above 0x7E, a quote or a backslash (a synced
+    // row's base64 payload is nearly all of its body); from a block that may hold one, byte by
+    // byte.
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        // Signed: bytes from 0x80 up count as below the space too.
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
+                _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (_mm_movemask_epi8(special) != 0)
+            break;
+    }
+#else
     constexpr uint64_t ones = 0x0101010101010101ULL;
     constexpr uint64_t highs = 0x8080808080808080ULL;
     const auto hasZeroByte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
-    std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         uint64_t block;
         std::memcpy(&block, text.data() + i, 8);
@@ -51,6 +71,7 @@ bool needsNoEscape(const std::string& text)
             || hasZeroByte(block ^ (ones * '\\')))
             break;
     }
+#endif
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c < 0x20 || c > 0x7E || c == '"' || c == '\\')
@@ -59,35 +80,73 @@ bool needsNoEscape(const std::string& text)
     return true;
 }
 
-void appendBody(std::string& out, const Json& value)
+// The text goes straight into what is sent: a synced row's body is tens of kilobytes.
+void put(std::string& out, char c)
+{
+    out += c;
+}
+
+void put(std::string& out, std::string_view text)
+{
+    out.append(text);
+}
+
+void put(QByteArray& out, char c)
+{
+    out.append(c);
+}
+
+void put(QByteArray& out, std::string_view text)
+{
+    out.append(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template<typename Out> void appendBody(Out& out, const Json& value)
 {
     if (value.is_object()) {
-        out += '{';
+        put(out, '{');
         bool first = true;
         for (const auto& [key, member] : value.items()) {
             if (!first)
-                out += ',';
+                put(out, ',');
             first = false;
             appendBody(out, Json(key));
-            out += ':';
+            put(out, ':');
             appendBody(out, member);
         }
-        out += '}';
+        put(out, '}');
     } else if (value.is_array()) {
-        out += '[';
+        put(out, '[');
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (i > 0)
-                out += ',';
+                put(out, ',');
             appendBody(out, value[i]);
         }
-        out += ']';
+        put(out, ']');
     } else if (value.is_string() && needsNoEscape(value.get_ref<const std::string&>())) {
-        out += '"';
-        out += value.get_ref<const std::string&>();
-        out += '"';
+        put(out, '"');
+        put(out, std::string_view(value.get_ref<const std::string&>()));
+        put(out, '"');
     } else {
-        out += value.dump();
+        put(out, std::string_view(value.dump()));
     }
+}
+
+// About the length of the body's text, so that it is written without growing its buffer on the
+// way: texts by their length, everything else by a few bytes.
+std::size_t bodySizeHint(const Json& value)
+{
+    if (value.is_string())
+        return value.get_ref<const std::string&>().size() + 8;
+    std::size_t size = 24;
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items())
+            size += key.size() + 4 + bodySizeHint(member);
+    } else if (value.is_array()) {
+        for (const Json& element : value)
+            size += 1 + bodySizeHint(element);
+    }
+    return size;
 }
 
 QString scalar(const Json& value)
@@ -147,16 +206,16 @@ RestQuery& RestQuery::select(QString columns)
     return *this;
 }
 
-RestQuery& RestQuery::insert(Json rows)
+RestQuery& RestQuery::insert(const Json& rows)
 {
     m_method = "POST";
-    m_body = std::move(rows);
+    setBody(rows);
     return *this;
 }
 
-RestQuery& RestQuery::upsert(Json rows, QString onConflict, bool ignoreDuplicates)
+RestQuery& RestQuery::upsert(const Json& rows, QString onConflict, bool ignoreDuplicates)
 {
-    insert(std::move(rows));
+    insert(rows);
     m_prefer << (ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates")
                                   : QStringLiteral("resolution=merge-duplicates"));
     if (!onConflict.isEmpty()) {
@@ -165,17 +224,31 @@ RestQuery& RestQuery::upsert(Json rows, QString onConflict, bool ignoreDuplicate
     return *this;
 }
 
-RestQuery& RestQuery::update(Json values)
+RestQuery& RestQuery::update(const Json& values)
 {
     m_method = "PATCH";
-    m_body = std::move(values);
+    setBody(values);
     return *this;
+}
+
+void RestQuery::setBody(const Json& body)
+{
+    m_body = QByteArray();
+    m_bodyFailure = nullptr;
+    try {
+        m_body->reserve(static_cast<qsizetype>(bodySizeHint(body)));
+        appendBody(*m_body, body);
+    } catch (...) {
+        // A text that is no UTF-8 fails the request when it is sent, as any other failure.
+        m_bodyFailure = std::current_exception();
+    }
 }
 
 RestQuery& RestQuery::remove()
 {
     m_method = "DELETE";
     m_body.reset();
+    m_bodyFailure = nullptr;
     return *this;
 }
 
@@ -309,6 +382,8 @@ Task<Json> RestQuery::maybeSingle() const
 
 Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
 {
+    if (self.m_bodyFailure)
+        std::rethrow_exception(self.m_bodyFailure);
     QUrlQuery query;
     if (!self.m_select.isEmpty()) {
         query.addQueryItem(QStringLiteral("select"),
@@ -339,7 +414,7 @@ Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
     }
     if (self.m_body) {
         request.setHeader("Content-Type", "application/json");
-        request.body = QByteArray::fromStdString(bodyText(*self.m_body));
+        request.body = *self.m_body;
     }
     const HttpResponse response = co_await self.m_client->send(std::move(request));
     if (!response.isSuccess()) {

@@ -3,9 +3,11 @@
 #include "core/async/task.h"
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,10 +37,11 @@ public:
 
     // "*" or a column list, embedded rows included ("id, teams(*)").
     RestQuery& select(QString columns = QStringLiteral("*"));
-    RestQuery& insert(Json rows);
+    // A written body is turned into its sent text at once: copies of the query share it.
+    RestQuery& insert(const Json& rows);
     // Insert or merge on the columns of `onConflict` (the primary key when empty).
-    RestQuery& upsert(Json rows, QString onConflict = {}, bool ignoreDuplicates = false);
-    RestQuery& update(Json values);
+    RestQuery& upsert(const Json& rows, QString onConflict = {}, bool ignoreDuplicates = false);
+    RestQuery& update(const Json& values);
     RestQuery& remove();
     // Ask for the written rows back (writes answer nothing otherwise).
     RestQuery& returning(QString columns = QStringLiteral("*"));
@@ -94,13 +97,15 @@ public:
 
 private:
     RestQuery& filter(const QString& column, const char* op, const Json& value);
+    void setBody(const Json& body);
     // Takes its own copy: a query is often a temporary that ends before the answer comes.
     static Task<RestResult> send(RestQuery query, bool singleObject, bool maybe);
 
     const BackendClient* m_client;
     QString m_table;
     QByteArray m_method = "GET";
-    std::optional<Json> m_body;
+    std::optional<QByteArray> m_body;
+    std::exception_ptr m_bodyFailure;
     QString m_select;
     std::vector<std::pair<QString, QString>> m_query;
     QStringList m_prefer;

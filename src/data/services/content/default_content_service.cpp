@@ -440,18 +440,26 @@ Task<std::optional<DefaultEntry>> DefaultContentService::getTutorialEntry(QStrin
 
 Json DefaultContentService::loadAssetJson(const DefaultEntry& entry)
 {
-    auto cached = m_playFiles.find(entry.id);
+    const auto cached = m_playFiles.find(entry.id);
     if (cached == m_playFiles.end()) {
         const std::shared_ptr<const AssetBundle> assets = m_assets ? m_assets : AssetBundle::root();
-        Json decoded = parseJson(assets->readText(playFileFolder + entry.asset).toStdString());
+        std::string text = assets->readText(playFileFolder + entry.asset).toStdString();
+        Json decoded = parseJson(text);
         if (!decoded.is_object())
             throw FormatError(QStringLiteral("The play file ") + entry.asset
                 + QStringLiteral(" is not a JSON object"));
-        cached = m_playFiles
-                     .insert_or_assign(entry.id, std::make_shared<const Json>(std::move(decoded)))
-                     .first;
+        // Most entries are loaded once (a grid of thumbnails): the first caller takes the
+        // decoded map itself, and the cache decodes a map of its own from the file's text only
+        // when the entry is asked for again.
+        m_playFiles.insert_or_assign(entry.id, PlayFile { std::move(text), nullptr });
+        return decoded;
     }
-    return *cached->second;
+    PlayFile& file = cached->second;
+    if (!file.decoded) {
+        file.decoded = std::make_shared<const Json>(parseJson(file.text));
+        std::string().swap(file.text);
+    }
+    return *file.decoded;
 }
 
 Task<Strategy> DefaultContentService::loadAsStrategy(

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora::box_store {
@@ -91,7 +92,12 @@ private:
     std::shared_ptr<const AssetBundle> m_assets;
     std::shared_ptr<box_store::Box> m_stateBox;
     std::optional<DefaultManifest> m_manifest;
-    std::map<QString, std::shared_ptr<const Json>> m_playFiles;
+    // An entry's play file: its text until a second load decodes the cached map from it.
+    struct PlayFile {
+        std::string text;
+        std::shared_ptr<const Json> decoded;
+    };
+    std::map<QString, PlayFile> m_playFiles;
     std::map<QString, Strategy> m_thumbnails;
     // Built plays by entry, language and re-skinned sport.
     std::map<QString, Strategy> m_plays;

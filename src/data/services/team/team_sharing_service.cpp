@@ -12,6 +12,10 @@
 #include "core/json.h"
 #include "data/services/team/internal/sharing_failure.h"
 
+#include <openssl/evp.h>
+
+#include <string>
+
 namespace velmora {
 
 namespace {
@@ -35,17 +39,28 @@ private:
     QByteArray& m_key;
 };
 
-// Base64 of `bytes` as a JSON text, without the round trip through a QString.
-Json base64Json(const QByteArray& bytes)
+// Standard base64 with padding of `first` then `second`, written straight into the JSON text:
+// the whole groups of `first` where they lie, the bytes across the seam through a small buffer.
+Json base64Json(QByteArrayView first, QByteArrayView second = {})
 {
-    const QByteArray encoded = bytes.toBase64();
-    return Json(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+    const qsizetype whole = first.size() - first.size() % 3;
+    const qsizetype total = first.size() + second.size();
+    std::string text(static_cast<std::size_t>((total + 2) / 3 * 4 + 1), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(text.data());
+    int written = EVP_EncodeBlock(
+        out, reinterpret_cast<const unsigned char*>(first.data()), static_cast<int>(whole));
+    QByteArray rest = first.sliced(whole).toByteArray();
+    rest.append(second);
+    written += EVP_EncodeBlock(out + written, reinterpret_cast<const unsigned char*>(rest.data()),
+        static_cast<int>(rest.size()));
+    text.resize(static_cast<std::size_t>(written));
+    return Json(std::move(text));
 }
 
 // The sealed bytes and their tag, as the columns store them.
 Json packedText(const EncryptedData& data)
 {
-    return base64Json(data.ciphertext + data.tag);
+    return base64Json(data.ciphertext, data.tag);
 }
 
 // Inside a catch block: the failure being handled, as the sharing failure named by `prefix`.
@@ -65,6 +80,8 @@ struct TeamSharingService::Sealed {
     EncryptedData payload;
     qsizetype plainSize = 0;
     QString checksum;
+    // A new row's id, when asked for.
+    QString rowId;
 };
 
 TeamSharingService::TeamSharingService(
@@ -80,19 +97,21 @@ QString TeamSharingService::contentChecksum(const QByteArray& payload)
 }
 
 TeamSharingService::Sealed TeamSharingService::seal(
-    const QByteArray& gsk, const Strategy& strategy) const
+    const QByteArray& gsk, const Strategy& strategy, bool withRowId) const
 {
     const QByteArray payload = m_encoder->encodeStrategyForCloudSync(strategy);
-    // The content key and both nonces in one draw, in the order they are used.
-    QByteArray random = m_crypto->generateSecureRandom(32 + 12 + 12);
+    // The content key, both nonces in the order they are used and a new row's id in one draw.
+    // The key is read where it was drawn, so that this one copy is all there is to wipe.
+    QByteArray random = m_crypto->generateSecureRandom(32 + 12 + 12 + (withRowId ? 16 : 0));
     WipedOnExit wipeRandom(*m_crypto, random);
-    QByteArray dek = random.first(32);
-    WipedOnExit wipe(*m_crypto, dek);
+    const QByteArray dek = QByteArray::fromRawData(random.constData(), 32);
     Sealed sealed;
     sealed.payload = m_crypto->encryptNowWithNonce(payload, dek, random.sliced(32, 12), true);
     sealed.wrappedDek = m_crypto->encryptNowWithNonce(dek, gsk, random.sliced(44, 12), false);
     sealed.plainSize = payload.size();
     sealed.checksum = contentChecksum(payload);
+    if (withRowId)
+        sealed.rowId = uuidV4Of(QByteArrayView(random).sliced(56, 16));
     return sealed;
 }
 
@@ -116,12 +135,12 @@ Task<Json> TeamSharingService::shareStrategy(const QByteArray& gsk, int64_t gskV
     const QString& sharedBy, const Strategy& strategy, const QString& teamId) const
 {
     try {
-        const Sealed sealed = seal(gsk, strategy);
+        const Sealed sealed = seal(gsk, strategy, true);
         QString strategyId = strategy.id();
         if (strategyId.startsWith(kStrategyPrefix))
             strategyId.remove(0, kStrategyPrefix.size());
         Json row = Json::object();
-        row["id"] = toJson(randomUuidV4());
+        row["id"] = toJson(sealed.rowId);
         row["team_id"] = toJson(teamId);
         row["strategy_id"] = toJson(strategyId);
         row["wrapped_dek"] = packedText(sealed.wrappedDek);

@@ -61,7 +61,7 @@ public:
 
 private:
     struct Sealed;
-    Sealed seal(const QByteArray& gsk, const Strategy& strategy) const;
+    Sealed seal(const QByteArray& gsk, const Strategy& strategy, bool withRowId = false) const;
     QByteArray openPayload(const QByteArray& gsk, const TeamStrategy& record) const;
     QByteArray unwrapDek(const QByteArray& gsk, const TeamStrategy& record) const;
 

@@ -137,17 +137,6 @@ bool flagAt(const Json& map, const char* key)
     return map.is_object() && readOptionalBool(map, key).value_or(false);
 }
 
-Position positionOf(const Json& map)
-{
-    return { doubleAt(map, "x").value_or(0.0), doubleAt(map, "y").value_or(0.0) };
-}
-
-std::optional<Position> positionAt(const Json& map, const char* key)
-{
-    const Json* found = mapAt(map, key);
-    return found ? std::optional<Position>(positionOf(*found)) : std::nullopt;
-}
-
 std::optional<Trajectory> trajectoryAt(const Json& map, const char* key)
 {
     return trajectoryOf(memberAt(map, key));
@@ -170,6 +159,19 @@ std::array<const Json*, N> membersAt(const Json& map, const std::array<std::stri
         }
     }
     return found;
+}
+
+// Both coordinates read in one pass over the position's map (a missing one is 0).
+Position positionOf(const Json& map)
+{
+    const auto [x, y] = membersAt<2>(map, { "x", "y" });
+    return { doubleOf(x, "x").value_or(0.0), doubleOf(y, "y").value_or(0.0) };
+}
+
+std::optional<Position> positionAt(const Json& map, const char* key)
+{
+    const Json* found = mapAt(map, key);
+    return found ? std::optional<Position>(positionOf(*found)) : std::nullopt;
 }
 
 // The ball an entry concerns ("ballId", or "objectId" for a move), read in place for matching
@@ -247,6 +249,25 @@ template<typename F> void ignoringFailures(F&& step)
 // The timeline steps before a replayed move, each followed by the fixed wait: to the recorded
 // branch, then to the recorded keyframe. Only with a recorded branch or keyframe and both the
 // timeline and the frame store at hand; a failing step skips its wait and every later step.
+// Whether the stored UTF-8 text is `text`: ids are plain ASCII, compared unit by unit; any
+// other text through the general comparison.
+bool sameText(const std::string& utf8, const QString& text)
+{
+    const qsizetype size = text.size();
+    if (static_cast<qsizetype>(utf8.size()) == size) {
+        const QChar* units = text.constData();
+        qsizetype i = 0;
+        while (i < size && static_cast<unsigned char>(utf8[i]) < 0x80
+            && units[i].unicode() == static_cast<char16_t>(utf8[i]))
+            ++i;
+        if (i == size)
+            return true;
+        if (static_cast<unsigned char>(utf8[i]) < 0x80 && units[i].unicode() < 0x80)
+            return false;
+    }
+    return QAnyStringView::equal(QUtf8StringView(utf8), text);
+}
+
 class MoveNavigation {
 public:
     // `branchId` as stored in the entry (UTF-8).
@@ -268,9 +289,7 @@ public:
         }
         // Mostly the shown branch: its name is shared, not decoded again.
         if (branchId)
-            m_branchId = QAnyStringView::equal(QUtf8StringView(*branchId), m_notedBranch)
-                ? m_notedBranch
-                : toQString(*branchId);
+            m_branchId = sameText(*branchId, m_notedBranch) ? m_notedBranch : toQString(*branchId);
     }
 
     // Each is true when its wait follows.

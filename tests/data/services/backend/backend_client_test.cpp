@@ -31,12 +31,12 @@ TEST(RestQueryBody, IsTheLibrarysCompactTextByteForByte)
     };
     for (const Json& body : cases)
         EXPECT_EQ(RestQuery::bodyText(body), body.dump()) << body.dump();
-    // Long texts are read eight bytes at a time: one byte to escape, or the edges of the plain
-    // range, at each place of a block past the first.
+    // Long texts are read a block at a time (eight or sixteen bytes): one byte to escape, or the
+    // edges of the plain range, at each place of the blocks past the first.
     const std::string bytes[]
         = { "\"", "\\", "\x7f", "\x1f", std::string(1, '\0'), "\xc3\xa9", " ", "~" };
     for (const std::string& byte : bytes)
-        for (std::size_t at = 8; at < 17; ++at) {
+        for (std::size_t at = 8; at < 34; ++at) {
             const Json body { { "t", std::string(at, 'a') + byte + std::string(9, 'b') } };
             EXPECT_EQ(RestQuery::bodyText(body), body.dump()) << body.dump();
         }
@@ -152,6 +152,34 @@ TEST_F(BackendClientTest, WritesCarryTheirPreferHeaders)
     await(client.from("strategies").remove().eq("id", "s1").execute());
     EXPECT_TRUE(heads.back().startsWith("DELETE "));
     EXPECT_NE(heads.back().indexOf("apikey: sb_publishable_test"), -1);
+}
+
+TEST_F(BackendClientTest, WritesSendTheirBodyTextAndATextThatIsNoUtf8FailsTheSend)
+{
+    std::vector<QByteArray> bodies;
+    respond = [&bodies](const LocalHttpServer::Request& r) {
+        bodies.push_back(r.body);
+        return LocalHttpServer::answer(201, "");
+    };
+    const Json row { { "id", "s1" }, { "encrypted_data", std::string(20000, 'A') + "+/==" },
+        { "name", "a \"quoted\" \xc3\xa9" } };
+    // Each query is built from a temporary that is gone before the request goes out.
+    await(client.from("strategies").insert(Json(row)).execute());
+    await(client.from("strategies").upsert(Json::array({ row }), "id").execute());
+    await(client.from("strategies").update(Json(row)).eq("id", "s1").execute());
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0].toStdString(), row.dump());
+    EXPECT_EQ(bodies[1].toStdString(), Json::array({ row }).dump());
+    EXPECT_EQ(bodies[2].toStdString(), row.dump());
+
+    // Building the query never throws; its send fails, and nothing reaches the server.
+    Task<RestResult> refused;
+    EXPECT_NO_THROW(
+        refused = client.from("strategies").insert(Json { { "bad", "a\xff" } }).execute());
+    EXPECT_TRUE(pumpUntilReady(refused));
+    EXPECT_TRUE(refused.hasError());
+    EXPECT_ANY_THROW(refused.result());
+    EXPECT_EQ(bodies.size(), 3u);
 }
 
 TEST_F(BackendClientTest, CountsAndSingleRows)

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace velmora::testing {
 namespace {
 
@@ -30,6 +32,7 @@ protected:
         setVersion(1);
     }
     void TearDown() override { drainMicrotasks(); }
+    QString folder() const { return m_dir.path(); }
 
     void write(const QString& name, const QByteArray& text)
     {
@@ -136,6 +139,51 @@ TEST_F(EntryPlays, KeptPlaysFollowTheLanguageAndTheFieldAskedFor)
                   .createdAt = english.createdAt(),
                   .modifiedAt = CopyArg<DateTime>(*english.modifiedAt()) }),
         english);
+}
+
+// The folder's files, counting the reads of each.
+class CountingBundle final : public AssetBundle {
+public:
+    explicit CountingBundle(const QString& folder)
+        : m_folder(folder)
+    {
+    }
+    QString readText(const QString& path) const override
+    {
+        ++reads[path];
+        return m_folder.readText(path);
+    }
+    mutable std::map<QString, int> reads;
+
+private:
+    FolderAssetBundle m_folder;
+};
+
+TEST_F(EntryPlays, APlayFileIsReadOnceAndNoLoadChangesWhatTheNextOneStartsFrom)
+{
+    Json play = rugbyPlay({ 0.3 });
+    play["objects"]["p0"]["properties"]["textKey"] = "defaults.rugby.strategies.basicAttack.name";
+    const DefaultEntry entry = entryFor(play);
+    const auto bundle = std::make_shared<CountingBundle>(folder());
+    DefaultContentService s(DefaultContentService::StateBoxOpener {}, bundle);
+    await(s.loadManifest());
+    const auto caption = [](const Strategy& made) {
+        const StrategyObject* object = made.objects().find(QStringLiteral("p0"));
+        return object ? object->properties().json().value("annotationText", Json()) : Json();
+    };
+    // Each load localises its own map in the language of its time: the first load's texts, and
+    // its taking of the text keys, stay with the first play.
+    EXPECT_EQ(caption(await(s.loadForThumbnail(entry, QStringLiteral("en")))), "Basic Attack");
+    await(i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::de));
+    const Strategy second = await(s.loadAsStrategy(entry));
+    const Strategy third = await(s.loadForThumbnail(entry, QStringLiteral("de")));
+    await(i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::en));
+    const Strategy fourth = await(s.loadAsStrategy(entry, QStringLiteral("soccer")));
+    EXPECT_EQ(caption(second), "Einfacher Angriff");
+    EXPECT_EQ(caption(third), "Einfacher Angriff");
+    EXPECT_EQ(caption(fourth), "Basic Attack");
+    EXPECT_EQ(bundle->reads[QStringLiteral("assets/defaults/play.json")], 1);
+    EXPECT_EQ(s.playFileCacheSize(), 1u);
 }
 
 TEST_F(EntryPlays, ThumbnailDatesFollowTheManifestVersion)

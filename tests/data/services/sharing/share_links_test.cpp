@@ -1,10 +1,10 @@
 #include "data/services/sharing/cloud_share_service.h"
 #include "data/services/sharing/share_format.h"
 
+#include "../crypto/wiped_buffers.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
-#include "data/services/crypto/secure_wipe_watch.h"
 
 #include "core/errors/business_exceptions.h"
 #include "core/errors/storage_exceptions.h"
@@ -406,17 +406,14 @@ TEST_F(ShareLinksTest, OpeningALinkWipesTheOnlyBufferOfItsContentKey)
     QByteArray contentKey;
     const ShareResult link = create({}, &contentKey);
     ASSERT_EQ(contentKey.size(), 32);
-    struct Wiped {
-        QByteArray bytes;
-        bool shared;
-    };
+    using Wiped = testing::WipedBuffers::Wiped;
     std::vector<Wiped> wiped;
-    setSecureWipeWatch([&wiped](const QByteArray& bytes, bool shared) {
-        wiped.push_back({ QByteArray(bytes.constData(), bytes.size()), shared });
-    });
-    auto other = otherAccount();
-    (void)await(serviceOf(*other)->retrieveShare(link.shareId, link.shareKeyFragment(), false));
-    setSecureWipeWatch({});
+    {
+        const testing::WipedBuffers watch;
+        auto other = otherAccount();
+        (void)await(serviceOf(*other)->retrieveShare(link.shareId, link.shareKeyFragment(), false));
+        wiped = watch.all();
+    }
     const auto found = std::find_if(
         wiped.begin(), wiped.end(), [&](const Wiped& each) { return each.bytes == contentKey; });
     ASSERT_NE(found, wiped.end()) << "the content key is wiped";

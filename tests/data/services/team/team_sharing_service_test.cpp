@@ -9,7 +9,10 @@
 
 #include <openssl/evp.h>
 
+#include <set>
+
 #include "../../repositories/storage_test_support.h"
+#include "../crypto/wiped_buffers.h"
 #include "../sharing/sharing_activities.h"
 
 namespace velmora {
@@ -145,6 +148,54 @@ TEST_F(TeamSharingServiceTest, TheStoredColumnsAreTheBareSealsOfTheirInputs)
     EXPECT_EQ(update.row["encrypted_data"], shared["encrypted_data"]);
     EXPECT_EQ(update.row["wrapped_dek"], shared["wrapped_dek"]);
     EXPECT_EQ(update.row["content_checksum"], shared["content_checksum"]);
+}
+
+TEST_F(TeamSharingServiceTest, SealsOfEveryLengthAreStoredAsTheirBase64)
+{
+    // Plays whose sealed payloads end on each place of a base64 group: the stored text is the
+    // sealed bytes and their tag, as one text.
+    std::set<qsizetype> endings;
+    for (int length = 1; length < 40 && endings.size() < 3; ++length) {
+        const Strategy named = testing::play(QStringLiteral("strategy_shared"),
+            QString(length, QLatin1Char('x')) + QString::number(length), testing::at("2025-02-01"));
+        const Json shared = await(
+            service.shareStrategy(gsk, 1, QStringLiteral("coach"), named, QStringLiteral("t")));
+        const TeamStrategy record = recordOf(shared);
+        const QByteArray sealed
+            = QByteArray::fromBase64(QByteArray::fromStdString(shared["encrypted_data"]));
+        EXPECT_EQ(shared["encrypted_data"], sealed.toBase64().toStdString());
+        EXPECT_EQ(shared["wrapped_dek"].get<std::string>(),
+            QByteArray::fromBase64(QByteArray::fromStdString(shared["wrapped_dek"]))
+                .toBase64()
+                .toStdString());
+        EXPECT_EQ(textOf(await(service.decryptTeamStrategy(gsk, record))), carried(named));
+        endings.insert((sealed.size() - 16) % 3);
+    }
+    EXPECT_EQ(endings.size(), 3u);
+}
+
+TEST_F(TeamSharingServiceTest, TheContentKeyIsWipedWhereItWasDrawn)
+{
+    using Wiped = testing::WipedBuffers::Wiped;
+    std::vector<Wiped> wiped;
+    Json shared;
+    {
+        const testing::WipedBuffers watch;
+        shared = await(
+            service.shareStrategy(gsk, 1, QStringLiteral("coach"), play, QStringLiteral("t")));
+        wiped = watch.all();
+    }
+    const QByteArray dek = crypto->decryptNow(
+        EncryptedData::unpackBase64(toQString(shared["wrapped_dek"].get<std::string>()),
+            toQString(shared["dek_wrap_nonce"].get<std::string>()), 1),
+        gsk);
+    ASSERT_EQ(dek.size(), 32);
+    // Every buffer that held the key is overwritten in place, none through a shared copy.
+    ASSERT_FALSE(wiped.empty());
+    EXPECT_TRUE(std::any_of(
+        wiped.begin(), wiped.end(), [&](const Wiped& each) { return each.bytes.contains(dek); }));
+    for (const Wiped& each : wiped)
+        EXPECT_FALSE(each.shared);
 }
 
 TEST_F(TeamSharingServiceTest, ThePlayIdLosesOnlyItsPrefix)

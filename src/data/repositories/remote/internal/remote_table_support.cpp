@@ -2,6 +2,7 @@
 
 #include "core/errors/backend_query_error.h"
 #include "core/errors/storage_exceptions.h"
+#include "core/utf8.h"
 #include "core/utils/math_utils.h"
 #include "data/repositories/remote/internal/table_records.h"
 #include "data/services/backend/backend_client.h"
@@ -73,13 +74,18 @@ Json nullableText(const QString& text)
     return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
 }
 
+void addPayloadColumns(Json& columns, const EncryptedRowFields& record)
+{
+    columns["encrypted_data"] = utf8String(record.encryptedData);
+    columns["data_nonce"] = utf8String(record.nonce);
+    columns["encryption_algorithm"] = record.encryptionAlgorithm.toStdString();
+    columns["encryption_version"] = record.encryptionVersion;
+}
+
 Json payloadColumns(const EncryptedRowFields& record)
 {
     Json columns = Json::object();
-    columns["encrypted_data"] = record.encryptedData.toStdString();
-    columns["data_nonce"] = record.nonce.toStdString();
-    columns["encryption_algorithm"] = record.encryptionAlgorithm.toStdString();
-    columns["encryption_version"] = record.encryptionVersion;
+    addPayloadColumns(columns, record);
     return columns;
 }
 

@@ -48,6 +48,8 @@ QString asGiven(const QString& id);
 Json nullableText(const QString& text);
 // encrypted_data, data_nonce, encryption_algorithm, encryption_version.
 Json payloadColumns(const EncryptedRowFields& record);
+// The same columns added to `columns` (an object), where the payload is copied once.
+void addPayloadColumns(Json& columns, const EncryptedRowFields& record);
 // The soft-delete columns: deleted now by `deviceId`.
 Json deletionMark(const QString& deviceId);
 // deleted_at and deleted_by_device cleared.

@@ -103,21 +103,28 @@ Metadata rowMetadataOf(const Json& row, QString (*localId)(const QString& id))
     return m;
 }
 
-// The written columns of a record other than its id and owner.
+// The written columns of a record other than its id and owner, added to `values` (an object).
 template<typename Metadata>
-Json writtenColumns(const EncryptedRowFields& record, const std::optional<QString>& groupId,
-    const TableTraits<Metadata>& traits)
+void addWrittenColumns(Json& values, const EncryptedRowFields& record,
+    const std::optional<QString>& groupId, const TableTraits<Metadata>& traits)
 {
-    Json values = Json::object();
     const QString group = groupId ? traits.groupValue(*groupId) : QString();
     values[traits.groupColumn]
         = groupId && !group.isEmpty() ? Json(group.toStdString()) : Json(nullptr);
-    values.update(payloadColumns(record));
+    addPayloadColumns(values, record);
     values["version"] = record.version;
     values["checksum"] = record.checksum.toStdString();
     values["last_modified_at"] = utcText(record.lastModifiedAt).toStdString();
     values["last_modified_by_device"] = record.lastModifiedByDevice.toStdString();
     values["data_size_bytes"] = record.dataSizeBytes;
+}
+
+template<typename Metadata>
+Json writtenColumns(const EncryptedRowFields& record, const std::optional<QString>& groupId,
+    const TableTraits<Metadata>& traits)
+{
+    Json values = Json::object();
+    addWrittenColumns(values, record, groupId, traits);
     return values;
 }
 
@@ -359,20 +366,23 @@ public:
         if (!userId)
             throw SyncException(QStringLiteral("Cannot upload: not authenticated"),
                 { .direction = QStringLiteral("upload") });
-        Json row = Json::object();
-        row["id"] = m_traits.cloudId(record.id).toStdString();
-        row["user_id"] = userId->toStdString();
-        row.update(writtenColumns(record, groupId, m_traits));
+        // Shared by the attempts: the row carries the whole sealed payload.
+        const auto row = std::make_shared<Json>(Json::object());
+        (*row)["id"] = m_traits.cloudId(record.id).toStdString();
+        (*row)["user_id"] = userId->toStdString();
+        addWrittenColumns(*row, record, groupId, m_traits);
         if (m_traits.insertsStatus)
-            row["status"] = std::string("active");
+            (*row)["status"] = std::string("active");
         if (record.createdAt)
-            row["created_at"] = utcText(*record.createdAt).toStdString();
+            (*row)["created_at"] = utcText(*record.createdAt).toStdString();
         const BackendClient* client = m_backend.client;
         const QString table = m_traits.table;
         std::exception_ptr failure;
         try {
             Task<RestResult> writing = m_runner.run<RestResult>(
-                [client, table, row]() { return client->from(table).insert(row).execute(); },
+                [client, table, row = std::shared_ptr<const Json>(row)]() {
+                    return client->from(table).insert(*row).execute();
+                },
                 m_traits.uploadLabel, RunOptions { .direction = QStringLiteral("upload") });
             co_await writing;
             co_return record.checksum;
