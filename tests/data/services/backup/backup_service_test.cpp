@@ -517,11 +517,11 @@ TEST_F(BackupServiceTest, ReadingOnSeveralWorkersKeepsTheEntryOrder)
     for (const bool offThread : { false, true }) {
         const auto library = std::make_shared<FailingFolderLibrary>();
         Outcome outcome;
-        const Task<RestoreReport> restoring
-            = service(std::nullopt, library, offThread)
-                  ->restore(
-                      archive, kSuffix,
-                      [&](const BackupProgress& p) { outcome.steps.push_back(p); }, std::nullopt);
+        // The service lives while its restore runs, as the dialog's does.
+        const auto restorer = service(std::nullopt, library, offThread);
+        const Task<RestoreReport> restoring = restorer->restore(
+            archive, kSuffix, [&](const BackupProgress& p) { outcome.steps.push_back(p); },
+            std::nullopt);
         testing::waitFor(restoring);
         ASSERT_TRUE(restoring.hasValue());
         outcome.skipped = restoring.result().skipped;
