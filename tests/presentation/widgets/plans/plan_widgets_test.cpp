@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -526,6 +527,35 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     m_list->dropAt(QPoint(300, m_list->rowWidget("h:B")->geometry().center().y() - 2));
     EXPECT_EQ(moves.size(), 2u);
     EXPECT_FALSE(m_list->folding());
+}
+
+// A play row's number is a disc in the accent with the figure in the colour on it, drawn by the
+// label itself: no style sheet of its own is matched for each of a long plan's rows.
+TEST(PlanRowNumber, IsADiscInTheAccentDrawnWithoutAStyleSheet)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    for (const int diameter : { 24, 28 }) {
+        SCOPED_TRACE(diameter);
+        std::unique_ptr<QLabel> number(planRowNumber(7, diameter, nullptr));
+        EXPECT_EQ(number->objectName(), QStringLiteral("plan-row-number"));
+        EXPECT_EQ(number->text(), QStringLiteral("7"));
+        EXPECT_EQ(number->size(), QSize(diameter, diameter));
+        EXPECT_TRUE(number->styleSheet().isEmpty());
+        number->setText(QStringLiteral("12"));
+        QImage drawn(number->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        number->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Outside the disc nothing, inside its left edge the accent, and the figure in the
+        // colour on the accent somewhere in the middle.
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);
+        EXPECT_EQ(QColor(drawn.pixel(3, diameter / 2)).rgb(), scheme.primary.rgb());
+        bool inked = false;
+        for (int x = diameter / 4; x < diameter * 3 / 4; ++x) {
+            for (int y = diameter / 4; y < diameter * 3 / 4; ++y)
+                inked = inked || QColor(drawn.pixel(x, y)).rgb() == scheme.onPrimary.rgb();
+        }
+        EXPECT_TRUE(inked);
+    }
 }
 
 TEST_F(PlanOutlineListTest, MovedRowsKeepTheirViewsRenumberedAndChangedRowsAreBuiltAgain)
