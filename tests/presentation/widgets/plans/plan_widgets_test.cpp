@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -100,6 +101,43 @@ TEST(PlanSectionFrame, StackedPartsReadAsOneCardWithoutLinesBetweenRows)
     EXPECT_EQ(frameGaps(FramePart::top), QMargins(0, 10, 0, 0));
     EXPECT_EQ(frameGaps(FramePart::whole), QMargins(0, 10, 0, 10));
     EXPECT_EQ(frameInsets(FramePart::whole), QMargins(12, 4, 12, 8));
+}
+
+// A middle part covers the pixels a card drawn as antialiased paths covers: its fill and the
+// side lines through the whole row, in translucent colours too.
+TEST(PlanSectionFrame, AMiddlePartDrawsWhatItsOutlineAndFillCover)
+{
+    for (const QColor& line : { QColor(40, 40, 200), QColor(40, 40, 200, 90) }) {
+        for (const QSize size : { QSize(200, 40), QSize(37, 1), QSize(1, 9) }) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 alpha %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(line.alpha())
+                             .toStdString());
+            const QColor fill(250, 250, 240, 200);
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::white);
+            QImage traced = drawn;
+            {
+                QPainter painter(&drawn);
+                paintSectionFrame(
+                    painter, QRectF(QPointF(0, 0), size), FramePart::middle, fill, line);
+            }
+            {
+                QPainter painter(&traced);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath card;
+                card.addRect(QRectF(QPointF(0, 0), size));
+                painter.fillPath(card, fill);
+                painter.setClipRect(QRectF(QPointF(-1, 0), size + QSizeF(2, 0)));
+                painter.setPen(QPen(line, 1));
+                painter.drawLine(QPointF(0.5, -2), QPointF(0.5, size.height() + 2));
+                painter.drawLine(QPointF(size.width() - 0.5, -2),
+                    QPointF(size.width() - 0.5, size.height() + 2));
+            }
+            EXPECT_EQ(drawn, traced);
+        }
+    }
 }
 
 TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
