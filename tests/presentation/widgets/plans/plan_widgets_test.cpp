@@ -1,11 +1,13 @@
 #include "data/models/training_plan_models.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "domain/planning/plan_outlines.h"
 #include "domain/planning/plan_test_support.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
@@ -138,6 +140,54 @@ TEST(PlanSectionFrame, AMiddlePartDrawsWhatItsOutlineAndFillCover)
             EXPECT_EQ(drawn, traced);
         }
     }
+}
+
+// A play row's name is cut with an ellipsis to the room the row leaves it, and follows that room:
+// a row resized in height alone (a list folding its blocks) keeps its cut name, a narrower or
+// wider row cuts it anew, down to none where it fits.
+TEST(PlanItemRowTitle, IsCutToTheRoomTheRowLeavesIt)
+{
+    const QString name = QStringLiteral("Lineout drive to the far post with a late switch");
+    std::vector<state::Override> overrides;
+    overrides.push_back(teamStrategyBriefProvider.overrideWith([name](state::Ref&, const QString&) {
+        return TeamStrategyBrief { name, {} };
+    }));
+    state::ProviderContainer container(std::move(overrides));
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* row = new PlanItemRow(container,
+        TrainingPlanItem(TrainingPlanItem::Fields {
+            .teamStrategyId = QStringLiteral("p1"), .estimatedMinutes = 5, .uid = "u1" }),
+        1, nullptr, {}, &window);
+    column->addWidget(row);
+    column->addStretch(1);
+    const auto shown = [row, &name] {
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->toolTip() == name)
+                return label->text();
+        }
+        return QString();
+    };
+    window.resize(300, 200);
+    window.show();
+    QApplication::processEvents();
+    const QString cut = shown();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LT(cut.size(), name.size());
+
+    row->setMaximumHeight(0);
+    QApplication::processEvents();
+    row->setMaximumHeight(QWIDGETSIZE_MAX);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), cut);
+
+    window.resize(220, 200);
+    QApplication::processEvents();
+    EXPECT_LT(shown().size(), cut.size());
+    window.resize(1200, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), name);
+    EXPECT_EQ(row->title(), name);
 }
 
 TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
