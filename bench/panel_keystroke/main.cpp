@@ -4,7 +4,9 @@
 // synchronous rebuild it wakes (panel sync, layers, quick bar, canvas state); painting is left
 // out.
 // Floor, same run: building the same changed document map and handing it over to the live
-// document with nothing watching, moved in as the panel's own write hands it. Prints:
+// document with nothing watching, moved in as the panel's own write hands it. The two take
+// turns, a key then a floor write, so that both see the same state of the machine; the ratio is
+// the median of the pairs' ratios. Prints:
 //   ratio panel_keystroke_vs_document_update <x>
 //   ms panel_keystroke <ms>
 
@@ -88,19 +90,11 @@ double median(std::vector<double> times)
     return times[kRuns / 2];
 }
 
-// `prepare` runs untimed before each timed `run`.
-double medianMs(const std::function<void()>& prepare, const std::function<void()>& run)
+double elapsedMs(const std::function<void()>& run)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kWarmUp + kRuns; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        run();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (i >= kWarmUp)
-            times.push_back(ms);
-    }
-    return median(times);
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 } // namespace
@@ -116,22 +110,18 @@ int main(int argc, char** argv)
 
     // Floor: the same new map, handed over with nothing watching; the writer gives it up, as
     // the panel's write does, so the hand-over copies nothing.
-    double floor = 0;
-    {
-        state::ProviderContainer container;
-        const auto live = container.notifier(currentStrategyProvider);
-        live->updateStrategy(maximalPlay());
-        int n = 0;
-        floor = medianMs([] {},
-            [&] {
-                Json next = *live->documentMap();
-                next["objects"][area.toStdString()]["properties"]["labelText"]
-                    = "Zone " + std::to_string(++n % 40);
-                next["modifiedAt"] = DateTime::now().toIso8601().toStdString();
-                live->updateStrategy(std::move(next));
-                drainMicrotasks();
-            });
-    }
+    state::ProviderContainer floorContainer;
+    const auto live = floorContainer.notifier(currentStrategyProvider);
+    live->updateStrategy(maximalPlay());
+    int n = 0;
+    const auto floorWrite = [&] {
+        Json next = *live->documentMap();
+        next["objects"][area.toStdString()]["properties"]["labelText"]
+            = "Zone " + std::to_string(++n % 40);
+        next["modifiedAt"] = DateTime::now().toIso8601().toStdString();
+        live->updateStrategy(std::move(next));
+        drainMicrotasks();
+    };
 
     state::ProviderContainer container;
     const Json play = maximalPlay();
@@ -180,19 +170,29 @@ int main(int argc, char** argv)
     drainMicrotasks();
     QApplication::processEvents();
 
-    const double keystroke = medianMs(
-        [&] {
-            // What the event loop does between two keys: the replaced rows go.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (field->toPlainText().size() > 40)
-                field->setPlainText(QStringLiteral("Zone"));
-        },
-        [&] {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(field, &key);
-            drainMicrotasks();
-        });
-    std::printf("ratio panel_keystroke_vs_document_update %.3f\n", keystroke / floor);
-    std::printf("ms panel_keystroke %.3f\n", keystroke);
+    // What the event loop does between two keys: the replaced rows go.
+    const auto betweenKeys = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (field->toPlainText().size() > 40)
+            field->setPlainText(QStringLiteral("Zone"));
+    };
+    const auto typeKey = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &key);
+        drainMicrotasks();
+    };
+    std::vector<double> keys;
+    std::vector<double> ratios;
+    for (int i = 0; i < kWarmUp + kRuns; ++i) {
+        betweenKeys();
+        const double key = elapsedMs(typeKey);
+        const double floor = elapsedMs(floorWrite);
+        if (i < kWarmUp)
+            continue;
+        keys.push_back(key);
+        ratios.push_back(key / floor);
+    }
+    std::printf("ratio panel_keystroke_vs_document_update %.3f\n", median(ratios));
+    std::printf("ms panel_keystroke %.3f\n", median(keys));
     return 0;
 }

@@ -130,9 +130,16 @@ void PlanItemRow::resizeEvent(QResizeEvent* event)
 
 void PlanItemRow::elideTitle()
 {
-    // One line, cut with an ellipsis to the room the row leaves it.
-    const QFontMetrics metrics(m_title->font());
-    m_title->setText(metrics.elidedText(m_fullTitle, Qt::ElideRight, qMax(40, m_title->width())));
+    // One line, cut with an ellipsis to the room the row leaves it. Cut again only when that room
+    // or the font changed: a long list resizes its rows again and again while it is laid out and
+    // while its blocks fold, mostly in height alone.
+    const int room = qMax(40, m_title->width());
+    if (room == m_elidedFor && m_title->font() == m_elidedFont)
+        return;
+    m_elidedFor = room;
+    m_elidedFont = m_title->font();
+    const QFontMetrics metrics(m_elidedFont);
+    m_title->setText(metrics.elidedText(m_fullTitle, Qt::ElideRight, room));
 }
 
 void PlanItemRow::rebuild()
@@ -148,6 +155,7 @@ void PlanItemRow::showBrief()
     setAccessibleName(m_fullTitle);
     m_title->setToolTip(m_fullTitle);
     m_title->setText(m_fullTitle);
+    m_elidedFor = -1;
     if (isVisible())
         elideTitle();
     if (m_staging) {

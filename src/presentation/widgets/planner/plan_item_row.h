@@ -7,6 +7,8 @@
 
 #include "core/async/task.h"
 
+#include <QFont>
+
 #include <functional>
 #include <optional>
 
@@ -50,6 +52,9 @@ private:
     TrainingPlanItem m_item;
     Actions m_actions;
     QString m_fullTitle;
+    // The room and font the title was last cut for (-1: not cut since it was set).
+    int m_elidedFor = -1;
+    QFont m_elidedFont;
     QLabel* m_title = nullptr;
     QVBoxLayout* m_texts = nullptr;
     QWidget* m_staging = nullptr;

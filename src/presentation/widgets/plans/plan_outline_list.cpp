@@ -410,17 +410,47 @@ private:
 
 } // namespace
 
+namespace {
+
+// A play row's number on a disc in the accent, painted by the label: a style sheet per number
+// was matched, and its rounded ground drawn through it, for every row of a long plan with each
+// frame of the list.
+class RowNumberDisc final : public QLabel {
+public:
+    RowNumberDisc(int position, int diameter, QWidget* parent)
+        : QLabel(QString::number(position), parent)
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        m_fill = scheme.primary;
+        m_ink = scheme.onPrimary;
+        setObjectName(QLatin1String(kRowNumberName));
+        setAlignment(Qt::AlignCenter);
+        setFixedSize(diameter, diameter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setPen(m_ink);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_fill;
+    QColor m_ink;
+};
+
+} // namespace
+
 QLabel* planRowNumber(int position, int diameter, QWidget* parent)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    auto* number = new QLabel(QString::number(position), parent);
-    number->setObjectName(QLatin1String(kRowNumberName));
-    number->setAlignment(Qt::AlignCenter);
-    number->setFixedSize(diameter, diameter);
-    number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
-                              .arg(scheme.primary.name(), scheme.onPrimary.name())
-                              .arg(diameter / 2));
-    return number;
+    return new RowNumberDisc(position, diameter, parent);
 }
 
 PlanOutlineList::PlanOutlineList(Callbacks callbacks, QWidget* parent)

@@ -72,6 +72,16 @@ void paintSectionFrame(
 {
     const bool top = hasTop(part);
     const bool bottom = hasBottom(part);
+    // A middle part on whole pixels is its fill and two side lines one pixel wide: filled as
+    // rectangles, which cover exactly the pixels the antialiased paths did, at a fraction of their
+    // cost (most rows of a plan are middle parts, painted with every frame of the list).
+    if (!top && !bottom && area.toRect() == area && painter.transform().isIdentity()) {
+        const QRect whole = area.toRect();
+        painter.fillRect(whole, fill);
+        painter.fillRect(QRect(whole.left(), whole.top(), 1, whole.height()), line);
+        painter.fillRect(QRect(whole.right(), whole.top(), 1, whole.height()), line);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

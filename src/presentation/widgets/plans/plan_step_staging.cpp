@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <vector>
@@ -154,6 +155,31 @@ public:
     }
 
 protected:
+    // Drawn once into a picture and shown from it while nothing it shows changed: a strip under
+    // every step of a long plan is otherwise matched against its style sheet and drawn anew with
+    // every frame of the list (a moved row repaints the rows around it).
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const qreal ratio = devicePixelRatioF();
+        const PictureKey key { option.state, option.text, size(), ratio, option.palette.cacheKey(),
+            font().key(), option.icon.cacheKey() };
+        if (m_picture.isNull() || !(key == m_pictureKey)) {
+            m_picture = QPixmap(size() * ratio);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            // As a painter opened on the button starts: its font and foreground.
+            QPainter painter(&m_picture);
+            painter.setFont(font());
+            painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+            style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+            m_pictureKey = key;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QPushButton::resizeEvent(event);
@@ -169,7 +195,20 @@ private:
     // What the pill takes besides its text: icon, padding and frame.
     int chrome() const { return QPushButton::sizeHint().width() - advance(text()); }
 
+    struct PictureKey {
+        QStyle::State state;
+        QString text;
+        QSize size;
+        qreal ratio = 0;
+        qint64 palette = 0;
+        QString font;
+        qint64 icon = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+
     QString m_value;
+    QPixmap m_picture;
+    PictureKey m_pictureKey {};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "presentation/widgets/plans/plan_step_staging.h"
 
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,6 +104,48 @@ TEST(PlanStepStaging, PillsWrapAndALongValueIsCutToOneLine)
     EXPECT_EQ(notes->y(), duration->y());
     EXPECT_EQ(notes->text(), note);
     EXPECT_EQ(pills[1].button->x(), duration->geometry().right() + 1 + 6);
+}
+
+// Counts the texts its widgets' style draws.
+class StagingLabelCount final : public QProxyStyle {
+public:
+    int labels = 0;
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+        bool enabled, const QString& text, QPalette::ColorRole role) const override
+    {
+        ++const_cast<StagingLabelCount*>(this)->labels;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+};
+
+// A strip shown again unchanged (the frames of a list around it) draws its pills from what it
+// drew; a pill that changed (its state, its text) is drawn anew, and looks as drawn at first.
+TEST(PlanStepStaging, APillIsDrawnAgainOnlyWhenItChanged)
+{
+    PlanStepStaging strip({ .minutes = 15 }, false, std::nullopt, {});
+    strip.resize(strip.sizeHint());
+    QPushButton* pill = strip.pills().front().button;
+    StagingLabelCount* count = new StagingLabelCount;
+    pill->setStyle(count);
+    strip.show();
+    const QImage first = strip.grab().toImage();
+    ASSERT_EQ(count->labels, 1);
+    EXPECT_EQ(strip.grab().toImage(), first);
+    EXPECT_EQ(count->labels, 1);
+
+    pill->setEnabled(false);
+    const QImage disabled = strip.grab().toImage();
+    EXPECT_EQ(count->labels, 2);
+    EXPECT_NE(disabled, first);
+    pill->setEnabled(true);
+    EXPECT_EQ(strip.grab().toImage(), first);
+    EXPECT_EQ(count->labels, 3);
+
+    pill->setText(QStringLiteral("20 min"));
+    EXPECT_NE(strip.grab().toImage(), first);
+    EXPECT_EQ(count->labels, 4);
+    pill->setStyle(nullptr);
+    delete count;
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "data/models/training_plan_models.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/team/team_strategy_display_cache.h"
 #include "domain/planning/plan_outlines.h"
 #include "domain/planning/plan_test_support.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -99,6 +103,91 @@ TEST(PlanSectionFrame, StackedPartsReadAsOneCardWithoutLinesBetweenRows)
     EXPECT_EQ(frameGaps(FramePart::top), QMargins(0, 10, 0, 0));
     EXPECT_EQ(frameGaps(FramePart::whole), QMargins(0, 10, 0, 10));
     EXPECT_EQ(frameInsets(FramePart::whole), QMargins(12, 4, 12, 8));
+}
+
+// A middle part covers the pixels a card drawn as antialiased paths covers: its fill and the
+// side lines through the whole row, in translucent colours too.
+TEST(PlanSectionFrame, AMiddlePartDrawsWhatItsOutlineAndFillCover)
+{
+    for (const QColor& line : { QColor(40, 40, 200), QColor(40, 40, 200, 90) }) {
+        for (const QSize size : { QSize(200, 40), QSize(37, 1), QSize(1, 9) }) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 alpha %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(line.alpha())
+                             .toStdString());
+            const QColor fill(250, 250, 240, 200);
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::white);
+            QImage traced = drawn;
+            {
+                QPainter painter(&drawn);
+                paintSectionFrame(
+                    painter, QRectF(QPointF(0, 0), size), FramePart::middle, fill, line);
+            }
+            {
+                QPainter painter(&traced);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath card;
+                card.addRect(QRectF(QPointF(0, 0), size));
+                painter.fillPath(card, fill);
+                painter.setClipRect(QRectF(QPointF(-1, 0), size + QSizeF(2, 0)));
+                painter.setPen(QPen(line, 1));
+                painter.drawLine(QPointF(0.5, -2), QPointF(0.5, size.height() + 2));
+                painter.drawLine(QPointF(size.width() - 0.5, -2),
+                    QPointF(size.width() - 0.5, size.height() + 2));
+            }
+            EXPECT_EQ(drawn, traced);
+        }
+    }
+}
+
+// A play row's name is cut with an ellipsis to the room the row leaves it, and follows that room:
+// a row resized in height alone (a list folding its blocks) keeps its cut name, a narrower or
+// wider row cuts it anew, down to none where it fits.
+TEST(PlanItemRowTitle, IsCutToTheRoomTheRowLeavesIt)
+{
+    const QString name = QStringLiteral("Lineout drive to the far post with a late switch");
+    std::vector<state::Override> overrides;
+    overrides.push_back(teamStrategyBriefProvider.overrideWith([name](state::Ref&, const QString&) {
+        return TeamStrategyBrief { name, {} };
+    }));
+    state::ProviderContainer container(std::move(overrides));
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* row = new PlanItemRow(container,
+        TrainingPlanItem(TrainingPlanItem::Fields {
+            .teamStrategyId = QStringLiteral("p1"), .estimatedMinutes = 5, .uid = "u1" }),
+        1, nullptr, {}, &window);
+    column->addWidget(row);
+    column->addStretch(1);
+    const auto shown = [row, &name] {
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->toolTip() == name)
+                return label->text();
+        }
+        return QString();
+    };
+    window.resize(300, 200);
+    window.show();
+    QApplication::processEvents();
+    const QString cut = shown();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_LT(cut.size(), name.size());
+
+    row->setMaximumHeight(0);
+    QApplication::processEvents();
+    row->setMaximumHeight(QWIDGETSIZE_MAX);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), cut);
+
+    window.resize(220, 200);
+    QApplication::processEvents();
+    EXPECT_LT(shown().size(), cut.size());
+    window.resize(1200, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), name);
+    EXPECT_EQ(row->title(), name);
 }
 
 TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
@@ -526,6 +615,35 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     m_list->dropAt(QPoint(300, m_list->rowWidget("h:B")->geometry().center().y() - 2));
     EXPECT_EQ(moves.size(), 2u);
     EXPECT_FALSE(m_list->folding());
+}
+
+// A play row's number is a disc in the accent with the figure in the colour on it, drawn by the
+// label itself: no style sheet of its own is matched for each of a long plan's rows.
+TEST(PlanRowNumber, IsADiscInTheAccentDrawnWithoutAStyleSheet)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    for (const int diameter : { 24, 28 }) {
+        SCOPED_TRACE(diameter);
+        std::unique_ptr<QLabel> number(planRowNumber(7, diameter, nullptr));
+        EXPECT_EQ(number->objectName(), QStringLiteral("plan-row-number"));
+        EXPECT_EQ(number->text(), QStringLiteral("7"));
+        EXPECT_EQ(number->size(), QSize(diameter, diameter));
+        EXPECT_TRUE(number->styleSheet().isEmpty());
+        number->setText(QStringLiteral("12"));
+        QImage drawn(number->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        number->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Outside the disc nothing, inside its left edge the accent, and the figure in the
+        // colour on the accent somewhere in the middle.
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);
+        EXPECT_EQ(QColor(drawn.pixel(3, diameter / 2)).rgb(), scheme.primary.rgb());
+        bool inked = false;
+        for (int x = diameter / 4; x < diameter * 3 / 4; ++x) {
+            for (int y = diameter / 4; y < diameter * 3 / 4; ++y)
+                inked = inked || QColor(drawn.pixel(x, y)).rgb() == scheme.onPrimary.rgb();
+        }
+        EXPECT_TRUE(inked);
+    }
 }
 
 TEST_F(PlanOutlineListTest, MovedRowsKeepTheirViewsRenumberedAndChangedRowsAreBuiltAgain)
