@@ -10,6 +10,15 @@
 #include "core/crypto/sha256.h"
 #include "core/errors/security_exceptions.h"
 
+#include <QThread>
+
+#include <atomic>
+
+#ifdef __linux__
+#include <cerrno>
+#include <sys/resource.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -99,6 +108,37 @@ TEST_F(SyncEncodingHelperTest, APlaySealedOnTheWorkerOpensToItsEncodedPayload)
     EXPECT_THROW(refused.result(), DekException);
     EXPECT_THROW(await(SyncEncodingHelper(locked).seal(QByteArray("play"))), DekException);
 }
+
+#ifdef __linux__
+// A play's seal runs on a worker that stands below the UI thread, so that on a machine with few
+// cores the strongest compression holds up neither the UI thread nor the requests it waits on;
+// the seal still opens to the play.
+TEST_F(SyncEncodingHelperTest, APlayIsSealedOnAWorkerThatGivesWayToTheUiThread)
+{
+    errno = 0;
+    const int uiNiceness = getpriority(PRIO_PROCESS, 0);
+    if (uiNiceness >= 19)
+        GTEST_SKIP() << "the tests run at the lowest priority already";
+    std::atomic<int> sealerNiceness { -100 };
+    std::atomic<bool> offTheUiThread { false };
+    const Qt::HANDLE ui = QThread::currentThreadId();
+    const auto crypto = std::make_shared<CryptoService>([&](qsizetype length) {
+        errno = 0;
+        sealerNiceness = getpriority(PRIO_PROCESS, 0);
+        offTheUiThread = QThread::currentThreadId() != ui;
+        return QByteArray(length, '\x2a');
+    });
+    auto sealingKeys = std::make_shared<KeyManager>(crypto);
+    sealingKeys->setActiveDek(QByteArray(32, 'd'));
+    const Task<EncryptedRowFields> sealing = SyncEncodingHelper(sealingKeys).sealStrategy(play);
+    testing::waitFor(sealing);
+    const EncryptedRowFields row = sealing.result();
+    EXPECT_TRUE(offTheUiThread);
+    EXPECT_GT(sealerNiceness.load(), uiNiceness);
+    const QByteArray payload = await(SyncEncodingHelper(sealingKeys).open(row));
+    EXPECT_EQ(SyncEncodingHelper::decodeStrategy(payload).name(), play.name());
+}
+#endif
 
 // A share's link key sealed with the data key as a bare field opens to its bytes; a key sealed
 // for a bound text, or under another account's key, does not open.
