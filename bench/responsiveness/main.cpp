@@ -9,7 +9,7 @@
 // Each job runs five times; prints the median of each job's longest gaps as
 //   "ms ui_gap_export_max x", "ms ui_gap_backup_max x", "ms ui_gap_restore_max x" and
 //   "ms ui_gap_pick_max x" (each at most 50). "--quick" runs smaller jobs once. Job names as
-// arguments ("backup restore") run only those jobs (a restore needs the backups made).
+// arguments ("backup restore") run only those jobs (a restore also makes the backups it restores).
 
 #include "../backup/library.h"
 #include "../support/median_time.h"
@@ -144,14 +144,15 @@ int main(int argc, char** argv)
             }));
         }
         report("ui_gap_backup_max", backupGaps);
-        for (int run = 0; run < rounds; ++run) {
+        for (int run = 0; run < (runs("restore") ? rounds : 0); ++run) {
             bench::Library target;
             const auto restorer = serviceOver(target);
             restoreGaps.push_back(longestGap<RestoreReport>([&] {
                 return restorer->restore(archive, QStringLiteral(" (Restored)"), {}, password);
             }));
         }
-        report("ui_gap_restore_max", restoreGaps);
+        if (runs("restore"))
+            report("ui_gap_restore_max", restoreGaps);
     }
     if (runs("pick")) {
         QTemporaryDir pickFolder;
