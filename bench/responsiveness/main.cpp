@@ -8,7 +8,8 @@
 //   pick:    readBackupFile of a 1 GiB file.
 // Each job runs five times; prints the median of each job's longest gaps as
 //   "ms ui_gap_export_max x", "ms ui_gap_backup_max x", "ms ui_gap_restore_max x" and
-//   "ms ui_gap_pick_max x" (each at most 50). "--quick" runs smaller jobs once.
+//   "ms ui_gap_pick_max x" (each at most 50). "--quick" runs smaller jobs once. Job names as
+// arguments ("backup restore") run only those jobs (a restore also makes the backups it restores).
 
 #include "../backup/library.h"
 #include "../support/median_time.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,69 +90,82 @@ int main(int argc, char** argv)
     tuneAllocatorForSteadyFrames();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool quick = argc > 1 && QByteArray(argv[1]) == "--quick";
-    const int runs = quick ? 1 : 5;
+    bool quick = false;
+    QSet<QByteArray> jobs;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--quick")
+            quick = true;
+        else
+            jobs.insert(QByteArray(argv[i]));
+    }
+    const auto runs = [&jobs](const char* job) { return jobs.isEmpty() || jobs.contains(job); };
+    const int rounds = quick ? 1 : 5;
     if (!ActivityRegistry::instance().isNotEmpty())
         registerAllActivities();
     const QString password = QStringLiteral("bench password");
 
-    std::vector<double> exportGaps;
-    if (const std::optional<QString> h264 = wait(FfmpegVideoEncoder::probe())) {
-        QTemporaryDir temp;
-        const QString folder = temp.path();
-        const StrategyVideoExporter exporter(
-            [h264] { return ShareVideoEncoder::create(h264); }, [folder] { return folder; });
-        Strategy play = bench::videoBenchPlay(61);
-        if (quick) {
-            std::vector<TimelineFrame> frames = play.frames();
-            frames.resize(6);
-            play = play.copyWith({ .frames = frames });
+    if (runs("export")) {
+        std::vector<double> exportGaps;
+        if (const std::optional<QString> h264 = wait(FfmpegVideoEncoder::probe())) {
+            QTemporaryDir temp;
+            const QString folder = temp.path();
+            const StrategyVideoExporter exporter(
+                [h264] { return ShareVideoEncoder::create(h264); }, [folder] { return folder; });
+            Strategy play = bench::videoBenchPlay(61);
+            if (quick) {
+                std::vector<TimelineFrame> frames = play.frames();
+                frames.resize(6);
+                play = play.copyWith({ .frames = frames });
+            }
+            for (int run = 0; run < rounds; ++run)
+                exportGaps.push_back(longestGap<QString>([&] {
+                    return exporter.exportVideo(
+                        QStringLiteral("main"), [](double) {}, ExportVideoOptions {},
+                        ExportStamp {}, play);
+                }));
+            report("ui_gap_export_max", exportGaps);
+        } else {
+            std::fprintf(stderr, "no H.264 encoder in this ffmpeg: the export is not measured\n");
         }
-        for (int run = 0; run < runs; ++run)
-            exportGaps.push_back(longestGap<QString>([&] {
-                return exporter.exportVideo(
-                    QStringLiteral("main"), [](double) {}, ExportVideoOptions {}, ExportStamp {},
-                    play);
+    }
+    if (runs("backup") || runs("restore")) {
+        bench::Library source;
+        bench::seed(
+            source, { .plays = quick ? 200 : 2000, .templates = 0, .folders = 40, .plans = 20 });
+        const auto backups = serviceOver(source);
+        std::vector<double> backupGaps, restoreGaps;
+        QByteArray archive;
+        for (int run = 0; run < rounds; ++run) {
+            backupGaps.push_back(longestGap<BackupFile>([&]() -> Task<BackupFile> {
+                Task<BackupFile> making = backups->create({}, {}, password);
+                BackupFile file = co_await making;
+                archive = file.bytes;
+                co_return file;
             }));
-        report("ui_gap_export_max", exportGaps);
-    } else {
-        std::fprintf(stderr, "no H.264 encoder in this ffmpeg: the export is not measured\n");
+        }
+        report("ui_gap_backup_max", backupGaps);
+        for (int run = 0; run < (runs("restore") ? rounds : 0); ++run) {
+            bench::Library target;
+            const auto restorer = serviceOver(target);
+            restoreGaps.push_back(longestGap<RestoreReport>([&] {
+                return restorer->restore(archive, QStringLiteral(" (Restored)"), {}, password);
+            }));
+        }
+        if (runs("restore"))
+            report("ui_gap_restore_max", restoreGaps);
     }
-
-    bench::Library source;
-    bench::seed(
-        source, { .plays = quick ? 200 : 2000, .templates = 0, .folders = 40, .plans = 20 });
-    const auto backups = serviceOver(source);
-    std::vector<double> backupGaps, restoreGaps;
-    QByteArray archive;
-    for (int run = 0; run < runs; ++run) {
-        backupGaps.push_back(longestGap<BackupFile>([&]() -> Task<BackupFile> {
-            Task<BackupFile> making = backups->create({}, {}, password);
-            BackupFile file = co_await making;
-            archive = file.bytes;
-            co_return file;
-        }));
+    if (runs("pick")) {
+        QTemporaryDir pickFolder;
+        const QString path = pickFolder.path() + QStringLiteral("/velmora_backup_large.zip");
+        {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.resize(qint64(quick ? 64 : 1024) * 1024 * 1024);
+        }
+        std::vector<double> pickGaps;
+        for (int run = 0; run < rounds; ++run)
+            pickGaps.push_back(longestGap<PickedBackupFile>([&] { return readBackupFile(path); }));
+        report("ui_gap_pick_max", pickGaps);
     }
-    report("ui_gap_backup_max", backupGaps);
-    for (int run = 0; run < runs; ++run) {
-        bench::Library target;
-        const auto restorer = serviceOver(target);
-        restoreGaps.push_back(longestGap<RestoreReport>([&] {
-            return restorer->restore(archive, QStringLiteral(" (Restored)"), {}, password);
-        }));
-    }
-    report("ui_gap_restore_max", restoreGaps);
-
-    QTemporaryDir pickFolder;
-    const QString path = pickFolder.path() + QStringLiteral("/velmora_backup_large.zip");
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.resize(qint64(quick ? 64 : 1024) * 1024 * 1024);
-    }
-    std::vector<double> pickGaps;
-    for (int run = 0; run < runs; ++run)
-        pickGaps.push_back(longestGap<PickedBackupFile>([&] { return readBackupFile(path); }));
-    report("ui_gap_pick_max", pickGaps);
     return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 namespace velmora::testing {
 namespace {
 
@@ -209,6 +211,32 @@ TEST_F(StrategyRepositoryTest, ARawWriteWithKeyframesKeptApartStoresTheWholeMap)
     head.erase("frames");
     EXPECT_EQ(keysOf(stored::playFromJson(head, frames)).last(), QStringLiteral("frames"));
     EXPECT_EQ(stored::playFromJson(head, frames), stored::fromJson(whole));
+}
+
+// A play prepared on another thread is stored as createStrategy stores it: both maps, the
+// role's tag included.
+TEST_F(StrategyRepositoryTest, APreparedPlayIsStoredAsACreatedOne)
+{
+    const Strategy original
+        = play(QStringLiteral("strategy_w"), QStringLiteral("W"), at("2024-01-01T09:00:00"));
+    std::shared_ptr<const BoxStrategyRepository::PreparedPlay> prepared;
+    std::thread worker(
+        [&] { prepared = BoxStrategyRepository::prepareCreate(original, UserRole::coach); });
+    worker.join();
+    ASSERT_TRUE(prepared);
+    EXPECT_FALSE(box()->containsKey(BoxKey(QStringLiteral("strategy_w"))))
+        << "preparing stores nothing";
+    strategies().createPrepared(*prepared);
+    const auto storedNow = [&] {
+        return std::pair { box()->get(BoxKey(QStringLiteral("strategy_w"))),
+            box()->get(BoxKey(BoxStrategyRepository::metaKey(QStringLiteral("strategy_w")))) };
+    };
+    const auto fromPrepared = storedNow();
+    await(strategies().createStrategy(original));
+    EXPECT_EQ(fromPrepared, storedNow());
+    const auto stored = await(strategies().getStrategy(QStringLiteral("strategy_w")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->metadata().json().value("userRole", ""), "coach");
 }
 
 TEST_F(StrategyRepositoryTest, ReadsRecordsAndMapsOfMixedKeysAndRefusesOtherValues)

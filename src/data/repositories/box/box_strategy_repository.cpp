@@ -49,6 +49,21 @@ Json metadataJson(const Strategy& strategy)
     return StrategyMetadata::fromStrategy(strategy).toJson();
 }
 
+Strategy taggedWithRole(const Strategy& strategy, UserRole role)
+{
+    Json metadata = strategy.metadata().isEmpty() ? Json::object() : strategy.metadata().json();
+    metadata["userRole"] = toJson(userRoleName(role));
+    return strategy.copyWith({ .metadata = JsonMap(std::move(metadata)) });
+}
+
+// The play and its library entry as the box holds them.
+std::vector<box_store::Box::Entry> storedEntries(const Strategy& strategy)
+{
+    return { { BoxKey(strategy.id()), stored::fromJson(strategy.toJson()) },
+        { BoxKey(BoxStrategyRepository::metaKey(strategy.id())),
+            stored::fromJson(metadataJson(strategy)) } };
+}
+
 // `read` of each key, awaiting `pause` between two reads (an empty pause reads straight
 // through); a key that reads as none, such as a play deleted during a pause, is left out.
 template<typename T, typename Read>
@@ -119,15 +134,33 @@ std::optional<Strategy> BoxStrategyRepository::readStrategy(const QString& id) c
 
 Strategy BoxStrategyRepository::tagWithRole(const Strategy& strategy) const
 {
-    Json metadata = strategy.metadata().isEmpty() ? Json::object() : strategy.metadata().json();
-    metadata["userRole"] = toJson(userRoleName(m_role));
-    return strategy.copyWith({ .metadata = JsonMap(std::move(metadata)) });
+    return taggedWithRole(strategy, m_role);
 }
 
 void BoxStrategyRepository::writeWithMetadata(const Strategy& strategy)
 {
-    m_strategies->putAll({ { BoxKey(strategy.id()), stored::fromJson(strategy.toJson()) },
-        { BoxKey(metaKey(strategy.id())), stored::fromJson(metadataJson(strategy)) } });
+    m_strategies->putAll(storedEntries(strategy));
+}
+
+struct BoxStrategyRepository::PreparedPlay {
+    std::vector<box_store::Box::Entry> entries;
+};
+
+std::shared_ptr<const BoxStrategyRepository::PreparedPlay> BoxStrategyRepository::prepareCreate(
+    const Strategy& strategy, UserRole role)
+{
+    return std::make_shared<const PreparedPlay>(
+        PreparedPlay { storedEntries(taggedWithRole(strategy, role)) });
+}
+
+void BoxStrategyRepository::createPrepared(const PreparedPlay& play)
+{
+    try {
+        m_strategies->putAll(play.entries);
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to create strategy: "), "STRATEGY_CREATE_FAILED");
+    }
 }
 
 Task<QString> BoxStrategyRepository::createStrategy(Strategy strategy)

@@ -32,6 +32,13 @@ public:
     UserRole userRole() const { return m_role; }
 
     Task<QString> createStrategy(Strategy strategy);
+    // createStrategy in two steps, so that the play's stored form can be made off the UI
+    // thread: prepareCreate touches no box and may run on any thread; createPrepared stores
+    // what it made, with createStrategy's failures (thrown at once).
+    struct PreparedPlay;
+    static std::shared_ptr<const PreparedPlay> prepareCreate(
+        const Strategy& strategy, UserRole role);
+    void createPrepared(const PreparedPlay& play);
     Task<std::optional<Strategy>> getStrategy(QString id);
     Task<void> updateStrategy(Strategy strategy, bool preserveTimestamps = false);
     // Writes both maps unchanged, in one batch.

@@ -154,18 +154,36 @@ BackupWriter::~BackupWriter() = default;
 
 QString BackupWriter::add(const BackupItemRecord& record)
 {
+    QString path = reservePath(record.kind, record.id);
+    addSealed(seal(path, record.json, m_cipher));
+    return path;
+}
+
+QString BackupWriter::reservePath(BackupKind kind, const QString& id)
+{
     const QString extension = m_cipher ? kSealedExtension : kPlainExtension;
-    const QString stem = backupKindFolder(record.kind) + QLatin1Char('/') + fileSafeId(record.id);
+    const QString stem = backupKindFolder(kind) + QLatin1Char('/') + fileSafeId(id);
     QString path = stem + extension;
     // Ids that differ only in unsafe characters would share one path and lose an entry.
     for (int n = 2; m_paths.contains(path); ++n)
         path = stem + QLatin1Char('~') + QString::number(n) + extension;
-    const QByteArray text = QByteArray::fromStdString(dumpJson(record.json));
-    QByteArray stored = m_cipher ? m_cipher->seal(path, text) : deflateGzip(text, 6);
-    m_checksums.set(path, hexDigest(stored));
     m_paths.insert(path);
-    m_entries.push_back(Entry { path, std::move(stored), false });
     return path;
+}
+
+BackupWriter::SealedEntry BackupWriter::seal(
+    QString path, const Json& json, const BackupCipher* cipher)
+{
+    const QByteArray text = QByteArray::fromStdString(dumpJson(json));
+    QByteArray stored = cipher ? cipher->seal(path, text) : deflateGzip(text, 6);
+    QString checksum = hexDigest(stored);
+    return SealedEntry { std::move(path), std::move(stored), std::move(checksum) };
+}
+
+void BackupWriter::addSealed(SealedEntry entry)
+{
+    m_checksums.set(entry.path, std::move(entry.checksum));
+    m_entries.push_back(Entry { std::move(entry.path), std::move(entry.bytes), false });
 }
 
 QByteArray BackupWriter::finish(const BackupManifest& manifest)

@@ -27,15 +27,32 @@ QString fileSafeId(const QString& id);
 
 // Builds a backup ZIP in memory: one stored entry per item in the order given, then the
 // deflated "manifest.json". Plain entries are gzip streams of the item's JSON text; with a
-// cipher every entry is sealed under its path. UI thread.
+// cipher every entry is sealed under its path. One thread at a time; only seal() runs anywhere.
 class BackupWriter {
 public:
+    // One item's entry as it is stored, with the checksum the manifest lists for it.
+    struct SealedEntry {
+        QString path;
+        QByteArray bytes;
+        QString checksum;
+    };
+
     // `cipher` (owned by the caller, outliving the writer) seals every entry; none: plain.
     explicit BackupWriter(const BackupCipher* cipher = nullptr);
     ~BackupWriter();
 
     // The entry path given to the item; a file-safe id already taken gets "~2", "~3", ...
+    // The same as reservePath, seal and addSealed in a row.
     QString add(const BackupItemRecord& record);
+
+    // Adding in three steps, so that the sealing can run on several threads: paths are
+    // reserved, and sealed entries added, in the items' order; the archive is then the same as
+    // one add after another.
+    QString reservePath(BackupKind kind, const QString& id);
+    // The stored bytes of the item's JSON map under `path`: sealed by `cipher` (the writer's),
+    // or gzipped without one. Pure: any thread, several at once.
+    static SealedEntry seal(QString path, const Json& json, const BackupCipher* cipher);
+    void addSealed(SealedEntry entry);
     // The whole ZIP file, with the checksums filled into `manifest`. Entries carry the
     // manifest's creation time.
     QByteArray finish(const BackupManifest& manifest);

@@ -41,33 +41,46 @@ std::optional<QString> readableName(const Json& json)
     return name;
 }
 
-// How long one slice of packing or reading works before the window gets its thread back to
-// paint and report progress.
+// How long the restore's stores run before the window gets its thread back to paint and report
+// progress.
 constexpr auto sliceBudget = std::chrono::milliseconds(8);
 
-bool withinSlice(std::chrono::steady_clock::time_point started)
+// How many records one run packs, and how many entries one run reads: few enough that progress
+// moves on steadily.
+constexpr int64_t kPackRun = 8;
+
+// The kind and id of each record of [first, last), in the order visitRecordsFrom gives them.
+std::vector<std::pair<BackupKind, QString>> recordKeys(
+    const BackupContents& contents, int64_t first, int64_t last)
 {
-    return std::chrono::steady_clock::now() - started < sliceBudget;
+    std::vector<std::pair<BackupKind, QString>> keys;
+    int64_t at = 0;
+    const auto walk = [&](const auto& list, BackupKind kind) {
+        const auto size = static_cast<int64_t>(list.size());
+        for (int64_t i = std::max<int64_t>(0, first - at); i < size && at + i < last; ++i)
+            keys.emplace_back(kind, list[static_cast<std::size_t>(i)].id());
+        at += size;
+    };
+    walk(contents.strategyFolders, BackupKind::strategyFolder);
+    walk(contents.templateFolders, BackupKind::templateFolder);
+    walk(contents.strategies, BackupKind::strategy);
+    walk(contents.templates, BackupKind::template_);
+    walk(contents.plans, BackupKind::plan);
+    return keys;
 }
 
-// Packing state handed to a worker and back, a slice at a time: nothing of it is touched on the
-// UI thread while a slice runs. The cipher the writer seals with belongs to `create`, which
-// waits for the slice and uses the cipher for nothing else meanwhile.
-struct Packing {
-    BackupContents contents;
-    std::unique_ptr<BackupWriter> writer;
-    int64_t next = 0;
-};
-
-Packing packSlice(Packing job)
+// The records from `first` on sealed under `paths`, one each, in order. The contents and the
+// cipher are only read: runs share them across workers.
+std::vector<BackupWriter::SealedEntry> sealRun(std::shared_ptr<const BackupContents> contents,
+    const BackupCipher* cipher, int64_t first, std::vector<QString> paths)
 {
-    const auto started = std::chrono::steady_clock::now();
-    job.contents.visitRecordsFrom(job.next, [&](const BackupItemRecord& record) {
-        job.writer->add(record);
-        ++job.next;
-        return withinSlice(started);
+    std::vector<BackupWriter::SealedEntry> sealed;
+    sealed.reserve(paths.size());
+    contents->visitRecordsFrom(first, [&](const BackupItemRecord& record) {
+        sealed.push_back(BackupWriter::seal(std::move(paths[sealed.size()]), record.json, cipher));
+        return sealed.size() < paths.size();
     });
-    return job;
+    return sealed;
 }
 
 // A run of consecutive entries read on a worker: the records they decoded into and the entries
@@ -77,7 +90,6 @@ struct ReadRun {
     std::vector<SkippedItem> skipped;
 };
 
-// How many entries one run reads: few enough that progress moves on steadily.
 constexpr int64_t kReadRun = 8;
 
 // The reader and the cipher are only read: runs share them across workers.
@@ -125,25 +137,37 @@ int parallelRuns()
 }
 
 // Starts `start(first, last)` for consecutive runs of `size` positions of [0, total), up to
-// `lanes` at once, and hands each run's result to `take(first, last, result)` in position order.
-// Every started run is awaited before a failure passes on, since runs may use what the caller
-// holds.
+// `lanes` at once, and hands each run's result to `take(first, last, result)` in position order;
+// a take that returns a task is awaited before the next. The runs after a finished one start
+// before it is taken, so that workers go on meanwhile. Every started run is awaited before a
+// failure passes on, since runs may use what the caller holds.
 template<typename R, typename Start, typename Take>
 Task<void> runInOrder(int64_t total, int64_t size, int lanes, Start start, Take take)
 {
     std::deque<std::pair<int64_t, Task<R>>> running;
     int64_t unstarted = 0;
     std::exception_ptr failure;
-    while (!running.empty() || (!failure && unstarted < total)) {
+    const auto startMore = [&] {
         for (; !failure && unstarted < total && int(running.size()) < lanes; unstarted += size)
             running.emplace_back(unstarted, start(unstarted, std::min(total, unstarted + size)));
+    };
+    startMore();
+    while (!running.empty()) {
         const int64_t first = running.front().first;
         Task<R> next = std::move(running.front().second);
         running.pop_front();
         try {
             R result = co_await next;
-            if (!failure)
-                take(first, std::min(total, first + size), std::move(result));
+            startMore();
+            if (!failure) {
+                const int64_t last = std::min(total, first + size);
+                if constexpr (std::is_void_v<std::invoke_result_t<Take&, int64_t, int64_t, R>>) {
+                    take(first, last, std::move(result));
+                } else {
+                    Task<void> taking = take(first, last, std::move(result));
+                    co_await taking;
+                }
+            }
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -151,30 +175,6 @@ Task<void> runInOrder(int64_t total, int64_t size, int lanes, Start start, Take 
     }
     if (failure)
         std::rethrow_exception(failure);
-}
-
-// `slice(job)` on a worker, or inline when the service runs without one.
-template<typename Job> Task<Job> runSlice(bool offThread, Job (*slice)(Job), Job job)
-{
-    if (offThread)
-        return runOffThread(slice, std::move(job));
-    return Task<Job>::ready(slice(std::move(job)));
-}
-
-// Runs `slice` until the job's position reaches `total`, reporting `step` for each position a
-// slice passed, in order, once that slice is back.
-template<typename Job>
-Task<Job> runSlices(bool offThread, Job (*slice)(Job), Job job, int64_t total, BackupStep step,
-    BackupProgressCallback progress)
-{
-    while (job.next < total) {
-        const int64_t from = job.next;
-        Task<Job> running = runSlice(offThread, slice, std::move(job));
-        job = co_await running;
-        for (int64_t i = from; i < job.next; ++i)
-            report(progress, step, i, total);
-    }
-    co_return job;
 }
 
 // Frees `value` on a worker when the service runs with them (see releaseOffThread), else here.
@@ -206,13 +206,99 @@ RestorePlan planFrom(
     return planRestore(contents, inventory, copySuffix, ids);
 }
 
-// One record of the plan to add.
+// A parent id to keep, or to clear when that folder failed to be added.
+CopyArg<QString> orTop(const std::optional<QString>& id, const QSet<QString>& failedFolders)
+{
+    return id && failedFolders.contains(*id) ? CopyArg<QString>::clear() : CopyArg<QString>();
+}
+
+using PlayStore = BackupLibrary::PlayStore;
+
+// One record of the plan to add: a folder or a plan with its store, or a play, whose store is
+// prepared on a worker once every folder has been added.
 struct RestoreStep {
     BackupKind kind;
     QString id;
     QString name;
-    std::function<Task<void>(const QSet<QString>& failedFolders)> store;
+    std::function<Task<void>()> store;
+    std::optional<Strategy> play;
 };
+
+// How many plays one run prepares: few enough that the stores keep a steady pace.
+constexpr int64_t kPrepareRun = 8;
+
+// The store of each play, in order, placed at the top when its folder failed; none for a play
+// that could not be prepared. The preparer's and the folders' copies are only read.
+std::vector<PlayStore> prepareRun(std::function<PlayStore(Strategy)> prepare,
+    std::vector<Strategy> plays, QSet<QString> failedFolders)
+{
+    std::vector<PlayStore> stores;
+    stores.reserve(plays.size());
+    for (Strategy& play : plays) {
+        try {
+            stores.push_back(
+                prepare(play.copyWith({ .groupId = orTop(play.groupId(), failedFolders) })));
+        } catch (const std::exception&) {
+            stores.push_back(nullptr);
+        }
+    }
+    return stores;
+}
+
+// What storing the plan's steps keeps between them.
+struct Applying {
+    BackupProgressCallback progress;
+    std::function<Task<void>()> pause;
+    bool offThread = true;
+    int64_t total = 0;
+    BackupCounts restored {};
+    QSet<QString> failedFolders {};
+    std::vector<SkippedItem>* skipped = nullptr;
+};
+
+// Stores one step in its turn: a pause for the window, its progress, then the store. A step
+// without a store, or whose store fails, is listed as skipped; a failed folder sends its
+// children and plays to the top.
+Task<void> storeStep(
+    Applying& applying, int64_t index, const RestoreStep& step, std::function<Task<void>()> store)
+{
+    if (applying.pause) {
+        Task<void> pausing = applying.pause();
+        co_await pausing;
+    }
+    report(applying.progress, BackupStep::restore, index, applying.total);
+    bool stored = static_cast<bool>(store);
+    try {
+        if (store) {
+            Task<void> storing = store();
+            // What the store holds was made on a worker: freed here, this thread would wait on
+            // that heap's lock while a worker tidies it.
+            letGo(applying.offThread, std::move(store));
+            co_await storing;
+        }
+    } catch (const std::exception&) {
+        stored = false;
+    }
+    if (stored) {
+        ++applying.restored.of(step.kind);
+        co_return;
+    }
+    applying.skipped->push_back(SkippedItem { step.kind, step.name });
+    if (step.kind == BackupKind::strategyFolder || step.kind == BackupKind::templateFolder)
+        applying.failedFolders.insert(step.id);
+}
+
+// The prepared plays of one run stored in order, from the step at `first` on.
+Task<void> storeRun(Applying& applying, std::vector<RestoreStep>& steps, int64_t first,
+    std::vector<PlayStore> stores)
+{
+    for (std::size_t k = 0; k < stores.size(); ++k) {
+        const int64_t index = first + static_cast<int64_t>(k);
+        Task<void> storing = storeStep(
+            applying, index, steps[static_cast<std::size_t>(index)], std::move(stores[k]));
+        co_await storing;
+    }
+}
 
 } // namespace
 
@@ -262,17 +348,37 @@ Task<BackupFile> BackupService::create(
         cipher = std::move(made.first);
         seal = std::move(made.second);
     }
-    // The cipher's destructor wipes the key on every path out of here. The records are packed
-    // off the UI thread, slice by slice; each slice's records are reported in order once it is
-    // back, so the dialog repaints between slices.
+    // The cipher's destructor wipes the key on every path out of here. The records are sealed
+    // off the UI thread in runs on several workers at once; paths are reserved and entries added
+    // in record order, so the archive is the same as packing one by one, and each run's records
+    // are reported once it is back, so the dialog repaints between runs.
     const int64_t total = counts.total();
-    Task<Packing> packed = runSlices(m_options.offThread, &packSlice,
-        Packing { std::move(contents), std::make_unique<BackupWriter>(cipher.get()), 0 }, total,
-        BackupStep::pack, progress);
-    Packing packing = co_await packed;
-    // Left to go on after the backup is made (nobody awaits it).
-    if (m_options.offThread)
-        releaseRecords(std::move(packing.contents), slicedPause(sliceBudget));
+    const auto shared = std::make_shared<BackupContents>(std::move(contents));
+    const std::shared_ptr<const BackupContents> sealing = shared;
+    auto writer = std::make_unique<BackupWriter>(cipher.get());
+    const BackupCipher* const key = cipher.get();
+    const bool offThread = m_options.offThread;
+    Task<void> packing = runInOrder<std::vector<BackupWriter::SealedEntry>>(
+        total, kPackRun, offThread ? parallelRuns() : 1,
+        [&](int64_t first, int64_t last) {
+            std::vector<QString> paths;
+            for (const auto& [kind, id] : recordKeys(*sealing, first, last))
+                paths.push_back(writer->reservePath(kind, id));
+            return offThread ? runOffThread(&sealRun, sealing, key, first, std::move(paths))
+                             : Task<std::vector<BackupWriter::SealedEntry>>::ready(
+                                 sealRun(sealing, key, first, std::move(paths)));
+        },
+        [&](int64_t first, int64_t last, std::vector<BackupWriter::SealedEntry> sealed) {
+            for (BackupWriter::SealedEntry& entry : sealed)
+                writer->addSealed(std::move(entry));
+            for (int64_t i = first; i < last; ++i)
+                report(progress, BackupStep::pack, i, total);
+        });
+    co_await packing;
+    // Left to go on after the backup is made (nobody awaits it). Every run is back, so nothing
+    // else reads the records any more.
+    if (offThread)
+        releaseRecords(std::move(*shared), slicedPause(sliceBudget));
 
     const DateTime now = m_options.clock();
     const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
@@ -283,9 +389,9 @@ Task<BackupFile> BackupService::create(
     const auto finish = [](std::unique_ptr<BackupWriter> writer, BackupManifest shown) {
         return writer->finish(shown);
     };
-    Task<QByteArray> finishing = m_options.offThread
-        ? runOffThread(finish, std::move(packing.writer), manifest)
-        : Task<QByteArray>::ready(finish(std::move(packing.writer), manifest));
+    Task<QByteArray> finishing = offThread
+        ? runOffThread(finish, std::move(writer), manifest)
+        : Task<QByteArray>::ready(finish(std::move(writer), manifest));
     QByteArray bytes = co_await finishing;
     BackupFile file { fileNameFor(now), std::move(bytes), counts, seal.has_value() };
     if (cipher)
@@ -334,71 +440,80 @@ Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader> reader
 Task<BackupCounts> BackupService::apply(
     RestorePlan plan, BackupProgressCallback progress, std::vector<SkippedItem>& skipped)
 {
-    const auto orTop = [](const std::optional<QString>& id, const QSet<QString>& failed) {
-        return id && failed.contains(*id) ? CopyArg<QString>::clear() : CopyArg<QString>();
-    };
-    // Each step takes its record out of the plan and hands it to a worker once stored. The
-    // records were made on workers, so their memory is a worker's heap: freed here, this thread
-    // would wait on that heap's lock while a worker tidies it.
+    Applying applying;
+    const QSet<QString>* const failed = &applying.failedFolders;
+    // Each step takes its record out of the plan and hands it to a worker once stored (a play
+    // once prepared). The records were made on workers, so their memory is a worker's heap.
     std::vector<RestoreStep> steps;
     for (StrategyGroup& folder : plan.strategyFolders)
         steps.push_back({ BackupKind::strategyFolder, folder.id(), folder.name(),
-            [this, folder = std::move(folder), orTop](const QSet<QString>& failed) {
+            [this, folder = std::move(folder), failed] {
                 return m_library->addStrategyFolder(
-                    folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), failed) }));
-            } });
+                    folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), *failed) }));
+            },
+            std::nullopt });
     for (TemplateGroup& folder : plan.templateFolders)
         steps.push_back({ BackupKind::templateFolder, folder.id(), folder.name(),
-            [this, folder = std::move(folder), orTop](const QSet<QString>& failed) {
+            [this, folder = std::move(folder), failed] {
                 return m_library->addTemplateFolder(
-                    folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), failed) }));
-            } });
-    const auto addPlays = [&](std::vector<Strategy>& plays, BackupKind kind) {
-        for (Strategy& play : plays)
-            steps.push_back({ kind, play.id(), play.name(),
-                [this, play = std::move(play), orTop](const QSet<QString>& failed) {
-                    return m_library->addPlay(
-                        play.copyWith({ .groupId = orTop(play.groupId(), failed) }));
-                } });
-    };
-    addPlays(plan.strategies, BackupKind::strategy);
-    addPlays(plan.templates, BackupKind::template_);
+                    folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), *failed) }));
+            },
+            std::nullopt });
+    const auto firstPlay = static_cast<int64_t>(steps.size());
+    for (Strategy& play : plan.strategies)
+        steps.push_back({ BackupKind::strategy, play.id(), play.name(), {}, std::move(play) });
+    for (Strategy& play : plan.templates)
+        steps.push_back({ BackupKind::template_, play.id(), play.name(), {}, std::move(play) });
+    const auto plays = static_cast<int64_t>(steps.size()) - firstPlay;
     for (PersonalPlan& item : plan.plans)
         steps.push_back({ BackupKind::plan, item.id(), item.name(),
-            [this, item = std::move(item)](
-                const QSet<QString>&) { return m_library->addPlan(item); } });
+            [this, item = std::move(item)] { return m_library->addPlan(item); }, std::nullopt });
     letGo(m_options.offThread, std::move(plan));
 
-    BackupCounts restored;
-    QSet<QString> failedFolders;
-    const auto total = static_cast<int64_t>(steps.size());
+    applying.progress = std::move(progress);
     // The stores answer at once from the local boxes: give the window its thread now and then,
     // so that it paints the progress and answers input.
-    const auto pause = m_options.offThread ? slicedPause(sliceBudget) : nullptr;
-    for (int64_t i = 0; i < total; ++i) {
-        RestoreStep& step = steps[static_cast<std::size_t>(i)];
-        if (pause) {
-            Task<void> pausing = pause();
-            co_await pausing;
-        }
-        report(progress, BackupStep::restore, i, total);
-        bool stored = true;
-        try {
-            Task<void> storing = step.store(failedFolders);
-            letGo(m_options.offThread, std::exchange(step.store, nullptr));
-            co_await storing;
-        } catch (const std::exception&) {
-            stored = false;
-        }
-        if (stored) {
-            ++restored.of(step.kind);
-            continue;
-        }
-        skipped.push_back(SkippedItem { step.kind, step.name });
-        if (step.kind == BackupKind::strategyFolder || step.kind == BackupKind::templateFolder)
-            failedFolders.insert(step.id);
+    applying.pause = m_options.offThread ? slicedPause(sliceBudget) : nullptr;
+    applying.offThread = m_options.offThread;
+    applying.total = static_cast<int64_t>(steps.size());
+    applying.skipped = &skipped;
+    const auto storeInTurn = [&](int64_t index) {
+        auto& step = steps[static_cast<std::size_t>(index)];
+        return storeStep(applying, index, step, std::exchange(step.store, nullptr));
+    };
+    for (int64_t i = 0; i < firstPlay; ++i) {
+        Task<void> storing = storeInTurn(i);
+        co_await storing;
     }
-    co_return restored;
+    // Every folder is in (or failed): the plays are prepared on workers, several runs at once,
+    // and stored here in their order.
+    if (plays > 0) {
+        const std::function<PlayStore(Strategy)> prepare = m_library->playPreparer();
+        const bool offThread = m_options.offThread;
+        Task<void> storingPlays = runInOrder<std::vector<PlayStore>>(
+            plays, kPrepareRun, offThread ? parallelRuns() : 1,
+            [&](int64_t first, int64_t last) {
+                std::vector<Strategy> run;
+                for (int64_t i = firstPlay + first; i < firstPlay + last; ++i) {
+                    std::optional<Strategy>& play = steps[static_cast<std::size_t>(i)].play;
+                    run.push_back(std::move(*play));
+                    play.reset();
+                }
+                return offThread
+                    ? runOffThread(&prepareRun, prepare, std::move(run), applying.failedFolders)
+                    : Task<std::vector<PlayStore>>::ready(
+                        prepareRun(prepare, std::move(run), applying.failedFolders));
+            },
+            [&](int64_t first, int64_t, std::vector<PlayStore> stores) {
+                return storeRun(applying, steps, firstPlay + first, std::move(stores));
+            });
+        co_await storingPlays;
+    }
+    for (int64_t i = firstPlay + plays; i < applying.total; ++i) {
+        Task<void> storing = storeInTurn(i);
+        co_await storing;
+    }
+    co_return applying.restored;
 }
 
 Task<RestoreReport> BackupService::restore(QByteArray bytes, QString copySuffix,

@@ -30,6 +30,13 @@ OrderedMap<QString, DateTime> timesOf(const std::vector<StrategyMetadata>& entri
 
 } // namespace
 
+std::function<BackupLibrary::PlayStore(Strategy)> BackupLibrary::playPreparer()
+{
+    return [this](Strategy play) -> PlayStore {
+        return [this, play = std::move(play)] { return addPlay(play); };
+    };
+}
+
 StorageBackupLibrary::StorageBackupLibrary(std::shared_ptr<StorageRepository> storage,
     std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId,
     std::function<Task<void>()> pause)
@@ -95,6 +102,18 @@ Task<LibraryInventory> StorageBackupLibrary::inventory()
 Task<void> StorageBackupLibrary::addPlay(Strategy play)
 {
     co_await m_storage->strategies().createStrategy(std::move(play));
+}
+
+std::function<BackupLibrary::PlayStore(Strategy)> StorageBackupLibrary::playPreparer()
+{
+    return [this, role = m_storage->strategies().userRole()](Strategy play) -> PlayStore {
+        std::shared_ptr<const BoxStrategyRepository::PreparedPlay> prepared
+            = BoxStrategyRepository::prepareCreate(play, role);
+        return [this, prepared = std::move(prepared)] {
+            m_storage->strategies().createPrepared(*prepared);
+            return Task<void>::ready();
+        };
+    };
 }
 
 Task<void> StorageBackupLibrary::addStrategyFolder(StrategyGroup folder)

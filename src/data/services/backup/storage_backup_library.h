@@ -26,6 +26,13 @@ public:
     virtual Task<void> addStrategyFolder(StrategyGroup folder) = 0;
     virtual Task<void> addTemplateFolder(TemplateGroup folder) = 0;
     virtual Task<void> addPlan(PersonalPlan plan) = 0;
+
+    // Adding a play in two steps, so that the work that needs no storage can leave the UI
+    // thread: the preparer may be copied and called on any thread, several at once, and makes
+    // the play's store, which runs on the UI thread and fails as addPlay does. The library
+    // outlives both. By default the store is addPlay itself.
+    using PlayStore = std::function<Task<void>()>;
+    virtual std::function<PlayStore(Strategy)> playPreparer();
 };
 
 // The library of the current role and the user's own personal plans: those of the signed-in
@@ -48,6 +55,8 @@ public:
     Task<void> addTemplateFolder(TemplateGroup folder) override;
     // Owned by the signed-in user (or "local") and, when signed in, queued for upload.
     Task<void> addPlan(PersonalPlan plan) override;
+    // Makes the play's stored form in the current role.
+    std::function<PlayStore(Strategy)> playPreparer() override;
 
 private:
     Task<std::vector<PersonalPlan>> ownPlans();

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace velmora {
 namespace {
@@ -77,6 +78,13 @@ QString playId(const char* tail)
 {
     return QStringLiteral("strategy_") + QString::fromLatin1(tail);
 }
+
+// The shared thread pool at five threads while it lives.
+struct PoolOfFive {
+    int count = QThreadPool::globalInstance()->maxThreadCount();
+    PoolOfFive() { QThreadPool::globalInstance()->setMaxThreadCount(5); }
+    ~PoolOfFive() { QThreadPool::globalInstance()->setMaxThreadCount(count); }
+};
 
 // The library of the fixture's coach role and a plan cache, with a service at small costs, a
 // fixed clock and counted derivations.
@@ -161,6 +169,19 @@ protected:
                     steps->push_back(p);
             },
             std::move(password)));
+    }
+
+    // The restore of `archive` into `library`, its progress added to `steps`. The service is
+    // held while the restore runs: it goes on after its first await.
+    RestoreReport restoreInto(const QByteArray& archive, std::shared_ptr<BackupLibrary> library,
+        bool offThread, std::vector<BackupProgress>& steps)
+    {
+        const auto restorer = service(std::nullopt, std::move(library), offThread);
+        const Task<RestoreReport> restoring = restorer->restore(
+            archive, kSuffix, [&steps](const BackupProgress& p) { steps.push_back(p); },
+            std::nullopt);
+        testing::waitFor(restoring);
+        return restoring.result();
     }
 
     std::vector<Strategy> plays()
@@ -483,6 +504,11 @@ TEST_F(BackupServiceTest, OffTheWindowThreadTheArchiveProgressAndRestoreAreTheSa
     testing::waitFor(restoring);
     ASSERT_TRUE(restoring.isReady());
     EXPECT_EQ(restoring.result().restored, (BackupCounts { .strategies = 1 }));
+    const std::optional<Strategy> restored
+        = testing::await(m_storage->strategies().getStrategy(playId("a")));
+    ASSERT_TRUE(restored) << "prepared on a worker, stored here";
+    EXPECT_EQ(restored->name(), "Sweep");
+    EXPECT_EQ(restored->metadata().json().value("userRole", ""), "coach");
     ASSERT_GE(readSteps.size(), 2u);
     EXPECT_EQ(readSteps.front(), (BackupProgress { BackupStep::read, 0, 7 }));
     EXPECT_EQ(readSteps[6], (BackupProgress { BackupStep::read, 6, 7 }));
@@ -502,12 +528,7 @@ TEST_F(BackupServiceTest, ReadingOnSeveralWorkersKeepsTheEntryOrder)
         { { QStringLiteral("strategies/strategy_p03.json.gz"), "garbage" },
             { QStringLiteral("strategies/strategy_p31.json.gz"),
                 deflateGzip(QByteArray::fromStdString(dumpJson(noFrames)), 6) } });
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const struct Kept {
-        int count = QThreadPool::globalInstance()->maxThreadCount();
-        ~Kept() { QThreadPool::globalInstance()->setMaxThreadCount(count); }
-    } kept;
-    pool.setMaxThreadCount(5);
+    const PoolOfFive pool;
     struct Outcome {
         std::vector<QString> added;
         std::vector<SkippedItem> skipped;
@@ -517,14 +538,7 @@ TEST_F(BackupServiceTest, ReadingOnSeveralWorkersKeepsTheEntryOrder)
     for (const bool offThread : { false, true }) {
         const auto library = std::make_shared<FailingFolderLibrary>();
         Outcome outcome;
-        // The service lives while its restore runs, as the dialog's does.
-        const auto restorer = service(std::nullopt, library, offThread);
-        const Task<RestoreReport> restoring = restorer->restore(
-            archive, kSuffix, [&](const BackupProgress& p) { outcome.steps.push_back(p); },
-            std::nullopt);
-        testing::waitFor(restoring);
-        ASSERT_TRUE(restoring.hasValue());
-        outcome.skipped = restoring.result().skipped;
+        outcome.skipped = restoreInto(archive, library, offThread, outcome.steps).skipped;
         for (const Strategy& item : library->added)
             outcome.added.push_back(item.id());
         outcomes.push_back(std::move(outcome));
@@ -533,6 +547,114 @@ TEST_F(BackupServiceTest, ReadingOnSeveralWorkersKeepsTheEntryOrder)
     EXPECT_EQ(outcomes[1].added, outcomes[0].added);
     EXPECT_EQ(outcomes[1].skipped, outcomes[0].skipped);
     EXPECT_EQ(outcomes[1].steps, outcomes[0].steps);
+}
+
+// Prepares plays as the service asks, recording on which threads it prepares and stores, and
+// refuses to prepare one.
+class PreparingLibrary : public FailingFolderLibrary {
+public:
+    QString refusedName;
+    std::mutex guard;
+    QSet<QThread*> preparedOn;
+    std::vector<QThread*> storedOn;
+
+    std::function<PlayStore(Strategy)> playPreparer() override
+    {
+        return [this](Strategy item) -> PlayStore {
+            {
+                const std::lock_guard<std::mutex> lock(guard);
+                preparedOn.insert(QThread::currentThread());
+            }
+            if (item.name() == refusedName)
+                throw std::runtime_error("cannot be encoded");
+            return [this, item] {
+                storedOn.push_back(QThread::currentThread());
+                added.push_back(item);
+                return Task<void>::ready();
+            };
+        };
+    }
+};
+
+// A restore prepares its plays on several workers and stores them on the window's thread in
+// entry order: what is stored, skipped and reported is what one thread would give, a play of a
+// failed folder goes to the top and a play that cannot be prepared is skipped by name.
+TEST_F(BackupServiceTest, PlaysArePreparedOnWorkersAndStoredHereInEntryOrder)
+{
+    addFolder(playFolder("strategygroup_f", "Attack"));
+    for (int i = 0; i < 40; ++i) {
+        Strategy item = play(QStringLiteral("strategy_p%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Play %1").arg(i), at("2025-01-01T09:00:00Z").addMilliseconds(i));
+        addPlay(i % 9 == 4 ? inFolder(item, "strategygroup_f") : item);
+    }
+    const QByteArray archive = settle(create(service(), { true, false, false })).bytes;
+    const PoolOfFive pool;
+    struct Outcome {
+        std::vector<std::pair<QString, std::optional<QString>>> added;
+        std::vector<SkippedItem> skipped;
+        std::vector<BackupProgress> steps;
+    };
+    std::vector<Outcome> outcomes;
+    for (const bool offThread : { false, true }) {
+        const auto library = std::make_shared<PreparingLibrary>();
+        library->failingName = QStringLiteral("Attack");
+        library->refusedName = QStringLiteral("Play 17");
+        Outcome outcome;
+        outcome.skipped = restoreInto(archive, library, offThread, outcome.steps).skipped;
+        for (const Strategy& item : library->added)
+            outcome.added.emplace_back(item.id(), item.groupId());
+        EXPECT_EQ(library->storedOn,
+            std::vector<QThread*>(library->added.size(), QThread::currentThread()))
+            << "stored on the calling thread";
+        if (offThread) {
+            EXPECT_FALSE(library->preparedOn.isEmpty());
+            EXPECT_FALSE(library->preparedOn.contains(QThread::currentThread()))
+                << "prepared on workers only";
+        }
+        outcomes.push_back(std::move(outcome));
+    }
+    ASSERT_EQ(outcomes[0].added.size(), 39u);
+    for (const auto& [id, groupId] : outcomes[0].added)
+        EXPECT_EQ(groupId, std::nullopt) << id.toStdString() << ": the failed folder's play on top";
+    EXPECT_EQ(outcomes[0].skipped,
+        (std::vector<SkippedItem> { { BackupKind::strategyFolder, QStringLiteral("Attack") },
+            { BackupKind::strategy, QStringLiteral("Play 17") } }));
+    EXPECT_EQ(outcomes[1].added, outcomes[0].added);
+    EXPECT_EQ(outcomes[1].skipped, outcomes[0].skipped);
+    EXPECT_EQ(outcomes[1].steps, outcomes[0].steps);
+}
+
+// Sealing runs on several workers at once, while paths are taken and entries added in record
+// order: the archive has the bytes of adding one record after another.
+TEST_F(BackupServiceTest, PackingOnSeveralWorkersGivesTheArchiveOfOneByOne)
+{
+    for (int i = 0; i < 40; ++i)
+        addPlay(play(QStringLiteral("strategy_p%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Play %1").arg(i), at("2025-01-01T09:00:00Z").addMilliseconds(i)));
+    // Two ids of one file-safe path: the second takes "~2", in record order.
+    addPlay(
+        play(QStringLiteral("strategy_q:1"), QStringLiteral("Colon"), at("2025-01-02T09:00:00Z")));
+    addPlay(play(
+        QStringLiteral("strategy_q?1"), QStringLiteral("Question"), at("2025-01-03T09:00:00Z")));
+    addFolder(playFolder("strategygroup_f", "Attack"));
+    const PoolOfFive pool;
+    const auto packer = service(std::nullopt, nullptr, true);
+    const Task<BackupFile> packing = create(packer, {});
+    testing::waitFor(packing);
+    ASSERT_TRUE(packing.hasValue());
+
+    StorageBackupLibrary library(m_storage, m_plans, std::nullopt);
+    const BackupContents contents = testing::await(library.exportContents({}));
+    ASSERT_EQ(contents.counts().total(), 43);
+    BackupWriter writer;
+    contents.forEachRecord([&](const BackupItemRecord& record) { writer.add(record); });
+    const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
+        .createdAt = at("2025-03-09T13:05:07Z").toUtc(),
+        .appVersion = AppVersion::version(),
+        .counts = contents.counts() });
+    EXPECT_EQ(packing.result().bytes, writer.finish(manifest));
+    const auto reader = BackupReader::open(packing.result().bytes);
+    EXPECT_EQ(reader->entries().size(), 43u);
 }
 
 // The plan copies every record of the archive: it is made on a worker, where the fresh ids of
