@@ -83,6 +83,18 @@ function(velmora_add_library name)
   velmora_unity(velmora_${name} ${ARG_UNITY})
 endfunction()
 
+# A test executable's unity batch holds more sources than a library's (its units share the test
+# headers and run at -O1, so a wider batch parses and instantiates them fewer times, and touching a
+# widget rebuilds a library batch, not a test's). Such a batch can take 4 GB to compile; the pool
+# keeps as many of them at once as the memory holds while the other steps use every core.
+set(VELMORA_TEST_UNITY 16)
+cmake_host_system_information(RESULT velmora_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR velmora_heavy_jobs "${velmora_memory_mib} / 4608")
+if(velmora_heavy_jobs LESS 1)
+  set(velmora_heavy_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS velmora_heavy=${velmora_heavy_jobs})
+
 # Flags of a test executable's own sources.
 function(velmora_test_options target)
   velmora_target_options(${target})
@@ -156,6 +168,9 @@ function(velmora_add_test name)
   endif()
   velmora_test_options(${name}_tests)
   velmora_unity(${name}_tests ${ARG_UNITY})
+  if(ARG_UNITY GREATER 8)
+    set_target_properties(${name}_tests PROPERTIES JOB_POOL_COMPILE velmora_heavy)
+  endif()
   set(environment
     "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(DEFINED ARG_SHARDS)
@@ -186,6 +201,17 @@ function(velmora_add_bench name)
   endif()
   add_executable(bench_${name} ${ARG_SOURCES})
   set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name})
+  # Most programs declare no QObject of their own: without moc they skip a generated unit that
+  # would compile to nothing (a program that gains one is scanned again when CMake reruns).
+  set(needs_moc OFF)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(READ ${path} text)
+    if(text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      set(needs_moc ON)
+    endif()
+  endforeach()
+  set_target_properties(bench_${name} PROPERTIES AUTOMOC ${needs_moc})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS})
   target_precompile_headers(bench_${name} REUSE_FROM velmora_bench_pch)
   velmora_target_options(bench_${name})

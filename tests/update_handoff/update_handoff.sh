@@ -4,8 +4,11 @@ set -euo pipefail
 app1=$1; app2=$2; updater=$3; tool=$4; work=$5
 rm -rf "$work"; mkdir -p "$work"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-server_pid=
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+server_pid= tampered_pid= foreign_pid=
+cleanup() {
+  local pid
+  for pid in $server_pid $tampered_pid $foreign_pid; do kill "$pid" 2>/dev/null || true; done
+}
 trap cleanup EXIT
 fail() { echo "update_handoff: $*" >&2; for f in "$work"/*.log "$work"/report*; do [ -f "$f" ] && { echo "== $f"; cat "$f"; }; done; exit 1; }
 
@@ -33,8 +36,11 @@ install_root() {
 release "$work/v2" 2.0.0 "$app2"
 mkdir -p "$work/dist"
 release "$work/v1" 1.0.0 "$app1"
-"$tool" pack --version 1.0.0 --from "$work/v1" --output "$work/dist/Velmora-1.0.0-full.nupkg"
+# The two packs are independent, and each takes a minute for the sanitizer build's application.
+"$tool" pack --version 1.0.0 --from "$work/v1" --output "$work/dist/Velmora-1.0.0-full.nupkg" &
+pack_1=$!
 "$tool" pack --version 2.0.0 --from "$work/v2" --output "$work/dist/Velmora-2.0.0-full.nupkg"
+wait "$pack_1" || fail "packing 1.0.0 failed"
 "$tool" delta --old "$work/dist/Velmora-1.0.0-full.nupkg" --new "$work/dist/Velmora-2.0.0-full.nupkg" \
   --output "$work/dist/Velmora-2.0.0-delta.nupkg"
 key=$("$tool" keygen "$work/feed.key")
@@ -46,6 +52,16 @@ publish() { # publish FEED KEYFILE
     --notes "$work/notes.md" "$work/dist/Velmora-2.0.0-full.nupkg" "$work/dist/Velmora-2.0.0-delta.nupkg"
 }
 publish "$work/feed" "$work/feed.key"
+# The feeds of the refusals below: the same packages altered after signing, and signed by a
+# foreign key.
+cp -r "$work/feed" "$work/tampered"
+tamper() { # the last byte of FILE, inverted
+  local size; size=$(stat -c %s "$1")
+  python3 -c "import sys; f=open(sys.argv[1],'r+b'); f.seek($size-1); b=f.read(1); f.seek($size-1); f.write(bytes([b[0]^255]))" "$1"
+}
+tamper "$work/tampered/linux/Velmora-2.0.0-full.nupkg"
+tamper "$work/tampered/linux/Velmora-2.0.0-delta.nupkg"
+publish "$work/foreign" "$work/foreign.key"
 (cd "$work" && exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work" 2> "$work/server.log") &
 server_pid=$!
 for _ in $(seq 50); do python3 -c "import socket; socket.create_connection(('127.0.0.1',$port))" 2>/dev/null && break; sleep 0.1; done
@@ -55,10 +71,23 @@ wait_for() { # wait_for FILE TEXT
   fail "no '$2' in $1"
 }
 
-# The update itself: through the delta, the updater swaps current/ and starts 2.0.0.
+# Three installs at 1.0.0 run side by side, each on a feed of its own: the update itself, a
+# package altered after signing, a foreign signature.
 install_root "$work/root"
-export HANDOFF_FEED="http://127.0.0.1:$port/feed/" HANDOFF_KEY="$key" HANDOFF_STATE="$work/state" HANDOFF_REPORT="$work/report"
-"$work/root/current/velmora" > "$work/app.log" 2>&1 || fail "1.0.0 exited with an error"
+install_root "$work/root2"
+install_root "$work/root3"
+export HANDOFF_KEY="$key"
+# A refused update: the application exits on its own, the report says why.
+(HANDOFF_FEED="http://127.0.0.1:$port/tampered/" HANDOFF_STATE="$work/state2" HANDOFF_REPORT="$work/report2" \
+  exec "$work/root2/current/velmora" > "$work/app2.log" 2>&1) &
+tampered_pid=$!
+(HANDOFF_FEED="http://127.0.0.1:$port/foreign/" HANDOFF_STATE="$work/state3" HANDOFF_REPORT="$work/report3" \
+  exec "$work/root3/current/velmora" > "$work/app3.log" 2>&1) &
+foreign_pid=$!
+
+# The update itself: through the delta, the updater swaps current/ and starts 2.0.0.
+HANDOFF_FEED="http://127.0.0.1:$port/feed/" HANDOFF_STATE="$work/state" HANDOFF_REPORT="$work/report" \
+  "$work/root/current/velmora" > "$work/app.log" 2>&1 || fail "1.0.0 exited with an error"
 grep -q "staged 2.0.0 Velmora-2.0.0-full.nupkg" "$work/report" || fail "nothing staged"
 wait_for "$work/report" "reconciled applied 1.0.0 2.0.0"
 wait_for "$work/report" "whats-new 2.0.0"
@@ -70,22 +99,10 @@ if grep -q "GET /feed/linux/Velmora-2.0.0-full.nupkg" "$work/server.log"; then f
 
 # A package altered after signing (one byte changed, its size kept) fails at verify; a foreign
 # signature at signature; 1.0.0 stays.
-cp -r "$work/feed" "$work/tampered"
-tamper() { # the last byte of FILE, inverted
-  local size; size=$(stat -c %s "$1")
-  python3 -c "import sys; f=open(sys.argv[1],'r+b'); f.seek($size-1); b=f.read(1); f.seek($size-1); f.write(bytes([b[0]^255]))" "$1"
-}
-tamper "$work/tampered/linux/Velmora-2.0.0-full.nupkg"
-tamper "$work/tampered/linux/Velmora-2.0.0-delta.nupkg"
-install_root "$work/root2"
-HANDOFF_FEED="http://127.0.0.1:$port/tampered/" HANDOFF_STATE="$work/state2" HANDOFF_REPORT="$work/report2" \
-  "$work/root2/current/velmora" > "$work/app2.log" 2>&1 || true
+wait "$tampered_pid" || true
 grep -q "^failed verify" "$work/report2" || fail "a tampered package was not refused at verify"
 cmp -s "$work/root2/current/velmora" "$work/v1/velmora" || fail "1.0.0 was replaced"
-publish "$work/foreign" "$work/foreign.key"
-install_root "$work/root3"
-HANDOFF_FEED="http://127.0.0.1:$port/foreign/" HANDOFF_STATE="$work/state3" HANDOFF_REPORT="$work/report3" \
-  "$work/root3/current/velmora" > "$work/app3.log" 2>&1 || true
+wait "$foreign_pid" || true
 grep -q "^failed signature: no pinned key signed" "$work/report3" || fail "a foreign signature was not refused"
 cmp -s "$work/root3/current/velmora" "$work/v1/velmora" || fail "1.0.0 was replaced"
 echo "update_handoff: passed"

@@ -45,7 +45,7 @@ QStringList idsOf(const auto& records)
     return ids;
 }
 
-template<typename T> QString stateErrorOf(Task<T> task)
+template<typename T> QString teamStoreStateErrorOf(Task<T> task)
 {
     try {
         await(std::move(task));
@@ -99,22 +99,23 @@ TEST_F(TeamStoresTest, OperationsNeedInitialize)
 {
     LocalTeamRepository store(sharedOpener());
     const QString text = QStringLiteral("LocalTeamRepository not initialized");
-    EXPECT_EQ(stateErrorOf(store.getUserTeams()), text);
-    EXPECT_EQ(stateErrorOf(store.cacheTeam(team("a"))), text);
-    EXPECT_EQ(stateErrorOf(store.getTeamMembers(QStringLiteral("a"))), text);
+    EXPECT_EQ(teamStoreStateErrorOf(store.getUserTeams()), text);
+    EXPECT_EQ(teamStoreStateErrorOf(store.cacheTeam(team("a"))), text);
+    EXPECT_EQ(teamStoreStateErrorOf(store.getTeamMembers(QStringLiteral("a"))), text);
     // clearAll opens the boxes itself and leaves them empty and open.
     await(store.clearAll());
     EXPECT_TRUE(store.isInitialized());
     EXPECT_TRUE(await(store.getUserTeams()).empty());
     await(store.close());
-    EXPECT_EQ(stateErrorOf(store.getTeam(QStringLiteral("a"))), text);
+    EXPECT_EQ(teamStoreStateErrorOf(store.getTeam(QStringLiteral("a"))), text);
 
     LocalTeamFolderRepository folders(sharedOpener());
     const QString folderText
         = QStringLiteral("LocalTeamFolderRepository not initialized. Call initialize() first.");
     EXPECT_THROW(folders.get(QStringLiteral("t")), StateError);
-    EXPECT_EQ(stateErrorOf(folders.clearAll()), folderText);
-    EXPECT_EQ(stateErrorOf(folders.cache(QStringLiteral("t"), TeamFolderManifest())), folderText);
+    EXPECT_EQ(teamStoreStateErrorOf(folders.clearAll()), folderText);
+    EXPECT_EQ(teamStoreStateErrorOf(folders.cache(QStringLiteral("t"), TeamFolderManifest())),
+        folderText);
 
     LocalTeamRepository withoutStorage(nullptr);
     EXPECT_ANY_THROW(await(withoutStorage.initialize()));
@@ -138,7 +139,7 @@ TeamStrategy play(const char* id, const char* teamId, const char* sharedAt,
 TEST_F(TeamStoresTest, TeamPlaysListNewestFirstWithoutTheDeleted)
 {
     LocalTeamStrategyRepository cache(sharedOpener());
-    EXPECT_EQ(stateErrorOf(cache.getTeamStrategies(QStringLiteral("t"))),
+    EXPECT_EQ(teamStoreStateErrorOf(cache.getTeamStrategies(QStringLiteral("t"))),
         QStringLiteral("LocalTeamStrategyRepository not initialized. Call initialize() first."));
     await(cache.initialize());
     await(cache.cacheTeamStrategies(
@@ -164,7 +165,7 @@ TEST_F(TeamStoresTest, TeamPlaysListNewestFirstWithoutTheDeleted)
 TEST_F(TeamStoresTest, StudyProgressAndExerciseMemories)
 {
     LocalPlanStudyRepository study(sharedOpener());
-    EXPECT_EQ(stateErrorOf(study.getProgress(QStringLiteral("p"))),
+    EXPECT_EQ(teamStoreStateErrorOf(study.getProgress(QStringLiteral("p"))),
         QStringLiteral("LocalPlanStudyRepository not initialized. Call initialize() first."));
     await(study.initialize());
     await(study.saveProgress(
@@ -184,7 +185,7 @@ TEST_F(TeamStoresTest, StudyProgressAndExerciseMemories)
         .teamId = QStringLiteral("a"),
         .itemKey = QStringLiteral("i"),
         .kind = QStringLiteral("quiz") });
-    EXPECT_EQ(stateErrorOf(memories.save(first)),
+    EXPECT_EQ(teamStoreStateErrorOf(memories.save(first)),
         QStringLiteral("LocalExerciseMemoryRepository not initialized. Call initialize() first."));
     await(memories.initialize());
     await(memories.save(first));

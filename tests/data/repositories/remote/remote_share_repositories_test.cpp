@@ -31,7 +31,7 @@ DateTime utc(const char* text)
     return DateTime::parse(QString::fromLatin1(text));
 }
 
-struct Failure {
+struct ShareRepositoryFailure {
     QString type;
     QString message;
     std::optional<QString> code {};
@@ -40,7 +40,7 @@ struct Failure {
     QString causeMessage {};
 };
 
-Failure failureFrom(std::exception_ptr error)
+ShareRepositoryFailure shareRepositoryFailureFrom(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -206,7 +206,8 @@ TEST_F(RemoteShareRepositoryTest, TheCodecKeepsPrefixesOnceAndNeverFailsOnAName)
     // Sealing a name needs the data key; a record without a name needs none.
     auto locked = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
     const OwnedShareCloudCodec lockedCodec(std::make_shared<const DekFieldSealer>(locked));
-    EXPECT_EQ(failureFrom(failureOf(lockedCodec.toCloud(named, device->userId))).message,
+    EXPECT_EQ(
+        shareRepositoryFailureFrom(failureOf(lockedCodec.toCloud(named, device->userId))).message,
         QStringLiteral("Cannot encrypt: DEK not available"));
     EXPECT_FALSE(
         await(lockedCodec.toCloud(named.copyWith({ .shareName = std::nullopt }), device->userId))
@@ -237,7 +238,8 @@ TEST_F(RemoteShareRepositoryTest, RefusedOwnedUploads)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Failure f = failureFrom(failureOf(owned->uploadOwnedShare(c.row)));
+        const ShareRepositoryFailure f
+            = shareRepositoryFailureFrom(failureOf(owned->uploadOwnedShare(c.row)));
         EXPECT_EQ(f.type, QStringLiteral("SyncException"));
         if (!c.message.isEmpty())
             EXPECT_EQ(f.message, c.message);
@@ -255,14 +257,14 @@ TEST_F(RemoteShareRepositoryTest, RefusedOwnedUploads)
     signedOut.client = std::make_unique<BackendClient>(
         QUrl(s_standin->baseUrl()), s_standin->anonKey(), signedOut.http);
     control("DELETE", "/journal");
-    const Failure noOwner
-        = failureFrom(failureOf(RemoteOwnedShareRepository(signedOut.backend(), nullptr)
-                                    .uploadOwnedShare(ownedRow(shareId))));
+    const ShareRepositoryFailure noOwner = shareRepositoryFailureFrom(
+        failureOf(RemoteOwnedShareRepository(signedOut.backend(), nullptr)
+                      .uploadOwnedShare(ownedRow(shareId))));
     EXPECT_EQ(noOwner.message, QStringLiteral("Failed to upload owned share"));
     EXPECT_EQ(noOwner.causeMessage, QStringLiteral("Cannot upload: not authenticated"));
-    const Failure noImporter
-        = failureFrom(failureOf(RemoteReceivedShareRepository(signedOut.backend(), nullptr)
-                                    .uploadReceivedShare(receivedRow(shareId))));
+    const ShareRepositoryFailure noImporter = shareRepositoryFailureFrom(
+        failureOf(RemoteReceivedShareRepository(signedOut.backend(), nullptr)
+                      .uploadReceivedShare(receivedRow(shareId))));
     EXPECT_EQ(noImporter.message, QStringLiteral("Failed to upload received share"));
     EXPECT_EQ(noImporter.causeMessage, QStringLiteral("Cannot upload: not authenticated"));
     EXPECT_TRUE(journal("/rest/v1/").empty());
@@ -313,11 +315,12 @@ TEST_F(RemoteShareRepositoryTest, AReceivedShareRowRoundTripsAndIsImportedOnce)
     EXPECT_FALSE(await(received->fetchReceivedShare(bareUuid())));
 
     CloudReceivedShare again = receivedRow(row.shareId);
-    Failure f = failureFrom(failureOf(received->uploadReceivedShare(again)));
+    ShareRepositoryFailure f
+        = shareRepositoryFailureFrom(failureOf(received->uploadReceivedShare(again)));
     EXPECT_EQ(f.message, QStringLiteral("Share already imported by user"));
     EXPECT_EQ(f.code, QStringLiteral("DUPLICATE_SHARE"));
     again.userId = otherAccount()->userId;
-    f = failureFrom(failureOf(received->uploadReceivedShare(again)));
+    f = shareRepositoryFailureFrom(failureOf(received->uploadReceivedShare(again)));
     EXPECT_EQ(f.message, QStringLiteral("Failed to upload received share"));
     EXPECT_EQ(f.causeCode, QStringLiteral("INVALID_USER"));
 
@@ -405,7 +408,7 @@ TEST_F(RemoteShareRepositoryTest, OfflineSendsNothingAndRefusedReadsSayWhat)
         failureOf(received->deleteReceivedShare(bareUuid())),
     };
     for (const std::exception_ptr& failure : failures) {
-        const Failure f = failureFrom(failure);
+        const ShareRepositoryFailure f = shareRepositoryFailureFrom(failure);
         EXPECT_EQ(f.message, QStringLiteral("Device is offline"));
         EXPECT_EQ(f.code, QStringLiteral("OFFLINE"));
         EXPECT_EQ(f.direction, QStringLiteral("unknown"));
@@ -417,18 +420,19 @@ TEST_F(RemoteShareRepositoryTest, OfflineSendsNothingAndRefusedReadsSayWhat)
         { "path_prefix", "/rest/v1/user_" },
         { "body", R"({"code":"42703","message":"column does not exist"})" } };
     fault(refusal);
-    Failure f = failureFrom(failureOf(owned->fetchOwnedShareMetadata(device->userId)));
+    ShareRepositoryFailure f
+        = shareRepositoryFailureFrom(failureOf(owned->fetchOwnedShareMetadata(device->userId)));
     EXPECT_EQ(
         f.message, QStringLiteral("Failed to fetch owned share metadata: column does not exist"));
     EXPECT_EQ(f.code, QStringLiteral("42703"));
     EXPECT_EQ(f.direction, QStringLiteral("download"));
-    f = failureFrom(failureOf(received->fetchReceivedShareMetadata(device->userId)));
+    f = shareRepositoryFailureFrom(failureOf(received->fetchReceivedShareMetadata(device->userId)));
     EXPECT_EQ(f.message,
         QStringLiteral("Failed to fetch received share metadata: column does not exist"));
-    f = failureFrom(failureOf(owned->fetchOwnedShare(bareUuid())));
+    f = shareRepositoryFailureFrom(failureOf(owned->fetchOwnedShare(bareUuid())));
     EXPECT_EQ(f.type, QStringLiteral("SupabaseException"));
     EXPECT_EQ(f.code, QStringLiteral("42703"));
-    f = failureFrom(failureOf(received->fetchReceivedShare(bareUuid())));
+    f = shareRepositoryFailureFrom(failureOf(received->fetchReceivedShare(bareUuid())));
     EXPECT_EQ(f.type, QStringLiteral("SupabaseException"));
 }
 

@@ -146,32 +146,40 @@ TEST_F(ShippedContent, EveryKeyAFileNamesLivesUnderItsEntryAndEveryKeyOfTheEntry
     }
 }
 
-TEST_F(ShippedContent, EveryEntryBuildsBothWaysInEveryLanguageWithNoKeyLeft)
+// One language per test, so that the test runs' shares split the languages between them.
+class ShippedContentInLanguage : public ShippedContent,
+                                 public ::testing::WithParamInterface<AppLocale> { };
+
+TEST_P(ShippedContentInLanguage, EveryEntryBuildsBothWaysWithNoKeyLeft)
 {
     const DefaultManifest m = manifest();
-    for (const AppLocale locale :
-        { AppLocale::en, AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::pt }) {
-        await(i18n::LocaleSettings::instance().setLocale(locale));
-        DefaultContentService service;
-        await(service.loadManifest());
-        const QString code = i18n::languageCode(locale);
-        for (const DefaultEntry& entry : everyEntry(m)) {
-            for (const bool thumbnail : { false, true }) {
-                const Strategy play = thumbnail ? await(service.loadForThumbnail(entry, code))
-                                                : await(service.loadAsStrategy(entry));
-                EXPECT_TRUE(play.isValid() || entry.tutorialId == u"create_first")
-                    << qPrintable(entry.id);
-                if (locale != AppLocale::en && englishKeys().contains(entry.nameKey)) {
-                    EXPECT_NE(play.name(), QString()) << qPrintable(entry.id);
-                }
-                forEachString(play.toJson(), [&](const std::string& text) {
-                    EXPECT_FALSE(text.starts_with("defaults."))
-                        << text << " in " << qPrintable(entry.id) << " " << qPrintable(code);
-                });
+    const AppLocale locale = GetParam();
+    await(i18n::LocaleSettings::instance().setLocale(locale));
+    DefaultContentService service;
+    await(service.loadManifest());
+    const QString code = i18n::languageCode(locale);
+    for (const DefaultEntry& entry : everyEntry(m)) {
+        for (const bool thumbnail : { false, true }) {
+            const Strategy play = thumbnail ? await(service.loadForThumbnail(entry, code))
+                                            : await(service.loadAsStrategy(entry));
+            EXPECT_TRUE(play.isValid() || entry.tutorialId == u"create_first")
+                << qPrintable(entry.id);
+            if (locale != AppLocale::en && englishKeys().contains(entry.nameKey)) {
+                EXPECT_NE(play.name(), QString()) << qPrintable(entry.id);
             }
+            forEachString(play.toJson(), [&](const std::string& text) {
+                EXPECT_FALSE(text.starts_with("defaults."))
+                    << text << " in " << qPrintable(entry.id) << " " << qPrintable(code);
+            });
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, ShippedContentInLanguage,
+    ::testing::Values(AppLocale::en, AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::pt),
+    [](const ::testing::TestParamInfo<AppLocale>& info) {
+        return i18n::languageCode(info.param).toStdString();
+    });
 
 TEST_F(ShippedContent, TutorialPlaysStayOnTheFieldOfEverySport)
 {

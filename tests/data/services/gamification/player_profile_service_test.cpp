@@ -20,7 +20,7 @@ namespace velmora {
 namespace {
 
 // The service's work finishes within the step; its result, or its failure rethrown.
-template<typename T> T await(Task<T> task)
+template<typename T> T awaitProfile(Task<T> task)
 {
     drainMicrotasks();
     EXPECT_TRUE(task.isReady());
@@ -45,23 +45,23 @@ protected:
 
 TEST_F(PlayerProfileServiceTest, SavedProfilesReadBackEqual)
 {
-    EXPECT_FALSE(await(service->getProfile("u-1")).has_value());
+    EXPECT_FALSE(awaitProfile(service->getProfile("u-1")).has_value());
     PlayerProfile::Fields f = PlayerProfile::empty("u-1").fields();
     f.totalPoints = 35;
     f.achievements
         = { AchievementRecord({ "firstSteps", DateTime { 1'740'000'000'000'000, true }, 1, 1 }) };
     f.lastAchievementCheck = DateTime { 1'740'000'000'500'000, false };
     const PlayerProfile profile(f);
-    await(service->saveProfile(profile));
-    EXPECT_EQ(await(service->getProfile("u-1")), profile);
+    awaitProfile(service->saveProfile(profile));
+    EXPECT_EQ(awaitProfile(service->getProfile("u-1")), profile);
     // stored as plain maps and texts
     const Json stored
         = boxValueToJson(opener->openBox("player_profile")->get(box_store::BoxKey("u-1")));
     EXPECT_TRUE(stored["lastAchievementCheck"].is_string());
     EXPECT_TRUE(stored["achievements"][0]["unlockedAt"].is_string());
     // replaced whole
-    await(service->saveProfile(PlayerProfile::empty("u-1")));
-    EXPECT_EQ(await(service->getProfile("u-1")), PlayerProfile::empty("u-1"));
+    awaitProfile(service->saveProfile(PlayerProfile::empty("u-1")));
+    EXPECT_EQ(awaitProfile(service->getProfile("u-1")), PlayerProfile::empty("u-1"));
 }
 
 TEST_F(PlayerProfileServiceTest, UnreadableEntriesAreNoProfileAndStay)
@@ -71,8 +71,8 @@ TEST_F(PlayerProfileServiceTest, UnreadableEntriesAreNoProfileAndStay)
         = Json::parse(R"({"userId": "u-2", "achievements": [{"achievementId": "firstSteps"}]})");
     box->put(box_store::BoxKey("u-2"), jsonToBoxValue(broken));
     box->put(box_store::BoxKey("u-3"), box_store::BoxValue("not a map"));
-    EXPECT_FALSE(await(service->getProfile("u-2")).has_value());
-    EXPECT_FALSE(await(service->getProfile("u-3")).has_value());
+    EXPECT_FALSE(awaitProfile(service->getProfile("u-2")).has_value());
+    EXPECT_FALSE(awaitProfile(service->getProfile("u-3")).has_value());
     EXPECT_TRUE(box->containsKey(box_store::BoxKey("u-2")));
     EXPECT_EQ(boxValueToJson(box->get(box_store::BoxKey("u-2"))), broken);
 }

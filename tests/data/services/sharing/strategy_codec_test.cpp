@@ -14,7 +14,7 @@
 namespace velmora {
 namespace {
 
-const char* kCreated = "2024-03-01T10:00:00.000";
+const char* kCodecCreated = "2024-03-01T10:00:00.000";
 
 // A play from frames given as (branch, number, x of object "o") and branches as JSON.
 Strategy playOf(
@@ -22,7 +22,7 @@ Strategy playOf(
 {
     Json list = Json::array();
     for (const auto& [branch, number, x] : frames) {
-        Json frame = { { "frameNumber", number }, { "createdAt", kCreated },
+        Json frame = { { "frameNumber", number }, { "createdAt", kCodecCreated },
             { "objectStates", { { "o", { { "position", { { "x", x }, { "y", 0.5 } } } } } } } };
         if (branch)
             frame["branchId"] = branch;
@@ -31,7 +31,7 @@ Strategy playOf(
     return Strategy::fromJson(Json { { "id", "s" }, { "name", "Play" },
         { "fieldConfiguration",
             { { "fieldType", "rugby" }, { "length", 100.0 }, { "width", 70.0 } } },
-        { "objects", Json::object() }, { "frames", list }, { "createdAt", kCreated },
+        { "objects", Json::object() }, { "frames", list }, { "createdAt", kCodecCreated },
         { "branches", parseJson(branches) } });
 }
 
@@ -50,7 +50,7 @@ std::string describe(const std::vector<FrameData>& frames)
 
 Json branch(const char* parent, int branchPoint)
 {
-    Json b = { { "name", "B" }, { "branchPoint", branchPoint }, { "createdAt", kCreated } };
+    Json b = { { "name", "B" }, { "branchPoint", branchPoint }, { "createdAt", kCodecCreated } };
     if (parent)
         b["parentBranchId"] = parent;
     return b;
@@ -103,7 +103,7 @@ TEST(StrategyCodec, MainLineIsAddedWithThePlaysCreationTime)
     EXPECT_EQ(main.branchPointFrameId(), QStringLiteral("root"));
     EXPECT_EQ(main.parentBranchId(), std::nullopt);
     EXPECT_EQ(main.color(), std::nullopt);
-    EXPECT_EQ(main.createdAt(), DateTime::parse(QString::fromLatin1(kCreated)));
+    EXPECT_EQ(main.createdAt(), DateTime::parse(QString::fromLatin1(kCodecCreated)));
     EXPECT_TRUE(main.isActive() && main.isVisible());
     EXPECT_EQ(data.metadata.json()["id"], "s");
     EXPECT_EQ(data.metadata.json()["modifiedAt"], nullptr);

@@ -47,7 +47,7 @@ QString linkOf(const QByteArray& payload)
     return QStringLiteral("velmora://open?data=") + toBase64UrlPadded(deflateZlib(payload, 9));
 }
 
-struct Failure {
+struct EncoderFailure {
     QString type {};
     QString message {};
     QString code {};
@@ -55,7 +55,7 @@ struct Failure {
     bool wellFormed = false; // severity error, category system, not recoverable
 };
 
-Failure failureOf(const std::function<void()>& fn)
+EncoderFailure encoderFailureOf(const std::function<void()>& fn)
 {
     try {
         fn();
@@ -199,7 +199,7 @@ TEST(StrategyEncoderServiceErrors, OneTable)
             "Invalid argument(s): Polygon has 65536 vertices (max: 65535)" },
     };
     for (const auto& c : cases) {
-        const Failure f = failureOf(c.run);
+        const EncoderFailure f = encoderFailureOf(c.run);
         EXPECT_EQ(f.type, QLatin1String(c.type)) << c.what << ": " << f.message.toStdString();
         EXPECT_EQ(f.message, c.message) << c.what;
         EXPECT_EQ(f.code, QLatin1String(c.code)) << c.what;
@@ -221,7 +221,8 @@ TEST(StrategyEncoderServiceLinks, SizeLimitIs3000CompressedBytes)
         awaited(service.encodeToDeepLink(*atLimit, true)).startsWith(u"velmora://open?data="));
     const auto beyond = playOfLinkSize(3001);
     ASSERT_TRUE(beyond);
-    const Failure f = failureOf([&] { awaited(service.encodeToShareableLinks(*beyond, true)); });
+    const EncoderFailure f
+        = encoderFailureOf([&] { awaited(service.encodeToShareableLinks(*beyond, true)); });
     EXPECT_EQ(f.type, QStringLiteral("EncodingException"));
     EXPECT_EQ(f.message, QStringLiteral("Strategy too large for QR code: 3001 bytes (max: 3000)"));
     EXPECT_EQ(f.code, QStringLiteral("STRATEGY_TOO_LARGE"));

@@ -53,7 +53,7 @@ protected:
     {
         delete view;
         settle();
-        testing::endPendingWork(scheduler);
+        velmora::testing::endPendingWork(scheduler);
     }
     std::shared_ptr<TimelineController> controller()
     {
