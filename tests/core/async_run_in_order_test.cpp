@@ -28,8 +28,8 @@ protected:
     auto taker()
     {
         return [this](int64_t first, int64_t last, std::string result) {
-            log.push_back("take " + std::to_string(first) + "-" + std::to_string(last) + " "
-                + result);
+            log.push_back(
+                "take " + std::to_string(first) + "-" + std::to_string(last) + " " + result);
         };
     }
     void finish(int64_t first, std::string result)
@@ -76,7 +76,8 @@ TEST_F(RunInOrderTest, TheFirstFailureIsKeptAndLaterRunsAreNotStarted)
     EXPECT_FALSE(all.isReady()) << "the run started after the first is still out";
     fail(2, QStringLiteral("second"));
     ASSERT_TRUE(all.isReady());
-    EXPECT_EQ(log, (std::vector<std::string> { "start 0-1", "start 1-2", "start 2-3", "take 0-1 a" }));
+    EXPECT_EQ(
+        log, (std::vector<std::string> { "start 0-1", "start 1-2", "start 2-3", "take 0-1 a" }));
     try {
         all.result();
         FAIL() << "the failure was lost";
