@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,14 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#ifdef __linux__
+#include <cerrno>
+#include <sched.h>
+#include <sys/resource.h>
+#endif
 
 namespace velmora {
 
@@ -86,6 +94,34 @@ TEST(RunOffThreadTest, MoveOnlyArgumentsAndResultsAreMovedAcross)
     waitFor(task);
     ASSERT_TRUE(task.hasValue());
     EXPECT_EQ(*task.result(), "42");
+}
+
+// Work given a pool runs on that pool's threads; the giving-way pool's threads stand below the
+// UI thread, in the idle class.
+TEST(RunOffThreadTest, WorkRunsOnThePoolItIsGiven)
+{
+    QThreadPool own;
+    auto onOwn = runOffThreadOn(own, [] { return QThread::currentThread(); });
+    waitFor(onOwn);
+    EXPECT_TRUE(own.contains(onOwn.result()));
+    EXPECT_FALSE(sharedWorkerPool().contains(onOwn.result()));
+
+#ifdef __linux__
+    auto givingWay = runOffThreadOn(givingWayWorkerPool(), [] {
+        errno = 0;
+        return std::make_tuple(
+            QThread::currentThread(), getpriority(PRIO_PROCESS, 0), sched_getscheduler(0));
+    });
+    waitFor(givingWay);
+    const auto [thread, niceness, policy] = givingWay.result();
+    EXPECT_TRUE(givingWayWorkerPool().contains(thread));
+    EXPECT_EQ(policy, SCHED_IDLE) << "a waking thread of the window or the network takes the core";
+    errno = 0;
+    const int ui = getpriority(PRIO_PROCESS, 0);
+    if (ui < 19) {
+        EXPECT_GT(niceness, ui);
+    }
+#endif
 }
 
 // The last reference goes on a worker, so that freeing a large value never holds the window.

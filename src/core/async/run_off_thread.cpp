@@ -3,28 +3,75 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 
-namespace velmora::detail {
+#include <algorithm>
+
+#ifdef __linux__
+#include <cerrno>
+#include <sched.h>
+#include <sys/resource.h>
+#endif
+
+namespace velmora {
 namespace {
+
+// How far the giving-way pool's threads stand below the others.
+constexpr int kGivingWayNiceness = 10;
+
+// On Linux a thread's niceness and scheduling class are its own: a giving-way thread lowers itself
+// the first time it runs work. The idle class is what keeps it from holding up the others: a
+// thread of any other class that wakes takes the core from it at once, where a low niceness alone
+// still lets it run out its slice first, and the network's and the window's threads woke behind
+// the seals of a sync.
+void giveWayOnce()
+{
+#ifdef __linux__
+    thread_local bool given = false;
+    if (given)
+        return;
+    given = true;
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(current + kGivingWayNiceness, 19));
+    const sched_param idle {};
+    sched_setscheduler(0, SCHED_IDLE, &idle);
+#endif
+}
+
+QPointer<QThreadPool> givingWayPool;
+
+// Joins the giving-way pool's threads as the application goes away, before the shared pool is
+// joined, while its work can still post its outcome.
+void joinGivingWayPool()
+{
+    delete givingWayPool.data();
+    givingWayPool = nullptr;
+}
 
 class Work final : public QRunnable {
 public:
-    explicit Work(std::function<void()> work)
+    Work(std::function<void()> work, bool givingWay)
         : m_work(std::move(work))
+        , m_givingWay(givingWay)
     {
         setAutoDelete(true);
     }
     void run() override
     {
+        if (m_givingWay)
+            giveWayOnce();
         m_work();
         m_work = nullptr;
     }
 
 private:
     std::function<void()> m_work;
+    bool m_givingWay;
 };
 
 const QEvent::Type deliveryEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -72,10 +119,33 @@ QObject* uiReceiver()
 
 } // namespace
 
-void startOnThreadPool(std::function<void()> work)
+QThreadPool& sharedWorkerPool()
+{
+    // Qt's own pool, which the application joins as it goes away.
+    return *QThreadPool::globalInstance();
+}
+
+QThreadPool& givingWayWorkerPool()
+{
+    if (!givingWayPool) {
+        givingWayPool = new QThreadPool();
+        givingWayPool->setMaxThreadCount(2);
+        qAddPostRoutine(joinGivingWayPool);
+    }
+    return *givingWayPool;
+}
+
+int parallelWorkerLanes()
+{
+    return std::max(1, sharedWorkerPool().maxThreadCount() - 1);
+}
+
+namespace detail {
+
+void startOnThreadPool(QThreadPool& pool, std::function<void()> work)
 {
     uiReceiver();
-    QThreadPool::globalInstance()->start(new Work(std::move(work)));
+    pool.start(new Work(std::move(work), &pool == givingWayPool.data()));
 }
 
 void postToUiThread(std::function<void()> deliver)
@@ -83,4 +153,5 @@ void postToUiThread(std::function<void()> deliver)
     QCoreApplication::postEvent(uiReceiver(), new DeliveryEvent(std::move(deliver)));
 }
 
-} // namespace velmora::detail
+} // namespace detail
+} // namespace velmora
