@@ -19,12 +19,10 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #ifdef __linux__
 #include <cerrno>
-#include <sched.h>
 #include <sys/resource.h>
 #endif
 
@@ -97,7 +95,7 @@ TEST(RunOffThreadTest, MoveOnlyArgumentsAndResultsAreMovedAcross)
 }
 
 // Work given a pool runs on that pool's threads; the giving-way pool's threads stand below the
-// UI thread, in the idle class.
+// UI thread.
 TEST(RunOffThreadTest, WorkRunsOnThePoolItIsGiven)
 {
     QThreadPool own;
@@ -109,17 +107,14 @@ TEST(RunOffThreadTest, WorkRunsOnThePoolItIsGiven)
 #ifdef __linux__
     auto givingWay = runOffThreadOn(givingWayWorkerPool(), [] {
         errno = 0;
-        return std::make_tuple(
-            QThread::currentThread(), getpriority(PRIO_PROCESS, 0), sched_getscheduler(0));
+        return std::make_pair(QThread::currentThread(), getpriority(PRIO_PROCESS, 0));
     });
     waitFor(givingWay);
-    const auto [thread, niceness, policy] = givingWay.result();
-    EXPECT_TRUE(givingWayWorkerPool().contains(thread));
-    EXPECT_EQ(policy, SCHED_IDLE) << "a waking thread of the window or the network takes the core";
+    EXPECT_TRUE(givingWayWorkerPool().contains(givingWay.result().first));
     errno = 0;
     const int ui = getpriority(PRIO_PROCESS, 0);
     if (ui < 19) {
-        EXPECT_GT(niceness, ui);
+        EXPECT_GT(givingWay.result().second, ui);
     }
 #endif
 }

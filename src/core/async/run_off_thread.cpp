@@ -12,7 +12,6 @@
 
 #ifdef __linux__
 #include <cerrno>
-#include <sched.h>
 #include <sys/resource.h>
 #endif
 
@@ -22,11 +21,8 @@ namespace {
 // How far the giving-way pool's threads stand below the others.
 constexpr int kGivingWayNiceness = 10;
 
-// On Linux a thread's niceness and scheduling class are its own: a giving-way thread lowers itself
-// the first time it runs work. The idle class is what keeps it from holding up the others: a
-// thread of any other class that wakes takes the core from it at once, where a low niceness alone
-// still lets it run out its slice first, and the network's and the window's threads woke behind
-// the seals of a sync.
+// On Linux a thread's niceness is its own: a giving-way thread lowers itself the first time it
+// runs work.
 void giveWayOnce()
 {
 #ifdef __linux__
@@ -38,8 +34,6 @@ void giveWayOnce()
     const int current = getpriority(PRIO_PROCESS, 0);
     if (errno == 0)
         setpriority(PRIO_PROCESS, 0, std::min(current + kGivingWayNiceness, 19));
-    const sched_param idle {};
-    sched_setscheduler(0, SCHED_IDLE, &idle);
 #endif
 }
 

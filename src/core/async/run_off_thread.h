@@ -16,11 +16,9 @@ namespace velmora {
 
 // The application's worker pools. Both are owned here and joined when the application goes away.
 // The shared pool takes ordinary work. The giving-way pool has two threads that stand below every
-// other thread (on Linux in the idle scheduling class: they run on what the other threads leave,
-// so under a sustained load from other programs their work waits): long work that runs while the
-// window waits on something else (a play sealed at the strongest compression during a sync) must
-// not hold up, on a machine with few cores, the window's thread or the network's threads that the
-// awaited request needs.
+// other thread: long work that runs while the window waits on something else (a play sealed at
+// the strongest compression during a sync) must not hold up, on a machine with few cores, the
+// window's thread or the network's threads that the awaited request needs.
 QThreadPool& sharedWorkerPool();
 QThreadPool& givingWayWorkerPool();
 
