@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -62,6 +63,30 @@ std::optional<PlanHeaderAction> headerActionNamed(const QString& id)
     }
     return std::nullopt;
 }
+
+// Holds a layout still while many of its widgets are shown, hidden or resized: each change would
+// otherwise lay all rows out at once (a fold of 300 rows laid them out 300 times). One pass
+// follows.
+class LayoutHeld {
+public:
+    explicit LayoutHeld(QLayout* layout)
+        : m_layout(layout)
+        , m_was(layout->isEnabled())
+    {
+        m_layout->setEnabled(false);
+    }
+    ~LayoutHeld()
+    {
+        m_layout->setEnabled(m_was);
+        m_layout->invalidate();
+    }
+    LayoutHeld(const LayoutHeld&) = delete;
+    LayoutHeld& operator=(const LayoutHeld&) = delete;
+
+private:
+    QLayout* m_layout;
+    bool m_was;
+};
 
 // A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
 // actions and handle.
@@ -175,6 +200,20 @@ public:
     void setFoldedCount(std::optional<int> count)
     {
         m_count->setText(count ? stepCountText(*count) : QString());
+        if (m_count->isHidden() != count.has_value())
+            return;
+        if (!isVisible()) {
+            m_count->setVisible(count.has_value());
+            return;
+        }
+        // Showing the count would lay out the header and its frame at once, before the fold has
+        // given the frame its new size: held, they are laid out once, with the rest of the fold.
+        std::vector<std::unique_ptr<LayoutHeld>> held;
+        for (QWidget* w = m_count->parentWidget(); w && w->layout(); w = w->parentWidget()) {
+            if (dynamic_cast<PlanOutlineList*>(w))
+                break;
+            held.push_back(std::make_unique<LayoutHeld>(w->layout()));
+        }
         m_count->setVisible(count.has_value());
     }
 
@@ -383,30 +422,6 @@ protected:
 };
 
 constexpr char kRowNumberName[] = "plan-row-number";
-
-// Holds the column's layout still while many rows are shown, hidden or moved: each change would
-// otherwise lay all rows out at once (a fold of 300 rows laid them out 300 times). One pass
-// follows.
-class LayoutHeld {
-public:
-    explicit LayoutHeld(QLayout* layout)
-        : m_layout(layout)
-        , m_was(layout->isEnabled())
-    {
-        m_layout->setEnabled(false);
-    }
-    ~LayoutHeld()
-    {
-        m_layout->setEnabled(m_was);
-        m_layout->invalidate();
-    }
-    LayoutHeld(const LayoutHeld&) = delete;
-    LayoutHeld& operator=(const LayoutHeld&) = delete;
-
-private:
-    QLayout* m_layout;
-    bool m_was;
-};
 
 } // namespace
 
