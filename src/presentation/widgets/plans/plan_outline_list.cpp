@@ -93,7 +93,9 @@ private:
 class HeaderRowView : public QWidget {
 public:
     HeaderRowView(PlanOutlineList* list, const PlanBlock& block, int64_t minutes,
-        std::optional<int> foldedCount, const PlanOutlineList::Callbacks& callbacks)
+        std::optional<int> foldedCount, const PlanOutlineList::Callbacks& callbacks,
+        QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         const ColorScheme& scheme = currentTheme().scheme;
         auto* row = new QHBoxLayout(this);
@@ -322,15 +324,15 @@ class LiftedRow final : public QWidget {
 public:
     static constexpr int kShadow = 6;
 
-    // A header: `header` is shown on the card.
-    LiftedRow(HeaderRowView* header, QWidget* parent)
+    // A header: the view `buildHeader` makes on the card (its parent) is shown on it. Built in
+    // place: a header moved onto the card would take on the card's style and fonts once more.
+    LiftedRow(const std::function<HeaderRowView*(QWidget* card)>& buildHeader, QWidget* parent)
         : QWidget(parent)
         , m_card(true)
     {
-        header->setParent(this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(kShadow + 12, kShadow + 2, kShadow + 8, kShadow + 2);
-        layout->addWidget(header);
+        layout->addWidget(buildHeader(this));
         begin();
     }
     // Any other row: its view as it is drawn now.
@@ -751,10 +753,12 @@ void PlanOutlineList::startDrag(int index)
     }
     const PlanListRow& row = m_rows[std::size_t(index)];
     if (header) {
-        m_lifted
-            = new LiftedRow(new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
-                                stepsOf(index), m_callbacks),
-                this);
+        m_lifted = new LiftedRow(
+            [&](QWidget* card) {
+                return new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
+                    stepsOf(index), m_callbacks, card);
+            },
+            this);
     } else {
         QWidget* view = m_contents[std::size_t(index)].data();
         m_lifted = new LiftedRow(view ? view->grab() : QPixmap(), this);
