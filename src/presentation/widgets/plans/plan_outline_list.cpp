@@ -201,7 +201,9 @@ public:
     // Shows the block's number of steps while the blocks are folded.
     void setFoldedCount(std::optional<int> count)
     {
-        m_count->setText(count ? stepCountText(*count) : QString());
+        // A hidden count keeps its text: set again only when it shows another number.
+        if (count)
+            m_count->setText(stepCountText(*count));
         if (m_count->isHidden() != count.has_value())
             return;
         if (!isVisible()) {
@@ -742,13 +744,19 @@ void PlanOutlineList::startDrag(int index)
     m_dragFrom = index;
     const bool header = m_rows[std::size_t(index)].kind == PlanListRow::Kind::header;
     m_foldSpacer = 0;
-    // The spacer takes up what folding takes away, so the list keeps its height under the drag.
-    const int before = sizeHint().height();
+    // The spacer takes up what folding takes away, so the list keeps its height under the drag:
+    // the height its rows take at its width (its rows' heights may follow their width), which
+    // the column has at hand from laying them out.
+    const auto rowsHeight = [this] {
+        return m_column->hasHeightForWidth() && width() > 0 ? m_column->totalHeightForWidth(width())
+                                                            : m_column->totalSizeHint().height();
+    };
+    const int before = header ? rowsHeight() : 0;
     m_folding = header;
     applyFolding();
     if (header) {
         m_column->invalidate();
-        m_foldSpacer = std::max(0, before - sizeHint().height());
+        m_foldSpacer = std::max(0, before - rowsHeight());
         m_spacer->setFixedHeight(m_foldSpacer);
     }
     const PlanListRow& row = m_rows[std::size_t(index)];
