@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -63,12 +64,38 @@ std::optional<PlanHeaderAction> headerActionNamed(const QString& id)
     return std::nullopt;
 }
 
+// Holds a layout still while many of its widgets are shown, hidden or resized: each change would
+// otherwise lay all rows out at once (a fold of 300 rows laid them out 300 times). One pass
+// follows.
+class LayoutHeld {
+public:
+    explicit LayoutHeld(QLayout* layout)
+        : m_layout(layout)
+        , m_was(layout->isEnabled())
+    {
+        m_layout->setEnabled(false);
+    }
+    ~LayoutHeld()
+    {
+        m_layout->setEnabled(m_was);
+        m_layout->invalidate();
+    }
+    LayoutHeld(const LayoutHeld&) = delete;
+    LayoutHeld& operator=(const LayoutHeld&) = delete;
+
+private:
+    QLayout* m_layout;
+    bool m_was;
+};
+
 // A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
 // actions and handle.
 class HeaderRowView : public QWidget {
 public:
     HeaderRowView(PlanOutlineList* list, const PlanBlock& block, int64_t minutes,
-        std::optional<int> foldedCount, const PlanOutlineList::Callbacks& callbacks)
+        std::optional<int> foldedCount, const PlanOutlineList::Callbacks& callbacks,
+        QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         const ColorScheme& scheme = currentTheme().scheme;
         auto* row = new QHBoxLayout(this);
@@ -174,7 +201,23 @@ public:
     // Shows the block's number of steps while the blocks are folded.
     void setFoldedCount(std::optional<int> count)
     {
-        m_count->setText(count ? stepCountText(*count) : QString());
+        // A hidden count keeps its text: set again only when it shows another number.
+        if (count)
+            m_count->setText(stepCountText(*count));
+        if (m_count->isHidden() != count.has_value())
+            return;
+        if (!isVisible()) {
+            m_count->setVisible(count.has_value());
+            return;
+        }
+        // Showing the count would lay out the header and its frame at once, before the fold has
+        // given the frame its new size: held, they are laid out once, with the rest of the fold.
+        std::vector<std::unique_ptr<LayoutHeld>> held;
+        for (QWidget* w = m_count->parentWidget(); w && w->layout(); w = w->parentWidget()) {
+            if (dynamic_cast<PlanOutlineList*>(w))
+                break;
+            held.push_back(std::make_unique<LayoutHeld>(w->layout()));
+        }
         m_count->setVisible(count.has_value());
     }
 
@@ -283,15 +326,15 @@ class LiftedRow final : public QWidget {
 public:
     static constexpr int kShadow = 6;
 
-    // A header: `header` is shown on the card.
-    LiftedRow(HeaderRowView* header, QWidget* parent)
+    // A header: the view `buildHeader` makes on the card (its parent) is shown on it. Built in
+    // place: a header moved onto the card would take on the card's style and fonts once more.
+    LiftedRow(const std::function<HeaderRowView*(QWidget* card)>& buildHeader, QWidget* parent)
         : QWidget(parent)
         , m_card(true)
     {
-        header->setParent(this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(kShadow + 12, kShadow + 2, kShadow + 8, kShadow + 2);
-        layout->addWidget(header);
+        layout->addWidget(buildHeader(this));
         begin();
     }
     // Any other row: its view as it is drawn now.
@@ -383,30 +426,6 @@ protected:
 };
 
 constexpr char kRowNumberName[] = "plan-row-number";
-
-// Holds the column's layout still while many rows are shown, hidden or moved: each change would
-// otherwise lay all rows out at once (a fold of 300 rows laid them out 300 times). One pass
-// follows.
-class LayoutHeld {
-public:
-    explicit LayoutHeld(QLayout* layout)
-        : m_layout(layout)
-        , m_was(layout->isEnabled())
-    {
-        m_layout->setEnabled(false);
-    }
-    ~LayoutHeld()
-    {
-        m_layout->setEnabled(m_was);
-        m_layout->invalidate();
-    }
-    LayoutHeld(const LayoutHeld&) = delete;
-    LayoutHeld& operator=(const LayoutHeld&) = delete;
-
-private:
-    QLayout* m_layout;
-    bool m_was;
-};
 
 } // namespace
 
@@ -725,21 +744,29 @@ void PlanOutlineList::startDrag(int index)
     m_dragFrom = index;
     const bool header = m_rows[std::size_t(index)].kind == PlanListRow::Kind::header;
     m_foldSpacer = 0;
-    // The spacer takes up what folding takes away, so the list keeps its height under the drag.
-    const int before = sizeHint().height();
+    // The spacer takes up what folding takes away, so the list keeps its height under the drag:
+    // the height its rows take at its width (its rows' heights may follow their width), which
+    // the column has at hand from laying them out.
+    const auto rowsHeight = [this] {
+        return m_column->hasHeightForWidth() && width() > 0 ? m_column->totalHeightForWidth(width())
+                                                            : m_column->totalSizeHint().height();
+    };
+    const int before = header ? rowsHeight() : 0;
     m_folding = header;
     applyFolding();
     if (header) {
         m_column->invalidate();
-        m_foldSpacer = std::max(0, before - sizeHint().height());
+        m_foldSpacer = std::max(0, before - rowsHeight());
         m_spacer->setFixedHeight(m_foldSpacer);
     }
     const PlanListRow& row = m_rows[std::size_t(index)];
     if (header) {
-        m_lifted
-            = new LiftedRow(new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
-                                stepsOf(index), m_callbacks),
-                this);
+        m_lifted = new LiftedRow(
+            [&](QWidget* card) {
+                return new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
+                    stepsOf(index), m_callbacks, card);
+            },
+            this);
     } else {
         QWidget* view = m_contents[std::size_t(index)].data();
         m_lifted = new LiftedRow(view ? view->grab() : QPixmap(), this);

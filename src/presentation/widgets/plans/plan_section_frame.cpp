@@ -120,6 +120,8 @@ void PlanSectionFrame::setPart(FramePart part)
     m_part = part;
     const QMargins gaps = frameGaps(part);
     layout()->setContentsMargins(gaps + frameInsets(part));
+    // The frame asks for another height: the column around it must not keep the old one.
+    updateGeometry();
     update();
 }
 

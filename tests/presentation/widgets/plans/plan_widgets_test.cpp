@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,27 @@ TEST(PlanSectionFrame, StackedPartsReadAsOneCardWithoutLinesBetweenRows)
     EXPECT_EQ(frameGaps(FramePart::top), QMargins(0, 10, 0, 0));
     EXPECT_EQ(frameGaps(FramePart::whole), QMargins(0, 10, 0, 10));
     EXPECT_EQ(frameInsets(FramePart::whole), QMargins(12, 4, 12, 8));
+}
+
+TEST(PlanSectionFrame, AChangedPartIsMeasuredAnewByTheColumnAroundIt)
+{
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* child = new QWidget;
+    child->setFixedHeight(30);
+    auto* frame = new PlanSectionFrame(FramePart::top, child, &host);
+    column->addWidget(frame);
+    host.show();
+    column->activate();
+    const int top = column->sizeHint().height();
+    // A whole card adds its bottom gap and inset; asked at once, before any event is handled.
+    frame->setPart(FramePart::whole);
+    const QMargins added = frameGaps(FramePart::whole) + frameInsets(FramePart::whole)
+        - frameGaps(FramePart::top) - frameInsets(FramePart::top);
+    EXPECT_EQ(column->sizeHint().height(), top + added.top() + added.bottom());
+    frame->setPart(FramePart::top);
+    EXPECT_EQ(column->sizeHint().height(), top);
 }
 
 // A middle part covers the pixels a card drawn as antialiased paths covers: its fill and the
