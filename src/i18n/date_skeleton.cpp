@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace velmora::i18n {
@@ -50,23 +51,39 @@ bool bestPattern(const QByteArray& language, QStringView skeleton, icu::UnicodeS
     return true;
 }
 
+// The format of a skeleton in a language, in UTC or the local zone, made once per thread: making
+// one loads the locale's calendar and number data, most of a call once the pattern is known.
+// Nothing replaces ICU's default zone after its first use, so a local format stays right.
+const icu::SimpleDateFormat* formatOf(const QByteArray& language, QStringView skeleton, bool utc)
+{
+    thread_local std::map<std::tuple<QByteArray, QString, bool>,
+        std::unique_ptr<icu::SimpleDateFormat>>
+        formats;
+    std::tuple<QByteArray, QString, bool> key(language, skeleton.toString(), utc);
+    if (const auto found = formats.find(key); found != formats.end())
+        return found->second.get();
+    icu::UnicodeString pattern;
+    if (!bestPattern(language, skeleton, pattern))
+        return nullptr;
+    const icu::Locale locale(language.constData());
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    if (utc)
+        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    return formats.emplace(std::move(key), std::move(format)).first->second.get();
+}
+
 } // namespace
 
 QString formatDateSkeleton(const DateTime& value, QStringView skeleton, QStringView languageCode)
 {
-    const QByteArray language = languageCode.toLatin1();
-    icu::UnicodeString pattern;
-    if (!bestPattern(language, skeleton, pattern))
+    const icu::SimpleDateFormat* format = formatOf(languageCode.toLatin1(), skeleton, value.isUtc);
+    if (!format)
         return value.toIso8601();
-    const icu::Locale locale(language.constData());
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status))
-        return value.toIso8601();
-    if (value.isUtc)
-        format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
     icu::UnicodeString out;
-    format.format(UDate(double(value.microsecondsSinceEpoch) / 1000.0), out);
+    format->format(UDate(double(value.microsecondsSinceEpoch) / 1000.0), out);
     return qstringOf(out);
 }
 

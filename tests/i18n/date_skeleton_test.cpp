@@ -1,5 +1,7 @@
 #include "i18n/date_skeleton.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -34,6 +36,20 @@ TEST(DateSkeleton, FormatsEachSkeletonInTheLanguagesOrder)
         EXPECT_EQ(i18n::formatDateSkeleton(
                       kTuesday, QString::fromUtf16(c.skeleton), QString::fromLatin1(c.language)),
             QString::fromUtf16(c.expected));
+    }
+}
+
+TEST(DateSkeleton, UtcAndLocalValuesKeepTheirOwnZonesWhenAlternated)
+{
+    // One instant, stamped once in UTC and once as local: each is shown in its own zone, however
+    // the calls of one skeleton and language follow each other.
+    const DateTime local = DateTime::fromMillisecondsSinceEpoch(1772557500000, false);
+    const QString localText = QDateTime::fromMSecsSinceEpoch(1772557500000, Qt::LocalTime)
+                                  .toString(QStringLiteral("HH:mm"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(i18n::formatDateSkeleton(local, u"Hm", u"en"), localText);
+        EXPECT_EQ(i18n::formatDateSkeleton(kTuesday, u"Hm", u"en"), QStringLiteral("17:05"));
     }
 }
 

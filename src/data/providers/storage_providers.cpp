@@ -9,6 +9,7 @@
 #include "core/async/scheduler.h"
 
 #include <exception>
+#include <vector>
 
 namespace velmora {
 
@@ -26,20 +27,24 @@ void closeLater(const Repository& repository)
     repository->close();
 }
 
-// Keeps the repository alive while its clean-up runs; the clean-up never fails. It waits a
-// moment first: reading the whole trash of both libraries is no reason to hold back the first
-// screen. A repository closed meanwhile is left alone.
-Task<void> cleanUpTrash(Repository repository)
+// Keeps the repository alive while its clean-up runs; the clean-up never fails.
+Task<void> runTrashCleanup(Repository repository)
 {
-    try {
-        co_await Scheduler::current().delay(kTrashCleanupDelay);
-    } catch (...) {
-        // The clock went away first (the application closing): no clean-up this time.
-        co_return;
-    }
-    if (!repository->isInitialized())
-        co_return;
     co_await TrashCleanupService::cleanup(*repository);
+}
+
+// Cleans up a moment later: reading the whole trash of both libraries is no reason to hold back
+// the first screen. The wait holds the repository weakly and its holder cancels it, so that a
+// disposed pair is neither cleaned nor kept alive (with what its boxes hold) until then. A
+// repository closed meanwhile is left alone.
+TimerHandle scheduleTrashCleanup(const Repository& repository)
+{
+    return Scheduler::current().singleShot(
+        kTrashCleanupDelay, [weak = std::weak_ptr<StorageRepository>(repository)] {
+            const Repository held = weak.lock();
+            if (held && held->isInitialized())
+                runTrashCleanup(held);
+        });
 }
 
 Task<void> initializeBoth(Repository coach, Repository player)
@@ -94,13 +99,18 @@ const state::FutureProvider<DualStorageRepository> dualStorageRepositoryProvider
             std::make_shared<StorageRepository>(*ready.boxOpener, UserRole::coach, viewer),
             std::make_shared<StorageRepository>(*ready.boxOpener, UserRole::player, viewer),
         };
-        ref.onDispose([pair] {
+        const auto cleanups = std::make_shared<std::vector<TimerHandle>>();
+        ref.onDispose([pair, cleanups] {
+            for (const TimerHandle& cleanup : *cleanups)
+                cleanup.cancel();
             closeLater(pair.coach);
             closeLater(pair.player);
         });
         co_await initializeBoth(pair.coach, pair.player);
-        cleanUpTrash(pair.coach);
-        cleanUpTrash(pair.player);
+        if (ref.mounted()) {
+            cleanups->push_back(scheduleTrashCleanup(pair.coach));
+            cleanups->push_back(scheduleTrashCleanup(pair.player));
+        }
         co_return pair;
     } };
 

@@ -253,5 +253,26 @@ TEST_F(StorageProvidersTest, TrashCleanupRunsOnBothFilteredInstances)
     }
 }
 
+TEST_F(StorageProvidersTest, TrashCleanupGoesWithItsHolder)
+{
+    // Disposed before the clean-up's moment: the pending clean-up neither runs later nor keeps
+    // the closed pair (and what its boxes hold) alive until then.
+    startUp();
+    std::weak_ptr<StorageRepository> coach;
+    std::weak_ptr<StorageRepository> player;
+    {
+        const DualStorageRepository pair = valueOf(dualStorageRepositoryProvider);
+        coach = pair.coach;
+        player = pair.player;
+    }
+    drainMicrotasks();
+    const int pendingBefore = scheduler().pendingTimerCount();
+    EXPECT_GE(pendingBefore, 2) << "one clean-up waits per instance";
+    dropContainer();
+    EXPECT_TRUE(coach.expired());
+    EXPECT_TRUE(player.expired());
+    EXPECT_LE(scheduler().pendingTimerCount(), pendingBefore - 2);
+}
+
 } // namespace
 } // namespace velmora::testing
