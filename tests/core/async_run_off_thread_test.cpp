@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,11 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifdef __linux__
-#include <cerrno>
-#include <sys/resource.h>
-#endif
 
 namespace velmora {
 
@@ -92,31 +86,6 @@ TEST(RunOffThreadTest, MoveOnlyArgumentsAndResultsAreMovedAcross)
     waitFor(task);
     ASSERT_TRUE(task.hasValue());
     EXPECT_EQ(*task.result(), "42");
-}
-
-// Work given a pool runs on that pool's threads; the giving-way pool's threads stand below the
-// UI thread.
-TEST(RunOffThreadTest, WorkRunsOnThePoolItIsGiven)
-{
-    QThreadPool own;
-    auto onOwn = runOffThreadOn(own, [] { return QThread::currentThread(); });
-    waitFor(onOwn);
-    EXPECT_TRUE(own.contains(onOwn.result()));
-    EXPECT_FALSE(sharedWorkerPool().contains(onOwn.result()));
-
-#ifdef __linux__
-    auto givingWay = runOffThreadOn(givingWayWorkerPool(), [] {
-        errno = 0;
-        return std::make_pair(QThread::currentThread(), getpriority(PRIO_PROCESS, 0));
-    });
-    waitFor(givingWay);
-    EXPECT_TRUE(givingWayWorkerPool().contains(givingWay.result().first));
-    errno = 0;
-    const int ui = getpriority(PRIO_PROCESS, 0);
-    if (ui < 19) {
-        EXPECT_GT(givingWay.result().second, ui);
-    }
-#endif
 }
 
 // The last reference goes on a worker, so that freeing a large value never holds the window.

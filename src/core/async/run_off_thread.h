@@ -10,32 +10,13 @@
 #include <type_traits>
 #include <utility>
 
-class QThreadPool;
-
 namespace velmora {
-
-// The application's worker pools. Both are owned here and joined when the application goes away.
-// The shared pool takes ordinary work. The giving-way pool has two threads that stand below every
-// other thread: long work that runs while the window waits on something else (a play sealed at
-// the strongest compression during a sync) must not hold up, on a machine with few cores, the
-// window's thread or the network's threads that the awaited request needs.
-QThreadPool& sharedWorkerPool();
-QThreadPool& givingWayWorkerPool();
-
-// How many parallel runs of long work go to the shared pool at once: all of its threads but one,
-// left to the window.
-int parallelWorkerLanes();
 
 namespace detail {
 
-// Queues `work` on `pool` (one of the application's pools above, or one the caller owns and
-// outlives). `work` runs there; it must hand its outcome back with postToUiThread and touch
-// nothing else of the UI thread.
-void startOnThreadPool(QThreadPool& pool, std::function<void()> work);
-inline void startOnThreadPool(std::function<void()> work)
-{
-    startOnThreadPool(sharedWorkerPool(), std::move(work));
-}
+// Queues `work` on the shared thread pool. `work` runs there; it must hand its outcome back with
+// postToUiThread and touch nothing else of the UI thread.
+void startOnThreadPool(std::function<void()> work);
 // Runs `deliver` on the UI thread through its event loop. It is dropped (and so destroyed on the
 // UI thread) if the application goes away first.
 void postToUiThread(std::function<void()> deliver);
@@ -56,12 +37,12 @@ private:
 
 } // namespace detail
 
-// Runs `fn(args...)` on `pool` and returns its result as a task that completes on the UI thread;
-// an exception thrown by `fn` fails the task. `fn` and `args` are copied (or moved) in and the
-// result is moved out: pass values, not pointers or references to UI-thread objects. Call on the
-// UI thread.
+// Runs `fn(args...)` on the thread pool and returns its result as a task that completes on the UI
+// thread; an exception thrown by `fn` fails the task. `fn` and `args` are copied (or moved) in
+// and the result is moved out: pass values, not pointers or references to UI-thread objects.
+// Call on the UI thread.
 template<typename F, typename... Args>
-auto runOffThreadOn(QThreadPool& pool, F&& fn, Args&&... args)
+auto runOffThread(F&& fn, Args&&... args)
     -> Task<std::decay_t<std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>>>
 {
     using R = std::decay_t<std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>>;
@@ -105,14 +86,8 @@ auto runOffThreadOn(QThreadPool& pool, F&& fn, Args&&... args)
                 }));
         }
     };
-    detail::startOnThreadPool(pool, detail::MoveOnlyCall(std::move(work)));
+    detail::startOnThreadPool(detail::MoveOnlyCall(std::move(work)));
     return task;
-}
-
-// runOffThreadOn the shared pool.
-template<typename F, typename... Args> auto runOffThread(F&& fn, Args&&... args)
-{
-    return runOffThreadOn(sharedWorkerPool(), std::forward<F>(fn), std::forward<Args>(args)...);
 }
 
 } // namespace velmora

@@ -6,7 +6,6 @@
 
 #include "core/app_version.h"
 #include "core/async/release_off_thread.h"
-#include "core/async/run_in_order.h"
 #include "core/async/run_off_thread.h"
 #include "core/async/sliced_pause.h"
 #include "core/json.h"
@@ -15,9 +14,11 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <utility>
 
 namespace velmora {
@@ -127,6 +128,53 @@ void appendContents(BackupContents& into, BackupContents from)
     moveAppend(into.strategyFolders, from.strategyFolders);
     moveAppend(into.templateFolders, from.templateFolders);
     moveAppend(into.plans, from.plans);
+}
+
+// How many runs go to workers at once: all of the pool's threads but one, left to the window.
+int parallelRuns()
+{
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
+}
+
+// Starts `start(first, last)` for consecutive runs of `size` positions of [0, total), up to
+// `lanes` at once, and hands each run's result to `take(first, last, result)` in position order;
+// a take that returns a task is awaited before the next. The runs after a finished one start
+// before it is taken, so that workers go on meanwhile. Every started run is awaited before a
+// failure passes on, since runs may use what the caller holds.
+template<typename R, typename Start, typename Take>
+Task<void> runInOrder(int64_t total, int64_t size, int lanes, Start start, Take take)
+{
+    std::deque<std::pair<int64_t, Task<R>>> running;
+    int64_t unstarted = 0;
+    std::exception_ptr failure;
+    const auto startMore = [&] {
+        for (; !failure && unstarted < total && int(running.size()) < lanes; unstarted += size)
+            running.emplace_back(unstarted, start(unstarted, std::min(total, unstarted + size)));
+    };
+    startMore();
+    while (!running.empty()) {
+        const int64_t first = running.front().first;
+        Task<R> next = std::move(running.front().second);
+        running.pop_front();
+        try {
+            R result = co_await next;
+            startMore();
+            if (!failure) {
+                const int64_t last = std::min(total, first + size);
+                if constexpr (std::is_void_v<std::invoke_result_t<Take&, int64_t, int64_t, R>>) {
+                    take(first, last, std::move(result));
+                } else {
+                    Task<void> taking = take(first, last, std::move(result));
+                    co_await taking;
+                }
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Frees `value` on a worker when the service runs with them (see releaseOffThread), else here.
@@ -311,7 +359,7 @@ Task<BackupFile> BackupService::create(
     const BackupCipher* const key = cipher.get();
     const bool offThread = m_options.offThread;
     Task<void> packing = runInOrder<std::vector<BackupWriter::SealedEntry>>(
-        total, kPackRun, offThread ? parallelWorkerLanes() : 1,
+        total, kPackRun, offThread ? parallelRuns() : 1,
         [&](int64_t first, int64_t last) {
             std::vector<QString> paths;
             for (const auto& [kind, id] : recordKeys(*sealing, first, last))
@@ -370,7 +418,7 @@ Task<BackupContents> BackupService::readAll(std::unique_ptr<BackupReader> reader
     const bool offThread = m_options.offThread;
     BackupContents contents;
     Task<void> reading = runInOrder<ReadRun>(
-        total, kReadRun, offThread ? parallelWorkerLanes() : 1,
+        total, kReadRun, offThread ? parallelRuns() : 1,
         [&](int64_t first, int64_t last) {
             return offThread ? runOffThread(&readRun, shared, key, first, last)
                              : Task<ReadRun>::ready(readRun(shared, key, first, last));
@@ -443,7 +491,7 @@ Task<BackupCounts> BackupService::apply(
         const std::function<PlayStore(Strategy)> prepare = m_library->playPreparer();
         const bool offThread = m_options.offThread;
         Task<void> storingPlays = runInOrder<std::vector<PlayStore>>(
-            plays, kPrepareRun, offThread ? parallelWorkerLanes() : 1,
+            plays, kPrepareRun, offThread ? parallelRuns() : 1,
             [&](int64_t first, int64_t last) {
                 std::vector<Strategy> run;
                 for (int64_t i = firstPlay + first; i < firstPlay + last; ++i) {

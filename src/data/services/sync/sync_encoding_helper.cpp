@@ -9,9 +9,79 @@
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#ifdef __linux__
+#include <cerrno>
+#include <sys/resource.h>
+#endif
+
 namespace velmora {
 
 namespace {
+
+// How far the sealing threads stand below the others: a pass's seal ahead compresses at the
+// strongest level while the pass waits on the backend, and on a machine with few cores it must
+// not hold up the UI thread or the network's threads, which the waited-for request needs.
+constexpr int kSealingNiceness = 10;
+
+// The threads of the play seals, which give way to the application's other threads; a thread
+// is put below the others the first time it seals (on Linux a thread's niceness is its own).
+QThreadPool& sealingPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool();
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
+}
+
+void giveWayOnce()
+{
+#ifdef __linux__
+    thread_local bool given = false;
+    if (given)
+        return;
+    given = true;
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(current + kSealingNiceness, 19));
+#endif
+}
+
+// runOffThread's road over the sealing threads: `work` runs there, its outcome is delivered on
+// the UI thread.
+template<typename Work> Task<EncryptedRowFields> sealOffThread(Work work)
+{
+    Completer<EncryptedRowFields> completer;
+    Task<EncryptedRowFields> task = completer.task();
+    auto run = [completer = std::move(completer), work = std::move(work)]() mutable {
+        giveWayOnce();
+        std::exception_ptr error;
+        std::optional<EncryptedRowFields> result;
+        try {
+            result.emplace(work());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        detail::postToUiThread(
+            detail::MoveOnlyCall([completer = std::move(completer), error = std::move(error),
+                                     result = std::move(result)]() mutable {
+                if (error)
+                    completer.completeError(error);
+                else
+                    completer.complete(std::move(*result));
+            }));
+    };
+    sealingPool().start(std::function<void()>(detail::MoveOnlyCall(std::move(run))));
+    return task;
+}
 
 QByteArray encodeOnWorker(const Strategy& play)
 {
@@ -64,10 +134,10 @@ Task<EncryptedRowFields> SyncEncodingHelper::seal(QByteArray payload) const
 Task<EncryptedRowFields> SyncEncodingHelper::sealStrategy(const Strategy& strategy) const
 {
     if (m_keys->hasActiveDek())
-        // A pass's seal ahead compresses at the strongest level while the pass waits on the
-        // backend: on the threads that give way to the window's and the network's.
-        return runOffThreadOn(givingWayWorkerPool(), sealOnWorker, strategy, m_keys->crypto(),
-            m_keys->getActiveDek());
+        return sealOffThread(
+            [play = strategy, crypto = m_keys->crypto(), dek = m_keys->getActiveDek()] {
+                return sealOnWorker(play, crypto, dek);
+            });
     // The key manager's own refusal, after the encoding as ever.
     return [](std::shared_ptr<KeyManager> keys, Strategy play) -> Task<EncryptedRowFields> {
         Task<QByteArray> encoded = encodeStrategy(play);

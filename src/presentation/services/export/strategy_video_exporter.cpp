@@ -7,7 +7,6 @@
 #include "data/services/sharing/strategy_codec.h"
 
 #include "core/async/release_off_thread.h"
-#include "core/async/run_in_order.h"
 #include "core/async/run_off_thread.h"
 #include "core/async/scheduler.h"
 #include "core/platform_errors.h"
@@ -15,9 +14,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 
 namespace velmora {
 
@@ -113,32 +114,40 @@ Task<QString> StrategyVideoExporter::render(QString branchId,
     // The frames are painted on workers, batches ahead of the encoder, so that the window keeps
     // its thread while a long play renders. As many batches paint at once as leave the window a
     // core of the pool's; the painter is immutable and the caches it uses are each worker's own.
-    constexpr int64_t batch = 6;
+    constexpr int batch = 6;
+    const int ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
+    const auto paintBatch = [&rasteriser, &sequence, n](int from) {
+        return runOffThread(
+            [](const StrategyFrameRasteriser& painter, const ExportSequence& poses, int first,
+                int last) {
+                std::vector<QByteArray> frames;
+                frames.reserve(std::size_t(last - first));
+                for (int k = first; k < last; ++k)
+                    frames.push_back(painter.rasterise(poses.frames()[std::size_t(k)]));
+                return frames;
+            },
+            rasteriser, sequence, from, std::min(n, from + batch));
+    };
+    std::deque<Task<std::vector<QByteArray>>> painting;
+    int unpainted = 0;
+    const auto paintAhead = [&] {
+        for (; unpainted < n && int(painting.size()) < ahead; unpainted += batch)
+            painting.push_back(paintBatch(unpainted));
+    };
     std::exception_ptr failure;
     try {
-        Task<void> encoding = runInOrder<std::vector<QByteArray>>(
-            n, batch, parallelWorkerLanes(),
-            [&rasteriser, &sequence](int64_t first, int64_t last) {
-                return runOffThread(
-                    [](const StrategyFrameRasteriser& painter, const ExportSequence& poses,
-                        int64_t from, int64_t to) {
-                        std::vector<QByteArray> frames;
-                        frames.reserve(std::size_t(to - from));
-                        for (int64_t k = from; k < to; ++k)
-                            frames.push_back(painter.rasterise(poses.frames()[std::size_t(k)]));
-                        return frames;
-                    },
-                    rasteriser, sequence, first, last);
-            },
-            [&encoder, &onProgress, n](
-                int64_t first, int64_t, std::vector<QByteArray> frames) -> Task<void> {
-                for (std::size_t k = 0; k < frames.size(); ++k) {
-                    co_await encoder->addFrame(frames[k]);
-                    if (onProgress)
-                        onProgress(double(first + int64_t(k) + 1) / double(n));
-                }
-            });
-        co_await encoding;
+        paintAhead();
+        for (int from = 0; from < n; from += batch) {
+            Task<std::vector<QByteArray>> next = std::move(painting.front());
+            painting.pop_front();
+            const std::vector<QByteArray> frames = co_await next;
+            paintAhead();
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                co_await encoder->addFrame(frames[k]);
+                if (onProgress)
+                    onProgress(double(from + int(k) + 1) / double(n));
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
     }
