@@ -84,9 +84,10 @@ function(velmora_add_library name)
 endfunction()
 
 # A test executable's unity batch holds more sources than a library's (its units share the test
-# headers and run at -O1, so a wider batch parses and instantiates them fewer times, and touching a
-# widget rebuilds a library batch, not a test's). Such a batch can take 4 GB to compile; the pool
-# keeps as many of them at once as the memory holds while the other steps use every core.
+# headers and are not optimised, so a wider batch parses and instantiates them fewer times, and
+# touching a widget rebuilds a library batch, not a test's). Such a batch can take 4 GB to
+# compile; the pool keeps as many of them at once as the memory holds while the other steps use
+# every core.
 set(VELMORA_TEST_UNITY 16)
 cmake_host_system_information(RESULT velmora_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR velmora_heavy_jobs "${velmora_memory_mib} / 4608")
@@ -98,12 +99,10 @@ set_property(GLOBAL APPEND PROPERTY JOB_POOLS velmora_heavy=${velmora_heavy_jobs
 # Flags of a test executable's own sources.
 function(velmora_test_options target)
   velmora_target_options(${target})
-  # A test's own code runs a few times per run: -O1 compiles it in two thirds of the time -O3
-  # takes, while the libraries under test keep the optimisation users run. Under the sanitizers
-  # code generation is most of a test unit's compile time, and -O0 needs less than half of -O1's;
-  # the libraries under test keep -O1 there.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>
-                         $<$<BOOL:${VELMORA_SANITIZE}>:-O0>)
+  # A test's own code runs a few times per run, while the libraries under test keep the
+  # optimisation users run (-O3 in release, -O1 under the sanitizers). Unoptimised, the test
+  # batches compile in a fifth less time than at -O1 (half as much under the sanitizers).
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # velmora_pch_stub(NAME HEADERS header... LIBS target...): a precompiled header that a family of

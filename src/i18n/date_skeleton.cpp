@@ -62,16 +62,18 @@ const icu::SimpleDateFormat* formatOf(const QByteArray& language, QStringView sk
     std::tuple<QByteArray, QString, bool> key(language, skeleton.toString(), utc);
     if (const auto found = formats.find(key); found != formats.end())
         return found->second.get();
-    icu::UnicodeString pattern;
-    if (!bestPattern(language, skeleton, pattern))
-        return nullptr;
-    const icu::Locale locale(language.constData());
-    UErrorCode status = U_ZERO_ERROR;
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-    if (U_FAILURE(status))
-        return nullptr;
-    if (utc)
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    // A language or skeleton without a format is kept as none, so that its later calls go
+    // straight to the ISO text instead of searching again.
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    if (icu::UnicodeString pattern; bestPattern(language, skeleton, pattern)) {
+        const icu::Locale locale(language.constData());
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status))
+            format.reset();
+        else if (utc)
+            format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    }
     return formats.emplace(std::move(key), std::move(format)).first->second.get();
 }
 
