@@ -2,7 +2,61 @@
 
 #include "core/async/microtask_queue.h"
 
+#include <QApplication>
+#include <QEvent>
+
+#include <functional>
+#include <utility>
+
 namespace velmora {
+
+namespace {
+
+// The open popup (a menu) shown from a widget inside `holder`, if any. A popup is a window of
+// its own, so the walk goes on past window boundaries.
+QWidget* popupWithin(const QWidget* holder)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    for (QWidget* at = popup ? popup->parentWidget() : nullptr; at; at = at->parentWidget()) {
+        if (at == holder)
+            return popup;
+    }
+    return nullptr;
+}
+
+// Calls `closed` once, when the popup hides or goes.
+class PopupCloseWatch final : public QObject {
+public:
+    PopupCloseWatch(QWidget* popup, std::function<void()> closed)
+        : QObject(popup)
+        , m_closed(std::move(closed))
+    {
+        popup->installEventFilter(this);
+    }
+    ~PopupCloseWatch() override { fire(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            watched->removeEventFilter(this);
+            fire();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        if (auto closed = std::exchange(m_closed, nullptr))
+            closed();
+    }
+
+    std::function<void()> m_closed;
+};
+
+} // namespace
 
 HolderWidget::HolderWidget(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
@@ -43,6 +97,18 @@ void HolderWidget::scheduleRebuild()
         if (!*alive)
             return;
         m_rebuildPending = false;
+        // A rebuild replaces the children, and with them a menu the user has open: it waits
+        // until the menu closes (after the chosen action has run).
+        if (QWidget* popup = popupWithin(this)) {
+            m_rebuildPending = true;
+            new PopupCloseWatch(popup, [this, alive] {
+                if (!*alive)
+                    return;
+                m_rebuildPending = false;
+                scheduleRebuild();
+            });
+            return;
+        }
         rebuildNow();
     });
 }

@@ -1,7 +1,9 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/state/provider.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/holder_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,85 @@ TEST_F(ItemActionsTest, DestructiveRowIsSetApartInTheSheetOnly)
             { QStringLiteral("Rename"), QStringLiteral("Move"), QStringLiteral("Delete") }));
     EXPECT_FALSE(menu->actions()[1]->isEnabled());
     menu->close();
+}
+
+const state::StateProvider<int> revisionProvider { state::Lifetime::kept, 0 };
+
+// A screen whose rows, their menus' buttons among them, are built again on every change.
+class RebuiltRows : public HolderWidget {
+public:
+    RebuiltRows(state::ProviderContainer& container, QStringList& log, QWidget* parent)
+        : HolderWidget(container, parent)
+        , m_log(&log)
+    {
+        watch(revisionProvider);
+        rebuildNow();
+    }
+    ItemActionsButton* button = nullptr;
+    int builds = 0;
+
+protected:
+    void rebuild() override
+    {
+        ++builds;
+        delete button;
+        button = new ItemActionsButton(QStringLiteral("More"), this);
+        button->setActions(velmora::actions());
+        const int revision = container().read(revisionProvider);
+        button->onSelected([this, revision](const QString& id) {
+            *m_log << QStringLiteral("%1 of revision %2").arg(id).arg(revision);
+        });
+        button->move(100, 100);
+        button->show();
+    }
+
+private:
+    QStringList* m_log;
+};
+
+TEST_F(ItemActionsTest, AChangeWhileAMenuIsOpenKeepsTheMenuAndRebuildsOnceItCloses)
+{
+    state::ProviderContainer container;
+    auto* page = new QWidget();
+    auto* rows = new RebuiltRows(container, log, page);
+    rows->resize(400, 300);
+    navigator = new routing::Navigator();
+    navigator->go(QStringLiteral("/"), QStringLiteral("home"), page);
+    window.setCentralWidget(navigator);
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    ASSERT_EQ(rows->builds, 1);
+
+    const QPointer<QMenu> menu = rows->button->open();
+    ASSERT_NE(menu, nullptr);
+    settle();
+    ASSERT_TRUE(menu->isVisible());
+    // Fresh data arrives while the user reads the menu.
+    container.notifier(revisionProvider)->setState(1);
+    settle();
+    EXPECT_EQ(rows->builds, 1) << "the rows wait for the menu";
+    ASSERT_FALSE(menu.isNull()) << "the open menu stays";
+    EXPECT_TRUE(menu->isVisible());
+
+    // The user picks an entry with the mouse: the pick reaches the row it was opened from, and
+    // the rows follow the change after it.
+    QAction* rename = menu->actions().front();
+    const QPoint at = menu->actionGeometry(rename).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(menu->mapToGlobal(at)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(menu->mapToGlobal(at)),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &release);
+    settle();
+    EXPECT_EQ(log, QStringList { QStringLiteral("rename of revision 0") });
+    EXPECT_EQ(rows->builds, 2);
+
+    // With no menu open a change rebuilds at once.
+    container.notifier(revisionProvider)->setState(2);
+    settle();
+    EXPECT_EQ(rows->builds, 3);
 }
 
 } // namespace
