@@ -726,9 +726,11 @@ void PlanOutlineList::applyFolding()
                     m_folding ? std::optional<int>(stepsOf(int(i))) : std::nullopt);
             continue;
         }
-        // A folded row closes to no height around its view, which keeps its size and is never
-        // hidden: hiding and showing every row of a long plan cost far more than a frame.
         const bool folded = foldedAway(i);
+        if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown)) {
+            frame->setFolded(folded);
+            continue;
+        }
         if (QLayout* inner = shown->layout())
             inner->setEnabled(!folded);
         shown->setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
@@ -759,19 +761,18 @@ void PlanOutlineList::startDrag(int index)
         m_foldSpacer = std::max(0, before - rowsHeight());
         m_spacer->setFixedHeight(m_foldSpacer);
     }
-    const PlanListRow& row = m_rows[std::size_t(index)];
-    if (header) {
-        m_lifted = new LiftedRow(
-            [&](QWidget* card) {
-                return new HeaderRowView(this, row.block, m_minutes.value(row.block.id(), 0),
-                    stepsOf(index), m_callbacks, card);
-            },
-            this);
-    } else {
+    // A header's card is built once the pointer moves, when it shows: a press that moves
+    // nowhere builds none. Any other row is pictured as it is drawn now.
+    if (!header) {
         QWidget* view = m_contents[std::size_t(index)].data();
-        m_lifted = new LiftedRow(view ? view->grab() : QPixmap(), this);
+        placeLifted(new LiftedRow(view ? view->grab() : QPixmap(), this));
     }
+}
+
+void PlanOutlineList::placeLifted(QWidget* lifted)
+{
     // Floats over the list's rows, not in its column; shown once the pointer moves.
+    m_lifted = lifted;
     m_lifted->resize(width(), m_lifted->sizeHint().height());
     m_lifted->hide();
 }
@@ -838,6 +839,17 @@ void PlanOutlineList::dragTo(QPoint at)
     if (m_dragFrom < 0)
         return;
     const int y = dropLineAt(dropSlotAt(at.y()));
+    if (!m_lifted && m_dragFrom < int(m_rows.size())
+        && m_rows[std::size_t(m_dragFrom)].kind == PlanListRow::Kind::header) {
+        const PlanListRow& row = m_rows[std::size_t(m_dragFrom)];
+        const int steps = stepsOf(m_dragFrom);
+        placeLifted(new LiftedRow(
+            [&](QWidget* card) {
+                return new HeaderRowView(
+                    this, row.block, m_minutes.value(row.block.id(), 0), steps, m_callbacks, card);
+            },
+            this));
+    }
     if (m_lifted) {
         m_lifted->move(0, at.y() - m_lifted->height() / 2);
         m_lifted->show();

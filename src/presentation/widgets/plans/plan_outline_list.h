@@ -101,6 +101,7 @@ private:
     // Whether the row at `index` is folded away under a lifted header.
     bool foldedAway(std::size_t index) const;
     int stepsOf(int header) const;
+    void placeLifted(QWidget* lifted);
     QWidget* contentOf(int index, bool folded);
     // Where a drop at `y` puts the dragged row, once taken out of its place.
     int dropIndexAt(int y) const;

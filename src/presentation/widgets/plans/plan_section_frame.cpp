@@ -125,6 +125,48 @@ void PlanSectionFrame::setPart(FramePart part)
     update();
 }
 
+void PlanSectionFrame::setFolded(bool folded)
+{
+    if (folded == m_folded)
+        return;
+    if (folded) {
+        // The layout's own hints, which it keeps: the widget's would also work out a height
+        // for the hint's width, for every row of the fold.
+        const QMargins margins = contentsMargins();
+        m_hintWidth = layout()->sizeHint().width() + margins.left() + margins.right();
+        m_minimumWidth = layout()->minimumSize().width() + margins.left() + margins.right();
+    }
+    m_folded = folded;
+    layout()->setEnabled(!folded);
+    setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
+    updateGeometry();
+}
+
+QSize PlanSectionFrame::sizeHint() const
+{
+    if (m_folded)
+        return { m_hintWidth, 0 };
+    // Its height at its own width: the widget's hint would also work the child's height out at
+    // the hint's width, and a row's layout keeps the heights of one width only, so that every
+    // layout of a long list would work each row out twice.
+    if (width() > 0 && hasHeightForWidth()) {
+        const QMargins margins = contentsMargins();
+        return { layout()->sizeHint().width() + margins.left() + margins.right(),
+            heightForWidth(width()) };
+    }
+    return QWidget::sizeHint();
+}
+
+QSize PlanSectionFrame::minimumSizeHint() const
+{
+    return m_folded ? QSize(m_minimumWidth, 0) : QWidget::minimumSizeHint();
+}
+
+bool PlanSectionFrame::hasHeightForWidth() const
+{
+    return !m_folded && QWidget::hasHeightForWidth();
+}
+
 void PlanSectionFrame::paintEvent(QPaintEvent*)
 {
     const ColorScheme& scheme = currentTheme().scheme;

@@ -28,6 +28,15 @@ public:
     FramePart part() const { return m_part; }
     void setPart(FramePart part);
     QWidget* child() const { return m_child; }
+    // Folded, the frame closes to no height around its child, which keeps its size and stays
+    // shown: hiding and showing every row of a long plan costs far more than a frame. The
+    // column then measures the frame without asking the child's layout.
+    void setFolded(bool folded);
+    bool isFolded() const { return m_folded; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +44,10 @@ protected:
 private:
     FramePart m_part;
     QWidget* m_child;
+    bool m_folded = false;
+    // The widths asked for when unfolded: a folded row leaves the list's width as it was.
+    int m_hintWidth = 0;
+    int m_minimumWidth = 0;
 };
 
 } // namespace velmora

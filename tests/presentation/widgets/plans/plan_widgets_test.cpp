@@ -593,11 +593,24 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     const auto rows = rowsFrom("hA a eA hB b eB hC c eC hD eD");
     show(rows);
     const int height = m_list->sizeHint().height();
+    const auto* row = dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("s:a"));
+    ASSERT_TRUE(row);
+    const int viewHeight = row->child()->height();
+    const QSize widths(row->sizeHint().width(), row->minimumSizeHint().width());
     m_list->startDrag(6);
     settle();
     EXPECT_TRUE(m_list->folding());
     EXPECT_GT(m_list->foldSpacer(), 0);
     EXPECT_EQ(m_list->sizeHint().height(), height);
+    EXPECT_FALSE(m_list->liftedRow()) << "the card is built once the pointer moves";
+    // A folded row's frame closes around its view, which keeps its size.
+    auto* folded = dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("s:a"));
+    ASSERT_TRUE(folded);
+    EXPECT_TRUE(folded->isFolded());
+    EXPECT_FALSE(folded->hasHeightForWidth());
+    EXPECT_EQ(folded->child()->height(), viewHeight);
+    EXPECT_EQ(QSize(folded->sizeHint().width(), folded->minimumSizeHint().width()), widths)
+        << "a folded row leaves the list's width as it was";
     EXPECT_TRUE(labelTexts(m_list->rowWidget("h:A")).contains("1 step"));
     EXPECT_TRUE(labelTexts(m_list->rowWidget("h:D")).contains("0 steps"));
     EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("h:A"))->part(), FramePart::whole);
@@ -619,6 +632,7 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     EXPECT_FALSE(m_list->rowFoldedAway("s:a"));
     settle();
     EXPECT_GT(m_list->rowWidget("s:a")->height(), 0);
+    EXPECT_FALSE(folded->isFolded());
     auto moved = PlanRowsX::moved(rows, moves[0].first, moves[0].second);
     EXPECT_EQ(describe(moved), QStringLiteral("hA a eA hC c eC hB b eB hD eD"));
 
