@@ -132,14 +132,19 @@ void PlanSectionFrame::setFolded(bool folded)
     if (folded) {
         // The layout's own hints, which it keeps: the widget's would also work out a height
         // for the hint's width, for every row of the fold.
-        const QMargins margins = contentsMargins();
-        m_hintWidth = layout()->sizeHint().width() + margins.left() + margins.right();
-        m_minimumWidth = layout()->minimumSize().width() + margins.left() + margins.right();
+        m_hintWidth = withSideMargins(layout()->sizeHint().width());
+        m_minimumWidth = withSideMargins(layout()->minimumSize().width());
     }
     m_folded = folded;
     layout()->setEnabled(!folded);
+    // The new maximum tells the column that the hints changed.
     setMaximumHeight(folded ? 0 : QWIDGETSIZE_MAX);
-    updateGeometry();
+}
+
+int PlanSectionFrame::withSideMargins(int layoutWidth) const
+{
+    const QMargins margins = contentsMargins();
+    return layoutWidth + margins.left() + margins.right();
 }
 
 QSize PlanSectionFrame::sizeHint() const
@@ -149,11 +154,8 @@ QSize PlanSectionFrame::sizeHint() const
     // Its height at its own width: the widget's hint would also work the child's height out at
     // the hint's width, and a row's layout keeps the heights of one width only, so that every
     // layout of a long list would work each row out twice.
-    if (width() > 0 && hasHeightForWidth()) {
-        const QMargins margins = contentsMargins();
-        return { layout()->sizeHint().width() + margins.left() + margins.right(),
-            heightForWidth(width()) };
-    }
+    if (width() > 0 && hasHeightForWidth())
+        return { withSideMargins(layout()->sizeHint().width()), heightForWidth(width()) };
     return QWidget::sizeHint();
 }
 

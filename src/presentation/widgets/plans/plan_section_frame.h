@@ -42,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int withSideMargins(int layoutWidth) const;
+
     FramePart m_part;
     QWidget* m_child;
     bool m_folded = false;
