@@ -460,6 +460,47 @@ TEST(CountTextsTest, ReadEachCountInItsLanguagesForm)
     }
 }
 
+// Every form of an entry: its text, its plural forms, its list entries and map values.
+std::vector<std::string> formsOf(const Json& entry)
+{
+    std::vector<std::string> forms;
+    for (const char* field : { "text", "zero", "one", "other" })
+        if (entry.contains(field))
+            forms.push_back(entry[field]);
+    if (entry.contains("list"))
+        for (const Json& item : entry["list"])
+            forms.push_back(item);
+    if (entry.contains("map"))
+        for (const Json& item : entry["map"])
+            forms.push_back(item[1]);
+    return forms;
+}
+
+// A translated text is what the user reads and nothing more: no remark on its wording (a
+// loanword, where it comes from) ran on into it when it was copied, which shows as a quotation
+// mark with a bracket after it that never closes, an odd number of straight quotes, or the
+// remark's own words.
+TEST(TranslatedTexts, HoldNoNoteOfTheSpecification)
+{
+    const QRegularExpression runOn(QStringLiteral("\"\\s*\\([^)]*$"));
+    const QRegularExpression remark(
+        QStringLiteral("\\(the |\\bPart |(?i:loanword|\\bspec(ification)?\\b)"));
+    for (AppLocale locale : { AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::pt }) {
+        const Json data = readData(locale);
+        ASSERT_FALSE(data.is_null()) << languageCode(locale).toStdString();
+        for (const Json& entry : data["entries"]) {
+            for (const std::string& form : formsOf(entry)) {
+                SCOPED_TRACE(languageCode(locale).toStdString() + " "
+                    + entry["key"].get<std::string>() + ": " + form);
+                const QString text = q(form);
+                EXPECT_FALSE(runOn.match(text).hasMatch());
+                EXPECT_EQ(text.count(QLatin1Char('"')) % 2, 0);
+                EXPECT_FALSE(remark.match(text).hasMatch());
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CatalogueTest, ::testing::ValuesIn(builtInLocales()),
     [](const ::testing::TestParamInfo<AppLocale>& info) {
         return languageCode(info.param).toStdString();
