@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qstring_print.h"
+
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace velmora::i18n {
 namespace {
@@ -49,6 +52,18 @@ QString read(const Translations& tree, const Sample& sample)
     if (value.kind() == TextValue::Kind::Function)
         return value(sample.args);
     return QStringLiteral("<%1>").arg(value.isNull() ? "null" : "rich");
+}
+
+// Each sample read in its language; languages not built in are left out.
+void expectEach(std::span<const Sample> samples)
+{
+    for (const Sample& sample : samples) {
+        const Translations* tree = treeOf(sample.locale);
+        if (!tree)
+            continue;
+        EXPECT_EQ(read(*tree, sample), QString::fromUtf8(sample.expected))
+            << languageCode(sample.locale).toStdString() << " " << sample.key;
+    }
 }
 
 TEST(LanguagesTest, TheCataloguesExamples)
@@ -105,12 +120,181 @@ TEST(LanguagesTest, TheCataloguesExamples)
         { L::pt, "defaults.handball.strategies.canayerBaseAvAr.name", {},
             "Segundo pivô e ecrã contra a 6:0" },
     };
-    for (const Sample& sample : samples) {
-        const Translations* tree = treeOf(sample.locale);
+    expectEach(samples);
+}
+
+// Texts the catalogue words itself, where the files once held wording of their own: the
+// Spanish achievements, built-in template names and labels, editor tools and team and plan
+// labels, and German, French and Portuguese help and home texts.
+TEST(TranslatedTexts, ReadAsTheCatalogueWordsThem)
+{
+    using L = AppLocale;
+    const Sample samples[] = {
+        { L::es, "defaults.rugby.templates.fifteenPlayerLineup.name", {},
+            "Alineación de 15 Jugadores" },
+        { L::es, "defaults.rugby.templates.eightEightScrum.name", {}, "Melé 8v8" },
+        { L::es, "defaults.rugby.templates.sevenManLineout.name", {}, "Touche de 7" },
+        { L::es, "defaults.soccer.templates.elevenPlayerLineup.name", {},
+            "Alineación de 11 Jugadores" },
+        { L::es, "defaults.soccer.templates.cornerKickSetup.name", {}, "Organización de córner" },
+        { L::es, "defaults.basketball.templates.fivePlayerLineup.name", {},
+            "Alineación de 5 Jugadores" },
+        { L::es, "defaults.basketball.templates.twoThreeZone.name", {}, "Zona 2-3" },
+        { L::es, "defaults.handball.templates.sevenPlayerLineup.name", {},
+            "Alineación de 7 Jugadores" },
+        { L::es, "defaults.americanFootball.templates.shotgunVsNickel.name", {},
+            "Shotgun abierto contra Nickel" },
+        { L::es, "defaults.badminton.templates.singlesBasePositions.name", {},
+            "Posiciones base en individuales" },
+        { L::es, "defaults.tableTennis.templates.singlesReadyPositions.name", {},
+            "Posiciones de espera en individuales" },
+        { L::es, "defaults.tableTennis.templates.doublesServeReceive.name", {},
+            "Saque y recepción en dobles" },
+        { L::es, "defaults.soccer.strategies.lawHorsJeu.labels.line46", {},
+            "Penúltimo adversario al jugarse el balón" },
+        { L::es, "defaults.soccer.strategies.lawHorsJeu.labels.line72", {},
+            "Penúltimo adversario al jugarse el balón" },
+        { L::es, "defaults.soccer.strategies.lawReglesEcoleCycle3.labels.areaRed", {}, "Área 6 m" },
+        { L::es, "defaults.soccer.strategies.lawReglesEcoleCycle3.labels.areaBlue", {},
+            "Área 6 m" },
+        { L::es, "defaults.soccer.strategies.n14c4QuatreCibles.labels.zoneRed", {},
+            "Zona del portero = de puntuación" },
+        { L::es, "defaults.soccer.strategies.n14c4QuatreCibles.labels.zoneBlue", {},
+            "Zona del portero = de puntuación" },
+        { L::es, "defaults.soccer.strategies.pontonniers.labels.hoopLeft", {}, "Petos" },
+        { L::es, "defaults.soccer.strategies.pontonniers.labels.hoopRight", {}, "Petos" },
+        { L::es, "fieldEditor.tools.marker", {}, "Añadir marcador/cono de campo" },
+        { L::es, "fieldEditor.tools.line", {}, "Dibujar línea recta" },
+        { L::es, "fieldEditor.tools.arrow", {}, "Dibujar flecha direccional" },
+        { L::es, "team.views", {}, "Vistas" },
+        // The tab's label and the hint that names it agree again.
+        { L::es, "team.pasteLink", {}, "Pegar Enlace" },
+        { L::es, "team.usePasteLinkTab", {},
+            "Por favor, usa la pestaña \"Pegar Enlace\" para unirte manualmente" },
+        { L::es, "team.decryptingStrategy", {}, "Descifrando estrategia..." },
+        { L::es, "training.typeMatch", {}, "Día de Partido" },
+
+        { L::de, "discover.faqItems.addPlayersA", {},
+            "Tippe im Strategie-Editor auf die \"+\"-Schaltfläche in der Werkzeugleiste, um das "
+            "Objektmenü zu öffnen. Wähle einen Spielertyp (Angriff/Verteidigung) und tippe auf "
+            "das Spielfeld, um ihn zu platzieren. Du kannst Spieler per Drag & Drop neu "
+            "positionieren." },
+        { L::de, "discover.faqItems.createAnimationsA", {},
+            "Verwende die Timeline am unteren Rand des Editors. Füge neue Bilder hinzu, indem du "
+            "auf die \"+\"-Schaltfläche tippst. Bewege Spieler in jedem Bild an verschiedene "
+            "Positionen, und die App animiert die Bewegung zwischen den Bildern automatisch." },
+        { L::pt, "discover.faqItems.addPlayersA", {},
+            "No editor de estratégias, toque no botão \"+\" na barra de ferramentas para abrir o "
+            "menu de objetos. Selecione um tipo de jogador (ataque/defesa) e toque no campo para "
+            "posicioná-lo. Você pode arrastar jogadores para reposicioná-los." },
+        { L::pt, "discover.faqItems.createAnimationsA", {},
+            "Use a timeline na parte inferior do editor. Adicione novos quadros tocando no botão "
+            "\"+\". Mova jogadores para diferentes posições em cada quadro e o app animará "
+            "automaticamente o movimento entre os quadros." },
+        { L::fr, "settings.cloudSync.libraryCheckMismatch",
+            { { "missingOnDevice", 2 }, { "missingInCloud", 5 } },
+            "Vérification : 2 manquant(s) sur l'appareil, 5 manquant(s) dans le cloud (détails "
+            "dans le journal)" },
+        { L::fr, "home.coach.lineDrafts", { { "n", 1 } },
+            "Une séance est en brouillon et vous attend." },
+        { L::fr, "home.coach.lineDrafts", { { "n", 3 } },
+            "3 séances sont en brouillon et vous attendent." },
+        { L::pt, "home.coach.lineDrafts", { { "n", 1 } },
+            "Uma sessão está em rascunho esperando por você." },
+        { L::pt, "home.coach.lineDrafts", { { "n", 3 } },
+            "3 sessões estão em rascunho esperando por você." },
+    };
+    expectEach(samples);
+
+    // Each achievement's name and the description with its threshold.
+    struct Achievement {
+        const char* id;
+        const char* name;
+        const char* description;
+    };
+    const Achievement achievements[] = {
+        { "firstSteps", "Primeros Pasos", "Mira tu primera estrategia de equipo" },
+        { "teamPlayer", "Jugador de Equipo", "Completa tu primera estrategia de equipo" },
+        { "strategist", "Estratega", "Mira 5 estrategias de equipo" },
+        { "strategist2", "Estratega II", "Mira 25 estrategias de equipo" },
+        { "strategist3", "Estratega III", "Mira 50 estrategias de equipo" },
+        { "completionist", "Perfeccionista", "Completa 10 estrategias de equipo" },
+        { "completionist2", "Perfeccionista II", "Completa 25 estrategias de equipo" },
+        { "studious", "Estudioso", "Pasa 1 hora viendo estrategias" },
+        { "studious2", "Estudioso II", "Pasa 5 horas viendo estrategias" },
+        { "studious3", "Estudioso III", "Pasa 10 horas viendo estrategias" },
+        { "noteTaker", "Tomador de Notas", "Añade 5 notas" },
+        { "noteTaker2", "Tomador de Notas II", "Añade 20 notas" },
+        { "practitioner", "Practicante", "Marca 5 estrategias como practicadas" },
+        { "practitioner2", "Practicante II", "Marca 20 estrategias como practicadas" },
+        { "practitioner3", "Practicante III", "Marca 50 estrategias como practicadas" },
+        { "bookmarker", "Marcador", "Marca 10 fotogramas como favoritos" },
+        { "bookmarker2", "Marcador II", "Marca 50 fotogramas como favoritos" },
+        { "quickLearner", "Aprendiz Rápido", "Completa 10 estrategias en la primera vista" },
+        { "slowMotionPro", "Experto en Cámara Lenta", "Usa la cámara lenta 20 veces" },
+        { "squadReady", "Equipo Listo", "Logra que 5 miembros se unan al equipo" },
+        { "firstResponder", "Primer Respondedor", "Sé el primero en ver una nueva estrategia" },
+        { "consistentContributor", "Colaborador Constante",
+            "Mira estrategias cada semana durante 4 semanas" },
+        { "planStudent", "Estudiante del plan", "Estudia un plan de entrenamiento completo" },
+        { "planStudent2", "Estudiante del plan II", "Estudia 5 planes de entrenamiento completos" },
+        { "planStudent3", "Estudiante del plan III",
+            "Estudia 20 planes de entrenamiento completos" },
+        { "playmaker", "Estratega", "Acierta 10 ejercicios" },
+        { "playmaker2", "Estratega II", "Acierta 50 ejercicios" },
+        { "playmaker3", "Estratega III", "Acierta 200 ejercicios" },
+    };
+    if (const Translations* spanish = treeOf(L::es)) {
+        for (const Achievement& a : achievements) {
+            const QString base = QStringLiteral("gamification.achievements.") + a.id;
+            EXPECT_EQ((*spanish)[base + QStringLiteral("Name")].toText(), QString::fromUtf8(a.name))
+                << a.id;
+            EXPECT_EQ((*spanish)[base + QStringLiteral("Desc")].toText(),
+                QString::fromUtf8(a.description))
+                << a.id;
+        }
+    }
+
+    // The catalogue gives the team owner's warning its start and its end; the count between
+    // them takes the plural forms.
+    struct Framed {
+        AppLocale locale;
+        int count;
+        const char* begins;
+        const char* ends;
+    };
+    const char* const spanishStart
+        = ". Un equipo con otros miembros se archiva: los miembros conservan todo lo compartido, "
+          "pero ya nadie puede invitar ni transferir la propiedad; a los 30 días queda en solo "
+          "lectura, a los 90 días se elimina";
+    const char* const spanishEnd = "Un equipo sin otros miembros se elimina de inmediato. "
+                                   "Transfiere antes la propiedad si el equipo debe continuar.";
+    const char* const germanStart
+        = ". Ein Team mit weiteren Mitgliedern wird archiviert: Die Mitglieder behalten alles "
+          "Geteilte, aber niemand kann mehr einladen oder die Eigentümerschaft übertragen; nach "
+          "30 Tagen ist es schreibgeschützt, nach 90 Tagen wird es gelöscht";
+    const char* const germanEnd = "Ein Team ohne weitere Mitglieder wird sofort gelöscht. "
+                                  "Übertrage vorher die Eigentümerschaft, wenn das Team "
+                                  "weiterbestehen soll.";
+    const Framed framed[] = {
+        { L::es, 1, "Eres propietario de 1 equipo", spanishEnd },
+        { L::es, 3, "Eres propietario de 3 equipos", spanishEnd },
+        { L::de, 1, "Du besitzt 1 Team", germanEnd },
+        { L::de, 3, "Du besitzt 3 Teams", germanEnd },
+    };
+    for (const Framed& f : framed) {
+        const Translations* tree = treeOf(f.locale);
         if (!tree)
-            continue; // that language is not built in
-        EXPECT_EQ(read(*tree, sample), QString::fromUtf8(sample.expected))
-            << languageCode(sample.locale).toStdString() << " " << sample.key;
+            continue;
+        const QString text
+            = (*tree)[u"settings.account.deleteAccountTeamOwnerWarning"]({ { "count", f.count } });
+        const QString start = QString::fromUtf8(f.begins)
+            + QString::fromUtf8(f.locale == L::es ? spanishStart : germanStart);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.startsWith(start)) << languageCode(f.locale).toStdString() << f.count;
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(f.ends)));
+        EXPECT_GT(text.size(), start.size() + QString::fromUtf8(f.ends).size() + 10)
+            << "the clause between";
     }
 }
 
