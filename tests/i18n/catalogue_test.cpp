@@ -483,7 +483,7 @@ std::vector<std::string> formsOf(const Json& entry)
 // loanword, where it comes from) ran on into it when it was copied, which shows as a quotation
 // mark with a bracket after it that never closes, an odd number of straight quotes, or the
 // remark's own words.
-TEST(TranslatedTexts, HoldNoNoteOfTheSpecification)
+TEST(TranslatedTexts, HoldNoTranslatorsRemark)
 {
     const QRegularExpression runOn(QStringLiteral("\"\\s*\\([^)]*$"));
     const QRegularExpression remark(
