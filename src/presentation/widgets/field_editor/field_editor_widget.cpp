@@ -143,6 +143,7 @@ void FieldEditorWidget::rebuild()
     watch(currentStrategyProvider);
     watch(globalObjectScaleProvider);
     watch(editorFieldRendererProvider);
+    m_state->pushFieldBounds();
     update();
 }
 
@@ -152,6 +153,7 @@ void FieldEditorWidget::layoutCanvas()
     if (view.isEmpty())
         return;
     m_state->setCanvasSize(view);
+    m_state->pushFieldBounds();
     m_state->publishViewportSize(view);
     m_state->setInitialZoomForFixedScale(view, m_state->renderCanvasSize());
 }
