@@ -166,9 +166,15 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
     const struct {
         const char* message;
         bool full;
+        const char* text;
     } cases[] = {
-        { "FileSystemException: No Space Left On Device (errno = 28)", true },
-        { "the disk said no", false },
+        { "FileSystemException: No Space Left On Device (errno = 28)", true,
+            "Storage is full — changes can no longer be saved. Free up space on this device, "
+            "then retry." },
+        { "the disk said no", false, "Couldn't save your changes" },
+        { unreadablePlaySaveError, false,
+            "This play could not be read whole, so your changes are not saved. The stored play "
+            "is kept as it was." },
     };
     for (const auto& c : cases) {
         container().notifier(saveStatusProvider)->setError(QString::fromLatin1(c.message));
@@ -176,10 +182,7 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         ASSERT_TRUE(screen->saveErrorBanner()->isVisible()) << c.message;
         EXPECT_GT(screen->saveErrorBanner()->height(), 0) << "shown with its place kept ready";
         EXPECT_EQ(screen->saveErrorBanner()->isStorageFull(), c.full) << c.message;
-        EXPECT_EQ(screen->saveErrorBanner()->text(),
-            c.full ? QStringLiteral("Storage is full — changes can no longer be saved. Free up "
-                                    "space on this device, then retry.")
-                   : QStringLiteral("Couldn't save your changes"));
+        EXPECT_EQ(screen->saveErrorBanner()->text(), QString::fromUtf8(c.text));
         auto* indicator = findWidget<SaveStatusIndicator>(screen);
         ASSERT_TRUE(indicator);
         EXPECT_EQ(indicator->statusText(), QStringLiteral("Save failed - will retry"));
