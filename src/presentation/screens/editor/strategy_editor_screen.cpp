@@ -247,6 +247,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         return std::pair { m_state->strategyName().value_or(editorText("general.strategy")),
             subtitle };
     };
+    callbacks.headerLeading
+        = [this] { return overflowHeaderThumbnail(m_state->strategyActivityId()); };
     callbacks.menuSelected = [this](const QString& id) { handleMenuAction(id); };
     m_appBar = new EditorAppBar(container, std::move(callbacks), this);
     // Frame mode, sharing and the quick reaction's own app bar.
@@ -564,6 +566,7 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
     context.sandbox = p.sandbox;
     context.quickReaction = p.isQuickReaction;
     context.previewShown = p.previewStrategy.has_value();
+    context.previewSaved = context.previewShown && m_flows->flows().previewSavedNow();
     context.templateId = p.isTemplateId();
     context.tutorialId = p.tutorialId;
     context.windowWidth = width();

@@ -195,6 +195,44 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
     EXPECT_EQ(container().read(saveStatusProvider).status, SaveStatus::saved);
 }
 
+// A community preview's "Save to Playbook" reads as saved once the copy is in the library, so
+// that choosing it again is the removal the entry promises; the menu's header shows the sport.
+TEST_F(EditorScreenTest, ASavedPreviewReadsSavedAndTheMenuHeaderShowsTheSport)
+{
+    Strategy post = playWith(QStringLiteral("strategy_post"), QStringLiteral("Post"), 2);
+    Json metadata = Json::object();
+    metadata["community_post_id"] = "post_7";
+    metadata["community_post_title"] = "Overlap drill";
+    post = post.copyWith({ .metadata = JsonMap(metadata) });
+    StrategyEditorParameters p;
+    p.previewStrategy = post;
+    show(p);
+    const auto label = [this] {
+        for (const ItemAction& a : screen->overflowEntries())
+            if (a.id == QStringLiteral("save_to_playbook"))
+                return a.label;
+        return QString();
+    };
+    EXPECT_EQ(label(), QStringLiteral("Save to Playbook"));
+    screen->handleMenuAction(QStringLiteral("save_to_playbook"));
+    settleUi();
+    EXPECT_EQ(label(), QStringLiteral("Saved to Playbook"));
+    screen->handleMenuAction(QStringLiteral("save_to_playbook"));
+    settleUi();
+    EXPECT_EQ(label(), QStringLiteral("Save to Playbook"));
+
+    QMenu* menu = screen->appBar()->openMenu();
+    ASSERT_TRUE(menu);
+    settleUi();
+    bool picture = false;
+    for (QWidget* child : menu->findChildren<QWidget*>())
+        picture = picture
+            || (child->minimumSize() == QSize(40, 40) && child->maximumSize() == QSize(40, 40));
+    EXPECT_TRUE(picture) << "the header's 40 px picture of the play's sport";
+    menu->close();
+    settleUi();
+}
+
 TEST_F(EditorScreenTest, TheLinkOfAVideoIsCheckedBeforeItIsStored)
 {
     show({}, QSize(599, 800));
