@@ -7,16 +7,19 @@
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/field_editor/framing_overlays.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/document/save_status.h"
+#include "domain/timeline/frame_store_provider.h"
 
 #include "core/analytics/analytics_service.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -231,6 +234,45 @@ TEST_F(EditorScreenTest, ASavedPreviewReadsSavedAndTheMenuHeaderShowsTheSport)
     EXPECT_TRUE(picture) << "the header's 40 px picture of the play's sport";
     menu->close();
     settleUi();
+}
+
+// The viewer frame's outline follows the play: a player moved out of the frame turns it to
+// the warning, and moved back in, to the plain outline again.
+TEST_F(EditorScreenTest, TheViewerFrameOutlineWarnsWhileAnObjectIsOutsideTheFrame)
+{
+    Strategy play = playWith(QStringLiteral("strategy_vf"), QStringLiteral("Framed"), 1);
+    Json metadata = play.metadata().json().is_object() ? play.metadata().json() : Json::object();
+    metadata["viewer_frame_center_x"] = 0.5;
+    metadata["viewer_frame_center_y"] = 0.5;
+    metadata["viewer_frame_width"] = 0.5;
+    metadata["viewer_frame_height"] = 0.5;
+    metadata["viewer_frame_rotation"] = 0.0;
+    play = play.copyWith({ .metadata = JsonMap(metadata) });
+    openLibrary();
+    store(play);
+    StrategyEditorParameters p;
+    p.strategyId = play.id();
+    show(p);
+    auto* outline = screen->findChild<ViewerFrameOutline*>(QStringLiteral("viewer_frame_outline"));
+    ASSERT_TRUE(outline);
+    const QString player = QString::fromStdString((*document())["objects"].begin().key());
+    const auto store = container().read(frameStoreProvider);
+    const auto moveTo = [&](double x) {
+        for (int i = 0; i < store->currentBranchFrameCount(); ++i)
+            store->updateSingleObjectState(
+                QStringLiteral("main"), i, player, ObjectState::atPosition(Position(x, 0.5)));
+        settleUi();
+    };
+    moveTo(0.5);
+    EXPECT_TRUE(outline->hasFrame());
+    EXPECT_FALSE(outline->clips());
+    EXPECT_TRUE(outline->accessibleName().isEmpty());
+    moveTo(0.95);
+    EXPECT_TRUE(outline->clips());
+    EXPECT_EQ(
+        outline->accessibleName(), QStringLiteral("Part of the play is outside the viewer frame"));
+    moveTo(0.6);
+    EXPECT_FALSE(outline->clips());
 }
 
 TEST_F(EditorScreenTest, TheLinkOfAVideoIsCheckedBeforeItIsStored)
