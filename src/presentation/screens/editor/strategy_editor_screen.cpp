@@ -258,6 +258,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         m_quickReactionBar = new QuickReactionAppBar(
             [flows] { flows->launch(flows->confirmDiscardQuickReaction()); },
             [flows] { flows->showQuickPublishDialog(); }, this);
+        m_state->setQuickReactionLeave(
+            [flows] { flows->launch(flows->confirmDiscardQuickReaction()); });
     }
     // Vertical swipes over the bar hide it; its buttons keep their own presses.
     m_appBar->installEventFilter(this);

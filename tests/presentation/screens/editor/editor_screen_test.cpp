@@ -275,6 +275,45 @@ TEST_F(EditorScreenTest, TheViewerFrameOutlineWarnsWhileAnObjectIsOutsideTheFram
     EXPECT_FALSE(outline->clips());
 }
 
+// The desktop's back gesture asks "Discard reaction?" first, as the quick reaction's close
+// control does: the Back key and the mouse's back button; keeping it stays in the editor.
+TEST_F(EditorScreenTest, TheBackGestureAsksBeforeAQuickReactionIsLost)
+{
+    StrategyEditorParameters p;
+    p.isQuickReaction = true;
+    p.name = QStringLiteral("Quick");
+    p.activityId = QStringLiteral("soccer");
+    show(p);
+    const auto press = [this](int way) {
+        if (way == 0) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+            QApplication::sendEvent(screen, &key);
+        } else {
+            const QPointF at(640, 400);
+            QMouseEvent back(QEvent::MouseButtonPress, at, screen->mapToGlobal(at), Qt::BackButton,
+                Qt::BackButton, Qt::NoModifier);
+            QApplication::sendEvent(screen, &back);
+        }
+        settleUi();
+    };
+    for (int way = 0; way < 2; ++way) {
+        press(way);
+        auto* asked = window->findChild<QDialog*>(QStringLiteral("discard_reaction_dialog"));
+        if (!asked)
+            asked = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(asked && asked->isVisible()) << "way " << way;
+        QPushButton* keep = nullptr;
+        for (QPushButton* button : asked->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Keep editing"))
+                keep = button;
+        ASSERT_TRUE(keep) << "way " << way;
+        keep->click();
+        settleUi();
+        EXPECT_TRUE(navigations.isEmpty()) << "way " << way;
+        EXPECT_FALSE(screen->editorState().isExiting());
+    }
+}
+
 TEST_F(EditorScreenTest, TheLinkOfAVideoIsCheckedBeforeItIsStored)
 {
     show({}, QSize(599, 800));
