@@ -345,6 +345,9 @@ public:
     void handleScaleStart(const CanvasScaleStart& event);
     void handleScaleUpdate(const CanvasScaleUpdate& event);
     Task<void> handleScaleEnd();
+    // A second finger came: the stroke, arrow, box, area, polygon or measure under way is
+    // discarded (a running move or turn goes on).
+    void cancelOneFingerInteractions();
 
     // ---- keyboard (canvas_keyboard.cpp)
     // True when the key stops here; false lets it travel on.

@@ -353,6 +353,10 @@ void FieldEditorWidget::touch(QTouchEvent* event)
     }
     if (m_gesture->started && m_gesture->pointerCount != count) {
         // Another finger came or went: the gesture ends and a new one starts with the new count.
+        // A finger that comes turns the gesture into a zoom: what one finger was drawing is
+        // discarded, never committed by that end.
+        if (count > m_gesture->pointerCount)
+            m_state->cancelOneFingerInteractions();
         endGesture();
         m_gesture = Gesture { centre, count, 0.0, false, false, true };
     }

@@ -218,6 +218,40 @@ TEST(FieldEditorWidget, TwoFingersPinchAndOneFingerDrags)
     EXPECT_NEAR(f.at(player).x(), 0.6, 1e-9);
 }
 
+// A second finger turns a one-finger creation into a zoom: what was being drawn is discarded,
+// never committed (an area never asks for its label), for each drawing tool.
+TEST(FieldEditorWidget, ASecondFingerDiscardsWhatOneFingerWasDrawing)
+{
+    for (const char* tool : { "draw", "arrow", "area", "measure" }) {
+        WidgetFixture f;
+        f.promptAnswer = QStringLiteral("Zone");
+        f.tool(tool);
+        f.scheduler.advance(100ms);
+        const QPointF a = f.screen(0.3, 0.5);
+        const QPointF b = f.screen(0.7, 0.5);
+        f.touch(QEvent::TouchBegin, { f.finger(1, QEventPoint::Pressed, a) });
+        f.touch(QEvent::TouchUpdate, { f.finger(1, QEventPoint::Updated, a + QPointF(100, 40)) });
+        f.touch(QEvent::TouchUpdate, { f.finger(1, QEventPoint::Updated, a + QPointF(200, 80)) });
+        f.touch(QEvent::TouchUpdate,
+            { f.finger(1, QEventPoint::Stationary, a + QPointF(200, 80)),
+                f.finger(2, QEventPoint::Pressed, b) });
+        f.touch(QEvent::TouchUpdate,
+            { f.finger(1, QEventPoint::Updated, a + QPointF(0, 80)),
+                f.finger(2, QEventPoint::Updated, b + QPointF(200, 0)) });
+        f.touch(QEvent::TouchEnd,
+            { f.finger(1, QEventPoint::Released, a + QPointF(0, 80)),
+                f.finger(2, QEventPoint::Released, b + QPointF(200, 0)) });
+        f.scheduler.advance(500ms);
+        f.settle();
+        EXPECT_TRUE((*f.doc->map())["objects"].empty()) << tool;
+        EXPECT_TRUE(f.prompts.empty()) << tool;
+        EXPECT_GT(f.zoom(), 1.2) << tool << ": the fingers zoomed";
+        const FieldEditorFields& m = f.widget->canvasState().fields();
+        EXPECT_FALSE(m.isDrawing || m.isDrawingArrow || m.isCreatingArea || m.isCreatingMeasure)
+            << tool;
+    }
+}
+
 TEST(FieldEditorWidget, KeysThatAreNotTakenTravelOn)
 {
     WidgetFixture f;
