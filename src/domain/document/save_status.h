@@ -40,7 +40,17 @@ public:
     // lastSavedAt the current local time.
     void setSaved() { setState({ SaveStatus::saved, DateTime::now() }); }
     void setError(QString message) { setState({ SaveStatus::error, std::nullopt, message }); }
+    // Back to the value of a new holder, for a play opened after one that could not be saved.
+    void reset() { setState({}); }
 };
+
+// The save failure of a play whose keyframes could not be read whole: edits stay unsaved, so
+// that the stand-in keyframe never replaces the stored ones. The banner shows its own text.
+inline constexpr const char* unreadablePlaySaveError = "PLAY_NOT_READ_WHOLE";
+inline bool isUnreadablePlaySaveError(const std::optional<QString>& message)
+{
+    return message && *message == QLatin1String(unreadablePlaySaveError);
+}
 
 inline const state::NotifierProvider<SaveStatusNotifier> saveStatusProvider {
     state::Lifetime::autoDispose

@@ -44,6 +44,15 @@ Json baseCustom()
 
 } // namespace
 
+void FieldEditorWidgetState::placeInCurrentFrameOnly(const QString& id, const ObjectState& state)
+{
+    const auto states = objectStates();
+    const auto store = frameStore();
+    const int frame = store->currentFrameIndex();
+    states->setObjectStateForFrame(id, state, frame);
+    store->updateObjectStates(store->currentBranchId(), frame, states->getFrameStates(frame));
+}
+
 void FieldEditorWidgetState::placeFromCurrentFrameOnward(
     const QString& id, const ObjectState& visible)
 {
@@ -179,6 +188,14 @@ void FieldEditorWidgetState::finishStroke()
         const StrategyObject drawing = ObjectFactoryComponent::createDrawing(validBounds(),
             QStringLiteral("Drawing"), points, QStringLiteral("freehand"),
             m.manualActiveStroke->settings.color, m.manualActiveStroke->settings.strokeWidth);
+        // The painter draws only what has a state in the frame shown: without one the stroke
+        // would vanish on release. It belongs to the frame it was drawn in, as a tapped arrow.
+        Json custom = baseCustom();
+        for (const auto& [key, value] : drawing.properties().json().items())
+            custom[key] = value;
+        placeInCurrentFrameOnly(drawing.id(),
+            ObjectState(ObjectState::Fields {
+                .position = points.front(), .customProperties = JsonMap(custom) }));
         if (addObjectToStrategy(drawing) && m_inputs.onObjectCreated)
             m_inputs.onObjectCreated(drawing);
     });
@@ -547,14 +564,9 @@ void FieldEditorWidgetState::endArrowDrawing(const Position& end)
         custom["arrowColor"] = color;
         for (const auto& [key, value] : arrow.properties().json().items())
             custom[key] = value;
-        const auto states = objectStates();
-        const auto store = frameStore();
-        const int frame = store->currentFrameIndex();
-        states->setObjectStateForFrame(arrow.id(),
+        placeInCurrentFrameOnly(arrow.id(),
             ObjectState(
-                ObjectState::Fields { .position = start, .customProperties = JsonMap(custom) }),
-            frame);
-        store->updateObjectStates(store->currentBranchId(), frame, states->getFrameStates(frame));
+                ObjectState::Fields { .position = start, .customProperties = JsonMap(custom) }));
         if (addObjectToStrategy(arrow) && m_inputs.onObjectCreated)
             m_inputs.onObjectCreated(arrow);
     });

@@ -106,6 +106,13 @@ void FieldEditorWidgetState::handlePointerUp(const CanvasPointerEvent& event)
         handleSecondaryTapUp(event.position);
 }
 
+void FieldEditorWidgetState::cancelOneFingerInteractions()
+{
+    if (m.isDrawing || m.isDrawingArrow || m.isSelectingBox || m.isCreatingArea || m.isResizingArea
+        || m.isCreatingPolygon || m.isCreatingMeasure || m.isDraggingMeasureEndpoint)
+        clearCreationStates();
+}
+
 void FieldEditorWidgetState::clearCreationStates()
 {
     m.isDrawing = false;
@@ -771,10 +778,7 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
         if (event.pointerCount >= 2) {
             if (locked)
                 return;
-            if (m.isDrawing || m.isDrawingArrow || m.isSelectingBox || m.isCreatingArea
-                || m.isResizingArea || m.isCreatingPolygon || m.isCreatingMeasure
-                || m.isDraggingMeasureEndpoint)
-                clearCreationStates();
+            cancelOneFingerInteractions();
             m.isPinching = true;
             if (!m.viewportGestureStartPan)
                 m.viewportGestureStartPan = transform()->state().panOffset;

@@ -102,6 +102,7 @@ void FieldEditorWidgetState::attach()
                 m.lastSyncedFrameIndex.reset();
                 m.lastSyncedBranchId.reset();
                 try {
+                    pushFieldBounds();
                     syncMagnetismController();
                 } catch (...) {
                 }

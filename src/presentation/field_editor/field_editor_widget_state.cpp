@@ -22,6 +22,8 @@
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+#include "domain/utils/position_bounds.h"
 
 #include "data/models/id_utils.h"
 
@@ -177,6 +179,26 @@ QRectF FieldEditorWidgetState::validBounds() const
     const FieldConfiguration configuration = getFieldConfiguration();
     return ActivityRegistry::instance().positionBoundsFor(
         m_inputs.activityId.value_or(QStringLiteral("rugby")), configuration);
+}
+
+void FieldEditorWidgetState::pushFieldBounds()
+{
+    const PositionBounds bounds = PositionBounds::fromRect(validBounds());
+    const FieldConfiguration configuration = getFieldConfiguration();
+    // Playback works in metres: its samples need the field's own x:y scale, not 1:1.
+    m_container.notifier(timelineControllerProvider)
+        ->setFieldConfig(bounds, configuration.baseCanvasWidth(),
+            configuration.width() * configuration.pixelsPerMeter());
+    const auto states = objectStates();
+    states->setValidBounds(bounds);
+    // A keyframe load writes its stored states unchecked; the end of the load pushes again.
+    if (!frameStore()->isLoadingFrames())
+        states->setValidationEnabled(true);
+    try {
+        m_container.read(magnetismEditorProvider)->setBounds(bounds);
+    } catch (...) {
+    }
+    magnetism()->setPositionBounds(bounds);
 }
 
 EditorPorts FieldEditorWidgetState::ports() const

@@ -189,6 +189,9 @@ public:
     void setReadOnly(bool readOnly) { m_inputs.isReadOnly = readOnly; }
     const JerseyNumbering& jerseyNumbers() const { return m_jerseys; }
     const SpatialIndex& spatialIndex() const { return m_spatialIndex; }
+    // The valid bounds of the play's field to the object-state manager (its validation on),
+    // the magnetism editor and controller, and with the field's x:y scale to playback.
+    void pushFieldBounds();
     // Layout: the canvas area's size.
     void setCanvasSize(QSizeF size);
     // The play was loaded (first load or another play): counters restored, links synced,
@@ -301,6 +304,8 @@ public:
     // Hidden in every keyframe, shown from the current frame on: in the current branch, the
     // branch the current frame comes from and the branches splitting off later.
     void placeFromCurrentFrameOnward(const QString& id, const ObjectState& visible);
+    // Visible in the current frame of the current branch, without a state in the others.
+    void placeInCurrentFrameOnly(const QString& id, const ObjectState& state);
     void showTextInputDialog(const Position& position);
     void submitTextInput(const QString& text);
     void cancelTextInput() { m.showTextInput = false; }
@@ -340,6 +345,9 @@ public:
     void handleScaleStart(const CanvasScaleStart& event);
     void handleScaleUpdate(const CanvasScaleUpdate& event);
     Task<void> handleScaleEnd();
+    // A second finger came: the stroke, arrow, box, area, polygon or measure under way is
+    // discarded (a running move or turn goes on).
+    void cancelOneFingerInteractions();
 
     // ---- keyboard (canvas_keyboard.cpp)
     // True when the key stops here; false lets it travel on.

@@ -449,8 +449,8 @@ std::pair<QString, QString> playScriptedSession(CanvasFixture& f)
     EXPECT_TRUE(f.doc->undoDescriptions().back().contains(QStringLiteral("Turned 2 objects")));
 
     f.tool("draw");
-    f.drag(0.2, 0.8, 0.35, 0.9); // a stroke: in the document, with no state in any keyframe
-    EXPECT_FALSE(f.states->getObjectState(*f.idOfKind("drawing")));
+    f.drag(0.2, 0.8, 0.35, 0.9); // a stroke: shown in the keyframe it was drawn in
+    EXPECT_TRUE(f.states->getObjectState(*f.idOfKind("drawing")));
 
     f.tool("arrow");
     f.drag(0.5, 0.75, 0.7, 0.85); // captured while dragging
@@ -699,8 +699,28 @@ TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)
     const auto drawing = f.idOfKind("drawing");
     ASSERT_TRUE(drawing);
     EXPECT_EQ((*f.doc->map())["objects"][drawing->toStdString()]["name"], "Drawing");
-    EXPECT_FALSE(f.states->getObjectState(*drawing)); // a stroke places no state
     EXPECT_FALSE(f.canvas->fields().isDrawing || f.canvas->fields().manualActiveStroke);
+    {
+        // Shown where it was drawn, in the frame it was drawn in only, and painted.
+        const FrameList frames = f.store->getResolvedFrames(QStringLiteral("main"));
+        const ObjectState* state = frames[0].objectStates().find(*drawing);
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(state->isVisible());
+        EXPECT_NEAR(state->position().x(), 0.2, 1e-9);
+        EXPECT_NEAR(state->position().y(), 0.2, 1e-9);
+        EXPECT_FALSE(frames[1].objectStates().contains(*drawing));
+        EXPECT_TRUE(f.states->getObjectState(*drawing));
+        EXPECT_TRUE(f.canvas->paintedObjects().states->contains(*drawing));
+        // One undo takes the stroke away whole.
+        ASSERT_TRUE(f.step(true));
+        EXPECT_FALSE(f.idOfKind("drawing"));
+        for (const FrameData& frame : f.store->getResolvedFrames(QStringLiteral("main")))
+            EXPECT_FALSE(frame.objectStates().contains(*drawing));
+        ASSERT_TRUE(f.step(false));
+        ASSERT_TRUE(f.idOfKind("drawing"));
+        EXPECT_TRUE(f.store->getResolvedFrames(QStringLiteral("main"))[0].objectStates().contains(
+            *drawing));
+    }
 
     f.tool("arrow");
     f.drag(0.5, 0.5, 0.7, 0.6);

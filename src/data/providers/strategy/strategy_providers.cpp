@@ -137,6 +137,10 @@ Task<Repository> CurrentStrategy::storage()
 
 void CurrentStrategy::scheduleSaveFor(const std::shared_ptr<Json>& map)
 {
+    if (m_loadFailed) {
+        refuseUnreadableSave();
+        return;
+    }
     if (m_autoSaveDisabled || !map || isTeamCopy(*map))
         return;
     if (m_interactionActive)
@@ -244,7 +248,8 @@ void CurrentStrategy::beginLoading()
     m_baselineViewSignature.reset();
     m_frameJsonCache.clear();
     m_lastContentSave.reset();
-    m_loadFailed = false;
+    if (std::exchange(m_loadFailed, false))
+        setStatus([](SaveStatusNotifier& status) { status.reset(); });
 }
 
 void CurrentStrategy::disableAutoSave()
@@ -259,6 +264,15 @@ void CurrentStrategy::keepLoadFailureUnsaved()
 {
     m_loadFailed = true;
     disableAutoSave();
+    refuseUnreadableSave();
+}
+
+void CurrentStrategy::refuseUnreadableSave()
+{
+    // Nothing of this session is stored: the status must not read "saved".
+    setStatus([](SaveStatusNotifier& status) {
+        status.setError(QString::fromLatin1(unreadablePlaySaveError));
+    });
 }
 
 void CurrentStrategy::initializeSaveBaseline()
@@ -352,6 +366,11 @@ Task<void> CurrentStrategy::saveImmediately()
 
 Task<void> CurrentStrategy::performSave(bool force, std::optional<int> generation)
 {
+    if (m_loadFailed) {
+        // A retry or a manual save too: the stored play's keyframes are kept.
+        refuseUnreadableSave();
+        co_return;
+    }
     if (m_autoSaveDisabled)
         co_return;
     if (m_interactionActive && !force) {

@@ -93,6 +93,8 @@ private:
     void captureViewSettings(Json& map);
     Task<std::shared_ptr<StorageRepository>> storage();
     void setStatus(const std::function<void(class SaveStatusNotifier&)>& change);
+    // The save status error of a play that could not be read whole.
+    void refuseUnreadableSave();
     bool statusIsSaved();
 
     SaveWorker m_worker;

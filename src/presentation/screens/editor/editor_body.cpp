@@ -467,10 +467,10 @@ QWidget* EditorBody::buildViewerFrameOutline()
         const Strategy play = Strategy::fromJson(*map);
         const FieldConfiguration& field = play.fieldConfiguration();
         const QSizeF base(field.baseCanvasWidth(), field.width() * field.pixelsPerMeter());
-        const auto frame = ViewerFrame::authoredFromMetadata(play.metadata(), base);
-        if (!frame)
+        if (!ViewerFrame::authoredFromMetadata(play.metadata(), base))
             return nullptr;
-        auto* outline = new ViewerFrameOutline(container(), *frame, base, false, m_area);
+        // It follows the frame and the play's fit in it from then on.
+        auto* outline = new ViewerFrameOutline(container(), base, m_area);
         outline->setObjectName(QStringLiteral("viewer_frame_outline"));
         outline->setAttribute(Qt::WA_TransparentForMouseEvents);
         return outline;

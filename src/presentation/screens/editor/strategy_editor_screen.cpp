@@ -247,6 +247,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         return std::pair { m_state->strategyName().value_or(editorText("general.strategy")),
             subtitle };
     };
+    callbacks.headerLeading
+        = [this] { return overflowHeaderThumbnail(m_state->strategyActivityId()); };
     callbacks.menuSelected = [this](const QString& id) { handleMenuAction(id); };
     m_appBar = new EditorAppBar(container, std::move(callbacks), this);
     // Frame mode, sharing and the quick reaction's own app bar.
@@ -256,6 +258,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         m_quickReactionBar = new QuickReactionAppBar(
             [flows] { flows->launch(flows->confirmDiscardQuickReaction()); },
             [flows] { flows->showQuickPublishDialog(); }, this);
+        m_state->setQuickReactionLeave(
+            [flows] { flows->launch(flows->confirmDiscardQuickReaction()); });
     }
     // Vertical swipes over the bar hide it; its buttons keep their own presses.
     m_appBar->installEventFilter(this);
@@ -564,6 +568,7 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
     context.sandbox = p.sandbox;
     context.quickReaction = p.isQuickReaction;
     context.previewShown = p.previewStrategy.has_value();
+    context.previewSaved = context.previewShown && m_flows->flows().previewSavedNow();
     context.templateId = p.isTemplateId();
     context.tutorialId = p.tutorialId;
     context.windowWidth = width();

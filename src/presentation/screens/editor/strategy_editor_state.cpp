@@ -655,8 +655,11 @@ void StrategyEditorState::handleBackGesture()
                 std::chrono::milliseconds(2000));
         return;
     }
-    // A quick reaction is never stored, so leaving it loses nothing the user asked to keep; the
-    // discard question arrives with the quick-reaction flow.
+    // A quick reaction is never stored: every way out asks before it is thrown away.
+    if (m_parameters.isQuickReaction && m_quickReactionLeave) {
+        m_quickReactionLeave();
+        return;
+    }
     onBackPressed().then([](const Task<void>& done) { (void)done.error(); });
 }
 

@@ -159,8 +159,13 @@ public:
     void setFrameComposer(FrameComposer* composer) { m_frameComposer = composer; }
     FrameComposer* frameComposer() const { return m_frameComposer; }
     bool isFrameMode() const;
-    // The system back gesture: cancels framing, waits out loading and clean-up, else leaves.
+    // The system back gesture: cancels framing, waits out loading and clean-up, else leaves (a
+    // quick reaction through `setQuickReactionLeave`, which asks before it is discarded).
     void handleBackGesture();
+    void setQuickReactionLeave(std::function<void()> leave)
+    {
+        m_quickReactionLeave = std::move(leave);
+    }
     // Tells the tutorial guidance about an editor action.
     void reportToTutorial(const QString& condition,
         const std::optional<QString>& value = std::nullopt,
@@ -269,6 +274,7 @@ private:
     std::optional<StrategyLoadMode> m_loadMode;
     std::optional<QString> m_strategyName;
     std::optional<QString> m_strategyActivityId;
+    std::function<void()> m_quickReactionLeave;
     bool m_isDisposed = false;
     bool m_isExiting = false;
     bool m_sandboxCopySaved = false;

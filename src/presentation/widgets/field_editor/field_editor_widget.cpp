@@ -143,6 +143,7 @@ void FieldEditorWidget::rebuild()
     watch(currentStrategyProvider);
     watch(globalObjectScaleProvider);
     watch(editorFieldRendererProvider);
+    m_state->pushFieldBounds();
     update();
 }
 
@@ -152,6 +153,7 @@ void FieldEditorWidget::layoutCanvas()
     if (view.isEmpty())
         return;
     m_state->setCanvasSize(view);
+    m_state->pushFieldBounds();
     m_state->publishViewportSize(view);
     m_state->setInitialZoomForFixedScale(view, m_state->renderCanvasSize());
 }
@@ -351,6 +353,10 @@ void FieldEditorWidget::touch(QTouchEvent* event)
     }
     if (m_gesture->started && m_gesture->pointerCount != count) {
         // Another finger came or went: the gesture ends and a new one starts with the new count.
+        // A finger that comes turns the gesture into a zoom: what one finger was drawing is
+        // discarded, never committed by that end.
+        if (count > m_gesture->pointerCount)
+            m_state->cancelOneFingerInteractions();
         endGesture();
         m_gesture = Gesture { centre, count, 0.0, false, false, true };
     }

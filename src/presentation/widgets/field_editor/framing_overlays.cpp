@@ -1,6 +1,9 @@
 #include "presentation/widgets/field_editor/framing_overlays.h"
 
+#include "presentation/painting/viewer_frame_values.h"
 #include "presentation/theme/theme_host.h"
+
+#include "i18n/error_texts.h"
 
 #include <QPainter>
 
@@ -42,6 +45,36 @@ ViewerFrameOutline::ViewerFrameOutline(state::ProviderContainer& container, View
     m_transform = watch(transformStateProvider);
 }
 
+ViewerFrameOutline::ViewerFrameOutline(
+    state::ProviderContainer& container, QSizeF baseSize, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_baseSize(baseSize)
+    , m_clips(false)
+    , m_followsPlay(true)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_transform = watch(transformStateProvider);
+    watch(authoredViewerFrameProvider);
+    watch(viewerFrameFitProvider);
+    followPlay();
+}
+
+bool ViewerFrameOutline::followPlay()
+{
+    const std::optional<ViewerFrame> frame = container().read(authoredViewerFrameProvider);
+    const bool clips = frame && container().read(viewerFrameFitProvider) == FrameFit::clips;
+    const bool changed
+        = frame.has_value() != m_hasFrame || clips != m_clips || (frame && !(*frame == m_frame));
+    m_hasFrame = frame.has_value();
+    if (frame)
+        m_frame = *frame;
+    m_clips = clips;
+    // The painted warning, for assistive technology too.
+    setAccessibleName(
+        clips ? i18n::currentText(QStringLiteral("fieldEditor.viewerFrameClips")) : QString());
+    return changed;
+}
+
 ViewerFrameOutlinePainter ViewerFrameOutline::outlinePainter() const
 {
     const ColorScheme& scheme = currentTheme().scheme;
@@ -52,8 +85,9 @@ ViewerFrameOutlinePainter ViewerFrameOutline::outlinePainter() const
 void ViewerFrameOutline::rebuild()
 {
     const TransformState next = container().read(transformStateProvider);
-    // Repaints only when the view really moved.
-    if (!(next == m_transform)) {
+    const bool playChanged = m_followsPlay && followPlay();
+    // Repaints only when the view really moved or the frame or its fit changed.
+    if (!(next == m_transform) || playChanged) {
         m_transform = next;
         update();
     }
@@ -61,6 +95,8 @@ void ViewerFrameOutline::rebuild()
 
 void ViewerFrameOutline::paintEvent(QPaintEvent*)
 {
+    if (!m_hasFrame)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     outlinePainter().paint(painter, QSizeF(size()));

@@ -36,6 +36,13 @@ class ViewerFrameOutline : public HolderWidget {
 public:
     ViewerFrameOutline(state::ProviderContainer& container, ViewerFrame frame, QSizeF baseSize,
         bool clips, QWidget* parent = nullptr);
+    // Follows the open play: its authored frame (nothing drawn without one) and whether every
+    // object of every keyframe still fits in it, as objects move and the frame is changed.
+    ViewerFrameOutline(
+        state::ProviderContainer& container, QSizeF baseSize, QWidget* parent = nullptr);
+
+    bool clips() const { return m_clips; }
+    bool hasFrame() const { return m_hasFrame; }
 
     // The painter of the current view transform and theme.
     ViewerFrameOutlinePainter outlinePainter() const;
@@ -45,9 +52,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Reads the play's frame and fit; true when they changed.
+    bool followPlay();
+
     ViewerFrame m_frame;
     QSizeF m_baseSize;
     bool m_clips;
+    bool m_followsPlay = false;
+    bool m_hasFrame = true;
     TransformState m_transform;
 };
 

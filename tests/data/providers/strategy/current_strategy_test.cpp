@@ -320,6 +320,45 @@ TEST_F(CurrentStrategyTest, OpeningAnotherPlayDropsThePendingWritesOfThisOne)
     EXPECT_EQ(computed, 0);
 }
 
+// A play whose keyframes could not be read opens on a stand-in keyframe: the status says nothing
+// is saved, and neither the autosave nor a retry or manual save writes over the stored play.
+TEST_F(CurrentStrategyTest, APlayReadInPartSaysItIsNotSavedAndIsNeverSavedOver)
+{
+    rename(QStringLiteral("Stored"));
+    advance(4000);
+    ASSERT_TRUE(stored(playId));
+    const Json before = stored(playId)->toJson();
+    const int computedBefore = computed;
+
+    doc().beginLoading();
+    Json damaged = playMap();
+    damaged["frames"][0]["duration"] = "not a number";
+    doc().updateStrategy(damaged, true);
+    doc().keepLoadFailureUnsaved();
+    store()->addFrame(QStringLiteral("main"));
+    doc().initializeSaveBaseline();
+    EXPECT_EQ(status().status, SaveStatus::error);
+    EXPECT_TRUE(isUnreadablePlaySaveError(status().errorMessage));
+
+    rename(QStringLiteral("Edited"));
+    advance(10000);
+    EXPECT_EQ(status().status, SaveStatus::error) << "an edit is not announced as savable";
+    await(doc().saveImmediately());
+    EXPECT_EQ(status().status, SaveStatus::error);
+    EXPECT_TRUE(isUnreadablePlaySaveError(status().errorMessage));
+    EXPECT_EQ(computed, computedBefore);
+    EXPECT_TRUE(deepEquals(stored(playId)->toJson(), before));
+
+    // The next play opens with a clean status.
+    doc().beginLoading();
+    EXPECT_EQ(status().status, SaveStatus::saved);
+    open(playMap(QStringLiteral("strategy_2")));
+    rename(QStringLiteral("Other"));
+    advance(4000);
+    EXPECT_EQ(status().status, SaveStatus::saved);
+    EXPECT_GT(computed, computedBefore);
+}
+
 // A preset is stored with the play's own full save: its default view, no preset named active.
 TEST_F(CurrentStrategyTest, PresetWritesStoreTheDefaultView)
 {

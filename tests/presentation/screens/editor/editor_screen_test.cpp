@@ -7,16 +7,19 @@
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/field_editor/framing_overlays.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/document/save_status.h"
+#include "domain/timeline/frame_store_provider.h"
 
 #include "core/analytics/analytics_service.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -166,9 +169,15 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
     const struct {
         const char* message;
         bool full;
+        const char* text;
     } cases[] = {
-        { "FileSystemException: No Space Left On Device (errno = 28)", true },
-        { "the disk said no", false },
+        { "FileSystemException: No Space Left On Device (errno = 28)", true,
+            "Storage is full — changes can no longer be saved. Free up space on this device, "
+            "then retry." },
+        { "the disk said no", false, "Couldn't save your changes" },
+        { unreadablePlaySaveError, false,
+            "This play could not be read whole, so your changes are not saved. The stored play "
+            "is kept as it was." },
     };
     for (const auto& c : cases) {
         container().notifier(saveStatusProvider)->setError(QString::fromLatin1(c.message));
@@ -176,10 +185,7 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         ASSERT_TRUE(screen->saveErrorBanner()->isVisible()) << c.message;
         EXPECT_GT(screen->saveErrorBanner()->height(), 0) << "shown with its place kept ready";
         EXPECT_EQ(screen->saveErrorBanner()->isStorageFull(), c.full) << c.message;
-        EXPECT_EQ(screen->saveErrorBanner()->text(),
-            c.full ? QStringLiteral("Storage is full — changes can no longer be saved. Free up "
-                                    "space on this device, then retry.")
-                   : QStringLiteral("Couldn't save your changes"));
+        EXPECT_EQ(screen->saveErrorBanner()->text(), QString::fromUtf8(c.text));
         auto* indicator = findWidget<SaveStatusIndicator>(screen);
         ASSERT_TRUE(indicator);
         EXPECT_EQ(indicator->statusText(), QStringLiteral("Save failed - will retry"));
@@ -190,6 +196,122 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
     EXPECT_EQ(saves, before + 1) << "Retry saves at once";
     EXPECT_FALSE(screen->saveErrorBanner()->isVisible());
     EXPECT_EQ(container().read(saveStatusProvider).status, SaveStatus::saved);
+}
+
+// A community preview's "Save to Playbook" reads as saved once the copy is in the library, so
+// that choosing it again is the removal the entry promises; the menu's header shows the sport.
+TEST_F(EditorScreenTest, ASavedPreviewReadsSavedAndTheMenuHeaderShowsTheSport)
+{
+    Strategy post = playWith(QStringLiteral("strategy_post"), QStringLiteral("Post"), 2);
+    Json metadata = Json::object();
+    metadata["community_post_id"] = "post_7";
+    metadata["community_post_title"] = "Overlap drill";
+    post = post.copyWith({ .metadata = JsonMap(metadata) });
+    StrategyEditorParameters p;
+    p.previewStrategy = post;
+    show(p);
+    const auto label = [this] {
+        for (const ItemAction& a : screen->overflowEntries())
+            if (a.id == QStringLiteral("save_to_playbook"))
+                return a.label;
+        return QString();
+    };
+    EXPECT_EQ(label(), QStringLiteral("Save to Playbook"));
+    screen->handleMenuAction(QStringLiteral("save_to_playbook"));
+    settleUi();
+    EXPECT_EQ(label(), QStringLiteral("Saved to Playbook"));
+    screen->handleMenuAction(QStringLiteral("save_to_playbook"));
+    settleUi();
+    EXPECT_EQ(label(), QStringLiteral("Save to Playbook"));
+
+    QMenu* menu = screen->appBar()->openMenu();
+    ASSERT_TRUE(menu);
+    settleUi();
+    bool picture = false;
+    for (QWidget* child : menu->findChildren<QWidget*>())
+        picture = picture
+            || (child->minimumSize() == QSize(40, 40) && child->maximumSize() == QSize(40, 40));
+    EXPECT_TRUE(picture) << "the header's 40 px picture of the play's sport";
+    menu->close();
+    settleUi();
+}
+
+// The viewer frame's outline follows the play: a player moved out of the frame turns it to
+// the warning, and moved back in, to the plain outline again.
+TEST_F(EditorScreenTest, TheViewerFrameOutlineWarnsWhileAnObjectIsOutsideTheFrame)
+{
+    Strategy play = playWith(QStringLiteral("strategy_vf"), QStringLiteral("Framed"), 1);
+    Json metadata = play.metadata().json().is_object() ? play.metadata().json() : Json::object();
+    metadata["viewer_frame_center_x"] = 0.5;
+    metadata["viewer_frame_center_y"] = 0.5;
+    metadata["viewer_frame_width"] = 0.5;
+    metadata["viewer_frame_height"] = 0.5;
+    metadata["viewer_frame_rotation"] = 0.0;
+    play = play.copyWith({ .metadata = JsonMap(metadata) });
+    openLibrary();
+    store(play);
+    StrategyEditorParameters p;
+    p.strategyId = play.id();
+    show(p);
+    auto* outline = screen->findChild<ViewerFrameOutline*>(QStringLiteral("viewer_frame_outline"));
+    ASSERT_TRUE(outline);
+    const QString player = QString::fromStdString((*document())["objects"].begin().key());
+    const auto store = container().read(frameStoreProvider);
+    const auto moveTo = [&](double x) {
+        for (int i = 0; i < store->currentBranchFrameCount(); ++i)
+            store->updateSingleObjectState(
+                QStringLiteral("main"), i, player, ObjectState::atPosition(Position(x, 0.5)));
+        settleUi();
+    };
+    moveTo(0.5);
+    EXPECT_TRUE(outline->hasFrame());
+    EXPECT_FALSE(outline->clips());
+    EXPECT_TRUE(outline->accessibleName().isEmpty());
+    moveTo(0.95);
+    EXPECT_TRUE(outline->clips());
+    EXPECT_EQ(
+        outline->accessibleName(), QStringLiteral("Part of the play is outside the viewer frame"));
+    moveTo(0.6);
+    EXPECT_FALSE(outline->clips());
+}
+
+// The desktop's back gesture asks "Discard reaction?" first, as the quick reaction's close
+// control does: the Back key and the mouse's back button; keeping it stays in the editor.
+TEST_F(EditorScreenTest, TheBackGestureAsksBeforeAQuickReactionIsLost)
+{
+    StrategyEditorParameters p;
+    p.isQuickReaction = true;
+    p.name = QStringLiteral("Quick");
+    p.activityId = QStringLiteral("soccer");
+    show(p);
+    const auto press = [this](int way) {
+        if (way == 0) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+            QApplication::sendEvent(screen, &key);
+        } else {
+            const QPointF at(640, 400);
+            QMouseEvent back(QEvent::MouseButtonPress, at, screen->mapToGlobal(at), Qt::BackButton,
+                Qt::BackButton, Qt::NoModifier);
+            QApplication::sendEvent(screen, &back);
+        }
+        settleUi();
+    };
+    for (int way = 0; way < 2; ++way) {
+        press(way);
+        auto* asked = window->findChild<QDialog*>(QStringLiteral("discard_reaction_dialog"));
+        if (!asked)
+            asked = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(asked && asked->isVisible()) << "way " << way;
+        QPushButton* keep = nullptr;
+        for (QPushButton* button : asked->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Keep editing"))
+                keep = button;
+        ASSERT_TRUE(keep) << "way " << way;
+        keep->click();
+        settleUi();
+        EXPECT_TRUE(navigations.isEmpty()) << "way " << way;
+        EXPECT_FALSE(screen->editorState().isExiting());
+    }
 }
 
 TEST_F(EditorScreenTest, TheLinkOfAVideoIsCheckedBeforeItIsStored)

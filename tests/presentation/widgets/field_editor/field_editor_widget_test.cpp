@@ -5,10 +5,13 @@
 
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
+#include "activities/core/activity_registry.h"
 #include "domain/editor/field_projection.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/viewport_controller.h"
 #include "support/touch_screens.h"
@@ -213,6 +216,40 @@ TEST(FieldEditorWidget, TwoFingersPinchAndOneFingerDrags)
     f.touch(QEvent::TouchUpdate, { f.finger(3, QEventPoint::Updated, at + QPointF(200, 0)) });
     f.touch(QEvent::TouchEnd, { f.finger(3, QEventPoint::Released, at + QPointF(200, 0)) });
     EXPECT_NEAR(f.at(player).x(), 0.6, 1e-9);
+}
+
+// A second finger turns a one-finger creation into a zoom: what was being drawn is discarded,
+// never committed (an area never asks for its label), for each drawing tool.
+TEST(FieldEditorWidget, ASecondFingerDiscardsWhatOneFingerWasDrawing)
+{
+    for (const char* tool : { "draw", "arrow", "area", "measure" }) {
+        WidgetFixture f;
+        f.promptAnswer = QStringLiteral("Zone");
+        f.tool(tool);
+        f.scheduler.advance(100ms);
+        const QPointF a = f.screen(0.3, 0.5);
+        const QPointF b = f.screen(0.7, 0.5);
+        f.touch(QEvent::TouchBegin, { f.finger(1, QEventPoint::Pressed, a) });
+        f.touch(QEvent::TouchUpdate, { f.finger(1, QEventPoint::Updated, a + QPointF(100, 40)) });
+        f.touch(QEvent::TouchUpdate, { f.finger(1, QEventPoint::Updated, a + QPointF(200, 80)) });
+        f.touch(QEvent::TouchUpdate,
+            { f.finger(1, QEventPoint::Stationary, a + QPointF(200, 80)),
+                f.finger(2, QEventPoint::Pressed, b) });
+        f.touch(QEvent::TouchUpdate,
+            { f.finger(1, QEventPoint::Updated, a + QPointF(0, 80)),
+                f.finger(2, QEventPoint::Updated, b + QPointF(200, 0)) });
+        f.touch(QEvent::TouchEnd,
+            { f.finger(1, QEventPoint::Released, a + QPointF(0, 80)),
+                f.finger(2, QEventPoint::Released, b + QPointF(200, 0)) });
+        f.scheduler.advance(500ms);
+        f.settle();
+        EXPECT_TRUE((*f.doc->map())["objects"].empty()) << tool;
+        EXPECT_TRUE(f.prompts.empty()) << tool;
+        EXPECT_GT(f.zoom(), 1.2) << tool << ": the fingers zoomed";
+        const FieldEditorFields& m = f.widget->canvasState().fields();
+        EXPECT_FALSE(m.isDrawing || m.isDrawingArrow || m.isCreatingArea || m.isCreatingMeasure)
+            << tool;
+    }
 }
 
 TEST(FieldEditorWidget, KeysThatAreNotTakenTravelOn)
@@ -509,6 +546,83 @@ TEST(FieldEditorWidget, KeysComeBackToTheCanvasWhenTheFieldThatHadThemGoes)
 
     delete canvas;
     EXPECT_EQ(node->state(), nullptr);
+}
+
+// Playback on a 105 x 68 m pitch works in metres: a ball carried through its player's quarter
+// turn keeps its 4.2 m and sits at 45 degrees halfway, and a ball held beside a player past the
+// line stays on the run-off the field has there.
+TEST(TimelinePlayback, ACarriedBallKeepsItsDistanceOnARealPitch)
+{
+    test::CanvasFixture f;
+    const auto soccer = ActivityRegistry::instance().tryGet(QStringLiteral("soccer"));
+    ASSERT_TRUE(soccer);
+    const FieldConfiguration pitch = soccer->createDefaultFieldConfiguration();
+    ASSERT_EQ(pitch.length(), 105.0);
+    ASSERT_EQ(pitch.width(), 68.0);
+    Json play = *f.doc->map();
+    play["activityId"] = "soccer";
+    play["fieldConfiguration"] = pitch.toJson();
+    f.doc->setMap(play);
+    f.inputs.activityId = QStringLiteral("soccer");
+    const QRectF bounds = ActivityRegistry::instance().positionBoundsFor(u"soccer", pitch);
+    ASSERT_NEAR(bounds.right(), 1.0476, 1e-4);
+
+    const QString turning = f.placePlayer(0.5, 0.5, "1");
+    const QString carried = f.placeBall(0.54, 0.5);
+    const QString outside = f.placePlayer(1.02, 0.3, "2");
+    const QString beside = f.placeBall(1.04, 0.3);
+    const QString main = QStringLiteral("main");
+    const int frames = f.store->getResolvedFrames(main).size();
+    ASSERT_GE(frames, 2);
+    for (int i = 0; i < frames; ++i) {
+        ObjectStateMap states;
+        states.set(turning,
+            ObjectState(ObjectState::Fields {
+                .position = Position(0.5, 0.5), .rotation = i == 0 ? 0.0 : M_PI / 2 }));
+        states.set(carried, ObjectState::atPosition(Position(0.54, 0.5)));
+        states.set(outside, ObjectState::atPosition(Position(1.02, 0.3)));
+        states.set(beside, ObjectState::atPosition(Position(1.04, 0.3)));
+        f.store->updateObjectStates(main, i, states);
+        MagnetismLinkMap links;
+        links.set(carried, MagnetismLink::possession(carried, turning, { 0.04, 0.0 }));
+        links.set(beside, MagnetismLink::possession(beside, outside, { 0.04, 0.0 }));
+        f.store->setMagnetismLinks(main, i, links);
+    }
+
+    // The canvas as the editor lays it out hands playback the field.
+    FieldEditorWidget widget(f.container, f.inputs);
+    widget.resize(1200, 800);
+    widget.show();
+    drainMicrotasks();
+    f.scheduler.runFrame();
+    drainMicrotasks();
+
+    // Written states are checked against the same field.
+    EXPECT_EQ(f.states->validBounds().toRect(), bounds);
+    EXPECT_ANY_THROW(
+        f.states->setObjectStateForFrame(turning, ObjectState::atPosition({ 1.06, 0.5 }), 0));
+
+    const auto timeline = f.container.notifier(timelineControllerProvider);
+    f.container.read(timelineControllerProvider);
+    timeline->goToFirstFrame();
+    drainMicrotasks();
+    timeline->play();
+    f.scheduler.advance(500ms);
+    const std::optional<ObjectStateMap> sampled = timeline->getCurrentAnimatedObjectStates();
+    ASSERT_TRUE(sampled);
+    const ObjectState* player = sampled->find(turning);
+    const ObjectState* ball = sampled->find(carried);
+    ASSERT_TRUE(player && ball);
+    ASSERT_NEAR(player->rotation(), M_PI / 4, 0.02);
+    const double east = (ball->position().x() - player->position().x()) * 105.0;
+    const double south = (ball->position().y() - player->position().y()) * 68.0;
+    EXPECT_NEAR(std::hypot(east, south), 4.2, 0.05);
+    EXPECT_NEAR(std::atan2(south, east) * 180.0 / M_PI, 45.0, 1.5);
+    const ObjectState* held = sampled->find(beside);
+    ASSERT_TRUE(held);
+    EXPECT_NEAR(held->position().x(), bounds.right(), 1e-9);
+    timeline->stop();
+    drainMicrotasks();
 }
 
 } // namespace

@@ -140,6 +140,12 @@ EditorFlows::EditorFlows(state::ProviderContainer& container, EditorFlowHost& ho
     , m_readOnly(readOnly)
     , m_alive(std::make_shared<Alive>())
 {
+    if (m_parameters.previewStrategy
+        && metadataText(m_parameters.previewStrategy->metadata(), "community_post_id")) {
+        m_previewLibraryWatch = std::make_shared<decltype(m_container->listen(
+            strategiesMetadataCacheProvider, [](const auto&, const auto&) {}))>(
+            m_container->listen(strategiesMetadataCacheProvider, [](const auto&, const auto&) {}));
+    }
 }
 
 EditorFlows::~EditorFlows() = default;
@@ -300,6 +306,23 @@ Task<std::optional<QString>> EditorFlows::savedPreviewCopyId() const
 Task<bool> EditorFlows::isPreviewSaved() const
 {
     co_return (co_await savedPreviewCopyId()).has_value();
+}
+
+bool EditorFlows::previewSavedNow() const
+{
+    if (!m_parameters.previewStrategy)
+        return false;
+    const auto postId = metadataText(m_parameters.previewStrategy->metadata(), "community_post_id");
+    if (!postId)
+        return false;
+    const auto entries = m_container->read(strategiesMetadataCacheProvider);
+    if (!entries.hasValue())
+        return false;
+    for (const auto& entry : *entries.value()) {
+        if (!entry.deletedAt() && metadataText(entry.metadata(), "community_post_id") == postId)
+            return true;
+    }
+    return false;
 }
 
 bool EditorFlows::isAvailable(const QString& id) const

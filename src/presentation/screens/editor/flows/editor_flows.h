@@ -95,6 +95,8 @@ public:
     std::optional<QString> teamStrategyId() const;
     // A live library copy of the previewed community post exists.
     Task<bool> isPreviewSaved() const;
+    // The same from the library as last read, for the menu as it opens: false until it is read.
+    bool previewSavedNow() const;
     Task<std::optional<QString>> savedPreviewCopyId() const;
     // Whether a menu entry's flow has the services it hands the play to.
     bool isAvailable(const QString& menuId) const;
@@ -152,6 +154,8 @@ private:
     StrategyEditorParameters m_parameters;
     bool m_readOnly;
     std::shared_ptr<Alive> m_alive;
+    // Keeps the library's list read while a community preview is shown.
+    std::shared_ptr<void> m_previewLibraryWatch;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "presentation/screens/editor/flows/quick_reaction_app_bar.h"
 
+#include "presentation/routing/leave_keys.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
@@ -73,6 +74,8 @@ QuickReactionAppBar::QuickReactionAppBar(
     discard->setObjectName(QStringLiteral("quick_reaction_discard"));
     discard->setGlyphColor(Qt::white);
     m_discard = discard;
+    // Escape and Alt+Left leave a quick reaction as its close control does: asking first.
+    routing::markBackControl(discard);
     m_publish = new PublishButton(this);
     m_publish->setObjectName(QStringLiteral("quick_reaction_publish"));
     QObject::connect(m_discard, &QAbstractButton::clicked, this, std::move(onDiscard));

@@ -9,6 +9,10 @@
 #include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/icon_view.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +21,48 @@
 namespace velmora {
 
 namespace {
+
+class HeaderThumbnail final : public QWidget {
+public:
+    explicit HeaderThumbnail(const std::optional<QString>& activityId)
+    {
+        setFixedSize(40, 40);
+        const auto activity
+            = activityId ? ActivityRegistry::instance().tryGet(*activityId) : nullptr;
+        if (activity)
+            m_icon = ActivityIconWidget::buildIcon(*activity, currentTheme().scheme.brightness, 22);
+        if (!m_icon) {
+            const QColor color = currentTheme().scheme.onSurfaceVariant;
+            m_icon = std::make_shared<GlyphIconView>(
+                IconGlyph { QStringLiteral("sports"), ShellIcons::sports }, 22, color.rgba());
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.scheme.surfaceContainerHighest.isValid()
+                ? theme.scheme.surfaceContainerHighest
+                : theme.scheme.surface);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        const QSizeF icon = m_icon->size();
+        painter.translate((width() - icon.width()) / 2, (height() - icon.height()) / 2);
+        m_icon->paint(painter, IconContext { theme.scheme.brightness });
+    }
+
+private:
+    IconViewPtr m_icon;
+};
+
+} // namespace
+
+QWidget* overflowHeaderThumbnail(const std::optional<QString>& activityId)
+{
+    return new HeaderThumbnail(activityId);
 }
 
 EditorAppBar::EditorAppBar(
@@ -39,6 +85,8 @@ EditorAppBar::EditorAppBar(
     });
     m_menu->onOpened(
         [this] { tellLesson(*m_container, AutoAdvanceCondition::overflowMenuOpened); });
+    if (m_callbacks.headerLeading)
+        m_menu->setHeaderLeading(m_callbacks.headerLeading);
     // However the menu opens, the entries and header of the moment are put in first.
     m_menu->onAboutToOpen([this] { refreshMenu(); });
     setReadOnly(false);

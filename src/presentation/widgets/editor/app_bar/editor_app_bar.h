@@ -9,10 +9,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace velmora {
 
 class EditorIconButton;
+
+// The overflow header's picture: a 40 px rounded box with the play's sport's icon at 22 px, or
+// the generic sports icon when the sport is unknown.
+QWidget* overflowHeaderThumbnail(const std::optional<QString>& activityId);
 
 // The editor's app bar: the back button, the toolbar of the moment (the edit toolbar, or the
 // view controls while the play is read-only) and the overflow menu, on the editor panel with
@@ -27,6 +32,8 @@ public:
         // The menu's entries and header of the moment, asked each time it opens.
         std::function<std::vector<ItemAction>()> entries;
         std::function<std::pair<QString, QString>()> header;
+        // The picture at the header's start, made each time the header is shown.
+        std::function<QWidget*()> headerLeading;
         std::function<void(const QString&)> menuSelected;
     };
 

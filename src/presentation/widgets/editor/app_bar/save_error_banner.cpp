@@ -74,7 +74,9 @@ void SaveErrorBanner::apply()
     m_icon->setCodePoint(m_storageFull ? kDiscFull : ShellIcons::cloudOff);
     m_icon->setColor(theme.scheme.error);
     m_text->setText(editorText(m_storageFull ? "fieldEditor.saveErrorBanner.storageFull"
-                                             : "fieldEditor.saveErrorBanner.title"));
+            : isUnreadablePlaySaveError(state.errorMessage)
+            ? "fieldEditor.saveErrorBanner.unreadable"
+            : "fieldEditor.saveErrorBanner.title"));
     QPalette palette = m_text->palette();
     palette.setColor(
         QPalette::WindowText, theme.isDark() ? QColor(0xFFF9DEDC) : QColor(0xFF410E0B));
