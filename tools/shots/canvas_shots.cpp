@@ -30,6 +30,7 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/errors/validation_exceptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -328,6 +329,13 @@ int runCanvasGroup(const QString& out, box_store::BoxStore&, const QString&)
             ViewerFrameOutlinePainter::forFrame(frame, base, true, t, shots::outlineColors())
                 .paint(p, QSizeF(shotSize));
         });
+    };
+    scenes["canvas-error-banner"] = [] {
+        CanvasScene s(true);
+        s.canvas->canvasState().handleError(std::make_exception_ptr(ValidationException(
+            QStringLiteral("outside"), { .code = QStringLiteral("INVALID_AREA_BOUNDS") })));
+        s.settle();
+        return s.grab();
     };
     scenes["canvas-paint-error"] = [] {
         CanvasScene s(true);

@@ -7,6 +7,7 @@
 #include "domain/video/youtube_link.h"
 
 #include "core/json.h"
+#include "core/state/provider_container.h"
 
 #include <algorithm>
 
@@ -31,6 +32,13 @@ bool follows(const VideoTimestamp& anchor, int64_t index, const QString& branchI
 }
 
 } // namespace
+
+VideoReferenceNotifier editorVideoReference(state::ProviderContainer& container)
+{
+    return VideoReferenceNotifier(container.notifier(currentStrategyProvider),
+        { .history = container.read(editorHistoryHookProvider),
+            .sandbox = container.read(editorSandboxProvider) });
+}
 
 VideoReferenceNotifier::VideoReferenceNotifier(
     std::shared_ptr<LiveDocumentNotifier> document, VideoReferenceEditing editing)

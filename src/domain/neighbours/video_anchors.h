@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+namespace state {
+class ProviderContainer;
+}
+
 class EditorHistoryHook;
 class LiveDocumentNotifier;
 
@@ -80,6 +84,10 @@ private:
     std::shared_ptr<LiveDocumentNotifier> m_document;
     VideoReferenceEditing m_editing;
 };
+
+// The reference of the play open in the editor, its edits recorded in the editor's history and
+// kept out of the analytics in a practice sandbox.
+VideoReferenceNotifier editorVideoReference(state::ProviderContainer& container);
 
 // After keyframe i of `branchId` was deleted: anchors of the branch (none reads as "main") or of
 // a descendant forking at i or later drop when they point at i and move down one after i.

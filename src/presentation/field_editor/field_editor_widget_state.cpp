@@ -505,8 +505,19 @@ void FieldEditorWidgetState::handleError(std::exception_ptr error)
     m.errorMessage = formatUserFriendlyError(error);
     ErrorHandler::handleError(error);
     m_errorTimer.cancel();
-    m_errorTimer
-        = Scheduler::current().singleShot(errorBannerTime, [this] { m.errorMessage.reset(); });
+    m_errorTimer = Scheduler::current().singleShot(errorBannerTime, [this] { closeErrorBanner(); });
+    // The banner rides on the canvas's next frame, also when the failing handler paints none.
+    if (m_onRepaint)
+        m_onRepaint();
+}
+
+void FieldEditorWidgetState::closeErrorBanner()
+{
+    if (!m.errorMessage)
+        return;
+    m.errorMessage.reset();
+    if (m_onRepaint)
+        m_onRepaint();
 }
 
 // ---- hit tests

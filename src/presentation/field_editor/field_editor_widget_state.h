@@ -273,7 +273,8 @@ public:
 
     // ---- errors
     void handleError(std::exception_ptr error);
-    void closeErrorBanner() { m.errorMessage.reset(); }
+    // Hides the banner; its timer is left to run out.
+    void closeErrorBanner();
 
     // ---- hit tests
     std::vector<QString> findAllObjectsAtPosition(

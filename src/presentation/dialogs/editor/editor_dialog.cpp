@@ -2,6 +2,7 @@
 
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,10 @@ EditorDialog::EditorDialog(const QString& title, QWidget* parent)
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("dialog_title"));
     heading->setFont(theme.texts.titleLarge.font());
-    column->addWidget(heading);
+    m_titleRow = new QHBoxLayout;
+    m_titleRow->setSpacing(8);
+    m_titleRow->addWidget(heading, 1);
+    column->addLayout(m_titleRow);
     m_content = new QVBoxLayout;
     m_content->setSpacing(8);
     column->addLayout(m_content, 1);
@@ -35,6 +39,18 @@ EditorDialog::EditorDialog(const QString& title, QWidget* parent)
     m_actions->setSpacing(8);
     m_actions->addStretch(1);
     column->addLayout(m_actions);
+}
+
+void EditorDialog::setTitleIcon(char32_t codePoint, const QColor& color)
+{
+    auto* icon = findChild<IconLabel*>(QStringLiteral("dialog_title_icon"));
+    if (!icon) {
+        icon = new IconLabel(codePoint, 24, this);
+        icon->setObjectName(QStringLiteral("dialog_title_icon"));
+        m_titleRow->insertWidget(0, icon, 0, Qt::AlignVCenter);
+    }
+    icon->setCodePoint(codePoint);
+    icon->setColor(color);
 }
 
 QPushButton* EditorDialog::addAction(

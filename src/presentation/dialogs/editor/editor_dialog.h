@@ -2,6 +2,7 @@
 
 #include "core/async/task.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     EditorDialog(const QString& title, QWidget* parent);
 
     QVBoxLayout* content() const { return m_content; }
+    // An icon before the title (a warning, a refusal), in `color`.
+    void setTitleIcon(char32_t codePoint, const QColor& color);
     QPushButton* addAction(const QString& label, ButtonKind kind, std::function<void()> onPressed);
     // The action button labelled `label`, or null.
     QPushButton* action(const QString& label) const;
@@ -30,6 +33,7 @@ public:
     Task<int> run();
 
 private:
+    QHBoxLayout* m_titleRow;
     QVBoxLayout* m_content;
     QHBoxLayout* m_actions;
 };

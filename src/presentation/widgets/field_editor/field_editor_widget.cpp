@@ -41,7 +41,6 @@ constexpr quint32 leftBracketScanCode = 34;
 constexpr quint32 rightBracketScanCode = 35;
 
 constexpr QRgb backdropColor = 0xFF1A1A2E;
-constexpr QRgb errorBannerColor = 0xFFF44336;
 
 double spanOf(const QList<QPointF>& points, QPointF centre)
 {
@@ -177,13 +176,6 @@ void FieldEditorWidget::paintCanvas(QPainter& painter)
     painter.translate(offset);
     FieldCanvasPainter(std::move(inputs)).paint(painter, area);
     painter.restore();
-    if (const auto& message = m_state->fields().errorMessage) {
-        const QRectF banner(16, 16, view.width() - 32, 40);
-        painter.fillRect(banner, QColor::fromRgba(errorBannerColor));
-        painter.setPen(Qt::white);
-        painter.drawText(
-            banner.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, *message);
-    }
 }
 
 void FieldEditorWidget::paintEvent(QPaintEvent*)

@@ -12,6 +12,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +40,8 @@ QLabel* smallLabel(const QString& content, QWidget* parent, bool italic = false)
 Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
 {
     const StillShown alive = stillShown();
+    // The dialog covers whatever the lesson lights up.
+    setLessonHighlightHidden(container(), true);
     QPointer<EditorDialog> dialog
         = new EditorDialog(timeline_internal::text("timeline.createNewBranch"), window());
     dialog->setObjectName(QStringLiteral("create_branch_dialog"));
@@ -120,6 +123,7 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
     QPointer<EditorDialog> dialog
         = new EditorDialog(timeline_internal::text("timeline.deleteBranchConfirm"), window());
     dialog->setObjectName(QStringLiteral("delete_branch_dialog"));
+    dialog->setTitleIcon(timeline_internal::Icons::warning, theme.scheme.error);
     dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(

@@ -8,6 +8,7 @@
 #include "domain/document/live_document.h"
 #include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
@@ -25,6 +26,7 @@
 #include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -206,6 +208,7 @@ struct ThumbnailLook {
     char32_t icon = timeline_internal::Icons::sportsRugby;
     std::optional<int64_t> arrivalMs;
     bool isEditable = false;
+    bool pacedByVideo = false;
     bool markerAfter = false;
     friend bool operator==(const ThumbnailLook&, const ThumbnailLook&) = default;
 };
@@ -262,7 +265,7 @@ public:
         , m_onLongPress(std::move(onLongPress))
     {
         if (look.arrivalMs)
-            m_pill.emplace(look.label, *look.arrivalMs, look.isEditable, false);
+            m_pill.emplace(look.label, *look.arrivalMs, look.isEditable, look.pacedByVideo);
         setObjectName(QStringLiteral("frame_thumbnail_%1").arg(look.index));
         setFixedSize(TimelineWidget::thumbnailWidth, TimelineWidget::thumbnailHeight);
         setCursor(Qt::PointingHandCursor);
@@ -342,7 +345,8 @@ protected:
         // Painted here rather than as a widget of its own: the strip paints every visible
         // thumbnail on each playback step, and the kept tile then holds the pill too.
         if (m_pill)
-            paintPlate(painter, m_pill->rect, m_pill->label, std::nullopt);
+            paintPlate(painter, m_pill->rect, m_pill->label,
+                m_look.pacedByVideo ? std::optional(accent) : std::nullopt);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -782,8 +786,11 @@ void TimelineWidget::rebuild()
 
     const QString branchId = store ? store->currentBranchId() : mainId;
     const FrameList frames = store ? store->getResolvedFrames(branchId) : FrameList();
-    const std::vector<FrameData> paced
-        = store ? paceViewOfStore(*store, video, branchId) : std::vector<FrameData>();
+    const video_pace::PaceView pace
+        = store ? video_pace::paceViewOfStore(*store, video, branchId) : video_pace::PaceView {};
+    std::set<int64_t> anchored;
+    for (const video_pace::ResolvedAnchor& anchor : pace.anchors)
+        anchored.insert(anchor.frameIndex);
     const char32_t icon = timeline_internal::activityIcon(document);
     const std::optional<QString> tracked = m_options.isReadOnly || !selection
         ? std::nullopt
@@ -801,8 +808,10 @@ void TimelineWidget::rebuild()
                 thumb.dotVisible = state->isVisible();
         }
         if (frame) {
-            thumb.arrivalMs = FrameTempo::arrivalOf(paced, index);
+            thumb.arrivalMs = FrameTempo::arrivalOf(pace.frames, index);
             thumb.isEditable = !m_options.isReadOnly;
+            thumb.pacedByVideo = pace.pacesArrivalOf(index);
+            thumb.hasVideoTimestamp = anchored.count(index) > 0;
             thumb.markerAfter = markers.count(frame->frameNumber()) > 0;
         }
         look->thumbnails.push_back(thumb);
@@ -930,6 +939,12 @@ Task<void> TimelineWidget::selectFrame(int index)
     } catch (const std::exception& error) {
         qWarning("frame strip: %s", error.what());
     }
+    // A lesson pointing at the second frame without waiting for an action has been followed.
+    const auto& guidance = container().read(tutorialGuidanceProvider);
+    const TutorialStepDefinition* step = guidance ? guidance->current() : nullptr;
+    if (guidance && guidance->isActive() && !guidance->hideHighlight && step && !step->autoAdvance
+        && step->targetWidgetKey == QLatin1String("second_frame"))
+        container().notifier(tutorialGuidanceProvider)->dismissHighlight();
     co_return;
 }
 
@@ -995,7 +1010,15 @@ Task<void> TimelineWidget::runOpenTempoSheet(int index)
             *committed = true;
             holders->notifier(frameOrchestratorProvider)->setArrivalTime(index, ms, scope);
         },
-        m_options.onTempoSheet, {}, paced);
+        m_options.onTempoSheet,
+        [holders] {
+            try {
+                editorVideoReference(*holders).setSyncPace(false);
+            } catch (const std::exception& error) {
+                qWarning("own tempo: %s", error.what());
+            }
+        },
+        paced);
     co_await sheet;
     if (!alive.widget())
         co_return;
@@ -1015,6 +1038,7 @@ Task<void> showBlocked(QWidget* context, const char* titleKey, QString message)
 {
     auto* dialog = new EditorDialog(timeline_internal::text(titleKey), context->window());
     dialog->setObjectName(QStringLiteral("frame_blocked_dialog"));
+    dialog->setTitleIcon(timeline_internal::Icons::block, currentTheme().scheme.error);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QLabel(message, dialog);
     content->setWordWrap(true);

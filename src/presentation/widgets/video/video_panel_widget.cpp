@@ -49,14 +49,6 @@ QLabel* dimmed(const QString& text, QWidget* parent)
     return label;
 }
 
-// The reference state with the editor's history and sandbox.
-VideoReferenceNotifier referenceState(state::ProviderContainer& container)
-{
-    return VideoReferenceNotifier(container.notifier(currentStrategyProvider),
-        { .history = container.read(editorHistoryHookProvider),
-            .sandbox = container.read(editorSandboxProvider) });
-}
-
 EmbeddedVideoSource sourceOf(const VideoReference& reference)
 {
     return { reference.videoId(), reference.startSeconds(), reference.endSeconds(), false };
@@ -188,7 +180,7 @@ void VideoPanelWidget::submitUrl(const QString& text)
     const QString trimmed = trimText(text);
     if (trimmed.isEmpty()) {
         m_urlError = editorText("fieldEditor.videoReference.enterUrl");
-    } else if (QLineEdit* field = m_url; referenceState(container()).setUrl(trimmed)) {
+    } else if (QLineEdit* field = m_url; editorVideoReference(container()).setUrl(trimmed)) {
         // The new reference rebuilds the panel at once: the old field lives until the next
         // turn of the event loop, without the panel's pointer to it.
         m_urlError.reset();
@@ -279,7 +271,7 @@ void VideoPanelWidget::buildVideoView()
     m_pace->setCheckable(true);
     column->addWidget(m_pace);
     connect(m_pace, &QPushButton::clicked, this, [this](bool on) {
-        referenceState(container()).setSyncPace(on);
+        editorVideoReference(container()).setSyncPace(on);
         tellLesson(container(), AutoAdvanceCondition::videoPaceToggled,
             on ? QStringLiteral("on") : QStringLiteral("off"));
     });
@@ -422,7 +414,7 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         unlink->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
         line->addWidget(unlink);
         connect(unlink, &QToolButton::clicked, this,
-            [this, index] { referenceState(container()).removeTimestamp(index); });
+            [this, index] { editorVideoReference(container()).removeTimestamp(index); });
         m_linksColumn->addWidget(row);
         ++index;
     }
@@ -486,7 +478,8 @@ void VideoPanelWidget::linkCurrentFrame()
 
 void VideoPanelWidget::storeLink(const VideoTimestamp& anchor, int64_t frameNumber)
 {
-    const std::optional<VideoTimestamp> replaced = referenceState(container()).addTimestamp(anchor);
+    const std::optional<VideoTimestamp> replaced
+        = editorVideoReference(container()).addTimestamp(anchor);
     const auto store = container().read(frameStoreProvider);
     const std::optional<VideoReference> after = container().read(videoReferenceProvider);
     bool usable = false;
@@ -526,7 +519,7 @@ QString VideoPanelWidget::notice() const
 
 void VideoPanelWidget::removeVideo()
 {
-    referenceState(container()).clear();
+    editorVideoReference(container()).clear();
     container().notifier(youtubePlaybackProvider)->reset();
     m_urlError.reset();
 }

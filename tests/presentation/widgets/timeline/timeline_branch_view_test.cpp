@@ -9,9 +9,13 @@
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
+#include "presentation/widgets/timeline/internal/timeline_common.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "support/pending_work.h"
 #include "timeline_test_support.h"
 
@@ -121,6 +125,15 @@ protected:
     {
         const RowLayout& r = row(id);
         tap({ margin + r.chipX + 10, margin + r.y + 30 });
+    }
+    // The create dialog opened from the bar with frame `frame` current.
+    EditorDialog* openCreateDialogAt(int frame)
+    {
+        controller()->setCurrentFrame(frame);
+        settle();
+        bar()->createButton()->click();
+        settle();
+        return dialog("create_branch_dialog");
     }
     BranchActionsBar* bar() const { return static_cast<BranchActionsBar*>(view->actionsBar()); }
     template<typename T = EditorDialog> T* dialog(const char* name) const
@@ -361,11 +374,7 @@ TEST_F(BranchViewTest, AnActivePresetDisablesBothButtons)
 TEST_F(BranchViewTest, TheCreateDialogTrimsTheNameAndIgnoresABlankOne)
 {
     makeView();
-    controller()->setCurrentFrame(1);
-    settle();
-    bar()->createButton()->click();
-    settle();
-    EditorDialog* create = dialog("create_branch_dialog");
+    EditorDialog* create = openCreateDialogAt(1);
     ASSERT_NE(create, nullptr);
     EXPECT_TRUE(create->isVisible());
     auto* field = create->findChild<QLineEdit*>(QStringLiteral("branch_name"));
@@ -383,6 +392,42 @@ TEST_F(BranchViewTest, TheCreateDialogTrimsTheNameAndIgnoresABlankOne)
     EXPECT_EQ(dialog("create_branch_dialog"), nullptr);
     ASSERT_EQ(store->branches().size(), 2);
     EXPECT_EQ(store->getBranch(store->currentBranchId())->name(), QStringLiteral("Counter"));
+}
+
+TEST_F(BranchViewTest, TheDialogsMarkTheirTitleAndCoverTheLessonsHighlight)
+{
+    makeView();
+    TutorialStepDefinition step;
+    step.id = QStringLiteral("step");
+    step.targetWidgetKey = QStringLiteral("branch_create");
+    container.notifier(tutorialGuidanceProvider)->startGuidance(QStringLiteral("lesson"), { step });
+    settle();
+    EditorDialog* create = openCreateDialogAt(1);
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->hideHighlight);
+    EXPECT_EQ(create->findChild<IconLabel*>(QStringLiteral("dialog_title_icon")), nullptr);
+    create->action(QStringLiteral("Cancel"))->click();
+    settle();
+
+    const QString b = branch("Alt", 1);
+    view->showDeleteBranchDialog(b, QStringLiteral("Alt"));
+    settle();
+    EditorDialog* ask = dialog("delete_branch_dialog");
+    ASSERT_NE(ask, nullptr);
+    auto* icon = ask->findChild<IconLabel*>(QStringLiteral("dialog_title_icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->codePoint(), timeline_internal::Icons::warning);
+    const QImage drawn = icon->grab().toImage();
+    const QColor error = currentTheme().scheme.error;
+    int reddish = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixelColor(x, y) == error)
+                ++reddish;
+    EXPECT_GT(reddish, 20) << "drawn in the error colour";
+    ask->action(QStringLiteral("Cancel"))->click();
+    settle();
+    container.notifier(tutorialGuidanceProvider)->stop();
 }
 
 TEST_F(BranchViewTest, TheDeleteDialogCountsDescendants)

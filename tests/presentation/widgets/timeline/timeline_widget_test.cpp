@@ -6,6 +6,7 @@
 #include "domain/document/live_document.h"
 #include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/neighbours/video_transport.h"
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
@@ -14,6 +15,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/image_difference.h"
 #include "timeline_test_support.h"
@@ -25,6 +27,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -124,6 +127,21 @@ protected:
         if (guarded)
             send(target, QEvent::MouseButtonRelease, { 40, 30 }, Qt::RightButton, Qt::NoButton);
         settle();
+    }
+    // A strip on the editor's page of `window`, where the tempo sheet comes up.
+    TimelineWidget* onEditorPage(QMainWindow& window, TimelineWidgetOptions options)
+    {
+        window.resize(1280, 800);
+        auto* navigator = new routing::Navigator;
+        window.setCentralWidget(navigator);
+        auto* page = new QWidget;
+        navigator->go(QStringLiteral("/e"), QStringLiteral("editor"), page);
+        window.show();
+        auto* onPage = new TimelineWidget(container, std::move(options), page);
+        onPage->setGeometry(0, 600, 1280, 150);
+        onPage->show();
+        settle();
+        return onPage;
     }
     // The object names of the row's items in order.
     std::vector<std::string> items() const
@@ -379,21 +397,12 @@ TEST_F(StripTest, APressMovedPastFivePixelsIsNoTap)
 TEST_F(StripTest, RightClickOpensTheTempoSheetUnlessReadOnly)
 {
     load(3);
-    // The sheet comes up over the editor's page.
     QMainWindow window;
-    window.resize(1280, 800);
-    auto* navigator = new routing::Navigator;
-    window.setCentralWidget(navigator);
-    auto* page = new QWidget;
-    navigator->go(QStringLiteral("/e"), QStringLiteral("editor"), page);
-    window.show();
     std::vector<bool> told;
     TimelineWidgetOptions options;
     options.onTempoSheet = [&](QWidget* sheet) { told.push_back(sheet != nullptr); };
-    auto* onPage = new TimelineWidget(container, options, page);
-    onPage->setGeometry(0, 600, 1280, 150);
-    onPage->show();
-    settle();
+    TimelineWidget* onPage = onEditorPage(window, options);
+    routing::Navigator* navigator = static_cast<routing::Navigator*>(window.centralWidget());
     rightClick(onPage->thumbnail(2));
     scheduler.advance(400ms);
     settle();
@@ -414,6 +423,149 @@ TEST_F(StripTest, RightClickOpensTheTempoSheetUnlessReadOnly)
     rightClick(strip->thumbnail(1));
     EXPECT_EQ(store->currentFrameIndex(), 1) << "read-only only selects";
     EXPECT_EQ(reports.size(), 2u);
+}
+
+// Five frames with the video pinned to frames 1 (2 s) and 3 (8 s): while the video sets the pace,
+// frames 2 and 3 arrive in the video's 3 s each.
+Json videoPacedPlay(bool syncPace)
+{
+    Json reference = parseJson(R"({"url": "https://youtu.be/abcdefghijk", "videoId": "abcdefghijk",
+        "timestamps": [{"videoPositionMs": 2000, "frameIndex": 1},
+                       {"videoPositionMs": 8000, "frameIndex": 3}]})");
+    reference["syncPace"] = syncPace;
+    return reference;
+}
+
+// Pixels of `image` inside `area` within a few steps of `colour`.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
+                    + std::abs(seen.blue() - colour.blue())
+                < 30)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(StripTest, TheVideoTintsThePillsItPacesAndBadgesItsAnchoredFrames)
+{
+    load(5);
+    Json play = *container.notifier(currentStrategyProvider)->document();
+    play["videoReference"] = videoPacedPlay(true);
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    makeStrip();
+    struct Case {
+        int index;
+        const char* name; // none: no pill
+        bool tinted;
+        bool badge;
+    };
+    const Case cases[] = {
+        { 0, nullptr, false, false },
+        { 1, "Frame 1, reached in 1.0 s", false, true },
+        { 2, "Frame 2, reached in 3.0 s, set by the video", true, false },
+        { 3, "Frame 3, reached in 3.0 s, set by the video", true, true },
+        { 4, "Frame 4, reached in 1.0 s", false, false },
+    };
+    const QColor accent = currentTheme().scheme.tertiary.isValid()
+        ? currentTheme().scheme.tertiary
+        : currentTheme().scheme.secondary;
+    const QRect badgeCorner(
+        TimelineWidget::thumbnailWidth - 20, TimelineWidget::thumbnailHeight - 20, 16, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        QWidget* thumbnail = strip->thumbnail(c.index);
+        const QImage picture = shown(thumbnail);
+        EXPECT_EQ(pixelsNear(picture, badgeCorner, accent) > 60, c.badge) << "the video badge";
+        QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(thumbnail);
+        if (!c.name) {
+            EXPECT_EQ(tile->childCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(tile->childCount(), 1);
+        QAccessibleInterface* pill = tile->child(0);
+        EXPECT_EQ(pill->text(QAccessible::Name), QString::fromLatin1(c.name));
+        const QRect plate(thumbnail->mapFromGlobal(pill->rect().topLeft()), pill->rect().size());
+        EXPECT_EQ(pixelsNear(picture, plate, accent) > plate.width() * 4, c.tinted)
+            << "the plate's tint";
+    }
+
+    // Once the play keeps its own tempo the anchors still show, and nothing is tinted.
+    play["videoReference"] = videoPacedPlay(false);
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    settle();
+    QAccessibleInterface* third = QAccessible::queryAccessibleInterface(strip->thumbnail(3));
+    ASSERT_EQ(third->childCount(), 1);
+    EXPECT_EQ(
+        third->child(0)->text(QAccessible::Name), QStringLiteral("Frame 3, reached in 1.0 s"));
+    EXPECT_GT(pixelsNear(shown(strip->thumbnail(3)), badgeCorner, accent), 60);
+}
+
+TEST_F(StripTest, UseMyOwnTempoHandsThePaceBackToThePlay)
+{
+    load(5);
+    Json play = *container.notifier(currentStrategyProvider)->document();
+    play["videoReference"] = videoPacedPlay(true);
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    QMainWindow window;
+    TimelineWidget* onPage = onEditorPage(window, {});
+    rightClick(onPage->thumbnail(2));
+    scheduler.advance(400ms);
+    settle();
+    const QPointer<FrameDurationSheet> sheet = findWidget<FrameDurationSheet>(&window);
+    ASSERT_NE(sheet, nullptr);
+    QPushButton* own = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Use my own tempo"))
+            own = button;
+    ASSERT_NE(own, nullptr);
+    own->click();
+    scheduler.advance(400ms);
+    settle();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    ASSERT_TRUE(container.read(videoReferenceProvider));
+    EXPECT_FALSE(container.read(videoReferenceProvider)->syncPace());
+    EXPECT_EQ(reports, (std::vector<std::string> { "tempoSheetOpened", "tempoSheetClosed" }));
+    QAccessibleInterface* third = QAccessible::queryAccessibleInterface(onPage->thumbnail(2));
+    ASSERT_EQ(third->childCount(), 1);
+    EXPECT_EQ(
+        third->child(0)->text(QAccessible::Name), QStringLiteral("Frame 2, reached in 1.0 s"));
+}
+
+TEST_F(StripTest, SelectingAFrameFollowsALessonPointingAtTheSecondFrame)
+{
+    load(3);
+    makeStrip();
+    struct Case {
+        const char* name;
+        const char* target;
+        std::optional<AutoAdvanceCondition> advance;
+        bool hidden;
+    };
+    const Case cases[] = {
+        { "pointing at the second frame", "second_frame", std::nullopt, true },
+        { "waiting for a frame change", "second_frame", AutoAdvanceCondition::frameChanged, false },
+        { "pointing elsewhere", "add_frame", std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TutorialStepDefinition step;
+        step.id = QStringLiteral("step");
+        step.targetWidgetKey = QString::fromLatin1(c.target);
+        step.autoAdvance = c.advance;
+        auto guidance = container.notifier(tutorialGuidanceProvider);
+        guidance->startGuidance(QStringLiteral("lesson"), { step, step });
+        settle();
+        tap(strip->thumbnail(2));
+        ASSERT_TRUE(container.read(tutorialGuidanceProvider));
+        EXPECT_EQ(container.read(tutorialGuidanceProvider)->hideHighlight, c.hidden);
+        guidance->stop();
+        tap(strip->thumbnail(0));
+    }
 }
 
 TEST_F(StripTest, TogglingTheBranchViewTwiceWithin350msReportsTheOpeningOnce)

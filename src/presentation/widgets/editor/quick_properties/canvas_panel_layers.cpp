@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/chrome/turn_angle_chip.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
+#include "presentation/widgets/field_editor/canvas_error_banner.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "core/async/scheduler.h"
@@ -155,6 +156,7 @@ void CanvasPanelLayers::sync()
 {
     syncQuickProperties();
     syncTurnChip();
+    syncErrorBanner();
     // The overlay lies over everything else the canvas carries.
     syncTextInput();
 }
@@ -179,6 +181,37 @@ void CanvasPanelLayers::syncTurnChip()
         m_turnChip->move(at);
     if (m_turnChip->isHidden()) {
         m_turnChip->show();
+        restack();
+    }
+}
+
+void CanvasPanelLayers::syncErrorBanner()
+{
+    const std::optional<QString>& message = m_canvas->canvasState().fields().errorMessage;
+    if (!message) {
+        if (m_errorBanner && !m_errorBanner->isHidden())
+            m_errorBanner->hide();
+        return;
+    }
+    if (!m_errorBanner) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_errorBanner = new CanvasErrorBanner(
+            [this, alive] {
+                if (alive.expired())
+                    return;
+                m_canvas->canvasState().closeErrorBanner();
+                syncErrorBanner();
+            },
+            m_canvas);
+    }
+    m_errorBanner->setMessage(*message);
+    const QSize canvas = m_canvas->size();
+    if (m_errorBanner->property("placedFor").toSize() != canvas) {
+        m_errorBanner->setProperty("placedFor", canvas);
+        m_errorBanner->place();
+    }
+    if (m_errorBanner->isHidden()) {
+        m_errorBanner->show();
         restack();
     }
 }
@@ -283,7 +316,7 @@ void CanvasPanelLayers::restack()
 {
     // Only when a layer appears: raising on every frame would repaint the canvas every frame.
     for (QWidget* layer : { static_cast<QWidget*>(m_turnChip), static_cast<QWidget*>(m_fab),
-             static_cast<QWidget*>(m_textInput) })
+             static_cast<QWidget*>(m_errorBanner), static_cast<QWidget*>(m_textInput) })
         if (layer)
             layer->raise();
 }

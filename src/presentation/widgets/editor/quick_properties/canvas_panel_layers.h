@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class CanvasErrorBanner;
 class FieldEditorWidget;
 class QuickPropertiesFab;
 class TextAnnotationInputWidget;
@@ -38,11 +39,11 @@ private:
 };
 
 // The layers the panels put over the editor canvas, from the canvas state: the turn-angle chip
-// while a turn runs, the text input overlay while a text annotation waits for its text, and the
-// quick properties bar at the canvas's position and corner while it is open (its close button
-// closes it in the canvas state). The layers follow the canvas one frame after it painted, so
-// every change the canvas shows reaches them; a single object's bar follows its object, and
-// closes when the object has no state in the frame any more.
+// while a turn runs, the error banner while the canvas has a message, the text input overlay while
+// a text annotation waits for its text, and the quick properties bar at the canvas's position and
+// corner while it is open (its close button closes it in the canvas state). The layers follow the
+// canvas one frame after it painted, so every change the canvas shows reaches them; a single
+// object's bar follows its object, and closes when the object has no state in the frame any more.
 //
 //     CanvasPanelLayers::mount(canvas); // once, when the canvas is made
 //
@@ -58,6 +59,7 @@ public:
     QuickPropertiesFab* quickProperties() const { return m_fab; }
     TextInputOverlay* textInput() const { return m_textInput; }
     TurnAngleChip* turnChip() const;
+    CanvasErrorBanner* errorBanner() const { return m_errorBanner; }
 
     // Brings the layers up to date with the canvas state now.
     void sync();
@@ -71,6 +73,7 @@ private:
     void syncTurnChip();
     void syncTextInput();
     void syncQuickProperties();
+    void syncErrorBanner();
     void closeQuickProperties();
     void textInputDone();
     void restack();
@@ -79,6 +82,7 @@ private:
     TurnAngleChip* m_turnChip = nullptr;
     TextInputOverlay* m_textInput = nullptr;
     QuickPropertiesFab* m_fab = nullptr;
+    CanvasErrorBanner* m_errorBanner = nullptr;
     bool m_syncPending = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

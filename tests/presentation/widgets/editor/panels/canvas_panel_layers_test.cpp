@@ -3,11 +3,14 @@
 
 #include "presentation/field_editor/canvas_fixture.h"
 
+#include "core/errors/validation_exceptions.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/turn_angle_chip.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/quick_properties/canvas_panel_layers.h"
 #include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
+#include "presentation/widgets/field_editor/canvas_error_banner.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "domain/editor/selection_manager.h"
@@ -284,6 +287,54 @@ TEST(CanvasPanelLayers, TheTextCardCreatesTheAnnotationOrCancelsAndHandsTheKeysB
             EXPECT_TRUE(f.widget->hasFocus()) << c.name;
         }
     }
+}
+
+// A failure shows the banner at the bottom of the canvas, centred and on the surface colour; its
+// close icon puts it away at once, and it goes by itself 5 s after the latest failure.
+TEST(CanvasPanelLayers, TheErrorBannerSitsAtTheBottomAndClosesByItsIconOrItsTimer)
+{
+    using namespace std::chrono_literals;
+    LayersFixture f;
+    const auto fail = [&](const char* what) {
+        f.state().handleError(std::make_exception_ptr(ValidationException(
+            QString::fromLatin1(what), { .code = QStringLiteral("INVALID_AREA_BOUNDS") })));
+        f.settle();
+    };
+    fail("x");
+    CanvasErrorBanner* banner = f.layers->errorBanner();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->message(), QStringLiteral("Object placed outside the field area."));
+    const QRect card = banner->cardRect().translated(banner->pos());
+    EXPECT_EQ(card.bottom() + 1, f.widget->height() - CanvasErrorBanner::bottomMargin);
+    EXPECT_LE(std::abs(card.center().x() - f.widget->width() / 2), 1) << "centred";
+    EXPECT_LT(card.width(), f.widget->width() / 2) << "as wide as its content";
+    const QImage drawn = banner->grab().toImage();
+    const AppTheme& theme = currentTheme();
+    const QColor surface = theme.scheme.surfaceContainerHighest.isValid()
+        ? theme.scheme.surfaceContainerHighest
+        : theme.scheme.surface;
+    EXPECT_EQ(
+        drawn.pixelColor(banner->cardRect().left() + 8, banner->cardRect().center().y()), surface);
+
+    QWidget* close = banner->closeIcon();
+    f.click(close, QPointF(close->width() / 2.0, close->height() / 2.0));
+    EXPECT_FALSE(f.state().fields().errorMessage);
+    EXPECT_FALSE(banner->isVisible()) << "closed by its icon";
+
+    // Two failures 3 s apart: the second text, gone 5 s after it, with no other repaint.
+    fail("x");
+    f.scheduler.advance(3000ms);
+    f.state().handleError(std::make_exception_ptr(std::runtime_error("boom")));
+    f.settle();
+    EXPECT_EQ(banner->message(), QStringLiteral("An unexpected error occurred"));
+    EXPECT_TRUE(banner->isVisible());
+    f.scheduler.advance(4900ms);
+    f.settle();
+    EXPECT_TRUE(banner->isVisible());
+    f.scheduler.advance(200ms);
+    f.settle();
+    EXPECT_FALSE(banner->isVisible());
 }
 
 TEST(CanvasPanelLayers, TheTurnChipSitsBesideTheFingerWhileATurnRuns)
