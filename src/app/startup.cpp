@@ -407,7 +407,10 @@ int runApplication(int argc, char** argv, StartupOptions options)
             return 0;
         }
 
-        i18n::LocaleSettings::instance().useDeviceLocale();
+        // Dates and numbers speak the window's language from its first frame, also when no
+        // language is stored and the device's is followed.
+        i18n::LocaleSettings::instance().useDeviceLocale().then(
+            [](const Task<i18n::AppLocale>&) { i18n::syncIntlWithAppLocale(); });
         i18n::installErrorTexts();
         CrashReporting::setInstance(
             std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));

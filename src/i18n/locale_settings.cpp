@@ -144,8 +144,12 @@ void LocaleSettings::devicePreferredLocalesChanged(const QStringList& tags)
 {
     if (!m_followDevice)
         return;
-    // Nobody awaits this switch: a failed build goes to the unhandled-error handler.
-    switchTo(AppLocaleUtils::resolveDeviceLocales(tags));
+    // Nobody awaits this switch: a failed build goes to the unhandled-error handler. Formatting
+    // follows the switch, as it does every other change of language.
+    switchTo(AppLocaleUtils::resolveDeviceLocales(tags)).then([](const Task<AppLocale>& done) {
+        if (!done.hasError())
+            syncIntlWithAppLocale();
+    });
 }
 
 const Translations& t()

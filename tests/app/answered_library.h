@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -31,7 +33,9 @@ template<typename T> void waitForTask(const Task<T>& task)
     (void)task.result();
 }
 
-inline void prepareAnsweredLibrary(const QString& root)
+// `alsoStore` adds what a walk needs in the library besides (plays, folders).
+inline void prepareAnsweredLibrary(
+    const QString& root, const std::function<void(StorageRepository&)>& alsoStore = {})
 {
     const QString documents = root + QStringLiteral("/home/Documents");
     const QString secureFolder = root + QStringLiteral("/data/Velmora/Velmora/secure_storage");
@@ -50,6 +54,8 @@ inline void prepareAnsweredLibrary(const QString& root)
         waitForTask(
             repository.metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
         AnalyticsConsentService(service->boxOpener()).markConsentAsked();
+        if (alsoStore)
+            alsoStore(repository);
         waitForTask(repository.flush());
         waitForTask(repository.close());
         QStringList names = StorageRepository::boxNames();

@@ -454,9 +454,10 @@ std::optional<CentrePress> pressAtCentre(QWidget* root, const QString& text)
     return press;
 }
 
-void pressMouseBack(QWidget* window)
+namespace {
+
+void pressMouseBackAt(QWidget* window, QPoint at)
 {
-    const QPoint at = window->rect().center();
     QPointer<QWidget> receiver = window->childAt(at);
     if (!receiver)
         receiver = window;
@@ -470,6 +471,21 @@ void pressMouseBack(QWidget* window)
     QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::BackButton,
         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(receiver, &release);
+}
+
+} // namespace
+
+void pressMouseBack(QWidget* window)
+{
+    pressMouseBackAt(window, window->rect().center());
+}
+
+void pressMouseBackOver(const ControlHit& hit)
+{
+    if (!hit.widget)
+        return;
+    QWidget* window = hit.widget->window();
+    pressMouseBackAt(window, hit.widget->mapTo(window, hit.rect.center()));
 }
 
 bool pressControlAt(QWidget* root, const QString& text, QPointF from, QPointF to, int steps)

@@ -81,5 +81,7 @@ std::optional<CentrePress> pressAtCentre(QWidget* root, const QString& text);
 // The mouse's back button pressed and released over the widget at the middle of `window`; what
 // no widget takes travels on to the window.
 void pressMouseBack(QWidget* window);
+// The same over the centre of `hit`, to whatever widget lies there.
+void pressMouseBackOver(const ControlHit& hit);
 
 } // namespace velmora::walk

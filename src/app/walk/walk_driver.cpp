@@ -334,7 +334,17 @@ void WalkDriver::run(const QString& command, const QString& rest)
                 ? QStringLiteral("ok %1").arg(checked)
                 : QStringLiteral("fail covered: ") + covered.join(QStringLiteral("; ")));
     } else if (command == QStringLiteral("mouseback")) {
-        pressMouseBack(m_window);
+        if (rest.isEmpty()) {
+            pressMouseBack(m_window);
+            finish(QStringLiteral("ok"));
+            return;
+        }
+        const std::optional<ControlHit> hit = findControl(m_window, rest);
+        if (!hit) {
+            finish(QStringLiteral("fail no shown control ") + rest);
+            return;
+        }
+        pressMouseBackOver(*hit);
         finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("wheel")) {
         // One notch towards the user (scrolling down) over the control's centre.

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace velmora::routing {
@@ -84,6 +85,47 @@ private:
 
 } // namespace
 
+namespace {
+
+const char* const kBackAction = "velmoraBackAction";
+
+class BackAction final : public QObject {
+public:
+    BackAction(QWidget& holder, std::function<void()> back)
+        : QObject(&holder)
+        , m_back(std::move(back))
+    {
+        setObjectName(QLatin1String(kBackAction));
+    }
+    void run() const
+    {
+        if (m_back)
+            m_back();
+    }
+
+private:
+    std::function<void()> m_back;
+};
+
+// The back action of a shown holder on `page`, or null.
+const BackAction* backActionOf(const QWidget* page)
+{
+    for (const BackAction* each :
+        page->findChildren<const BackAction*>(QLatin1String(kBackAction))) {
+        const auto* holder = static_cast<const QWidget*>(each->parent());
+        if (holder == page || holder->isVisibleTo(page))
+            return each;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void setBackAction(QWidget& holder, std::function<void()> back)
+{
+    new BackAction(holder, std::move(back));
+}
+
 void markBackControl(QAbstractButton* control)
 {
     control->setProperty(kBackControl, true);
@@ -121,11 +163,15 @@ bool leaveTopPage(Navigator& navigator)
     // A modal route over the page keys itself (its barrier takes Escape).
     if (!page || navigator.topRoute() != page)
         return false;
-    QAbstractButton* back = backControlOf(page);
-    if (!back)
-        return false;
-    back->click();
-    return true;
+    if (QAbstractButton* back = backControlOf(page)) {
+        back->click();
+        return true;
+    }
+    if (const BackAction* action = backActionOf(page)) {
+        action->run();
+        return true;
+    }
+    return false;
 }
 
 namespace {

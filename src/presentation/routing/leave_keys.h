@@ -17,6 +17,10 @@ class Navigator;
 
 // Marks `control` as the back control of the page that holds it.
 void markBackControl(QAbstractButton* control);
+// For a page whose way back is no button (the library closes its open folder first, then goes
+// home): the leave keys run `back` while `holder` is shown on that page, wherever the pointer or
+// the focus is. Lives as long as `holder`.
+void setBackAction(QWidget& holder, std::function<void()> back);
 // The shown, enabled back control of `page`, or null.
 QAbstractButton* backControlOf(const QWidget* page);
 // Whether `event` (a key or mouse press) is one of the leave keys.

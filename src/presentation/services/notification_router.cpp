@@ -1,6 +1,9 @@
 #include "presentation/services/notification_router.h"
 
 #include "core/state/ref.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
 #include "data/providers/user_role_provider.h"
 #include "presentation/routing/route_location.h"
 
@@ -11,6 +14,31 @@ const char* const kPlanTypes[]
     = { "plan_published", "plan_updated", "plan_reminder", "training_plan_published" };
 const char* const kTeamStrategyTypes[] = { "strategy_shared", "strategy_updated", "thread_created",
     "thread_message", "thread_resolved", "comment_reply" };
+
+// The user's role as the plan's link needs it: in the current team, a coach who plays in
+// another coach's team studies its plans; none while the team or its members still load.
+std::optional<UserRole> roleInCurrentTeam(const state::Ref& ref)
+{
+    if (!ref.mounted())
+        return UserRole::coach;
+    const auto team = ref.read(currentTeamProvider);
+    if (!team.hasValue() && !team.hasError())
+        return std::nullopt;
+    if (!team.value() || !*team.value())
+        return ref.read(requireUserRoleProvider);
+    const auto members = ref.read(teamMembersProvider((*team.value())->id()));
+    if (!members.hasValue() && !members.hasError())
+        return std::nullopt;
+    const std::optional<QString> userId = ref.read(currentUserIdProvider);
+    for (const TeamMember& member : members.value().value_or(std::vector<TeamMember> {})) {
+        if (userId && member.userId() == *userId)
+            return member.role() == TeamRole::owner || member.role() == TeamRole::coach
+                ? UserRole::coach
+                : UserRole::player;
+    }
+    return UserRole::player;
+}
+
 } // namespace
 
 NotificationRouter::NotificationRouter(RoleResolver resolver)
@@ -107,12 +135,17 @@ void NotificationRouter::retryPending()
 const state::Provider<std::shared_ptr<NotificationRouter>> notificationRouterProvider {
     state::Lifetime::kept,
     [](state::Ref& ref) {
-        // Without a team state the role is the user's required role, coach while none is known.
-        return std::make_shared<NotificationRouter>([ref]() -> std::optional<UserRole> {
-            if (!ref.mounted())
-                return UserRole::coach;
-            return ref.read(requireUserRoleProvider);
-        });
+        auto router = std::make_shared<NotificationRouter>(
+            [ref]() -> std::optional<UserRole> { return roleInCurrentTeam(ref); });
+        // A tap kept while the team or its members loaded goes on once the role is known.
+        const std::weak_ptr<NotificationRouter> weak = router;
+        const auto retry = [weak](const auto&, const auto&) {
+            if (const auto held = weak.lock())
+                held->retryPending();
+        };
+        ref.listen(currentTeamProvider, retry);
+        ref.listen(myTeamRoleProvider, retry);
+        return router;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/models/box/model_type_adapters.h"
+#include "data/models/box/sync_type_adapters.h"
+#include "data/models/sync_models.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/services/init/data_initialization_service.h"
 
@@ -98,6 +100,54 @@ TEST_F(DataInitializationTest, ConcurrentOpensShareOneAndLockedSafeWaitsForTheUs
     EXPECT_EQ(changes, (std::vector<bool> { true, false }));
     service()->retryDeviceSafe(); // no gate: nothing
     EXPECT_TRUE(service()->isStorageOpen());
+}
+
+TEST_F(DataInitializationTest, PlainSyncBoxesMoveIntoTheSafeWithTheirRecords)
+{
+    // An older start left the sync boxes unencrypted, holding a value of each sync type.
+    SyncTypeAdapters::registerAdapters(engine());
+    const QStringList syncBoxes { QStringLiteral("offline_sync_queue"),
+        QStringLiteral("sync_metadata") };
+    const SyncOperation queuedDelete = SyncOperation::create(
+        QStringLiteral("strategy_a"), SyncEntityType::strategy, SyncOperationType::remove, 3);
+    SyncMetadata cursors;
+    cursors.userId = QStringLiteral("user_1");
+    const std::vector<std::pair<QString, BoxValue>> values {
+        { QStringLiteral("op"), BoxValue::object(queuedDelete) },
+        { QStringLiteral("type"), BoxValue::object(SyncOperationType::restore) },
+        { QStringLiteral("state"), BoxValue::object(SyncState::offline) },
+        { QStringLiteral("strategy"), BoxValue::object(StrategySyncState::localAhead) },
+        { QStringLiteral("entity"), BoxValue::object(SyncEntityType::templateItem) },
+        { QStringLiteral("cursors"), BoxValue::object(cursors) },
+    };
+    for (const QString& name : syncBoxes) {
+        const auto box = engine().openBox(name);
+        for (const auto& [key, value] : values)
+            box->put(BoxKey(key), value);
+        box->close();
+    }
+    restart();
+
+    settleMicrotasks(service()->initialize());
+    ASSERT_TRUE(DeviceSafe::isSealed());
+    for (const QString& name : syncBoxes) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(QFile::exists(home() + QLatin1Char('/') + name + QStringLiteral(".box")));
+        const auto sealed = service()->boxOpener().openBox(name);
+        ASSERT_EQ(sealed->length(), values.size());
+        const auto read
+            = [&](const char* key) { return sealed->get(BoxKey(QString::fromLatin1(key))); };
+        const SyncOperation* op = read("op").objectAs<SyncOperation>();
+        ASSERT_TRUE(op);
+        EXPECT_EQ(op->entityId, queuedDelete.entityId);
+        EXPECT_EQ(op->type, SyncOperationType::remove);
+        EXPECT_EQ(op->version, 3);
+        EXPECT_EQ(*read("type").objectAs<SyncOperationType>(), SyncOperationType::restore);
+        EXPECT_EQ(*read("state").objectAs<SyncState>(), SyncState::offline);
+        EXPECT_EQ(*read("strategy").objectAs<StrategySyncState>(), StrategySyncState::localAhead);
+        EXPECT_EQ(*read("entity").objectAs<SyncEntityType>(), SyncEntityType::templateItem);
+        EXPECT_EQ(read("cursors").objectAs<SyncMetadata>()->userId, cursors.userId);
+    }
 }
 
 TEST_F(DataInitializationTest, FutureVersionFailsThroughThreeLayers)

@@ -6,6 +6,9 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/network_providers.h"
 #include "data/providers/notification_providers.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/user_role_provider.h"
 #include "data/services/device_id_service.h"
 #include "data/services/notifications/fcm_service.h"
 #include "presentation/services/push_registration.h"
@@ -134,6 +137,80 @@ TEST(NotificationRouterProviderTest, NoRoleYetMeansCoach)
     router.markReady();
     router.handleTap(tap("plan_published", "x"));
     EXPECT_EQ(opened, QStringList { QStringLiteral("/training-plans/x") });
+}
+
+// A team whose load finishes when the test says so.
+class LoadingTeam final : public CurrentTeam {
+public:
+    explicit LoadingTeam(Completer<std::optional<Team>> loaded)
+        : m_loaded(std::move(loaded))
+    {
+    }
+    Task<std::optional<Team>> build() override { return m_loaded.task(); }
+
+private:
+    Completer<std::optional<Team>> m_loaded;
+};
+
+TeamMember memberOf(const char* user, TeamRole role)
+{
+    TeamMember::Fields fields;
+    fields.teamId = QStringLiteral("team-1");
+    fields.userId = QString::fromLatin1(user);
+    fields.role = role;
+    fields.status = TeamMemberStatus::active;
+    return TeamMember(fields);
+}
+
+// A coach by account: in another coach's team they play, and a plan tap opens its study page.
+TEST(NotificationRouterProviderTest, ThePlanTapWaitsForTheTeamAndFollowsTheRoleInIt)
+{
+    const struct {
+        const char* name;
+        bool inTeam;
+        TeamRole role;
+        const char* location;
+    } cases[] = {
+        { "a player in another coach's team", true, TeamRole::player, "/study/p1" },
+        { "a coach of the team", true, TeamRole::coach, "/training-plans/p1" },
+        { "the team's owner", true, TeamRole::owner, "/training-plans/p1" },
+        { "no team: the account's role", false, TeamRole::player, "/training-plans/p1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Completer<std::optional<Team>> team;
+        const Completer<std::vector<TeamMember>> members;
+        state::ProviderContainer container({
+            currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("me"))),
+            requireUserRoleProvider.overrideWithValue(UserRole::coach),
+            currentTeamProvider.overrideWith(
+                [team] { return std::make_shared<LoadingTeam>(team); }),
+            teamMembersProvider.overrideWith(
+                [members](state::Ref&, const QString&) { return members.task(); }),
+        });
+        const std::shared_ptr<NotificationRouter> router
+            = container.read(notificationRouterProvider);
+        QStringList opened;
+        router->attachNavigator([&opened](const QString& location) { opened << location; });
+        router->markReady();
+        router->handleTap(tap("plan_published", "p1"));
+        drainMicrotasks();
+        EXPECT_TRUE(opened.isEmpty()) << "the team still loads";
+        if (c.inTeam) {
+            Team::Fields fields;
+            fields.id = QStringLiteral("team-1");
+            team.complete(Team(fields));
+            drainMicrotasks();
+            EXPECT_TRUE(opened.isEmpty()) << "its members still load";
+            members.complete({ memberOf("coach", TeamRole::owner), memberOf("me", c.role) });
+        } else {
+            team.complete(std::nullopt);
+        }
+        for (int i = 0; i < 4; ++i)
+            drainMicrotasks();
+        EXPECT_EQ(opened, QStringList { QString::fromLatin1(c.location) });
+        EXPECT_FALSE(router->pending().has_value());
+    }
 }
 
 struct AllowingPush final : PushMessaging {

@@ -8,6 +8,7 @@
 #include "data/data_helpers.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/box/plan_type_adapters.h"
+#include "data/models/box/sync_type_adapters.h"
 #include "data/models/box/team_type_adapters.h"
 #include "data/repositories/migrations/id_migration_service.h"
 #include "data/services/init/migration_service.h"
@@ -171,16 +172,19 @@ void DataInitializationService::initializeBoxStore()
         throw StateError(QStringLiteral("Cannot create the folder ") + nativeBoxHome());
     engine.init(nativeBoxHome());
     // Each registration adds only ids still free, so running them again registers nothing.
+    // Every type a local box may hold is known before the safe moves the plain boxes in: a box
+    // with an unknown type id cannot be read, so it would stay behind unsealed at every start.
     ModelTypeAdapters::registerAdapters(engine);
+    TeamTypeAdapters::registerAdapters(engine);
+    TeamStrategyTypeAdapters::registerAdapters(engine);
     TrainingPlanTypeAdapters::registerAdapters(engine);
     PersonalPlanTypeAdapters::registerAdapters(engine);
     PlanLayoutTypeAdapters::registerAdapters(engine);
-    TeamTypeAdapters::registerAdapters(engine);
-    TeamFolderTypeAdapters::registerAdapters(engine);
-    TeamStrategyTypeAdapters::registerAdapters(engine);
     MemberPositionTypeAdapters::registerAdapters(engine);
     PlanStudyTypeAdapters::registerAdapters(engine);
     TeamCommentTypeAdapters::registerAdapters(engine);
+    TeamFolderTypeAdapters::registerAdapters(engine);
+    SyncTypeAdapters::registerAdapters(engine);
 }
 
 Task<void> DataInitializationService::openDeviceSafe()

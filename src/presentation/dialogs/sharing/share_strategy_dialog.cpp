@@ -453,6 +453,7 @@ Task<void> ShareStrategyDialog::generateDeepLink()
     std::optional<StrategyEncoderService::ShareableLinks> links;
     std::optional<QString> error;
     bool tooLarge = false;
+    bool fieldTooLarge = false;
     try {
         const auto encoder = sync_provider::strategyEncoderService();
         Task<StrategyEncoderService::ShareableLinks> encoding
@@ -465,7 +466,8 @@ Task<void> ShareStrategyDialog::generateDeepLink()
             links = co_await encoding;
         }
     } catch (const AppException& e) {
-        tooLarge = e.code() == QStringLiteral("STRATEGY_TOO_LARGE");
+        fieldTooLarge = e.code() == QStringLiteral("FIELD_TOO_LARGE_FOR_LINK");
+        tooLarge = fieldTooLarge || e.code() == QStringLiteral("STRATEGY_TOO_LARGE");
         if (!tooLarge)
             error = SharingParts::text("sharing.errorGenerateLink");
     } catch (...) {
@@ -479,6 +481,7 @@ Task<void> ShareStrategyDialog::generateDeepLink()
         m_webLink = links->httpsLink;
     }
     m_isTooLarge = tooLarge;
+    m_isFieldTooLarge = fieldTooLarge;
     m_linkError = error;
     m_isGeneratingLink = false;
     rebuild();
@@ -1113,10 +1116,14 @@ QWidget* ShareStrategyDialog::buildQrContent()
             Qt::AlignHCenter);
         column->addSpacing(4);
         QLabel* title = SharingParts::label(
-            SharingParts::text("sharing.offlineTooLargeTitle"), scheme.onSurface, 17, 700, box);
+            SharingParts::text(
+                m_isFieldTooLarge ? "sharing.fieldTooLargeTitle" : "sharing.offlineTooLargeTitle"),
+            scheme.onSurface, 17, 700, box);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        QLabel* body = muted(SharingParts::text("sharing.offlineTooLargeBody"), box);
+        QLabel* body = muted(SharingParts::text(m_isFieldTooLarge ? "sharing.fieldTooLargeBody"
+                                                                  : "sharing.offlineTooLargeBody"),
+            box);
         body->setAlignment(Qt::AlignCenter);
         column->addWidget(body);
         column->addWidget(liveLinkCta(box));

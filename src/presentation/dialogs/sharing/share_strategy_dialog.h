@@ -158,6 +158,8 @@ private:
     std::optional<QString> m_webLink;
     std::optional<QString> m_linkError;
     bool m_isTooLarge = false;
+    // The field's size, not the amount of data, keeps the play out of a link.
+    bool m_isFieldTooLarge = false;
     // Building widgets delivers events, after which queued steps run: one that asks for a
     // rebuild meanwhile waits for the running one to end.
     bool m_rebuilding = false;

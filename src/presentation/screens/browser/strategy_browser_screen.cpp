@@ -1,4 +1,6 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
+
+#include "presentation/routing/leave_keys.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
 
 #include "presentation/widgets/common/painted_parts.h"
@@ -193,6 +195,9 @@ StrategyBrowserScreen::StrategyBrowserScreen(state::ProviderContainer& container
     m_lastRole = m_role;
     buildFrame(initialTabIndex);
     rebuild();
+    // Heard before the cards and the grid, which would take the mouse's back button and
+    // Alt+Left for their own.
+    routing::setBackAction(*this, [this] { handleBack(); });
     const std::weak_ptr<bool> alive = m_alive;
     Scheduler::current().addPostFrameCallback([this, alive] {
         if (alive.expired())

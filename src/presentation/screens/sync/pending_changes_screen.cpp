@@ -11,6 +11,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/network/error_text.h"
@@ -424,6 +425,11 @@ void PendingChangesScreen::showBody(
         m_body = Body::list;
         column->setContentsMargins(0, 0, 0, 0);
         auto* scroll = new QScrollArea(content);
+        // A queue drained in the background is read again by a pull or F5.
+        new PullRefreshWatch(*scroll, [this] {
+            refresh();
+            return Task<void>::ready();
+        });
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         auto* rows = new QWidget;

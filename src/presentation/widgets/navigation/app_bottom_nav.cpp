@@ -8,14 +8,17 @@
 #include "core/state/future_provider.h"
 #include "data/models/id_utils.h"
 #include "data/models/strategy.h"
+#include "data/models/strategy_template.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/sync/sync_events.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_group_repository.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
+#include "data/services/sync/sync_coordinator_service.h"
 #include "i18n/error_texts.h"
 #include "presentation/dialogs/activity_choice_fields.h"
 #include "presentation/dialogs/create_template_dialog.h"
@@ -570,6 +573,19 @@ Task<void> AppBottomNav::createNewTemplate()
             .version = 1,
             .activityId = chosen->activityId });
         co_await storage->strategies().createStrategy(record);
+        // Queued at once, so another device gets the template with the next sync, not the next
+        // start-up's.
+        if (const auto coordinator = held.read(syncCoordinatorProvider)) {
+            Template::Fields queued;
+            queued.id = id;
+            queued.name = record.name();
+            queued.createdAt = record.createdAt();
+            queued.version = record.version();
+            queued.description = record.description();
+            queued.activityId = record.activityId();
+            const Template item(std::move(queued));
+            co_await coordinator->queueTemplateCreate(item);
+        }
         if (chosen->groupId)
             co_await storage->templateGroups().moveTemplate(id, chosen->groupId);
         held.invalidate(templatesMetadataCacheProvider);

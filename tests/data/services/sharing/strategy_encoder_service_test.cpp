@@ -230,6 +230,48 @@ TEST(StrategyEncoderServiceLinks, SizeLimitIs3000CompressedBytes)
     EXPECT_TRUE(f.wellFormed);
 }
 
+TEST(StrategyEncoderServiceLinks, AFieldTheLinkCannotCarryIsRefusedNotChanged)
+{
+    const testing::WithActivities activities;
+    // A link's byte holds whole metres up to 255, and a stored 255 reads back as a default of
+    // 255 m or more: any other size there would come back changed.
+    const struct {
+        const char* activity;
+        double length;
+        double width;
+        bool refused;
+    } cases[] = {
+        { "other", 400.0, 200.0, false }, // the generic default travels as 255 and returns
+        { "other", 300.0, 200.0, true },
+        { "other", 255.5, 200.0, true }, // would come back as 400
+        { "other", 254.0, 200.0, false },
+        { "rugby", 255.0, 70.0, false }, // a default under 255 m: 255 reads back as 255
+        { "rugby", 300.0, 70.0, true },
+        { "rugby", 100.0, 256.0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.activity) + " " + std::to_string(c.length) + " x "
+            + std::to_string(c.width));
+        const Strategy play = withChanges(goldenPlay(), [&](Json& map) {
+            map["activityId"] = c.activity;
+            map["fieldConfiguration"]["length"] = c.length;
+            map["fieldConfiguration"]["width"] = c.width;
+        });
+        const EncoderFailure f
+            = encoderFailureOf([&] { awaited(service.encodeToShareableLinks(play, true)); });
+        if (c.refused) {
+            EXPECT_EQ(f.type, QStringLiteral("EncodingException"));
+            EXPECT_EQ(f.code, QStringLiteral("FIELD_TOO_LARGE_FOR_LINK"));
+            EXPECT_TRUE(f.wellFormed);
+            continue;
+        }
+        ASSERT_EQ(f.type, QStringLiteral("none")) << f.message.toStdString();
+        const auto [back, canEdit] = decodeLink(awaited(service.encodeToDeepLink(play, true)));
+        EXPECT_EQ(back.fieldConfiguration().length(), c.length);
+        EXPECT_EQ(back.fieldConfiguration().width(), c.width);
+    }
+}
+
 TEST(StrategyEncoderServiceLinks, AppAndWebLinksCarryTheSamePaddedData)
 {
     const Strategy play = goldenPlay();

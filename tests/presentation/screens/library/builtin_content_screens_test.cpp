@@ -12,6 +12,8 @@
 #include "presentation/screens/library/library_tab.h"
 #include "presentation/screens/library/sheet_labels.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/browser/parts/browser_folder_card.h"
+#include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
 #include "presentation/widgets/defaults/default_entry_grid.h"
@@ -24,6 +26,7 @@
 
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +128,18 @@ protected:
                   .notifier(activityPreferenceProvider)
                   ->setSelectedActivity(QStringLiteral("soccer")));
         settle();
+    }
+    // The mouse's back button pressed and released over `widget`.
+    static void pressBack(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, widget->mapToGlobal(at), Qt::BackButton,
+            Qt::BackButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, widget->mapToGlobal(at),
+            Qt::BackButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
     }
     StrategyBrowserScreen* openLibrary()
     {
@@ -230,20 +245,75 @@ TEST_F(BuiltInContentScreens, TheMouseBackButtonAndAltLeftGoBackOneLevel)
     screen->openBuiltInFolder(DefaultEntryKind::drill);
     settle();
     ASSERT_EQ(screen->contentKind(), QStringLiteral("scope"));
-    // Pressed over a card inside the folder: it travels up to the screen.
+    // Pressed over a card inside the folder.
     QWidget* inside = screen->defaultFolderScope();
     ASSERT_TRUE(inside);
-    const QPointF at(5, 5);
-    QMouseEvent back(QEvent::MouseButtonPress, at, inside->mapToGlobal(at), Qt::BackButton,
-        Qt::BackButton, Qt::NoModifier);
-    QApplication::sendEvent(inside, &back);
+    QWidget* card = inside->findChild<DefaultEntryCard*>();
+    ASSERT_TRUE(card) << "a card in the folder";
+    pressBack(card);
     settle();
     EXPECT_EQ(screen->openDefaultFolder(), std::nullopt);
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/strategy-browser"));
+    // Alt+Left where the focus is, in the library's scrolling grid, which scrolls on any Left.
+    auto* grid = screen->findChild<QAbstractScrollArea*>();
+    ASSERT_TRUE(grid);
+    grid->setFocus();
     QKeyEvent altLeft(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
-    QApplication::sendEvent(screen, &altLeft);
+    QApplication::sendEvent(grid, &altLeft);
     settle();
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/coach"));
+}
+
+// The play's and the folder's cards take every press of their own; the way back is heard
+// before them, as before the grid that scrolls on any Left.
+TEST_F(BuiltInContentScreens, TheWayBackIsHeardOverAPlayOrFolderCardAndFromTheFocusedGrid)
+{
+    const QString folder = addFolder(QStringLiteral("Set pieces"));
+    addPlay(QStringLiteral("Press high"));
+    addPlay(QStringLiteral("Short corner"), folder);
+    struct Way {
+        const char* name;
+        std::function<void(StrategyBrowserScreen&)> press;
+    };
+    const auto deepestIn = [](QWidget* card) {
+        QWidget* under = card->childAt(card->rect().center());
+        return under ? under : card;
+    };
+    const Way ways[] = {
+        { "the back button over a play's card",
+            [&](StrategyBrowserScreen& screen) {
+                pressBack(deepestIn(screen.findChild<BrowserItemCard*>()));
+            } },
+        { "the back button over a folder's card",
+            [&](StrategyBrowserScreen& screen) {
+                pressBack(deepestIn(screen.findChild<BrowserFolderView*>()));
+            } },
+        { "Alt+Left from the focused grid",
+            [](StrategyBrowserScreen& screen) {
+                auto* grid = screen.findChild<QAbstractScrollArea*>();
+                grid->setFocus();
+                QKeyEvent altLeft(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+                QApplication::sendEvent(grid, &altLeft);
+            } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        StrategyBrowserScreen* screen = openLibrary();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(screen->findChild<BrowserItemCard*>());
+        ASSERT_TRUE(screen->findChild<BrowserFolderView*>());
+        way.press(*screen);
+        settle();
+        EXPECT_EQ(router->currentLocation(), QStringLiteral("/coach"));
+    }
+    // Inside the folder, the card's back leaves the folder first.
+    StrategyBrowserScreen* screen = openLibrary();
+    screen->openFolder(folder);
+    settle();
+    pressBack(deepestIn(screen->findChild<BrowserItemCard*>()));
+    settle();
+    EXPECT_EQ(router->currentLocation(), QStringLiteral("/strategy-browser"));
+    EXPECT_FALSE(screen->scopeFolderId().has_value());
 }
 
 TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)

@@ -184,6 +184,33 @@ TEST_F(PendingChanges, TheHeaderCountsAndTheSyncButtonFollowsTheConnection)
     }
 }
 
+TEST_F(PendingChanges, AQueueDrainedInTheBackgroundIsReadAgainByF5OrAPull)
+{
+    for (const char* id : { "strategy_a", "strategy_b" })
+        enqueue(operation(
+            QString::fromLatin1(id), SyncEntityType::strategy, SyncOperationType::update, 5));
+    open();
+    settle();
+    ASSERT_EQ(screen->bodyTexts(), QStringList { QStringLiteral("2 changes pending") });
+
+    // F5 over a card of the list.
+    await(queue->removeForEntity(QStringLiteral("strategy_a"), SyncEntityType::strategy));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(screen->tiles().front(), &f5);
+    settle();
+    EXPECT_EQ(screen->bodyTexts(), QStringList { QStringLiteral("1 change pending") });
+
+    // A pull past the list's top.
+    await(queue->clear());
+    auto* area = screen->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QWheelEvent pull(QPointF(20, 20), area->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &pull);
+    settle();
+    EXPECT_EQ(screen->body(), PendingChangesScreen::Body::empty);
+}
+
 TEST_F(PendingChanges, EachCardShowsItsOperationAgeRetriesAndDetails)
 {
     const QString play = addPlay(QStringLiteral("Low block"));

@@ -54,6 +54,33 @@ int dimensionByte(const Json& fieldConfiguration, const char* key)
     return static_cast<int>(std::clamp(std::trunc(metres), 0.0, 255.0));
 }
 
+// A link has no trailer for a size its byte cannot hold: such a play is refused rather than
+// changed (300 m would come back as 255, or as the activity's default when that is 255 or more).
+void requireLinkDimensionsFit(const Json& fieldConfiguration, const QString& activityId)
+{
+    std::optional<FieldConfiguration> defaults;
+    if (ActivityLookup::hasInstance())
+        if (const auto activity = ActivityLookup::instance().tryGet(activityId))
+            defaults = activity->createDefaultFieldConfiguration();
+    const auto check = [&](const char* key, std::optional<double> exactDefault) {
+        const Json* value = member(fieldConfiguration, key);
+        if (!value || !value->is_number())
+            return;
+        const double metres = value->get<double>();
+        const double whole = std::trunc(metres);
+        const bool readsAsDefault = exactDefault && *exactDefault >= 255.0;
+        if (whole < 255.0 || (whole == 255.0 && !readsAsDefault)
+            || (exactDefault && metres == *exactDefault))
+            return;
+        throw EncodingException(QStringLiteral("Field ") + QLatin1String(key)
+                + QStringLiteral(" of ") + formatDouble(metres)
+                + QStringLiteral(" m does not fit in a link (at most 255 m)"),
+            { .code = QStringLiteral("FIELD_TOO_LARGE_FOR_LINK") });
+    };
+    check("length", defaults ? std::optional(defaults->length()) : std::nullopt);
+    check("width", defaults ? std::optional(defaults->width()) : std::nullopt);
+}
+
 bool halfFieldModeOf(const Json& fieldConfiguration)
 {
     const Json* properties = member(fieldConfiguration, "sportSpecificProperties");
@@ -352,9 +379,13 @@ QByteArray encodeToBinary(const Json& strategy, PayloadKind kind, const Strategy
     out.writeUtf8(name.get_ref<const std::string&>());
     const Json* canEdit = member(strategy, "canEdit");
     out.writeFlag(canEdit && canEdit->is_boolean() && canEdit->get<bool>());
-    out.writeString(textOr(strategy, "activityId", QStringLiteral("rugby")));
-    encodeFieldConfig(
-        out, requireMember(strategy, "fieldConfiguration", &Json::is_object, "a map"));
+    const QString activityId = textOr(strategy, "activityId", QStringLiteral("rugby"));
+    out.writeString(activityId);
+    const Json& fieldConfiguration
+        = requireMember(strategy, "fieldConfiguration", &Json::is_object, "a map");
+    if (kind == PayloadKind::link)
+        requireLinkDimensionsFit(fieldConfiguration, activityId);
+    encodeFieldConfig(out, fieldConfiguration);
     if (records) {
         encodeObjects(out, records->objects(), version);
         encodeFrames(out, records->frames());
