@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace velmora {
@@ -38,6 +39,10 @@ const QString kPublicPostColumns = QStringLiteral("id, ") + kPublicPostTail;
 const QString kMemberPostColumns = QStringLiteral("id, author_id, ") + kPublicPostTail
     + QStringLiteral(", moderation_state, moderation_reason");
 const QString kPosts = QStringLiteral("community_posts");
+constexpr int64_t kAuthorRows = 100;
+// The columns a search text is looked for in.
+const std::vector<const char*> kPostSearchColumns { "title", "tactical_context", "author_handle" };
+const std::vector<const char*> kAuthorSearchColumns { "author_handle" };
 
 // One named parameter or column; coroutines build their JSON through it (GCC 12 cannot keep
 // braced JSON lists in a coroutine frame).
@@ -104,8 +109,7 @@ QString likeLiteral(const QString& text)
 
 // Whether one of `columns` of `row` holds `text`, ignoring case as the search does; always true
 // for a text without "*", whose pattern the backend matched exactly.
-bool holdsLiterally(
-    const Json& row, std::initializer_list<const char*> columns, const QString& text)
+bool holdsLiterally(const Json& row, const std::vector<const char*>& columns, const QString& text)
 {
     if (!text.contains(u'*'))
         return true;
@@ -141,6 +145,47 @@ template<typename E, typename T> Task<T> wrapped(Task<T> call, QString prefix)
             E(prefix + error.message(), { .code = error.code(), .cause = ErrorCause::of(error) }));
     }
     std::rethrow_exception(failure);
+}
+
+// The newest rows of the pages `page(before)` gives that hold `text` literally, at most `limit`.
+// A "*" reaches the backend as a one-character wildcard, so a page can hold rows that do not
+// match: the next pages (strictly before the last row's `created_at`) are asked for until
+// `limit` rows match or the backend has no more, so that a match behind others is still found
+// and a full answer still means there may be more.
+Task<Json> literalRows(std::function<RestQuery(const Json& before)> page, Json before,
+    int64_t limit, std::vector<const char*> columns, QString text, QString prefix)
+{
+    Json kept = Json::array();
+    while (true) {
+        const RestQuery q = page(before);
+        Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), prefix);
+        const RestResult result = co_await sent;
+        if (!result.rows.is_array())
+            co_return kept;
+        for (const Json& row : result.rows) {
+            if (!holdsLiterally(row, columns, text))
+                continue;
+            kept.push_back(row);
+            if (static_cast<int64_t>(kept.size()) >= limit)
+                co_return kept;
+        }
+        if (static_cast<int64_t>(result.rows.size()) < limit || !text.contains(u'*'))
+            co_return kept;
+        const auto last = result.rows.back().find("created_at");
+        if (last == result.rows.back().end() || !last->is_string())
+            co_return kept;
+        before = *last;
+    }
+}
+
+// Sends a write that asks for its changed rows back. The row rules answer a write they refuse
+// (another author's post, a post gone) with no row and no error: that is a failure too.
+Task<void> changedOneRow(RestQuery query, QString prefix)
+{
+    Task<RestResult> sent = wrapped<CommunityFetchException>(query.execute(), prefix);
+    const RestResult result = co_await sent;
+    if (!result.rows.is_array() || result.rows.empty())
+        throw CommunityFetchException(prefix + QStringLiteral("no post was changed"));
 }
 
 // `fallback` for a backend query error; other failures pass.
@@ -478,20 +523,26 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(Q
     const QString literal = withoutLeadingAt(text);
     const QString pattern = QStringLiteral("%") + likeLiteral(literal) + QStringLiteral("%");
     auto call = [client, pattern, literal]() -> Task<std::vector<AuthorSearchResult>> {
-        RestQuery q = client->from(kPosts);
-        q.select(QStringLiteral("author_display_name, author_handle"))
-            .ilike(QStringLiteral("author_handle"), pattern)
-            .is(QStringLiteral("deleted_at"), nullptr)
-            .order(QStringLiteral("created_at"), false)
-            .limit(100);
-        Task<RestResult> sent = wrapped<CommunityFetchException>(
-            q.execute(), QStringLiteral("Failed to search authors: "));
-        const RestResult result = co_await sent;
+        // The cursor of a further page needs the rows' times; a plain text needs one page.
+        const QString columns = literal.contains(u'*')
+            ? QStringLiteral("author_display_name, author_handle, created_at")
+            : QStringLiteral("author_display_name, author_handle");
+        auto page = [client, pattern, columns](const Json& before) {
+            RestQuery q = client->from(kPosts);
+            q.select(columns).ilike(QStringLiteral("author_handle"), pattern);
+            if (!before.is_null())
+                q.lt(QStringLiteral("created_at"), before);
+            q.is(QStringLiteral("deleted_at"), nullptr)
+                .order(QStringLiteral("created_at"), false)
+                .limit(kAuthorRows);
+            return q;
+        };
+        Task<Json> sent = literalRows(page, Json(), kAuthorRows, kAuthorSearchColumns, literal,
+            QStringLiteral("Failed to search authors: "));
+        const Json rows = co_await sent;
         std::vector<AuthorSearchResult> groups;
         OrderedMap<QString, std::size_t> indexOf;
-        for (const Json& row : result.rows) {
-            if (!holdsLiterally(row, { "author_handle" }, literal))
-                continue;
+        for (const Json& row : rows) {
             const std::optional<QString> handle = readOptionalString(row, "author_handle");
             // A null display name fails the search, as any mistyped column does.
             const QString name = readString(
@@ -524,34 +575,34 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
     const BackendClient* client = m_backend.client;
     const bool visibleOnly = signedIn();
     auto call = [client, query, visibleOnly]() -> Task<std::vector<CommunityPostMetadata>> {
-        RestQuery q = client->from(kPosts);
-        q.select(kListColumns).is(QStringLiteral("deleted_at"), nullptr);
-        if (visibleOnly)
-            q.eq(QStringLiteral("moderation_state"), "visible");
         const QString text = withoutLeadingAt(query.searchText.value_or(QString()));
-        if (!text.isEmpty()) {
-            const QString pattern = u'%' + likeLiteral(text) + u'%';
-            const QString ilike = QStringLiteral("ilike");
-            q.orFilter(RestQuery::quotedCondition(QStringLiteral("title"), ilike, pattern) + u','
-                + RestQuery::quotedCondition(QStringLiteral("tactical_context"), ilike, pattern)
-                + u','
-                + RestQuery::quotedCondition(QStringLiteral("author_handle"), ilike, pattern));
-        }
-        if (query.activityFilter.size() > 0)
-            q.in(QStringLiteral("activity_id"), activityIds(query.activityFilter));
-        if (query.contentTypeFilter)
-            q.eq(QStringLiteral("content_type"), utf8String(enumName(*query.contentTypeFilter)));
-        if (query.cursor)
-            q.lt(QStringLiteral("created_at"), utcText(*query.cursor));
-        q.order(QStringLiteral("created_at"), false).limit(kPageSize);
-        Task<RestResult> sent = wrapped<CommunityFetchException>(
-            q.execute(), QStringLiteral("Failed to search posts: "));
-        const RestResult result = co_await sent;
-        Json kept = Json::array();
-        for (const Json& row : result.rows) {
-            if (holdsLiterally(row, { "title", "tactical_context", "author_handle" }, text))
-                kept.push_back(row);
-        }
+        auto page = [client, query, visibleOnly, text](const Json& before) {
+            RestQuery q = client->from(kPosts);
+            q.select(kListColumns).is(QStringLiteral("deleted_at"), nullptr);
+            if (visibleOnly)
+                q.eq(QStringLiteral("moderation_state"), "visible");
+            if (!text.isEmpty()) {
+                const QString pattern = u'%' + likeLiteral(text) + u'%';
+                const QString ilike = QStringLiteral("ilike");
+                q.orFilter(RestQuery::quotedCondition(QStringLiteral("title"), ilike, pattern)
+                    + u','
+                    + RestQuery::quotedCondition(QStringLiteral("tactical_context"), ilike, pattern)
+                    + u','
+                    + RestQuery::quotedCondition(QStringLiteral("author_handle"), ilike, pattern));
+            }
+            if (query.activityFilter.size() > 0)
+                q.in(QStringLiteral("activity_id"), activityIds(query.activityFilter));
+            if (query.contentTypeFilter)
+                q.eq(
+                    QStringLiteral("content_type"), utf8String(enumName(*query.contentTypeFilter)));
+            if (!before.is_null())
+                q.lt(QStringLiteral("created_at"), before);
+            q.order(QStringLiteral("created_at"), false).limit(kPageSize);
+            return q;
+        };
+        Task<Json> sent = literalRows(page, query.cursor ? utcText(*query.cursor) : Json(),
+            kPageSize, kPostSearchColumns, text, QStringLiteral("Failed to search posts: "));
+        const Json kept = co_await sent;
         co_return metadataOf(kept);
     };
     return m_runner.run<std::vector<CommunityPostMetadata>>(
@@ -795,9 +846,9 @@ Task<void> RemoteCommunityRepository::softDeletePost(QString postId)
         const Json now = utcText(DateTime::nowUtc());
         RestQuery q = client->from(kPosts);
         q.update(with(field("deleted_at", now), "updated_at", now))
-            .eq(QStringLiteral("id"), utf8String(postId));
-        Task<RestResult> sent = wrapped<CommunityFetchException>(
-            q.execute(), QStringLiteral("Failed to unpublish: "));
+            .eq(QStringLiteral("id"), utf8String(postId))
+            .returning(QStringLiteral("id"));
+        Task<void> sent = changedOneRow(q, QStringLiteral("Failed to unpublish: "));
         co_await sent;
     };
     return m_runner.run<void>(
@@ -818,9 +869,10 @@ Task<void> RemoteCommunityRepository::updatePostMetadata(QString postId, QString
     values["updated_at"] = utcText(DateTime::nowUtc());
     auto call = [client, postId, values]() -> Task<void> {
         RestQuery q = client->from(kPosts);
-        q.update(values).eq(QStringLiteral("id"), utf8String(postId));
-        Task<RestResult> sent = wrapped<CommunityFetchException>(
-            q.execute(), QStringLiteral("Failed to update post: "));
+        q.update(values)
+            .eq(QStringLiteral("id"), utf8String(postId))
+            .returning(QStringLiteral("id"));
+        Task<void> sent = changedOneRow(q, QStringLiteral("Failed to update post: "));
         co_await sent;
     };
     return m_runner.run<void>(

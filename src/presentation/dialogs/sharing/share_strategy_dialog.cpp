@@ -1382,6 +1382,8 @@ Task<void> ShareStrategyDialog::loadExistingShare()
         co_return;
     }
     m_existingShares = std::move(*found);
+    // A play without links shows the form: a framing detour from it comes back to the form.
+    m_composing = m_existingShares.empty();
     const DateTime now = serverNow();
     bool anyLive = false;
     bool anyExpiry = false;

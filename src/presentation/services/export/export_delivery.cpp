@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
 
 namespace velmora {
 
@@ -25,34 +26,35 @@ namespace {
 constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-// Copies without replacing: a name taken meanwhile fails rather than being overwritten.
-void copyNew(const QString& from, const QString& to)
+[[noreturn]] void dropPartial(QFile& target, const QString& message)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw StateError(QStringLiteral("Could not read ") + from);
+    target.close();
+    QFile::remove(target.fileName());
+    throw StateError(message);
+}
+
+} // namespace
+
+void copyIntoNewFile(QIODevice& source, const QString& to, const QString& from)
+{
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw StateError(QStringLiteral("Could not write ") + to);
     target.setPermissions(kShared);
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = source.read(chunk.data(), chunk.size());
+        // A read that fails part way leaves no half file behind to pass for the export.
+        if (read < 0)
+            dropPartial(target, QStringLiteral("Could not read ") + from);
+        if (read == 0)
             break;
-        if (target.write(chunk) != chunk.size()) {
-            target.close();
-            QFile::remove(to);
-            throw StateError(QStringLiteral("Could not write ") + to);
-        }
+        if (target.write(chunk.constData(), read) != read)
+            dropPartial(target, QStringLiteral("Could not write ") + to);
     }
-    if (!target.flush()) {
-        target.close();
-        QFile::remove(to);
-        throw StateError(QStringLiteral("Could not write ") + to);
-    }
+    if (!target.flush())
+        dropPartial(target, QStringLiteral("Could not write ") + to);
 }
-
-} // namespace
 
 std::optional<QString> platformDownloadsDirectory()
 {
@@ -87,7 +89,12 @@ Task<QString> deliverExport(QWidget* context, QString filename, QString, QString
         throw StateError(QStringLiteral("Could not access Downloads"));
     // Only the last part of the name: a name never leaves the folder.
     const QString target = unusedExportPath(*folder, QFileInfo(filename).fileName());
-    copyNew(path, target);
+    {
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly))
+            throw StateError(QStringLiteral("Could not read ") + path);
+        copyIntoNewFile(source, target, path);
+    }
     if (shown) {
         const QString name = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
         const QString downloads = *folder;
@@ -112,8 +119,20 @@ Task<QString> deliverExportBytes(
         throw StateError(QStringLiteral("Could not write ") + temporary);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.close();
-    co_return co_await deliverExport(
-        context && shown ? shown.data() : nullptr, filename, mimeType, temporary);
+    // The copy in Downloads is the export: the temporary one is of no further use.
+    std::exception_ptr failure;
+    QString delivered;
+    try {
+        Task<QString> copied = deliverExport(
+            context && shown ? shown.data() : nullptr, filename, mimeType, temporary);
+        delivered = co_await copied;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFile::remove(temporary);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return delivered;
 }
 
 const state::Provider<std::shared_ptr<const ExportBytesDeliverer>> exportBytesDelivererProvider {

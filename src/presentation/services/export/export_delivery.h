@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QWidget;
 
 namespace velmora {
@@ -19,6 +20,10 @@ std::optional<QString> platformDownloadsDirectory();
 // `folder` + "/" + `filename`, or the first free of "stem (2).ext", "stem (3).ext", ...: the
 // extension starts at the last dot unless that dot is the first character.
 QString unusedExportPath(const QString& folder, const QString& filename);
+// Copies what `source` reads into a new file `to` (0644), never replacing one. A failed read or
+// write removes the partial file and throws StateError "Could not read " + `from` or "Could not
+// write " + `to`.
+void copyIntoNewFile(QIODevice& source, const QString& to, const QString& from);
 // Opens the file manager on `path`; failures are ignored.
 void openFolder(const QString& path);
 
@@ -28,7 +33,7 @@ void openFolder(const QString& path);
 // failure. `mimeType` is taken for every platform and changes nothing here. UI thread.
 Task<QString> deliverExport(QWidget* context, QString filename, QString mimeType, QString path);
 // Writes `bytes` as `filename` into the export temporary folder (replacing one of that name),
-// then delivers that file.
+// then delivers that file and removes the temporary one.
 Task<QString> deliverExportBytes(
     QWidget* context, QByteArray bytes, QString filename, QString mimeType);
 

@@ -118,16 +118,11 @@ Task<QString> SharePreviewGenerator::render(
 Task<void> SharePreviewGenerator::deleteAllPreviews(FolderSource tempFolder)
 {
     try {
+        // The folder is this user's own (0700): every file in it is a clip, a video export's
+        // leftover or the copy an export or a backup was delivered from.
         const QDir dir(tempFolder ? tempFolder() : exportTempFolder());
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            const QString last = QString(name)
-                                     .replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                     .split(QLatin1Char('/'))
-                                     .last();
-            if (last.startsWith(QStringLiteral("share_preview_"))
-                || last.startsWith(QStringLiteral("export_")))
-                QFile::remove(dir.filePath(name));
-        }
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
     } catch (...) {
         // A reset goes on without the clean-up.
     }

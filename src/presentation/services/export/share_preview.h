@@ -36,8 +36,8 @@ public:
     // rendering or encoding fails (nothing is left under the clip's name).
     Task<QString> generate(CommunityPostMetadata metadata, QString postId, Strategy play) const;
 
-    // Removes the clips and the video export's leftover files from the temporary folder (not its
-    // folders). Never fails.
+    // Removes the files of the export's temporary folder: clips, the video export's leftovers
+    // and the copies exports and backups were delivered from (not its folders). Never fails.
     static Task<void> deleteAllPreviews(FolderSource tempFolder = {});
 
 private:

@@ -275,6 +275,92 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
     EXPECT_TRUE(journal("/rest/v1/").empty());
 }
 
+// A "*" reaches the backend as a one-character wildcard; the rows it matches that do not hold
+// the text itself must not hide an older match or stop the paging.
+TEST_F(RemoteCommunityRepositoryTest, AStarSearchLooksPastAPageOfNearMisses)
+{
+    const QString tag = QStringLiteral("s") + uuid().left(6);
+    const QString star = tag + QStringLiteral(" x*y");
+    // Oldest first: the match, then 21 near misses, then 25 more matches between 30 near misses.
+    seed({ .title = QStringLiteral("Press ") + star,
+        .createdAt = QStringLiteral("2024-06-01T00:00:00Z") });
+    int minute = 1;
+    auto at = [&] {
+        const int m = minute++;
+        return QStringLiteral("2024-06-01T%1:%2:00Z")
+            .arg(m / 60, 2, 10, QLatin1Char('0'))
+            .arg(m % 60, 2, 10, QLatin1Char('0'));
+    };
+    for (int i = 0; i < 21; ++i)
+        seed({ .title = tag + QStringLiteral(" x-y"), .createdAt = at() });
+    const auto one = await(repo->searchPosts({ .searchText = star }));
+    EXPECT_EQ(titlesOf(one), QStringList { QStringLiteral("Press ") + star });
+
+    for (int i = 0; i < 55; ++i) {
+        seed({ .title = i % 2 == 0 && i < 50 ? tag + QStringLiteral(" x*y #") + QString::number(i)
+                                             : tag + QStringLiteral(" x+y"),
+            .createdAt = at() });
+    }
+    // 26 matches in all: a full first page, then the other six.
+    const auto first = await(repo->searchPosts({ .searchText = star }));
+    ASSERT_EQ(first.size(), 20u);
+    for (const auto& post : first)
+        EXPECT_TRUE(post.title().contains(star)) << post.title().toStdString();
+    const auto rest
+        = await(repo->searchPosts({ .searchText = star, .cursor = first.back().createdAt() }));
+    EXPECT_EQ(rest.size(), 6u);
+    EXPECT_EQ(rest.back().title(), QStringLiteral("Press ") + star);
+
+    // Authors: a handle with a star behind more than 100 newer rows of a near miss.
+    seed({ .handle = tag + QStringLiteral("a*b"), .createdAt = at() });
+    for (int i = 0; i < 101; ++i)
+        seed({ .handle = tag + QStringLiteral("a-b"), .createdAt = at() });
+    const auto authors = await(repo->searchAuthors(u'@' + tag + QStringLiteral("a*b")));
+    ASSERT_EQ(authors.size(), 1u);
+    EXPECT_EQ(authors[0].handle, tag + QStringLiteral("a*b"));
+    EXPECT_EQ(authors[0].postCount, 1);
+    // The backend was asked with its own wildcard only: no escape of ours for the star.
+    for (const Json& request : journal("/rest/v1/community_posts", "GET")) {
+        const std::string target = request.value("target", "");
+        EXPECT_EQ(target.find("\\*"), std::string::npos) << target;
+    }
+}
+
+// The row rules answer a change of another author's post with no row: that is no success.
+TEST_F(RemoteCommunityRepositoryTest, RefusedWritesAreReported)
+{
+    auto other = otherAccount();
+    const QString otherHandle = setHandle(*other);
+    const QString theirs = seed(*other, otherHandle, { .title = QStringLiteral("theirs") });
+    const struct {
+        const char* name;
+        std::function<Task<void>()> call;
+        const char* message;
+    } cases[] = {
+        { "edit", [&] { return repo->updatePostMetadata(theirs, "mine now", "c", {}); },
+            "Failed to update post: no post was changed" },
+        { "unpublish", [&] { return repo->softDeletePost(theirs); },
+            "Failed to unpublish: no post was changed" },
+        { "edit of no post", [&] { return repo->updatePostMetadata(uuid(), "t", "c", {}); },
+            "Failed to update post: no post was changed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Failure f = failureFrom(failureOf(c.call()));
+        EXPECT_EQ(f.type, QStringLiteral("CommunityFetchException"));
+        EXPECT_EQ(f.message, QString::fromLatin1(c.message));
+    }
+    const auto row = await(repo->fetchPost(theirs));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title(), QStringLiteral("theirs"));
+    EXPECT_FALSE(row->deletedAt());
+
+    // The author's own edit still goes through.
+    const QString mine = seed({ .title = QStringLiteral("mine") });
+    (void)await(repo->updatePostMetadata(mine, "renamed", "c", {}));
+    EXPECT_EQ(await(repo->fetchPost(mine))->title(), QStringLiteral("renamed"));
+}
+
 TEST_F(RemoteCommunityRepositoryTest, ErrorsOfflineGateAndQuietCalls)
 {
     const QString id = seed({});

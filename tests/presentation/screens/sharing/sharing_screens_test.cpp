@@ -872,6 +872,35 @@ TEST_F(ShareDialogTest, TheCaptionSaysWhatALiveLinkDoesAndCrossFadesWhenTheModeC
     EXPECT_EQ(captionText(), live) << "quick switches end on the mode shown";
 }
 
+// A first link: the form shows because there are no links, so a framing detour from it comes
+// back to the form, even when the links could not be listed any more (offline).
+TEST_F(ShareDialogTest, AFramingDetourFromAFirstLinkReturnsToTheFormWhateverTheNetwork)
+{
+    const auto cloud = std::make_shared<FakeCloudShares>();
+    overrideWith(cloudShareServiceProvider.overrideWithValue(
+        std::static_pointer_cast<CloudShareService>(cloud)));
+    start(account(true));
+    auto first = dialog();
+    advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(shown(first.get(), QStringLiteral("Create Link")))
+        << shownTexts(first.get()).join(QLatin1Char('|')).toStdString();
+    auto* name = first->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("Tuesday squad"));
+    const ShareDialogDraft carried = first->draft();
+    EXPECT_TRUE(carried.composing) << "no links: the form is what the dialog shows";
+    first.reset();
+
+    cloud->listFailure = "offline";
+    const int lists = cloud->lists;
+    auto back = dialog(false, carried);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(cloud->lists, lists) << "the links are not loaded again";
+    EXPECT_FALSE(shownTexts(back.get()).contains(QStringLiteral("Failed to load shares")));
+    EXPECT_TRUE(shown(back.get(), QStringLiteral("Create Link")));
+    EXPECT_EQ(back->draft().shareName, QStringLiteral("Tuesday squad")) << "what was typed stays";
+}
+
 TEST_F(ShareDialogTest, WithoutABackendTheLinksDoNotLoadAndOnlyCloseIsOffered)
 {
     start(account(true));

@@ -1,5 +1,7 @@
 #include "presentation/services/export/export_test_support.h"
 
+#include "core/platform_errors.h"
+#include "data/services/export/export_temp_folder.h"
 #include "presentation/painting/export_framing.h"
 #include "presentation/services/export/export_delivery.h"
 #include "presentation/services/export/export_frame_painter.h"
@@ -515,6 +517,51 @@ TEST_F(DeliveryTest, CopiesIntoDownloadsAndSaysWhere)
     ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
     EXPECT_EQ(delivered.readAll(), QByteArray("pdf"));
     EXPECT_TRUE(delivered.permissions() & QFileDevice::ReadOther) << "0644";
+}
+
+// Gives one full block, then fails as a disk read error does.
+class FailingAfterOneBlock : public QIODevice {
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (m_given)
+            return -1;
+        m_given = true;
+        std::fill(data, data + size, 'v');
+        return size;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool m_given = false;
+};
+
+TEST_F(DeliveryTest, ACopyThatFailsPartWayIsRemovedAndReported)
+{
+    const QString target = home.path() + "/clip.mp4";
+    FailingAfterOneBlock source;
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    try {
+        copyIntoNewFile(source, target, QStringLiteral("/tmp/export_x.mp4"));
+        ADD_FAILURE() << "a failed read passed for a copy";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Could not read /tmp/export_x.mp4"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(target)) << "no half file is left";
+
+    // Delivered bytes leave no copy in the temporary folder, and an unreadable source is no
+    // saved export.
+    const Task<QString> bytes
+        = deliverExportBytes(nullptr, "pdf", "left_over_check.pdf", "application/pdf");
+    drainMicrotasks();
+    ASSERT_TRUE(bytes.hasValue()) << failureOf(bytes).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exportTempFolder() + "/left_over_check.pdf"));
+    QWidget window;
+    const Task<QString> missing
+        = deliverExport(&window, "a.mp4", "video/mp4", home.path() + "/missing.mp4");
+    drainMicrotasks();
+    EXPECT_EQ(failureOf(missing), "Could not read " + home.path() + "/missing.mp4");
+    EXPECT_FALSE(AppSnack::current(&window));
 }
 
 TEST_F(DeliveryTest, WithoutADownloadsFolderNothingIsWritten)

@@ -102,10 +102,11 @@ TEST(SharePreviewGenerator, AKeptClipIsReusedAndAFailedOneLeavesNothing)
     EXPECT_FALSE(QFile::exists(failing.log->outputPath));
 }
 
-TEST(SharePreviewGenerator, AResetRemovesClipsAndExportFilesOnly)
+TEST(SharePreviewGenerator, AResetRemovesTheFilesOfTheFolderButNotItsFolders)
 {
     QTemporaryDir temp;
-    for (const char* name : { "share_preview_a.mp4", "export_strategy_1_5.gif", "other.txt" }) {
+    for (const char* name : { "share_preview_a.mp4", "export_strategy_1_5.gif", "session_U12.pdf",
+             "velmora_backup_20250101.vmbackup", ".hidden" }) {
         QFile file(temp.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -114,7 +115,7 @@ TEST(SharePreviewGenerator, AResetRemovesClipsAndExportFilesOnly)
     const Task<void> done = SharePreviewGenerator::deleteAllPreviews([folder] { return folder; });
     waitFor(done);
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-        QStringList({ "export_frames_1", "other.txt" }));
+        QStringList({ "export_frames_1" }));
 }
 
 TEST(SharePreviewCache, MakesEachClipOnceAndRetriesAFailure)
