@@ -173,6 +173,15 @@ SyncStatus SyncStatus::offline(int64_t queued)
     return { .state = SyncState::offline, .pendingCount = queued };
 }
 
+SyncState shownSyncState(SyncState state, bool online, int64_t queuedChanges)
+{
+    if (online)
+        return state;
+    if (state == SyncState::idle || (state == SyncState::synced && queuedChanges > 0))
+        return SyncState::offline;
+    return state;
+}
+
 SyncStatus SyncStatus::error(QString message)
 {
     return { .state = SyncState::error, .errorMessage = std::move(message) };

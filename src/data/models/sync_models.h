@@ -209,6 +209,11 @@ struct SyncStatus {
     friend bool operator==(const SyncStatus&, const SyncStatus&) = default;
 };
 
+// The state shown to the user: offline when the backend is out of reach and the status is idle,
+// or when it still says synced while local changes wait in the queue ("synced" would report the
+// unsent changes as sent).
+SyncState shownSyncState(SyncState state, bool online, int64_t queuedChanges);
+
 // A sync added or removed one local record (not stored).
 struct SyncItemEvent {
     SyncItemEventType type = SyncItemEventType::added;

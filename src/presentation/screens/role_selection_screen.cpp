@@ -5,6 +5,7 @@
 #include "core/analytics/analytics_service.h"
 #include "core/animation/curves.h"
 #include "core/numbers.h"
+#include "data/providers/activity_preference_provider.h"
 #include "data/providers/consent_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "i18n/error_texts.h"
@@ -814,6 +815,13 @@ Task<void> RoleSelectionScreen::selectRole(UserRole role)
             const StillShown shown = stillShown();
             state::ProviderContainer& held = container();
             routing::AppRouter* router = m_router;
+            // After a reset the default activity is only published: going on with it is the
+            // user's choice, stored so that the next start does not ask for it again.
+            const state::AsyncValue<std::optional<QString>> activity
+                = held.read(activityPreferenceProvider);
+            if (activity.hasValue() && *activity.value())
+                co_await held.notifier(activityPreferenceProvider)
+                    ->setSelectedActivity(**activity.value());
             co_await held.notifier(userRoleManagerProvider)->setRole(role);
             track(analytics::RoleChosen(userRoleName(role)));
             if (shown) {

@@ -56,6 +56,28 @@ TEST(SyncIndicatorFace, TheStateTableWithItsCountsAndBadge)
     }
 }
 
+TEST(SyncIndicatorFace, OfflineWithQueuedChangesNeverShowsSynced)
+{
+    using S = SyncIndicatorState;
+    const struct {
+        SyncState state;
+        bool online;
+        int64_t queued;
+        S shown;
+    } rows[] = {
+        { SyncState::idle, false, 0, S::offline },
+        { SyncState::synced, false, 0, S::synced },
+        { SyncState::synced, false, 2, S::offline },
+        { SyncState::synced, true, 2, S::synced },
+        { SyncState::syncing, false, 2, S::syncing },
+        { SyncState::conflict, false, 2, S::conflict },
+        { SyncState::error, false, 2, S::error },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(effectiveSyncIndicatorState(row.state, row.online, row.queued), row.shown)
+            << int(row.state) << row.online << row.queued;
+}
+
 TEST(SyncIndicatorFace, RelativeTimesCutTowardZero)
 {
     const DateTime now { 1'700'000'000'000'000, true };

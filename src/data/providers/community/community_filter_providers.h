@@ -21,8 +21,12 @@ namespace velmora {
 // as trending. Kept. UI thread.
 class CommunitySortMode : public state::Notifier<CommunityFeedSort> {
 public:
-    CommunityFeedSort build() override { return CommunityFeedSort::recent; }
-    // Loads the stored order, once per holder; a failing read reaches the caller.
+    CommunityFeedSort build() override
+    {
+        m_initialized = false;
+        return CommunityFeedSort::recent;
+    }
+    // Loads the stored order, once per build; a failing read reaches the caller.
     Task<void> initialize();
     // Switches the order and stores it without waiting for the write.
     void toggle();
@@ -35,8 +39,12 @@ private:
 // stored the selected activity is the first choice. Kept. UI thread.
 class CommunityActivityFilter : public state::Notifier<OrderedSet<QString>> {
 public:
-    OrderedSet<QString> build() override { return {}; }
-    // Loads the stored set once; never fails (a failing read keeps the set).
+    OrderedSet<QString> build() override
+    {
+        m_initialized = false;
+        return {};
+    }
+    // Loads the stored set once per build; never fails (a failing read keeps the set).
     Task<void> initialize();
     void setFilter(OrderedSet<QString> activityIds);
 
@@ -47,7 +55,12 @@ private:
 // The feed's content type, or none for every type; stored by name, removed for none. Kept.
 class CommunityContentTypeFilter : public state::Notifier<std::optional<ContentType>> {
 public:
-    std::optional<ContentType> build() override { return std::nullopt; }
+    std::optional<ContentType> build() override
+    {
+        m_initialized = false;
+        return std::nullopt;
+    }
+    // Loads the stored type once per build.
     Task<void> initialize();
     void setFilter(std::optional<ContentType> contentType);
 

@@ -87,7 +87,10 @@ private:
         if (const auto local = m_nameIndex.constFind(nameKey(parent, folder.name()));
             local != m_nameIndex.cend())
             return settle(folder.id(), *local, true);
-        const QString id = m_freshId();
+        // A folder the device does not hold keeps its id where it keeps its place: the cloud's
+        // copy of it (the same id under the same parent) is then the same folder to the sync.
+        const bool keepsId = (named && !named->isEmpty() ? named : std::nullopt) == parent;
+        const QString id = keepsId ? folder.id() : m_freshId();
         m_creations.push_back(Creation { folder.id(), id, parent });
         return settle(folder.id(), id, false);
     }

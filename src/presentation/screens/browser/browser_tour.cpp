@@ -1,5 +1,6 @@
 #include "presentation/screens/browser/browser_tour.h"
 
+#include "data/repositories/recovery/trash_cleanup_service.h"
 #include "data/repositories/storage/user_role.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -28,7 +29,9 @@ std::vector<TourStop> stops(UserRole role)
         { viewToggleKey, browserText("strategies.viewModeTitle"),
             browserText("strategies.viewModeDesc"), { Kind::circle }, aboveNavigation },
         { trashKey, browserText("strategies.recentlyDeletedTourTitle"),
-            browserText("strategies.recentlyDeletedTourDesc"), { Kind::circle }, aboveNavigation },
+            browserText("strategies.recentlyDeletedTourDesc",
+                { { QStringLiteral("days"), int64_t(TrashCleanupService::retentionDays) } }),
+            { Kind::circle }, aboveNavigation },
         { centerButtonKey,
             browserText(coach ? "navigation.quickActions" : "navigation.letsGetStarted"),
             browserText(coach ? "navigation.quickActionsDesc" : "navigation.letsGetStartedDesc"),

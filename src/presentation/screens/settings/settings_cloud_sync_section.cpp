@@ -53,11 +53,9 @@ QString encodedSettings()
 } // namespace
 
 SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
-    const SyncStatus& status, bool online)
+    const SyncStatus& status, bool online, int64_t queuedChanges)
 {
-    const SyncState state
-        = !online && status.state == SyncState::idle ? SyncState::offline : status.state;
-    switch (state) {
+    switch (shownSyncState(status.state, online, queuedChanges)) {
     case SyncState::idle:
         return { ShellIcons::cloud, QColor(grey), settingsText("settings.cloudSync.readyToSync") };
     case SyncState::syncing:
@@ -73,7 +71,9 @@ SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
         return { ShellIcons::warning, QColor(syncOrange),
             settingsText("settings.cloudSync.conflictsDetected") };
     case SyncState::offline:
-        return { ShellIcons::cloudOff, QColor(grey), settingsText("settings.cloudSync.offline") };
+        return { ShellIcons::cloudOff, QColor(grey),
+            queuedChanges > 0 ? countText("settings.cloudSync.offlineChangesWaiting", queuedChanges)
+                              : settingsText("settings.cloudSync.offline") };
     case SyncState::partial:
         break;
     }
@@ -210,7 +210,8 @@ void SettingsCloudSyncSection::rebuild()
 
     const SyncStatus status = held.read(syncStatusProvider);
     const bool online = held.read(isOnlineProvider);
-    const StatusDisplay shown = statusDisplay(status, online);
+    const int64_t pending = held.read(currentPendingSyncCountProvider);
+    const StatusDisplay shown = statusDisplay(status, online, pending);
     card->addRow({ .icon = shown.icon,
         .title = settingsText("settings.cloudSync.syncStatus"),
         .subtitle = shown.text,
@@ -232,7 +233,6 @@ void SettingsCloudSyncSection::rebuild()
         .subtitle = status.lastSyncTime ? formatSyncTime(*status.lastSyncTime, DateTime::now())
                                         : settingsText("settings.cloudSync.never") });
 
-    const int64_t pending = held.read(currentPendingSyncCountProvider);
     state::ProviderContainer* from = &held;
     card->addRow({ .leading
         = badgedIcon(ShellIcons::pending, pending, theme.scheme.primary, theme.scheme.onSurface),

@@ -5,6 +5,7 @@
 #include "core/platform_errors.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/community/community_filter_providers.h"
 #include "data/providers/consent_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/storage_providers.h"
@@ -21,6 +22,7 @@
 #include "presentation/services/export/share_preview.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -303,6 +305,12 @@ Task<void> SettingsDataSection::performAppReset()
         co_await community->clearAll();
         co_await held.notifier(userRoleManagerProvider)->clearRole();
         co_await held.notifier(activityPreferenceProvider)->clearSelection();
+        // The filters loaded their stored choices once: they load them again from the emptied
+        // boxes, so they follow the default activity as at first start.
+        held.invalidate(strategyBrowserActivityFilterProvider);
+        held.invalidate(communityActivityFilterProvider);
+        held.invalidate(communitySortModeProvider);
+        held.invalidate(communityContentTypeFilterProvider);
         // The appearance and the language were read from the boxes just emptied: they go back
         // to the desktop's now, not at the next start.
         held.invalidate(themeManagerProvider);

@@ -111,8 +111,9 @@ public:
     SettingsCloudSyncSection(
         state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent);
 
-    // An idle status counts as offline while the backend cannot be reached.
-    static StatusDisplay statusDisplay(const SyncStatus& status, bool online);
+    // The status as `shownSyncState` gives it; offline names the `queuedChanges` still waiting.
+    static StatusDisplay statusDisplay(
+        const SyncStatus& status, bool online, int64_t queuedChanges);
     // "Just now", minutes, hours, "Yesterday", days, then the date.
     static QString formatSyncTime(const DateTime& time, const DateTime& now);
     // The snack of a manual sync: green when consistent, orange with the mismatch, red failed.

@@ -69,6 +69,10 @@ public:
         font.setPointSizeF(points);
         font.setWeight(weight);
         font.setKerning(true);
+        // Without shaping (Latin text needs none) the glyphs are the font's plain ones: a
+        // contextual alternate (the raised colon between digits) has no character of its own,
+        // and a copy or a text extractor would read "10 40" for the printed "10:40".
+        font.setStyleStrategy(QFont::PreferNoShaping);
         return font;
     }
 

@@ -17,11 +17,16 @@ inline constexpr const char* viewMode = "strategy_browser_view_mode";
 } // namespace browser_choice_keys
 
 // The activities the library browser (plays and templates tabs) shows; empty = all. Starts
-// empty; `initialize` loads the stored choice once per holder (no stored choice: the user's
-// chosen activity, if any). Loading and storing errors are swallowed. UI thread.
+// empty; `initialize` loads the stored choice once per build (no stored choice: the user's
+// chosen activity, if any), so an invalidated holder (the app reset) loads it again. Loading
+// and storing errors are swallowed. UI thread.
 class StrategyBrowserActivityFilter : public state::Notifier<BrowserIdSet> {
 public:
-    BrowserIdSet build() override { return {}; }
+    BrowserIdSet build() override
+    {
+        m_initialized = false;
+        return {};
+    }
 
     Task<void> initialize();
     // Publishes `activityIds` at once and stores them (the write is not awaited).

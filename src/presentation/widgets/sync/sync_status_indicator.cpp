@@ -107,10 +107,9 @@ SyncIndicatorFace lockedSyncIndicatorFace()
         ShellIcons::lockOutline, QColor(0xFFFF9800), browserText("auth.accountLockedTapToUnlock"));
 }
 
-SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online)
+SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online, int64_t queuedChanges)
 {
-    return !online && state == SyncState::idle ? SyncIndicatorState::offline
-                                               : indicatorStateOf(state);
+    return indicatorStateOf(shownSyncState(state, online, queuedChanges));
 }
 
 SyncIndicatorFace syncIndicatorFace(
@@ -187,8 +186,9 @@ void SyncStatusIndicator::rebuild()
         face = lockedSyncIndicatorFace();
     } else if (canSync) {
         const SyncStatus status = watch(syncStatusProvider);
-        m_input.state = effectiveSyncIndicatorState(status.state, watch(onlineStatusProvider));
         m_input.queuePending = watch(currentPendingSyncCountProvider);
+        m_input.state = effectiveSyncIndicatorState(
+            status.state, watch(onlineStatusProvider), m_input.queuePending);
         m_input.conflicts = int64_t(watch(activeConflictsProvider).size());
         m_input.statusPending = status.pendingCount;
         m_input.lastSyncTime = status.lastSyncTime;

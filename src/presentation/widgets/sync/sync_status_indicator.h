@@ -47,8 +47,8 @@ SyncIndicatorFace syncIndicatorFace(
     const SyncIndicatorInput& input, const DateTime& now, const QColor& primary);
 // The face of a signed-in account whose keys are locked.
 SyncIndicatorFace lockedSyncIndicatorFace();
-// The status's state, except offline for an idle status while the backend is not online.
-SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online);
+// The status's state as `shownSyncState` gives it for the queue's `queuedChanges`.
+SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online, int64_t queuedChanges);
 // "just now", "5m ago", "3h ago", "2d ago": whole units cut toward zero.
 QString syncRelativeTime(const DateTime& then, const DateTime& now);
 

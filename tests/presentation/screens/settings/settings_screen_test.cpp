@@ -835,18 +835,28 @@ TEST(SettingsCloudSync, StatusAndManualSyncTexts)
     const struct {
         SyncStatus status;
         bool online;
+        int64_t queued;
         const char* text;
     } statuses[] = {
-        { SyncStatus {}, true, "Ready to sync" },
-        { SyncStatus {}, false, "Offline" },
-        { SyncStatus::synced(), false, "All synced" },
-        { failed, true, "Sync error" },
-        { SyncStatus::error(QStringLiteral("Token expired")), true, "Token expired" },
-        { SyncStatus::partial(2, 0, 0), true, "2 items still to sync — will retry" },
+        { SyncStatus {}, true, 0, "Ready to sync" },
+        { SyncStatus {}, false, 0, "Offline" },
+        { SyncStatus {}, false, 1, "Offline · 1 change waiting to sync" },
+        { SyncStatus::synced(), false, 0, "All synced" },
+        // Changes made since the last sync wait: "synced" would call them sent.
+        { SyncStatus::synced(), false, 2, "Offline · 2 changes waiting to sync" },
+        { SyncStatus::synced(), true, 0, "All synced" },
+        { SyncStatus::syncing(), false, 2, "Syncing..." },
+        { failed, true, 0, "Sync error" },
+        { failed, false, 3, "Sync error" },
+        { SyncStatus::error(QStringLiteral("Token expired")), true, 0, "Token expired" },
+        { SyncStatus::partial(2, 0, 0), true, 0, "2 items still to sync — will retry" },
     };
-    for (const auto& each : statuses)
-        EXPECT_EQ(SettingsCloudSyncSection::statusDisplay(each.status, each.online).text,
+    for (const auto& each : statuses) {
+        SCOPED_TRACE(each.text);
+        EXPECT_EQ(
+            SettingsCloudSyncSection::statusDisplay(each.status, each.online, each.queued).text,
             QString::fromUtf8(each.text));
+    }
 
     SyncResult nothing;
     nothing.success = true;

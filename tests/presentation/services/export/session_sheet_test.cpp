@@ -222,6 +222,17 @@ TEST_F(SessionSheetPdfTest, PrintsTheSheetInOrderWithFootersOnEveryPage)
     EXPECT_TRUE(pdf.contains("https://velmora.test/s/abc"));
 }
 
+TEST_F(SessionSheetPdfTest, TheTextACopyGivesIsTheTextPrinted)
+{
+    SessionSheet value = sheet();
+    value.dateLine = QStringLiteral("Tuesday, 5 May 2026 · 10:40 AM");
+    value.blocks.resize(1);
+    const QString text = pdfText(write(value));
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    EXPECT_TRUE(text.contains(QStringLiteral("10:40 AM"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Tuesday, 5 May 2026"))) << text.toStdString();
+}
+
 TEST_F(SessionSheetPdfTest, HeadingsAndMinutesFollowTheBlock)
 {
     SessionSheet value = sheet();

@@ -85,6 +85,28 @@ TEST_F(BrowserTourTest, NoTourWithoutARoleOrOnceOnboardingOrTheTourIsDone)
     }
 }
 
+TEST_F(BrowserTourTest, EveryStopReadsAsWholeTextAndTheBinNamesItsThirtyDays)
+{
+    for (const UserRole role : { UserRole::coach, UserRole::player }) {
+        for (const TourStop& stop : browser_tour::stops(role)) {
+            EXPECT_FALSE(stop.title.isEmpty()) << stop.key.toStdString();
+            EXPECT_FALSE(stop.text.isEmpty()) << stop.key.toStdString();
+            EXPECT_FALSE(stop.text.contains(QLatin1Char('{'))) << stop.text.toStdString();
+        }
+    }
+    setRole(UserRole::coach);
+    open();
+    advance(1000ms);
+    ShowcaseWithDismiss* tour = screen->tour();
+    ASSERT_TRUE(tour);
+    for (int stop = 0; stop < 3; ++stop)
+        tapTour(QPoint(5, 300));
+    ASSERT_EQ(bubbleTitle(), QStringLiteral("Recently deleted"));
+    EXPECT_EQ(tour->overlay()->bubble()->findChild<QLabel*>(QStringLiteral("tourText"))->text(),
+        QStringLiteral("Deleted strategies wait here for 30 days. Open the bin to bring one back "
+                       "before it goes for good"));
+}
+
 TEST_F(BrowserTourTest, ACoachWalksTheFiveStopsAfter800MsAndTheTourNeverReturns)
 {
     setRole(UserRole::coach);
