@@ -6,6 +6,7 @@
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform/editor_ports.h"
 #include "core/state/state.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/strategy/strategy_providers.h"
@@ -15,7 +16,9 @@
 #include "domain/document/strategy_save_pipeline.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "i18n/error_texts.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/theme/theme_host.h"
@@ -34,6 +37,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <cstdio>
@@ -78,7 +82,7 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     const char* names[] = { "editor-loading", "editor-ready", "editor-readonly",
         "editor-presentation", "editor-menu", "editor-save-error", "editor-sandbox",
         "editor-cleaning-up", "editor-shortcuts", "editor-link-video", "editor-json-export",
-        "app-start", "app-lesson" };
+        "editor-label-dialog", "app-start", "app-lesson" };
     int run = 0;
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
@@ -140,6 +144,7 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
         shots::settleScene(scheduler, scene == QStringLiteral("editor-loading") ? 2 : 30);
 
         QWidget* top = nullptr;
+        std::optional<Task<std::optional<QString>>> labelAsked;
         if (screen) {
             if (scene == QStringLiteral("editor-presentation")) {
                 screen->handleMenuAction(QStringLiteral("presentation_mode"));
@@ -162,10 +167,22 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
                 screen->handleMenuAction(QStringLiteral("link_video"));
             } else if (scene == QStringLiteral("editor-json-export")) {
                 screen->handleMenuAction(QStringLiteral("export_json"));
+            } else if (scene == QStringLiteral("editor-label-dialog")) {
+                // A closed polygon's label, optional: a two-line note typed.
+                labelAsked = showTextPromptDialog(screen,
+                    { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
+                        i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString(),
+                        true, 50 });
             }
             shots::settleScene(scheduler, scene == QStringLiteral("editor-cleaning-up") ? 3 : 12);
             if (!top)
                 top = findWidget<EditorDialog>(screen);
+            if (scene == QStringLiteral("editor-label-dialog") && top) {
+                // Typed once shown, as a user does: the field grows with its lines.
+                if (auto* field = top->findChild<QPlainTextEdit*>())
+                    field->setPlainText(QStringLiteral("Press zone\nleft wing"));
+                shots::settleScene(scheduler, 2);
+            }
             if (scene == QStringLiteral("editor-link-video") && top) {
                 if (auto* field = top->findChild<QLineEdit*>())
                     field->setText(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));

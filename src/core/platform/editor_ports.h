@@ -14,12 +14,14 @@ namespace velmora {
 
 enum class HapticKind { selectionClick, lightImpact, mediumImpact };
 
-// What an awaited text prompt shows: a title, the hint of its one text field and the text it
-// starts with.
+// What an awaited text prompt shows: a title, the hint of its one text field, the text it
+// starts with, whether the field takes several lines and how many characters it takes at most.
 struct TextPromptRequest {
     QString title;
     QString hint;
     QString initialText;
+    bool multiline = true;
+    std::optional<int> maxLength {};
 };
 
 // The window as the canvas's floating controls measure it (logical pixels).

@@ -34,6 +34,9 @@ bool ownedBy(const FrameData& frame, const QString& branchId)
     return frame.branchId().value_or(QStringLiteral("main")) == branchId;
 }
 
+// The label dialog's field takes this many characters at most.
+constexpr int labelMaxLength = 50;
+
 Json baseCustom()
 {
     Json custom = Json::object();
@@ -260,7 +263,8 @@ Task<void> FieldEditorWidgetState::finishAreaCreation()
     try {
         const TextPromptRequest request { i18n::currentText(
                                               QStringLiteral("fieldEditor.areaLabelDialog")),
-            i18n::currentText(QStringLiteral("fieldEditor.hints.areaLabel")), QString() };
+            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString(), true,
+            labelMaxLength };
         label = co_await ports().prompt(request);
     } catch (...) {
         if (alive.expired())
@@ -345,7 +349,8 @@ Task<void> FieldEditorWidgetState::finishPolygon()
             co_return;
         const TextPromptRequest request { i18n::currentText(
                                               QStringLiteral("fieldEditor.areaLabelDialog")),
-            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() };
+            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString(), true,
+            labelMaxLength };
         label = co_await ports().prompt(request);
     } catch (...) {
         if (alive.expired())
@@ -392,7 +397,8 @@ Task<void> FieldEditorWidgetState::createLiningAtPosition(Position position)
     try {
         const TextPromptRequest request { i18n::currentText(
                                               QStringLiteral("fieldEditor.areaLabelDialog")),
-            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() };
+            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString(), false,
+            labelMaxLength };
         label = co_await ports().prompt(request);
     } catch (...) {
         if (!alive.expired())

@@ -163,8 +163,33 @@ void FieldEditorWidgetState::commitSelectionBox()
         if (m_inputs.onSelectionChanged)
             m_inputs.onSelectionChanged(manager->selectedObjectIds());
         haptic(HapticKind::mediumImpact);
+        refreshStatesAfterBoxing(collected.front());
     } catch (...) {
         handleError(std::current_exception());
+    }
+}
+
+void FieldEditorWidgetState::refreshStatesAfterBoxing(const QString& firstId)
+{
+    // Annotations and areas are edited through the frame store by their panels: the manager
+    // takes the store's states again so that the boxed selection shows and moves what is kept.
+    const auto p = play();
+    if (!p)
+        return;
+    const auto objects = p->find("objects");
+    if (objects == p->end() || !objects->is_object())
+        return;
+    const auto object = objects->find(firstId.toStdString());
+    if (object == objects->end() || !object->is_object())
+        return;
+    const std::string type = object->value("type", std::string());
+    if (type != "annotation" && type != "areaHighlight")
+        return;
+    const auto store = frameStore();
+    const auto states = objectStates();
+    for (const FrameData& frame : store->getResolvedFrames(store->currentBranchId())) {
+        for (const auto& [id, state] : frame.objectStates())
+            states->setObjectStateForFrame(id, state, int(frame.frameNumber()), false);
     }
 }
 

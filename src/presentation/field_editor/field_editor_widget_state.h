@@ -394,6 +394,9 @@ private:
     void guarded(const std::function<void()>& step);
 
     void placeInEveryKeyframe(const QString& id, const ObjectState& state);
+    // After a box selection whose first object is an annotation or an area: every resolved
+    // keyframe's states of the active branch into the object-state manager, unrecorded.
+    void refreshStatesAfterBoxing(const QString& firstId);
     void finishPointCreation(const StrategyObject& object, const ObjectState& state);
     void openSingleFab(const QString& id);
     void openGroupFab(const OrderedSet<QString>& ids);

@@ -268,6 +268,31 @@ TEST(CanvasRun, BoxSelectionThenThreeObjectsMoveAsOneBatch)
     EXPECT_NE(batch.toJson().dump().find("\"frameNumber\""), std::string::npos);
 }
 
+// Boxing an annotation first takes the frame store's states into the object-state manager:
+// what its panel changed in the store is what the selection then shows and moves.
+TEST(CanvasRun, BoxingAnAnnotationTakesTheStoresStatesAgain)
+{
+    CanvasFixture f;
+    const QString note = f.place(ObjectFactoryComponent::createAnnotation(QStringLiteral("Note"),
+                                     QRectF(0, 0, 1, 1), Position(0.3, 0.3), 0xFF000000),
+        Position(0.3, 0.3));
+    const QString main = QStringLiteral("main");
+    for (int frame = 0; frame < 2; ++frame)
+        f.store->updateSingleObjectState(main, frame, note,
+            ObjectState(ObjectState::Fields {
+                .position = Position(0.32, 0.31 + 0.01 * frame), .rotation = 0.25 * (frame + 1) }));
+    ASSERT_NE(f.states->getObjectState(note, 0)->rotation(), 0.25) << "the store alone changed";
+    f.tool("multi_select");
+    f.drag(0.25, 0.25, 0.45, 0.4);
+    ASSERT_EQ(f.container.read(selectionManagerProvider)->selectedObjectIds(),
+        std::vector<QString> { note });
+    for (int frame = 0; frame < 2; ++frame) {
+        const auto kept = f.store->getResolvedFrames(main)[frame].objectStates().find(note);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(f.states->getObjectState(note, frame), *kept) << "frame " << frame;
+    }
+}
+
 TEST(CanvasRun, SelectionBoxEdgesAndSmallBoxes)
 {
     CanvasFixture f;

@@ -121,34 +121,39 @@ Task<std::optional<QString>> showTextPromptDialog(QWidget* parent, const TextPro
     auto result = std::make_shared<std::optional<QString>>();
     auto* dialog = new EditorDialog(request.title, parent);
     dialog->setObjectName(QStringLiteral("text_prompt_dialog"));
-    // The field and the button are made before either refers to the other.
-    auto add = std::make_shared<QPointer<QPushButton>>();
-    auto field = std::make_shared<QPointer<NoteTextField>>();
-    const auto submit = [dialog, field, result] {
-        if (!*field)
-            return;
-        const QString text = trimText((*field)->text());
-        if (text.isEmpty())
-            return;
-        *result = text;
+    // An empty text is an answer too (a label left out); only Cancel gives none.
+    // The field is made after the confirmation that reads it.
+    auto text = std::make_shared<std::function<QString()>>();
+    const auto confirm = [dialog, result, text] {
+        *result = trimText(*text ? (*text)() : QString());
         dialog->accept();
     };
-    NoteTextField::Options options;
-    options.hintText = request.hint;
-    options.autofocus = true;
-    options.onSubmit = submit;
-    options.onChanged = [add](const QString& text) {
-        if (*add)
-            (*add)->setEnabled(!trimText(text).isEmpty());
-    };
-    *field = new NoteTextField(options, dialog);
-    (*field)->setObjectName(QStringLiteral("text_prompt_field"));
-    (*field)->setMinimumWidth(320);
-    (*field)->setText(request.initialText);
-    dialog->content()->addWidget(*field);
+    if (request.multiline) {
+        NoteTextField::Options options;
+        options.hintText = request.hint;
+        options.maxLength = request.maxLength;
+        options.autofocus = true;
+        options.onSubmit = confirm;
+        auto* field = new NoteTextField(options, dialog);
+        field->setObjectName(QStringLiteral("text_prompt_field"));
+        field->setMinimumWidth(320);
+        field->setText(request.initialText);
+        *text = [field] { return field->text(); };
+        dialog->content()->addWidget(field);
+    } else {
+        auto* line = new QLineEdit(request.initialText, dialog);
+        line->setObjectName(QStringLiteral("text_prompt_line"));
+        line->setPlaceholderText(request.hint);
+        if (request.maxLength)
+            line->setMaxLength(*request.maxLength);
+        line->setMinimumWidth(320);
+        *text = [line] { return line->text(); };
+        QObject::connect(line, &QLineEdit::returnPressed, dialog, confirm);
+        dialog->content()->addWidget(line);
+        line->setFocus(Qt::OtherFocusReason);
+    }
     dialog->addAction(t("general.cancel"), Kind::text, [dialog] { dialog->reject(); });
-    *add = dialog->addAction(t("fieldEditor.add"), Kind::filled, submit);
-    (*add)->setEnabled(!trimText(request.initialText).isEmpty());
+    dialog->addAction(t("general.ok"), Kind::filled, confirm);
     auto shown = dialog->run();
     co_await shown;
     co_return *result;

@@ -26,9 +26,10 @@ Task<std::optional<bool>> showSandboxLeaveDialog(QWidget* parent);
 // ---- the canvas's text prompt
 
 struct TextPromptRequest;
-// The label of an area, a shape or a line the canvas asks for: the title, a multi-line field
-// with the hint (Enter adds, Shift+Enter breaks the line), Cancel and "Add" (disabled while
-// only white space is typed). The trimmed text, or none when cancelled or dismissed.
+// The label of an area, a shape or a line the canvas asks for: the title, the field with the
+// hint (multi-line: Enter confirms, Shift+Enter breaks the line, 4 lines shown; or one line whose
+// Enter confirms), Cancel and "OK". The trimmed text, possibly empty (the label is optional), or
+// none when cancelled or dismissed.
 Task<std::optional<QString>> showTextPromptDialog(
     QWidget* parent, const TextPromptRequest& request);
 

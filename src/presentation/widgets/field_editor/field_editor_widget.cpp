@@ -1,6 +1,8 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "presentation/field_editor/field_renderer_value.h"
+
+#include "i18n/error_texts.h"
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
@@ -79,6 +81,7 @@ FieldEditorWidget::FieldEditorWidget(
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(i18n::currentText(QStringLiteral("fieldEditor.canvasName")));
     setMouseTracking(false);
     // A new viewport controller resets the view after its first frame: made before the first
     // layout, that reset comes before the initial zoom instead of undoing it.

@@ -337,47 +337,84 @@ TEST_F(EditorDialogsTest, SandboxNameIsTrimmedAndBlankNamesStayOpen)
     EXPECT_FALSE(cancelled.result());
 }
 
-TEST_F(EditorDialogsTest, TheCanvasTextPromptGivesTheTrimmedTextOrNone)
+// The label dialog of linings, polygons and areas: the label is optional, each rule a row.
+TEST_F(EditorDialogsTest, TheLabelDialogGivesTheTrimmedLabelEvenEmptyOrNone)
 {
-    const TextPromptRequest request { QStringLiteral("Add label"),
-        QStringLiteral("Enter label text"), QString() };
-    const Task<std::optional<QString>> answer = showTextPromptDialog(&parent, request);
-    EditorDialog* dialog = shown(answer);
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add label"));
-    auto* field = dialog->findChild<NoteTextField*>(QStringLiteral("text_prompt_field"));
-    ASSERT_TRUE(field);
-    QPlainTextEdit* input = field->input();
-    EXPECT_EQ(input->placeholderText(), QStringLiteral("Enter label text"));
-    QPushButton* add = dialog->action(QStringLiteral("Add"));
-    ASSERT_TRUE(add);
-    EXPECT_FALSE(add->isEnabled()) << "nothing typed yet";
-    const auto press = [&](Qt::KeyboardModifiers modifiers) {
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, modifiers);
-        QApplication::sendEvent(input, &enter);
-        drainMicrotasks();
+    struct Step {
+        const char* typed; // set as the field's text
+        Qt::KeyboardModifiers enter; // then Return with these modifiers
+        bool more; // and more typed after it
     };
-    input->setPlainText(QStringLiteral("  \n "));
-    EXPECT_FALSE(add->isEnabled()) << "white space alone";
-    press(Qt::NoModifier);
-    EXPECT_FALSE(answer.isReady()) << "Enter on white space keeps the prompt open";
-    input->setPlainText(QStringLiteral("  Left wing"));
-    input->moveCursor(QTextCursor::End);
-    EXPECT_TRUE(add->isEnabled());
-    press(Qt::ShiftModifier);
-    input->insertPlainText(QStringLiteral("zone  "));
-    EXPECT_FALSE(answer.isReady()) << "Shift+Enter breaks the line";
-    press(Qt::NoModifier);
-    ASSERT_TRUE(answer.isReady());
-    EXPECT_EQ(answer.result(), QStringLiteral("Left wing\nzone"));
-
-    const Task<std::optional<QString>> cancelled = showTextPromptDialog(&parent, request);
-    EditorDialog* second = shown(cancelled);
-    ASSERT_TRUE(second);
-    second->action(QStringLiteral("Cancel"))->click();
-    drainMicrotasks();
-    ASSERT_TRUE(cancelled.isReady());
-    EXPECT_FALSE(cancelled.result());
+    struct Case {
+        const char* rule;
+        bool multiline;
+        std::vector<Step> steps;
+        const char* finish; // "enter", "ok" or "cancel"
+        std::optional<QString> answer;
+    };
+    const QString fiftyOne(51, u'x');
+    const std::vector<Case> cases = {
+        { "Enter confirms a note, trimmed", true, { { "  Left wing  ", Qt::NoModifier, false } },
+            "none", QStringLiteral("Left wing") },
+        { "Shift+Enter breaks the line", true, { { "  Left wing", Qt::ShiftModifier, true } },
+            "enter", QStringLiteral("Left wing\nzone") },
+        { "OK with nothing typed gives an empty label", true, {}, "ok", QString() },
+        { "Enter on blanks gives an empty label", true, { { "  \n ", Qt::NoModifier, false } },
+            "none", QString() },
+        { "a line's Enter confirms, trimmed", false, { { "  Touch line ", Qt::NoModifier, false } },
+            "none", QStringLiteral("Touch line") },
+        { "a line's OK with nothing typed", false, {}, "ok", QString() },
+        { "Cancel gives none", true, { { "Kept?", Qt::ShiftModifier, false } }, "cancel",
+            std::nullopt },
+        { "a line takes 50 characters", false, {}, "long", QString(50, u'x') },
+    };
+    for (const Case& c : cases) {
+        const TextPromptRequest request { QStringLiteral("Area Label"),
+            QStringLiteral("Enter label text (optional)"), QString(), c.multiline, 50 };
+        const Task<std::optional<QString>> answer = showTextPromptDialog(&parent, request);
+        EditorDialog* dialog = shown(answer);
+        ASSERT_TRUE(dialog) << c.rule;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Area Label"));
+        auto* note = dialog->findChild<NoteTextField*>(QStringLiteral("text_prompt_field"));
+        auto* line = dialog->findChild<QLineEdit*>(QStringLiteral("text_prompt_line"));
+        ASSERT_EQ(bool(note), c.multiline) << c.rule;
+        ASSERT_EQ(bool(line), !c.multiline) << c.rule;
+        QWidget* input = note ? static_cast<QWidget*>(note->input()) : line;
+        EXPECT_EQ(note ? note->input()->placeholderText() : line->placeholderText(),
+            QStringLiteral("Enter label text (optional)"));
+        QPushButton* ok = dialog->action(QStringLiteral("OK"));
+        ASSERT_TRUE(ok) << c.rule;
+        EXPECT_TRUE(ok->isEnabled()) << c.rule << ": the label may stay empty";
+        const auto enter = [&](Qt::KeyboardModifiers modifiers) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, modifiers);
+            QApplication::sendEvent(input, &key);
+            drainMicrotasks();
+        };
+        for (const Step& step : c.steps) {
+            if (note) {
+                note->input()->setPlainText(QString::fromUtf8(step.typed));
+                note->input()->moveCursor(QTextCursor::End);
+            } else {
+                line->setText(QString::fromUtf8(step.typed));
+            }
+            enter(step.enter);
+            if (step.more && note && !answer.isReady())
+                note->input()->insertPlainText(QStringLiteral("zone  "));
+        }
+        if (QLatin1String(c.finish) == QLatin1String("long")) {
+            line->setText(fiftyOne);
+            ok->click();
+        } else if (QLatin1String(c.finish) == QLatin1String("enter")) {
+            enter(Qt::NoModifier);
+        } else if (QLatin1String(c.finish) == QLatin1String("ok")) {
+            ok->click();
+        } else if (QLatin1String(c.finish) == QLatin1String("cancel")) {
+            dialog->action(QStringLiteral("Cancel"))->click();
+        }
+        drainMicrotasks();
+        ASSERT_TRUE(answer.isReady()) << c.rule;
+        EXPECT_EQ(answer.result(), c.answer) << c.rule;
+    }
 }
 
 TEST_F(EditorDialogsTest, TheAppGivesTheCanvasItsTextPrompt)
@@ -398,7 +435,7 @@ TEST_F(EditorDialogsTest, TheAppGivesTheCanvasItsTextPrompt)
     if (!dialog)
         dialog = findWidget<EditorDialog>(&parent);
     ASSERT_TRUE(dialog) << "a prompt shows instead of answering cancelled";
-    dialog->action(QStringLiteral("Add"))->click();
+    dialog->action(QStringLiteral("OK"))->click();
     drainMicrotasks();
     ASSERT_TRUE(answer.isReady());
     EXPECT_EQ(answer.result(), QStringLiteral("A"));
