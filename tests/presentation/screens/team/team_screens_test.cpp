@@ -43,6 +43,7 @@
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
+#include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -408,7 +409,18 @@ protected:
         ASSERT_NE(landing, nullptr);
         EXPECT_EQ(landing->createButton() != nullptr, create);
         EXPECT_EQ(shown(host.get(), QStringLiteral("Create Team")) != nullptr, create);
-        EXPECT_NE(landing->joinButton(), nullptr);
+        ASSERT_NE(landing->joinButton(), nullptr);
+        // The filled action carries its icon (add, or sign-in for a player's Join); a coach's
+        // Join is a plain text button.
+        if (create) {
+            EXPECT_FALSE(landing->createButton()->icon().isNull());
+        }
+        EXPECT_EQ(landing->joinButton()->icon().isNull(), create);
+        // The three blocks come in through the shared entrance.
+        auto* entrance = findWidget<AnimatedEntrance>(landing);
+        ASSERT_NE(entrance, nullptr);
+        EXPECT_EQ(entrance->children().size(), 3u);
+        EXPECT_TRUE(entrance->isStarted());
         EXPECT_NE(shown(host.get(), QString::fromLatin1(benefit)), nullptr);
         EXPECT_NE(shown(host.get(), QStringLiteral("Team Up")), nullptr);
     }
@@ -1436,6 +1448,31 @@ TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
     for (const QPushButton* button :
         findWidget<TeamHubBoard>(host.get())->findChildren<QPushButton*>())
         EXPECT_NE(button->text().trimmed(), QStringLiteral("Schedule")) << "no calendar button";
+}
+
+// The agenda's two buttons: "Schedule" a text button with its calendar icon, "Plan a session" a
+// tonal one with its add icon.
+TEST_F(TeamScreens, TheAgendasButtonsCarryTheirIconsAndKinds)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { memberRow("user-1", TeamRole::owner) };
+    open(QStringLiteral("/team"));
+    router->navigator()->resize(839, 800);
+    settle();
+    struct Case {
+        const char* text;
+        const char* kind;
+    };
+    for (const Case& c : { Case { "Schedule", "text" }, Case { "Plan a session", "tonal" } }) {
+        SCOPED_TRACE(c.text);
+        QPushButton* button = nullptr;
+        for (QPushButton* found : host->findChildren<QPushButton*>())
+            if (found->text() == QString::fromUtf8(c.text) && found->isVisibleTo(host.get()))
+                button = found;
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromUtf8(c.kind));
+        EXPECT_FALSE(button->icon().isNull());
+    }
 }
 
 TEST_F(TeamScreens, CountsNotKnownYetAreSkeletonsNeverZero)
