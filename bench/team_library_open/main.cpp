@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     const EncryptedData sealedFolders
         = await(coach->teamCrypto->encryptFolderManifest(manifest, gsk));
     (void)await(teams->updateTeamFolders(
-        team.id(), sealedFolders.packBase64(), 0, sealedFolders.nonceBase64()));
+        team.id(), sealedFolders.packBase64(), 0, sealedFolders.nonceBase64(), 1));
 
     const auto encoder = std::make_shared<StrategyEncoderService>();
     const auto sharing = std::make_shared<TeamSharingService>(crypto, encoder);

@@ -352,8 +352,8 @@ std::optional<double> rotationRatio(int argc, char** argv)
     }
     const EncryptedData manifest = awaited(owner.teamCrypto->encryptFolderManifest(
         TeamFolderManifest({ .folders = std::move(folders) }), gsk));
-    awaited(
-        owner.teams->updateTeamFolders(teamId, manifest.packBase64(), 0, manifest.nonceBase64()));
+    awaited(owner.teams->updateTeamFolders(
+        teamId, manifest.packBase64(), 0, manifest.nonceBase64(), 1));
 
     GskRotationService rotation(
         { owner.teams, owner.teamCrypto, sharing, plans, positions, comments });

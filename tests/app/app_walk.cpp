@@ -333,6 +333,12 @@ QByteArray awaitBody(QNetworkReply* reply)
 Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
     const QString& password, const QString& path)
 {
+    return sendAsUser(baseUrl, anonKey, email, password, "GET", path, nullptr);
+}
+
+Json sendAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
+    const QString& password, const QByteArray& method, const QString& path, const Json& body)
+{
     QNetworkAccessManager manager;
     QNetworkRequest signIn(QUrl(baseUrl + "/auth/v1/token?grant_type=password"));
     signIn.setRawHeader("apikey", anonKey.toUtf8());
@@ -346,11 +352,18 @@ Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& e
         nullptr, false);
     if (!session.is_object() || !session.contains("access_token"))
         return Json(Json::value_t::discarded);
-    QNetworkRequest read(QUrl(baseUrl + path));
-    read.setRawHeader("apikey", anonKey.toUtf8());
-    read.setRawHeader("Authorization",
+    QNetworkRequest request(QUrl(baseUrl + path));
+    request.setRawHeader("apikey", anonKey.toUtf8());
+    request.setRawHeader("Authorization",
         "Bearer " + QByteArray::fromStdString(session["access_token"].get<std::string>()));
-    return Json::parse(awaitBody(manager.get(read)).toStdString(), nullptr, false);
+    if (body.is_null())
+        return Json::parse(awaitBody(manager.get(request)).toStdString(), nullptr, false);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Prefer", "return=representation");
+    return Json::parse(awaitBody(manager.sendCustomRequest(
+                                     request, method, QByteArray::fromStdString(body.dump())))
+                           .toStdString(),
+        nullptr, false);
 }
 
 QString followMailLink(
@@ -381,6 +394,13 @@ QString followMailLink(
 Json AppWalk::readAs(const QString& email, const QString& password, const QString& path)
 {
     return readAsUser(s_current->baseUrl(), s_current->anonKey(), email, password, path);
+}
+
+Json AppWalk::sendAs(const QString& email, const QString& password, const QByteArray& method,
+    const QString& path, const Json& body)
+{
+    return sendAsUser(
+        s_current->baseUrl(), s_current->anonKey(), email, password, method, path, body);
 }
 
 int AppWalk::requestsTo(const QString& prefix)

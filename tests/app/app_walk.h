@@ -87,6 +87,10 @@ private:
 // user; a discarded value when the sign-in is refused.
 Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
     const QString& password, const QString& path);
+// The same for a write (`body` as JSON, the written rows answered), as a modified client sends
+// it: `method` on `path` (REST table or "/rest/v1/rpc/..."), signed in as `email`.
+Json sendAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
+    const QString& password, const QByteArray& method, const QString& path, const Json& body);
 // The newest mail of `kind` ("signup", "recovery") that `standin` sent to `email`, its link
 // requested as a browser would (no redirect followed); the velmora:// target it sends the
 // browser on, empty when there is none.
@@ -150,6 +154,9 @@ protected:
     static Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
     // Signs in to the stand-in as `email` and reads `path` (a REST table query) as that user.
     static Json readAs(const QString& email, const QString& password, const QString& path);
+    // See sendAsUser (the suite's stand-in).
+    static Json sendAs(const QString& email, const QString& password, const QByteArray& method,
+        const QString& path, const Json& body);
     // See followMailLink (the suite's stand-in).
     static QString followMail(const QString& email, const QString& kind);
     // The stand-in's mails to `email` (the suite's stand-in).

@@ -226,6 +226,72 @@ TEST_F(ServerRulesTest, AnAwardIsTakenOnlyWhenEarnedActiveAndAtTheServersTime)
     EXPECT_EQ(r.json()["exercises_right"], 1);
 }
 
+// Repeating rows earns nothing: views and completions count different plays of the team, and a
+// view counts for no more time than it stood open and its play lasts.
+TEST_F(ServerRulesTest, ABadgeCountsDistinctPlaysAndRealWatchTime)
+{
+    const std::string p = player.userId.toStdString();
+    for (const char* play : { "short-play", "other-play" }) {
+        ASSERT_EQ(post("team_strategies", &coach,
+                      { { "id", id(play) }, { "team_id", team }, { "gsk_version", 1 },
+                          { "play_seconds", 30 } })
+                      .status,
+            201);
+    }
+    const auto view = [&](const char* play, Json extra) {
+        Json row = { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+            { "team_id", team }, { "team_strategy_id", id(play) }, { "viewer_id", p },
+            { "view_duration_seconds", 3600 }, { "completion_status", "completed" },
+            { "frames_viewed", 4 }, { "total_frames", 4 } };
+        row.update(extra);
+        return post("team_strategy_views", &player, row);
+    };
+    // One play viewed 25 times, each view claiming an hour that it was never open.
+    for (int n = 0; n < 25; ++n)
+        ASSERT_EQ(view("short-play", Json::object()).status, 201);
+    HttpResult r = call("get_player_gamification_stats", Json::object(), &player);
+    EXPECT_EQ(r.json()["total_views"], 1) << r.body.toStdString();
+    EXPECT_EQ(r.json()["total_completions"], 1);
+    EXPECT_EQ(r.json()["total_watch_time_seconds"], 0) << "open for no time at all";
+
+    // A view dated two hours back (as a queued one arrives) counts at most its play's length; a
+    // view dated ahead starts now; a start moved afterwards stays where it was.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto iso = [](const QDateTime& t) { return t.toString(Qt::ISODate).toStdString(); };
+    ASSERT_EQ(view("short-play", { { "viewed_at", iso(now.addSecs(-7200)) } }).status, 201);
+    r = view("other-play", { { "viewed_at", iso(now.addSecs(7200)) } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const std::string ahead = r.json()[0]["id"];
+    ASSERT_EQ(client()
+                  .rest("PATCH", QString::fromStdString("/team_strategy_views?id=eq." + ahead),
+                      &player, { { "viewed_at", iso(now.addSecs(-7200)) } })
+                  .status,
+        204);
+    r = call("get_player_gamification_stats", Json::object(), &player);
+    EXPECT_EQ(r.json()["total_views"], 2) << r.body.toStdString();
+    EXPECT_EQ(r.json()["total_completions"], 2);
+    EXPECT_EQ(r.json()["total_watch_time_seconds"], 30);
+
+    struct Refused {
+        const char* achievement;
+        int points;
+    };
+    const auto award = [&](const char* achievement, int points) {
+        return client().rest("POST", "/team_player_achievements", &player,
+            { { "team_id", team }, { "player_id", p }, { "achievement_id", achievement },
+                { "points_awarded", points } });
+    };
+    for (const auto& [achievement, points] :
+        { Refused { "strategist5", 25 }, Refused { "strategist25", 50 },
+            Refused { "completionist10", 50 }, Refused { "studious1h", 25 } }) {
+        SCOPED_TRACE(achievement);
+        r = award(achievement, points);
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+        EXPECT_EQ(message(r), "Achievement not earned yet");
+    }
+    EXPECT_EQ(award("firstSteps", 10).status, 201);
+}
+
 TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)
 {
     const std::string thread = [&] {
@@ -433,11 +499,11 @@ protected:
         arguments.update(folders);
         return call("complete_gsk_rotation", arguments, &coach);
     }
-    HttpResult editFolders(int expected, const char* manifest)
+    HttpResult editFolders(int expected, const char* manifest, int sealedUnder = 1)
     {
         return call("update_team_folders",
             { { "p_expected_version", expected }, { "p_encrypted_folders", manifest },
-                { "p_folders_nonce", "bg==" } },
+                { "p_folders_nonce", "bg==" }, { "p_gsk_version", sealedUnder } },
             &owner);
     }
 
@@ -542,6 +608,90 @@ TEST_F(RotationRulesTest, AFolderEditDuringTheRotationIsNotLost)
     EXPECT_TRUE(
         holds("(SELECT convert_from(encrypted_folders, 'UTF8') FROM public.teams WHERE id = '"
             + team + "') = 'ZnJlc2g='"));
+}
+
+// A member about to be removed posts a row under the current version that no key opens: the
+// rotator names it, and the completion leaves exactly that row behind instead of staying stuck.
+TEST_F(RotationRulesTest, ACompletionLeavesBehindOnlyTheRowsItNames)
+{
+    ASSERT_EQ(
+        post("team_thread_messages", &player,
+            { { "id", id("junk") }, { "thread_id", threadId }, { "team_id", team },
+                { "author_id", player.userId.toStdString() }, { "encrypted_body", "anVuaw==" },
+                { "body_nonce", "bm8ga2V5" }, { "gsk_version", 1 } })
+            .status,
+        201);
+    ASSERT_EQ(editFolders(0, "b2xkIGtleQ==").status, 200);
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    stageAll();
+    const Json junk = { { "kind", "message" }, { "id", id("junk") }, { "nonce", "bm8ga2V5" } };
+    const Json manifest = { { "kind", "folders" }, { "id", team }, { "nonce", "bg==" } };
+    struct Refused {
+        const char* name;
+        Json left;
+        const char* text;
+    };
+    const Refused refused[] = {
+        { "nothing named", Json::array(), "Folder manifest conflict" },
+        { "the manifest only", Json::array({ manifest }),
+            "Rotation incomplete: a row has no staged value" },
+        { "another nonce",
+            Json::array(
+                { manifest, { { "kind", "message" }, { "id", id("junk") }, { "nonce", "bg==" } } }),
+            "Rotation incomplete: a row has no staged value" },
+        { "another kind",
+            Json::array({ manifest,
+                { { "kind", "plan" }, { "id", id("junk") }, { "nonce", "bm8ga2V5" } } }),
+            "Rotation incomplete: a row has no staged value" },
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        const HttpResult r = complete({ { "p_left", c.left } });
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+        EXPECT_EQ(message(r), c.text);
+        EXPECT_EQ(teamRow(&player)["gsk_version"], 1);
+    }
+    // Written again after it was named: the name no longer covers it.
+    ASSERT_EQ(
+        client()
+            .rest("PATCH", QString::fromStdString("/team_thread_messages?id=eq." + id("junk")),
+                &player, { { "encrypted_body", "bW9yZQ==" }, { "body_nonce", "YWdhaW4=" } })
+            .status,
+        204);
+    HttpResult r = complete({ { "p_left", Json::array({ manifest, junk }) } });
+    EXPECT_EQ(message(r), "Rotation incomplete: a row has no staged value") << r.body.toStdString();
+
+    const Json again = { { "kind", "message" }, { "id", id("junk") }, { "nonce", "YWdhaW4=" } };
+    r = complete({ { "p_left", Json::array({ manifest, again }) } });
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const Json row = teamRow(&player);
+    EXPECT_EQ(row["gsk_version"], 2);
+    EXPECT_EQ(row["folders_version"], 2) << "a write sealed before the completion cannot land";
+    // What was left stays exactly as it was, under the version it was written with.
+    EXPECT_TRUE(holds("(SELECT gsk_version = 1 AND convert_from(encrypted_body, 'UTF8') = "
+                      "'bW9yZQ==' FROM public.team_thread_messages WHERE id = '"
+        + id("junk") + "')"));
+    EXPECT_TRUE(holds("(SELECT folders_gsk_version = 1 AND convert_from(encrypted_folders, "
+                      "'UTF8') = 'b2xkIGtleQ==' FROM public.teams WHERE id = '"
+        + team + "')"));
+    EXPECT_TRUE(holds("NOT EXISTS (SELECT 1 FROM public.team_training_plans WHERE team_id = '"
+        + team + "' AND gsk_version <> 2)"));
+
+    // A manifest sealed under the replaced key is refused; under the team's key it is taken.
+    r = editFolders(2, "c3RhbGU=", 1);
+    EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(message(r), "Stale group key version 1: the team's key is version 2");
+    r = call("update_team_folders",
+        { { "p_expected_version", 2 }, { "p_encrypted_folders", "bm9uZQ==" },
+            { "p_folders_nonce", "bg==" } },
+        &owner);
+    EXPECT_EQ(r.status, 404) << "no write without the version it was sealed with";
+    EXPECT_EQ(editFolders(2, "bmV3", 2).status, 200);
+    r = call("update_team_folders",
+        { { "p_expected_version", 3 }, { "p_encrypted_folders", "bmV3" },
+            { "p_folders_nonce", "bg==" }, { "p_gsk_version", 2 } },
+        &player);
+    EXPECT_EQ(r.status, 403) << "only an owner or coach writes the manifest";
 }
 
 TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)

@@ -281,7 +281,7 @@ TEST_F(TeamsTest, AnOwnersAccountDeletionLeavesTheTeamOwnerlessWithWhatItShares)
 TEST_F(TeamsTest, FolderManifestMovesOnFromTheVersionRead)
 {
     const Json args = { { "p_expected_version", 0 }, { "p_encrypted_folders", "Zm9sZA==" },
-        { "p_folders_nonce", "bg==" } };
+        { "p_folders_nonce", "bg==" }, { "p_gsk_version", 1 } };
     HttpResult r = call("update_team_folders", args, &coach);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json(), (Json { { "version", 1 } }));
@@ -914,7 +914,7 @@ TEST_F(TeamsTest, ViewRowsTheirRulesAndTheFiguresFromThem)
         201);
     r = call("get_player_gamification_stats", Json::object(), &player);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(r.json()["total_views"], 2);
+    EXPECT_EQ(r.json()["total_views"], 1) << "two views of one play";
     EXPECT_EQ(r.json()["total_completions"], 1);
     EXPECT_EQ(r.json()["total_watch_time_seconds"], 41);
     EXPECT_EQ(r.json()["first_view_completions"], 1);

@@ -59,6 +59,12 @@ PersonalPlanItem step(const char* play, int64_t order, int64_t minutes, int64_t 
         .uid = QStringLiteral("uid-") + QString::fromLatin1(play) });
 }
 
+// A title of 150 characters and a coach note of three lines: rows and pills keep to one line.
+const QString kLongTitle
+    = QString(QStringLiteral("Warm-up rondo in pairs, two touches, ")).repeated(5).left(150);
+const QString kThreeLineNote
+    = QStringLiteral("Press high\nWin it back in five seconds\nShoot early");
+
 std::vector<PersonalPlan> fixturePlans()
 {
     const DateTime now = DateTime::now();
@@ -87,6 +93,19 @@ std::vector<PersonalPlan> fixturePlans()
             .type = TrainingPlanType::review,
             .scheduledAt = inDays(-4),
             .createdAt = inDays(-9) }),
+        PersonalPlan({ .id = QStringLiteral("p-long"),
+            .ownerId = QStringLiteral("local"),
+            .name = QStringLiteral("Long names"),
+            .items = { PersonalPlanItem({ .strategyId = QStringLiteral("s-long"),
+                           .order = 0,
+                           .notes = kThreeLineNote,
+                           .difficulty = 3,
+                           .estimatedMinutes = 15,
+                           .uid = QStringLiteral("uid-s-long") }),
+                step("s-lineout", 1, 10, 2) },
+            .type = TrainingPlanType::training,
+            .scheduledAt = inDays(8),
+            .createdAt = inDays(-2) }),
         PersonalPlan({ .id = QStringLiteral("p-warm"),
             .ownerId = QStringLiteral("local"),
             .name = QStringLiteral("Standard warm-up"),
@@ -118,7 +137,8 @@ public:
             MetadataList { StrategyMetadata({ .id = QStringLiteral("s-lineout"),
                                .name = QStringLiteral("Lineout: front ball") }),
                 StrategyMetadata(
-                    { .id = QStringLiteral("s-maul"), .name = QStringLiteral("Driving maul") }) });
+                    { .id = QStringLiteral("s-maul"), .name = QStringLiteral("Driving maul") }),
+                StrategyMetadata({ .id = QStringLiteral("s-long"), .name = kLongTitle }) });
     }
 };
 
@@ -240,8 +260,21 @@ std::vector<TrainingPlan> editorPlans()
             .status = status,
             .scheduledAt = session });
     };
+    // A free step of a long title and a play with a three-line note, in one section.
+    TrainingPlan longOne = plan("long", "Long names", TrainingPlanStatus::draft);
+    std::vector<TrainingPlanItem> longItems = items;
+    longItems[0] = longItems[0].copyWith({ .notes = kThreeLineNote });
+    longOne = longOne.copyWith({ .items = longItems,
+        .layout = PlanLayout({ .blocks = { PlanBlock({ .id = QStringLiteral("b-long"),
+                                   .title = QStringLiteral("Set pieces"),
+                                   .entries = { QStringLiteral("uid-ts-lineout"),
+                                       QStringLiteral("fs-long"), QStringLiteral("uid-ts-maul") },
+                                   .freeSteps = { PlanFreeStep({ .id = QStringLiteral("fs-long"),
+                                       .title = kLongTitle,
+                                       .minutes = 10,
+                                       .notes = kThreeLineNote }) } }) } }) });
     return { plan("draft", "Derby set pieces", TrainingPlanStatus::draft),
-        plan("published", "Thursday squad", TrainingPlanStatus::published) };
+        plan("published", "Thursday squad", TrainingPlanStatus::published), longOne };
 }
 
 int runCalendarScene(const QString& out, const QString& scene)
@@ -290,7 +323,7 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         "training-list-player-empty", "plan-target-sheet", "training-editor-draft",
         "training-editor-published", "plan-item-sheet", "reminder-sheet", "objective-dialog",
         "team-picker", "planner-picker", "planner-editor-drag", "training-list-loading",
-        "training-list-pinned" };
+        "training-list-pinned", "training-editor-long", "planner-editor-long" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -308,6 +341,7 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
         const bool player = scene == QStringLiteral("training-list-player-empty");
         // The team editor's scenes: a draft, or a published plan and what opens over it.
         const bool editing = scene == QStringLiteral("training-editor-draft")
+            || scene == QStringLiteral("training-editor-long")
             || scene == QStringLiteral("training-editor-published")
             || scene == QStringLiteral("plan-item-sheet")
             || scene == QStringLiteral("reminder-sheet")
@@ -367,6 +401,10 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
             : scene.startsWith(QStringLiteral("training-list")) ? QStringLiteral("/training-plans")
             : scene == QStringLiteral("training-editor-draft")
             ? QStringLiteral("/training-plans/edit?id=draft")
+            : scene == QStringLiteral("training-editor-long")
+            ? QStringLiteral("/training-plans/edit?id=long")
+            : scene == QStringLiteral("planner-editor-long")
+            ? QStringLiteral("/planner/edit?id=p-long")
             : editing ? QStringLiteral("/training-plans/edit?id=published")
                       : QStringLiteral("/planner");
         router.go(location);
@@ -387,6 +425,19 @@ int runPlannerGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 editor->objectiveCard().add().then(plannerIgnore);
             else if (scene == QStringLiteral("team-picker"))
                 editor->addStrategies().then(plannerIgnore);
+        }
+        if (scene.endsWith(QStringLiteral("-editor-long"))) {
+            // Scrolled to the programme: the long title and the three-line notes.
+            shots::settleScene(scheduler);
+            const QList<PlanOutlineList*> lists
+                = findWidgets<PlanOutlineList>(window.centralWidget());
+            QScrollArea* area = nullptr;
+            for (QWidget* up = lists.isEmpty() ? nullptr : lists.back(); up && !area;
+                 up = up->parentWidget())
+                area = qobject_cast<QScrollArea*>(up);
+            if (!area)
+                return 1;
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         }
         if (scene == QStringLiteral("planner-picker")) {
             shots::settleScene(scheduler);

@@ -927,7 +927,8 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
                     sheet->openThread(sceneThreads(now).threads.front());
             }
         }
-        shots::settleScene(scheduler, 40);
+        // The landing comes in over 600 ms: shown once it stands.
+        shots::settleScene(scheduler, shown == TeamShown::none ? 80 : 40);
         const bool written = shots::writeShot(window, out, scene);
         if (language)
             switchLanguage(i18n::AppLocale::en);

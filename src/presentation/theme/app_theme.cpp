@@ -252,6 +252,10 @@ QString AppTheme::styleSheet() const
     sheet
         += QStringLiteral("QPushButton[buttonKind=\"destructive\"] { background: %1; color: %2; }")
                .arg(css(s.error), css(s.onError));
+    // The tonal form: filled in the highest surface container, below a filled button in weight.
+    sheet += QStringLiteral("QPushButton[buttonKind=\"tonal\"] { background: %1; color: %2; }"
+                            "QPushButton[buttonKind=\"tonal\"]:hover { background: %3; }")
+                 .arg(css(s.surfaceContainerHighest), css(s.onSurface), css(hover));
     sheet
         += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox { background: "
                           "%1; color: %2; border: %3px solid %4; border-radius: 8px; padding: "

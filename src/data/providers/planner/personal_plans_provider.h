@@ -30,7 +30,8 @@ public:
     Task<std::vector<PersonalPlan>> build() override;
     // Caches the plan with `updatedAt` now (UTC), then sends it or marks it pending; reloads.
     // Only failures of the cache itself raise.
-    Task<void> savePlan(PersonalPlan plan);
+    // Virtual so that screens can be shown with a save that runs as long as they need.
+    virtual Task<void> savePlan(PersonalPlan plan);
     // Takes the plan out of the cache, then deletes the row or marks it pending; reloads.
     Task<void> deletePlan(QString planId);
 

@@ -317,25 +317,27 @@ Task<GskRotationOutcome> GskManager::rotate(
     co_return outcome;
 }
 
-Task<void> GskManager::completePendingRekey(Team team)
+Task<int64_t> GskManager::completePendingRekey(Team team)
 {
     const auto alive = keepAlive();
     if (!team.pendingRekey())
-        co_return;
+        co_return 0;
     Task<std::optional<QByteArray>> ensuring = ensureGsk(team.id(), team.gskVersion());
     const std::optional<QByteArray> gsk = co_await std::move(ensuring);
     if (!gsk || !mounted())
-        co_return;
+        co_return 0;
     const GskState held = state();
     if (held.teamId != team.id() || held.gskVersion != team.gskVersion())
-        co_return;
+        co_return 0;
     const int64_t version = held.gskVersion;
     try {
         Task<GskRotationOutcome> rotating = rotate(std::move(team), *gsk, version);
-        co_await rotating;
+        const GskRotationOutcome outcome = co_await rotating;
+        co_return static_cast<int64_t>(outcome.unopened.size());
     } catch (const GskRotationException&) {
         // The team stays marked; the next load of it tries again.
     }
+    co_return 0;
 }
 
 const state::NotifierProvider<GskManager> gskManagerProvider { Lifetime::kept };

@@ -69,8 +69,9 @@ public:
     // on (the device's own envelope still gives the key).
     Task<GskRotationOutcome> rotate(Team team, QByteArray currentGsk, int64_t currentVersion);
     // Re-keys a team the backend marked as waiting, when this device holds the key of exactly
-    // the team's version; a refused rotation leaves the mark for a later try.
-    Task<void> completePendingRekey(Team team);
+    // the team's version; a refused rotation leaves the mark for a later try. The items the
+    // rotation could not carry over to the new key (0 when none ran).
+    Task<int64_t> completePendingRekey(Team team);
 
 private:
     // The held key of `teamId` when its version is at least `version`.

@@ -51,13 +51,15 @@ void PendingRekeyRunner::run(Team team, QString key)
     const int64_t before = ref().read(gskManagerProvider).gskVersion;
     const auto alive = keepAlive();
     keys->completePendingRekey(std::move(team))
-        .then([this, alive, keys, before, key](const Task<void>& done) {
+        .then([this, alive, keys, before, key](const Task<int64_t>& done) {
             const std::exception_ptr failure = done.error();
             if (mounted()) {
                 if (m_inFlightKey == key)
                     m_inFlightKey.reset();
                 if (!failure && keys->mounted()
                     && ref().read(gskManagerProvider).gskVersion > before) {
+                    if (const int64_t left = done.result(); left > 0)
+                        ref().notifier(rekeyItemsLeftProvider)->post(left);
                     ref().invalidate(currentTeamProvider);
                     // Their rows were re-wrapped under the new key.
                     ref().invalidate(teamStrategiesProvider);
@@ -71,5 +73,7 @@ void PendingRekeyRunner::run(Team team, QString key)
 const state::NotifierProvider<PendingRekeyRunner> pendingRekeyRunnerProvider {
     state::Lifetime::kept
 };
+
+const state::NotifierProvider<RekeyItemsLeft> rekeyItemsLeftProvider { state::Lifetime::kept };
 
 } // namespace velmora

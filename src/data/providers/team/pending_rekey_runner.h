@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <optional>
 
 namespace velmora {
@@ -25,5 +27,16 @@ private:
 };
 
 extern const state::NotifierProvider<PendingRekeyRunner> pendingRekeyRunnerProvider;
+
+// The items a rotation resumed at a team load could not carry over to the new key, until the
+// team hub has told the coach. UI thread.
+class RekeyItemsLeft : public state::Notifier<int64_t> {
+public:
+    int64_t build() override { return 0; }
+    void post(int64_t items) { setState(items); }
+    void take() { setState(0); }
+};
+
+extern const state::NotifierProvider<RekeyItemsLeft> rekeyItemsLeftProvider;
 
 } // namespace velmora

@@ -87,7 +87,8 @@ Task<QByteArray> TeamFolders::keyFor(QString teamId, std::optional<int64_t> minV
     co_return *gsk;
 }
 
-Task<QByteArray> TeamFolders::sealingKeyFor(QString teamId, int64_t knownVersion)
+Task<std::pair<QByteArray, int64_t>> TeamFolders::sealingKeyFor(
+    QString teamId, int64_t knownVersion)
 {
     const auto alive = keepAlive();
     Task<std::optional<std::pair<QByteArray, int64_t>>> keying
@@ -95,7 +96,7 @@ Task<QByteArray> TeamFolders::sealingKeyFor(QString teamId, int64_t knownVersion
     const std::optional<std::pair<QByteArray, int64_t>> key = co_await keying;
     if (!key)
         throw StateError(QStringLiteral("Group key unavailable for team ") + teamId);
-    co_return key->first;
+    co_return *key;
 }
 
 Task<TeamFolderManifest> TeamFolders::fetchAndDecrypt(QString teamId, bool currentKey)
@@ -108,10 +109,16 @@ Task<TeamFolderManifest> TeamFolders::fetchAndDecrypt(QString teamId, bool curre
     if (!row.encryptedFolders || !row.nonce)
         co_return TeamFolderManifest({ .version = row.version, .schema = 1 });
     const std::optional<Team> team = teamIn(ref().read(currentTeamProvider));
-    Task<QByteArray> keying = currentKey
-        ? sealingKeyFor(teamId, team ? team->gskVersion() : 0)
-        : keyFor(teamId, team ? std::optional<int64_t>(team->gskVersion()) : std::nullopt);
-    const QByteArray gsk = co_await keying;
+    QByteArray gsk;
+    if (currentKey) {
+        Task<std::pair<QByteArray, int64_t>> keying
+            = sealingKeyFor(teamId, team ? team->gskVersion() : 0);
+        gsk = (co_await keying).first;
+    } else {
+        Task<QByteArray> keying
+            = keyFor(teamId, team ? std::optional<int64_t>(team->gskVersion()) : std::nullopt);
+        gsk = co_await keying;
+    }
     Task<TeamFolderManifest> opening = teamCrypto->decryptFolderManifest(
         EncryptedData::unpackBase64(*row.encryptedFolders, *row.nonce), gsk, row.version);
     co_return co_await opening;
@@ -147,20 +154,23 @@ Task<void> TeamFolders::mutate(Change change)
             co_return;
         }
         const std::optional<Team> now = teamIn(ref().read(currentTeamProvider));
-        Task<QByteArray> keying = sealingKeyFor(teamId, now.value_or(*team).gskVersion());
-        const QByteArray gsk = co_await keying;
+        Task<std::pair<QByteArray, int64_t>> keying
+            = sealingKeyFor(teamId, now.value_or(*team).gskVersion());
+        const auto [gsk, gskVersion] = co_await keying;
         Task<EncryptedData> sealing = teamCrypto->encryptFolderManifest(changed, gsk);
         const EncryptedData sealed = co_await sealing;
         std::exception_ptr failure;
         int64_t version = 0;
         try {
             Task<int64_t> writing = remote->updateTeamFolders(
-                teamId, sealed.packBase64(), base.version(), sealed.nonceBase64());
+                teamId, sealed.packBase64(), base.version(), sealed.nonceBase64(), gskVersion);
             version = co_await writing;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && isVersionConflict(failure)) {
+        // A rotation completed between reading the key and writing: the tree it re-sealed is
+        // read again, and the change applied to it under the new key.
+        if (failure && (isVersionConflict(failure) || GskManager::isStaleKeyRefusal(failure))) {
             Task<TeamFolderManifest> refetching = fetchAndDecrypt(teamId, true);
             base = co_await refetching;
             continue;

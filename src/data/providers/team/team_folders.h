@@ -54,8 +54,9 @@ private:
     // holds it (after a conflict, which a rotation that re-sealed the tree also gives).
     Task<TeamFolderManifest> fetchAndDecrypt(QString teamId, bool currentKey = false);
     Task<QByteArray> keyFor(QString teamId, std::optional<int64_t> minVersion);
-    // The key new folders are sealed with: never older than the team's current version.
-    Task<QByteArray> sealingKeyFor(QString teamId, int64_t knownVersion);
+    // The key new folders are sealed with and its version: never older than the team's current
+    // version.
+    Task<std::pair<QByteArray, int64_t>> sealingKeyFor(QString teamId, int64_t knownVersion);
     Task<void> mutate(Change change);
 };
 

@@ -6,12 +6,15 @@
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/team_data_providers.h"
+#include "data/providers/team/team_strategies.h"
 #include "data/repositories/team/local_team_repository.h"
 #include "data/repositories/team/remote_team_repository.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/team/gsk_rotation_service.h"
 
+#include "core/diagnostic_log.h"
 #include "core/errors/business_exceptions.h"
+#include "core/errors/error_cause.h"
 #include "core/state/ref.h"
 #include "i18n/locale_settings.h"
 
@@ -158,7 +161,7 @@ Task<void> TeamMemberActions::changeRole(QString userId, TeamRole role)
         ref().invalidate(teamMembersProvider(m_teamId));
 }
 
-Task<void> TeamMemberActions::removeMember(QString userId)
+Task<MemberRemoval> TeamMemberActions::removeMember(QString userId)
 {
     const auto alive = keepAlive();
     // Everything is taken before the first step: the refusal must not depend on whether
@@ -189,12 +192,31 @@ Task<void> TeamMemberActions::removeMember(QString userId)
     }
     Task<Json> removing = remote->removeMember(teamId, userId);
     co_await removing;
-    Task<GskRotationOutcome> rotating = keys->rotate(*team, *gsk, team->gskVersion());
-    co_await rotating;
+    MemberRemoval removal;
+    std::exception_ptr failure;
+    try {
+        Task<GskRotationOutcome> rotating = keys->rotate(*team, *gsk, team->gskVersion());
+        const GskRotationOutcome outcome = co_await rotating;
+        removal.itemsLeft = static_cast<int64_t>(outcome.unopened.size());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The member is gone either way; the backend keeps the team waiting for its new key.
+        removal.rekeyed = false;
+        DiagnosticLog::write(QStringLiteral("team_members"), DiagnosticLog::warning,
+            QStringLiteral("Key rotation after a removal failed: ")
+                + ErrorCause::of(failure).text());
+    }
     if (!mounted())
-        co_return;
+        co_return removal;
     ref().invalidate(teamMembersProvider(teamId));
-    ref().invalidate(currentTeamProvider);
+    if (removal.rekeyed) {
+        // Their content keys were re-wrapped under the new key.
+        ref().invalidate(teamStrategiesProvider);
+        ref().invalidate(currentTeamProvider);
+    }
+    co_return removal;
 }
 
 Task<void> TeamMemberActions::transferOwnership(QString newOwnerId)

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
+
 #include <cstddef>
 
 #include <optional>
@@ -38,6 +40,15 @@ struct OptionalUserIdHash {
 extern const state::ProviderFamily<QString, std::optional<QString>, OptionalUserIdHash>
     memberDisplayLabelProvider;
 
+// What a removal did beyond removing the member.
+struct MemberRemoval {
+    // False when the key rotation after the removal failed: the member is gone, and the team's
+    // key is renewed at a later team load (the backend keeps the team waiting for it).
+    bool rekeyed = true;
+    // The items the rotation could not carry over to the new key (left as they were).
+    int64_t itemsLeft = 0;
+};
+
 // The management actions on one team's members; each ends by reloading what it changed.
 // Kept per team; UI thread.
 class TeamMemberActions : public state::Notifier<bool> {
@@ -49,9 +60,10 @@ public:
     // Takes the key of the team's current version first: without it (keys locked, the device
     // behind) nobody is removed, TeamAccessDeniedException "Encryption keys not available.
     // Please unlock your account first." (reason "dek_unavailable"). After the removal the key
-    // is rotated at once; a failed rotation reaches the caller with the member already gone.
+    // is rotated at once; a failed rotation does not undo the removal and is told in the
+    // result, as are the items the rotation left under the old key.
     // Virtual so that screens can be shown with a removal that runs as long as they need.
-    virtual Task<void> removeMember(QString userId);
+    virtual Task<MemberRemoval> removeMember(QString userId);
     Task<void> transferOwnership(QString newOwnerId);
 
 private:

@@ -233,8 +233,9 @@ Task<void> TeamStrategies::updateSharedStrategy(Strategy strategy, QString rowId
 {
     const auto alive = keepAlive();
     const std::optional<Team> team = currentTeamNow();
+    // Nothing sent is a failure the user is told of, not a silent success.
     if (!team)
-        co_return;
+        throw noTeam();
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::shared_ptr<TeamSharingService> sharing = ref().read(teamSharingServiceProvider);
     const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
@@ -245,8 +246,10 @@ Task<void> TeamStrategies::updateSharedStrategy(Strategy strategy, QString rowId
                 previous = record.contentChecksum();
     }
     const std::optional<QString> userId = remote->backend().currentUserId();
-    if (!userId)
-        co_return;
+    if (!userId) {
+        throw TeamSharingException(QStringLiteral("No signed-in user"),
+            { .code = QStringLiteral("NO_USER"), .teamId = team->id() });
+    }
     const QString teamId = team->id();
     const QString author = *userId;
     const QString copyId = strategy.id();
@@ -257,7 +260,10 @@ Task<void> TeamStrategies::updateSharedStrategy(Strategy strategy, QString rowId
                                     gsk, version, previous, strategy, teamId, rowId, author),
                   remote, rowId, pushed);
           });
-    if (!co_await writing || !*pushed)
+    if (!co_await writing)
+        throw noGsk("GSK not available", teamId);
+    // Unchanged content: nothing to send.
+    if (!*pushed)
         co_return;
     Task<void> recording = recordPushedChecksum(copyId, rowId, **pushed);
     co_await recording;

@@ -30,7 +30,8 @@ public:
     // TeamSharingException "No active team" (NO_TEAM), TeamReadOnlyException "Team is
     // read-only: its owner left" (TEAM_READ_ONLY), TeamSharingException "GSK not available"
     // (NO_GSK), or the encryption or backend failure; the list is then left as it was.
-    Task<void> savePlan(TrainingPlan plan);
+    // Virtual so that screens can be shown with a save that runs as long as they need.
+    virtual Task<void> savePlan(TrainingPlan plan);
     // Neither asks whether the team accepts writes; a backend failure passes unchanged.
     Task<void> deletePlan(QString planId);
     Task<void> archivePlan(QString planId);

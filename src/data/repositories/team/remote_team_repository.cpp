@@ -738,8 +738,8 @@ Task<RemoteTeamRepository::TeamFoldersRow> RemoteTeamRepository::fetchTeamFolder
     co_return out;
 }
 
-Task<int64_t> RemoteTeamRepository::updateTeamFolders(
-    QString teamId, QString encryptedFolders, int64_t expectedVersion, QString foldersNonce)
+Task<int64_t> RemoteTeamRepository::updateTeamFolders(QString teamId, QString encryptedFolders,
+    int64_t expectedVersion, QString foldersNonce, int64_t gskVersion)
 {
     const BackendClient* client = m_backend.client;
     Json params = Json::object();
@@ -747,6 +747,7 @@ Task<int64_t> RemoteTeamRepository::updateTeamFolders(
     params["p_expected_version"] = expectedVersion;
     params["p_encrypted_folders"] = toJson(encryptedFolders);
     params["p_folders_nonce"] = toJson(foldersNonce);
+    params["p_gsk_version"] = gskVersion;
     Task<Json> calling = run(
         [client, params] { return client->rpc(QStringLiteral("update_team_folders"), params); },
         QStringLiteral("updateTeamFolders"));
@@ -1074,7 +1075,7 @@ Task<int64_t> RemoteTeamRepository::stageThreadMessages(QString teamId, Json ite
 
 Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
     std::optional<QString> encryptedFolders, QString encryptedName,
-    std::optional<QString> foldersNonce, QString nameNonce, int64_t newVersion)
+    std::optional<QString> foldersNonce, QString nameNonce, int64_t newVersion, Json left)
 {
     Json params = teamParams(teamId);
     params["p_new_version"] = newVersion;
@@ -1084,6 +1085,8 @@ Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
         params["p_encrypted_folders"] = toJson(*encryptedFolders);
     if (foldersNonce)
         params["p_folders_nonce"] = toJson(*foldersNonce);
+    if (left.is_array() && !left.empty())
+        params["p_left"] = std::move(left);
     Task<Json> calling = rotationCall(teamId, "complete_gsk_rotation", params,
         "completeGskRotation", QStringLiteral("Could not complete GSK rotation: "), false);
     const Json result = co_await calling;

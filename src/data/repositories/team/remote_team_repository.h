@@ -92,9 +92,10 @@ public:
     // Nothing and version 0 without a row.
     Task<TeamFoldersRow> fetchTeamFolders(QString teamId);
     // The new version: the answer's "version" when it is an object, else 0. The backend refuses
-    // a stale expected version with "Folder manifest conflict".
-    Task<int64_t> updateTeamFolders(
-        QString teamId, QString encryptedFolders, int64_t expectedVersion, QString foldersNonce);
+    // a stale expected version with "Folder manifest conflict", and a manifest sealed under any
+    // other key version than the team's (`gskVersion`) as a stale group key version.
+    Task<int64_t> updateTeamFolders(QString teamId, QString encryptedFolders,
+        int64_t expectedVersion, QString foldersNonce, int64_t gskVersion);
 
     // ---- plans, reminders, progress and results ----
     // Not deleted, soonest scheduled first.
@@ -146,10 +147,12 @@ public:
     // "items": objects with "id", "body" and "nonce". The count staged; a null answer counts
     // every item sent.
     Task<int64_t> stageThreadMessages(QString teamId, Json items);
-    // The number of invitations revoked; the folder arguments go only when present.
+    // The number of invitations revoked; the folder arguments go only when present. `left`: the
+    // rows (and the manifest) no key of the rotator opens, objects of "kind", "id" and "nonce";
+    // the backend completes past exactly those and leaves them as they are.
     Task<int64_t> completeGskRotation(QString teamId, std::optional<QString> encryptedFolders,
         QString encryptedName, std::optional<QString> foldersNonce, QString nameNonce,
-        int64_t newVersion);
+        int64_t newVersion, Json left = Json::array());
 
     const RemoteBackend& backend() const { return m_backend; }
 

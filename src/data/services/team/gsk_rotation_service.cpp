@@ -79,10 +79,11 @@ OrderedMap<QString, QByteArray> publicKeysOf(const std::vector<TeamMember>& memb
     return keys;
 }
 
-void noteUnopened(std::vector<QString>& unopened, std::exception_ptr failure, const QString& prefix)
+// How the backend knows a row left behind: its kind, id and the nonce of its sealed value, so that
+// a row written again meanwhile is not covered.
+Json leftName(const char* kind, const QString& id, const QString& nonce)
 {
-    unopened.push_back(prefix + ErrorCause::of(failure).text());
-    DiagnosticLog::write(QStringLiteral("gsk_rotation"), DiagnosticLog::warning, unopened.back());
+    return Json { { "kind", kind }, { "id", toJson(id) }, { "nonce", toJson(nonce) } };
 }
 
 // What `open` gives with the first of `keys` that opens the row; the last failure in `failure`
@@ -102,11 +103,24 @@ Json withAnyKey(const std::vector<QByteArray>& keys, std::exception_ptr* failure
     return Json();
 }
 
-QString joined(const std::vector<QString>& texts)
+} // namespace
+
+namespace {
+
+template<typename Row>
+void noteUnopened(
+    std::vector<Row>& unopened, std::exception_ptr failure, const QString& prefix, Json name)
+{
+    unopened.push_back({ prefix + ErrorCause::of(failure).text(), std::move(name) });
+    DiagnosticLog::write(
+        QStringLiteral("gsk_rotation"), DiagnosticLog::warning, unopened.back().reason);
+}
+
+template<typename Row> QString joined(const std::vector<Row>& rows)
 {
     QStringList list;
-    for (const QString& text : texts)
-        list.append(text);
+    for (const Row& row : rows)
+        list.append(row.reason);
     return list.join(QStringLiteral("; "));
 }
 
@@ -178,18 +192,24 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
     co_await content;
     Task<EncryptedData> step10 = reencryptName(team, oldGsk, material.newGsk);
     const EncryptedData name = co_await step10;
-    Task<std::optional<EncryptedData>> step11 = reencryptFolders(team, oldGsk, material.newGsk);
-    std::optional<EncryptedData> folders = co_await step11;
+    Task<ResealedFolders> step11 = reencryptFolders(team, oldKeys, material.newGsk);
+    ResealedFolders folders = co_await step11;
 
     // A refusal names what changed while the rotation staged: stage that, then complete again.
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr refused;
         try {
+            Json left = Json::array();
+            for (const LeftRow& row : *unopened)
+                left.push_back(row.name);
+            if (folders.left)
+                left.push_back(folders.left->name);
+            const std::optional<EncryptedData>& sealed = folders.sealed;
             Task<int64_t> step12 = m.remote->completeGskRotation(teamId,
-                folders ? std::optional<QString>(folders->packBase64()) : std::nullopt,
+                sealed ? std::optional<QString>(sealed->packBase64()) : std::nullopt,
                 name.packBase64(),
-                folders ? std::optional<QString>(folders->nonceBase64()) : std::nullopt,
-                name.nonceBase64(), material.newVersion);
+                sealed ? std::optional<QString>(sealed->nonceBase64()) : std::nullopt,
+                name.nonceBase64(), material.newVersion, std::move(left));
             co_await step12;
         } catch (...) {
             refused = std::current_exception();
@@ -214,14 +234,18 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             Task<void> restaging = stageContent(teamId, material.newGsk, oldKeys, unopened);
             co_await restaging;
         } else if (text.contains(QLatin1String(kFoldersChanged))) {
-            Task<std::optional<EncryptedData>> resealing
-                = reencryptFolders(team, oldGsk, material.newGsk);
+            Task<ResealedFolders> resealing = reencryptFolders(team, oldKeys, material.newGsk);
             folders = co_await resealing;
         } else {
             std::rethrow_exception(refused);
         }
     }
-    co_return GskRotationOutcome { material.newGsk, material.newVersion, std::move(*unopened) };
+    std::vector<QString> reasons;
+    for (const LeftRow& row : *unopened)
+        reasons.push_back(row.reason);
+    if (folders.left)
+        reasons.push_back(folders.left->reason);
+    co_return GskRotationOutcome { material.newGsk, material.newVersion, std::move(reasons) };
 }
 
 Task<void> GskRotationService::stageMissingEnvelopes(
@@ -279,7 +303,8 @@ Task<int64_t> GskRotationService::stageStrategies(QString teamId, QByteArray new
             [&](const QByteArray& key) { return m.sharing->rewrapNow(newGsk, key, record); });
         if (failure) {
             noteUnopened(*unopened, failure,
-                QStringLiteral("Strategy %1 cannot be re-keyed: ").arg(record.id()));
+                QStringLiteral("Strategy %1 cannot be re-keyed: ").arg(record.id()),
+                leftName("strategy", record.id(), record.dekWrapNonce()));
             continue;
         }
         Task<void> staging = m.remote->stageStrategyDek(teamId, record.id(),
@@ -304,7 +329,8 @@ Task<int64_t> GskRotationService::stagePlans(QString teamId, QByteArray newGsk,
         });
         if (failure) {
             noteUnopened(*unopened, failure,
-                QStringLiteral("Training plan %1 cannot be re-keyed: ").arg(plan.id));
+                QStringLiteral("Training plan %1 cannot be re-keyed: ").arg(plan.id),
+                leftName("plan", plan.id, plan.dataNonce));
             continue;
         }
         Task<void> staging = m.remote->stagePlanPayload(
@@ -339,7 +365,8 @@ Task<int64_t> GskRotationService::stagePositions(QString teamId, QByteArray newG
             }
         }
         if (failure) {
-            noteUnopened(*unopened, failure, prefix);
+            noteUnopened(*unopened, failure, prefix,
+                leftName("positions", positions.userId, positions.positionNonce));
             continue;
         }
         const auto sealed = moved.find(QStringLiteral("encrypted_position"));
@@ -368,7 +395,8 @@ Task<int64_t> GskRotationService::stageThreadMessages(QString teamId, QByteArray
             [&](const QByteArray& key) { return m.comments->reencryptNow(message, newGsk, key); });
         if (failure) {
             noteUnopened(*unopened, failure,
-                QStringLiteral("Thread message %1 cannot be re-keyed: ").arg(message.id));
+                QStringLiteral("Thread message %1 cannot be re-keyed: ").arg(message.id),
+                leftName("message", message.id, message.bodyNonce.value_or(QString())));
             continue;
         }
         batch.push_back(std::move(item));
@@ -405,29 +433,47 @@ Task<EncryptedData> GskRotationService::reencryptName(
     co_return std::move(*sealed);
 }
 
-Task<std::optional<EncryptedData>> GskRotationService::reencryptFolders(
-    Team team, QByteArray oldGsk, QByteArray newGsk)
+Task<GskRotationService::ResealedFolders> GskRotationService::reencryptFolders(
+    Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk)
 {
     Task<RemoteTeamRepository::TeamFoldersRow> fetching = m.remote->fetchTeamFolders(team.id());
     const RemoteTeamRepository::TeamFoldersRow row = co_await fetching;
+    ResealedFolders out;
     if (!row.encryptedFolders || !row.nonce)
-        co_return std::nullopt;
+        co_return out;
     std::exception_ptr failure;
-    std::optional<EncryptedData> sealed;
+    std::optional<TeamFolderManifest> manifest;
+    for (const QByteArray& key : oldKeys) {
+        try {
+            const EncryptedData current
+                = EncryptedData::unpackBase64(*row.encryptedFolders, *row.nonce);
+            Task<TeamFolderManifest> opening
+                = m.teamCrypto->decryptFolderManifest(current, key, row.version);
+            manifest = co_await opening;
+            failure = nullptr;
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!manifest) {
+        // Left as it is, like a row no held key opens: the tree stays unreadable, the team
+        // does not stay on its key.
+        std::vector<LeftRow> left;
+        noteUnopened(left, failure, QStringLiteral("Team folders cannot be re-keyed: "),
+            leftName("folders", team.id(), *row.nonce));
+        out.left = std::move(left.front());
+        co_return out;
+    }
     try {
-        const EncryptedData current
-            = EncryptedData::unpackBase64(*row.encryptedFolders, *row.nonce);
-        Task<TeamFolderManifest> opening
-            = m.teamCrypto->decryptFolderManifest(current, oldGsk, row.version);
-        TeamFolderManifest manifest = co_await opening;
-        Task<EncryptedData> sealing = m.teamCrypto->encryptFolderManifest(manifest, newGsk);
-        sealed = co_await sealing;
+        Task<EncryptedData> sealing = m.teamCrypto->encryptFolderManifest(*manifest, newGsk);
+        out.sealed = co_await sealing;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         raiseRekey(failure, QStringLiteral("Team folders cannot be re-keyed: "), team.id());
-    co_return sealed;
+    co_return out;
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "data/services/crypto/encrypted_data.h"
 
 #include "core/async/task.h"
+#include "core/json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,9 +27,9 @@ class TrainingPlanService;
 struct GskRotationOutcome {
     QByteArray newGsk;
     int64_t newVersion = 0;
-    // The rows the rotation could not open with the key it was given, each named with its
-    // reason ("Thread message <id> cannot be re-keyed: ..."): they keep the version they were
-    // written under.
+    // The rows (and the folder manifest) the rotation could not open with any key it was given,
+    // each named with its reason ("Thread message <id> cannot be re-keyed: ..."): they stay as
+    // they are, under the version they were written with, and the backend was told of them.
     std::vector<QString> unopened;
 };
 
@@ -36,7 +37,8 @@ struct GskRotationOutcome {
 // the backend: claim, an envelope per active member, every play's content key, plans, positions,
 // thread messages (200 per call), the name and the folder manifest, then completion. A row the
 // given keys do not open (one sealed under a key this device never held) is left as it is and
-// named in the outcome instead of stopping the rotation. A completion the backend refuses because a
+// named to the backend and in the outcome instead of stopping the rotation; the folder manifest
+// likewise. A completion the backend refuses because a
 // member joined, a row was written or the folders changed meanwhile stages what is missing and
 // completes again. Any other failure stops it before the completion; nothing is kept on the
 // device. Within the process, one rotation per team runs at a time: a second call joins it.
@@ -64,8 +66,18 @@ public:
         std::vector<QByteArray> olderKeys = {});
 
 private:
-    // The rows of one staging pass that did not open, by name and reason.
-    using Unopened = std::vector<QString>;
+    // A row that did not open: why, and its name for the backend ("kind", "id", "nonce").
+    struct LeftRow {
+        QString reason;
+        Json name;
+    };
+    // The rows of one staging pass that did not open.
+    using Unopened = std::vector<LeftRow>;
+    // The manifest under the new key, or the manifest left as it is, or neither (no manifest).
+    struct ResealedFolders {
+        std::optional<EncryptedData> sealed;
+        std::optional<LeftRow> left;
+    };
 
     // `oldKeys`: the current key first, then older ones.
     Task<GskRotationOutcome> runRotation(
@@ -86,8 +98,8 @@ private:
     Task<int64_t> stageThreadMessages(QString teamId, QByteArray newGsk,
         std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
     Task<EncryptedData> reencryptName(Team team, QByteArray oldGsk, QByteArray newGsk);
-    Task<std::optional<EncryptedData>> reencryptFolders(
-        Team team, QByteArray oldGsk, QByteArray newGsk);
+    Task<ResealedFolders> reencryptFolders(
+        Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk);
 
     Parts m;
 };

@@ -2,6 +2,7 @@
 
 #include "data/models/strategy.h"
 #include "data/models/team/team_strategy_models.h"
+#include "data/models/timeline_frame.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 
@@ -14,11 +15,22 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <string>
 
 namespace velmora {
 
 namespace {
+
+// How long the play runs at most, in whole seconds rounded up: the backend caps a view's watch
+// time at it.
+int64_t playSeconds(const Strategy& strategy)
+{
+    int64_t ms = 0;
+    for (const TimelineFrame& frame : strategy.frames())
+        ms += std::max<int64_t>(0, frame.duration());
+    return (ms + 999) / 1000;
+}
 
 const QString kStrategyPrefix = QStringLiteral("strategy_");
 
@@ -150,6 +162,7 @@ Task<Json> TeamSharingService::shareStrategy(const QByteArray& gsk, int64_t gskV
         row["data_nonce"] = base64Json(sealed.payload.nonce);
         row["data_size_bytes"] = static_cast<int64_t>(sealed.plainSize);
         row["content_checksum"] = toJson(sealed.checksum);
+        row["play_seconds"] = playSeconds(strategy);
         row["shared_by"] = toJson(sharedBy);
         row["shared_at"] = toJson(DateTime::nowUtc().toIso8601());
         row["status"] = "active";
@@ -176,6 +189,7 @@ Task<TeamSharingService::Update> TeamSharingService::updateSharedStrategy(const 
         row["encrypted_data"] = packedText(sealed.payload);
         row["data_nonce"] = base64Json(sealed.payload.nonce);
         row["content_checksum"] = toJson(sealed.checksum);
+        row["play_seconds"] = playSeconds(strategy);
         row["updated_at"] = toJson(DateTime::nowUtc().toIso8601());
         row["updated_by"] = toJson(updatedBy);
         update.row = std::move(row);

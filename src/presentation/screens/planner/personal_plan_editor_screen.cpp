@@ -1,5 +1,7 @@
 #include "presentation/screens/planner/personal_plan_editor_screen.h"
 
+#include "presentation/widgets/foundation/one_line_label.h"
+
 #include "data/providers/auth_provider.h"
 #include "data/providers/planner/personal_plan_providers.h"
 #include "data/providers/planner/personal_plans_provider.h"
@@ -10,8 +12,10 @@
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/planner/plan_item_row.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
@@ -77,9 +81,7 @@ QWidget* itemRow(const PersonalPlanItem& item, const std::optional<QString>& nam
     card->setAccessibleName(shown);
     QVBoxLayout* texts = addPlanStepRowParts(
         card, position, list, std::move(onRemove), [onEdit] { onEdit(std::nullopt); });
-    auto* title = new QLabel(shown, card);
-    title->setTextFormat(Qt::PlainText);
-    texts->addWidget(title);
+    texts->addWidget(new OneLineLabel(shown, card));
     PlanStep step;
     step.notes = item.notes();
     step.difficulty = item.difficulty();
@@ -286,6 +288,7 @@ Task<void> PersonalPlanEditorScreen::editItemStep(
 void PersonalPlanEditorScreen::setBusy(bool busy)
 {
     m_busy = busy;
+    setButtonBusy(m_save, busy, kSaveRingDiameter, kSaveRingStroke);
     m_save->setEnabled(!busy);
     if (m_delete)
         m_delete->setEnabled(!busy);

@@ -8,6 +8,7 @@
 #include "presentation/screens/planner/training_plan_editor_screen.h"
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -160,16 +161,12 @@ void PersonalPlanListScreen::rebuild()
         spinner->setRunning(true);
         stack->addWidget(spinner, 1, Qt::AlignCenter);
     } else if (!plans.hasValue()) {
-        stack->addStretch(1);
-        stack->addWidget(planLabel(plannerText("planner.failedToLoadPlans"), 15, 500,
-                             theme.scheme.onSurface, body),
-            0, Qt::AlignCenter);
-        auto* retry = new QPushButton(plannerText("general.retry"), body);
         state::ProviderContainer* held = &container();
-        QObject::connect(retry, &QPushButton::clicked, retry,
-            [held] { held->invalidate(personalPlansProvider); });
-        stack->addWidget(retry, 0, Qt::AlignCenter);
-        stack->addStretch(1);
+        stack->addWidget(new ErrorStateView(
+                             plannerText("planner.failedToLoadPlans"),
+                             [held] { held->invalidate(personalPlansProvider); },
+                             plannerText("general.retry"), body),
+            1);
     } else {
         const PlannerShelves shelves = PlannerShelves::of(*plans.value(), DateTime::now());
         // The refresh mark does not wait for the reload: the list shows it when it lands.

@@ -16,10 +16,12 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/planner/plan_item_row.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
@@ -46,10 +48,14 @@
 #include <QVBoxLayout>
 
 #include <any>
+#include <string_view>
 
 namespace velmora {
 
 namespace {
+
+// Set on the bottom bar's buttons that show the save ring in place of their label.
+constexpr const char* kShowsRing = "showsSaveRing";
 
 constexpr char32_t kAlarmGlyph = 0xE855;
 // The sheet's answer for "Pick date & time".
@@ -297,6 +303,8 @@ void TrainingPlanEditorScreen::buildActionBar(QVBoxLayout* column, QWidget* page
             if (!m_saving)
                 save(status).then(plannerIgnore);
         });
+        // Save and Save Draft show the ring while saving; Save & Publish keeps its label.
+        b->setProperty(kShowsRing, std::string_view(key) != "training.saveAndPublish");
         m_barButtons.push_back(b);
         return b;
     };
@@ -416,8 +424,11 @@ void TrainingPlanEditorScreen::showRows()
 void TrainingPlanEditorScreen::setSaving(bool saving)
 {
     m_saving = saving;
-    for (QPushButton* button : m_barButtons)
+    for (QPushButton* button : m_barButtons) {
+        if (button->property(kShowsRing).toBool())
+            setButtonBusy(button, saving, kSaveRingDiameter, kSaveRingStroke);
         button->setEnabled(!saving);
+    }
     if (m_menu)
         m_menu->setEnabled(!saving);
 }

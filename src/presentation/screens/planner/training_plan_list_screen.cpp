@@ -16,6 +16,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
@@ -366,46 +367,34 @@ void TrainingPlanListScreen::showList()
         return;
     }
     if (!plans.hasValue()) {
-        auto* panel = new QWidget;
-        auto* rows = new QVBoxLayout(panel);
-        rows->addWidget(trainingLabel(plannerText("training.failedToLoadPlans"), 15, 500,
-                            theme.scheme.onSurface, panel),
-            0, Qt::AlignCenter);
-        auto* retry = new QPushButton(plannerText("general.retry"), panel);
         state::ProviderContainer* held = &container();
-        QObject::connect(retry, &QPushButton::clicked, retry,
-            [held] { held->invalidate(trainingPlansProvider); });
-        rows->addWidget(retry, 0, Qt::AlignCenter);
-        showState(panel);
+        showState(new ErrorStateView(
+            plannerText("training.failedToLoadPlans"),
+            [held] { held->invalidate(trainingPlansProvider); }, plannerText("general.retry")));
         return;
     }
     const TrainingPlanSections sections
         = TrainingPlanSections::of(*plans.value(), coach, m_filter, m_query, DateTime::now());
     if (sections.noneVisible) {
-        auto* panel = new QWidget;
-        auto* rows = new QVBoxLayout(panel);
-        rows->addWidget(trainingLabel(plannerText("training.noTrainingPlansYet"), 17, 600,
-                            theme.scheme.onSurface, panel),
-            0, Qt::AlignCenter);
-        auto* message = trainingLabel(
-            plannerText(coach ? "training.createPlanDescription" : "training.noPlansFromCoach"), 13,
-            400, theme.scheme.onSurfaceVariant, panel);
-        message->setWordWrap(true);
-        message->setAlignment(Qt::AlignCenter);
+        auto* panel = new EmptyState({ .icon = ShellIcons::calendarToday,
+            .title = plannerText("training.noTrainingPlansYet"),
+            .message = plannerText(
+                coach ? "training.createPlanDescription" : "training.noPlansFromCoach") });
         // Centred, the panel is only as wide as it asks: wide enough for the line unwrapped
         // (a wrapped line is cut to the height of one).
-        message->setMinimumWidth(
-            std::min(480, message->fontMetrics().horizontalAdvance(message->text()) + 8));
-        rows->addWidget(message);
+        if (QLabel* message = panel->messageLabel()) {
+            message->setMinimumWidth(
+                std::min(480, message->fontMetrics().horizontalAdvance(message->text()) + 8));
+        }
         showState(panel);
         return;
     }
     m_state->hide();
     m_scroll->show();
     if (sections.empty()) {
-        m_rows->addWidget(trainingLabel(plannerText("training.noTrainingPlansYet"), 15, 600,
-                              theme.scheme.onSurfaceVariant, nullptr),
-            0, Qt::AlignCenter);
+        m_rows->addWidget(new EmptyState({ .icon = ShellIcons::searchOff,
+            .title = plannerText("training.noTrainingPlansYet"),
+            .dense = true }));
         return;
     }
     const auto addCards = [&](const std::vector<TrainingPlan>& shown) {

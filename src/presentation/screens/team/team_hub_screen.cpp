@@ -11,9 +11,12 @@
 #include "presentation/screens/team/team_strategy_browser_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/team/team_hub_view.h"
 #include "presentation/widgets/team/team_parts.h"
+
+#include "data/providers/team/pending_rekey_runner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +46,18 @@ TeamHubScreen::TeamHubScreen(
     m_view = new TeamHubView(container, router, this);
     column->addWidget(m_view, 1);
     column->addWidget(new AppBottomNav(container, router, 1, this));
+    // A rotation resumed at the team's load that left items under the old key says so once.
+    const auto tellItemsLeft = [this](int64_t left) {
+        if (left <= 0)
+            return;
+        AppSnack::of(this).show(AppSnackKind::info,
+            teamText("team.keyRenewedItemsLeft", { { QStringLiteral("n"), left } }));
+        this->container().notifier(rekeyItemsLeftProvider)->take();
+    };
+    listen(rekeyItemsLeftProvider,
+        [tellItemsLeft](
+            const std::optional<int64_t>&, const int64_t& left) { tellItemsLeft(left); });
+    tellItemsLeft(container.read(rekeyItemsLeftProvider));
 }
 
 void TeamHubScreen::registerRoutes()

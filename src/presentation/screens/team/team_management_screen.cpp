@@ -371,15 +371,31 @@ Task<void> TeamManagementScreen::confirmRemove(TeamMember member)
     const std::shared_ptr<TeamMemberActions> actions
         = container().notifier(teamMemberActionsProvider(m_team->id()));
     const QString userId = member.userId();
-    return runFlow(
-        ConfirmRequest { .title = teamText("team.removeMemberQuestion"),
-            .message = teamText("team.removeMemberWarning"),
-            .confirmLabel = teamText("general.remove"),
-            .icon = ShellIcons::personRemove,
-            .isDestructive = true,
-            .typeToConfirm = std::nullopt },
-        [actions, userId] { return actions->removeMember(userId); }, "team.failedToRemoveMember",
-        teamText("team.memberRemoved"), {}, teamText("team.removingMember"));
+    const auto removal = std::make_shared<MemberRemoval>();
+    const auto removing = [actions, userId, removal]() -> Task<void> {
+        Task<MemberRemoval> running = actions->removeMember(userId);
+        *removal = co_await running;
+    };
+    // The member is gone even when the key could not be renewed: that is said, not a failure.
+    const QPointer<TeamManagementScreen> self(this);
+    const auto told = [self, removal] {
+        if (!self)
+            return;
+        QString text = teamText("team.memberRemoved");
+        if (!removal->rekeyed)
+            text = teamText("team.memberRemovedKeyRenewalPending");
+        else if (removal->itemsLeft > 0)
+            text = teamText(
+                "team.memberRemovedItemsLeft", { { QStringLiteral("n"), removal->itemsLeft } });
+        AppSnack::of(self).show(AppSnackKind::info, text);
+    };
+    return runFlow(ConfirmRequest { .title = teamText("team.removeMemberQuestion"),
+                       .message = teamText("team.removeMemberWarning"),
+                       .confirmLabel = teamText("general.remove"),
+                       .icon = ShellIcons::personRemove,
+                       .isDestructive = true,
+                       .typeToConfirm = std::nullopt },
+        removing, "team.failedToRemoveMember", QString(), told, teamText("team.removingMember"));
 }
 
 Task<void> TeamManagementScreen::confirmTransfer(TeamMember member)

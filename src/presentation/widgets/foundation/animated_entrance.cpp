@@ -26,6 +26,14 @@ QSize preferred(const QWidget* widget)
     return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
 }
 
+// The height the widget takes at `width`.
+int heightAt(const QWidget* widget, int width)
+{
+    const int asked = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    return asked > 0 ? std::clamp(asked, widget->minimumHeight(), widget->maximumHeight())
+                     : preferred(widget).height();
+}
+
 } // namespace
 
 AnimatedEntrance::AnimatedEntrance(
@@ -88,6 +96,14 @@ QSize AnimatedEntrance::sizeHint() const
     return { width, height };
 }
 
+int AnimatedEntrance::heightForWidth(int width) const
+{
+    int height = 0;
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        height += heightAt(m_children[i], width) + (i ? m_spacing : 0);
+    return height;
+}
+
 void AnimatedEntrance::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -110,10 +126,7 @@ void AnimatedEntrance::place()
     for (std::size_t i = 0; i < m_children.size(); ++i) {
         QWidget* child = m_children[i];
         const QSize hint = preferred(child);
-        const int height = child->hasHeightForWidth() && child->heightForWidth(width()) > 0
-            ? std::clamp(
-                child->heightForWidth(width()), child->minimumHeight(), child->maximumHeight())
-            : hint.height();
+        const int height = heightAt(child, width());
         const int w = m_stretch ? width() : std::min(width(), hint.width());
         const double shown = sliceValue(int(i));
         const int rise = int(std::lround(0.15 * height * (1.0 - shown)));

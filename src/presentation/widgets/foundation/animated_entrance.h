@@ -30,6 +30,9 @@ public:
     const AnimationController& controller() const { return m_controller; }
 
     QSize sizeHint() const override;
+    // The sections' heights at `width` (a section of wrapped text is as tall as its width asks).
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -88,10 +88,7 @@ ErrorStateView::ErrorStateView(const QString& message, std::function<void()> onR
     m_retry = new QPushButton(retryLabel, this);
     m_retry->setObjectName(QStringLiteral("retry"));
     m_retry->setCursor(Qt::PointingHandCursor);
-    // The tonal form: the secondary container look of the scheme's surface containers.
-    m_retry->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; }")
-            .arg(theme.scheme.surfaceContainerHighest.name(), theme.scheme.onSurface.name()));
+    m_retry->setProperty("buttonKind", QStringLiteral("tonal"));
     connect(m_retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
         if (onRetry)
             onRetry();

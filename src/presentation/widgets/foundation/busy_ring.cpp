@@ -118,12 +118,19 @@ void BusyRing::paintEvent(QPaintEvent*)
     painter.drawArc(arc, int(std::lround(start * 16)), 270 * 16);
 }
 
-void setButtonBusy(QAbstractButton* button, bool busy, int diameter)
+BusyRing* buttonBusyRing(const QAbstractButton* button)
+{
+    return button ? dynamic_cast<BusyRing*>(
+               button->findChild<QWidget*>(QLatin1String(busyRingName), Qt::FindDirectChildrenOnly))
+                  : nullptr;
+}
+
+void setButtonBusy(
+    QAbstractButton* button, bool busy, int diameter, std::optional<double> strokeWidth)
 {
     if (!button)
         return;
-    auto* ring = dynamic_cast<BusyRing*>(
-        button->findChild<QWidget*>(QLatin1String(busyRingName), Qt::FindDirectChildrenOnly));
+    BusyRing* ring = buttonBusyRing(button);
     if (busy == bool(ring))
         return;
     if (busy) {
@@ -134,7 +141,7 @@ void setButtonBusy(QAbstractButton* button, bool busy, int diameter)
         button->setText(QString());
         button->setIcon(QIcon());
         button->setEnabled(false);
-        ring = new BusyRing(diameter, std::max(2.0, diameter / 8.0), button);
+        ring = new BusyRing(diameter, strokeWidth.value_or(std::max(2.0, diameter / 8.0)), button);
         ring->setObjectName(QLatin1String(busyRingName));
         ring->setColor(button->palette().color(QPalette::Active, QPalette::ButtonText));
         new RingCentre(button, ring);

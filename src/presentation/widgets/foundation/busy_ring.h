@@ -26,6 +26,8 @@ public:
     bool isTurning() const { return m_turn.isAnimating(); }
     // The start of the arc in degrees: 0 at three o'clock, growing clockwise.
     double angle() const { return 360.0 * m_turn.value(); }
+    int diameter() const { return m_diameter; }
+    double strokeWidth() const { return m_strokeWidth; }
     QSize sizeHint() const override;
 
 protected:
@@ -46,6 +48,10 @@ private:
 
 // Shows `button` busy or not: while busy it keeps the width it had, is disabled and shows a
 // ring in the label's colour in place of its label and icon, which come back when it is not.
-void setButtonBusy(QAbstractButton* button, bool busy, int diameter = 16);
+// The ring's stroke is `strokeWidth`, or an eighth of the diameter (at least 2) when not given.
+void setButtonBusy(QAbstractButton* button, bool busy, int diameter = 16,
+    std::optional<double> strokeWidth = std::nullopt);
+// The ring a busy button shows, or null.
+BusyRing* buttonBusyRing(const QAbstractButton* button);
 
 } // namespace velmora

@@ -6,10 +6,24 @@
 
 namespace velmora {
 
+QString oneLine(const QString& text)
+{
+    QString flat;
+    flat.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        const bool lineBreak = c == u'\n' || c == u'\r' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+        flat.append(lineBreak ? QChar(u' ') : c);
+    }
+    return flat;
+}
+
 QString elidedLines(const QString& shown, const QFont& font, int width, int lines)
 {
-    QString flat = shown;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString flat = oneLine(shown);
     QTextLayout layout(flat, font);
     layout.beginLayout();
     QStringList kept;

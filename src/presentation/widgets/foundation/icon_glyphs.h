@@ -95,6 +95,7 @@ inline constexpr char32_t save = 0xE161;
 inline constexpr char32_t schedule = 0xE8B5;
 inline constexpr char32_t school = 0xE80C;
 inline constexpr char32_t science = 0xEA4B;
+inline constexpr char32_t searchOff = 0xEA76;
 inline constexpr char32_t send = 0xE163;
 inline constexpr char32_t share = 0xE80D;
 inline constexpr char32_t smartphone = 0xE32C;

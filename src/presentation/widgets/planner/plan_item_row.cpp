@@ -1,5 +1,7 @@
 #include "presentation/widgets/planner/plan_item_row.h"
 
+#include "presentation/widgets/foundation/one_line_label.h"
+
 #include "data/providers/planner/plan_item_steps.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -108,11 +110,8 @@ PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem i
             if (m_actions.edit)
                 m_actions.edit(std::nullopt);
         });
-    m_title = new QLabel(this);
-    // Play names are written by team members: never read as markup.
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setMinimumWidth(40);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Play names are written by team members: plain text, on one line cut to the row's room.
+    m_title = new OneLineLabel(QString(), this);
     m_texts->addWidget(m_title);
     showBrief();
 }
@@ -120,26 +119,6 @@ PlanItemRow::PlanItemRow(state::ProviderContainer& container, TrainingPlanItem i
 QString PlanItemRow::title() const
 {
     return m_fullTitle;
-}
-
-void PlanItemRow::resizeEvent(QResizeEvent* event)
-{
-    HolderWidget::resizeEvent(event);
-    elideTitle();
-}
-
-void PlanItemRow::elideTitle()
-{
-    // One line, cut with an ellipsis to the room the row leaves it. Cut again only when that room
-    // or the font changed: a long list resizes its rows again and again while it is laid out and
-    // while its blocks fold, mostly in height alone.
-    const int room = qMax(40, m_title->width());
-    if (room == m_elidedFor && m_title->font() == m_elidedFont)
-        return;
-    m_elidedFor = room;
-    m_elidedFont = m_title->font();
-    const QFontMetrics metrics(m_elidedFont);
-    m_title->setText(metrics.elidedText(m_fullTitle, Qt::ElideRight, room));
 }
 
 void PlanItemRow::rebuild()
@@ -153,11 +132,7 @@ void PlanItemRow::showBrief()
     const TeamStrategyBrief brief = watch(teamStrategyBriefProvider(m_item.teamStrategyId()));
     m_fullTitle = briefTitle(brief);
     setAccessibleName(m_fullTitle);
-    m_title->setToolTip(m_fullTitle);
-    m_title->setText(m_fullTitle);
-    m_elidedFor = -1;
-    if (isVisible())
-        elideTitle();
+    m_title->setFullText(m_fullTitle);
     if (m_staging) {
         m_staging->hide();
         m_staging->deleteLater();

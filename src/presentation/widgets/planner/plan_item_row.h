@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class OneLineLabel;
+
 class PlanOutlineList;
 
 // The parts of a play's row shared by both plan editors, put on `row`: its number, a column for
@@ -43,19 +45,14 @@ public:
 
 protected:
     void rebuild() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showBrief();
-    void elideTitle();
 
     TrainingPlanItem m_item;
     Actions m_actions;
     QString m_fullTitle;
-    // The room and font the title was last cut for (-1: not cut since it was set).
-    int m_elidedFor = -1;
-    QFont m_elidedFont;
-    QLabel* m_title = nullptr;
+    OneLineLabel* m_title = nullptr;
     QVBoxLayout* m_texts = nullptr;
     QWidget* m_staging = nullptr;
 };

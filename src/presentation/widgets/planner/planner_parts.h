@@ -37,6 +37,10 @@ class AppRouter;
 struct ScreenArguments;
 } // namespace routing
 
+// The progress ring a plan editor's save buttons show while saving.
+inline constexpr int kSaveRingDiameter = 20;
+inline constexpr double kSaveRingStroke = 2.0;
+
 // A text of the current language by key path.
 QString plannerText(const char* keyPath);
 QString plannerText(const char* keyPath, const i18n::TextArgs& args);

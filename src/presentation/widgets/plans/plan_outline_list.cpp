@@ -1,5 +1,7 @@
 #include "presentation/widgets/plans/plan_outline_list.h"
 
+#include "presentation/widgets/foundation/one_line_label.h"
+
 #include "core/animation/animation_controller.h"
 #include "core/animation/curves.h"
 #include "core/subscription.h"
@@ -241,7 +243,8 @@ public:
         row->setSpacing(6);
         auto* column = new QVBoxLayout();
         column->setSpacing(4);
-        auto* title = plainLabel(PlanFreeStepX::label(step), this);
+        // One line cut with an ellipsis: a long title must not widen the list or the form.
+        auto* title = new OneLineLabel(PlanFreeStepX::label(step), this);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/plans/plan_step_staging.h"
 
+#include "presentation/widgets/foundation/elided_lines.h"
+
 #include "domain/planning/plan_labels.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
@@ -130,13 +132,13 @@ private:
     int m_lineSpacing;
 };
 
-// A pill of one line: its value is cut with an ellipsis to the width it is given; it asks for
-// the width of its whole value, whatever it shows now.
+// A pill of one line: its value, line breaks read as spaces, is cut with an ellipsis to the
+// width it is given; it asks for the width of its whole value, whatever it shows now.
 class StagingPill final : public QPushButton {
 public:
     StagingPill(const QIcon& icon, const QString& value, QWidget* parent)
-        : QPushButton(icon, value, parent)
-        , m_value(value)
+        : QPushButton(icon, oneLine(value), parent)
+        , m_value(oneLine(value))
     {
         // Narrower than its value where the line is: down to an ellipsis.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

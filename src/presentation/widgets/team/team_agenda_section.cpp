@@ -306,6 +306,7 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
     if (actions.openCalendar) {
         QPushButton* calendar
             = teamButton(teamText("training.calendarTitle"), "text", soon.section);
+        calendar->setIcon(iconOfGlyph(team_icons::calendarMonth, theme.scheme.primary, 18));
         QObject::connect(calendar, &QPushButton::clicked, holder, actions.openCalendar);
         soon.head->addWidget(calendar);
     }
@@ -367,7 +368,8 @@ QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, 
         column->addWidget(later.section);
     }
     if (coach) {
-        QPushButton* plan = teamButton(teamText("team.hub.planSession"), "outlined", holder);
+        QPushButton* plan = teamButton(teamText("team.hub.planSession"), "tonal", holder);
+        plan->setIcon(iconOfGlyph(team_icons::add, theme.scheme.onSurface, 18));
         QObject::connect(plan, &QPushButton::clicked, holder, actions.planSession);
         column->addSpacing(4);
         column->addWidget(plan, 0, Qt::AlignLeft);

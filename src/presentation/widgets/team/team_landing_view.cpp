@@ -3,6 +3,7 @@
 #include "data/providers/user_role_provider.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -152,7 +153,7 @@ void TeamLandingView::rebuild()
         delete item;
     }
     const AppTheme& theme = currentTheme();
-    m_column->addWidget(new LandingHero(m_page));
+    auto* hero = new LandingHero(m_page);
 
     auto* actions = new QWidget(m_page);
     auto* actionColumn = new QVBoxLayout(actions);
@@ -162,17 +163,20 @@ void TeamLandingView::rebuild()
     m_create = nullptr;
     if (coach) {
         m_create = teamButton(teamText("team.createTeam"), "filled", actions);
+        m_create->setIcon(iconOfGlyph(team_icons::add, theme.scheme.onPrimary, 20));
         m_create->setMinimumHeight(48);
         QObject::connect(m_create, &QPushButton::clicked, this,
             [this, router] { runTeamAction(openTeamCreate(*router, this)); });
         actionColumn->addWidget(m_create);
     }
     m_join = teamButton(teamText("team.joinTeam"), coach ? "text" : "filled", actions);
+    // A coach's Join is the lesser text button; a player's is the one filled action.
+    if (!coach)
+        m_join->setIcon(iconOfGlyph(team_icons::login, theme.scheme.onPrimary, 20));
     m_join->setMinimumHeight(48);
     QObject::connect(m_join, &QPushButton::clicked, this,
         [this, router] { runTeamAction(openTeamJoin(*router, this)); });
     actionColumn->addWidget(m_join);
-    m_column->addWidget(actions);
 
     auto* benefits = new QWidget(m_page);
     auto* benefitColumn = new QVBoxLayout(benefits);
@@ -184,7 +188,8 @@ void TeamLandingView::rebuild()
     for (const Benefit& benefit :
         coach ? std::span<const Benefit>(coachBenefits) : std::span<const Benefit>(playerBenefits))
         benefitColumn->addWidget(benefitRow(benefit, benefits));
-    m_column->addWidget(benefits);
+    // The three blocks come in one after the other.
+    m_column->addWidget(new AnimatedEntrance({ hero, actions, benefits }, 24, true, m_page));
     m_column->addStretch(1);
 }
 

@@ -242,7 +242,9 @@ TEST_F(CurrentTeamTest, RemovingAMemberRotatesTheKeyAtOnce)
     EXPECT_TRUE(await(owner.teams->getMemberChecked(team.id(), player.userId())));
 
     owner.keys->setActiveDek(owner.dek);
-    await(actions->removeMember(player.userId()));
+    const MemberRemoval removal = await(actions->removeMember(player.userId()));
+    EXPECT_TRUE(removal.rekeyed);
+    EXPECT_EQ(removal.itemsLeft, 0);
     EXPECT_EQ(await(owner.teams->getTeamChecked(team.id()))->gskVersion(), 2);
     EXPECT_EQ(ownerDevice.container().read(gskManagerProvider).gskVersion, 2);
     auto watchingMembers = ownerDevice.container().listen(
@@ -280,10 +282,45 @@ TEST_F(CurrentTeamTest, RemovingAMemberRotatesTheKeyAtOnce)
         coachDevice.container().read(memberDisplayLabelProvider(owner.userId())).isEmpty());
 }
 
+// The backend refuses every completion: the member is gone all the same, which the removal says
+// instead of failing, and the team waits for its new key.
+TEST_F(CurrentTeamTest, ARemovalWhoseReKeyingFailsStillRemovesTheMember)
+{
+    Member player = joined(TeamRole::player);
+    TeamDevice ownerDevice(owner, crypto, signedInAs(owner.userId()));
+    ASSERT_TRUE(current(ownerDevice));
+    auto watchingMembers = ownerDevice.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    ASSERT_EQ(await(ownerDevice.container().readFuture(teamMembersProvider(team.id()))).size(), 3u);
+    fault(Json { { "kind", "status" }, { "status", 400 }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/rpc/complete_gsk_rotation" },
+        { "body", Json { { "code", "P0001" }, { "message", "Rotation refused" } } } });
+    const auto actions = ownerDevice.container().notifier(teamMemberActionsProvider(team.id()));
+    const MemberRemoval removal = await(actions->removeMember(player.userId()));
+    control("DELETE", "/faults");
+    EXPECT_FALSE(removal.rekeyed);
+    const std::optional<Team> row = await(owner.teams->getTeamChecked(team.id()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->gskVersion(), 1);
+    EXPECT_TRUE(row->pendingRekey()) << "renewed at the next team load";
+    const std::vector<TeamMember> members
+        = await(ownerDevice.container().readFuture(teamMembersProvider(team.id())));
+    EXPECT_EQ(members.size(), 2u) << "the list was reloaded";
+    for (const TeamMember& m : members)
+        EXPECT_NE(m.userId(), player.userId());
+}
+
 TEST_F(CurrentTeamTest, APendingRekeyRunsOnceOnACoachingDeviceOnly)
 {
     Member leaving = joined(TeamRole::player);
     Member staying = joined(TeamRole::player);
+    // Before going, the leaving player writes a message no key opens.
+    ownerSql(QStringLiteral("WITH t AS (INSERT INTO public.team_threads (team_id, anchor_type, "
+                            "created_by) VALUES ('%1', 'plan', '%2') RETURNING id) "
+                            "INSERT INTO public.team_thread_messages (thread_id, team_id, "
+                            "author_id, encrypted_body, body_nonce, gsk_version) SELECT t.id, "
+                            "'%1', '%2', 'Z2FyYmFnZQ==', 'bm8ga2V5', 1 FROM t")
+                 .arg(team.id(), leaving.userId()));
     await(leaving.teams->leaveTeam(team.id()));
     ASSERT_TRUE(await(owner.teams->getTeamChecked(team.id()))->pendingRekey());
 
@@ -319,6 +356,8 @@ TEST_F(CurrentTeamTest, APendingRekeyRunsOnceOnACoachingDeviceOnly)
     EXPECT_EQ(reloaded->gskVersion(), 2);
     EXPECT_FALSE(reloaded->pendingRekey());
     EXPECT_EQ(journal("/rest/v1/rpc/claim_gsk_rotation").size(), 1u);
+    EXPECT_EQ(ownerDevice.container().read(rekeyItemsLeftProvider), 1)
+        << "held for the hub to tell the coach";
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(TeamFoldersTest, RefusedEditsChangeNothing)
     const TeamFolderManifest newer = before.copyWith({ .schema = 2 });
     const EncryptedData sealed = await(owner.teamCrypto->encryptFolderManifest(newer, gsk));
     (void)await(owner.teams->updateTeamFolders(
-        team.id(), sealed.packBase64(), before.version(), sealed.nonceBase64()));
+        team.id(), sealed.packBase64(), before.version(), sealed.nonceBase64(), 1));
     owning.container().invalidate(teamFoldersProvider);
     EXPECT_EQ(tree(owning).schema(), 2);
     EXPECT_EQ(failureText(holder(owning)->createFolder(

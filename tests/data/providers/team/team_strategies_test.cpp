@@ -136,6 +136,12 @@ TEST_F(TeamStrategiesTest, WithoutATeamOrAKeyNothingIsSharedOrOpened)
     EXPECT_EQ(refusal(holder(alone)->shareStrategy(testing::play(
                   QStringLiteral("strategy_x"), QStringLiteral("X"), at("2025-02-01")))),
         std::make_pair(QStringLiteral("No active team"), QStringLiteral("NO_TEAM")));
+    // A pushed copy without a team is not sent, and says so.
+    EXPECT_EQ(
+        refusal(holder(alone)->updateSharedStrategy(
+            testing::play(QStringLiteral("strategy_x"), QStringLiteral("X"), at("2025-02-01")),
+            QStringLiteral("row"))),
+        std::make_pair(QStringLiteral("No active team"), QStringLiteral("NO_TEAM")));
 
     TeamDevice coaching(coach, crypto, signedInAs(coach.userId()));
     shareAs(coaching, "strategy_a", "Corner");
@@ -147,6 +153,14 @@ TEST_F(TeamStrategiesTest, WithoutATeamOrAKeyNothingIsSharedOrOpened)
     EXPECT_EQ(refusal(holder(coaching)->decryptStrategy(record)),
         std::make_pair(
             QStringLiteral("GSK not available for decryption"), QStringLiteral("NO_GSK")));
+    // Nor is a changed copy pushed: the push fails instead of passing for an update.
+    control("DELETE", "/journal");
+    EXPECT_EQ(refusal(holder(coaching)->updateSharedStrategy(
+                  testing::play(
+                      QStringLiteral("strategy_a"), QStringLiteral("Corner 2"), at("2025-02-01")),
+                  record.id())),
+        std::make_pair(QStringLiteral("GSK not available"), QStringLiteral("NO_GSK")));
+    EXPECT_TRUE(journal("/rest/v1/team_strategies", "PATCH").empty());
 }
 
 } // namespace

@@ -303,14 +303,14 @@ TEST_F(RemoteTeamContentTest, FolderManifestMovesOnFromTheVersionRead)
     EXPECT_EQ(none.nonce, std::nullopt);
     EXPECT_EQ(none.version, 0);
     EXPECT_EQ(await(owner.teams->updateTeamFolders(
-                  team.id(), QStringLiteral("Zm9sZGVycw=="), 0, QStringLiteral("bm9uY2U="))),
+                  team.id(), QStringLiteral("Zm9sZGVycw=="), 0, QStringLiteral("bm9uY2U="), 1)),
         1);
     const auto stored = await(owner.teams->fetchTeamFolders(team.id()));
     EXPECT_EQ(stored.encryptedFolders, QStringLiteral("Zm9sZGVycw=="));
     EXPECT_EQ(stored.nonce, QStringLiteral("bm9uY2U="));
     EXPECT_EQ(stored.version, 1);
     const std::string stale = describe(failureOf(owner.teams->updateTeamFolders(
-        team.id(), QStringLiteral("eA=="), 0, QStringLiteral("eQ=="))));
+        team.id(), QStringLiteral("eA=="), 0, QStringLiteral("eQ=="), 1)));
     EXPECT_NE(stale.find("Folder manifest conflict"), std::string::npos) << stale;
     // No row for a stranger: nothing, version 0.
     EXPECT_EQ(await(player.teams->fetchTeamFolders(team.id())).version, 0);

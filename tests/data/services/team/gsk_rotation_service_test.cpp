@@ -68,7 +68,7 @@ protected:
             TeamFolderManifest({ .folders = std::vector<TeamFolder> { TeamFolder(folder) } }),
             gsk));
         await(owner.teams->updateTeamFolders(
-            team.id(), manifest.packBase64(), 0, manifest.nonceBase64()));
+            team.id(), manifest.packBase64(), 0, manifest.nonceBase64(), 1));
     }
     QString newThread()
     {
@@ -213,7 +213,7 @@ TEST_F(GskRotationTest, RotationStagesThreadMessagesInBatchesOf200)
             QStringLiteral("m"));
 }
 
-TEST_F(GskRotationTest, RotationRefusesWhatWouldLeaveSomethingBehind)
+TEST_F(GskRotationTest, RotationRefusesAMemberItCannotKeyButNotARowItCannotOpen)
 {
     // A member whose public key is a low-order point cannot be given the key.
     ownerSql(
@@ -230,19 +230,71 @@ TEST_F(GskRotationTest, RotationRefusesWhatWouldLeaveSomethingBehind)
                             "'%1' AND user_id = '%2'")
                  .arg(team.id(), coach.userId()));
 
-    // A play whose content key opens with no key this device holds is named; the backend keeps
-    // the team on its key while a row of it is not re-keyed.
+    // A play whose content key opens with no key this device holds is left as it is and named:
+    // the rotation completes past it, once.
     const Json broken = sharePlay(QStringLiteral("strategy_b"), crypto->generateKey(), 1);
     control("DELETE", "/journal");
-    const QString message = rotationMessage(failureOf(rotation.rotate(gsk, 1, freshTeam())));
-    EXPECT_TRUE(message.contains(QStringLiteral("Rotation incomplete: a row has no staged value")))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("Strategy %1 cannot be re-keyed: ")
-                                     .arg(QString::fromStdString(broken["id"]))))
-        << message.toStdString();
-    EXPECT_EQ(journal("/rest/v1/rpc/complete_gsk_rotation").size(),
-        std::size_t(GskRotationService::kCompletionAttempts));
-    EXPECT_EQ(freshTeam().gskVersion(), 1);
+    const GskRotationOutcome outcome = await(rotation.rotate(gsk, 1, freshTeam()));
+    EXPECT_EQ(outcome.newVersion, 2);
+    ASSERT_EQ(outcome.unopened.size(), 1u);
+    EXPECT_TRUE(outcome.unopened[0].startsWith(QStringLiteral("Strategy %1 cannot be re-keyed: ")
+                                                   .arg(QString::fromStdString(broken["id"]))))
+        << outcome.unopened[0].toStdString();
+    EXPECT_EQ(journal("/rest/v1/rpc/complete_gsk_rotation").size(), 1u);
+    EXPECT_EQ(freshTeam().gskVersion(), 2);
+    const Json plays = await(owner.teams->fetchTeamStrategyRows(team.id()));
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0]["gsk_version"], 1) << "left under the version it was written with";
+    EXPECT_EQ(TeamStrategy::fromSupabase(plays[0]).wrappedDek(),
+        TeamStrategy::fromSupabase(broken).wrappedDek());
+}
+
+// A member about to be removed posts a message under the current version that no key opens, and
+// a coach writes a folder tree sealed under a key nobody holds: the removal's rotation still
+// completes, leaves both as they are and says so, and the removed member's key is retired.
+TEST_F(GskRotationTest, ARowAndATreeNoKeyOpensDoNotStopARemoval)
+{
+    seedContent();
+    const QByteArray nobodys = crypto->generateKey();
+    await(player.teams->insertThreadMessage(await(comments->buildMessageRow(
+        player.userId(), QStringLiteral("garbage"), nobodys, 1, team.id(), threadId))));
+    const EncryptedData tree = await(coach.teamCrypto->encryptFolderManifest(
+        TeamFolderManifest({ .folders = std::vector<TeamFolder> {} }), nobodys));
+    await(coach.teams->updateTeamFolders(team.id(), tree.packBase64(),
+        await(coach.teams->fetchTeamFolders(team.id())).version, tree.nonceBase64(), 1));
+
+    await(owner.teams->removeMember(team.id(), player.userId()));
+    GskRotationService rotation = rotationOf(owner);
+    const GskRotationOutcome outcome = await(rotation.rotate(gsk, 1, freshTeam()));
+    EXPECT_EQ(outcome.newVersion, 2);
+    ASSERT_EQ(outcome.unopened.size(), 2u);
+    EXPECT_TRUE(outcome.unopened[0].startsWith(QStringLiteral("Thread message ")));
+    EXPECT_TRUE(outcome.unopened[1].startsWith(QStringLiteral("Team folders cannot be re-keyed")));
+    EXPECT_EQ(freshTeam().gskVersion(), 2);
+    EXPECT_FALSE(freshTeam().pendingRekey());
+    EXPECT_EQ(unwrapOwnEnvelope(coach), outcome.newGsk);
+    EXPECT_EQ(await(player.teams->getTeamChecked(team.id())), std::nullopt);
+
+    // The remaining members read every readable row under the new key; the rest is untouched.
+    QStringList bodies;
+    for (const Json& row : await(coach.teams->fetchThreadMessageRows(threadId))) {
+        const EncryptedTeamComment message = EncryptedTeamComment::fromSupabase(row);
+        if (message.gskVersion == 2)
+            bodies << comments->decryptNow(message, outcome.newGsk).body().value_or(QString());
+        else
+            EXPECT_EQ(comments->decryptNow(message, nobodys).body(), QStringLiteral("garbage"));
+    }
+    EXPECT_EQ(bodies, QStringList({ "why?", "because" }));
+    const TeamStrategy play
+        = TeamStrategy::fromSupabase(await(coach.teams->fetchTeamStrategyRows(team.id()))[0]);
+    EXPECT_EQ(await(sharing->decryptTeamStrategy(outcome.newGsk, play)).name(),
+        QStringLiteral("Corner strategy_a"));
+    const auto folders = await(coach.teams->fetchTeamFolders(team.id()));
+    EXPECT_EQ(*folders.encryptedFolders, tree.packBase64());
+
+    // The next rotation is not held up by what was left either.
+    const GskRotationOutcome next = await(rotation.rotate(outcome.newGsk, 2, freshTeam(), { gsk }));
+    EXPECT_EQ(next.newVersion, 3);
 }
 
 // A row written under a key that a rotation replaced (a device that had not seen it, before the
@@ -367,7 +419,7 @@ TEST_F(GskRotationTest, AFolderEditDuringTheRotationIsKeptUnderTheNewKey)
     while (!refused() && waited.elapsed() < 20000)
         pumpUntilReady(running, 20);
     (void)await(owner.teams->updateTeamFolders(
-        team.id(), edited.packBase64(), foldersVersion, edited.nonceBase64()));
+        team.id(), edited.packBase64(), foldersVersion, edited.nonceBase64(), 1));
 
     const GskRotationOutcome outcome = await(running);
     EXPECT_EQ(freshTeam().gskVersion(), 2);

@@ -70,7 +70,7 @@ TEST_F(TeamSharingServiceTest, SharingTwiceGivesFreshKeysAndOneChecksum)
     EXPECT_EQ(keysOf(first),
         (std::vector<std::string> { "id", "team_id", "strategy_id", "wrapped_dek", "dek_wrap_nonce",
             "gsk_version", "encrypted_data", "data_nonce", "data_size_bytes", "content_checksum",
-            "shared_by", "shared_at", "status" }));
+            "play_seconds", "shared_by", "shared_at", "status" }));
     for (const char* key :
         { "id", "wrapped_dek", "dek_wrap_nonce", "encrypted_data", "data_nonce" })
         EXPECT_NE(first[key], second[key]) << key;
@@ -241,7 +241,8 @@ TEST_F(TeamSharingServiceTest, UpdatesTellWhetherTheContentChanged)
         EXPECT_EQ(update.contentChanged, c.changed);
         EXPECT_EQ(keysOf(update.row),
             (std::vector<std::string> { "id", "wrapped_dek", "dek_wrap_nonce", "gsk_version",
-                "encrypted_data", "data_nonce", "content_checksum", "updated_at", "updated_by" }));
+                "encrypted_data", "data_nonce", "content_checksum", "play_seconds", "updated_at",
+                "updated_by" }));
         EXPECT_EQ(update.row["id"], "row-1");
         EXPECT_EQ(update.row["gsk_version"], 2);
         // A fresh content key also when nothing changed.

@@ -1,6 +1,7 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
+#include "core/platform_errors.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/planner/personal_plan_providers.h"
@@ -15,6 +16,10 @@
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -39,17 +45,31 @@ namespace {
 
 class HeldPlans final : public PersonalPlans {
 public:
-    explicit HeldPlans(std::vector<PersonalPlan> plans)
+    // A save waits for `gate` (when given) and stores nothing; with `fails` set, no load works.
+    HeldPlans(std::vector<PersonalPlan> plans, Completer<void>* gate = nullptr,
+        const bool* fails = nullptr)
         : m_plans(std::move(plans))
+        , m_gate(gate)
+        , m_fails(fails)
     {
     }
     Task<std::vector<PersonalPlan>> build() override
     {
+        if (m_fails && *m_fails)
+            return Task<std::vector<PersonalPlan>>::failed(StateError(QStringLiteral("disk gone")));
         return Task<std::vector<PersonalPlan>>::ready(m_plans);
+    }
+    Task<void> savePlan(PersonalPlan plan) override
+    {
+        if (!m_gate)
+            return PersonalPlans::savePlan(std::move(plan));
+        return m_gate->task();
     }
 
 private:
     std::vector<PersonalPlan> m_plans;
+    Completer<void>* m_gate;
+    const bool* m_fails;
 };
 
 class OneKnownPlay final : public StrategiesMetadataCache {
@@ -89,13 +109,15 @@ protected:
         RoutedScreenTest::SetUp();
         routing::AppRouter::clearScreenFactoriesForTesting();
         PersonalPlanListScreen::registerRoutes();
-        overrideWith(personalPlansProvider.overrideWith([] {
-            return std::make_shared<HeldPlans>(std::vector<PersonalPlan> {
-                session("bare", {}, {}),
-                session("aims", { QStringLiteral("Win our own ball") }, {}),
-                session(
-                    "plays", {}, { "s-known", "s-gone" }, DateTime::parse(u"2025-03-11T18:00:00")),
-            });
+        overrideWith(personalPlansProvider.overrideWith([this] {
+            return std::make_shared<HeldPlans>(
+                std::vector<PersonalPlan> {
+                    session("bare", {}, {}),
+                    session("aims", { QStringLiteral("Win our own ball") }, {}),
+                    session("plays", {}, { "s-known", "s-gone" },
+                        DateTime::parse(u"2025-03-11T18:00:00")),
+                },
+                saveGate, &loadsFail);
         }));
         overrideWith(strategiesMetadataCacheProvider.overrideWith(
             [] { return std::make_shared<OneKnownPlay>(); }));
@@ -114,6 +136,10 @@ protected:
         showAt(location, false);
     }
     template<typename Screen> Screen* shown() const { return findWidget<Screen>(host.get()); }
+    // Saves wait for it when set before the screens open.
+    Completer<void>* saveGate = nullptr;
+    // While set, the plans do not load.
+    bool loadsFail = false;
     QStringList visibleTexts() const
     {
         QStringList out;
@@ -391,6 +417,66 @@ TEST_F(PersonalPlanScreensTest, ANameOfOnlySpacesIsRefused)
     // Nothing was stored and the editor stays.
     EXPECT_EQ(valueOf(personalPlansProvider).size(), 3u);
     EXPECT_EQ(location(), QStringLiteral("/planner/edit"));
+}
+
+// While a save runs, Save shows the editors' progress ring (20 by 20, stroke 2) in place of its
+// label, keeps its width and takes no second press.
+TEST_F(PersonalPlanScreensTest, SaveShowsTheProgressRingWhileItRuns)
+{
+    Completer<void> gate;
+    saveGate = &gate;
+    open(QStringLiteral("/planner/edit?id=plays"));
+    auto* editor = shown<PersonalPlanEditorScreen>();
+    ASSERT_NE(editor, nullptr);
+    QPointer<QPushButton> save;
+    for (QPushButton* button : host->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Save"))
+            save = button;
+    ASSERT_TRUE(save);
+    const int width = save->width();
+    editor->save().then([](const Task<void>&) {});
+    settle();
+    const BusyRing* ring = buttonBusyRing(save);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->diameter(), 20);
+    EXPECT_EQ(ring->strokeWidth(), 2.0);
+    EXPECT_TRUE(save->text().isEmpty());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->width(), width);
+    gate.complete();
+    settle();
+    // Saved, the editor closes; a button still shown has its label back.
+    if (save) {
+        EXPECT_EQ(buttonBusyRing(save), nullptr);
+        EXPECT_EQ(save->text(), QStringLiteral("Save"));
+    }
+}
+
+// A failed load: the error icon in the error colour, the text and a tonal Retry that loads again.
+TEST_F(PersonalPlanScreensTest, AFailedLoadShowsTheErrorPanelWithATonalRetry)
+{
+    loadsFail = true;
+    startUp();
+    // A failed load is the list's to show, not an error left unhandled.
+    container().readFuture(personalPlansProvider).then([](const auto& done) {
+        (void)done.error();
+    });
+    settle();
+    showAt(QStringLiteral("/planner"), false);
+    auto* panel = findWidget<ErrorStateView>(host.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("Failed to load your planner"));
+    auto* icon = findWidget<IconLabel>(panel);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->codePoint(), ShellIcons::errorOutline);
+    QPushButton* retry = panel->retryButton();
+    EXPECT_EQ(retry->text(), QStringLiteral("Retry"));
+    EXPECT_EQ(retry->property("buttonKind").toString(), QStringLiteral("tonal"));
+    loadsFail = false;
+    retry->click();
+    settle();
+    EXPECT_EQ(findWidget<ErrorStateView>(host.get()), nullptr) << "loaded again";
+    EXPECT_EQ(valueOf(personalPlansProvider).size(), 3u);
 }
 
 // The real holder over the local cache: a side changed on the detail is stored with the plan.

@@ -1,3 +1,4 @@
+#include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_members.h"
@@ -10,6 +11,10 @@
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/planner/plan_item_row.h"
@@ -24,6 +29,7 @@
 #include "../routed_screen_fixture.h"
 
 #include "core/async/scheduler.h"
+#include "core/platform_errors.h"
 #include "core/state/provider.h"
 #include "presentation/providers/team/team_fakes.h"
 
@@ -42,6 +48,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace velmora::testing {
 namespace {
@@ -123,7 +131,13 @@ protected:
     {
         overrideWith(
             currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
-        if (plansLate)
+        if (plansFail)
+            overrideWith(trainingPlansProvider.overrideWith(
+                [](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                    return Task<std::vector<TrainingPlan>>::failed(
+                        StateError(QStringLiteral("offline")));
+                }));
+        else if (plansLate)
             overrideWith(trainingPlansProvider.overrideWith(
                 [plans, late = *plansLate](state::Ref&) -> Task<std::vector<TrainingPlan>> {
                     co_await Scheduler::current().delay(late);
@@ -140,6 +154,8 @@ protected:
     }
     // The team's plans come in this late, on the virtual clock; none: at once.
     std::optional<std::chrono::milliseconds> plansLate;
+    // The team's plans do not load.
+    bool plansFail = false;
     TrainingPlanEditorScreen* open(const QString& location)
     {
         startUp();
@@ -238,6 +254,79 @@ TEST(TeamPlanDoors, ANewPlanCarriesItsDayAndTheCopiedPlanInTheQuery)
     };
     for (const Case& c : cases)
         EXPECT_EQ(newTeamPlanLocation(c.plan), QString::fromLatin1(c.location));
+}
+
+// A save that waits for `gate` and stores nothing.
+class HeldPlanSave final : public TrainingPlanActions {
+public:
+    explicit HeldPlanSave(Completer<void>* gate)
+        : m_gate(gate)
+    {
+    }
+    Task<void> savePlan(TrainingPlan) override { return m_gate->task(); }
+
+private:
+    Completer<void>* m_gate;
+};
+
+// While a save runs, Save and Save Draft show the progress ring (20 by 20, stroke 2) in place of
+// their label and keep their width; Save & Publish keeps its label. Every bar button is off.
+TEST_F(TrainingPlanEditorTest, SaveAndSaveDraftShowTheProgressRingWhileSaving)
+{
+    struct Case {
+        const char* location;
+        TrainingPlanStatus status;
+        QStringList ringed;
+        QStringList labelled;
+    };
+    const Case cases[] = {
+        { "/training-plans/edit?id=draft", TrainingPlanStatus::draft, { "Save Draft" },
+            { "Save & Publish" } },
+        { "/training-plans/edit?id=draft", TrainingPlanStatus::published, { "Save Draft" },
+            { "Save & Publish" } },
+        { "/training-plans/edit?id=pub", TrainingPlanStatus::published, { "Save" }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        Completer<void> gate;
+        use({ trainingPlan("pub", TrainingPlanStatus::published),
+            trainingPlan("draft", TrainingPlanStatus::draft) });
+        overrideWith(trainingPlanActionsProvider.overrideWith(
+            [&gate] { return std::make_shared<HeldPlanSave>(&gate); }));
+        overrideWith(currentUserIdProvider.overrideWith(
+            [](state::Ref&) -> std::optional<QString> { return QStringLiteral("user-1"); }));
+        TrainingPlanEditorScreen* editor = open(QString::fromLatin1(c.location));
+        ASSERT_TRUE(editor);
+        std::map<QString, std::pair<QPushButton*, int>> bar;
+        for (const QString& name : c.ringed + c.labelled) {
+            QPushButton* button = findButton(host.get(), name);
+            ASSERT_TRUE(button) << name.toStdString();
+            bar[name] = { button, button->width() };
+        }
+        editor->save(c.status).then([](const Task<void>&) {});
+        settle();
+        ASSERT_TRUE(editor->saving());
+        for (const QString& name : c.ringed) {
+            const auto [button, width] = bar[name];
+            const BusyRing* ring = buttonBusyRing(button);
+            ASSERT_TRUE(ring) << name.toStdString();
+            EXPECT_EQ(ring->diameter(), 20);
+            EXPECT_EQ(ring->strokeWidth(), 2.0);
+            EXPECT_TRUE(button->text().isEmpty());
+            EXPECT_EQ(button->width(), width);
+            EXPECT_FALSE(button->isEnabled());
+        }
+        for (const QString& name : c.labelled) {
+            QPushButton* button = bar[name].first;
+            EXPECT_EQ(buttonBusyRing(button), nullptr) << name.toStdString();
+            EXPECT_FALSE(button->text().isEmpty());
+            EXPECT_FALSE(button->isEnabled());
+        }
+        gate.complete();
+        settle();
+        closeWindow();
+        dropContainer();
+    }
 }
 
 TEST_F(TrainingPlanEditorTest, ADateQueryStartsTheScheduleAtLocalMidnight)
@@ -653,6 +742,71 @@ TEST_F(TrainingPlanEditorTest, TheListShowsOnlyTheChosenChipsPlansAtOnce)
     EXPECT_FALSE(shown("Plan pub"));
     settle();
     EXPECT_TRUE(shown("Plan draft"));
+}
+
+// The list's faces come through the shared panels: the large empty panel with its calendar, the
+// compact no-match panel with the crossed-out search, the error panel with its tonal Retry.
+TEST_F(TrainingPlanEditorTest, TheListsEmptyNoMatchAndErrorFaces)
+{
+    TrainingPlanListScreen::registerRoute();
+    struct Case {
+        const char* name;
+        std::vector<TrainingPlan> plans;
+        bool fails;
+        std::optional<TrainingPlanStatus> filter;
+        char32_t icon;
+        bool dense;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "no plan at all", {}, false, std::nullopt, ShellIcons::calendarToday, false,
+            "No Training Plans Yet" },
+        { "none matches", { trainingPlan("pub", TrainingPlanStatus::published) }, false,
+            TrainingPlanStatus::archived, ShellIcons::searchOff, true, "No Training Plans Yet" },
+        { "the load failed", {}, true, std::nullopt, ShellIcons::errorOutline, false,
+            "Failed to load plans" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        overrideWith(isTeamCoachProvider.overrideWithValue(true));
+        plansFail = c.fails;
+        use(c.plans);
+        startUp();
+        // A failed load is the list's to show, not an error left unhandled.
+        container().readFuture(trainingPlansProvider).then([](const auto& done) {
+            (void)done.error();
+        });
+        settle();
+        showAt(QStringLiteral("/training-plans"), false);
+        auto* list = findWidget<TrainingPlanListScreen>(host.get());
+        ASSERT_TRUE(list);
+        if (c.filter) {
+            list->setStatusFilter(c.filter);
+            settle();
+        }
+        if (c.fails) {
+            auto* panel = findWidget<ErrorStateView>(list);
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(panel->messageLabel()->text(), QString::fromUtf8(c.title));
+            EXPECT_EQ(panel->retryButton()->text(), QStringLiteral("Retry"));
+            EXPECT_EQ(
+                panel->retryButton()->property("buttonKind").toString(), QStringLiteral("tonal"));
+            auto* icon = findWidget<IconLabel>(panel);
+            ASSERT_TRUE(icon);
+            EXPECT_EQ(icon->codePoint(), c.icon);
+        } else {
+            EmptyState* panel = nullptr;
+            for (EmptyState* found : findWidgets<EmptyState>(list))
+                panel = found->isVisibleTo(list) ? found : panel;
+            ASSERT_TRUE(panel);
+            EXPECT_EQ(panel->titleLabel()->text(), QString::fromUtf8(c.title));
+            EXPECT_EQ(panel->icon()->codePoint(), c.icon);
+            EXPECT_EQ(panel->icon()->height() < 64, c.dense) << "compact or large";
+            EXPECT_EQ(panel->messageLabel() != nullptr, !c.dense);
+        }
+        closeWindow();
+        dropContainer();
+    }
 }
 
 // The section headers are 40 high at the design's text size and grow with the desktop's text.

@@ -5,6 +5,7 @@
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/pending_rekey_runner.h"
 #include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_data_providers.h"
 #include "data/providers/team/team_folders.h"
@@ -42,6 +43,7 @@
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
+#include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -407,7 +409,18 @@ protected:
         ASSERT_NE(landing, nullptr);
         EXPECT_EQ(landing->createButton() != nullptr, create);
         EXPECT_EQ(shown(host.get(), QStringLiteral("Create Team")) != nullptr, create);
-        EXPECT_NE(landing->joinButton(), nullptr);
+        ASSERT_NE(landing->joinButton(), nullptr);
+        // The filled action carries its icon (add, or sign-in for a player's Join); a coach's
+        // Join is a plain text button.
+        if (create) {
+            EXPECT_FALSE(landing->createButton()->icon().isNull());
+        }
+        EXPECT_EQ(landing->joinButton()->icon().isNull(), create);
+        // The three blocks come in through the shared entrance.
+        auto* entrance = findWidget<AnimatedEntrance>(landing);
+        ASSERT_NE(entrance, nullptr);
+        EXPECT_EQ(entrance->children().size(), 3u);
+        EXPECT_TRUE(entrance->isStarted());
         EXPECT_NE(shown(host.get(), QString::fromLatin1(benefit)), nullptr);
         EXPECT_NE(shown(host.get(), QStringLiteral("Team Up")), nullptr);
     }
@@ -1437,6 +1450,31 @@ TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
         EXPECT_NE(button->text().trimmed(), QStringLiteral("Schedule")) << "no calendar button";
 }
 
+// The agenda's two buttons: "Schedule" a text button with its calendar icon, "Plan a session" a
+// tonal one with its add icon.
+TEST_F(TeamScreens, TheAgendasButtonsCarryTheirIconsAndKinds)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { memberRow("user-1", TeamRole::owner) };
+    open(QStringLiteral("/team"));
+    router->navigator()->resize(839, 800);
+    settle();
+    struct Case {
+        const char* text;
+        const char* kind;
+    };
+    for (const Case& c : { Case { "Schedule", "text" }, Case { "Plan a session", "tonal" } }) {
+        SCOPED_TRACE(c.text);
+        QPushButton* button = nullptr;
+        for (QPushButton* found : host->findChildren<QPushButton*>())
+            if (found->text() == QString::fromUtf8(c.text) && found->isVisibleTo(host.get()))
+                button = found;
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromUtf8(c.kind));
+        EXPECT_FALSE(button->icon().isNull());
+    }
+}
+
 TEST_F(TeamScreens, CountsNotKnownYetAreSkeletonsNeverZero)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
@@ -1918,19 +1956,22 @@ TEST_F(TeamManagement, APlayerOnlyLeavesAndSixMembersBringTheSearch)
 // A removal whose rotation takes as long as the test lets it.
 class HeldRemoval final : public TeamMemberActions {
 public:
-    HeldRemoval(QString teamId, Completer<void>* gate)
+    HeldRemoval(QString teamId, Completer<void>* gate, MemberRemoval outcome = {})
         : TeamMemberActions(std::move(teamId))
         , m_gate(gate)
+        , m_outcome(outcome)
     {
     }
-    Task<void> removeMember(QString) override
+    Task<MemberRemoval> removeMember(QString) override
     {
         Task<void> released = m_gate->task();
         co_await released;
+        co_return m_outcome;
     }
 
 private:
     Completer<void>* m_gate;
+    MemberRemoval m_outcome;
 };
 
 TEST_F(TeamManagement, ARemovalShowsItsProgressUntilItEnds)
@@ -1954,6 +1995,41 @@ TEST_F(TeamManagement, ARemovalShowsItsProgressUntilItEnds)
     EXPECT_EQ(snackText(), QStringLiteral("Member removed"));
 }
 
+struct RemovalCase {
+    MemberRemoval outcome;
+    const char* notice;
+};
+
+// The member is gone whatever the key rotation after it did: the notice says what became of the
+// key, never that the removal failed.
+class RemovalNotice : public TeamManagement, public ::testing::WithParamInterface<RemovalCase> { };
+
+TEST_P(RemovalNotice, TellsWhatBecameOfTheTeamKey)
+{
+    Completer<void> gate;
+    gate.complete();
+    const MemberRemoval outcome = GetParam().outcome;
+    overrideWith(teamMemberActionsProvider.overrideWith([&gate, outcome](const QString& id) {
+        return std::make_shared<HeldRemoval>(id, &gate, outcome);
+    }));
+    openAs(TeamRole::owner);
+    unlockKeys();
+    screen()->cardOf(QStringLiteral("user-3"))->choose(QStringLiteral("remove"));
+    advance(400ms);
+    click(QStringLiteral("Remove"));
+    settle();
+    EXPECT_EQ(snackText(), QString::fromUtf8(GetParam().notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(TeamManagement, RemovalNotice,
+    ::testing::Values(RemovalCase { { .rekeyed = false, .itemsLeft = 0 },
+                          "Member removed. The team's key will be renewed at the next team load." },
+        RemovalCase { { .rekeyed = true, .itemsLeft = 1 },
+            "Member removed. 1 item could not be carried over to the new key." },
+        RemovalCase { { .rekeyed = true, .itemsLeft = 3 },
+            "Member removed. 3 items could not be carried over to the new key." },
+        RemovalCase { { .rekeyed = true, .itemsLeft = 0 }, "Member removed" }));
+
 TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
 {
     const MemberRoleBadge badge(TeamRole::owner);
@@ -1967,6 +2043,26 @@ TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
 
 namespace velmora::testing {
 namespace {
+
+// A rotation resumed at the team's load that left items behind is told on the hub, once.
+TEST_F(TeamScreens, TheHubTellsWhatAResumedRotationLeftBehind)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { memberRow("user-1", TeamRole::owner) };
+    open(QStringLiteral("/team"));
+    settle();
+    container().notifier(rekeyItemsLeftProvider)->post(2);
+    settle();
+    EXPECT_EQ(snackText(),
+        QStringLiteral("The team's key was renewed. 2 items could not be carried over to the new "
+                       "key."));
+    EXPECT_EQ(container().read(rekeyItemsLeftProvider), 0) << "told once";
+    container().notifier(rekeyItemsLeftProvider)->post(1);
+    settle();
+    EXPECT_EQ(snackText(),
+        QStringLiteral("The team's key was renewed. 1 item could not be carried over to the new "
+                       "key."));
+}
 
 TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
 {

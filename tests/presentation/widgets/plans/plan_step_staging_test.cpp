@@ -106,6 +106,51 @@ TEST(PlanStepStaging, PillsWrapAndALongValueIsCutToOneLine)
     EXPECT_EQ(pills[1].button->x(), duration->geometry().right() + 1 + 6);
 }
 
+// A coach note with line breaks stays a one-line pill at every width: the breaks read as spaces
+// and the rest is cut with an ellipsis.
+TEST(PlanStepStaging, ANoteWithLineBreaksKeepsToOneLine)
+{
+    struct Case {
+        int width;
+        const char* note;
+        const char* shownWhole; // what the pill shows when it has the room, or null when cut
+    };
+    const Case cases[] = {
+        { 200, "Press high\nWin it back\nShoot early", nullptr },
+        { 1200, "Press high\nWin it back\nShoot early", "Press high Win it back Shoot early" },
+        { 1200, "Left\r\nright", "Left right" },
+        { 1200, "One\u2028two\u2029three", "One two three" },
+        { 300,
+            "Keep the width early, then switch the play to the far side when the defender "
+            "steps up",
+            nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        QWidget row;
+        auto* column = new QVBoxLayout(&row);
+        auto* strip = new PlanStepStaging(
+            { .notes = QString::fromUtf8(c.note), .minutes = 10 }, false, std::nullopt, {}, &row);
+        column->addWidget(strip);
+        row.resize(c.width, 300);
+        row.show();
+        column->activate();
+        QPushButton* duration = strip->pills().front().button;
+        QPushButton* notes = strip->pills().back().button;
+        EXPECT_FALSE(notes->text().contains(u'\n') || notes->text().contains(u'\r')
+            || notes->text().contains(QChar::LineSeparator)
+            || notes->text().contains(QChar::ParagraphSeparator))
+            << notes->text().toStdString();
+        EXPECT_EQ(notes->height(), duration->height()) << "one line high";
+        EXPECT_LE(notes->geometry().right(), strip->width() - 1) << "inside the row";
+        if (c.shownWhole) {
+            EXPECT_EQ(notes->text(), QString::fromUtf8(c.shownWhole));
+        } else {
+            EXPECT_TRUE(notes->text().endsWith(u'…')) << notes->text().toStdString();
+        }
+    }
+}
+
 // Counts the texts its widgets' style draws.
 class StagingLabelCount final : public QProxyStyle {
 public:

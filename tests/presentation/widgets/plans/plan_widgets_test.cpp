@@ -7,6 +7,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
@@ -825,6 +826,42 @@ TEST_F(PlanOutlineListTest, AFreeStepsRemoveButtonIsAnIconAndTheHandleSaysItsTex
     ASSERT_TRUE(handle);
     EXPECT_EQ(handle->toolTip(), QStringLiteral("Drag")) << "from the texts";
     EXPECT_EQ(i18n::translationOrNull(u"training.outline.dragHandle"), QStringLiteral("Drag"));
+}
+
+// A free step's title is one line cut with an ellipsis: however long, it never asks the list for
+// more width than it has.
+TEST_F(PlanOutlineListTest, AFreeStepsTitleIsOneLineCutToTheList)
+{
+    const QString long150
+        = QString(QStringLiteral("Warm-up rondo in pairs, ")).repeated(7).left(150);
+    struct Case {
+        int width;
+        QString title;
+        bool cut;
+    };
+    const Case cases[] = {
+        { 400, long150, true },
+        { 250, long150, true },
+        { 1000, QStringLiteral("Water"), false },
+        { 400, QStringLiteral("Cool\ndown"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " at " + std::to_string(c.width));
+        m_list->setGeometry(0, 0, c.width, 900);
+        show(PlanRows<Item> { PlanRow<Item>::step(OutlineStep<Item>::free(
+            PlanFreeStep({ .id = "f", .title = c.title, .minutes = 5 }))) });
+        const OneLineLabel* title = nullptr;
+        for (const OneLineLabel* label : m_list->findChildren<OneLineLabel*>())
+            if (label->fullText() == c.title)
+                title = label;
+        ASSERT_TRUE(title);
+        EXPECT_LE(m_list->minimumSizeHint().width(), c.width) << "no sideways scrolling";
+        EXPECT_LE(title->geometry().right(), c.width);
+        EXPECT_LT(title->height(), 2 * title->fontMetrics().height()) << "one line high";
+        EXPECT_FALSE(title->text().contains(u'\n'));
+        EXPECT_EQ(title->text().endsWith(QChar(0x2026)), c.cut) << title->text().toStdString();
+        EXPECT_EQ(title->toolTip(), c.title) << "the whole title on hover";
+    }
 }
 
 TEST(PlanOutlineListEdge, TheStepGrowsTowardsEitherEdgeOfTheViewport)

@@ -49,6 +49,24 @@ QString flowFailureText(const std::exception_ptr& error)
     }
 }
 
+// A push that sent nothing because there is no team or no key says so and why.
+QString teamCopyFailureText(const std::exception_ptr& error)
+{
+    std::optional<QString> code;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        code = e.code();
+    } catch (...) {
+    }
+    const char* reason = code == QStringLiteral("NO_TEAM") ? "team.noActiveTeamFound"
+        : code == QStringLiteral("NO_GSK")                 ? "team.teamEncryptionKeyUnavailable"
+                                                           : nullptr;
+    if (!reason)
+        return editorText("fieldEditor.failedToUpdateTeamCopy");
+    return editorText("fieldEditor.teamCopyNotSent", { { "reason", editorText(reason) } });
+}
+
 std::optional<QString> metadataText(const JsonMap& metadata, const char* key)
 {
     const Json& json = metadata.json();
@@ -620,7 +638,7 @@ Task<void> EditorFlows::updateTeamShare()
             co_return;
         m_host->hideSnack();
         FlowSnack failed;
-        failed.text = editorText("fieldEditor.failedToUpdateTeamCopy");
+        failed.text = teamCopyFailureText(std::current_exception());
         failed.tone = FlowSnack::Tone::red;
         failed.duration = std::chrono::milliseconds(4000);
         failed.actionLabel = editorText("general.retry");

@@ -9,6 +9,7 @@
 #include "data/services/community/community_publish_service.h"
 
 #include "core/async/unhandled_error.h"
+#include "core/errors/business_exceptions.h"
 #include "core/platform_errors.h"
 
 #include <QImage>
@@ -183,11 +184,14 @@ public:
     std::optional<TeamSnapshot> currentTeam() const override { return team; }
     Task<void> updateSharedStrategy(const Strategy&, const QString& id) override
     {
+        if (refusal)
+            return Task<void>::failed(*refusal);
         updated.append(id);
         return Task<void>::ready();
     }
     std::optional<TeamSnapshot> team;
     QStringList updated;
+    std::optional<TeamSharingException> refusal;
 };
 
 class RecordingFlowHost final : public EditorFlowHost {
@@ -736,6 +740,40 @@ TEST_F(FlowsTest, TeamMembershipDecidesTheTeamEntries)
     EXPECT_FALSE(flows->canShareToTeam()) << "false while the team is loading";
     account->user.reset();
     EXPECT_FALSE(flows->isTeamPlayer());
+}
+
+// A push that sent nothing says so and why; one that sent says it updated the team's copy.
+TEST_F(FlowsTest, APushedTeamCopyTellsWhetherItWasSent)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> code;
+        QString snack;
+    };
+    const Case cases[] = {
+        { "sent", std::nullopt, QStringLiteral("\"Corner\" updated for team") },
+        { "keys locked", QStringLiteral("NO_GSK"),
+            QStringLiteral("Team copy not sent: Team encryption key unavailable.") },
+        { "no team", QStringLiteral("NO_TEAM"),
+            QStringLiteral("Team copy not sent: No active team found.") },
+        { "anything else", QStringLiteral("TEAM_SHARING_FAILED"),
+            QStringLiteral("Failed to update team copy") },
+    };
+    openFlows(playWith(QStringLiteral("strategy_1234"), QStringLiteral("Corner"), 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TeamSnapshot snapshot { QStringLiteral("team_1"), QStringLiteral("user_1"), true, {}, {} };
+        snapshot.strategies = { TeamStrategy(
+            { .id = QStringLiteral("ts_1"), .strategyId = QStringLiteral("1234") }) };
+        team->team = snapshot;
+        team->refusal.reset();
+        if (c.code)
+            team->refusal = TeamSharingException(
+                QStringLiteral("refused"), { .code = *c.code, .teamId = QStringLiteral("team_1") });
+        ASSERT_TRUE(flows->handleMenuAction(QStringLiteral("update_team_share")));
+        settle();
+        EXPECT_EQ(flowHost.lastSnack(), c.snack);
+    }
 }
 
 TEST_F(FlowsTest, AFlowWithoutItsServiceIsUnavailableAndAFailingOneIsReported)
