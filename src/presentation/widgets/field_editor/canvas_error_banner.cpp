@@ -110,8 +110,7 @@ void CanvasErrorBanner::place()
     const QSize card(chrome + textWidth, 2 * padY + textHeight);
     const int left = sideMargin + (available - card.width()) / 2;
     const int top = canvas->height() - bottomMargin - card.height();
-    setGeometry(left - shadow, top - shadow, card.width() + 2 * shadow,
-        card.height() + 2 * shadow);
+    setGeometry(left - shadow, top - shadow, card.width() + 2 * shadow, card.height() + 2 * shadow);
     const int middle = shadow + card.height() / 2;
     int x = shadow + padX;
     m_info->setGeometry(x, middle - infoSize / 2, infoSize, infoSize);
