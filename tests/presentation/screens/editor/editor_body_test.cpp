@@ -3,6 +3,7 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/frame/frame_composer_view.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
@@ -23,6 +24,7 @@
 #include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
 
+#include "core/platform/editor_ports.h"
 #include "domain/editor/editor_viewport.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
@@ -479,6 +481,34 @@ TEST_F(EditorBodyTest, ANarrowEditorsVideoSheetPushesTheBannerAndTheTooltipDown)
     window->resize(1280, 800);
     settleUi();
     EXPECT_EQ(banner->y(), bannerTop) << "a wide editor has no sheet there";
+}
+
+// The quick-properties button takes its scale from the editor's own window.
+TEST_F(EditorBodyTest, TheQuickButtonScalesWithTheWindowTheCanvasIsIn)
+{
+    installEditorBodyPorts(container());
+    struct Case {
+        QSize window;
+        double scale;
+    };
+    const Case cases[] = {
+        { { 380, 800 }, 0.7 },
+        { { 500, 800 }, 0.8 },
+        { { 600, 800 }, 0.9 },
+        { { 1280, 800 }, 0.9 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        show({}, c.window);
+        FieldEditorWidget* canvas = body().fieldEditor();
+        ASSERT_TRUE(canvas);
+        const auto ports = container().read(editorPortsProvider);
+        ASSERT_TRUE(ports);
+        EXPECT_EQ(ports->window().size, QSizeF(window->size()));
+        EXPECT_EQ(canvas->canvasState().calculateFABScaleFactor(), c.scale);
+        window.reset();
+        settleUi();
+    }
 }
 
 TEST_F(EditorBodyTest, FrameModeSwapsTheChromeForTheComposerView)
