@@ -70,6 +70,13 @@ TEST(LanguagesTest, TheCataloguesExamples)
 {
     using L = AppLocale;
     const Sample samples[] = {
+        { L::en, "activities.properties.tacklingShield", {}, "Tackling Shield" },
+        { L::en, "activities.properties.preferredFoot", {}, "Preferred Foot" },
+        { L::en, "activities.properties.shootingHand", {}, "Shooting Hand" },
+        { L::en, "activities.properties.playingRole", {}, "Playing Role" },
+        { L::en, "activities.properties.preferredZone", {}, "Preferred Zone" },
+        { L::en, "activities.properties.playingStyle", {}, "Playing Style" },
+
         { L::de, "general.cancel", {}, "Abbrechen" },
         { L::de, "navigation.home", {}, "Startseite" },
         { L::de, "general.nSecondsAgo", { { "n", 5 } }, "vor 5s" },

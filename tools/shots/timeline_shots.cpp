@@ -114,7 +114,31 @@ void runBranchScene(const QString& scene, state::ProviderContainer& container,
         auto* bar = static_cast<BranchActionsBar*>(view->actionsBar());
         bar->createButton()->click();
         settleAndWait(scheduler);
+    } else if (scene == QStringLiteral("branch-delete-dialog")) {
+        view->showDeleteBranchDialog(QStringLiteral("counter"), QStringLiteral("Counter"));
+        settleAndWait(scheduler);
     }
+}
+
+// Five frames on "main" with the video pinned to frames 1 and 3 and setting the pace: frames 2
+// and 3 arrive at the video's pace, and frames 1 and 3 carry the video badge.
+void runVideoPacedStripScene(
+    state::ProviderContainer& container, VirtualScheduler& scheduler, QWidget* page)
+{
+    Json play = parseJson(R"({"id": "shots", "name": "Shots", "activityId": "rugby",
+        "videoReference": {"url": "https://youtu.be/abcdefghijk", "videoId": "abcdefghijk",
+            "syncPace": true, "timestamps": [{"videoPositionMs": 2000, "frameIndex": 1},
+                {"videoPositionMs": 8000, "frameIndex": 3}]}})");
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    auto store = container.read(frameStoreProvider);
+    for (int i = 0; i < 5; ++i)
+        store->addFrame(QStringLiteral("main"));
+    container.read(timelineControllerProvider);
+    container.notifier(timelineControllerProvider)->setCurrentFrame(2);
+    auto* strip = new TimelineWidget(container, {}, page);
+    strip->setGeometry(0, 800 - 150, 1280, 150);
+    strip->show();
+    settleAndWait(scheduler);
 }
 
 void runStripScene(state::ProviderContainer& container, VirtualScheduler& scheduler, QWidget* page)
@@ -133,9 +157,9 @@ void runStripScene(state::ProviderContainer& container, VirtualScheduler& schedu
 int runTimelineGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[]
-        = { "tempo-sheet", "tempo-sheet-paced", "timeline-header", "timeline-header-collapsed",
-              "timeline-strip", "branch-view", "branch-view-preset", "branch-create-dialog" };
+    const char* names[] = { "tempo-sheet", "tempo-sheet-paced", "timeline-header",
+        "timeline-header-collapsed", "timeline-strip", "timeline-strip-video-paced", "branch-view",
+        "branch-view-preset", "branch-create-dialog", "branch-delete-dialog" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -161,6 +185,8 @@ int runTimelineGroup(const QString& out, box_store::BoxStore& engine, const QStr
             runBranchScene(scene, container, scheduler, page);
         } else if (scene == QStringLiteral("timeline-strip")) {
             runStripScene(container, scheduler, page);
+        } else if (scene == QStringLiteral("timeline-strip-video-paced")) {
+            runVideoPacedStripScene(container, scheduler, page);
         } else if (scene.startsWith(QStringLiteral("timeline-header"))) {
             auto store = container.read(frameStoreProvider);
             for (int i = 0; i < 4; ++i)

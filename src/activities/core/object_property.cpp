@@ -3,6 +3,7 @@
 #include "data/models/json_map.h"
 
 #include "core/json.h"
+#include "core/numbers.h"
 
 namespace velmora {
 
@@ -38,6 +39,18 @@ ObjectPropertyPtr ObjectProperty::toggle(QString key, QString label)
         ObjectPropertyType::toggle, Json(false), std::nullopt, {}));
 }
 
+ObjectPropertyPtr ObjectProperty::text(QString key, QString label, QString defaultValue)
+{
+    return ObjectPropertyPtr(new ObjectProperty(std::move(key), std::move(label),
+        ObjectPropertyType::text, toJson(defaultValue), std::nullopt, {}));
+}
+
+ObjectPropertyPtr ObjectProperty::number(QString key, QString label, double defaultValue)
+{
+    return ObjectPropertyPtr(new ObjectProperty(std::move(key), std::move(label),
+        ObjectPropertyType::number, Json(defaultValue), std::nullopt, {}));
+}
+
 QString ObjectProperty::labelFor(const QString& value) const
 {
     return m_optionLabel ? m_optionLabel(value) : value;
@@ -65,6 +78,19 @@ QString ObjectProperty::dropdownValue(const JsonMap& properties) const
             return toQString(it->get<std::string>());
     }
     return m_defaultValue->is_string() ? toQString(m_defaultValue->get<std::string>()) : QString();
+}
+
+QString ObjectProperty::numberText(const JsonMap& properties) const
+{
+    const Json& map = properties.json();
+    if (map.is_object()) {
+        const auto it = map.find(m_key.toStdString());
+        if (it != map.end() && it->is_number_integer())
+            return QString::number(it->get<int64_t>());
+        if (it != map.end() && it->is_number())
+            return formatDouble(it->get<double>());
+    }
+    return QStringLiteral("0");
 }
 
 } // namespace velmora

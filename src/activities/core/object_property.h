@@ -16,11 +16,11 @@ namespace velmora {
 class JsonMap;
 
 // The editor kind of an extra object property.
-enum class ObjectPropertyType { dropdown, toggle };
+enum class ObjectPropertyType { dropdown, toggle, text, number };
 
 template<> struct EnumInfo<ObjectPropertyType> {
     static constexpr const char* typeName = "ObjectPropertyType";
-    static constexpr std::array<const char*, 2> names = { "dropdown", "toggle" };
+    static constexpr std::array<const char*, 4> names = { "dropdown", "toggle", "text", "number" };
 };
 
 // "ObjectPropertyType.dropdown"
@@ -40,6 +40,10 @@ public:
         QString defaultValue, OptionLabel optionLabel = {});
     // Default false, no options.
     static ObjectPropertyPtr toggle(QString key, QString label);
+    // A line of free text; no options.
+    static ObjectPropertyPtr text(QString key, QString label, QString defaultValue = {});
+    // A decimal number, typed; no options.
+    static ObjectPropertyPtr number(QString key, QString label, double defaultValue = 0.0);
 
     const QString& key() const { return m_key; }
     const QString& label() const { return m_label; }
@@ -55,8 +59,11 @@ public:
     // A toggle's value in an object's properties: the stored boolean, else the default when it
     // is a boolean, else false.
     bool toggleValue(const JsonMap& properties) const;
-    // A dropdown's value: the stored text, else the default.
+    // A dropdown's or a text's value: the stored text, else the default when it is a text, else
+    // empty.
     QString dropdownValue(const JsonMap& properties) const;
+    // A number's value as its field shows it: the stored number's text form, else "0".
+    QString numberText(const JsonMap& properties) const;
 
     ObjectProperty(const ObjectProperty&) = delete;
     ObjectProperty& operator=(const ObjectProperty&) = delete;

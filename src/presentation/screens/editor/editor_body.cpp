@@ -1,4 +1,6 @@
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/branch_sheet.h"
+#include "presentation/screens/editor/editor_types.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 
@@ -25,6 +27,7 @@
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
 
+#include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
@@ -72,32 +75,6 @@ private:
     double m_last = 0.0;
     Scheduler::Microseconds m_lastAt {};
     double m_velocity = 0.0;
-};
-
-// The bottom sheet that holds the branch view: opaque, with a rounded top edge and a shadow line,
-// so the canvas and the timeline under it do not show through.
-class BranchSheet final : public QWidget {
-public:
-    explicit BranchSheet(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("branch_sheet"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 12, 0, 0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = currentTheme();
-        QPainterPath sheet;
-        sheet.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, 16), 16, 16);
-        painter.setPen(QPen(EditorChrome::editorStructureLineColor(theme), 1));
-        painter.setBrush(theme.scheme.surface);
-        painter.drawPath(sheet);
-    }
 };
 
 void ignoreStripFailure(const Task<void>& done)
@@ -304,8 +281,27 @@ EditorBody::EditorBody(
     hidden->setObjectName(QStringLiteral("properties_toggle"));
     m_hiddenHandle = hidden;
 
-    m_branchSheet = new BranchSheet(this);
-    m_branchSheet->hide();
+    m_branchSheet = std::make_unique<BranchSheet>(
+        this,
+        [this] {
+            try {
+                this->container().notifier(timelineControllerProvider)->setBranchView(false);
+            } catch (...) {
+            }
+        },
+        [this] {
+            // Closed all the way: a view opened again is built afresh (its scroll position is
+            // kept by the timeline controller).
+            if (m_branchView) {
+                // Out of the sheet's layout at once: a view opened before the deletion lands
+                // takes the whole sheet.
+                m_branchSheet->sheet()->layout()->removeWidget(m_branchView);
+                m_branchView->hide();
+                m_branchView->deleteLater();
+                m_branchView = nullptr;
+            }
+        },
+        [this] { placeBranchSheet(); });
 
     listen(lateralMenuVisibilityProvider,
         [this](const std::optional<LateralMenuState>& previous, const LateralMenuState& next) {
@@ -804,7 +800,6 @@ void EditorBody::layoutBody()
             = !p.isQuickReaction && container().read(timelineControllerProvider).showBranchView();
     } catch (...) {
     }
-    const int sheetHeight = std::clamp(int(h * 0.45), 200, 420);
     if (branchShown && m_branchView && m_branchViewReadOnly != m_state->readOnly()) {
         delete m_branchView;
         m_branchView = nullptr;
@@ -820,21 +815,36 @@ void EditorBody::layoutBody()
             } catch (...) {
             }
         };
-        m_branchView = new TimelineBranchView(container(), std::move(options), m_branchSheet);
+        m_branchView
+            = new TimelineBranchView(container(), std::move(options), m_branchSheet->sheet());
         m_branchView->setObjectName(QStringLiteral("branch_view"));
-        m_branchSheet->layout()->addWidget(m_branchView);
-    } else if (!branchShown && m_branchView) {
-        // A closed view is built afresh when it opens; its scroll position is kept by the
-        // timeline controller.
-        m_branchView->deleteLater();
-        m_branchView = nullptr;
+        m_branchSheet->sheet()->layout()->addWidget(m_branchView);
     }
-    // The sheet only shows with room for its rows.
-    branchShown = branchShown && h >= 200;
-    m_branchSheet->setGeometry(0, h - sheetHeight, w, sheetHeight);
-    m_branchSheet->setVisible(branchShown);
-    if (branchShown)
-        m_branchSheet->raise();
+    m_branchSheet->setOpen(branchShown);
+    placeBranchSheet();
+    m_branchSheet->raise();
+}
+
+QWidget* EditorBody::branchSheet() const
+{
+    return m_branchSheet->sheet();
+}
+
+QWidget* EditorBody::branchScrim() const
+{
+    return m_branchSheet->scrim();
+}
+
+void EditorBody::placeBranchSheet()
+{
+    std::optional<QString> preset;
+    try {
+        preset = container().read(visibilityPresetManagerProvider);
+    } catch (...) {
+    }
+    const std::shared_ptr<Json> document = m_state->document();
+    const int rows = branchSheetRows(document.get(), preset);
+    m_branchSheet->place(size(), branchSheetTargetHeight(rows, windowSize().height()));
 }
 
 void EditorBody::resizeEvent(QResizeEvent* event)

@@ -6,11 +6,13 @@
 
 #include <QRectF>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace velmora {
 
+class BranchSheet;
 class FieldEditorWidget;
 class LateralMenuWidget;
 class PanelMotion;
@@ -71,7 +73,8 @@ public:
     PropertiesPanelWidget* propertiesPanel() const { return m_panel; }
     QWidget* panelFrame() const { return m_panelFrame; }
     QWidget* panelHandle() const { return m_handle; }
-    QWidget* branchSheet() const { return m_branchSheet; }
+    QWidget* branchSheet() const;
+    QWidget* branchScrim() const;
     TimelineBranchView* branchView() const { return m_branchView; }
     // The video sheet of narrow editors, once one was needed.
     VideoTopSheetWidget* videoSheet() const { return m_videoSheet; }
@@ -93,6 +96,7 @@ private:
     void updateLegend();
     void updatePanel();
     void layoutBody();
+    void placeBranchSheet();
     QSizeF windowSize() const;
     std::optional<QRectF> windowRectOf(const QWidget* widget) const;
 
@@ -121,7 +125,7 @@ private:
     PropertiesPanelWidget* m_panel = nullptr;
     QWidget* m_handle = nullptr;
     QWidget* m_hiddenHandle = nullptr;
-    QWidget* m_branchSheet;
+    std::unique_ptr<BranchSheet> m_branchSheet;
     TimelineBranchView* m_branchView = nullptr;
     VideoTopSheetWidget* m_videoSheet = nullptr;
     bool m_revealing = false;

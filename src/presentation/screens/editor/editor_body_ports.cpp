@@ -11,6 +11,7 @@
 #include "data/repositories/storage/user_role.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include <QApplication>
 
@@ -76,6 +77,17 @@ void installEditorBodyPorts(state::ProviderContainer& container)
         = installed ? std::make_shared<EditorPorts>(*installed) : std::make_shared<EditorPorts>();
     canvas->promptText = [](const TextPromptRequest& request) {
         return showTextPromptDialog(QApplication::activeWindow(), request);
+    };
+    // The floating controls size and place themselves by the window the canvas is in (the
+    // desktop reserves no inset above it).
+    canvas->windowMetrics = [&container] {
+        WindowMetrics metrics;
+        const QWidget* canvasWidget = container.read(fieldEditorFocusNodeProvider);
+        const QWidget* window
+            = canvasWidget ? canvasWidget->window() : QApplication::activeWindow();
+        if (window && !window->size().isEmpty())
+            metrics.size = QSizeF(window->size());
+        return metrics;
     };
     container.notifier(editorPortsProvider)->setState(std::move(canvas));
 }

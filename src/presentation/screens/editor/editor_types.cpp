@@ -4,6 +4,8 @@
 
 #include "core/json.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -115,6 +117,37 @@ QString saveTimeAgoText(const std::optional<DateTime>& lastSavedAt, const DateTi
     if (hours > 23)
         return saved(hours / 24, "d ago");
     return saved(hours, "h ago");
+}
+
+int branchSheetRows(const Json* document, const std::optional<QString>& activePresetId)
+{
+    if (!document || !document->is_object())
+        return 1;
+    if (activePresetId) {
+        const auto presets = document->find("visibilityPresets");
+        if (presets != document->end() && presets->is_object()) {
+            const auto preset = presets->find(activePresetId->toStdString());
+            if (preset != presets->end() && preset->is_object()) {
+                int shown = 0;
+                const auto branches = preset->find("branchVisibilityMap");
+                if (branches != preset->end() && branches->is_object())
+                    for (const auto& [id, visible] : branches->items())
+                        if (visible.is_boolean() && visible.get<bool>())
+                            ++shown;
+                return shown;
+            }
+        }
+    }
+    const auto branches = document->find("branches");
+    if (branches == document->end() || !branches->is_object())
+        return 1;
+    return int(branches->size()) + 1;
+}
+
+double branchSheetTargetHeight(int rows, double windowHeight)
+{
+    const double most = std::max(250.0, windowHeight * 0.7);
+    return std::clamp(rows * 68.0 + 212.0, 250.0, most);
 }
 
 } // namespace velmora

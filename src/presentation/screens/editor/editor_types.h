@@ -94,6 +94,13 @@ QString loadingMessageFor(StrategyLoadMode mode);
 QString initializationText(
     InitializationState state, const QString& loadingMessage, bool fieldEditorReady);
 
+// The rows of the branch sheet: with an active preset the document keeps, the branches it shows;
+// else every branch of the document's "branches" map and the main line; 1 without a document.
+int branchSheetRows(const Json* document, const std::optional<QString>& activePresetId);
+// The open branch sheet's height: 68 per row and 212 for its chrome, at least 250 and at most
+// 70 % of the window's height (250 when that is less).
+double branchSheetTargetHeight(int rows, double windowHeight);
+
 // The relative time of the last save: "Saved 12s ago", "Saved 3m ago", "Saved 5h ago",
 // "Saved 2d ago"; empty without a save. Whole units, fractions dropped.
 QString saveTimeAgoText(const std::optional<DateTime>& lastSavedAt, const DateTime& now);

@@ -277,6 +277,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
             const std::optional<VideoReference>& next) {
             if (next && (!previous || !*previous))
                 m_state->reportToTutorial(QStringLiteral("videoReferenceLinked"));
+            if (next.has_value() != (previous && previous->has_value()))
+                layoutChildren();
         });
     applyState();
 }
@@ -517,15 +519,19 @@ void StrategyEditorScreen::layoutChildren()
         m_quickReactionBar->setGeometry(m_appBar->geometry());
         m_quickReactionBar->raise();
     }
+    // A narrow editor shows a play's video in a sheet under the app bar: the banner and the help
+    // tooltip stand below it.
+    const bool videoSheet = w < 600 && container().read(videoReferenceProvider).has_value();
+    const int bannerShift = videoSheet && m_state->appBarState() == AppBarState::shown ? 36 : 0;
     // The banner shows and hides itself with the save status: its place is kept ready.
-    m_banner->setGeometry(0, kAppBarHeight, w,
+    m_banner->setGeometry(0, kAppBarHeight + bannerShift, w,
         m_banner->hasHeightForWidth() ? m_banner->heightForWidth(w)
                                       : m_banner->sizeHint().height());
     m_swipeStrip->setGeometry(0, 0, w, kAppBarHeight + 20);
     if (m_helpTooltip) {
         const QSize size = m_helpTooltip->sizeHint();
-        m_helpTooltip->setGeometry(
-            w - 16 - size.width(), kAppBarHeight + 16, size.width(), size.height());
+        m_helpTooltip->setGeometry(w - 16 - size.width(),
+            kAppBarHeight + 16 + (videoSheet ? 44 : 0), size.width(), size.height());
     }
     m_loading->setGeometry(rect());
     m_cleaning->setGeometry(rect());

@@ -939,6 +939,8 @@ void StrategyEditorState::togglePerspectiveView()
         m_appBarState = m_appBarStateBeforeFullscreen;
         m_propertiesPanelState = m_propertiesPanelStateBeforeFullscreen;
         changed();
+        track(editorFeatureUsedEvent(
+            analytics::EditorFeature::perspective, analytics::FeatureDetail::off));
         tellLesson(*m_container, AutoAdvanceCondition::perspectiveToggled, QStringLiteral("off"));
         return;
     }
@@ -963,6 +965,8 @@ void StrategyEditorState::togglePerspectiveView()
     } catch (...) {
     }
     changed();
+    track(editorFeatureUsedEvent(
+        analytics::EditorFeature::perspective, analytics::FeatureDetail::on));
     tellLesson(*m_container, AutoAdvanceCondition::perspectiveToggled, QStringLiteral("on"));
 }
 

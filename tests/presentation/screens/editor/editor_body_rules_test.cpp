@@ -1,4 +1,7 @@
 #include "presentation/screens/editor/editor_gestures.h"
+#include "presentation/screens/editor/editor_types.h"
+
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,39 @@ namespace {
 
 using namespace EditorBodyRules;
 using LMS = LateralMenuState;
+
+TEST(EditorBodyRules, TheBranchSheetIsSixtyEightPerRowAndWithinItsBounds)
+{
+    struct Case {
+        const char* name;
+        const char* document; // none: no document
+        std::optional<QString> preset;
+        double windowHeight;
+        int rows;
+        double height;
+    };
+    const char* threeBranches = R"({"branches": {"a": {}, "b": {}, "c": {}},
+        "visibilityPresets": {"p": {"branchVisibilityMap": {"main": true, "a": false, "b": true}}}})";
+    const Case cases[] = {
+        { "no document", nullptr, std::nullopt, 800, 1, 280 },
+        { "no branches map", "{}", std::nullopt, 800, 1, 280 },
+        { "three branches and main", threeBranches, std::nullopt, 800, 4, 484 },
+        { "capped at 70 % of the window", threeBranches, std::nullopt, 600, 4, 420 },
+        { "the preset's shown branches", threeBranches, QStringLiteral("p"), 800, 2, 348 },
+        { "a preset the document lacks", threeBranches, QStringLiteral("q"), 800, 4, 484 },
+        { "never under 250", "{}", std::nullopt, 800, 1, 280 },
+        { "250 when 70 % is less", threeBranches, std::nullopt, 300, 4, 250 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Json> document
+            = c.document ? std::optional(parseJson(c.document)) : std::nullopt;
+        const int rows = branchSheetRows(document ? &*document : nullptr, c.preset);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(branchSheetTargetHeight(rows, c.windowHeight), c.height);
+    }
+    EXPECT_EQ(branchSheetTargetHeight(0, 800), 250) << "a preset that shows no branch";
+}
 
 TEST(EditorBodyRules, SwipesCountWhenLongOrFast)
 {

@@ -3,13 +3,16 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/frame/frame_composer_view.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+#include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
+#include "presentation/widgets/foundation/editor_help_tooltip.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
@@ -21,6 +24,7 @@
 #include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
 
+#include "core/platform/editor_ports.h"
 #include "domain/editor/editor_viewport.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
@@ -385,19 +389,126 @@ TEST_F(EditorBodyTest, OpeningThePanelPansASelectedPlayerClearOfIt)
     EXPECT_EQ(transform->state().panOffset, pan);
 }
 
-TEST_F(EditorBodyTest, TheBranchSheetHoldsTheBranchView)
+// The sheet rises over its motion and is drawn from 200 px on; the scrim under it darkens the
+// body and closes it on a tap; a pull down closes it past 50 px.
+TEST_F(EditorBodyTest, TheBranchSheetRisesOverAScrimAndClosesByATapOrAPull)
 {
     show({});
-    EXPECT_FALSE(body().branchSheet()->isVisible());
-    body().timelineStrip()->toggleBranchView();
+    EditorBody& b = body();
+    EXPECT_FALSE(b.branchSheet()->isVisible());
+    EXPECT_FALSE(b.branchScrim()->isVisible());
+    const auto branchView
+        = [&](bool open) { container().notifier(timelineControllerProvider)->setBranchView(open); };
+    const auto motion = [&](std::chrono::milliseconds time) {
+        for (auto left = time; left > 0ms; left -= 20ms) {
+            scheduler().advance(20ms);
+            settle();
+        }
+        settleUi();
+    };
+    const auto shownHeight = [&] { return b.height() - b.branchSheet()->y(); };
+    // A new play's "branches" map holds the main line: 2 rows, 348 px.
+    b.timelineStrip()->toggleBranchView();
+    settle();
+    scheduler().advance(20ms);
+    settle();
+    EXPECT_TRUE(b.branchScrim()->isVisible()) << "the scrim comes up at once";
+    EXPECT_FALSE(b.branchSheet()->isVisible()) << "under 200 px nothing is drawn";
+    motion(400ms);
+    ASSERT_TRUE(b.branchSheet()->isVisible());
+    ASSERT_TRUE(b.branchView());
+    EXPECT_EQ(shownHeight(), 348);
+    EXPECT_EQ(b.branchSheet()->height(), 348);
+    EXPECT_EQ(b.branchScrim()->geometry(), b.rect());
+    const QImage dimmed = b.grab(QRect(b.width() / 2, 200, 1, 1)).toImage();
+    EXPECT_LT(qGray(dimmed.pixel(0, 0)), 140) << "half black over the canvas";
+
+    const QPointF onScrim(b.width() / 2.0, 100);
+    const auto click = [&](QWidget* target, QPointF at) {
+        for (const auto type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+        settleUi();
+    };
+    click(b.branchScrim(), onScrim);
+    EXPECT_FALSE(container().read(timelineControllerProvider).showBranchView()) << "a tap closes";
+    EXPECT_TRUE(b.branchScrim()->isVisible()) << "while the sheet goes down";
+    motion(400ms);
+    EXPECT_FALSE(b.branchSheet()->isVisible());
+    EXPECT_FALSE(b.branchScrim()->isVisible());
+    EXPECT_FALSE(b.branchView()) << "the view goes once the sheet is down";
+
+    struct Pull {
+        double by;
+        bool closes;
+    };
+    for (const Pull pull : { Pull { 50, false }, Pull { 51, true } }) {
+        SCOPED_TRACE(pull.by);
+        branchView(true);
+        motion(400ms);
+        ASSERT_TRUE(b.branchSheet()->isVisible());
+        drag(b.branchSheet(), QPointF(b.width() / 2.0, 6),
+            { QPointF(b.width() / 2.0, 6 + pull.by / 2), QPointF(b.width() / 2.0, 6 + pull.by) },
+            16ms);
+        EXPECT_EQ(container().read(timelineControllerProvider).showBranchView(), !pull.closes);
+        branchView(false);
+        motion(400ms);
+    }
+}
+
+// On a narrow window whose play has a video, the sheet under the app bar pushes the save-error
+// banner down by 36 px and the help tooltip by 44 px.
+TEST_F(EditorBodyTest, ANarrowEditorsVideoSheetPushesTheBannerAndTheTooltipDown)
+{
+    StrategyEditorParameters p;
+    p.activityId = QStringLiteral("soccer");
+    show(p, QSize(500, 800));
+    // The help tooltip comes after 30 s without a change of the view.
+    scheduler().advance(31s);
     settleUi();
-    EXPECT_TRUE(body().branchSheet()->isVisible());
-    ASSERT_TRUE(body().branchView());
-    EXPECT_GE(body().branchSheet()->height(), 200);
-    EXPECT_EQ(body().branchSheet()->geometry().bottom(), body().height() - 1);
-    container().notifier(timelineControllerProvider)->setBranchView(false);
+    QWidget* banner = screen->saveErrorBanner();
+    QWidget* tooltip = screen->helpTooltip();
+    ASSERT_TRUE(banner && tooltip);
+    const int bannerTop = banner->y();
+    const int tooltipTop = tooltip->y();
+    ASSERT_TRUE(VideoReferenceNotifier(container().notifier(currentStrategyProvider))
+                    .setUrl(QStringLiteral("https://youtu.be/abcdefghijk")));
     settleUi();
-    EXPECT_FALSE(body().branchSheet()->isVisible());
+    EXPECT_EQ(banner->y(), bannerTop + 36);
+    EXPECT_EQ(tooltip->y(), tooltipTop + 44);
+    window->resize(1280, 800);
+    settleUi();
+    EXPECT_EQ(banner->y(), bannerTop) << "a wide editor has no sheet there";
+}
+
+// The quick-properties button takes its scale from the editor's own window.
+TEST_F(EditorBodyTest, TheQuickButtonScalesWithTheWindowTheCanvasIsIn)
+{
+    installEditorBodyPorts(container());
+    struct Case {
+        QSize window;
+        double scale;
+    };
+    const Case cases[] = {
+        { { 380, 800 }, 0.7 },
+        { { 500, 800 }, 0.8 },
+        { { 600, 800 }, 0.9 },
+        { { 1280, 800 }, 0.9 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        show({}, c.window);
+        FieldEditorWidget* canvas = body().fieldEditor();
+        ASSERT_TRUE(canvas);
+        const auto ports = container().read(editorPortsProvider);
+        ASSERT_TRUE(ports);
+        EXPECT_EQ(ports->window().size, QSizeF(window->size()));
+        EXPECT_EQ(canvas->canvasState().calculateFABScaleFactor(), c.scale);
+        window.reset();
+        settleUi();
+    }
 }
 
 TEST_F(EditorBodyTest, FrameModeSwapsTheChromeForTheComposerView)

@@ -8,6 +8,9 @@
 
 #include "data/services/content/default_content_service.h"
 
+#include "core/analytics/analytics_service.h"
+#include "core/json.h"
+
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -97,6 +100,25 @@ TEST_F(EditorCommandsTest, PresentationModeLocksEditingAndClearsTheSelection)
     EXPECT_EQ(host.snackTexts(),
         QStringList({ QStringLiteral("Presentation mode on — editing is locked"),
             QStringLiteral("Presentation mode off — editing unlocked") }));
+}
+
+TEST_F(EditorCommandsTest, EachSwitchOfThe3DViewIsRecorded)
+{
+    openStored(playWith(QStringLiteral("strategy_3d"), QStringLiteral("3D"), 1));
+    std::vector<std::string> tracked;
+    const AnalyticsSink previous = setAnalyticsSink([&](const AnalyticsEvent& e) {
+        if (e.name == QStringLiteral("editor_feature_used"))
+            tracked.push_back(dumpJson(*e.properties));
+    });
+    state->togglePerspectiveView();
+    EXPECT_TRUE(tracked.empty()) << "no player selected: no 3D view";
+    container().notifier(selectionManagerProvider)->selectObject(QStringLiteral("player_0"));
+    state->togglePerspectiveView();
+    state->togglePerspectiveView();
+    setAnalyticsSink(previous);
+    EXPECT_EQ(tracked,
+        (std::vector<std::string> { R"({"feature":"perspective","detail":"on"})",
+            R"({"feature":"perspective","detail":"off"})" }));
 }
 
 TEST_F(EditorCommandsTest, ViewChangesSaveOnceFiveSecondsAfterTheLast)

@@ -720,6 +720,8 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
     }
     case C::branchViewOpened:
         clickTarget(QStringLiteral("branch_button"));
+        // The sheet rises before its rows can be reached.
+        advance(400);
         return true;
     case C::branchSwitched:
         return clickInBranchView(TimelineBranchView::altBranchChipKey);

@@ -299,6 +299,11 @@ void ObjectPropertiesCard::addDynamicRows(const StrategyObject& object)
             addRow(property->label(), toggle);
             continue;
         }
+        if (property->type() == ObjectPropertyType::text
+            || property->type() == ObjectPropertyType::number) {
+            addRow(property->label(), dynamicField(property));
+            continue;
+        }
         std::vector<std::pair<QString, QString>> options;
         for (const QString& option : property->options().value_or(QStringList {}))
             options.emplace_back(option, optionText(*property, option));
@@ -317,6 +322,48 @@ void ObjectPropertiesCard::addDynamicRows(const StrategyObject& object)
         });
         addRow(property->label(), box);
     }
+}
+
+QLineEdit* ObjectPropertiesCard::dynamicField(const ObjectPropertyPtr& property)
+{
+    const QString key = property->key();
+    const bool number = property->type() == ObjectPropertyType::number;
+    auto* field = new QLineEdit;
+    field->setObjectName(key);
+    field->setFixedWidth(number ? 100 : 150);
+    if (number)
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    TextInputFix::attach(field,
+        { .onChanged =
+                [this, key, number](const QString& text) {
+                    if (!number) {
+                        write([&](PropertyUpdates& u) {
+                            u.updateObjectProperty(m_objectId, key, toJson(text));
+                        });
+                        return;
+                    }
+                    // Only a whole decimal number is stored; anything else waits for more typing.
+                    bool ok = false;
+                    const double value = text.trimmed().toDouble(&ok);
+                    if (!ok || !std::isfinite(value))
+                        return;
+                    write([&](PropertyUpdates& u) {
+                        u.updateObjectProperty(m_objectId, key, Json(value));
+                    });
+                },
+            .refocusTarget = canvasFocus() });
+    m_refreshers.push_back([field, property, number](const StrategyObject& o, const auto&) {
+        // The field being typed into keeps what the user typed ("1." stores 1).
+        if (field->hasFocus())
+            return;
+        const QString shown = number ? property->numberText(o.properties())
+                                     : property->dropdownValue(o.properties());
+        if (field->text() != shown) {
+            const QSignalBlocker block(field);
+            field->setText(shown);
+        }
+    });
+    return field;
 }
 
 void ObjectPropertiesCard::addElevationRow()

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QLineEdit;
 namespace velmora {
 
 class NoteTextField;
+class ObjectProperty;
 
 // The editors of one selected object in the properties panel: its kind, the rows of its kind,
 // its colour and, for players and balls, the turn buttons. Every change is written at once
@@ -50,6 +52,8 @@ private:
     void addKindRows(const StrategyObject& object);
     void addPlayerRows(const StrategyObject& object);
     void addDynamicRows(const StrategyObject& object);
+    // The field of a sport's text or number property.
+    QLineEdit* dynamicField(const std::shared_ptr<const ObjectProperty>& property);
     void addElevationRow();
     void addVisibilityRow();
     void addStrokeWidthRow();

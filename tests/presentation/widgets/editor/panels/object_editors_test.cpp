@@ -1,5 +1,8 @@
 #include "panel_fixture.h"
 
+#include "activities/core/object_property.h"
+#include "activities/support/fake_activity.h"
+
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/group_properties_section.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
@@ -31,6 +34,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -402,6 +406,103 @@ TEST_F(ObjectEditorsTest, GroupColoursFollowTheColourRule)
 
 // The sport's drop-downs show each option in the current language where the language has a text
 // for it, and the option itself otherwise; the stored value stays the option.
+// A sport whose players carry a free-text and a number property.
+class NotesActivity : public test::FakeActivity {
+public:
+    NotesActivity() { m_id = QStringLiteral("notes"); }
+    std::vector<ObjectPropertyPtr> getObjectProperties(StrategyObjectType type) const override
+    {
+        if (type != StrategyObjectType::player)
+            return {};
+        return { ObjectProperty::text(
+                     QStringLiteral("nickname"), QStringLiteral("Nickname"), QStringLiteral("Ace")),
+            ObjectProperty::number(QStringLiteral("speed"), QStringLiteral("Speed")) };
+    }
+};
+
+class SportFieldsTest : public test::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        notes.emplace(std::make_shared<NotesActivity>());
+    }
+    std::optional<test::ScopedActivityRegistration> notes;
+};
+
+// Text and number properties get fields of their own: a text shows the stored text or the
+// default, a number the stored number or 0; a typed number is stored only once it reads as one.
+TEST_F(SportFieldsTest, TextAndNumberPropertiesGetTheirOwnFields)
+{
+    struct Case {
+        const char* name;
+        const char* properties;
+        const char* nickname;
+        const char* speed;
+    };
+    const Case cases[] = {
+        { "nothing stored", "{}", "Ace", "0" },
+        { "both stored", R"({"nickname":"Flash","speed":7.5})", "Flash", "7.5" },
+        { "a whole number", R"({"speed":3})", "Ace", "3" },
+        { "the wrong types", R"({"nickname":4,"speed":"fast"})", "Ace", "0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json play = parseJson(R"({"id":"s","activityId":"notes","objects":{}})");
+        addObject(play, "p", StrategyObjectType::player, parseJson(c.properties));
+        loadPlay(play, Position(0.5, 0.5));
+        container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("p") });
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(0, 0, 360, 760);
+        panel->show();
+        settle();
+        EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("nickname")), nullptr);
+        auto* nickname = panel->findChild<QLineEdit*>(QStringLiteral("nickname"));
+        auto* speed = panel->findChild<QLineEdit*>(QStringLiteral("speed"));
+        ASSERT_TRUE(nickname && speed);
+        EXPECT_EQ(nickname->text(), QString::fromLatin1(c.nickname));
+        EXPECT_EQ(speed->text(), QString::fromLatin1(c.speed));
+        EXPECT_EQ(nickname->width(), 150);
+        EXPECT_EQ(speed->width(), 100);
+        delete panel;
+    }
+
+    auto* panel = new PropertiesPanelWidget(container, false, false, host());
+    panel->setGeometry(0, 0, 360, 760);
+    panel->show();
+    settle();
+    const auto stored = [&](const char* key) {
+        const Json& objects
+            = (*container.notifier(currentStrategyProvider)->documentMap())["objects"];
+        return objects["p"]["properties"].value(key, Json());
+    };
+    const auto typeInto = [&](QWidget* field, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &release);
+        }
+    };
+    auto* nickname = panel->findChild<QLineEdit*>(QStringLiteral("nickname"));
+    nickname->setFocus();
+    nickname->selectAll();
+    typeInto(nickname, QStringLiteral("Zed"));
+    settle();
+    EXPECT_EQ(stored("nickname"), Json("Zed"));
+    auto* speed = panel->findChild<QLineEdit*>(QStringLiteral("speed"));
+    speed->setFocus();
+    speed->selectAll();
+    typeInto(speed, QStringLiteral("-"));
+    settle();
+    EXPECT_EQ(stored("speed"), Json("fast")) << "a lone minus is no number";
+    typeInto(speed, QStringLiteral("2.5"));
+    settle();
+    EXPECT_EQ(stored("speed"), Json(-2.5));
+    EXPECT_EQ(speed->text(), QStringLiteral("-2.5"));
+    delete panel;
+}
+
 class OptionTextsTest : public test::PanelFixture {
 protected:
     void SetUp() override
