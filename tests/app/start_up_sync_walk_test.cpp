@@ -9,8 +9,8 @@
 #include "data/models/box/sync_type_adapters.h"
 #include "data/models/id_utils.h"
 #include "data/models/strategy.h"
-#include "data/repositories/box/box_strategy_repository.h"
 #include "data/models/sync_models.h"
+#include "data/repositories/box/box_strategy_repository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,8 +82,8 @@ TEST_F(AppWalk, AQueuedDeleteSurvivesTheSafesMove)
         engine.init(folder() + QStringLiteral("/home/Documents/velmora_data"));
         SyncTypeAdapters::registerAdapters(engine);
         const auto queue = engine.openBox(QStringLiteral("offline_sync_queue"));
-        const SyncOperation remove = SyncOperation::create(
-            playId, SyncEntityType::strategy, SyncOperationType::remove, 2);
+        const SyncOperation remove
+            = SyncOperation::create(playId, SyncEntityType::strategy, SyncOperationType::remove, 2);
         queue->put(box_store::BoxKey(remove.id), box_store::BoxValue::object(remove));
         queue->close();
     }
@@ -112,7 +112,8 @@ TEST_F(AppWalk, ATemplateMadeFromTheBarReachesAnotherDevice)
 {
     const QString email = uniqueEmail("tess.template");
     const QString password = QStringLiteral("lantern harbor quietly 42");
-    const QString name = QStringLiteral("Corner routine %1").arg(QCoreApplication::applicationPid());
+    const QString name
+        = QStringLiteral("Corner routine %1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(signUpFromSettings(app(), QStringLiteral("Tess Template"), email, password));
     ASSERT_TRUE(send(QStringLiteral("push /auth?return=%2Fsettings")).startsWith("ok"));
@@ -134,7 +135,8 @@ TEST_F(AppWalk, ATemplateMadeFromTheBarReachesAnotherDevice)
 
     // Without a manual sync or a restart, the template is in the cloud.
     const Reader read = [&](const QString& path) { return readAs(email, password, path); };
-    const Json rows = rowsOnceThey(app(), read, QStringLiteral("/rest/v1/templates?select=id"), [](const Json& rows) { return !rows.empty(); });
+    const Json rows = rowsOnceThey(app(), read, QStringLiteral("/rest/v1/templates?select=id"),
+        [](const Json& rows) { return !rows.empty(); });
     ASSERT_TRUE(rows.is_array() && rows.size() == 1) << "the template went up: " << rows.dump();
 
     // B: the same account on another device lists it.
@@ -158,16 +160,17 @@ TEST_F(AppWalk, AGermanWindowSpeaksGermanDates)
 {
     // No language is stored: the window follows the device, here a German one.
     WalkedApp::Options options = walkOptions();
-    options.environment
-        = { QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=de"), QStringLiteral("LC_ALL=") };
+    options.environment = { QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=de"),
+        QStringLiteral("LC_ALL=") };
     WalkedApp german(std::move(options));
     // With a play of their own the coach's home shows its week.
     prepareAnsweredLibrary(german.profile(), [](StorageRepository& repository) {
-        waitForTask(repository.strategies().createStrategy(Strategy({ .id = IdUtils::generateStrategyId(),
-            .name = QStringLiteral("Pressing"),
-            .frames = std::vector<TimelineFrame> { TimelineFrame::createEmpty() },
-            .createdAt = DateTime::now(),
-            .activityId = QStringLiteral("soccer") })));
+        waitForTask(
+            repository.strategies().createStrategy(Strategy({ .id = IdUtils::generateStrategyId(),
+                .name = QStringLiteral("Pressing"),
+                .frames = std::vector<TimelineFrame> { TimelineFrame::createEmpty() },
+                .createdAt = DateTime::now(),
+                .activityId = QStringLiteral("soccer") })));
     });
     QString error;
     ASSERT_TRUE(german.start(QStringLiteral("Profil"), &error, 60)) << error.toStdString();
