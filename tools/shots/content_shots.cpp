@@ -203,12 +203,17 @@ int runContentGroup(const QString& out, box_store::BoxStore& engine, const QStri
     const char* scenes[] = { "get-started-list", "get-started-grid", "get-started-collapsed",
         "builtin-folder-scope", "templates-starter", "drill-library", "drill-library-kind-menu",
         "drill-library-facets", "drill-library-no-match", "entry-sheet-dialog", "entry-sheet-phone",
-        "entry-sheet-loading", "sandbox-play", "sandbox-lesson" };
+        "entry-sheet-loading", "entry-sheet-dialog-dark", "sandbox-play", "sandbox-lesson" };
     int index = 0;
     for (const char* name : scenes) {
-        if (runContentScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)
+        const QString scene = QString::fromLatin1(name);
+        const bool dark = scene.endsWith(QStringLiteral("-dark"));
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
+        if (runContentScene(out, scene, engine, folder, ++index) != 0)
             return 1;
     }
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     routing::AppRouter::clearScreenFactoriesForTesting();
     return 0;
 }

@@ -32,6 +32,7 @@
 #include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
@@ -243,12 +244,13 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
     Seeded seeded;
     // "empty" and "no-results" come first: the library is seeded after them (a search that
     // matches nothing keeps showing folders when there are any).
-    const char* names[] = { "empty", "no-results", "grid", "list", "list-folder-open",
-        "folder-scope", "selection", "drag-over-folder", "folder-form", "delete-question",
-        "undo-bar", "search-open", "error", "templates", "templates-selection",
-        "templates-move-picker", "templates-new-group", "templates-delete-group",
-        "templates-undo-bar", "templates-starter-preview", "templates-preview", "team",
-        "trash-plays", "trash-templates", "trash-loading", "restore-comparison" };
+    const char* names[]
+        = { "empty", "no-results", "grid", "list", "list-folder-open", "folder-scope", "selection",
+              "drag-over-folder", "folder-form", "delete-question", "undo-bar", "search-open",
+              "error", "templates", "templates-selection", "templates-move-picker",
+              "templates-new-group", "templates-delete-group", "templates-undo-bar",
+              "templates-starter-preview", "templates-preview", "team", "trash-plays",
+              "trash-templates", "trash-loading", "restore-comparison", "activity-filter" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -329,6 +331,11 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 screen->callbacks().onToggleFolder(seeded.folders[0]);
             } else if (scene == QStringLiteral("folder-scope")) {
                 screen->openFolder(seeded.topFolder);
+            } else if (scene == QStringLiteral("activity-filter")) {
+                BrowserIdSet sports;
+                sports.insert(QStringLiteral("soccer"));
+                sports.insert(QStringLiteral("rugby"));
+                container.notifier(strategyBrowserActivityFilterProvider)->setFilter(sports);
             } else if (scene == QStringLiteral("selection")) {
                 for (const char* id :
                     { "strategy_seed_000", "strategy_seed_003", "strategy_seed_006" })

@@ -240,11 +240,11 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[]
-        = { "activity-selection", "nav-coach", "nav-menu-open", "confirm-destructive",
-              "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog", "veil-burst-0",
-              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet",
-              "name-dialog", "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
+    const char* names[] = { "activity-selection", "activity-selection-fading", "nav-coach",
+        "nav-menu-open", "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "snack-busy",
+        "support-dialog", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
+        "filter-menu", "item-actions-sheet", "name-dialog", "name-too-long-dialog",
+        "create-template-dialog", "thumbnail-grid" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -293,7 +293,11 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             router.go(QStringLiteral("/activity-selection"));
         }
         shots::settleFrames(scheduler);
-        scheduler.advance(std::chrono::milliseconds(400));
+        // The selection fades in over 800 ms: once mid-way, once shown in full.
+        scheduler.advance(
+            std::chrono::milliseconds(scene == QStringLiteral("activity-selection-fading") ? 200
+                    : scene == QStringLiteral("activity-selection")                        ? 900
+                                                                                           : 400));
         shots::settleFrames(scheduler);
         if (scene == QStringLiteral("nav-menu-open")) {
             if (auto* bar = findWidget<AppBottomNav>(&window))

@@ -5,6 +5,7 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "core/analytics/analytics_service.h"
+#include "core/animation/curves.h"
 #include "core/async/scheduler.h"
 #include "data/providers/activity_preference_provider.h"
 #include "i18n/error_texts.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -48,10 +50,48 @@ QString activityErrorText(const std::exception_ptr& error)
     }
 }
 
+// The screen's ground over its content, lifted as the fade-in runs: an opacity effect over the
+// scrolling grid leaves it unpainted on a display without a compositor.
+class SelectionVeil final : public QWidget {
+public:
+    explicit SelectionVeil(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    double cover() const { return m_cover; }
+    void setCover(double cover)
+    {
+        m_cover = cover;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor ground = currentTheme().scaffoldBackground;
+        ground.setAlphaF(float(std::clamp(m_cover, 0.0, 1.0)));
+        painter.fillRect(rect(), ground);
+    }
+
+private:
+    double m_cover = 1.0;
+};
+
 QColor activityAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
+}
+
+QString colourAt(const QColor& color, double alpha)
+{
+    return QStringLiteral("color: rgba(%1,%2,%3,%4);")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
 }
 
 // Draws `text` in at most `lines` lines in `box`, the last one elided.
@@ -287,11 +327,15 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         auto* none = new QLabel(uiText("activities.noActivitiesAvailable"), empty);
         none->setFont(theme.texts.titleMedium.font());
         none->setAlignment(Qt::AlignCenter);
+        none->setObjectName(QStringLiteral("noActivities"));
+        none->setStyleSheet(colourAt(theme.scheme.onSurface, 0.6));
         lines->addWidget(none);
         lines->addSpacing(8);
         auto* support = new QLabel(uiText("activities.contactSupport"), empty);
         support->setFont(theme.texts.bodySmall.font());
         support->setAlignment(Qt::AlignCenter);
+        support->setObjectName(QStringLiteral("contactSupport"));
+        support->setStyleSheet(colourAt(theme.scheme.onSurface, 0.5));
         lines->addWidget(support);
         lines->addStretch(1);
         column->addWidget(empty, 1);
@@ -312,6 +356,38 @@ ActivitySelectionScreen::ActivitySelectionScreen(
     skipRow->addWidget(m_skip);
     skipRow->addStretch(1);
     column->addLayout(skipRow);
+
+    auto* veil = new SelectionVeil(this);
+    veil->setGeometry(rect());
+    veil->raise();
+    m_veil = veil;
+    m_fadeTick = m_fade.addListener([this] {
+        auto* shown = static_cast<SelectionVeil*>(m_veil.data());
+        if (!shown)
+            return;
+        if (m_fade.isCompleted()) {
+            delete shown;
+            return;
+        }
+        shown->setCover(1.0 - Curves::easeOut.transform(m_fade.value()));
+    });
+    if (ThemeContext::motion(currentTheme()).apply(m_fade.duration()).count() == 0)
+        m_fade.setValue(1.0);
+    else
+        m_fade.forward();
+}
+
+double ActivitySelectionScreen::fadeCover() const
+{
+    const auto* shown = static_cast<const SelectionVeil*>(m_veil.data());
+    return shown ? shown->cover() : 0.0;
+}
+
+void ActivitySelectionScreen::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    if (m_veil)
+        m_veil->setGeometry(rect());
 }
 
 ActivitySelectionScreen::~ActivitySelectionScreen()

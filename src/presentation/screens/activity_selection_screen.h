@@ -6,6 +6,7 @@
 #include "presentation/widgets/foundation/choice_guard.h"
 #include "presentation/widgets/holder_widget.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -43,10 +44,20 @@ public:
 
     static void registerRoute();
 
+    static constexpr AnimationController::Milliseconds kFadeDuration { 800 };
+    // How much of the content the fade-in still covers: 1 at first, 0 once it has run.
+    double fadeCover() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showBusy(bool busy);
 
     routing::AppRouter* m_router;
+    AnimationController m_fade { kFadeDuration };
+    Subscription m_fadeTick;
+    QPointer<QWidget> m_veil;
     ActivityGrid* m_grid = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPushButton* m_skip;

@@ -1,5 +1,7 @@
 #include "presentation/theme/tones.h"
 
+#include "presentation/theme/app_theme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -162,5 +164,33 @@ QColor faintestReadable(const QColor& color, const QColor& background)
 }
 
 } // namespace Tones
+
+namespace SchemeAccentX {
+
+namespace {
+
+QColor baseOf(const ColorScheme& scheme)
+{
+    return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
+}
+
+} // namespace
+
+QColor accent(const ColorScheme& scheme)
+{
+    return Tones::onContainer(baseOf(scheme), scheme.surface);
+}
+
+QColor accentContainer(const ColorScheme& scheme)
+{
+    return Tones::container(baseOf(scheme), scheme.surface);
+}
+
+QColor onAccentContainer(const ColorScheme& scheme)
+{
+    return Tones::onContainer(baseOf(scheme), accentContainer(scheme));
+}
+
+} // namespace SchemeAccentX
 
 } // namespace velmora

@@ -33,4 +33,17 @@ QColor faintestReadable(const QColor& color, const QColor& background);
 QColor blend(const QColor& top, double alpha, const QColor& bottom);
 } // namespace Tones
 
+struct ColorScheme;
+
+// A scheme's accent readable where it is drawn: built from its tertiary (its secondary when it
+// has none), which may be too light for text on the surface as it is.
+namespace SchemeAccentX {
+// The base made readable (4.5) on the scheme's surface.
+QColor accent(const ColorScheme& scheme);
+// The base as a tint over the surface.
+QColor accentContainer(const ColorScheme& scheme);
+// The base made readable (4.5) on accentContainer.
+QColor onAccentContainer(const ColorScheme& scheme);
+} // namespace SchemeAccentX
+
 } // namespace velmora

@@ -128,6 +128,30 @@ TEST_F(ActivitySelectionTest, TheCardsScrollUnderFadesOfThePageBackground)
     EXPECT_FALSE(hint->showsEnd());
 }
 
+// The content fades in over 800 ms, eased out: the ground's cover runs from 1 to nothing.
+TEST_F(ActivitySelectionTest, TheContentFadesInOver800Milliseconds)
+{
+    open();
+    const struct {
+        std::chrono::milliseconds after;
+        double low;
+        double high;
+    } steps[] = {
+        { 0ms, 0.9, 1.0 },
+        { 200ms, 0.3, 0.8 }, // eased out: past half lifted a quarter in
+        { 400ms, 0.05, 0.4 },
+        { 400ms, 0.0, 0.0 },
+    };
+    for (const auto& step : steps) {
+        advance(step.after);
+        EXPECT_GE(screen()->fadeCover(), step.low) << step.after.count();
+        EXPECT_LE(screen()->fadeCover(), step.high) << step.after.count();
+    }
+    // The cover never takes a tap.
+    tap(QStringLiteral("soccer"));
+    EXPECT_EQ(stored(), QStringLiteral("soccer"));
+}
+
 TEST_F(ActivitySelectionTest, SkippingStoresRugbyAndLeavesWithoutThePause)
 {
     open();

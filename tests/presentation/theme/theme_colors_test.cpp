@@ -109,6 +109,39 @@ TEST(AppThemeBuild, ColourSchemesOfThePalettes)
     }
 }
 
+// Every palette's accent reads on the surface and on its own container, whatever its raw
+// tertiary does (Nordic Cool's light one is about 2.3:1 on white).
+TEST(AppThemeBuild, TheSchemeAccentReadsOnItsSurfaceAndContainer)
+{
+    for (const AppThemeVariant variant :
+        { AppThemeVariant::nordicCool, AppThemeVariant::midnightLab,
+            AppThemeVariant::intensityOrange, AppThemeVariant::classicRugby }) {
+        for (const bool dark : { false, true }) {
+            ThemePreferences preferences;
+            preferences.themeVariant = variant;
+            const ColorScheme scheme = (dark ? AppTheme::getDarkTheme(preferences)
+                                             : AppTheme::getLightTheme(preferences))
+                                           .scheme;
+            SCOPED_TRACE(std::to_string(int(variant)) + (dark ? " dark" : " light"));
+            const QColor accent = SchemeAccentX::accent(scheme);
+            const QColor container = SchemeAccentX::accentContainer(scheme);
+            EXPECT_GE(Tones::contrastRatio(accent, scheme.surface), 4.5);
+            EXPECT_GE(
+                Tones::contrastRatio(SchemeAccentX::onAccentContainer(scheme), container), 4.5);
+            EXPECT_EQ(container, Tones::container(scheme.tertiary, scheme.surface));
+            EXPECT_EQ(accent.hue(), scheme.tertiary.hue()) << "a shade of the tertiary";
+        }
+    }
+    ThemePreferences nordic;
+    const ColorScheme light = AppTheme::getLightTheme(nordic).scheme;
+    EXPECT_LT(Tones::contrastRatio(light.tertiary, light.surface), 4.5);
+    // A scheme without a tertiary takes its secondary.
+    ColorScheme plain = light;
+    plain.tertiary = QColor();
+    EXPECT_EQ(
+        SchemeAccentX::accentContainer(plain), Tones::container(plain.secondary, plain.surface));
+}
+
 TEST(AppThemeBuild, HighContrastControlsExtensionsAndTexts)
 {
     ThemePreferences midnight;

@@ -307,7 +307,7 @@ void RecentlyDeletedScreen::buildFrame()
     titleBar->setFixedHeight(56);
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(8, 0, 8, 0);
-    auto* back = deletedIconButton(0xE5C4, tr("Back"), {}, titleBar);
+    auto* back = deletedIconButton(0xE5C4, browserText("general.back"), {}, titleBar);
     QObject::connect(back, &QToolButton::clicked, this, [this] {
         if (m_router)
             m_router->pop();

@@ -188,7 +188,8 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
     }
 
     // The sync-locked banner and the in-app notice decide themselves whether they show.
-    m_sections->fill("syncLocked", new SyncLockedBanner(container, m_router, {}, nullptr));
+    m_sections->fill(
+        "syncLocked", new SyncLockedBanner(container, m_router, QMargins(0, 12, 0, 0), nullptr));
     m_resumed = AppLifecycle::instance().current() == AppLifecycleState::resumed;
     m_lifecycle = AppLifecycle::instance().observe([this](AppLifecycleState state) {
         const bool back = state == AppLifecycleState::resumed && !m_resumed;

@@ -108,7 +108,8 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
         m_nav = new AppBottomNav(container, *m_router, 0, this);
         outer->addWidget(m_nav);
     }
-    m_sections->fill("syncLocked", new SyncLockedBanner(container, m_router, {}, nullptr));
+    m_sections->fill(
+        "syncLocked", new SyncLockedBanner(container, m_router, QMargins(0, 0, 0, 12), nullptr));
     rebuildNow();
 }
 

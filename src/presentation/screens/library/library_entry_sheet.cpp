@@ -10,6 +10,7 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/library/sheet_labels.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
@@ -394,7 +395,7 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
         m_sectionTitles.append(title);
         QFont titleFont = theme.texts.titleSmall.font();
         titleFont.setBold(true);
-        column->addWidget(textLabel(title, titleFont, theme.accent(), box));
+        column->addWidget(textLabel(title, titleFont, SchemeAccentX::accent(theme.scheme), box));
         column->addWidget(
             textLabel(body, theme.texts.bodyMedium.font(), theme.scheme.onSurface, box));
         if (!chips.empty()) {
@@ -440,7 +441,7 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
         m_sectionTitles.append(title);
         QFont titleFont = theme.texts.titleSmall.font();
         titleFont.setBold(true);
-        column->addWidget(textLabel(title, titleFont, theme.accent(), box));
+        column->addWidget(textLabel(title, titleFont, SchemeAccentX::accent(theme.scheme), box));
         const auto group = [&](std::optional<bool> harder, const char* groupKey) {
             bool titled = false;
             for (const SheetVariant& variant : variants) {

@@ -325,7 +325,7 @@ BrowserScopeBanner::BrowserScopeBanner(Config config, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 16, 10);
     row->setSpacing(8);
-    m_up = browserIconButton(BrowserIcons::arrowUpward, tr("Back"), this);
+    m_up = browserIconButton(BrowserIcons::arrowUpward, browserText("general.back"), this);
     QObject::connect(m_up, &QToolButton::clicked, this, [this] { goUp(); });
     row->addWidget(m_up);
     auto* icon = new IconLabel(BrowserIcons::folderOpen, 32, this);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/home/home_cards.h"
 
+#include "presentation/widgets/foundation/dashed_border.h"
+
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -10,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -131,14 +134,15 @@ TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk
 
 void TeamInvitationCard::paintEvent(QPaintEvent*)
 {
+    // The shared dashed outline of a card that stands for something not there yet.
+    const QPainterPath path = DashedBorder::dashes(size(), m_compact ? 16 : 20);
+    if (path.isEmpty())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(currentTheme().scheme.outlineVariant, 1.5);
-    pen.setDashPattern({ 4, 3 });
-    painter.setPen(pen);
+    painter.setPen(QPen(currentTheme().scheme.outlineVariant, 1.0));
     painter.setBrush(Qt::NoBrush);
-    const double radius = m_compact ? 16 : 20;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.drawPath(path);
 }
 
 RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QString title,

@@ -23,6 +23,8 @@ public:
         routing::AppRouter* router = nullptr, QMargins insets = {}, QWidget* parent = nullptr);
 
     bool isShown() const { return m_locked; }
+    // The room kept around the banner while it shows.
+    const QMargins& insets() const { return m_insets; }
     // The last unlock started by a tap (tests await it).
     const Task<void>& lastUnlock() const { return m_lastUnlock; }
     // The icon's colour: the warning accent brought to a contrast of 3 against the banner.

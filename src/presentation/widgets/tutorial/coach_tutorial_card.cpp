@@ -1,6 +1,7 @@
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -103,7 +104,7 @@ void CoachTutorialCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(card_style::accentContainer());
+    painter.setBrush(SchemeAccentX::accentContainer(currentTheme().scheme));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 

@@ -32,9 +32,11 @@
 #include "../routed_screen_fixture.h"
 #include "presentation/providers/team/team_fakes.h"
 
+#include "presentation/widgets/sync/sync_locked_banner.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -478,6 +480,28 @@ TEST_F(HomeScreensTest, ANewCoachGetsNoDiscoverTip)
     auto* home = find<CoachWelcomeScreenV2>();
     ASSERT_TRUE(home);
     EXPECT_FALSE(home->tour());
+}
+
+// The sync banner keeps its room outside: above it on the coach's home, below it on the
+// player's.
+TEST_F(HomeScreensTest, TheSyncBannerKeepsItsRoomAboveOnTheCoachsHome)
+{
+    use({});
+    showCoachHome();
+    advance(std::chrono::milliseconds(700));
+    auto* banner = find<SyncLockedBanner>();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->insets(), QMargins(0, 12, 0, 0));
+}
+
+TEST_F(HomeScreensTest, TheSyncBannerKeepsItsRoomBelowOnThePlayersHome)
+{
+    use({});
+    showPlayerHome();
+    advance(std::chrono::milliseconds(700));
+    auto* banner = find<SyncLockedBanner>();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->insets(), QMargins(0, 0, 0, 12));
 }
 
 TEST_F(HomeScreensTest, ANewPlayerSeesTheTrackAndTheInvitation)

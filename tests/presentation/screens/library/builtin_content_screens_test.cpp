@@ -12,8 +12,11 @@
 #include "presentation/screens/library/library_tab.h"
 #include "presentation/screens/library/sheet_labels.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/browser/browser_choices.h"
+#include "presentation/widgets/browser/parts/browser_activity_filter.h"
 #include "presentation/widgets/browser/parts/browser_folder_card.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
+#include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
 #include "presentation/widgets/defaults/default_entry_grid.h"
@@ -314,6 +317,40 @@ TEST_F(BuiltInContentScreens, TheWayBackIsHeardOverAPlayOrFolderCardAndFromTheFo
     settle();
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/strategy-browser"));
     EXPECT_FALSE(screen->scopeFolderId().has_value());
+}
+
+// The library's sport filter is the shared activity pill over the stored filter, on both tabs.
+TEST_F(BuiltInContentScreens, TheSportFilterIsTheSharedActivityPill)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_TRUE(screen);
+    auto* chip = screen->findChild<BrowserActivityFilterChip*>(QStringLiteral("activityFilter"));
+    ASSERT_TRUE(chip);
+    ASSERT_TRUE(chip->pill());
+    const struct {
+        std::vector<QString> stored;
+        const char* label;
+        bool highlighted;
+    } cases[] = {
+        { {}, "All Activities", false },
+        { { QStringLiteral("soccer") }, "Soccer", true },
+        { { QStringLiteral("soccer"), QStringLiteral("rugby") }, "+2", true },
+    };
+    for (const auto& c : cases) {
+        BrowserIdSet ids;
+        for (const QString& id : c.stored)
+            ids.insert(id);
+        container().notifier(strategyBrowserActivityFilterProvider)->setFilter(ids);
+        settle();
+        EXPECT_EQ(chip->pill()->label(), QString::fromLatin1(c.label));
+        EXPECT_EQ(chip->pill()->isActive(), c.highlighted) << c.label;
+    }
+    // Every sport ticked is all of them: the shared selection reports none.
+    const std::vector<FilterChoice<QString>> sports = ActivityMultiSelectDropdown::choices();
+    FilterMenuSelection<QString> every(sports, {}, true);
+    for (const auto& choice : sports)
+        every.tap(choice.value);
+    EXPECT_TRUE(every.current().empty());
 }
 
 TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)

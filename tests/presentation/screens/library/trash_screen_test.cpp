@@ -12,11 +12,14 @@
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,34 @@ TEST(TrashCountdown, DaysAndTheirTexts)
     EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(dayAgo, 2, 0, 2, now),
         QStringLiteral(
             "Deleted 1 day ago · Auto-deletes in 29 days · 2 frames · 0 objects · 2 branches"));
+}
+
+// The trash's back control reads in the window's language in all five.
+TEST_F(TrashScreen, TheBackTooltipSpeaksTheWindowsLanguage)
+{
+    i18n::registerBuiltInLanguages();
+    const auto switchTo = [this](i18n::AppLocale locale) {
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i)
+            settle();
+        ASSERT_TRUE(done.isReady());
+    };
+    const struct {
+        i18n::AppLocale locale;
+        const char* back;
+    } cases[] = {
+        { i18n::AppLocale::de, "Zurück" },
+        { i18n::AppLocale::fr, "Retour" },
+        { i18n::AppLocale::en, "Back" },
+    };
+    for (const auto& c : cases) {
+        switchTo(c.locale);
+        open();
+        QStringList tips;
+        for (const QToolButton* button : screen->findChildren<QToolButton*>())
+            tips << button->toolTip();
+        EXPECT_TRUE(tips.contains(QString::fromUtf8(c.back))) << tips.join(", ").toStdString();
+    }
 }
 
 TEST_F(TrashScreen, ALongTitleIsCutWithAnEllipsisAndKeepsTheButtonsInSight)
