@@ -47,5 +47,7 @@ private:
 // Shows `button` busy or not: while busy it keeps the width it had, is disabled and shows a
 // ring in the label's colour in place of its label and icon, which come back when it is not.
 void setButtonBusy(QAbstractButton* button, bool busy, int diameter = 16);
+// The same with the label kept: the ring stands where the icon was, the button disabled.
+void setButtonIconBusy(QAbstractButton* button, bool busy, int diameter = 16);
 
 } // namespace velmora
