@@ -117,6 +117,41 @@ TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
     EXPECT_TRUE(waitFor(QStringLiteral("Walk play 12"), 20));
 }
 
+// A post whose title holds a star, behind more newer posts than one page that the backend's
+// wildcard also matches: the search still finds it.
+TEST_F(AppWalk, AStarSearchFindsAnOlderPost)
+{
+    Strategy play = samplePlay();
+    play = play.copyWith({ .activityId = QStringLiteral("rugby") });
+    QString data = QString::fromStdString(play.toJson().dump());
+    data.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // g = 0 is the post looked for, the oldest; 1 to 24 are near misses.
+    const QString sql = QStringLiteral(
+        "INSERT INTO public.community_posts (id, author_display_name, author_handle,"
+        " content_type, activity_id, title, tactical_context, tags, strategy_data,"
+        " reaction_counts, view_count, created_at) SELECT gen_random_uuid(), 'Ann Coach',"
+        " 'coach_ann', 'strategy', 'rugby', CASE WHEN g = 0 THEN 'Overlap 3*2 old' ELSE"
+        " 'Overlap 3x2 near ' || g END, 'Wide channel', ARRAY['press'], '%1', '{}'::jsonb, 0,"
+        " timestamptz '2026-12-02T00:00:00Z' + g * interval '1 second'"
+        " FROM generate_series(0, 24) AS g")
+                            .arg(data);
+    const Json seeded
+        = control("POST", QStringLiteral("/sql"), Json { { "sql", sql.toStdString() } });
+    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(click(QStringLiteral("Discover")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
+    ASSERT_TRUE(click(QStringLiteral("Search community...")));
+    ASSERT_TRUE(type(QStringLiteral("3*2")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Overlap 3*2 old"), 30));
+    EXPECT_FALSE(waitFor(QStringLiteral("No results"), 1));
+    EXPECT_FALSE(waitFor(QStringLiteral("Overlap 3x2 near 24"), 1)) << "only literal matches";
+    shot(QStringLiteral("app-star-search"));
+    ASSERT_TRUE(click(QStringLiteral("Overlap 3*2 old")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/community/post/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Wide channel")));
+}
+
 // Its users confirm their address through the mailed link.
 class SignedInDiscoverWalk : public AppWalk {
 protected:

@@ -12,25 +12,44 @@
 namespace velmora::testing {
 namespace {
 
-// Its users confirm their address through the mailed link.
+// Its users confirm their address through the mailed link. A walk may take the stand-in
+// offline: it is online again for the next one.
 class ShareWalk : public AppWalk {
 protected:
     static void SetUpTestSuite() { SetUpMailingSuite(); }
+    void TearDown() override
+    {
+        control("PUT", QStringLiteral("/offline"), Json { { "offline", false } });
+        AppWalk::TearDown();
+    }
+
+    // A new coach with a confirmed account of `name` (and an address made of `mailbox`) saves
+    // the rugby drill and opens its share dialog.
+    ::testing::AssertionResult shareDialogOfANewAccount(const QString& name, const QString& mailbox)
+    {
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        const QString email = mailbox + suffix + QStringLiteral("@club.org");
+        const QString password = QStringLiteral("lantern harbor quietly 42");
+        if (auto started = startAsNewCoach(); !started)
+            return started;
+        if (auto signedUp = signUpAndConfirm(app(), name + suffix, email, password); !signedUp)
+            return signedUp;
+        if (auto signedIn = signInOnTab(app(), email, password, true); !signedIn)
+            return signedIn;
+        if (auto saved = saveRugbyDrillToPlaybook(app()); !saved)
+            return saved;
+        if (auto menu = click(QStringLiteral("More options")); !menu)
+            return menu;
+        if (auto item = waitFor(QStringLiteral("Share Strategy"), 10); !item)
+            return item;
+        return click(QStringLiteral("Share Strategy"));
+    }
 };
 
 TEST_F(ShareWalk, ACoachCreatesALiveLinkAndOpensItAsAReceivedLink)
 {
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    const QString email = QStringLiteral("sara.share") + suffix + QStringLiteral("@club.org");
-    const QString password = QStringLiteral("lantern harbor quietly 42");
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Sara Share") + suffix, email, password));
-    ASSERT_TRUE(signInOnTab(app(), email, password, true));
-
-    ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
-    ASSERT_TRUE(click(QStringLiteral("More options")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
-    ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
+    ASSERT_TRUE(
+        shareDialogOfANewAccount(QStringLiteral("Sara Share"), QStringLiteral("sara.share")));
     // Signed in with the keys unlocked, the dialog opens on live access with its form.
     ASSERT_TRUE(waitFor(QStringLiteral("Share name (optional)"), 20));
     ASSERT_TRUE(waitFor(QStringLiteral("Create Link"), 5));
@@ -137,6 +156,30 @@ TEST_F(ShareWalk, AGuestCreatesAnAccountFromTheShareDialog)
     ASSERT_TRUE(waitFor(QStringLiteral("Create Account"), 20));
     ASSERT_TRUE(waitGone(QStringLiteral("QR Snapshot"), 10)) << "the dialog closed first";
     shot(QStringLiteral("share-walk-guest-sign-up"));
+}
+
+// A coach's first link: the form, a name typed, the look at what recipients see, its "Adjust
+// framing"; the connection drops while framing, and confirming brings the form back with the
+// name, not a failed list of links.
+TEST_F(ShareWalk, TheFramingDetourReturnsToTheFormOffline)
+{
+    ASSERT_TRUE(
+        shareDialogOfANewAccount(QStringLiteral("Fran Frame"), QStringLiteral("fran.frame")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share name (optional)"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Share name (optional)")));
+    ASSERT_TRUE(type(QStringLiteral("Thursday backs")));
+    ASSERT_TRUE(click(QStringLiteral("Create Link")));
+    ASSERT_TRUE(waitFor(QStringLiteral("What they'll see"), 20));
+    ASSERT_TRUE(click(QStringLiteral("Adjust framing")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue"), 10));
+    ASSERT_TRUE(waitGone(QStringLiteral("What they'll see"), 10));
+
+    control("PUT", QStringLiteral("/offline"), Json { { "offline", true } });
+    ASSERT_TRUE(click(QStringLiteral("Continue")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share name (optional)"), 20));
+    ASSERT_TRUE(waitFor(QStringLiteral("Thursday backs"), 5)) << "what was typed is still there";
+    EXPECT_FALSE(waitFor(QStringLiteral("Failed to load shares"), 2));
+    shot(QStringLiteral("share-walk-framing-detour-offline"));
 }
 
 // A link from a coach with an account, opened in a window whose Playbook the recipient looked

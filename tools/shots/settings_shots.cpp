@@ -193,10 +193,13 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         "activity-dialog", "language-dialog", "theme-style-dialog", "settings-dark",
         "settings-data", "delete-account", "delete-progress", "clear-cache", "reset-app", "policy",
         "about", "licences", "notifications", "notifications-no-team", "blocked-accounts",
-        "blocked-empty", "profile-own", "profile-other", "help-centre", "help-search",
-        "help-empty" };
+        "blocked-accounts-pt", "blocked-empty", "profile-own", "profile-other", "help-centre",
+        "help-search", "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
+        // Dates in the language's own form.
+        shots::switchLanguage(
+            scene.endsWith(QStringLiteral("-pt")) ? i18n::AppLocale::pt : i18n::AppLocale::en);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const bool account = scene == QStringLiteral("settings-unverified")

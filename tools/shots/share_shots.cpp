@@ -175,7 +175,7 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
         // The play's links, and a creation that is never answered.
         if (scene == QStringLiteral("share-links") || scene == QStringLiteral("share-creating")
-            || scene == QStringLiteral("share-link"))
+            || scene == QStringLiteral("share-link") || scene == QStringLiteral("share-form"))
             overrides.push_back(cloudShareServiceProvider.overrideWithValue(
                 std::static_pointer_cast<CloudShareService>(
                     std::make_shared<shots::SceneShares>(false,

@@ -4,8 +4,13 @@
 #include "core/async/task.h"
 #include "core/async/virtual_scheduler.h"
 
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdio>
@@ -20,6 +25,20 @@ template<int Rounds = 1000, typename T> T waitFor(Task<T> task)
         QApplication::processEvents();
     }
     return task.result();
+}
+
+// The interface language switched, once its text tree (built off the window's thread) is in.
+inline void switchLanguage(i18n::AppLocale locale)
+{
+    Task<i18n::AppLocale> switching = i18n::LocaleSettings::instance().setLocale(locale);
+    QElapsedTimer waited;
+    waited.start();
+    while (!switching.isReady() && waited.elapsed() < 10000) {
+        drainMicrotasks();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    (void)switching.result();
 }
 
 // Microtasks, a frame and 10 ms per round.

@@ -82,19 +82,7 @@ namespace team_hub_shots {
 
 using shots::waitFor;
 
-// The interface language switched, once its text tree (built off the window's thread) is in.
-void switchLanguage(i18n::AppLocale locale)
-{
-    Task<i18n::AppLocale> switching = i18n::LocaleSettings::instance().setLocale(locale);
-    QElapsedTimer waited;
-    waited.start();
-    while (!switching.isReady() && waited.elapsed() < 10000) {
-        drainMicrotasks();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    (void)switching.result();
-}
+using shots::switchLanguage;
 
 enum class TeamShown { loading, failed, none, team };
 

@@ -62,13 +62,13 @@ Strategy shotPlay(int keyframes)
 }
 
 // The panel as the editor's side panel holds it: 360 px wide on the window's right.
-QWidget* sidePanel(QMainWindow& window, QWidget* panel)
+QWidget* sidePanel(QMainWindow& window, QWidget* panel, int width = 360)
 {
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    panel->setFixedWidth(360);
+    panel->setFixedWidth(width);
     row->addWidget(panel);
     window.setCentralWidget(page);
     return panel;
@@ -95,7 +95,8 @@ void runPanelScene(const QString& scene, const QString& out)
     window.resize(1280, 800);
     window.show();
     auto* panel = new VideoPanelWidget(container);
-    sidePanel(window, panel);
+    // Narrow: the list's header folds to its icons.
+    sidePanel(window, panel, scene == QStringLiteral("video-panel-narrow") ? 150 : 360);
     shots::settleScene(scheduler);
     if (scene == QStringLiteral("video-url-sample")) {
         panel->findChild<QLineEdit*>(QStringLiteral("video_url_input"))
@@ -107,7 +108,8 @@ void runPanelScene(const QString& scene, const QString& out)
     } else if (scene != QStringLiteral("video-url-form")) {
         panel->submitUrl(QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"));
         shots::settleScene(scheduler);
-        if (scene == QStringLiteral("video-panel-paced")) {
+        if (scene == QStringLiteral("video-panel-paced")
+            || scene == QStringLiteral("video-panel-narrow")) {
             VideoReferenceNotifier video(container.notifier(currentStrategyProvider));
             video.addTimestamp(VideoTimestamp({ .videoPositionMs = 12'000, .frameIndex = 0 }));
             video.addTimestamp(VideoTimestamp({ .videoPositionMs = 15'000, .frameIndex = 3 }));
@@ -262,8 +264,9 @@ int runVideoGroup(const QString& out, box_store::BoxStore& engine, const QString
     if (!ActivityRegistry::instance().isNotEmpty())
         registerAllActivities();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    for (const char* name : { "video-url-form", "video-url-sample", "video-url-error",
-             "video-panel", "video-panel-paced", "video-offline", "video-link-dialog" })
+    for (const char* name :
+        { "video-url-form", "video-url-sample", "video-url-error", "video-panel",
+            "video-panel-paced", "video-panel-narrow", "video-offline", "video-link-dialog" })
         runPanelScene(QString::fromLatin1(name), out);
     for (const char* name : { "video-readonly", "video-readonly-loading", "video-top-sheet",
              "video-top-sheet-expanded" })

@@ -17,6 +17,7 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -956,8 +957,11 @@ QWidget* ShareStrategyDialog::buildForm()
     column->setSpacing(10);
     column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
         SharingParts::text("sharing.strategyEncrypted"), {}, nullptr, form));
+    // The label above the field, an example name inside it.
+    column->addWidget(SharingParts::label(
+        SharingParts::text("sharing.shareNameOptional"), scheme.onSurfaceVariant, 12, 500, form));
     auto* name = new QLineEdit(form);
-    name->setPlaceholderText(SharingParts::text("sharing.shareNameOptional"));
+    name->setPlaceholderText(SharingParts::text("sharing.shareNameHint"));
     name->setAccessibleName(SharingParts::text("sharing.shareNameOptional"));
     name->setText(m_shareName.value_or(QString()));
     QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& typed) {
@@ -1084,9 +1088,10 @@ QWidget* ShareStrategyDialog::buildLiveFooter()
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     QPushButton* create = SharingParts::filledButton(
-        SharingParts::text("sharing.createLink"), m_isCreating ? 0 : Icons::cloudUpload, footer);
+        SharingParts::text("sharing.createLink"), Icons::cloudUpload, footer);
     // The sandbox never calls the backend.
     create->setEnabled(!m_isCreating && !m_inputs.isSandbox && !authLoading() && !isGuest());
+    setButtonBusy(create, m_isCreating);
     QObject::connect(create, &QPushButton::clicked, this, [this] {
         Task<void> creating = createCloudShare();
         creating.then([](const Task<void>& done) { (void)done.error(); });

@@ -12,13 +12,20 @@
 
 #include "core/state/provider_container.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace velmora {
 
@@ -85,9 +92,30 @@ public:
             button->setIconSize(QSize(18, 18));
             QObject::connect(
                 button, &QPushButton::clicked, this, [onSelect, tab] { onSelect(tab); });
+            button->installEventFilter(this);
             row->addWidget(button, 1);
             m_buttons.push_back(button);
         }
+        m_onSelect = std::move(onSelect);
+    }
+    // The arrow keys on a label go to the neighbouring tab, its label taking the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Left ? -1 : key->key() == Qt::Key_Right ? 1 : 0;
+        if (step == 0 || key->modifiers() != Qt::NoModifier)
+            return false;
+        const auto at = std::find(m_buttons.begin(), m_buttons.end(), watched);
+        if (at == m_buttons.end())
+            return false;
+        const auto index = std::distance(m_buttons.begin(), at) + step;
+        if (index >= 0 && index < static_cast<std::ptrdiff_t>(m_buttons.size())) {
+            m_buttons[static_cast<std::size_t>(index)]->setFocus(Qt::TabFocusReason);
+            m_onSelect(kTabOrder[index]);
+        }
+        return true;
     }
     void setCurrent(HelpTab tab)
     {
@@ -113,6 +141,7 @@ public:
 
 private:
     std::vector<QPushButton*> m_buttons;
+    std::function<void(HelpTab)> m_onSelect;
 };
 
 DiscoverScreen::DiscoverScreen(state::ProviderContainer& container, routing::AppRouter& router,
@@ -149,6 +178,9 @@ DiscoverScreen::DiscoverScreen(state::ProviderContainer& container, routing::App
         }
     }
     column->addWidget(m_pages, 1);
+    // A horizontal drag on the pages changes the tab; the pages' own drags (the gallery's
+    // vertical one, its horizontal rows) go on as they were.
+    qApp->installEventFilter(this);
     column->addWidget(new AppBottomNav(container, router, 3, this));
     m_bar->setCurrent(m_tab);
     m_pages->setCurrentIndex(positionOf(m_tab));
@@ -182,6 +214,77 @@ void DiscoverScreen::selectTab(HelpTab tab)
     m_pages->setCurrentIndex(positionOf(tab));
     container().notifier(discoverTabProvider)->set(tab);
     trackTab(tab);
+}
+
+void DiscoverScreen::stepTab(int step)
+{
+    const int index = positionOf(m_tab) + step;
+    if (index >= 0 && index < static_cast<int>(std::size(kTabOrder)))
+        selectTab(kTabOrder[index]);
+}
+
+void DiscoverScreen::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrl && event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier)) {
+        stepTab(1);
+    } else if (ctrl && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab)) {
+        stepTab(-1);
+    } else {
+        HolderWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+namespace {
+
+// Whether `widget`, between it and `top`, sits in something that scrolls sideways itself.
+bool inSidewaysScroller(const QWidget* widget, const QWidget* top)
+{
+    for (const QWidget* w = widget; w && w != top; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+            area && area->horizontalScrollBar()->maximum() > 0)
+            return true;
+    }
+    return false;
+}
+
+constexpr double kSwipeDistance = 80;
+
+} // namespace
+
+bool DiscoverScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isVisible() || !m_pages->isAncestorOf(widget))
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF at = mouse->globalPosition();
+    if (type == QEvent::MouseButtonPress) {
+        m_swipeFrom.reset();
+        if (mouse->button() == Qt::LeftButton && !inSidewaysScroller(widget, m_pages))
+            m_swipeFrom = at;
+        return false;
+    }
+    if (!m_swipeFrom)
+        return false;
+    const QPointF moved = at - *m_swipeFrom;
+    // Mostly vertical: the page's own scrolling, not a swipe.
+    if (std::abs(moved.y()) > std::abs(moved.x()) && std::abs(moved.y()) > 12) {
+        m_swipeFrom.reset();
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        m_swipeFrom.reset();
+        if (std::abs(moved.x()) >= kSwipeDistance)
+            stepTab(moved.x() < 0 ? 1 : -1);
+    }
+    return false;
 }
 
 void DiscoverScreen::trackTab(HelpTab tab)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QStackedWidget;
 
 namespace velmora {
@@ -41,9 +42,15 @@ public:
     HelpTab currentTab() const { return m_tab; }
     // The user's choice of a tab (a tap on its label).
     void selectTab(HelpTab tab);
+    // The neighbouring tab in `step`'s direction (Ctrl+Tab, a swipe); none past either end.
+    void stepTab(int step);
     CommunityGalleryWidget* gallery() const { return m_gallery; }
     LibraryTab* libraryTab() const { return m_library; }
     DiscoverTutorialTab* tutorialTab() const { return m_tutorial; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class TabBar;
@@ -59,6 +66,8 @@ private:
     LibraryTab* m_library = nullptr;
     DiscoverTutorialTab* m_tutorial = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // A press on the pages that may become a horizontal swipe; none once it cannot.
+    std::optional<QPointF> m_swipeFrom;
 
 public:
     ~DiscoverScreen() override;

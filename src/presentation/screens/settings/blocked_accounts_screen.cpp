@@ -6,6 +6,7 @@
 #include "data/providers/locale_preference_provider.h"
 #include "domain/analytics/analytics_events.h"
 #include "i18n/app_locale.h"
+#include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -16,33 +17,14 @@
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace velmora {
-
-namespace {
-
-// The abbreviated month, the day and the year in the order each language writes them.
-QString dayPattern(i18n::AppLocale locale)
-{
-    switch (locale) {
-    case i18n::AppLocale::en:
-        return QStringLiteral("MMM d, yyyy");
-    case i18n::AppLocale::de:
-        return QStringLiteral("d. MMM yyyy");
-    default:
-        return QStringLiteral("d MMM yyyy");
-    }
-}
-
-} // namespace
 
 BlockedAccountsScreen::BlockedAccountsScreen(
     state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
@@ -79,11 +61,8 @@ QString BlockedAccountsScreen::avatarLetter(const QString& shownName)
 
 QString BlockedAccountsScreen::blockedSince(const BlockedUser& user)
 {
-    const i18n::AppLocale locale = i18n::LocaleSettings::instance().currentLocale();
-    const QDate day = QDateTime::fromMSecsSinceEpoch(user.createdAt.millisecondsSinceEpoch())
-                          .toLocalTime()
-                          .date();
-    const QString date = QLocale(i18n::languageCode(locale)).toString(day, dayPattern(locale));
+    // The day on the user's own clock, in the locale's own order and words.
+    const QString date = i18n::formatDateSkeleton(user.createdAt.toLocal(), u"yMMMd");
     return settingsText("community.moderation.blockedSince", QStringLiteral("date"), date);
 }
 

@@ -27,8 +27,7 @@ public:
     static QString shownName(const BlockedUser& user);
     // The shown name's first character after its first "@", upper-cased; "?" when none is left.
     static QString avatarLetter(const QString& shownName);
-    // "Blocked " and the day of the block in the language's order of abbreviated month, day
-    // and year.
+    // "Blocked " and the local day of the block in the locale's "yMMMd" form.
     static QString blockedSince(const BlockedUser& user);
 
     Task<void> unblock(BlockedUser user);

@@ -19,6 +19,7 @@
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/frameless_scroll_area.h"
@@ -496,7 +497,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
         button = SharingParts::filledButton(
             SharingParts::text(m_importing ? "sharing.importing" : offer.buttonKey),
             Icons::download, content);
-        button->setEnabled(!m_importing);
+        setButtonIconBusy(button, m_importing);
         QObject::connect(
             button, &QPushButton::clicked, this, [this] { runDetached(importStrategy()); });
         column->addWidget(button);
@@ -512,9 +513,9 @@ QWidget* ReceivedShareScreen::buildSuccess()
         break;
     }
     case Action::enableLiveUpdates: {
-        button = SharingParts::filledButton(
-            SharingParts::text(offer.buttonKey), m_importing ? 0 : Icons::sync, content);
-        button->setEnabled(!m_importing);
+        button
+            = SharingParts::filledButton(SharingParts::text(offer.buttonKey), Icons::sync, content);
+        setButtonIconBusy(button, m_importing);
         const ReceivedShare copy = *existing;
         QObject::connect(button, &QPushButton::clicked, this,
             [this, copy] { runDetached(upgradeToLiveUpdating(copy)); });

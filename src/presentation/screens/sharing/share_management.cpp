@@ -73,9 +73,9 @@ QString formatRelativeShareDate(const DateTime& date, const DateTime& now)
     if (span < dayUs)
         return one("sharing.inHoursShort", "sharing.hoursAgo", "hours", span / hourUs);
     const int64_t days = span / dayUs;
-    // The calendar day as the user lives it: a UTC stamp near midnight is another local day.
+    // The stamp's own calendar day: a backend date stays the day it names, whatever the zone.
     if (days >= 7)
-        return i18n::formatDateSkeleton(date.toLocal(), u"MMMd");
+        return i18n::formatDateSkeleton(date, u"MMMd");
     return one("sharing.inDaysShort", "sharing.daysAgo", "days", days);
 }
 

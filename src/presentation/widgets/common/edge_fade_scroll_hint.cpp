@@ -86,6 +86,15 @@ EdgeFadeScrollHint::~EdgeFadeScrollHint()
     *m_alive = false;
 }
 
+void EdgeFadeScrollHint::setColor(const QColor& color)
+{
+    if (m_options.color == color)
+        return;
+    m_options.color = color;
+    m_start->update();
+    m_end->update();
+}
+
 double EdgeFadeScrollHint::startOpacity() const
 {
     return m_start->opacity();

@@ -36,6 +36,8 @@ public:
 
     QAbstractScrollArea* scrollable() const { return m_scrollable; }
     const Options& options() const { return m_options; }
+    // The colour the strips fade from, for a background that changes.
+    void setColor(const QColor& color);
     bool showsStart() const { return m_showStart; }
     bool showsEnd() const { return m_showEnd; }
     // The strips' current opacity, 0 to 1.

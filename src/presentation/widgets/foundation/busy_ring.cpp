@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QVariant>
 
 #include <algorithm>
@@ -21,12 +22,14 @@ bool ringMotionReduced()
 
 constexpr const char* busyRingName = "busyButtonRing";
 
-// Keeps a busy button's ring in the button's middle as the button is laid out again.
+// Keeps a busy button's ring in the button's middle, or where the button draws its icon
+// (centred with the label, the style's 4 px between them), as the button is laid out again.
 class RingCentre final : public QObject {
 public:
-    RingCentre(QWidget* button, BusyRing* ring)
+    RingCentre(QAbstractButton* button, BusyRing* ring, bool atIcon = false)
         : QObject(ring)
         , m_ring(ring)
+        , m_atIcon(atIcon)
     {
         button->installEventFilter(this);
         place(button);
@@ -35,21 +38,38 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize)
-            place(static_cast<QWidget*>(watched));
+            place(static_cast<QAbstractButton*>(watched));
         return false;
     }
 
 private:
-    void place(const QWidget* button)
+    void place(const QAbstractButton* button)
     {
         const QSize side = m_ring->sizeHint();
-        m_ring->setGeometry(QRect(
-            QPoint((button->width() - side.width()) / 2, (button->height() - side.height()) / 2),
-            side));
+        int left = (button->width() - side.width()) / 2;
+        if (m_atIcon) {
+            const int icon = button->iconSize().width();
+            const int content = icon + 4 + button->fontMetrics().horizontalAdvance(button->text());
+            left = (button->width() - content) / 2 + (icon - side.width()) / 2;
+        }
+        m_ring->setGeometry(QRect(QPoint(left, (button->height() - side.height()) / 2), side));
     }
 
     BusyRing* m_ring;
+    bool m_atIcon;
 };
+
+// A busy button's ring in the label's colour, in the middle or where the icon was.
+void attachRing(
+    QAbstractButton* button, int diameter, std::optional<double> strokeWidth, bool atIcon)
+{
+    auto* ring
+        = new BusyRing(diameter, strokeWidth.value_or(std::max(2.0, diameter / 8.0)), button);
+    ring->setObjectName(QLatin1String(busyRingName));
+    ring->setColor(button->palette().color(QPalette::Active, QPalette::ButtonText));
+    new RingCentre(button, ring, atIcon);
+    ring->show();
+}
 
 } // namespace
 
@@ -125,8 +145,11 @@ BusyRing* buttonBusyRing(const QAbstractButton* button)
                   : nullptr;
 }
 
-void setButtonBusy(
-    QAbstractButton* button, bool busy, int diameter, std::optional<double> strokeWidth)
+namespace {
+
+// Busy: the ring in place of the label and icon, or of the icon alone (a blank icon keeps the
+// label where it was); not busy: the button as it was.
+void setBusy(QAbstractButton* button, bool busy, int diameter, bool keepLabel)
 {
     if (!button)
         return;
@@ -138,14 +161,16 @@ void setButtonBusy(
         button->setProperty("busyIcon", button->icon());
         button->setProperty("busyMinWidth", button->minimumWidth());
         button->setMinimumWidth(button->width() > 0 ? button->width() : button->sizeHint().width());
-        button->setText(QString());
-        button->setIcon(QIcon());
+        if (keepLabel) {
+            QPixmap blank(button->iconSize());
+            blank.fill(Qt::transparent);
+            button->setIcon(QIcon(blank));
+        } else {
+            button->setText(QString());
+            button->setIcon(QIcon());
+        }
         button->setEnabled(false);
-        ring = new BusyRing(diameter, strokeWidth.value_or(std::max(2.0, diameter / 8.0)), button);
-        ring->setObjectName(QLatin1String(busyRingName));
-        ring->setColor(button->palette().color(QPalette::Active, QPalette::ButtonText));
-        new RingCentre(button, ring);
-        ring->show();
+        attachRing(button, diameter, strokeWidth, keepLabel);
         return;
     }
     delete ring;
@@ -153,6 +178,19 @@ void setButtonBusy(
     button->setIcon(button->property("busyIcon").value<QIcon>());
     button->setMinimumWidth(button->property("busyMinWidth").toInt());
     button->setEnabled(true);
+}
+
+} // namespace
+
+void setButtonBusy(
+    QAbstractButton* button, bool busy, int diameter, std::optional<double> strokeWidth)
+{
+    setBusy(button, busy, diameter, strokeWidth, false);
+}
+
+void setButtonIconBusy(QAbstractButton* button, bool busy, int diameter)
+{
+    setBusy(button, busy, diameter, std::nullopt, true);
 }
 
 } // namespace velmora

@@ -51,6 +51,8 @@ private:
 // The ring's stroke is `strokeWidth`, or an eighth of the diameter (at least 2) when not given.
 void setButtonBusy(QAbstractButton* button, bool busy, int diameter = 16,
     std::optional<double> strokeWidth = std::nullopt);
+// The same with the label kept: the ring stands where the icon was, the button disabled.
+void setButtonIconBusy(QAbstractButton* button, bool busy, int diameter = 16);
 // The ring a busy button shows, or null.
 BusyRing* buttonBusyRing(const QAbstractButton* button);
 

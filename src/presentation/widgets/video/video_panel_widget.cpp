@@ -1,7 +1,10 @@
 #include "presentation/widgets/video/video_panel_widget.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/editor/chrome/panel_motion.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tap_row.h"
@@ -40,6 +43,7 @@ namespace velmora {
 namespace {
 
 constexpr char32_t linkOffGlyph = 0xE16F;
+constexpr char32_t addLinkGlyph = 0xE178;
 
 QLabel* dimmed(const QString& text, QWidget* parent)
 {
@@ -47,6 +51,15 @@ QLabel* dimmed(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 1); font-size: 12px;"));
     return label;
+}
+
+// The nearest enclosing PanelMotion, as PanelMotion itself finds it.
+QWidget* enclosingMotion(const QWidget* widget)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (dynamic_cast<PanelMotion*>(w))
+            return w;
+    return nullptr;
 }
 
 EmbeddedVideoSource sourceOf(const VideoReference& reference)
@@ -68,6 +81,14 @@ VideoPanelWidget::VideoPanelWidget(state::ProviderContainer& container, QWidget*
     watch(currentTimelineFrameProvider);
     watch(tutorialSampleVideoProvider);
     rebuild();
+}
+
+VideoPanelWidget::~VideoPanelWidget()
+{
+    // A PanelMotion being destroyed deletes its contents after its own members are gone, and
+    // then is a PanelMotion no more: the watch must not reach back into it.
+    if (m_motionHost && enclosingMotion(this) != m_motionHost.data())
+        m_motionWatch.release();
 }
 
 void VideoPanelWidget::rebuild()
@@ -99,7 +120,13 @@ void VideoPanelWidget::clearFace()
     m_player = nullptr;
     m_playerRow = nullptr;
     m_follow = nullptr;
+    m_fade = nullptr;
     m_links = nullptr;
+    m_linksTitle = nullptr;
+    m_linkButton = nullptr;
+    m_noLinks = nullptr;
+    m_paceRow = nullptr;
+    m_motionWatch = {};
     m_rowTexts.reset();
     m_pace = nullptr;
     m_paceStatus = nullptr;
@@ -231,6 +258,7 @@ void VideoPanelWidget::buildVideoView()
     scroll->setWidget(content);
     auto* faded = new EdgeFadeScrollHint(scroll,
         { .color = currentTheme().scheme.surface, .axis = Qt::Vertical, .depth = 24 }, m_face);
+    m_fade = faded;
     column->addWidget(faded, 1);
     QWidget* face = m_face;
     m_face = content;
@@ -247,51 +275,102 @@ void VideoPanelWidget::buildVideoView()
         refreshVideoView();
     });
 
-    auto* linksTitle = new QLabel(editorText("fieldEditor.videoReference.linkedFrames"), m_face);
-    linksTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    column->addWidget(linksTitle);
-    m_links = new QWidget(m_face);
-    m_links->setObjectName(QStringLiteral("video_links"));
+    // The list: its header (what it is, and Link), the rows or the empty text, the pace row.
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* list = new QWidget(m_face);
+    list->setObjectName(QStringLiteral("video_links"));
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 8, 0);
+    header->setSpacing(6);
+    auto* linkIcon = new IconLabel(ShellIcons::link, 14, list);
+    linkIcon->setColor(withAlpha(scheme.onSurface, 0.6));
+    header->addWidget(linkIcon);
+    m_linksTitle
+        = new BrowserElidedLabel(editorText("fieldEditor.videoReference.linkedFrames"), list);
+    QFont titleFont = m_linksTitle->font();
+    titleFont.setPixelSize(12);
+    titleFont.setWeight(QFont::DemiBold);
+    m_linksTitle->setObjectName(QStringLiteral("video_links_title"));
+    m_linksTitle->setFont(titleFont);
+    m_linksTitle->setColor(withAlpha(scheme.onSurface, 0.6));
+    header->addWidget(m_linksTitle, 1);
+    m_linkButton = new QPushButton(list);
+    m_linkButton->setObjectName(QStringLiteral("video_link_button"));
+    m_linkButton->setProperty("buttonKind", QStringLiteral("text"));
+    m_linkButton->setFixedHeight(28);
+    // A small header button: the theme's padding would make it 44 px tall.
+    m_linkButton->setStyleSheet(QStringLiteral(
+        "QPushButton { padding: 0px 8px; min-width: 0px; min-height: 28px; max-height: 28px; }"));
+    m_linkButton->setToolTip(editorText("fieldEditor.videoReference.link"));
+    m_linkButton->setAccessibleName(m_linkButton->toolTip());
+    header->addWidget(m_linkButton);
+    connect(m_linkButton, &QPushButton::clicked, this, [this] { linkCurrentFrame(); });
+    listColumn->addLayout(header);
+    listColumn->addSpacing(4);
+    m_links = new QWidget(list);
+    m_links->setObjectName(QStringLiteral("video_link_rows"));
     m_linksColumn = new QVBoxLayout(m_links);
     m_linksColumn->setContentsMargins(0, 0, 0, 0);
     m_linksColumn->setSpacing(2);
-    column->addWidget(m_links);
-    auto* link = new QPushButton(editorText("fieldEditor.videoReference.link"), m_face);
-    link->setObjectName(QStringLiteral("video_link_button"));
-    column->addWidget(link);
-    connect(link, &QPushButton::clicked, this, [this] { linkCurrentFrame(); });
-    m_notice = new QLabel(m_face);
+    listColumn->addWidget(m_links);
+    m_noLinks = new QLabel(editorText("fieldEditor.videoReference.noLinks"), list);
+    m_noLinks->setObjectName(QStringLiteral("video_no_links"));
+    m_noLinks->setAlignment(Qt::AlignHCenter);
+    m_noLinks->setWordWrap(true);
+    m_noLinks->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                                 .arg(withAlpha(scheme.onSurface, 0.4).name(QColor::HexArgb)));
+    listColumn->addWidget(m_noLinks);
+    m_notice = new QLabel(list);
     m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("font-size: 12px;"));
     m_notice->hide();
-    column->addWidget(m_notice);
+    listColumn->addWidget(m_notice);
 
-    m_pace = new QPushButton(editorText("fieldEditor.videoReference.pace"), m_face);
+    m_paceRow = new QWidget(list);
+    auto* paceColumn = new QVBoxLayout(m_paceRow);
+    paceColumn->setContentsMargins(8, 6, 8, 0);
+    paceColumn->setSpacing(2);
+    m_pace = new QPushButton(editorText("fieldEditor.videoReference.pace"), m_paceRow);
     m_pace->setObjectName(QStringLiteral("video_pace_switch"));
     m_pace->setCheckable(true);
-    column->addWidget(m_pace);
+    paceColumn->addWidget(m_pace);
     connect(m_pace, &QPushButton::clicked, this, [this](bool on) {
         editorVideoReference(container()).setSyncPace(on);
         tellLesson(container(), AutoAdvanceCondition::videoPaceToggled,
             on ? QStringLiteral("on") : QStringLiteral("off"));
     });
-    m_paceStatus = new QLabel(m_face);
+    m_paceStatus = new QLabel(m_paceRow);
     m_paceStatus->setObjectName(QStringLiteral("video_pace_caption"));
-    m_paceStatus->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    column->addWidget(m_paceStatus);
+    m_paceStatus->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                                    .arg(withAlpha(scheme.onSurface, 0.5).name(QColor::HexArgb)));
+    paceColumn->addWidget(m_paceStatus);
+    listColumn->addWidget(m_paceRow);
+    column->addWidget(list);
 
+    // Full width and outlined in the error colour: removing is not the panel's main action.
     auto* remove = new QPushButton(editorText("fieldEditor.videoReference.remove"), m_face);
     remove->setObjectName(QStringLiteral("video_remove_button"));
-    // A text button in the error colour: removing is not the panel's main action.
-    remove->setProperty("buttonKind", QStringLiteral("text"));
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+    remove->setIcon(iconOfGlyph(ShellIcons::close, scheme.error, 18));
+    remove->setProperty("buttonKind", QStringLiteral("outlined"));
+    remove->setMinimumHeight(36);
+    remove->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
+                       "border-radius: 18px; background: transparent; }")
+            .arg(scheme.error.name(), withAlpha(scheme.error, 0.5).name(QColor::HexArgb)));
     column->addSpacing(4);
     column->addWidget(remove);
     column->addStretch(1);
     connect(remove, &QPushButton::clicked, this, [this] { removeVideo(); });
     m_face = face;
     m_column->addWidget(m_face);
+    m_compact = false;
+    m_dialogCovers = false;
     layoutPlayer();
+    followPanelMotion();
 }
 
 void VideoPanelWidget::refreshVideoView()
@@ -333,9 +412,24 @@ void VideoPanelWidget::refreshVideoView()
         rebuildRows(*reference, rowTexts);
     }
 
+    // Without links only the empty text shows: no rows, no pace switch to turn.
+    const bool anyLinks = !reference->timestamps().empty();
+    m_links->setVisible(anyLinks);
+    m_paceRow->setVisible(anyLinks);
+    m_noLinks->setVisible(!anyLinks);
+
     const auto store = container().read(frameStoreProvider);
     const video_pace::PaceView view
         = store ? video_pace::paceViewOfStore(*store, reference) : video_pace::PaceView {};
+    // The window's ends as the frames are numbered on the current branch, not as list indices.
+    const auto numberOf = [&store](int64_t index) {
+        if (!store)
+            return index;
+        const FrameList frames = store->getResolvedFrames(store->currentBranchId());
+        return index >= 0 && index < static_cast<int64_t>(frames.size())
+            ? frames[static_cast<size_t>(index)].frameNumber()
+            : index;
+    };
     m_pace->setEnabled(view.window.has_value());
     // Locked, the switch reads off whatever is stored: the stored choice applies once two
     // links count again.
@@ -344,8 +438,8 @@ void VideoPanelWidget::refreshVideoView()
         m_paceStatus->setText(editorText("fieldEditor.videoReference.paceLocked"));
     } else if (view.paced) {
         m_paceStatus->setText(editorText("fieldEditor.videoReference.paceOn",
-            { { "from", QString::number(view.window->firstFrame) },
-                { "to", QString::number(view.window->lastFrame) },
+            { { "from", QString::number(numberOf(view.window->firstFrame)) },
+                { "to", QString::number(numberOf(view.window->lastFrame)) },
                 { "seconds",
                     QString::number(
                         static_cast<double>(view.window->lastVideoMs - view.window->firstVideoMs)
@@ -365,8 +459,6 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         }
         delete item;
     }
-    if (reference.timestamps().empty())
-        m_linksColumn->addWidget(dimmed(editorText("fieldEditor.videoReference.noLinks"), m_links));
     int64_t index = 0;
     for (const VideoTimestamp& anchor : reference.timestamps()) {
         const QString time = rowTexts[qsizetype(index)].section(u'\n', 0, 0);
@@ -453,7 +545,8 @@ void VideoPanelWidget::linkCurrentFrame()
         ? frames[static_cast<size_t>(frame)].frameNumber()
         : frame;
     // The player stays out of the dialog's way while it is open.
-    m_player->setCovered(true);
+    m_dialogCovers = true;
+    coverPlayer();
     m_linkDialog = new VideoLinkDialog(n, captured, window());
     m_linkDialog->setAttribute(Qt::WA_DeleteOnClose);
     // Stored whether or not the panel is on screen then; the connection ends with the panel.
@@ -462,8 +555,8 @@ void VideoPanelWidget::linkCurrentFrame()
             = m_linkDialog ? m_linkDialog->link() : std::nullopt;
         // Deleted on the next turn of the event loop; a new Link may open another at once.
         m_linkDialog = nullptr;
-        if (m_player)
-            m_player->setCovered(false);
+        m_dialogCovers = false;
+        coverPlayer();
         if (!link)
             return;
         storeLink(VideoTimestamp({ .videoPositionMs = link->videoMs,
@@ -526,6 +619,13 @@ void VideoPanelWidget::removeVideo()
 
 void VideoPanelWidget::layoutPlayer()
 {
+    applyCompact();
+    // The fade ends in the panel's background: the sheet's below 600 px, else the surface.
+    if (m_fade) {
+        const AppTheme& theme = currentTheme();
+        m_fade->setColor(window()->width() >= 600 ? theme.scheme.surface
+                                                  : EditorChrome::editorSheetColor(theme));
+    }
     if (!m_playerRow || !m_player)
         return;
     const int w = std::max(0, width() - 24);
@@ -538,6 +638,57 @@ void VideoPanelWidget::layoutPlayer()
 void VideoPanelWidget::resizeEvent(QResizeEvent*)
 {
     layoutPlayer();
+}
+
+void VideoPanelWidget::showEvent(QShowEvent* event)
+{
+    HolderWidget::showEvent(event);
+    // The panel may have moved into the editor's side panel since it was built.
+    followPanelMotion();
+    layoutPlayer();
+}
+
+void VideoPanelWidget::applyCompact()
+{
+    if (!m_linkButton)
+        return;
+    // The header's own width: the panel's less its margins and the header's.
+    const bool compact = width() - 24 - 16 < 120;
+    const bool first = m_linkButton->text().isEmpty() && m_linkButton->icon().isNull();
+    if (compact == m_compact && !first)
+        return;
+    m_compact = compact;
+    const QColor accent = editorAccent(currentTheme());
+    m_linksTitle->setVisible(!compact);
+    if (compact) {
+        m_linkButton->setText(QString());
+        m_linkButton->setIcon(iconOfGlyph(addLinkGlyph, accent, 18));
+        m_linkButton->setFixedSize(28, 28);
+    } else {
+        m_linkButton->setText(editorText("fieldEditor.videoReference.link"));
+        m_linkButton->setIcon(iconOfGlyph(ShellIcons::add, accent, 18));
+        m_linkButton->setMinimumWidth(0);
+        m_linkButton->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_linkButton->setFixedHeight(28);
+    }
+}
+
+void VideoPanelWidget::coverPlayer()
+{
+    if (m_player)
+        m_player->setCovered(m_dialogCovers || m_panelMoving);
+}
+
+void VideoPanelWidget::followPanelMotion()
+{
+    m_motionWatch = {};
+    m_motionHost = enclosingMotion(this);
+    m_panelMoving = PanelMotion::of(this);
+    m_motionWatch = PanelMotion::watch(this, [this](bool moving) {
+        m_panelMoving = moving;
+        coverPlayer();
+    });
+    coverPlayer();
 }
 
 } // namespace velmora

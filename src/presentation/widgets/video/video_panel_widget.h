@@ -3,6 +3,7 @@
 #include "presentation/widgets/holder_widget.h"
 
 #include "core/async/scheduler.h"
+#include "core/subscription.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -18,6 +19,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class BrowserElidedLabel;
+class EdgeFadeScrollHint;
 class VideoLinkDialog;
 class VideoReference;
 class VideoTimestamp;
@@ -31,6 +34,7 @@ class YoutubeEmbedWidget;
 class VideoPanelWidget : public HolderWidget {
 public:
     explicit VideoPanelWidget(state::ProviderContainer& container, QWidget* parent = nullptr);
+    ~VideoPanelWidget() override;
 
     // What the address form does with a text: "Please enter a URL", "Not a valid YouTube URL",
     // or the video attached.
@@ -42,9 +46,13 @@ public:
     VideoLinkDialog* linkDialog() const;
     QString notice() const;
 
+    // The header under 120 px: no title, an icon-only Link.
+    bool compactHeader() const { return m_compact; }
+
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
@@ -57,6 +65,10 @@ private:
     void storeLink(const VideoTimestamp& anchor, int64_t frameNumber);
     void removeVideo();
     void layoutPlayer();
+    void applyCompact();
+    // The player gives way to a black box while a dialog is over it or the panel moves.
+    void coverPlayer();
+    void followPanelMotion();
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_face = nullptr;
@@ -68,6 +80,17 @@ private:
     QWidget* m_playerRow = nullptr;
     YoutubeEmbedWidget* m_player = nullptr;
     QToolButton* m_follow = nullptr;
+    EdgeFadeScrollHint* m_fade = nullptr;
+    BrowserElidedLabel* m_linksTitle = nullptr;
+    QPushButton* m_linkButton = nullptr;
+    bool m_compact = false;
+    QLabel* m_noLinks = nullptr;
+    QWidget* m_paceRow = nullptr;
+    bool m_dialogCovers = false;
+    bool m_panelMoving = false;
+    Subscription m_motionWatch;
+    // The PanelMotion the watch is on.
+    QPointer<QWidget> m_motionHost;
     QWidget* m_links = nullptr;
     QVBoxLayout* m_linksColumn = nullptr;
     // What the rows show now; none before they are first built.

@@ -20,6 +20,7 @@
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/discover/discover_tutorial_tab.h"
+#include "presentation/screens/library/library_tab.h"
 #include "presentation/services/community/report_by_email.h"
 #include "presentation/services/export/share_preview.h"
 #include "presentation/theme/theme_host.h"
@@ -563,6 +564,81 @@ TEST_F(CommunityScreens, DiscoverOpensOnTheRouteTabAndRemembersOnlyTheUsersChoic
     EXPECT_EQ(helpTabEvents(),
         (QStringList { R"(help_tab_view {"tab":"library","from":"home"})",
             R"(help_tab_view {"tab":"community"})", R"(help_tab_view {"tab":"library"})" }));
+}
+
+// Beside a tap on a label: Ctrl+Tab and Ctrl+Shift+Tab, the arrow keys on the labels, and a
+// sideways swipe of the pages; a mostly vertical drag leaves the tab alone.
+TEST_F(CommunityScreens, DiscoverTabsChangeByKeysAndBySwipingThePages)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/help"));
+    auto* screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    const auto press = [&](QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(to, &event);
+        settle();
+    };
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        HelpTab after;
+    } keys[] = {
+        { Qt::Key_Tab, Qt::ControlModifier, HelpTab::library },
+        { Qt::Key_Tab, Qt::ControlModifier, HelpTab::tutorial },
+        { Qt::Key_Tab, Qt::ControlModifier, HelpTab::tutorial }, // the last stays
+        { Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, HelpTab::library },
+        { Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, HelpTab::community },
+        { Qt::Key_Tab, Qt::NoModifier, HelpTab::community },
+    };
+    for (const auto& k : keys) {
+        press(screen, k.key, k.modifiers);
+        EXPECT_EQ(screen->currentTab(), k.after) << k.key << " " << int(k.modifiers);
+    }
+    // The arrows on a label.
+    QWidget* bar = screen->findChild<QWidget*>(QStringLiteral("discoverTabBar"));
+    ASSERT_TRUE(bar);
+    const QList<QPushButton*> labels = bar->findChildren<QPushButton*>();
+    ASSERT_EQ(labels.size(), 3);
+    press(labels[0], Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(screen->currentTab(), HelpTab::library);
+    press(labels[1], Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(screen->currentTab(), HelpTab::community);
+    press(labels[0], Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(screen->currentTab(), HelpTab::community);
+
+    const auto drag = [&](QWidget* on, QPoint by) {
+        const QPoint from(on->width() / 2, on->height() / 2);
+        const QPoint to = from + by;
+        QMouseEvent down(QEvent::MouseButtonPress, from, on->mapToGlobal(from), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &down);
+        QMouseEvent move(QEvent::MouseMove, to, on->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(on, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, on->mapToGlobal(to), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &up);
+        settle();
+    };
+    const struct {
+        QPoint by;
+        HelpTab after;
+    } swipes[] = {
+        { { -120, 10 }, HelpTab::library },
+        { { -40, 0 }, HelpTab::library }, // too short
+        { { -100, 140 }, HelpTab::library }, // mostly down: the page scrolls
+        { { -120, 0 }, HelpTab::tutorial },
+        { { 120, 0 }, HelpTab::library },
+    };
+    for (const auto& swipe : swipes) {
+        QWidget* page = screen->currentTab() == HelpTab::community ? screen->gallery()
+            : screen->currentTab() == HelpTab::library
+            ? static_cast<QWidget*>(screen->libraryTab())
+            : static_cast<QWidget*>(screen->tutorialTab());
+        drag(page, swipe.by);
+        EXPECT_EQ(screen->currentTab(), swipe.after) << swipe.by.x() << "," << swipe.by.y();
+    }
+    EXPECT_EQ(container().read(discoverTabProvider), HelpTab::library);
 }
 
 TEST_F(CommunityScreens, BothPostRoutesShowTheSameScreenAndAMissingPostSaysSo)

@@ -6,6 +6,8 @@
 #include "data/providers/notification_preferences_provider.h"
 #include "data/providers/sharing/share_provider.h"
 #include "data/providers/team/settings_team_provider.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/settings/notification_settings_screen.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -119,7 +121,28 @@ TEST_F(SettingsPages, BlockedMembersAreNamedByHandleNameOrAsFormerMembers)
         EXPECT_EQ(BlockedAccountsScreen::avatarLetter(name), QString::fromUtf8(each.letter));
     }
     EXPECT_EQ(BlockedAccountsScreen::avatarLetter(QStringLiteral("@")), "?");
-    EXPECT_EQ(BlockedAccountsScreen::blockedSince(cases[0].user), "Blocked Mar 5, 2026");
+    // The day in each language's own form, words and punctuation.
+    const struct {
+        i18n::AppLocale locale;
+        const char* shown;
+    } days[] = {
+        { i18n::AppLocale::en, "Blocked Mar 5, 2026" },
+        { i18n::AppLocale::de, "Blockiert am 5. März 2026" },
+        { i18n::AppLocale::es, "Bloqueado el 5 mar 2026" },
+        { i18n::AppLocale::fr, "Bloqué le 5 mars 2026" },
+        { i18n::AppLocale::pt, "Bloqueado em 5 de mar. de 2026" },
+    };
+    for (const auto& day : days) {
+        Task<i18n::AppLocale> switched = i18n::LocaleSettings::instance().setLocale(day.locale);
+        for (int i = 0; i < 10 && !switched.isReady(); ++i)
+            settle();
+        ASSERT_TRUE(switched.isReady());
+        EXPECT_EQ(BlockedAccountsScreen::blockedSince(cases[0].user), QString::fromUtf8(day.shown))
+            << i18n::languageCode(day.locale).toStdString();
+    }
+    Task<i18n::AppLocale> back = i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::en);
+    for (int i = 0; i < 10 && !back.isReady(); ++i)
+        settle();
 }
 
 TEST_F(SettingsPages, BlockedAccountsShowTheListTheEmptyMessageOrRetry)

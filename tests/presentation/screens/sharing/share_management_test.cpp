@@ -12,6 +12,9 @@
 #include "presentation/widgets/sharing/sharing_parts.h"
 
 #include "i18n/date_skeleton.h"
+#include <thread>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,7 @@ TEST(ShareManagementRules, FiltersAndCountsJudgeEachLifecycle)
     EXPECT_EQ(countShares({}, fixedNow), ShareCounts {});
 }
 
-TEST(ShareManagementRules, RelativeDatesTruncateAndTurnIntoALocalDateAtSevenDays)
+TEST(ShareManagementRules, RelativeDatesTruncateAndTurnIntoTheStampsOwnDateAtSevenDays)
 {
     const struct {
         int64_t offset;
@@ -72,13 +75,25 @@ TEST(ShareManagementRules, RelativeDatesTruncateAndTurnIntoALocalDateAtSevenDays
         EXPECT_EQ(formatRelativeShareDate(fixedNow.addMicroseconds(c.offset), fixedNow),
             QString::fromUtf8(c.shown))
             << c.offset;
-    // From seven whole days on, the day as the user's clock reads it, without a direction.
-    for (const int64_t offset : { 7 * day, -7 * day, -40 * day }) {
-        const DateTime date = fixedNow.addMicroseconds(offset);
-        EXPECT_EQ(formatRelativeShareDate(date, fixedNow),
-            i18n::formatDateSkeleton(date.toLocal(), u"MMMd"))
-            << offset;
+    // From seven whole days on, the stamp's own day without a direction: a UTC stamp a minute
+    // either side of midnight is never moved to the neighbouring day by the device's zone. The
+    // date formats are made once per thread in the zone ICU holds then, so each zone gets a
+    // thread of its own.
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    for (const char16_t* tz : { u"UTC", u"America/Los_Angeles", u"Pacific/Kiritimati" }) {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString(tz)));
+        QStringList shown;
+        std::thread([&shown] {
+            for (const char* stamp :
+                { "2026-03-05T23:59:00Z", "2026-03-06T00:01:00Z", "2026-01-20T12:00:00Z" }) {
+                const DateTime date = DateTime::parse(QString::fromLatin1(stamp));
+                shown << formatRelativeShareDate(date, date.addMicroseconds(30 * day));
+            }
+        }).join();
+        EXPECT_EQ(shown, (QStringList { "Mar 5", "Mar 6", "Jan 20" }))
+            << QString::fromUtf16(tz).toStdString();
     }
+    icu::TimeZone::setDefault(*zone);
 }
 
 TEST(ShareManagementRules, NamesComeFromTheLibraryThenTheRecordThenDeleted)

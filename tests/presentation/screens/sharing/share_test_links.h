@@ -68,6 +68,19 @@ inline OwnedShare recordOf(const QString& shareId, QString name, bool keyed,
 // The owner's links as a backend would answer them; each call can be made to fail.
 class FakeCloudShares final : public CloudShareService {
 public:
+    // With `creation` set, held until the test completes it, then refused.
+    Task<ShareResult> createShare(Strategy strategy, ShareOptions options,
+        std::function<void(QByteArray)> onContentKey) override
+    {
+        if (!creation) {
+            Task<ShareResult> real = CloudShareService::createShare(
+                std::move(strategy), std::move(options), std::move(onContentKey));
+            co_return co_await real;
+        }
+        Task<void> waiting = creation->task();
+        co_await waiting;
+        throw std::runtime_error("refused");
+    }
     Task<std::vector<ShareInfo>> listMyShares() override
     {
         ++lists;
@@ -106,6 +119,7 @@ public:
     std::optional<std::string> listFailure, revokeFailure, deleteFailure;
     bool logFails = false;
     int lists = 0;
+    std::optional<Completer<void>> creation;
     std::vector<QString> revoked, deleted, logsRead;
 };
 

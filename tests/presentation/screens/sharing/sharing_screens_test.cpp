@@ -15,6 +15,7 @@
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/widgets/common/sport_icon.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
@@ -600,6 +601,19 @@ TEST_F(ReceivedSharePage, ClosingTheWindowDuringAnImportShowsNothingAndKeepsTheC
     click(QStringLiteral("Import to My Strategies"));
     settle();
     ASSERT_TRUE(page()->importing());
+    // The button says so with a ring where its icon was, and takes no second press.
+    QPushButton* importing = nullptr;
+    for (QPushButton* button : topPage()->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == QStringLiteral("Importing..."))
+            importing = button;
+    ASSERT_TRUE(importing);
+    EXPECT_FALSE(importing->isEnabled());
+    auto* ring = importing->findChild<BusyRing*>();
+    ASSERT_TRUE(ring);
+    const int label = importing->fontMetrics().horizontalAdvance(importing->text());
+    EXPECT_LE(ring->geometry().right(),
+        (importing->width() - label + importing->iconSize().width() + 4) / 2)
+        << "left of the label";
     events.clear();
 
     closeWindow();
@@ -1312,6 +1326,56 @@ TEST_F(ShareDialogTest, TheFormBuildsTheLinksOptionsAndUncheckingCopyingClearsEd
     EXPECT_LT(chosen.expiresAt->microsecondsSinceEpoch,
         before.microsecondsSinceEpoch + hour + 60'000'000);
     EXPECT_EQ(chosen.maxViews, std::optional<int64_t>(50));
+}
+
+// The name field is labelled above and shows an example name inside; while a link is being
+// made its button is a busy ring of the button's own width.
+TEST_F(ShareDialogTest, TheNameFieldShowsAnExampleAndCreatingShowsARingInTheButton)
+{
+    // The backend holds the creation until the test lets it go.
+    const auto cloud = std::make_shared<FakeCloudShares>();
+    cloud->creation.emplace();
+    overrideWith(cloudShareServiceProvider.overrideWithValue(
+        std::static_pointer_cast<CloudShareService>(cloud)));
+    start(account(true));
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(ViewerPreviewIntroSeen::keyFor(QStringLiteral("user-1")), true));
+    auto open = dialog(false, composingLiveDraft());
+    auto* name = open->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->placeholderText(), QStringLiteral("e.g. \"Training share\""));
+    EXPECT_EQ(name->accessibleName(), QStringLiteral("Share name (optional)"));
+    EXPECT_TRUE(shownTexts(open.get()).contains(QStringLiteral("Share name (optional)")));
+
+    const auto createButton = [&open]() -> QPushButton* {
+        const QList<QPushButton*> buttons = open->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons)
+            if (button->isVisible() && button->property("busyText").toString() == "Create Link")
+                return button;
+        for (QPushButton* button : buttons)
+            if (button->isVisible() && button->text() == QStringLiteral("Create Link"))
+                return button;
+        return nullptr;
+    };
+    QPushButton* idle = createButton();
+    ASSERT_TRUE(idle);
+    EXPECT_FALSE(idle->findChild<BusyRing*>());
+    Task<void> creating = open->createCloudShare();
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(open->isCreating());
+    QPushButton* busy = createButton();
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->text().isEmpty()) << "the ring stands in for the label";
+    EXPECT_FALSE(busy->isEnabled());
+    auto* ring = busy->findChild<BusyRing*>();
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisibleTo(busy));
+    cloud->creation->complete();
+    advance(std::chrono::milliseconds(100));
+    ASSERT_FALSE(open->isCreating());
+    ASSERT_TRUE(createButton());
+    EXPECT_FALSE(createButton()->findChild<BusyRing*>());
 }
 
 TEST_F(ShareDialogTest, CreatingWithoutABackendSaysTheDeviceIsOfflineAndKeepsTheForm)

@@ -1,3 +1,5 @@
+#include "presentation/widgets/browser/parts/browser_elided_label.h"
+#include "presentation/widgets/editor/chrome/panel_motion.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
@@ -472,6 +474,87 @@ TEST_F(VideoLayerTest, AnchorRowsGoToTheirFramesAndHoldStillWhileTheVideoPlays)
 
 // The player takes the height less 150 px (at most 16:9 of the width); below it the rest
 // scrolls, so a long list of links stays reachable down to "Remove Video".
+// The list's header: the title and a text Link when there is room, an icon-only Link under
+// 120 px; with no links only the empty text shows; while the side panel moves, or a dialog is
+// over it, the player is a black box.
+TEST_F(VideoLayerTest, TheListHeaderFoldsNarrowAndAnEmptyListShowsOnlyItsText)
+{
+    PanelMotion motion;
+    auto* panel = new VideoPanelWidget(container);
+    motion.setChild(panel);
+    // The container lays its child out as the window would.
+    const auto laidOut = [&] {
+        QApplication::processEvents();
+        settle();
+    };
+    motion.resize(400, 720);
+    motion.show();
+    panel->submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    laidOut();
+    ASSERT_TRUE(panel->player());
+    auto* link = panel->findChild<QPushButton*>(QStringLiteral("video_link_button"));
+    ASSERT_TRUE(link);
+    const auto shows = [&](const char* name) {
+        QWidget* found = panel->findChild<QWidget*>(QString::fromLatin1(name));
+        return found && found->isVisibleTo(panel);
+    };
+    const struct {
+        int width;
+        bool compact;
+    } widths[] = { { 400, false }, { 160, false }, { 159, true }, { 130, true } };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        motion.resize(w.width, 720);
+        laidOut();
+        EXPECT_EQ(panel->compactHeader(), w.compact);
+        EXPECT_EQ(link->text(), w.compact ? QString() : QStringLiteral("Link"));
+        EXPECT_EQ(link->toolTip(), QStringLiteral("Link"));
+        EXPECT_FALSE(link->icon().isNull());
+        EXPECT_EQ(link->height(), 28);
+        if (w.compact) {
+            EXPECT_EQ(link->width(), 28);
+        }
+        auto* title = static_cast<BrowserElidedLabel*>(
+            panel->findChild<QWidget*>(QStringLiteral("video_links_title")));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), QStringLiteral("Linked frames"));
+        EXPECT_EQ(title->isVisibleTo(panel), !w.compact);
+    }
+    motion.resize(400, 720);
+    laidOut();
+    // No links: the three lines alone, no rows, no pace switch.
+    EXPECT_TRUE(shows("video_no_links"));
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("video_no_links"))->text().count(u'\n'), 2);
+    EXPECT_FALSE(shows("video_pace_switch"));
+    EXPECT_FALSE(shows("video_pace_caption"));
+    // One link: its row and the pace row, no empty text.
+    container.notifier(youtubePlaybackProvider)->onReady(10'000, 120'000);
+    settle();
+    panel->linkCurrentFrame();
+    ASSERT_TRUE(panel->linkDialog());
+    panel->linkDialog()->confirm();
+    laidOut();
+    EXPECT_FALSE(shows("video_no_links"));
+    EXPECT_TRUE(shows("video_anchor_0"));
+    EXPECT_TRUE(shows("video_pace_switch"));
+    auto* remove = panel->findChild<QPushButton*>(QStringLiteral("video_remove_button"));
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->icon().isNull()) << "a close icon";
+    EXPECT_GE(remove->width(), panel->width() - 24 - 8) << "full width";
+
+    // The side panel moving: a black box where the player was, back when it stops.
+    const auto covered = [&] {
+        scheduler.advance(Milliseconds(250));
+        settle();
+        return panel->player()->surface()->covered();
+    };
+    EXPECT_FALSE(covered());
+    motion.setInMotion(true);
+    EXPECT_TRUE(covered());
+    motion.setInMotion(false);
+    EXPECT_FALSE(covered());
+}
+
 TEST_F(VideoLayerTest, ThePlayerLeavesAScrollingAreaForTheLinks)
 {
     VideoPanelWidget panel(container);
