@@ -11,8 +11,9 @@ namespace {
 TEST_F(AppWalk, OfflineChangesNeverReadAllSynced)
 {
     // The suite's stand-in serves the walks after this one.
-    const auto reconnect = qScopeGuard(
-        [] { control("PUT", QStringLiteral("/offline"), Json { { "offline", false } }); });
+    const auto reconnect = qScopeGuard([] {
+        control("PUT", QStringLiteral("/offline"), Json { { "offline", false } });
+    });
     const QString email
         = QStringLiteral("olga.offline%1@club.org").arg(QCoreApplication::applicationPid());
     const QString password = QStringLiteral("lantern harbor quietly 42");
@@ -61,8 +62,7 @@ TEST_F(AppWalk, OfflineChangesNeverReadAllSynced)
     ASSERT_TRUE(click(QStringLiteral("Sync")));
     EXPECT_TRUE(waitFor(QStringLiteral("All changes synced"), 60));
     EXPECT_TRUE(waitFor(QStringLiteral("All synced"), 60));
-    const Json rows
-        = readAs(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"));
+    const Json rows = readAs(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"));
     EXPECT_TRUE(rows.is_array() && rows.size() == 2) << rows.dump();
 }
 

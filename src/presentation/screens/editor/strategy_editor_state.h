@@ -159,7 +159,8 @@ public:
     void setFrameComposer(FrameComposer* composer) { m_frameComposer = composer; }
     FrameComposer* frameComposer() const { return m_frameComposer; }
     bool isFrameMode() const;
-    // The system back gesture: cancels framing, waits out loading and clean-up, else leaves.
+    // The system back gesture: cancels framing, leaves the 3D view, waits out loading and
+    // clean-up, else leaves.
     void handleBackGesture();
     // Tells the tutorial guidance about an editor action.
     void reportToTutorial(const QString& condition,

@@ -1,5 +1,6 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
+#include "i18n/error_texts.h"
 #include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
@@ -81,6 +82,8 @@ FieldEditorWidget::FieldEditorWidget(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    // What assistive technology reads for the board the user works by position.
+    setAccessibleName(i18n::currentText(QStringLiteral("fieldEditor.fieldArea")));
     // A new viewport controller resets the view after its first frame: made before the first
     // layout, that reset comes before the initial zoom instead of undoing it.
     container.read(viewportControllerProvider);
