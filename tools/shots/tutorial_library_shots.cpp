@@ -1,4 +1,5 @@
-// The library's guided tour for the shot group "tutorial" (see tutorial_shots.cpp).
+// The library's guided tour for the shot group "tutorial" (see tutorial_shots.cpp): its activity
+// filter stop and its bin's stop.
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -59,8 +60,15 @@ int libraryTourScene(const QString& out, box_store::BoxStore& engine, const QStr
     screen->tour()->next(); // the activity filter
     settleScene(scheduler, 4);
     const QString path = out + QStringLiteral("/library-tour.png");
-    const bool written = window.grab().toImage().save(path);
+    bool written = window.grab().toImage().save(path);
     std::printf("%s\n", qPrintable(path));
+    // The bin's stop, whose text names the days a deleted play waits.
+    screen->tour()->next();
+    screen->tour()->next();
+    settleScene(scheduler, 4);
+    const QString bin = out + QStringLiteral("/library-tour-recently-deleted.png");
+    written = window.grab().toImage().save(bin) && written;
+    std::printf("%s\n", qPrintable(bin));
     delete window.takeCentralWidget();
     settleScene(scheduler, 4);
     return written ? 0 : 1;

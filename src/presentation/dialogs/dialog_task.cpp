@@ -14,6 +14,9 @@ Task<int> openDialog(QDialog& dialog)
             answer.complete(int(QDialog::Rejected));
     });
     dialog.open();
+    // A dialog is a window of its own: without a window manager to activate it (or with one
+    // that leaves a frameless one alone) its keys, Escape among them, went to the window under.
+    dialog.activateWindow();
     return answer.task();
 }
 

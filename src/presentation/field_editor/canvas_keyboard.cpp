@@ -3,6 +3,7 @@
 
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 
 #include "domain/editor/editor_history_hook.h"
@@ -96,6 +97,9 @@ bool FieldEditorWidgetState::handleKeyboardEvent(const CanvasKeyEvent& e)
         return true;
     }
     if (key == Qt::Key_Escape) {
+        // Over the 3D view Escape is the view's: it travels on and steps back to the 2D view.
+        if (m_container.read(perspectiveViewProvider).isEnabled)
+            return false;
         handleEscapeShortcut();
         return true;
     }

@@ -345,11 +345,27 @@ void FlippableRoleCard::paintFront(QPainter& painter, const QRectF& card)
             reader.setScaledSize(QSize(pictureWidth, full.height() * pictureWidth / full.width()));
         m_picture = reader.read();
     }
+    // The caption panel; its right inset leaves room for the card peeking out behind.
+    const double pad = std::max(12.0, card.width() * 0.06);
+    QFont label = theme.texts.headlineSmall.font();
+    label.setWeight(QFont::Bold);
+    label.setPixelSize(std::max(14, int(std::round(card.width() * 0.09))));
+    QFont tagline = theme.texts.bodyMedium.font();
+    tagline.setPixelSize(std::max(11, int(std::round(card.width() * 0.05))));
+    const double textWidth = card.width() - 2 * pad - CardGeometry::peekX() * card.width();
+    const double taglineHeight
+        = wrappedHeight(QFontMetricsF(tagline), textWidth, UserRoleLabels::tagline(m_role), 2);
+    const double panelHeight = pad + QFontMetricsF(label).height() + 4 + taglineHeight + pad;
+    const QRectF panel(card.left(), card.bottom() - panelHeight, card.width(), panelHeight);
     if (!m_picture.isNull()) {
+        // The picture stands on the caption panel, which lies on the role's colour darkened:
+        // covering the whole card, its lower part (the player's ball) lay under the caption.
+        const QRectF above(card.left(), card.top(), card.width(), panel.top() - card.top());
+        painter.fillRect(card, roleColor(m_role, theme).darker(300));
         const QSizeF fitted
-            = QSizeF(m_picture.size()).scaled(card.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(card.center().x() - fitted.width() / 2,
-            card.center().y() - fitted.height() / 2, fitted.width(), fitted.height());
+            = QSizeF(m_picture.size()).scaled(above.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(above.center().x() - fitted.width() / 2,
+            above.bottom() - fitted.height(), fitted.width(), fitted.height());
         painter.drawImage(target, m_picture);
     } else {
         // No picture: the role's colours with its icon large in the upper part.
@@ -364,18 +380,6 @@ void FlippableRoleCard::paintFront(QPainter& painter, const QRectF& card)
         paintIcon(painter, iconBox, roleIcon(m_role), roleAlpha(Qt::white, 0.85),
             int(std::round(iconSize)));
     }
-    // The caption panel; its right inset leaves room for the card peeking out behind.
-    const double pad = std::max(12.0, card.width() * 0.06);
-    QFont label = theme.texts.headlineSmall.font();
-    label.setWeight(QFont::Bold);
-    label.setPixelSize(std::max(14, int(std::round(card.width() * 0.09))));
-    QFont tagline = theme.texts.bodyMedium.font();
-    tagline.setPixelSize(std::max(11, int(std::round(card.width() * 0.05))));
-    const double textWidth = card.width() - 2 * pad - CardGeometry::peekX() * card.width();
-    const double taglineHeight
-        = wrappedHeight(QFontMetricsF(tagline), textWidth, UserRoleLabels::tagline(m_role), 2);
-    const double panelHeight = pad + QFontMetricsF(label).height() + 4 + taglineHeight + pad;
-    const QRectF panel(card.left(), card.bottom() - panelHeight, card.width(), panelHeight);
     QLinearGradient shade(panel.topLeft(), panel.bottomLeft());
     shade.setColorAt(0, QColor(0, 0, 0, 60));
     shade.setColorAt(1, QColor(0, 0, 0, 170));

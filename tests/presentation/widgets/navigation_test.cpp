@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -138,6 +140,22 @@ TEST_F(BottomNavTest, TheCoachMenuHoldsThreeButtonsOnlyOnTheCommunityTab)
     for (QWidget* child : window.findChildren<QWidget*>())
         naming = naming || dynamic_cast<StrategyNameDialog*>(child) != nullptr;
     EXPECT_TRUE(naming);
+    EXPECT_EQ(location(), QStringLiteral("/coach"));
+}
+
+TEST_F(BottomNavTest, EscapeClosesTheOpenMenuAndLeavesThePageAlone)
+{
+    AppBottomNav* bar = open(QStringLiteral("/coach"));
+    bar->pressCenter();
+    settle();
+    ASSERT_TRUE(bar->isExpanded());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "the open menu holds the focus";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &escape);
+    settle();
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_FALSE(bar->isExpanded());
     EXPECT_EQ(location(), QStringLiteral("/coach"));
 }
 

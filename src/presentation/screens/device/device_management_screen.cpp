@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -52,31 +53,6 @@ QLocale formattingLocale()
 }
 
 // A label of a fixed width that elides its text on one line.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setToolTip(text);
-        setAccessibleName(text);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        QLabel::setText(text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString m_full;
-};
-
 QWidget* deviceBadge(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -222,7 +222,15 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
             });
 
     EditorAppBar::Callbacks callbacks;
-    callbacks.back = [this] { m_state->onBackPressed().then(ignoreFailure); };
+    callbacks.back = [this] {
+        // The bar is hidden in the 3D view, so only the leave keys press its back control
+        // there: like the back gesture they step back to the 2D view first.
+        if (m_state->perspectiveOn()) {
+            m_state->togglePerspectiveView();
+            return;
+        }
+        m_state->onBackPressed().then(ignoreFailure);
+    };
     callbacks.toolbar.deleteSelection = [this] { m_state->deleteSelectedObjects(); };
     callbacks.toolbar.undo = [this] { m_state->undo().then(ignoreFailure); };
     callbacks.toolbar.redo = [this] { m_state->redo().then(ignoreFailure); };

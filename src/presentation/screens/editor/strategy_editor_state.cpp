@@ -643,6 +643,10 @@ void StrategyEditorState::handleBackGesture()
         m_frameComposer->cancelFrameMode();
         return;
     }
+    if (m_perspectiveOn) {
+        togglePerspectiveView();
+        return;
+    }
     if (m_isLoading) {
         if (stillHere())
             snack(editorText("fieldEditor.loadingPleaseWait"), EditorSnack::Tone::plain,

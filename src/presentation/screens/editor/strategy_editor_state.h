@@ -159,8 +159,9 @@ public:
     void setFrameComposer(FrameComposer* composer) { m_frameComposer = composer; }
     FrameComposer* frameComposer() const { return m_frameComposer; }
     bool isFrameMode() const;
-    // The system back gesture: cancels framing, waits out loading and clean-up, else leaves (a
-    // quick reaction through `setQuickReactionLeave`, which asks before it is discarded).
+    // The system back gesture: cancels framing, leaves the 3D view, waits out loading and
+    // clean-up, else leaves (a quick reaction through `setQuickReactionLeave`, which asks before
+    // it is discarded).
     void handleBackGesture();
     void setQuickReactionLeave(std::function<void()> leave)
     {

@@ -384,6 +384,10 @@ void PendingChangesScreen::showBody(
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
             m_bodyTexts.append(label->text());
+            // A wrapped label takes the column's width and its height for it: placed by its
+            // own hint it was cut top and bottom.
+            column->addWidget(label);
+            return;
         }
         column->addWidget(widget, 0, Qt::AlignHCenter);
     };

@@ -1,5 +1,7 @@
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 
+#include "presentation/widgets/foundation/wrap_layout.h"
+
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/app_sheet.h"
@@ -35,6 +37,19 @@ void PublishTagList::remove(const QString& tag)
 }
 
 namespace {
+
+// A tag's chip: a button whose face is a layout (the tag and its delete mark). A button's own
+// hints know only its (empty) text, and its row gave it that much, cutting the tag's end.
+class TagChip final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        return layout() ? layout()->sizeHint().expandedTo(QPushButton::sizeHint())
+                        : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 QLabel* caption(const QString& shown, QWidget* parent)
 {
@@ -228,8 +243,8 @@ CommunityTagArea::CommunityTagArea(QStringList initial, const QString& label, QW
     column->setSpacing(4);
     column->addWidget(caption(label, this));
     m_chips = new QWidget(this);
-    auto* chips = new QHBoxLayout(m_chips);
-    chips->setContentsMargins(0, 0, 0, 0);
+    // Chips wrap to further lines: in a narrow window a row of long tags cut them all.
+    new WrapLayout(m_chips, 6, 6);
     column->addWidget(m_chips);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(CommunityParts::text("community.publish.tagsHint"));
@@ -270,16 +285,20 @@ void CommunityTagArea::refresh()
     }
     for (const QString& tag : m_tags.tags()) {
         // The tag and its delete mark, trailing as on every chip; the whole chip takes the tap.
-        auto* chip = new QPushButton(m_chips);
+        auto* chip = new TagChip(m_chips);
         auto* face = new QHBoxLayout(chip);
         face->setContentsMargins(12, 4, 8, 4);
         face->setSpacing(6);
         auto* name = new QLabel(tag, chip);
         name->setTextFormat(Qt::PlainText);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // In the button's own ink.
+        // In the button's own ink. The weight is the label's font, not its style sheet: the
+        // chip was measured before the sheet's heavier face applied and cut the tag's end.
         const QColor ink = currentTheme().scheme.onPrimary;
-        name->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(ink.name()));
+        QFont medium = name->font();
+        medium.setWeight(QFont::Medium);
+        name->setFont(medium);
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
         face->addWidget(name);
         auto* mark = new IconLabel(ShellIcons::close, 16, chip);
         mark->setColor(ink);
@@ -293,7 +312,6 @@ void CommunityTagArea::refresh()
         });
         row->addWidget(chip);
     }
-    static_cast<QHBoxLayout*>(row)->addStretch(1);
     m_chips->setVisible(!m_tags.tags().isEmpty());
     const bool full = m_tags.isFull();
     m_field->setVisible(!full);

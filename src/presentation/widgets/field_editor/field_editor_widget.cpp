@@ -1,5 +1,6 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
+#include "i18n/error_texts.h"
 #include "presentation/field_editor/field_renderer_value.h"
 
 #include "i18n/error_texts.h"
@@ -83,6 +84,8 @@ FieldEditorWidget::FieldEditorWidget(
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(i18n::currentText(QStringLiteral("fieldEditor.canvasName")));
     setMouseTracking(false);
+    // What assistive technology reads for the board the user works by position.
+    setAccessibleName(i18n::currentText(QStringLiteral("fieldEditor.fieldArea")));
     // A new viewport controller resets the view after its first frame: made before the first
     // layout, that reset comes before the initial zoom instead of undoing it.
     container.read(viewportControllerProvider);

@@ -34,6 +34,7 @@
 #include "presentation/widgets/tutorial/themed_showcase.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -186,6 +187,8 @@ public:
         setGeometry(window->rect());
         raise();
         show();
+        // Its keys reach it while it is open, whatever had the focus.
+        setFocus(Qt::OtherFocusReason);
     }
     // The round buttons, by what they do: they carry icons only.
     int paintedPartCount() const override { return int(buttons.size()); }
@@ -266,6 +269,16 @@ protected:
             m_bar->pressMenuButton(hit->name);
             return;
         }
+        m_bar->toggleExpand();
+    }
+    // Escape closes the open menu as a press beside its buttons does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Escape || !m_bar->isExpanded()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
         m_bar->toggleExpand();
     }
 

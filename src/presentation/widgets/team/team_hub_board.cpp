@@ -16,6 +16,7 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
@@ -602,7 +603,11 @@ QWidget* TeamHubBoard::header(const HeaderInputs& inputs, QWidget* parent)
     openColumn->setSpacing(4);
     ThemeTextStyle nameStyle = theme.texts.titleLarge;
     nameStyle.weight = 700;
-    QLabel* nameLabel = teamLabel(name, nameStyle, open, {}, false);
+    // A long name is cut with an ellipsis where the invite button begins.
+    auto* nameLabel = new ElidedLabel(name, open);
+    nameLabel->setFont(nameStyle.font());
+    nameLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(theme.scheme.onSurface.name()));
     nameLabel->setObjectName(QStringLiteral("teamName"));
     openColumn->addWidget(nameLabel);
     if (inputs.memberCount) {

@@ -181,6 +181,7 @@ ShowcaseWithDismiss::ShowcaseWithDismiss(QWidget* screen, Config config)
         = [this](std::optional<int> step, const QString& key) { onStepStarted(step, key); };
     hooks.onFinish = [this] { onOverlayFinished(); };
     hooks.onDismiss = [this](const QString&) { onOverlayDismissed(); };
+    hooks.onSkip = [this] { leaveTour(); };
     hooks.targetRect = [this](const QString& key) { return targetRect(key); };
     hooks.stopFor = [this](const QString& key) -> std::optional<ResolvedStop> {
         ThemedShowcase* stop = bestTarget(key);

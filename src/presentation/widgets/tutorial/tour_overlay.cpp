@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -145,6 +146,8 @@ void TourOverlay::showStep(int step)
         setGeometry(m_screen->rect());
     QWidget::show();
     raise();
+    // The tour's keys reach it while it shows, whatever had the focus.
+    setFocus(Qt::OtherFocusReason);
     place();
     if (m_hooks.onStepStart)
         m_hooks.onStepStart(step, key);
@@ -182,16 +185,8 @@ void TourOverlay::buildBubble(const ResolvedStop& stop)
     }
     m_buttonRow->addStretch(1);
     if (stop.showPrevious) {
-        const bool stepsBack = stop.previousStepsBack;
         m_buttonRow->addWidget(ThemedShowcase::action(theme, browserText("onboarding.previous"),
-            ThemedShowcase::ActionKind::previous, false, [this, stepsBack] {
-                if (stepsBack) {
-                    if (m_hooks.onStepBack)
-                        m_hooks.onStepBack();
-                } else {
-                    previous();
-                }
-            }));
+            ThemedShowcase::ActionKind::previous, false, [this] { stepBack(); }));
     }
     if (stop.showNext)
         m_buttonRow->addWidget(ThemedShowcase::action(
@@ -229,6 +224,52 @@ void TourOverlay::previous()
     while (step > 0 && !laidOut(m_keys[step]) && !waits(m_keys[step]))
         --step;
     showStep(step);
+}
+
+void TourOverlay::stepBack()
+{
+    if (m_stop && m_stop->previousStepsBack) {
+        if (m_hooks.onStepBack)
+            m_hooks.onStepBack();
+        return;
+    }
+    previous();
+}
+
+void TourOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (m_step < 0 || !m_stop) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_hooks.onSkip)
+            m_hooks.onSkip();
+        else
+            dismiss();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right:
+        if (!m_stop->showNext) {
+            event->ignore();
+            return;
+        }
+        next();
+        break;
+    case Qt::Key_Left:
+        if (!m_stop->showPrevious) {
+            event->ignore();
+            return;
+        }
+        stepBack();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void TourOverlay::remeasure()

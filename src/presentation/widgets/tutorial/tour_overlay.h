@@ -37,6 +37,8 @@ public:
         std::function<void(const QString& key)> onTargetTap;
         // Previous on a stop whose sequence can step back.
         std::function<void()> onStepBack;
+        // Escape: the user skips the tour (without it Escape dismisses the overlay).
+        std::function<void()> onSkip;
         std::function<QWidget*(QWidget* parent)> floating;
         std::function<PillPlacement()> floatingPlacement;
     };
@@ -68,6 +70,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape skips the tour, Return and the right arrow go on as Next, the left arrow goes
+    // back as Previous, each only where the stop shows that button.
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,6 +80,8 @@ protected:
 
 private:
     void showStep(int step);
+    // The Previous button's step: back in the sequence, or the sequence's own step back.
+    void stepBack();
     bool waits(const QString& key) const { return m_hooks.waits && m_hooks.waits(key); }
     bool laidOut(const QString& key) const { return m_hooks.targetRect && m_hooks.targetRect(key); }
     void place();

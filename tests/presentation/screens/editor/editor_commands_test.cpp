@@ -84,6 +84,19 @@ TEST_F(EditorCommandsTest, DeletingOneObjectAndNothing)
     EXPECT_EQ(objectCount(), 1);
 }
 
+TEST_F(EditorCommandsTest, TheBackGestureLeavesTheThreeDViewBeforeTheEditor)
+{
+    openStored(playWith(QStringLiteral("strategy_3d"), QStringLiteral("3D"), 1));
+    settle();
+    container().notifier(selectionManagerProvider)->selectObject(QStringLiteral("player_0"));
+    state->togglePerspectiveView();
+    ASSERT_TRUE(state->perspectiveOn());
+    state->handleBackGesture();
+    settle();
+    EXPECT_FALSE(state->perspectiveOn()) << "back to the 2D view";
+    EXPECT_TRUE(host.navigations.isEmpty()) << "still in the editor";
+}
+
 TEST_F(EditorCommandsTest, PresentationModeLocksEditingAndClearsTheSelection)
 {
     openStored(playWith(QStringLiteral("strategy_p"), QStringLiteral("P"), 1));

@@ -1,11 +1,13 @@
 #include "presentation/screens/library/library_fixture.h"
 
+#include "../../widgets/text_fit.h"
 #include "data/providers/network_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/pending_operations_provider.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_engine_service.h"
 #include "presentation/screens/sync/pending_changes_screen.h"
+#include "presentation/theme/theme_host.h"
 
 #include "core/errors/network_exceptions.h"
 
@@ -99,6 +101,24 @@ public:
     state::ProviderSubscription<bool> onlineWatch;
     state::ProviderSubscription<SyncStatus> syncStatusWatch;
 };
+
+TEST_F(PendingChanges, TheEmptyStateReadsWholeInBothThemesAndAtTheNarrowestWindow)
+{
+    for (const bool dark : { false, true }) {
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
+        for (const int width : { 360, 1280 }) {
+            SCOPED_TRACE(::testing::Message() << width << (dark ? " dark" : " light"));
+            window.resize(width, 640);
+            open();
+            settle();
+            ASSERT_TRUE(screen->isVisible());
+            const QStringList cut = cutOrOverlappingTexts(screen);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+}
 
 TEST_F(PendingChanges, QueuedChangesAreNamedFromTheRolesLibraryInQueueOrder)
 {

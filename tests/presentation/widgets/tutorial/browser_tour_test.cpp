@@ -9,6 +9,8 @@
 #include "presentation/widgets/tutorial/onboarding_state.h"
 #include "presentation/widgets/tutorial/tour_overlay.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <QLabel>
@@ -178,6 +180,29 @@ TEST_F(BrowserTourTest, APlayersCentralButtonEndsTheTourAndOpensTheImport)
     EXPECT_EQ(imports, std::vector<UserRole> { UserRole::player });
     settle();
     EXPECT_EQ(flag("onboarding_player_browser"), true);
+}
+
+TEST_F(BrowserTourTest, ReturnAndTheArrowsStepAndEscapeSkipsWhereverTheFocusWas)
+{
+    setRole(UserRole::coach);
+    ShowcaseWithDismiss* tour = openAndWait();
+    ASSERT_TRUE(tour);
+    const auto press = [&](Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target) << "the tour holds the focus";
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        settle();
+    };
+    press(Qt::Key_Return);
+    EXPECT_EQ(bubbleTitle(), QStringLiteral("Activity Filter"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(bubbleTitle(), QStringLiteral("View Mode"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(bubbleTitle(), QStringLiteral("Activity Filter"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(tour->isRunning());
+    EXPECT_EQ(flag("onboarding_coach_browser"), true) << "skipped as the pill skips";
 }
 
 TEST_F(BrowserTourTest, TheDismissPillEndsTheTourAndStopsSkipTargetsNotLaidOut)
