@@ -149,7 +149,8 @@ namespace {
 
 // Busy: the ring in place of the label and icon, or of the icon alone (a blank icon keeps the
 // label where it was); not busy: the button as it was.
-void setBusy(QAbstractButton* button, bool busy, int diameter, bool keepLabel)
+void setBusy(QAbstractButton* button, bool busy, int diameter, std::optional<double> strokeWidth,
+    bool keepLabel)
 {
     if (!button)
         return;
