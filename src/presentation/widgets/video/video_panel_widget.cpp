@@ -294,6 +294,7 @@ void VideoPanelWidget::buildVideoView()
     titleFont.setPixelSize(12);
     titleFont.setWeight(QFont::DemiBold);
     m_linksTitle->setObjectName(QStringLiteral("video_links_title"));
+    m_linksTitle->setAccessibleName(m_linksTitle->text());
     m_linksTitle->setFont(titleFont);
     m_linksTitle->setColor(withAlpha(scheme.onSurface, 0.6));
     header->addWidget(m_linksTitle, 1);
