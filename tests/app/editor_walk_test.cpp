@@ -82,7 +82,8 @@ TEST_F(EditorWalk, AQuickReactionLeftByTheBackKeyAsksFirst)
     for (const char* way : { "key Back", "mouseback" }) {
         ASSERT_TRUE(expectOk(QString::fromLatin1(way)));
         ASSERT_TRUE(waitFor(QStringLiteral("Discard reaction?"), 10)) << way;
-        shot(QStringLiteral("quick-reaction-asked-") + QString::fromLatin1(way).replace(u' ', u'-'));
+        shot(
+            QStringLiteral("quick-reaction-asked-") + QString::fromLatin1(way).replace(u' ', u'-'));
         ASSERT_TRUE(click(QStringLiteral("Keep editing"))) << way;
         EXPECT_TRUE(waitGone(QStringLiteral("Discard reaction?"), 10)) << way;
         EXPECT_TRUE(location().startsWith(QStringLiteral("/quick-reaction"))) << way;
