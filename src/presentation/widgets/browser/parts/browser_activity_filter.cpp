@@ -1,6 +1,7 @@
 #include "presentation/widgets/browser/parts/browser_activity_filter.h"
 
 #include "presentation/widgets/browser/browser_choices.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 
 #include <QHBoxLayout>
