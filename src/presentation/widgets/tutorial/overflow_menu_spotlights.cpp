@@ -17,8 +17,8 @@ namespace {
 const QString menuButtonName = QStringLiteral("overflow_menu");
 } // namespace
 
-OverflowMenuSpotlights::OverflowMenuSpotlights(state::ProviderContainer& container,
-    QWidget* screen, TutorialLayer* layer, std::optional<QString> tutorialId)
+OverflowMenuSpotlights::OverflowMenuSpotlights(state::ProviderContainer& container, QWidget* screen,
+    TutorialLayer* layer, std::optional<QString> tutorialId)
     : m_container(&container)
     , m_screen(screen)
     , m_layer(layer)
@@ -114,8 +114,8 @@ void OverflowMenuSpotlights::apply()
         const QRect item = m_menu->actionGeometry(action);
         if (item.isEmpty())
             continue;
-        hole = guidance_placement::unite(hole,
-            QRect(m_layer->mapFromGlobal(m_menu->mapToGlobal(item.topLeft())), item.size()));
+        hole = guidance_placement::unite(
+            hole, QRect(m_layer->mapFromGlobal(m_menu->mapToGlobal(item.topLeft())), item.size()));
     }
     if (!hole)
         return;
@@ -126,8 +126,7 @@ void OverflowMenuSpotlights::apply()
     m_layer->showSpotlightHole(slot, grown, m_menu);
     m_layer->removeFloatingGuidance();
     TutorialFloatingOptions options;
-    options.keepClearOf
-        = [this] { return guidance_placement::unite(menuRect(), m_spotlight); };
+    options.keepClearOf = [this] { return guidance_placement::unite(menuRect(), m_spotlight); };
     m_layer->showFloatingGuidance(std::move(options));
     m_shown = true;
 }

@@ -53,8 +53,8 @@ protected:
         QRect united;
         for (QAction* action : menu->actions())
             if (std::find(ids.begin(), ids.end(), action->data().toString()) != ids.end())
-                united |= QRect(layer->mapFromGlobal(menu->mapToGlobal(
-                                    menu->actionGeometry(action).topLeft())),
+                united |= QRect(
+                    layer->mapFromGlobal(menu->mapToGlobal(menu->actionGeometry(action).topLeft())),
                     menu->actionGeometry(action).size());
         return united.adjusted(-6, -6, 6, 6);
     }
