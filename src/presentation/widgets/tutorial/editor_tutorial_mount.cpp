@@ -13,6 +13,7 @@
 #include "presentation/widgets/timeline/internal/timeline_facts.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/tutorial/branch_view_guidance.h"
+#include "presentation/widgets/tutorial/overflow_menu_spotlights.h"
 #include "presentation/widgets/tutorial/share_reading_overlays.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
@@ -67,6 +68,8 @@ std::optional<std::vector<QPointF>> objectCanvasPoints(
 void followLessonViews(state::ProviderContainer& container, QWidget* screen, TutorialLayer* layer,
     std::optional<QString> tutorialId)
 {
+    // The overflow menu's entries a step points at, lit while the menu is open.
+    layer->keep(std::make_shared<OverflowMenuSpotlights>(container, screen, layer, tutorialId));
     auto branches = std::make_shared<BranchViewGuidance>(
         container, screen, layer, std::move(tutorialId), [&container](bool open) {
             try {

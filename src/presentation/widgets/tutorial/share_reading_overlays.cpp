@@ -17,20 +17,28 @@ const QString modeInfoName = QStringLiteral("share_mode_info");
 const QString liveAccessTabName = QStringLiteral("live_access_tab");
 const QString comparisonContentName = QStringLiteral("share_mode_comparison");
 
-// A laid-out widget of that name anywhere in the screen's window (dialogs are windows of
-// their own), mapped to the layer.
-std::optional<QRect> boxOf(QWidget* screen, TutorialLayer* layer, const QString& name)
+// A laid-out widget of that name anywhere in the screen's window or in a dialog above it (a
+// window of its own).
+QWidget* shownWidget(QWidget* screen, const QString& name)
 {
-    if (!screen || !layer)
-        return std::nullopt;
+    if (!screen)
+        return nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         for (QWidget* widget : top->findChildren<QWidget*>(name)) {
-            if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
-                continue;
-            return QRect(layer->mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))), widget->size());
+            if (widget->isVisible() && widget->width() > 0 && widget->height() > 0)
+                return widget;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// That widget's box, mapped to the layer.
+std::optional<QRect> boxOf(QWidget* screen, TutorialLayer* layer, const QString& name)
+{
+    QWidget* widget = layer ? shownWidget(screen, name) : nullptr;
+    if (!widget)
+        return std::nullopt;
+    return QRect(layer->mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))), widget->size());
 }
 } // namespace
 
@@ -141,7 +149,8 @@ void ShareReadingOverlays::showSpotlight(const QString& stepId)
     if (!modes)
         box->setLeft(box->center().x());
     m_spotlightStep = stepId;
-    m_layer->showSpotlightHole(spotlightSlot, box->adjusted(-4, -4, 4, 4));
+    m_layer->showSpotlightHole(spotlightSlot, box->adjusted(-4, -4, 4, 4),
+        shownWidget(m_screen, modes ? modeInfoName : liveAccessTabName));
     replaceFloating();
 }
 
@@ -155,7 +164,7 @@ void ShareReadingOverlays::removeSpotlight()
 void ShareReadingOverlays::showDim()
 {
     m_dimShown = true;
-    m_layer->showDim(dimSlot);
+    m_layer->showDim(dimSlot, shownWidget(m_screen, liveAccessTabName));
     replaceFloating();
 }
 

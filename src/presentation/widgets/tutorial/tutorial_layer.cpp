@@ -787,7 +787,7 @@ std::optional<QRect> TutorialLayer::showSpotlight(
     return grown;
 }
 
-void TutorialLayer::showSpotlightHole(const QString& slot, const QRect& hole)
+void TutorialLayer::showSpotlightHole(const QString& slot, const QRect& hole, QWidget* over)
 {
     removeSpotlight(slot);
     auto* veil = new Veil(this);
@@ -795,19 +795,51 @@ void TutorialLayer::showSpotlightHole(const QString& slot, const QRect& hole)
     veil->setHole(QRectF(hole), false);
     m_spotlights[slot] = veil;
     insertBelowFloating(veil);
+    veilWindowOf(slot, over, hole);
 }
 
-void TutorialLayer::showDim(const QString& slot)
+void TutorialLayer::showDim(const QString& slot, QWidget* over)
 {
     removeSpotlight(slot);
     auto* veil = new Veil(this);
     veil->setObjectName(QStringLiteral("tutorial_dim:") + slot);
     m_spotlights[slot] = veil;
     insertBelowFloating(veil);
+    veilWindowOf(slot, over, std::nullopt);
+}
+
+void TutorialLayer::veilWindowOf(const QString& slot, QWidget* over, std::optional<QRect> hole)
+{
+    // A dialog is a window above the screen's: a veil in the screen's window lies under it.
+    QWidget* top = over ? over->window() : nullptr;
+    if (!top || top == window())
+        return;
+    auto* veil = new Veil(top);
+    veil->setObjectName(QStringLiteral("tutorial_window_veil:") + slot);
+    if (hole)
+        veil->setHole(
+            QRectF(QRect(top->mapFromGlobal(mapToGlobal(hole->topLeft())), hole->size())), false);
+    veil->setGeometry(top->rect());
+    veil->show();
+    veil->raise();
+    m_windowSpotlights[slot] = veil;
+}
+
+QWidget* TutorialLayer::windowSpotlight(const QString& slot) const
+{
+    const auto found = m_windowSpotlights.find(slot);
+    return found == m_windowSpotlights.end() ? nullptr : found->second.data();
 }
 
 void TutorialLayer::removeSpotlight(const QString& slot)
 {
+    if (const auto over = m_windowSpotlights.find(slot); over != m_windowSpotlights.end()) {
+        if (over->second) {
+            over->second->hide();
+            over->second->deleteLater();
+        }
+        m_windowSpotlights.erase(over);
+    }
     const auto found = m_spotlights.find(slot);
     if (found == m_spotlights.end())
         return;

@@ -123,13 +123,17 @@ public:
     // the hole, or none (and shows nothing) when no target is laid out.
     std::optional<QRect> showSpotlight(
         const QString& slot, const QList<QWidget*>& targets, int grow = 6);
-    // The same round an already computed hole (screen pixels).
-    void showSpotlightHole(const QString& slot, const QRect& hole);
-    // A plain veil under `slot`.
-    void showDim(const QString& slot);
+    // The same round an already computed hole (screen pixels). With `over`, a dialog in a
+    // window of its own above the screen, the veil and its hole are drawn over that window too:
+    // its content is veiled with the rest and the hole is lit above it.
+    void showSpotlightHole(const QString& slot, const QRect& hole, QWidget* over = nullptr);
+    // A plain veil under `slot`, over `over`'s window too when given.
+    void showDim(const QString& slot, QWidget* over = nullptr);
     // Accepts a slot that shows nothing.
     void removeSpotlight(const QString& slot);
     QWidget* spotlight(const QString& slot) const;
+    // The veil of `slot` over a window of its own, or null.
+    QWidget* windowSpotlight(const QString& slot) const;
 
     // The tempo sheet opening (`open`) or closed: in a tutorial the guidance leaves the dock
     // and floats clear of the sheet while it is open.
@@ -177,6 +181,7 @@ private:
     void placeDockedPanel();
     void placeFloatingGuidance();
     void insertBelowFloating(QWidget* overlay);
+    void veilWindowOf(const QString& slot, QWidget* over, std::optional<QRect> hole);
 
     QPointer<QWidget> m_screen;
     TutorialLayerHost m_host;
@@ -190,6 +195,7 @@ private:
     bool m_floatingPending = false;
     TimerHandle m_followTimer;
     std::map<QString, QWidget*> m_spotlights;
+    std::map<QString, QPointer<QWidget>> m_windowSpotlights;
 
     bool m_refreshPending = false;
     std::optional<QString> m_lastRevealedId;

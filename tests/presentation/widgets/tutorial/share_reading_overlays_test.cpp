@@ -3,6 +3,7 @@
 #include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,51 @@ TEST_F(ShareReadingOverlaysTest, TheLiveAccessSpotlightCoversTheTabsRightHalf)
     EXPECT_EQ(qAlpha(picture.pixel(450, 220)), 0) << "the right half is open";
     EXPECT_GT(qAlpha(picture.pixel(330, 220)), 0) << "the left half stays dimmed";
     EXPECT_EQ(qAlpha(picture.pixel(502, 220)), 0) << "grown by 4";
+}
+
+// The share dialog is a window of its own above the editor: the veil and the hole stand over it
+// too, so the live-access tab is lit above the dialog and the rest of it is veiled.
+TEST_F(ShareReadingOverlaysTest, TheVeilAndTheHoleStandAboveTheShareDialog)
+{
+    tab->hide();
+    QWidget dialog;
+    dialog.setWindowFlag(Qt::Dialog);
+    dialog.resize(600, 400);
+    dialog.setAutoFillBackground(true);
+    dialog.show();
+    auto* dialogTab = new QWidget(&dialog);
+    dialogTab->setObjectName(QStringLiteral("live_access_tab"));
+    dialogTab->setGeometry(100, 100, 200, 40);
+    dialogTab->setAutoFillBackground(true);
+    dialogTab->show();
+    settle();
+    overlays->startListener();
+    settle();
+    ASSERT_TRUE(spot());
+    QWidget* over = layer->windowSpotlight(ShareReadingOverlays::spotlightSlot);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->parentWidget(), &dialog);
+    EXPECT_EQ(over->geometry(), dialog.rect());
+    EXPECT_EQ(dialog.childAt(250, 120), dialogTab) << "the veil lets the pointer through";
+    const QImage drawn = dialog.grab().toImage();
+    const QImage bare = [&] {
+        over->hide();
+        const QImage image = dialog.grab().toImage();
+        over->show();
+        return image;
+    }();
+    EXPECT_EQ(drawn.pixel(250, 120), bare.pixel(250, 120)) << "the tab's right half is lit";
+    EXPECT_NE(drawn.pixel(130, 120), bare.pixel(130, 120)) << "its left half is veiled";
+    EXPECT_NE(drawn.pixel(500, 350), bare.pixel(500, 350)) << "so is the rest of the dialog";
+
+    guidance()->nextStep();
+    guidance()->nextStep();
+    settle();
+    EXPECT_FALSE(layer->windowSpotlight(ShareReadingOverlays::spotlightSlot));
+    EXPECT_TRUE(layer->windowSpotlight(ShareReadingOverlays::dimSlot)) << "the plain veil too";
+    overlays->close();
+    settle();
+    EXPECT_FALSE(layer->windowSpotlight(ShareReadingOverlays::dimSlot));
 }
 
 TEST_F(ShareReadingOverlaysTest, ReadingTheComparisonSheetMovesTheGuidanceOutOfItsBand)
