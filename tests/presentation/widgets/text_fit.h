@@ -24,11 +24,17 @@ inline QStringList cutOrOverlappingTexts(QWidget* root)
         if (label->wordWrap()) {
             const int needed = label->heightForWidth(label->width());
             if (needed > label->height() + 1)
-                found << QStringLiteral("%1: %2 px high for %3").arg(name).arg(label->height()).arg(needed);
+                found << QStringLiteral("%1: %2 px high for %3")
+                             .arg(name)
+                             .arg(label->height())
+                             .arg(needed);
         } else if (!label->text().endsWith(QChar(0x2026))) {
             const int wide = label->fontMetrics().horizontalAdvance(label->text());
             if (wide > inside.width() + 1)
-                found << QStringLiteral("%1: %2 px wide for %3").arg(name).arg(inside.width()).arg(wide);
+                found << QStringLiteral("%1: %2 px wide for %3")
+                             .arg(name)
+                             .arg(inside.width())
+                             .arg(wide);
         }
         shown.push_back(label);
     }

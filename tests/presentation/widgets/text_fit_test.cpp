@@ -43,9 +43,9 @@ TEST(TextFit, EveryLineIsWholeOrEllipsisedAndNoneOverlap)
             } },
         { "long tags",
             [](QWidget* parent) {
-                return new CommunityTagArea({ QStringLiteral("wingplay"),
-                                                QStringLiteral("counterattacking"),
-                                                QStringLiteral("lineoutmaul") },
+                return new CommunityTagArea(
+                    { QStringLiteral("wingplay"), QStringLiteral("counterattacking"),
+                        QStringLiteral("lineoutmaul") },
                     QStringLiteral("Tags"), parent);
             } },
         { "a short team name",
@@ -62,8 +62,8 @@ TEST(TextFit, EveryLineIsWholeOrEllipsisedAndNoneOverlap)
             dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
         for (const int width : { 360, 1280 }) {
             for (const auto& c : cases) {
-                SCOPED_TRACE(::testing::Message() << c.what << " at " << width
-                                                << (dark ? " dark" : " light"));
+                SCOPED_TRACE(::testing::Message()
+                    << c.what << " at " << width << (dark ? " dark" : " light"));
                 QWidget host;
                 auto* column = new QVBoxLayout(&host);
                 column->addWidget(c.build(&host));

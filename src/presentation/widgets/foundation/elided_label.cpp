@@ -39,8 +39,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::elide()
 {
-    const QString shown
-        = fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width());
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width());
     if (shown != text())
         QLabel::setText(shown);
 }
