@@ -3,10 +3,13 @@
 #include "data/models/backup/backup_exceptions.h"
 
 #include "core/platform_errors.h"
+#include "presentation/services/export/export_delivery.h"
 
 #include "support/wait_for_task.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -54,6 +57,21 @@ TEST(BackupFileRead, TheChosenFileIsReadOffTheWindowThread)
     velmora::testing::waitFor(missing);
     ASSERT_TRUE(missing.hasError());
     EXPECT_THROW(std::rethrow_exception(missing.error()), StateError);
+}
+
+// The picker opens where backups are saved: Downloads, not the folder velmora was started in.
+TEST(BackupFileRead, ThePickerOpensInDownloads)
+{
+    const std::optional<QString> downloads = platformDownloadsDirectory();
+    ASSERT_TRUE(downloads);
+    QWidget parent;
+    Task<std::optional<PickedBackupFile>> picking = pickBackupFile(&parent);
+    QFileDialog* dialog = parent.findChild<QFileDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(*downloads).canonicalPath());
+    dialog->reject();
+    velmora::testing::waitFor(picking);
+    EXPECT_FALSE(picking.result());
 }
 
 // Freeing a file of up to 2 GiB holds the thread that does it: the last holder of a large picked

@@ -15,6 +15,7 @@
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/services/export/export_delivery.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/async/release_off_thread.h"
@@ -90,6 +91,9 @@ Task<std::optional<PickedBackupFile>> pickBackupFile(QWidget* parent)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("*.zip"));
+    // Where backups are saved, not the folder the application was started in.
+    if (const std::optional<QString> downloads = platformDownloadsDirectory())
+        dialog->setDirectory(*downloads);
     QPointer<QFileDialog> guard(dialog);
     const int result = co_await openDialog(*dialog);
     if (result != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty())
