@@ -241,8 +241,9 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* names[] = { "activity-selection", "activity-selection-fading", "nav-coach",
-        "nav-menu-open", "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "snack-busy",
-        "support-dialog", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
+        "nav-playbook", "nav-discover", "nav-menu-open", "confirm-destructive",
+        "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog",
+        "support-dialog-short", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
         "filter-menu", "item-actions-sheet", "name-dialog", "name-too-long-dialog",
         "create-template-dialog", "thumbnail-grid" };
     for (const char* name : names) {
@@ -266,7 +267,8 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         window.resize(scene == QStringLiteral("confirm-sheet-phone")
                     || scene == QStringLiteral("item-actions-sheet")
                 ? QSize(900, 500)
-                : QSize(1280, 800));
+                : scene == QStringLiteral("support-dialog-short") ? QSize(900, 320)
+                                                                  : QSize(1280, 800));
         routing::AppRouter router(container);
         routing::Navigator* navigator = router.navigator(&window);
         StartupVeil* veil = nullptr;
@@ -279,12 +281,17 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         window.show();
         if (scene == QStringLiteral("nav-coach")) {
             router.go(QStringLiteral("/coach"));
+        } else if (scene == QStringLiteral("nav-playbook")) {
+            router.go(QStringLiteral("/strategy-browser"));
+        } else if (scene == QStringLiteral("nav-discover")) {
+            router.go(QStringLiteral("/help"));
         } else if (scene == QStringLiteral("nav-menu-open")) {
             router.go(QStringLiteral("/help"));
         } else if (scene.startsWith(QStringLiteral("confirm"))) {
             router.go(QStringLiteral("/strategy-browser"));
         } else if (scene.startsWith(QStringLiteral("snack-"))
-            || scene == QStringLiteral("support-dialog") || scene == QStringLiteral("filter-menu")
+            || scene.startsWith(QStringLiteral("support-dialog"))
+            || scene == QStringLiteral("filter-menu")
             || scene == QStringLiteral("item-actions-sheet")) {
             router.go(QStringLiteral("/settings"));
         } else if (scene.endsWith(QStringLiteral("-dialog"))) {
@@ -389,7 +396,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             button->move(24, 24);
             button->show();
             button->open();
-        } else if (scene == QStringLiteral("support-dialog")) {
+        } else if (scene.startsWith(QStringLiteral("support-dialog"))) {
             SupportDiagnostics diagnostics;
             diagnostics.appVersion = QStringLiteral("0.1.0+1");
             diagnostics.platform = supportPlatformName();

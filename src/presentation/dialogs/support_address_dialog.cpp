@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -57,6 +58,36 @@ QWidget* copyRow(const QString& value, const QFont& font, const QColor& color,
     layout->addWidget(copy, 0, Qt::AlignTop);
     return row;
 }
+
+// The dialog's content: as tall as the texts at the dialog's width while the window has room,
+// scrolling once it is shorter.
+class ContentScroll : public QScrollArea {
+public:
+    ContentScroll(QWidget* content, int contentWidth, QWidget* parent)
+        : QScrollArea(parent)
+        , m_contentWidth(contentWidth)
+    {
+        setObjectName(QStringLiteral("supportContent"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        setWidget(content);
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(m_contentWidth)
+                                                        : content->sizeHint().height();
+        return { m_contentWidth, height };
+    }
+    QSize minimumSizeHint() const override { return { m_contentWidth, 48 }; }
+
+private:
+    int m_contentWidth;
+};
 
 } // namespace
 
@@ -150,27 +181,33 @@ SupportAddressDialog::SupportAddressDialog(
     auto* title = new QLabel(text("settings.aboutSection.contactSupport"), this);
     title->setFont(theme.texts.headlineSmall.font());
     column->addWidget(title);
-    column->addSpacing(16);
-    auto* intro = new QLabel(text("settings.support.noMailApp"), this);
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    auto* intro = new QLabel(text("settings.support.noMailApp"), content);
     intro->setWordWrap(true);
     intro->setFont(theme.texts.bodyMedium.font());
-    column->addWidget(intro);
-    column->addSpacing(12);
-    column->addWidget(copyRow(address, theme.texts.titleMedium.font(), theme.scheme.onSurface,
-        text("settings.support.copyAddress"), this));
-    column->addSpacing(16);
-    auto* hint = new QLabel(text("settings.support.detailsHint"), this);
+    lines->addWidget(intro);
+    lines->addSpacing(12);
+    lines->addWidget(copyRow(address, theme.texts.titleMedium.font(), theme.scheme.onSurface,
+        text("settings.support.copyAddress"), content));
+    lines->addSpacing(16);
+    auto* hint = new QLabel(text("settings.support.detailsHint"), content);
     hint->setWordWrap(true);
     hint->setFont(theme.texts.bodySmall.font());
     hint->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
-    column->addWidget(hint);
-    column->addSpacing(8);
+    lines->addWidget(hint);
+    lines->addSpacing(8);
     QFont mono = theme.texts.bodySmall.font();
     mono.setFamilies({ QStringLiteral("monospace") });
     mono.setStyleHint(QFont::Monospace);
-    column->addWidget(copyRow(diagnostics.render(), mono, theme.scheme.onSurfaceVariant,
-        text("settings.support.copyDetails"), this));
+    lines->addWidget(copyRow(diagnostics.render(), mono, theme.scheme.onSurfaceVariant,
+        text("settings.support.copyDetails"), content));
+    lines->addStretch(1);
+    column->addSpacing(16);
+    column->addWidget(new ContentScroll(content, 440 - 48, this), 1);
     column->addSpacing(16);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -15,11 +15,13 @@
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/widgets/common/painted_parts.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/pending_work.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -193,6 +195,35 @@ TEST_F(BottomNavTest, SnackBarsStandAboveTheBarAndItsCentreButton)
         settle();
         snack->close(SnackBar::Closed::removed);
         drainMicrotasks();
+    }
+}
+
+// Each destination shows its outlined glyph until selected, then the filled one; where the icon
+// font has no outlined form of a glyph, the nearest outlined one it has.
+TEST(BottomNavGlyphs, OutlinedUntilSelectedThenFilled)
+{
+    struct Row {
+        int index;
+        char32_t unselected;
+        char32_t selected;
+    };
+    const Row rows[] = {
+        { 0, 0xF201, 0xE88A }, // roofing / home
+        { 1, 0xE867, 0xE666 }, // bookmark_border / auto_stories
+        { 3, 0xE894, 0xE87A }, // language / explore
+        { 4, 0xE7FF, 0xE7FD }, // person_outline / person
+    };
+    const QFontMetrics metrics(iconFont(24));
+    for (const auto& all :
+        { AppBottomNav::coachDestinations(), AppBottomNav::playerDestinations() }) {
+        ASSERT_EQ(all.size(), 5u);
+        for (const Row& row : rows) {
+            const NavDestination& d = all[size_t(row.index)];
+            EXPECT_EQ(d.icon, row.unselected) << row.index;
+            EXPECT_EQ(d.selectedIcon, row.selected) << row.index;
+            EXPECT_TRUE(metrics.inFontUcs4(uint(d.icon))) << row.index;
+            EXPECT_TRUE(metrics.inFontUcs4(uint(d.selectedIcon))) << row.index;
+        }
     }
 }
 

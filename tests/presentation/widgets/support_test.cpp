@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,49 @@ TEST_F(SupportTest, AFailedOrThrowingLaunchShowsTheDialogAndCopyTakesTheDetails)
     dialog->findChild<QPushButton*>(QStringLiteral("close"))->click();
     drainMicrotasks();
     EXPECT_TRUE(opened.isReady());
+}
+
+// The dialog is as tall as its content while the window has room; in a short window it fits the
+// window, keeps its title and Close button in view and its content scrolls to the last copy row.
+TEST_F(SupportTest, TheDialogsContentScrollsInAShortWindow)
+{
+    const struct {
+        int windowHeight;
+        bool scrolls;
+    } rows[] = { { 800, false }, { 300, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.windowHeight);
+        window.resize(1280, row.windowHeight);
+        SupportContact contact([](const QString&) { return false; });
+        const Task<void> opened = contact.open(page, diagnostics);
+        drainMicrotasks();
+        scheduler.advance(400ms);
+        QApplication::processEvents();
+        auto* dialog = findWidget<SupportAddressDialog>(&window);
+        ASSERT_NE(dialog, nullptr);
+        auto* content = dialog->findChild<QScrollArea*>(QStringLiteral("supportContent"));
+        ASSERT_NE(content, nullptr);
+        EXPECT_LE(dialog->height(), navigator->height() - 48);
+        if (!row.scrolls) {
+            EXPECT_EQ(dialog->height(), dialog->sizeHint().height());
+        }
+        QScrollBar* bar = content->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() > 0, row.scrolls);
+        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("close"));
+        EXPECT_TRUE(dialog->rect().contains(QRect(close->mapTo(dialog, QPoint()), close->size())));
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const auto copies = dialog->findChildren<QPushButton*>(QStringLiteral("copy"));
+        ASSERT_EQ(copies.size(), 2);
+        const QRect last(copies[1]->mapTo(content->viewport(), QPoint()), copies[1]->size());
+        EXPECT_TRUE(content->viewport()->rect().contains(last));
+        close->click();
+        drainMicrotasks();
+        scheduler.advance(400ms);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(opened.isReady());
+    }
 }
 
 TEST_F(SupportTest, NoDialogWhenTheAskingScreenIsGone)

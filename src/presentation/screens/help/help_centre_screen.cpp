@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -221,19 +222,38 @@ private:
 
 } // namespace
 
-SupportDiagnostics describeSupport(state::ProviderContainer& container)
+Task<SupportDiagnostics> describeSupport(state::ProviderContainer& container)
 {
+    // A tap just after start finds the role still loading: the report waits for it rather than
+    // leaving the role out. A role that cannot be read is left out.
+    std::optional<UserRole> role;
+    try {
+        Task<std::optional<UserRole>> reading = container.readFuture(userRoleDataProvider);
+        role = co_await reading;
+    } catch (...) {
+        role.reset();
+    }
     SupportDiagnostics diagnostics;
     diagnostics.appVersion = AppVersion::full();
     diagnostics.platform = supportPlatformName();
     diagnostics.osVersion = supportOsVersion();
-    const auto role = container.read(userRoleDataProvider);
-    if (role.hasValue() && *role.value())
-        diagnostics.role = **role.value() == UserRole::coach ? QStringLiteral("coach")
-                                                             : QStringLiteral("player");
+    if (role)
+        diagnostics.role
+            = *role == UserRole::coach ? QStringLiteral("coach") : QStringLiteral("player");
     diagnostics.locale = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
     diagnostics.signedIn = container.read(isSignedInProvider);
-    return diagnostics;
+    co_return diagnostics;
+}
+
+Task<void> contactSupport(QWidget* screen, state::ProviderContainer& container)
+{
+    const QPointer<QWidget> still(screen);
+    Task<SupportDiagnostics> describing = describeSupport(container);
+    const SupportDiagnostics diagnostics = co_await describing;
+    if (!still || !still->isVisible())
+        co_return;
+    Task<void> opening = SupportContact().open(still, diagnostics);
+    co_await opening;
 }
 
 FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
@@ -469,13 +489,7 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
     column->setSpacing(0);
     state::ProviderContainer* held = &container;
     auto* stuck = new FooterRow(
-        ShellIcons::supportAgent,
-        [this, held] {
-            const SupportDiagnostics diagnostics = describeSupport(*held);
-            if (isVisible())
-                runDetached(SupportContact().open(this, diagnostics));
-        },
-        this);
+        ShellIcons::supportAgent, [this, held] { runDetached(contactSupport(this, *held)); }, this);
     m_stuckTitle = stuck->title;
     m_stuckAction = stuck->subtitle;
     column->addWidget(stuck);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/animation/animation_controller.h"
+#include "core/async/task.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/kept_drawing.h"
@@ -29,8 +30,12 @@ class EmptyState;
 struct SupportDiagnostics;
 
 // What a support mail tells about this installation: version, platform, role, language and
-// whether an account is signed in.
-SupportDiagnostics describeSupport(state::ProviderContainer& container);
+// whether an account is signed in. Ready once the role has loaded.
+Task<SupportDiagnostics> describeSupport(state::ProviderContainer& container);
+
+// Writing to support from `screen`: the diagnostics, then, when `screen` is still shown, the
+// mail program or the address dialog.
+Task<void> contactSupport(QWidget* screen, state::ProviderContainer& container);
 
 // One question of the help centre: an outlined card with the icon, the question and its
 // category; a press opens or closes the answer, and each opening records "help_faq_opened".

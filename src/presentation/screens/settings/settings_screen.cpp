@@ -135,10 +135,7 @@ protected:
             .title = settingsText("settings.aboutSection.contactSupport"),
             .subtitle = settingsText("settings.aboutSection.getHelpReport"),
             .chevron = true,
-            .onTap = [this, held] {
-                const SupportDiagnostics diagnostics = describeSupport(*held);
-                runDetached(SupportContact().open(this, diagnostics));
-            } });
+            .onTap = [this, held] { runDetached(contactSupport(this, *held)); } });
     }
 
 private:

@@ -65,6 +65,12 @@ namespace {
 
 constexpr char32_t kAutoStories = 0xE666;
 constexpr char32_t kPersonOutline = 0xE7FF;
+// The icon font has no outlined home, book or compass: the nearest outlined glyphs it has stand
+// for them (roofing, bookmark_border, language), so that the unselected destinations still read
+// as outlines beside the filled selected one.
+constexpr char32_t kHomeOutlined = 0xF201;
+constexpr char32_t kAutoStoriesOutlined = 0xE867;
+constexpr char32_t kExploreOutlined = 0xE894;
 constexpr char32_t kAddCircle = 0xE147;
 // How far the round button reaches above the bar.
 constexpr int kOverhang = 16;
@@ -131,11 +137,11 @@ Task<std::optional<QString>> chooseReactionActivity(QWidget* context)
 std::vector<NavDestination> destinations(const QString& home)
 {
     return {
-        { ShellIcons::home, ShellIcons::home, uiText("navigation.home"), home },
-        { kAutoStories, kAutoStories, uiText("navigation.playbook"),
+        { kHomeOutlined, ShellIcons::home, uiText("navigation.home"), home },
+        { kAutoStoriesOutlined, kAutoStories, uiText("navigation.playbook"),
             QStringLiteral("/strategy-browser") },
         { 0, 0, QString(), std::nullopt },
-        { ShellIcons::explore, ShellIcons::explore, uiText("navigation.discover"),
+        { kExploreOutlined, ShellIcons::explore, uiText("navigation.discover"),
             QStringLiteral("/help") },
         { kPersonOutline, ShellIcons::person, uiText("navigation.profile"),
             QStringLiteral("/settings") },

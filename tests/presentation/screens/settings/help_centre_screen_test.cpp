@@ -1,5 +1,8 @@
 #include "settings_fixture.h"
 
+#include "core/async/microtask_queue.h"
+#include "core/support/support_mailto.h"
+#include "data/providers/auth_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
@@ -74,6 +77,62 @@ TEST(HelpCatalogue, HoldsThirtyOneQuestionsInSevenCategoriesWithWireNames)
     for (const auto& each : topics)
         EXPECT_EQ(HelpCentreScreen::topicFrom(each.text), each.topic)
             << each.text.value_or("<none>").toStdString();
+}
+
+// A support request made while the role is still loading waits for it, so the report names the
+// role; a role that turns out to be none, or cannot be read, is left out.
+TEST(SupportReport, WaitsForTheRole)
+{
+    const struct {
+        const char* name;
+        std::optional<UserRole> role;
+        bool fails;
+        std::optional<QString> reported;
+    } cases[] = {
+        { "coach", UserRole::coach, false, QStringLiteral("coach") },
+        { "player", UserRole::player, false, QStringLiteral("player") },
+        { "none", std::nullopt, false, std::nullopt },
+        { "unreadable", std::nullopt, true, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pending = std::make_shared<Completer<std::optional<UserRole>>>();
+        state::ProviderContainer container(
+            { userRoleDataProvider.overrideWith([pending] {
+                 class Loading final : public UserRoleData {
+                 public:
+                     explicit Loading(std::shared_ptr<Completer<std::optional<UserRole>>> pending)
+                         : m_pending(std::move(pending))
+                     {
+                     }
+                     Task<std::optional<UserRole>> build() override { return m_pending->task(); }
+                     std::shared_ptr<Completer<std::optional<UserRole>>> m_pending;
+                 };
+                 return std::make_shared<Loading>(pending);
+             }),
+                authProvider.overrideWith([] {
+                    class SignedOut final : public Auth {
+                    public:
+                        Task<AuthState> build() override
+                        {
+                            return Task<AuthState>::ready(AuthState::signedOut());
+                        }
+                    };
+                    return std::make_shared<SignedOut>();
+                }) });
+        const Task<SupportDiagnostics> report = describeSupport(container);
+        drainMicrotasks();
+        EXPECT_FALSE(report.isReady());
+        if (c.fails)
+            pending->completeError(std::runtime_error("storage closed"));
+        else
+            pending->complete(c.role);
+        drainMicrotasks();
+        ASSERT_TRUE(report.isReady());
+        const SupportDiagnostics diagnostics = report.result();
+        EXPECT_EQ(diagnostics.role, c.reported);
+        EXPECT_EQ(diagnostics.render().contains(QStringLiteral("Role: ")), c.reported.has_value());
+    }
 }
 
 TEST_F(HelpCentre, ATopicSelectsItsChipInViewAndAnUnknownOneShowsAll)
