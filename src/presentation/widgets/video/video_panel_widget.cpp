@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +68,51 @@ EmbeddedVideoSource sourceOf(const VideoReference& reference)
 {
     return { reference.videoId(), reference.startSeconds(), reference.endSeconds(), false };
 }
+
+// A button whose text gives way to "…" where the panel is too narrow for it, instead of
+// widening the panel past its edge; the whole text stays its accessible name and, when cut, its
+// tooltip.
+class ElidingButton final : public QPushButton {
+public:
+    ElidingButton(const QString& text, QWidget* parent)
+        : QPushButton(text, parent)
+        , m_whole(text)
+    {
+        setAccessibleName(text);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize hint = QPushButton::sizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        const int chrome = hint.width() - metrics.horizontalAdvance(text());
+        return { std::min(hint.width(), chrome + metrics.horizontalAdvance(QStringLiteral("…"))),
+            QPushButton::minimumSizeHint().height() };
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        if (!icon().isNull())
+            room -= iconSize().width() + 4;
+        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, std::max(room, 0));
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == m_whole ? QString() : m_whole);
+    }
+
+    QString m_whole;
+};
 
 } // namespace
 
@@ -334,9 +381,10 @@ void VideoPanelWidget::buildVideoView()
     auto* paceColumn = new QVBoxLayout(m_paceRow);
     paceColumn->setContentsMargins(8, 6, 8, 0);
     paceColumn->setSpacing(2);
-    m_pace = new QPushButton(editorText("fieldEditor.videoReference.pace"), m_paceRow);
+    m_pace = new ElidingButton(editorText("fieldEditor.videoReference.pace"), m_paceRow);
     m_pace->setObjectName(QStringLiteral("video_pace_switch"));
     m_pace->setCheckable(true);
+    m_pace->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; }"));
     paceColumn->addWidget(m_pace);
     connect(m_pace, &QPushButton::clicked, this, [this](bool on) {
         editorVideoReference(container()).setSyncPace(on);
@@ -345,6 +393,7 @@ void VideoPanelWidget::buildVideoView()
     });
     m_paceStatus = new QLabel(m_paceRow);
     m_paceStatus->setObjectName(QStringLiteral("video_pace_caption"));
+    m_paceStatus->setWordWrap(true);
     m_paceStatus->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
                                     .arg(withAlpha(scheme.onSurface, 0.5).name(QColor::HexArgb)));
     paceColumn->addWidget(m_paceStatus);
@@ -352,15 +401,16 @@ void VideoPanelWidget::buildVideoView()
     column->addWidget(list);
 
     // Full width and outlined in the error colour: removing is not the panel's main action.
-    auto* remove = new QPushButton(editorText("fieldEditor.videoReference.remove"), m_face);
+    auto* remove = new ElidingButton(editorText("fieldEditor.videoReference.remove"), m_face);
     remove->setObjectName(QStringLiteral("video_remove_button"));
     remove->setIcon(iconOfGlyph(ShellIcons::close, scheme.error, 18));
     remove->setProperty("buttonKind", QStringLiteral("outlined"));
     remove->setMinimumHeight(36);
     remove->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     remove->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %2; "
-                       "border-radius: 18px; background: transparent; }")
+        QStringLiteral(
+            "QPushButton { color: %1; border: 1px solid %2; "
+            "border-radius: 18px; background: transparent; min-width: 0px; padding: 12px 8px; }")
             .arg(scheme.error.name(), withAlpha(scheme.error, 0.5).name(QColor::HexArgb)));
     column->addSpacing(4);
     column->addWidget(remove);
@@ -469,12 +519,15 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         row->setObjectName(QStringLiteral("video_anchor_%1").arg(index));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
+        // Icons hug their texts and the gaps stay small, so a row fits the narrowest panel; the
+        // unlink button's own margin keeps it clear of the label.
+        line->setSpacing(0);
         const QColor accent = editorAccent(currentTheme());
         const QColor muted = withAlpha(currentTheme().scheme.onSurface, 0.5);
         auto* play = new IconLabel(ShellIcons::playArrow, 12, row);
         play->setColor(accent);
         line->addWidget(play);
+        line->addSpacing(2);
         auto* timeLabel = new QLabel(time, row);
         QFont timeFont = timeLabel->font();
         timeFont.setPixelSize(11);
@@ -482,16 +535,25 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         timeLabel->setFont(timeFont);
         timeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
         line->addWidget(timeLabel);
+        line->addSpacing(3);
         auto* arrow = new IconLabel(ShellIcons::arrowForward, 10, row);
         arrow->setColor(muted);
         line->addWidget(arrow);
+        line->addSpacing(3);
         auto* grid = new IconLabel(ShellIcons::gridOn, 12, row);
         grid->setColor(muted);
         line->addWidget(grid);
+        line->addSpacing(2);
         line->addWidget(new QLabel(frame, row));
+        line->addSpacing(3);
         if (anchor.label() && !anchor.label()->isEmpty()) {
-            auto* label = new QLabel(*anchor.label(), row);
-            label->setStyleSheet(QStringLiteral("font-style: italic; font-size: 10px;"));
+            // A long label is cut, never widening the row past the panel.
+            auto* label = new BrowserElidedLabel(*anchor.label(), row);
+            QFont italic = label->font();
+            italic.setPixelSize(10);
+            italic.setItalic(true);
+            label->setFont(italic);
+            label->setColor(muted);
             line->addWidget(label, 1);
         } else {
             line->addStretch(1);
@@ -659,6 +721,8 @@ void VideoPanelWidget::applyCompact()
     if (compact == m_compact && !first)
         return;
     m_compact = compact;
+    // Its style sheet sizes it when first polished, past the frame; the header's 28 px come after.
+    m_linkButton->ensurePolished();
     const QColor accent = editorAccent(currentTheme());
     m_linksTitle->setVisible(!compact);
     if (compact) {

@@ -34,6 +34,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -73,6 +75,24 @@ protected:
         }
     }
     YoutubePlaybackState playback() { return container.read(youtubePlaybackProvider); }
+    // The container lays its child out as the window would.
+    void laidOut()
+    {
+        QApplication::processEvents();
+        settle();
+        QApplication::processEvents();
+    }
+    // A panel with a video, held as the editor's side panel holds it.
+    VideoPanelWidget* panelWithVideo(PanelMotion& motion)
+    {
+        auto* panel = new VideoPanelWidget(container);
+        motion.setChild(panel);
+        motion.resize(400, 720);
+        motion.show();
+        panel->submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+        laidOut();
+        return panel;
+    }
     void TearDown() override { testing::endPendingWork(scheduler); }
 
     VirtualScheduler scheduler;
@@ -480,16 +500,7 @@ TEST_F(VideoLayerTest, AnchorRowsGoToTheirFramesAndHoldStillWhileTheVideoPlays)
 TEST_F(VideoLayerTest, TheListHeaderFoldsNarrowAndAnEmptyListShowsOnlyItsText)
 {
     PanelMotion motion;
-    auto* panel = new VideoPanelWidget(container);
-    motion.setChild(panel);
-    // The container lays its child out as the window would.
-    const auto laidOut = [&] {
-        QApplication::processEvents();
-        settle();
-    };
-    motion.resize(400, 720);
-    motion.show();
-    panel->submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    auto* panel = panelWithVideo(motion);
     laidOut();
     ASSERT_TRUE(panel->player());
     auto* link = panel->findChild<QPushButton*>(QStringLiteral("video_link_button"));
@@ -553,6 +564,114 @@ TEST_F(VideoLayerTest, TheListHeaderFoldsNarrowAndAnEmptyListShowsOnlyItsText)
     EXPECT_TRUE(covered());
     motion.setInMotion(false);
     EXPECT_FALSE(covered());
+}
+
+// At the panel's narrowest (the header folded to its icons, the side panel's least) and widest
+// (the widest top sheet, half a wide window) every control lies inside the area that shows it,
+// and every text is whole or cut with "…" to the room it has.
+TEST_F(VideoLayerTest, EveryControlStaysInsideThePanelWithItsTextWholeOrElided)
+{
+    PanelMotion motion;
+    auto* panel = panelWithVideo(motion);
+    VideoReferenceNotifier video(container.notifier(currentStrategyProvider));
+    video.addTimestamp(VideoTimestamp({ .videoPositionMs = 12'000,
+        .frameIndex = 0,
+        .label = QStringLiteral("Switch to the blind side after the second ruck") }));
+    video.addTimestamp(VideoTimestamp({ .videoPositionMs = 15'000, .frameIndex = 3 }));
+    video.setSyncPace(true);
+    laidOut();
+    auto* area = panel->findChild<QScrollArea*>(QStringLiteral("video_panel_scroll"));
+    ASSERT_TRUE(area);
+    const auto rectIn = [](const QWidget* w, const QWidget* in) {
+        return QRect(w->mapTo(in, QPoint(0, 0)), w->size());
+    };
+    // A button's text has its contents box less the icon; a label's its contents rect.
+    const auto room = [](const QWidget* w) {
+        if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            option.icon = button->icon();
+            option.iconSize = button->iconSize();
+            const int box = button->style()
+                                ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                                .width();
+            return box - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+        }
+        return w->contentsRect().width();
+    };
+    const auto wholeOrElided = [](const QString& shown, const QString& whole) {
+        if (shown == whole)
+            return true;
+        return shown.endsWith(u'…') && whole.startsWith(shown.chopped(1));
+    };
+    const struct {
+        const char* name;
+        const char* whole; // the text it carries, or none
+    } controls[] = {
+        { "video_player", nullptr },
+        { "video_links_title", "Linked frames" },
+        { "video_link_button", "Link" },
+        { "video_anchor_0", nullptr },
+        { "video_anchor_remove_0", nullptr },
+        { "video_anchor_1", nullptr },
+        { "video_anchor_remove_1", nullptr },
+        { "video_pace_switch", "Video sets the pace" },
+        { "video_pace_caption", "Frames 0–3 · 3.0 s" },
+        { "video_remove_button", "Remove Video" },
+    };
+    for (const int width : { 150, 250, 599, 1280 }) {
+        SCOPED_TRACE(width);
+        motion.resize(width, 720);
+        laidOut();
+        const QRect inner(12, 0, panel->width() - 24, panel->height());
+        const QRect viewport = rectIn(area->viewport(), panel);
+        EXPECT_LE(area->widget()->width(), area->viewport()->width()) << "nothing scrolls sideways";
+        for (const auto& c : controls) {
+            SCOPED_TRACE(c.name);
+            auto* control = panel->findChild<QWidget*>(QString::fromLatin1(c.name));
+            ASSERT_TRUE(control);
+            if (!control->isVisibleTo(panel))
+                continue; // the folded header's title
+            const QRect at = rectIn(control, panel);
+            EXPECT_GE(at.left(), inner.left());
+            EXPECT_LE(at.right(), inner.right());
+            if (area->widget()->isAncestorOf(control)) {
+                EXPECT_GE(at.left(), viewport.left());
+                EXPECT_LE(at.right(), viewport.right());
+            }
+            if (!c.whole)
+                continue;
+            const QString whole = QString::fromUtf8(c.whole);
+            if (auto* title = dynamic_cast<BrowserElidedLabel*>(control)) {
+                EXPECT_EQ(title->text(), whole);
+                EXPECT_TRUE(wholeOrElided(title->shownText(), whole))
+                    << title->shownText().toStdString();
+                continue;
+            }
+            const QString shown = qobject_cast<QPushButton*>(control)
+                ? qobject_cast<QPushButton*>(control)->text()
+                : qobject_cast<QLabel*>(control)->text();
+            if (!(width < 160 && QLatin1String(c.name) == QLatin1String("video_link_button"))) {
+                EXPECT_TRUE(wholeOrElided(shown, whole)) << shown.toStdString();
+            }
+        }
+        // Every text the view shows fits its room: cut, or wrapped onto more lines.
+        for (QWidget* w : area->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(panel))
+                continue;
+            QString shown;
+            if (auto* button = qobject_cast<QPushButton*>(w))
+                shown = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+                shown = label->text();
+            if (shown.isEmpty() || shown.contains(u'\n'))
+                continue;
+            SCOPED_TRACE(shown.toStdString());
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(shown), room(w));
+            EXPECT_LE(rectIn(w, panel).right(), viewport.right());
+        }
+    }
 }
 
 TEST_F(VideoLayerTest, ThePlayerLeavesAScrollingAreaForTheLinks)
