@@ -33,7 +33,7 @@ protected:
         }
         return count;
     }
-    static constexpr const char* canvas = "Field canvas";
+    static constexpr const char* canvas = "Playing field";
 };
 
 // A stroke drawn with the mouse is there after the release, belongs to the frame it was drawn

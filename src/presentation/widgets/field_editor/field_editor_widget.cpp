@@ -82,7 +82,6 @@ FieldEditorWidget::FieldEditorWidget(
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(i18n::currentText(QStringLiteral("fieldEditor.canvasName")));
     setMouseTracking(false);
     // What assistive technology reads for the board the user works by position.
     setAccessibleName(i18n::currentText(QStringLiteral("fieldEditor.fieldArea")));
