@@ -298,10 +298,11 @@ protected:
             out += frameBytes(*f, nullptr, &registry);
         return out;
     }
-    int64_t scan(const QByteArray& bytes)
+    int64_t scan(const QByteArray& bytes) { return scan(bytes, keystore); }
+    int64_t scan(const QByteArray& bytes, Keystore& into)
     {
         return framesFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()),
-            static_cast<size_t>(bytes.size()), keystore, &registry, nullptr);
+            static_cast<size_t>(bytes.size()), into, &registry, nullptr);
     }
     TypeRegistry registry;
     Keystore keystore;
@@ -349,9 +350,7 @@ TEST_F(BoxFrameScan, AFileReadInPartsGivesWhatOneReadGivesAndItsBytesStayIntact)
     const QString path = dir.filePath(QStringLiteral("parts.box"));
     writeFile(path, file);
     Keystore reference;
-    ASSERT_EQ(framesFromBytes(reinterpret_cast<const uint8_t*>(file.constData()),
-                  static_cast<size_t>(file.size()), reference, &registry, nullptr),
-        good.size());
+    ASSERT_EQ(scan(file, reference), good.size());
 
     struct Row {
         const char* name;
@@ -382,6 +381,52 @@ TEST_F(BoxFrameScan, AFileReadInPartsGivesWhatOneReadGivesAndItsBytesStayIntact)
         EXPECT_TRUE(scanned.get(1)->value == BoxValue::bytes(pattern(30, 'z')));
         EXPECT_TRUE(scanned.get(3)->value == BoxValue::bytes(pattern(90, 'c')));
         EXPECT_TRUE(scanned.get(4)->value == BoxValue::bytes(QByteArray()));
+    }
+}
+
+TEST_F(BoxFrameScan, TextKeysWithByteValuesReadFromAFileAsFromBytes)
+{
+    // Text keys of every length around eight bytes, one not ASCII, with byte values (one empty),
+    // other values, a replaced and a deleted text key; then a byte list with spare bytes after
+    // it inside its frame (key "s", three bytes, two spare).
+    QByteArray spare = hex("15000000 01 01 73 05 03000000 616263 eeee");
+    const uint32_t crc = crc32Compute(reinterpret_cast<const uint8_t*>(spare.constData()), 17);
+    spare.append(reinterpret_cast<const char*>(&crc), 4);
+    const QByteArray good
+        = frames({ Frame::put("k", BoxValue::bytes("1")),
+              Frame::put("key_0007", BoxValue::bytes("22")),
+              Frame::put("key_00008", BoxValue::bytes("333")),
+              Frame::put("key_0000000016", BoxValue::bytes(QByteArray(70, 'x'))),
+              Frame::put("key_00000000017", BoxValue::bytes(QByteArray())),
+              Frame::put(QString::fromUtf8("schl\xc3\xbcssel"), BoxValue::bytes("4")),
+              Frame::put("text", "not bytes"), Frame::put("k", BoxValue::bytes("5")),
+              Frame::deletion("key_0007") })
+        + spare;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.box"));
+    writeFile(path, good);
+    Keystore reference;
+    ASSERT_EQ(scan(good, reference), -1);
+    for (const FileReadParts parts : { FileReadParts {}, FileReadParts { 0, 40 } }) {
+        SCOPED_TRACE(parts.part);
+        Keystore scanned;
+        EXPECT_EQ(framesFromFile(RandomAccessFile(path, RandomAccessFile::Mode::Read), scanned,
+                      &registry, nullptr, parts),
+            -1);
+        ASSERT_EQ(scanned.length(), reference.length());
+        EXPECT_EQ(scanned.deletedEntries(), reference.deletedEntries());
+        for (auto it = reference.entries().begin(), at = scanned.entries().begin();
+             it != reference.entries().end(); ++it, ++at) {
+            EXPECT_TRUE(at.key() == it.key()) << at.key().displayText().toStdString();
+            EXPECT_TRUE(at.frame()->value == it.frame()->value);
+            EXPECT_EQ(at.frame()->offset, it.frame()->offset);
+            EXPECT_EQ(at.frame()->length, it.frame()->length);
+        }
+        EXPECT_TRUE(scanned.get("s")->value == BoxValue::bytes("abc"));
+        // A key changed after the scan is a copy; its neighbour's text stays as read.
+        QString changed = scanned.get("key_00008")->key.toString();
+        changed[0] = u'!';
+        EXPECT_EQ(scanned.get("key_0000000016")->key.toString(), "key_0000000016");
     }
 }
 

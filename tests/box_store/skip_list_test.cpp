@@ -31,6 +31,22 @@ TEST(BoxKeyOrder, IntegersFirstThenStringsByCodeUnit)
         keysOf(list), (std::vector<BoxKey> { 2, 10, 4294967295LL, "B", "a", "k", "k10", "k2" }));
 }
 
+TEST(BoxKeyOrder, TextKeysCompareAsTheirCodeUnits)
+{
+    // Prefixes, differences before, at and after four units, units above 0x7fff (surrogates,
+    // private use) against ASCII, and equal keys.
+    const QString keys[] = { "", "a", "ab", "abc", "abcd", "abcde", "abcdefgh", "abcdefgi",
+        "abcdefghi", "abcdzfgh", "play_00009", "play_00010", QString::fromUtf16(u"a\xff00"),
+        QString::fromUtf16(u"a\U0001F600"), QString::fromUtf16(u"abcd\xe000"), "abcd\x7f" };
+    auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+    for (const QString& a : keys) {
+        for (const QString& b : keys) {
+            SCOPED_TRACE((a + " / " + b).toStdString());
+            EXPECT_EQ(defaultKeyComparator(a, b), sign(QString::compare(a, b)));
+        }
+    }
+}
+
 TEST(BoxSkipList, ReplacingKeepsLengthAndPosition)
 {
     IndexableSkipList list;

@@ -114,14 +114,13 @@ QByteArray BinaryReader::readByteList()
     need(count);
     const auto* at = reinterpret_cast<const char*>(m_data + m_offset);
     m_offset += count;
-    if (!m_owner || count == 0)
+    QByteArray::DataPointer* owner
+        = m_owner ? &const_cast<QByteArray*>(m_owner)->data_ptr() : nullptr;
+    if (!owner || !owner->d_ptr() || count == 0)
         return QByteArray(at, static_cast<qsizetype>(count));
     // A view into the owner's storage that holds a reference to it: a change to either copies
     // first, as with any shared array.
-    QByteArray::DataPointer shared = const_cast<QByteArray*>(m_owner)->data_ptr();
-    shared.ptr = const_cast<char*>(at);
-    shared.size = static_cast<qsizetype>(count);
-    return QByteArray(std::move(shared));
+    return QByteArray(m_ownerShares.share(*owner, at, static_cast<qsizetype>(count)));
 }
 
 std::vector<int64_t> BinaryReader::readIntList()
@@ -332,6 +331,35 @@ BoxValue BinaryReader::readSealedValue(BoxCipher& cipher)
     return inner.read();
 }
 
+FramePtr BinaryReader::readTextBytesFrame(
+    size_t start, uint32_t length, int64_t frameOffset, FrameArena& arena)
+{
+    // Length, key tag 1 and its byte count, the key, type 5 and the byte count, the bytes, the
+    // checksum: what readKey() and read() would take, in the same order.
+    constexpr size_t kKeyHead = 2;
+    constexpr size_t kValueHead = 5;
+    const uint8_t* body = m_data + start + 4;
+    const size_t bodyLength = length - 8;
+    if (!m_owner || bodyLength < kKeyHead || body[0] != 1)
+        return nullptr;
+    const size_t keyLength = body[1];
+    if (bodyLength - kKeyHead < keyLength + kValueHead || body[kKeyHead + keyLength] != 5)
+        return nullptr;
+    const size_t count = load<uint32_t>(body + kKeyHead + keyLength + 1);
+    const size_t valueAt = kKeyHead + keyLength + kValueHead;
+    QByteArray::DataPointer& owner = const_cast<QByteArray*>(m_owner)->data_ptr();
+    // An empty list or one past the frame takes the general way (which reports the latter).
+    if (count == 0 || count > bodyLength - valueAt || !owner.d_ptr())
+        return nullptr;
+    QString key = arena.asciiText(body + kKeyHead, keyLength);
+    if (key.isNull())
+        return nullptr;
+    QByteArray bytes(m_ownerShares.share(
+        owner, reinterpret_cast<const char*>(body + valueAt), static_cast<qsizetype>(count)));
+    m_offset = start + length;
+    return arena.makeBytesFrame(std::move(key), std::move(bytes), length, frameOffset);
+}
+
 FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameArena* arena)
 {
     const size_t start = m_offset;
@@ -346,6 +374,10 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameAr
     if (load<uint32_t>(m_data + start + length - 4) != computed)
         return nullptr;
 
+    if (arena && !cipher) {
+        if (FramePtr frame = readTextBytesFrame(start, length, frameOffset, *arena))
+            return frame;
+    }
     m_offset = start + 4;
     m_limit = start + length - 4;
     // Cleared on every way out, a throw included: the arena belongs to the caller's scan.

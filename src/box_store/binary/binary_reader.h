@@ -1,6 +1,7 @@
 #pragma once
 
 #include "box_store/binary/box_value.h"
+#include "box_store/internal/share_credit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -75,6 +76,11 @@ private:
     }
     [[noreturn]] static void notEnoughBytes();
     size_t remaining() const;
+    // The frame of `length` bytes at `start` (its checksum checked) when it holds what most
+    // frames read at open hold, an ASCII text key and a byte list filling the rest of the frame:
+    // made straight from the bytes without the general decoding. Null for any other frame.
+    std::shared_ptr<Frame> readTextBytesFrame(
+        size_t start, uint32_t length, int64_t frameOffset, FrameArena& arena);
     // Opens the sealed value between the read offset and the limit and decodes it.
     BoxValue readSealedValue(BoxCipher& cipher);
     template<typename T> T take()
@@ -88,6 +94,7 @@ private:
 
     const uint8_t* m_data;
     const QByteArray* m_owner = nullptr;
+    ShareCredit<char> m_ownerShares; // the references the byte lists hold on the owner
     size_t m_length;
     const TypeRegistry* m_registry;
     size_t m_offset = 0;

@@ -1,18 +1,71 @@
 #include "box_store/internal/frame_arena.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmora::box_store {
+
+namespace {
+// Copies the bytes as code units; false when one of them is not ASCII. Keys are a few bytes
+// each, read once per frame at open: eight of them are tested and widened at a time, and the
+// last eight (overlapping the ones before) finish a key of eight or more without a byte loop.
+bool widenAscii(const uint8_t* bytes, size_t length, char16_t* out)
+{
+#if defined(__SSE2__)
+    if (length >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        uint64_t high = 0;
+        const auto widen8 = [&](size_t i) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            high |= word;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero));
+        };
+        for (size_t i = 0; i + 8 <= length; i += 8)
+            widen8(i);
+        widen8(length - 8);
+        return (high & 0x8080808080808080ULL) == 0;
+    }
+#endif
+    uint8_t high = 0;
+    for (size_t i = 0; i < length; ++i) {
+        out[i] = bytes[i];
+        high |= bytes[i];
+    }
+    return (high & 0x80) == 0;
+}
+} // namespace
+
+Frame* FrameArena::nextSlot()
+{
+    if (!m_frames || m_frames->made == kFramesPerBlock)
+        m_frames = std::make_shared<FrameBlock>();
+    return reinterpret_cast<Frame*>(m_frames->storage) + m_frames->made;
+}
+
+FramePtr FrameArena::share(Frame* frame)
+{
+    ++m_frames->made;
+    return FramePtr(m_frames, frame);
+}
 
 FramePtr FrameArena::makeFrame(
     BoxKey&& key, BoxValue&& value, bool deleted, int64_t length, int64_t offset)
 {
-    if (!m_frames || m_frames->made == kFramesPerBlock)
-        m_frames = std::make_shared<FrameBlock>();
-    Frame* frame = new (reinterpret_cast<Frame*>(m_frames->storage) + m_frames->made)
-        Frame { std::move(key), std::move(value), deleted, length, offset };
-    ++m_frames->made;
-    return FramePtr(m_frames, frame);
+    return share(
+        new (nextSlot()) Frame { std::move(key), std::move(value), deleted, length, offset });
+}
+
+FramePtr FrameArena::makeBytesFrame(
+    QString&& key, QByteArray&& bytes, int64_t length, int64_t offset)
+{
+    return share(new (nextSlot()) Frame {
+        BoxKey(std::move(key)), BoxValue::bytes(std::move(bytes)), false, length, offset });
 }
 
 QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
@@ -23,26 +76,19 @@ QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
     if (m_text.isNull() || m_textUsed + units + 1 > m_text.size()) {
         // The buffer is never changed through m_text (that would copy it): it only owns the
         // storage that the keys view.
+        m_textShares.release();
         m_text = QString(std::max(kTextUnits, units + 1), Qt::Uninitialized);
         m_textUsed = 0;
     }
     char16_t* at = m_text.data_ptr().data() + m_textUsed;
     // Checked while copied: one pass over the bytes.
-    uint8_t high = 0;
-    for (size_t i = 0; i < length; ++i) {
-        at[i] = bytes[i];
-        high |= bytes[i];
-    }
-    if (high & 0x80)
+    if (!widenAscii(bytes, length, at))
         return QString();
     at[units] = u'\0';
     m_textUsed += units + 1;
     // A share of the buffer, as a byte list shares the chunk it was read from: any change to
     // the key copies it first.
-    QString::DataPointer shared = m_text.data_ptr();
-    shared.ptr = at;
-    shared.size = units;
-    return QString(std::move(shared));
+    return QString(m_textShares.share(m_text.data_ptr(), at, units));
 }
 
 FrameArena::ValueSpace FrameArena::valueSpace(size_t capacity)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "box_store/internal/frame.h"
+#include "box_store/internal/share_credit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,8 @@ public:
     // A frame made in place in the current block.
     FramePtr makeFrame(
         BoxKey&& key, BoxValue&& value, bool deleted, int64_t length, int64_t offset);
+    // The same for a text key and a byte list value, built in place from them.
+    FramePtr makeBytesFrame(QString&& key, QByteArray&& bytes, int64_t length, int64_t offset);
     // The text of `length` bytes, '\0'-terminated in the shared buffer, when they are all ASCII;
     // otherwise a null string, and nothing is taken.
     QString asciiText(const uint8_t* bytes, size_t length);
@@ -39,12 +42,16 @@ public:
     void giveBack(const ValueSpace& space, size_t capacity);
 
 private:
+    // The next free place for a frame; the caller makes it there and then calls share().
+    Frame* nextSlot();
+    FramePtr share(Frame* frame);
     static constexpr size_t kFramesPerBlock = 64;
     static constexpr qsizetype kTextUnits = 4096;
     static constexpr qsizetype kValueBytes = 64 * 1024;
     // Frames are made in place as they are read, so a block holds only those made so far.
     struct FrameBlock {
-        FrameBlock() = default;
+        // Not defaulted: make_shared would zero the storage, which only frames made later use.
+        FrameBlock() { }
         FrameBlock(const FrameBlock&) = delete;
         FrameBlock& operator=(const FrameBlock&) = delete;
         ~FrameBlock()
@@ -58,6 +65,7 @@ private:
     std::shared_ptr<FrameBlock> m_frames;
     QString m_text;
     qsizetype m_textUsed = 0;
+    ShareCredit<char16_t> m_textShares; // the references the keys hold on m_text
     QByteArray m_values;
     qsizetype m_valuesUsed = 0;
 };

@@ -63,10 +63,11 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
         // A file cut shorter while it is read ends where it ends.
         const bool atEnd = got == 0 || base + static_cast<int64_t>(have) >= fileLength;
         const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.constData());
-        BinaryReader reader(chunk, have, registry);
         size_t at = 0;
         size_t wanted = static_cast<size_t>(chunk.size());
-        while (true) {
+        // The reader goes before the chunk is looked at again: the references it takes on the
+        // chunk for its values in advance are given back then.
+        for (BinaryReader reader(chunk, have, registry);;) {
             const size_t left = have - at;
             if (left < 4)
                 break;

@@ -7,7 +7,6 @@
 namespace velmora::box_store {
 
 TypeRegistry::TypeRegistry()
-    : m_indexByStoredId(maxExtendedTypeId + 1, -1)
 {
     registerDefaultAdapters();
 }
@@ -49,7 +48,7 @@ void TypeRegistry::add(
         throw BoxStoreError(
             QStringLiteral("Internal typeId %1 not allowed.").arg(adapter->typeId()));
     if (!internal) {
-        if (m_indexByStoredId[static_cast<size_t>(storedId)] >= 0)
+        if (indexOf(storedId) >= 0)
             throw BoxStoreError(QStringLiteral("There is already a TypeAdapter for typeId %1.")
                                     .arg(adapter->typeId()));
         if (const ResolvedAdapter* existing = findAdapterForType(adapter->type()); existing
@@ -69,13 +68,15 @@ void TypeRegistry::add(
         }
     }
     m_valueCache.clear();
-    const int at = m_indexByStoredId[static_cast<size_t>(storedId)];
+    const int at = indexOf(storedId);
     const std::type_index type = adapter->type();
     if (at >= 0) {
         m_adapters[static_cast<size_t>(at)]
             = ResolvedAdapter { std::move(adapter), storedId, type, secondary };
         return;
     }
+    if (m_indexByStoredId.size() <= static_cast<size_t>(storedId))
+        m_indexByStoredId.resize(static_cast<size_t>(storedId) + 1, -1);
     m_indexByStoredId[static_cast<size_t>(storedId)] = static_cast<int>(m_adapters.size());
     m_adapters.push_back(ResolvedAdapter { std::move(adapter), storedId, type, secondary });
 }
@@ -86,6 +87,13 @@ void TypeRegistry::registerAdapterOnce(std::shared_ptr<const TypeAdapterBase> ad
         registerAdapter(std::move(adapter));
 }
 
+int TypeRegistry::indexOf(int storedId) const
+{
+    return storedId >= 0 && static_cast<size_t>(storedId) < m_indexByStoredId.size()
+        ? m_indexByStoredId[static_cast<size_t>(storedId)]
+        : -1;
+}
+
 bool TypeRegistry::isAdapterRegistered(int typeId) const
 {
     return findAdapterForTypeId(calculateTypeId(typeId, false)) != nullptr;
@@ -93,9 +101,7 @@ bool TypeRegistry::isAdapterRegistered(int typeId) const
 
 const ResolvedAdapter* TypeRegistry::findAdapterForTypeId(int storedId) const
 {
-    if (storedId < 0 || storedId > maxExtendedTypeId)
-        return nullptr;
-    const int at = m_indexByStoredId[static_cast<size_t>(storedId)];
+    const int at = indexOf(storedId);
     return at < 0 ? nullptr : &m_adapters[static_cast<size_t>(at)];
 }
 
@@ -135,7 +141,7 @@ void TypeRegistry::resetAdapters()
 {
     m_adapters.clear();
     m_valueCache.clear();
-    std::fill(m_indexByStoredId.begin(), m_indexByStoredId.end(), -1);
+    m_indexByStoredId.clear();
     registerDefaultAdapters();
 }
 

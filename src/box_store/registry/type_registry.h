@@ -59,8 +59,12 @@ protected:
 
 private:
     void add(std::shared_ptr<const TypeAdapterBase> adapter, bool internal, bool secondary);
+    // The adapter's place in m_adapters, or -1.
+    int indexOf(int storedId) const;
     std::vector<ResolvedAdapter> m_adapters; // registration order
-    std::vector<int> m_indexByStoredId; // -1 where none
+    // Up to the highest stored id registered, -1 where none: an engine (and with it a box's
+    // first open) does not fill a table for every possible id.
+    std::vector<int> m_indexByStoredId;
     mutable std::unordered_map<std::type_index, int> m_valueCache; // index or -1
 };
 
