@@ -500,6 +500,74 @@ TEST_F(TeamsTest, PlanProgressKeepsWhenItFirstTurnedCompleted)
     EXPECT_EQ(read()[0]["completed_at"], first);
 }
 
+// A player who parts from the team and is invited again starts the team's plans afresh, as their
+// device does: the coach's progress rows and readiness hold nothing of the earlier membership.
+TEST_F(TeamsTest, APlayerInvitedAgainStartsTheirStudyAfresh)
+{
+    const std::string t = teamId.toStdString();
+    struct Parting {
+        const char* name;
+        std::function<HttpResult()> part;
+    };
+    const Parting partings[] = {
+        { "removed by the coach",
+            [&] {
+                return call(
+                    "remove_team_member", { { "p_user_id", player.userId.toStdString() } }, &coach);
+            } },
+        { "left", [&] { return call("leave_team", Json::object(), &player); } },
+    };
+    int round = 0;
+    for (const Parting& p : partings) {
+        SCOPED_TRACE(p.name);
+        const std::string plan = teamId.left(8).toStdString() + "-again" + std::to_string(++round);
+        ASSERT_EQ(client()
+                      .rest("POST", "/team_training_plans", &coach,
+                          { { "id", plan }, { "team_id", t }, { "status", "published" },
+                              { "gsk_version", 1 } })
+                      .status,
+            201);
+        ASSERT_EQ(client()
+                      .rest("POST", "/team_plan_progress", &player,
+                          { { "plan_id", plan }, { "team_id", t },
+                              { "user_id", player.userId.toStdString() }, { "status", "completed" },
+                              { "items_completed", 1 }, { "total_items", 1 } })
+                      .status,
+            201);
+        ASSERT_EQ(client()
+                      .rest("POST", "/team_exercise_results", &player,
+                          { { "plan_id", plan }, { "team_id", t },
+                              { "user_id", player.userId.toStdString() }, { "item_key", "i1" },
+                              { "kind", "next_position" }, { "level", 0 }, { "outcome", "right" } })
+                      .status,
+            201);
+        const auto rows = [&](const char* function) {
+            return client()
+                .rest("POST", QStringLiteral("/rpc/") + function, &coach, { { "p_plan_id", plan } })
+                .json();
+        };
+        ASSERT_EQ(rows("get_team_plan_progress").size(), 1u);
+        ASSERT_EQ(rows("get_team_plan_readiness")[0]["ready"], true);
+
+        const HttpResult r = p.part();
+        ASSERT_LT(r.status, 300) << r.body.toStdString();
+        ASSERT_EQ(join(player, invite("player")).status, 200);
+
+        EXPECT_EQ(rows("get_team_plan_progress"), Json::array());
+        const Json ready = rows("get_team_plan_readiness");
+        ASSERT_EQ(ready.size(), 1u) << ready.dump();
+        EXPECT_EQ(ready[0]["user_id"], player.userId.toStdString());
+        EXPECT_EQ(ready[0]["answered"], 0);
+        EXPECT_EQ(ready[0]["ready"], false) << ready.dump();
+        EXPECT_EQ(
+            client()
+                .rest("GET", "/team_exercise_results?plan_id=eq." + QString::fromStdString(plan),
+                    &player)
+                .json(),
+            Json::array());
+    }
+}
+
 TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
 {
     const std::string t = teamId.toStdString();

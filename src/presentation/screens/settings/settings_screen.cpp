@@ -30,6 +30,7 @@
 #include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -253,6 +254,20 @@ SettingsSectionCard* SettingsSection::addCard(char32_t icon, const QString& titl
 
 void SettingsSection::clearCards()
 {
+    // A focused control that hides hands the focus on to the next one, and the scroll brings
+    // that into view: the page would jump. The section holds the focus meanwhile, and the remade
+    // control at the same place takes it back once the rebuild has ended.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        const bool asked = m_refocus < 0;
+        m_refocus = int(focusables().indexOf(focused));
+        setFocus(Qt::OtherFocusReason);
+        if (asked) {
+            // Queued after the new rows' own showing.
+            QMetaObject::invokeMethod(
+                this, [this] { restoreFocus(); }, Qt::QueuedConnection);
+        }
+    }
     for (SettingsSectionCard* card :
         findWidgets<SettingsSectionCard>(this, Qt::FindDirectChildrenOnly)) {
         layout()->removeWidget(card);
@@ -260,6 +275,36 @@ void SettingsSection::clearCards()
         card->deleteLater();
         card->setParent(nullptr);
     }
+}
+
+QList<QWidget*> SettingsSection::focusables() const
+{
+    // Rows just made are not shown yet (their layouts show them from the event loop): what
+    // counts is that nothing up to the section hides them on purpose.
+    const auto shown = [this](const QWidget* widget) {
+        for (; widget && widget != this; widget = widget->parentWidget()) {
+            if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                return false;
+        }
+        return widget == this;
+    };
+    QList<QWidget*> found;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && shown(widget))
+            found.append(widget);
+    }
+    return found;
+}
+
+void SettingsSection::restoreFocus()
+{
+    const int place = m_refocus;
+    m_refocus = -1;
+    if (QApplication::focusWidget() != this)
+        return;
+    const QList<QWidget*> now = focusables();
+    if (place >= 0 && !now.isEmpty())
+        now[std::min(place, int(now.size()) - 1)]->setFocus(Qt::OtherFocusReason);
 }
 
 SettingsScreen::SettingsScreen(

@@ -38,7 +38,14 @@ protected:
     void clearCards();
 
 private:
+    // The section's controls a Tab reaches, in the order they were made.
+    QList<QWidget*> focusables() const;
+    void restoreFocus();
+
     routing::AppRouter* m_router;
+    // The place in focusables() of the control that held the focus when the cards went; -1
+    // when the focus was elsewhere.
+    int m_refocus = -1;
 };
 
 // Who is signed in, with the rows of the authentication state: sign-in for guests; resend

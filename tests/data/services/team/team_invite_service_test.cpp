@@ -203,6 +203,29 @@ TEST_F(TeamInviteServiceTest, UnusableLinksAreToldApart)
     }
 }
 
+// Removed and invited again, a player's device has forgotten their study of the team; the
+// coach's rows of the player's progress and answers start afresh too.
+TEST_F(TeamInviteServiceTest, AgainInvitedAPlayerBringsNoEarlierStudyToTheCoach)
+{
+    const QString plan = team.id().left(8) + QStringLiteral("-plan");
+    ownerSql(QStringLiteral("INSERT INTO public.team_training_plans (id, team_id, status, "
+                            "gsk_version) VALUES ('%1', '%2', 'published', 1)")
+                 .arg(plan, team.id()));
+    await(player.invites->joinTeam(team.id(), tokenOf(invite().inviteUrl)));
+    await(player.teams->upsertPlanProgress({ { "plan_id", plan.toStdString() },
+        { "team_id", team.id().toStdString() }, { "user_id", player.userId().toStdString() },
+        { "status", "completed" }, { "items_completed", 1 }, { "total_items", 1 } }));
+    ASSERT_EQ(await(owner.teams->fetchTeamPlanProgress(plan)).size(), 1u);
+    ASSERT_EQ(await(owner.teams->fetchTeamPlanReadiness(plan))[0].value("ready", false), true);
+
+    await(owner.teams->removeMember(team.id(), player.userId()));
+    await(player.invites->joinTeam(team.id(), tokenOf(invite().inviteUrl)));
+    EXPECT_EQ(await(owner.teams->fetchTeamPlanProgress(plan)), Json::array());
+    const Json ready = await(owner.teams->fetchTeamPlanReadiness(plan));
+    ASSERT_EQ(ready.size(), 1u) << ready.dump();
+    EXPECT_EQ(ready[0].value("ready", true), false) << ready.dump();
+}
+
 TEST_F(TeamInviteServiceTest, CreatingNeedsTheDataKey)
 {
     owner.keys->clearKeys();

@@ -16,6 +16,8 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/is_online_provider.h"
 #include "data/providers/update/app_update_controller.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
@@ -40,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -48,6 +51,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace velmora::testing {
 namespace {
@@ -802,6 +806,71 @@ TEST_F(SettingsPage, TheUnlockedCloudSyncCardEndsWithTheSharesAndTheDevices)
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList { "Manage Shares", "Manage Devices" }))
         << rows.join(u'|').toStdString();
+}
+
+// A sync or a new theme remakes cards under the user's eyes; the page stays where it was scrolled
+// to, also with the keyboard's focus on a control of a remade card (the one just pressed).
+TEST_F(SettingsPage, ASyncOrANewThemeKeepsWhereThePageWasScrolledTo)
+{
+    open();
+    AuthState unlocked = signedIn(AuthStatus::authenticated, "ann@example.com");
+    unlocked.hasEncryptionKeys = true;
+    publishAuth(unlocked);
+    container().notifier(isOnlineProvider)->setState(true);
+    settle();
+    // The shown button named so (object or accessible name).
+    const auto control = [&](const QString& name) -> QAbstractButton* {
+        for (auto* button : screen()->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()
+                && (button->objectName() == name || button->accessibleName() == name))
+                return button;
+        }
+        return nullptr;
+    };
+    const AppTheme light = currentTheme();
+    const QString sync = QStringLiteral("manualSync");
+    const QString motion = QStringLiteral("Reduce Motion");
+    const QString contrast = QStringLiteral("High Contrast");
+    const struct {
+        const char* name;
+        QString focused;
+        std::function<void()> change;
+        bool wholePage = false;
+    } changes[] = {
+        { "syncing", sync,
+            [&] { container().notifier(syncStatusProvider)->setState(SyncStatus::syncing()); } },
+        { "synced", sync,
+            [&] { container().notifier(syncStatusProvider)->setState(SyncStatus::synced()); } },
+        { "reduce motion", motion, [&] { click(control(motion)); } },
+        { "high contrast", contrast, [&] { click(control(contrast)); } },
+        { "contrast off", contrast, [&] { click(control(contrast)); } },
+        { "dark theme", motion,
+            [] { ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false); }, true },
+        { "light theme", sync, [&] { ThemeHost::instance().setTheme(light, false); }, true },
+    };
+    QApplication::setActiveWindow(host.get());
+    for (const auto& each : changes) {
+        SCOPED_TRACE(each.name);
+        QAbstractButton* focused = control(each.focused);
+        ASSERT_NE(focused, nullptr);
+        QScrollBar* bar = screen()->scrollArea()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 200);
+        // The control in view, near the top of the page's window.
+        const int at = focused->mapTo(screen()->scrollArea()->widget(), QPoint()).y() - 40;
+        bar->setValue(at);
+        settle();
+        ASSERT_EQ(bar->value(), at);
+        focused->setFocus(Qt::MouseFocusReason);
+        const bool hadFocus = QApplication::focusWidget() == focused;
+        each.change();
+        settle();
+        EXPECT_EQ(screen()->scrollArea()->verticalScrollBar()->value(), at);
+        // Within a remade card the keys go on from the remade control (a sync under way
+        // disables its button); a new theme remakes the whole page.
+        if (hadFocus && !each.wholePage && control(each.focused)->isEnabled()) {
+            EXPECT_EQ(QApplication::focusWidget(), control(each.focused));
+        }
+    }
 }
 
 TEST(SettingsCloudSync, SyncTimesReadRelativeThenAsADate)
