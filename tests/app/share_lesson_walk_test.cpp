@@ -8,9 +8,10 @@ namespace {
 // The share lesson, whose steps lie in the share dialog: a window of its own above the editor.
 class ShareLessonWalk : public AppWalk { };
 
-// A new coach follows the share lesson into the share dialog: the dialog is veiled while its
-// two modes are explained, the comparison is lit and read, then the live-access tab is lit above
-// the dialog, and a tap on it moves the lesson on.
+// A new coach follows the share lesson from the editor's menu into the share dialog: the dialog
+// is veiled while its two modes are explained, the comparison is lit and read, then the
+// live-access tab is lit above the dialog, and a tap on it moves the lesson on; back in the
+// menu, the other ways to share are lit.
 TEST_F(ShareLessonWalk, TheLiveAccessTabIsLitAboveTheShareDialog)
 {
     const std::vector<TutorialStepDefinition> steps
@@ -28,7 +29,11 @@ TEST_F(ShareLessonWalk, TheLiveAccessTabIsLitAboveTheShareDialog)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?")));
     ASSERT_TRUE(waitFor(text("open_menu", true), 20));
     ASSERT_TRUE(click(QStringLiteral("More options")));
+    // The menu's share entry lit above the open menu.
     ASSERT_TRUE(waitFor(text("share_option", true)));
+    ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy")));
+    app().settle(0.5);
+    shot(QStringLiteral("share-lesson-menu-share-lit"));
     ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
 
     // The veil over the whole dialog while its two modes are explained.
@@ -54,6 +59,16 @@ TEST_F(ShareLessonWalk, TheLiveAccessTabIsLitAboveTheShareDialog)
     ASSERT_TRUE(waitFor(text("explore_live_access", true), 10));
     app().settle(0.5);
     shot(QStringLiteral("share-lesson-live-link"));
+
+    // The dialog closed, the menu again: publishing and sending to the team are lit in it.
+    ASSERT_TRUE(click(QStringLiteral("Next")));
+    ASSERT_TRUE(waitFor(text("reopen_menu", true)));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitGone(QStringLiteral("What's the difference?"), 5));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(waitFor(text("discover_other_options", true), 10));
+    app().settle(0.5);
+    shot(QStringLiteral("share-lesson-menu-other-options-lit"));
 }
 
 } // namespace
