@@ -158,23 +158,33 @@ void BranchSheet::place(QSize body, double targetHeight)
     const int top = body.height() - int(std::lround(shown));
     m_sheet->setGeometry(0, top, body.width(), height);
     const bool drawn = shown >= leastDrawnHeight;
+    const bool sheetCameUp = drawn && m_sheet->isHidden();
     m_sheet->setVisible(drawn);
     static_cast<Scrim*>(m_scrim)->setOpacity(0.5 * eased);
     m_scrim->setGeometry(0, 0, body.width(), body.height());
     // Raised as they come up, not at every step: a raise repaints what lies under them.
-    if (value > 0.0 && m_scrim->isHidden()) {
+    const bool scrimShown = value > 0.0 && !m_scrimLeftOut;
+    if (scrimShown && m_scrim->isHidden()) {
         m_scrim->show();
         raise();
-    } else if (value <= 0.0) {
+    } else if (!scrimShown) {
         m_scrim->hide();
+        if (sheetCameUp)
+            m_sheet->raise();
     }
+}
+
+void BranchSheet::setScrimLeftOut(bool leftOut)
+{
+    m_scrimLeftOut = leftOut;
 }
 
 void BranchSheet::raise()
 {
-    if (m_scrim->isHidden())
+    if (m_scrim->isHidden() && m_sheet->isHidden())
         return;
-    m_scrim->raise();
+    if (!m_scrim->isHidden())
+        m_scrim->raise();
     m_sheet->raise();
 }
 

@@ -39,12 +39,16 @@ public:
     void place(QSize body, double targetHeight);
     // Puts the scrim and the sheet over the body's other layers while they show.
     void raise();
+    // Leaves the scrim out (a lesson's spotlight on the branch view dims the body itself, and
+    // a tap beside the sheet must not close what the lesson points at).
+    void setScrimLeftOut(bool leftOut);
 
 private:
     QWidget* m_sheet;
     QWidget* m_scrim;
     AnimationController m_motion { motionTime };
     bool m_open = false;
+    bool m_scrimLeftOut = false;
     Subscription m_moved;
     Subscription m_status;
 };

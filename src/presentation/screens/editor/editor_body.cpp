@@ -26,6 +26,7 @@
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/tutorial/branch_view_guidance.h"
 
 #include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/object_state_manager_provider.h"
@@ -319,6 +320,12 @@ EditorBody::EditorBody(
         [this](const std::optional<bool>& previous, const bool& playing) {
             m_state->onPlaybackChanged(previous.value_or(false), playing);
         });
+    listen(branchSpotlightShownProvider, [this](const std::optional<bool>&, const bool& shown) {
+        m_branchSheet->setScrimLeftOut(shown);
+        placeBranchSheet();
+        m_branchSheet->raise();
+    });
+    m_branchSheet->setScrimLeftOut(container.read(branchSpotlightShownProvider));
     rebuild();
 }
 

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -71,6 +72,13 @@ CanvasErrorBanner::CanvasErrorBanner(std::function<void()> onClose, QWidget* can
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     restyle();
+    m_changed = m_change.addListener([this] {
+        const double t = m_change.value();
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        setGeometry(QRect(QPoint(mix(m_from.left(), m_to.left()), mix(m_from.top(), m_to.top())),
+            QSize(mix(m_from.width(), m_to.width()), mix(m_from.height(), m_to.height()))));
+        layoutContent();
+    });
 }
 
 QString CanvasErrorBanner::message() const
@@ -110,12 +118,40 @@ void CanvasErrorBanner::place()
     const QSize card(chrome + textWidth, 2 * padY + textHeight);
     const int left = sideMargin + (available - card.width()) / 2;
     const int top = canvas->height() - bottomMargin - card.height();
-    setGeometry(left - shadow, top - shadow, card.width() + 2 * shadow, card.height() + 2 * shadow);
-    const int middle = shadow + card.height() / 2;
-    int x = shadow + padX;
+    m_textSize = QSize(textWidth, textHeight);
+    moveTo(
+        QRect(left - shadow, top - shadow, card.width() + 2 * shadow, card.height() + 2 * shadow));
+}
+
+void CanvasErrorBanner::moveTo(const QRect& geometry)
+{
+    if (geometry == m_to && (m_change.isAnimating() || this->geometry() == geometry)) {
+        layoutContent();
+        return;
+    }
+    m_to = geometry;
+    // A banner coming up stands at once; a shown one glides to its new place and size.
+    if (isHidden() || this->geometry().isEmpty()) {
+        m_change.stop();
+        setGeometry(geometry);
+        layoutContent();
+        return;
+    }
+    m_from = this->geometry();
+    m_change.forward(0.0);
+}
+
+void CanvasErrorBanner::layoutContent()
+{
+    // The text keeps its final height and takes what width the card has on the way, so the
+    // icons stay inside the card as it moves.
+    const int chrome = 2 * padX + infoSize + gapAfterInfo + gapBeforeClose + closeSize;
+    const int textWidth = std::clamp(width() - 2 * shadow - chrome, 0, m_textSize.width());
+    const int middle = height() / 2;
+    int x = (width() - (chrome - 2 * padX + textWidth)) / 2;
     m_info->setGeometry(x, middle - infoSize / 2, infoSize, infoSize);
     x += infoSize + gapAfterInfo;
-    m_text->setGeometry(x, shadow + padY, textWidth, textHeight);
+    m_text->setGeometry(x, middle - m_textSize.height() / 2, textWidth, m_textSize.height());
     x += textWidth + gapBeforeClose;
     m_close->setGeometry(x, middle - closeSize / 2, closeSize, closeSize);
 }

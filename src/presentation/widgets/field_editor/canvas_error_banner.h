@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/animation/animation_controller.h"
+
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -13,13 +16,15 @@ class IconLabel;
 
 // The canvas's message after a failed interaction: a raised card at the bottom of the canvas,
 // centred and as wide as its content, with an information icon, the message and a close icon
-// that calls `onClose`. Laid out by `place` inside the canvas it rides on. UI thread.
+// that calls `onClose`. Laid out by `place` inside the canvas it rides on; while shown, a new
+// message or canvas size moves and resizes the card over 200 ms. UI thread.
 class CanvasErrorBanner : public QWidget {
 public:
     // Room around the card for its shadow.
     static constexpr int shadow = 6;
     static constexpr int sideMargin = 32;
     static constexpr int bottomMargin = 24;
+    static constexpr AnimationController::Milliseconds changeTime { 200 };
 
     CanvasErrorBanner(std::function<void()> onClose, QWidget* canvas);
 
@@ -37,10 +42,18 @@ protected:
 
 private:
     void restyle();
+    void moveTo(const QRect& geometry);
+    void layoutContent();
 
     QLabel* m_text;
     IconLabel* m_info;
     IconLabel* m_close;
+    // The change motion: from where the banner stood to where it goes.
+    AnimationController m_change { changeTime };
+    Subscription m_changed;
+    QRect m_from;
+    QRect m_to;
+    QSize m_textSize;
 };
 
 } // namespace velmora

@@ -174,6 +174,7 @@ void BranchViewGuidance::showChipSpotlight()
     if (!m_layer->showSpotlight(chipSlot, { chip }))
         return;
     m_chipShown = true;
+    publishSpotlight();
     showFloating();
     watchSpotlight([this](const std::optional<QString>& step) {
         if (step == switchBranchFrame && !m_frameShown) {
@@ -203,6 +204,7 @@ void BranchViewGuidance::showFrameSpotlight()
     if (!m_layer->showSpotlight(frameSlot, { frame }))
         return;
     m_frameShown = true;
+    publishSpotlight();
     showFloating();
     watchSpotlight([this](const std::optional<QString>& step) {
         if (step == switchBranchFrame)
@@ -218,6 +220,7 @@ void BranchViewGuidance::showFrameSpotlight()
 void BranchViewGuidance::removeChipSpotlight()
 {
     m_chipShown = false;
+    publishSpotlight();
     if (m_layer)
         m_layer->removeSpotlight(chipSlot);
 }
@@ -225,8 +228,21 @@ void BranchViewGuidance::removeChipSpotlight()
 void BranchViewGuidance::removeFrameSpotlight()
 {
     m_frameShown = false;
+    publishSpotlight();
     if (m_layer)
         m_layer->removeSpotlight(frameSlot);
+}
+
+void BranchViewGuidance::publishSpotlight()
+{
+    const bool shown = m_chipShown || m_frameShown;
+    if (shown == m_spotlightPublished)
+        return;
+    m_spotlightPublished = shown;
+    try {
+        m_container->notifier(branchSpotlightShownProvider)->setState(shown);
+    } catch (const std::exception&) {
+    }
 }
 
 void BranchViewGuidance::watchSpotlight(std::function<void(const std::optional<QString>&)> onStep)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/scheduler.h"
+#include "core/state/provider.h"
 #include "core/state/provider_container.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
@@ -15,6 +16,11 @@ class QWidget;
 namespace velmora {
 
 class TutorialLayer;
+
+// True while a lesson's spotlight lies on the branch view (its chip or its first frame): the
+// branch sheet then leaves its scrim out.
+inline const state::StateProvider<bool> branchSpotlightShownProvider { state::Lifetime::kept,
+    false };
 
 // The branch view's opening and closing as the editor screen sees it, and the branch steps of
 // the "advanced_views" lesson around it: the alternative branch's chip
@@ -50,6 +56,7 @@ private:
     void removeFrameSpotlight();
     void watchSpotlight(std::function<void(const std::optional<QString>&)> onStep);
     void endSpotlightWatch();
+    void publishSpotlight();
     std::optional<QString> currentStepId() const;
     QWidget* named(const QString& name) const;
     void showFloating();
@@ -65,6 +72,7 @@ private:
     bool m_guidanceFloating = false;
     bool m_chipShown = false;
     bool m_frameShown = false;
+    bool m_spotlightPublished = false;
     TimerHandle m_openingTimer;
     TimerHandle m_frameTimer;
     std::optional<state::ProviderSubscription<std::optional<TutorialGuidanceState>>> m_spotWatch;

@@ -120,6 +120,7 @@ void ShareReadingOverlays::apply(const std::optional<TutorialGuidanceState>& sta
             m_layer->removeFloatingGuidance();
             TutorialFloatingOptions options;
             options.keepClearOf = [this] { return comparisonSheetRect(); };
+            options.endBefore = [this]() -> std::optional<int> { return dialogLeft(); };
             options.showWhileHighlightHidden = true;
             m_layer->showFloatingGuidance(std::move(options));
         } else if (stepId == discoverLiveAccess || stepId == compareShareModes) {
@@ -178,7 +179,18 @@ void ShareReadingOverlays::removeDim()
 void ShareReadingOverlays::replaceFloating()
 {
     m_layer->removeFloatingGuidance();
-    m_layer->showFloatingGuidance();
+    TutorialFloatingOptions options;
+    options.endBefore = [this]() -> std::optional<int> { return dialogLeft(); };
+    m_layer->showFloatingGuidance(std::move(options));
+}
+
+std::optional<int> ShareReadingOverlays::dialogLeft() const
+{
+    // The dialog is a window of its own: the guidance in the screen's window lies under it.
+    QWidget* tab = shownWidget(m_screen, liveAccessTabName);
+    if (!tab || !m_layer || tab->window() == m_layer->window())
+        return std::nullopt;
+    return m_layer->mapFromGlobal(tab->window()->mapToGlobal(QPoint(0, 0))).x();
 }
 
 } // namespace velmora

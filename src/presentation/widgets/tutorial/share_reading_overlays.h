@@ -67,6 +67,8 @@ private:
     void showDim();
     void removeDim();
     void replaceFloating();
+    // The share dialog's left edge in the layer, when it is a window of its own.
+    std::optional<int> dialogLeft() const;
 
     state::ProviderContainer* m_container;
     QPointer<QWidget> m_screen;

@@ -739,7 +739,17 @@ void TutorialLayer::placeFloatingGuidance()
     m_floating->setVisible(shown);
     if (!shown)
         return;
-    const guidance_placement::Slot s = slot();
+    guidance_placement::Slot s = slot();
+    if (m_floatingOptions->endBefore) {
+        // Narrower beside the window, as long as the card stays readable.
+        constexpr int gap = 12;
+        constexpr int leastWidth = 240;
+        if (const std::optional<int> edge = m_floatingOptions->endBefore()) {
+            const int room = *edge - gap - s.left;
+            if (room >= leastWidth)
+                s.width = std::min(s.width, room);
+        }
+    }
     std::optional<QRect> clear;
     if (m_floatingOptions->keepClearOf) {
         clear = m_floatingOptions->keepClearOf();
@@ -882,7 +892,11 @@ void TutorialLayer::onTempoSheet(bool open)
         if (open) {
             guidance->dismissHighlight();
             m_dockedHidden = true;
-            showFloatingGuidance({ [this] { return tempoSheetRect(); }, true, true });
+            FloatingOptions options;
+            options.keepClearOf = [this] { return tempoSheetRect(); };
+            options.follow = true;
+            options.showWhileHighlightHidden = true;
+            showFloatingGuidance(std::move(options));
         } else {
             m_dockedHidden = false;
             guidance->restoreHighlight();

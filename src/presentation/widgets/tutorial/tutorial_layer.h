@@ -62,6 +62,9 @@ struct TutorialFloatingOptions {
     // Re-places the panel every frame (a sheet that is still moving).
     bool follow = false;
     bool showWhileHighlightHidden = false;
+    // A window's left edge (layer coordinates) the panel should end before, when that leaves it
+    // room enough: a dialog above the screen would otherwise cover part of the panel.
+    std::function<std::optional<int>()> endBefore;
 };
 
 // The running tutorial over the editor screen it is a child of: a veil with a hole round the

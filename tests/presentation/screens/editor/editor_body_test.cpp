@@ -16,6 +16,7 @@
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/tutorial/branch_view_guidance.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 #include "presentation/widgets/video/video_top_sheet_widget.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
@@ -453,6 +454,35 @@ TEST_F(EditorBodyTest, TheBranchSheetRisesOverAScrimAndClosesByATapOrAPull)
             { QPointF(b.width() / 2.0, 6 + pull.by / 2), QPointF(b.width() / 2.0, 6 + pull.by) },
             16ms);
         EXPECT_EQ(container().read(timelineControllerProvider).showBranchView(), !pull.closes);
+        branchView(false);
+        motion(400ms);
+    }
+
+    // A lesson's spotlight on the branch view leaves the scrim out, whether it comes before the
+    // sheet opens or while it is open, and the scrim returns once the spotlight goes.
+    const auto spotlight
+        = [&](bool shown) { container().notifier(branchSpotlightShownProvider)->setState(shown); };
+    struct Row {
+        const char* name;
+        bool spotlightBeforeOpening;
+    };
+    for (const Row row : { Row { "spotlight first", true }, Row { "sheet first", false } }) {
+        SCOPED_TRACE(row.name);
+        if (row.spotlightBeforeOpening)
+            spotlight(true);
+        branchView(true);
+        motion(400ms);
+        spotlight(true);
+        settleUi();
+        ASSERT_TRUE(b.branchSheet()->isVisible());
+        EXPECT_FALSE(b.branchScrim()->isVisible()) << "left out under the spotlight";
+        const QImage lit = b.grab(QRect(b.width() / 2, 200, 1, 1)).toImage();
+        spotlight(false);
+        settleUi();
+        EXPECT_TRUE(b.branchScrim()->isVisible()) << "back once the spotlight goes";
+        const QImage dark = b.grab(QRect(b.width() / 2, 200, 1, 1)).toImage();
+        EXPECT_GT(qGray(lit.pixel(0, 0)), qGray(dark.pixel(0, 0)) + 20) << "not darkened";
+        EXPECT_TRUE(b.branchSheet()->isVisible());
         branchView(false);
         motion(400ms);
     }

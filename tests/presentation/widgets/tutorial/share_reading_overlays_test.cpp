@@ -108,6 +108,7 @@ TEST_F(ShareReadingOverlaysTest, TheVeilAndTheHoleStandAboveTheShareDialog)
     dialog.setWindowFlag(Qt::Dialog);
     dialog.resize(600, 400);
     dialog.setAutoFillBackground(true);
+    dialog.move(screen.mapToGlobal(QPoint(460, 100)));
     dialog.show();
     auto* dialogTab = new QWidget(&dialog);
     dialogTab->setObjectName(QStringLiteral("live_access_tab"));
@@ -133,6 +134,12 @@ TEST_F(ShareReadingOverlaysTest, TheVeilAndTheHoleStandAboveTheShareDialog)
     EXPECT_EQ(drawn.pixel(250, 120), bare.pixel(250, 120)) << "the tab's right half is lit";
     EXPECT_NE(drawn.pixel(130, 120), bare.pixel(130, 120)) << "its left half is veiled";
     EXPECT_NE(drawn.pixel(500, 350), bare.pixel(500, 350)) << "so is the rest of the dialog";
+    // The guidance, in the screen's window under the dialog, ends where the dialog begins.
+    QPointer<TutorialGuidancePanel> floating = layer->floatingGuidance();
+    ASSERT_TRUE(floating);
+    const int dialogLeft = layer->mapFromGlobal(dialog.mapToGlobal(QPoint(0, 0))).x();
+    EXPECT_LT(floating->geometry().right(), dialogLeft) << floating->geometry().right();
+    EXPECT_GE(floating->width(), 240) << "still readable";
 
     guidance()->nextStep();
     guidance()->nextStep();

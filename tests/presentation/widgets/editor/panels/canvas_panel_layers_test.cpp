@@ -337,6 +337,38 @@ TEST(CanvasPanelLayers, TheErrorBannerSitsAtTheBottomAndClosesByItsIconOrItsTime
     EXPECT_FALSE(banner->isVisible());
 }
 
+// A banner comes up at its place at once; a new message while it shows resizes it over 200 ms,
+// centred all the way, its close icon inside the card at every step.
+TEST(CanvasPanelLayers, TheShownErrorBannerGlidesToANewMessagesSize)
+{
+    using namespace std::chrono_literals;
+    LayersFixture f;
+    f.state().handleError(std::make_exception_ptr(std::runtime_error("boom")));
+    f.settle();
+    CanvasErrorBanner* banner = f.layers->errorBanner();
+    ASSERT_NE(banner, nullptr);
+    const QRect first = banner->geometry();
+    f.state().handleError(std::make_exception_ptr(ValidationException(
+        QStringLiteral("x"), { .code = QStringLiteral("EMPTY_DRAWING_PATH") })));
+    f.settle();
+    EXPECT_EQ(banner->message(), QStringLiteral("Drawing is empty — try drawing a longer stroke."));
+    EXPECT_EQ(banner->width(), first.width()) << "the change starts where the banner stood";
+    std::vector<int> widths;
+    // Its ticker counts from the frame after the change: 200 ms, then one frame.
+    for (int step = 0; step < 8; ++step) {
+        f.scheduler.advance(40ms);
+        f.settle();
+        widths.push_back(banner->width());
+        EXPECT_LE(std::abs(banner->geometry().center().x() - f.widget->width() / 2), 2);
+        EXPECT_TRUE(banner->cardRect().contains(banner->closeIcon()->geometry())) << step;
+    }
+    EXPECT_GT(widths[1], first.width()) << "under way after 80 ms";
+    EXPECT_LT(widths[2], widths[5]) << "not there yet after 120 ms";
+    EXPECT_EQ(widths[5], widths[7]) << "done after 200 ms and a frame";
+    const QRect card = banner->cardRect().translated(banner->pos());
+    EXPECT_EQ(card.bottom() + 1, f.widget->height() - CanvasErrorBanner::bottomMargin);
+}
+
 TEST(CanvasPanelLayers, TheTurnChipSitsBesideTheFingerWhileATurnRuns)
 {
     struct Case {
