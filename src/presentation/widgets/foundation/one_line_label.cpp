@@ -42,13 +42,15 @@ void OneLineLabel::resizeEvent(QResizeEvent* event)
 void OneLineLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    // A new font (a style sheet applied, the text size changed) cuts at another place.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         elide();
 }
 
 void OneLineLabel::elide()
 {
-    const int room = std::max(kLeastWidth, contentsRect().width());
+    // Never cut narrower than the label may become (a label squeezed below it is clipped).
+    const int room = std::max(minimumWidth(), contentsRect().width());
     if (room == m_elidedFor && font() == m_elidedFont)
         return;
     m_elidedFor = room;
