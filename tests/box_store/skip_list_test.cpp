@@ -33,10 +33,11 @@ TEST(BoxKeyOrder, IntegersFirstThenStringsByCodeUnit)
 
 TEST(BoxKeyOrder, TextKeysCompareAsTheirCodeUnits)
 {
-    // Prefixes, differences before, at and after four units, units above 0x7fff (surrogates,
-    // private use) against ASCII, and equal keys.
+    // Prefixes, differences before, at and after four units and at each unit inside a group of
+    // four, units above 0x7fff (surrogates, private use) against ASCII, and equal keys.
     const QString keys[] = { "", "a", "ab", "abc", "abcd", "abcde", "abcdefgh", "abcdefgi",
-        "abcdefghi", "abcdzfgh", "play_00009", "play_00010", QString::fromUtf16(u"a\xff00"),
+        "abcdefghi", "abcdzfgh", "azcdefgh", "abzdefgh", "abczefgh", "abcdezgh", "abcdefzh",
+        "play_00009", "play_00010", QString::fromUtf16(u"a\xff00"),
         QString::fromUtf16(u"a\U0001F600"), QString::fromUtf16(u"abcd\xe000"), "abcd\x7f" };
     auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
     for (const QString& a : keys) {

@@ -351,13 +351,12 @@ FramePtr BinaryReader::readTextBytesFrame(
     // An empty list or one past the frame takes the general way (which reports the latter).
     if (count == 0 || count > bodyLength - valueAt || !owner.d_ptr())
         return nullptr;
-    QString key = arena.asciiText(body + kKeyHead, keyLength);
-    if (key.isNull())
-        return nullptr;
-    QByteArray bytes(m_ownerShares.share(
-        owner, reinterpret_cast<const char*>(body + valueAt), static_cast<qsizetype>(count)));
-    m_offset = start + length;
-    return arena.makeBytesFrame(std::move(key), std::move(bytes), length, frameOffset);
+    FramePtr frame = arena.makeTextBytesFrame(body + kKeyHead, keyLength, owner, m_ownerShares,
+        reinterpret_cast<const char*>(body + valueAt), static_cast<qsizetype>(count), length,
+        frameOffset);
+    if (frame)
+        m_offset = start + length;
+    return frame;
 }
 
 FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameArena* arena)
@@ -393,8 +392,7 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameAr
     m_limit = m_length;
     if (arena)
         return arena->makeFrame(std::move(key), std::move(value), deleted, length, frameOffset);
-    return std::make_shared<Frame>(
-        Frame { std::move(key), std::move(value), deleted, length, frameOffset });
+    return std::make_shared<Frame>(std::move(key), std::move(value), deleted, length, frameOffset);
 }
 
 } // namespace velmora::box_store

@@ -32,30 +32,6 @@ size_t boxKeyUtf8Length(const QString& text)
     }
     return length;
 }
-// QString::compare's order (code units, then length), compared here in place: opening a box
-// compares every key it reads with the one before, and keys are short, so the call and the
-// general search through the library cost more than the comparison itself.
-int compareCodeUnits(const QString& a, const QString& b)
-{
-    const auto* x = reinterpret_cast<const char16_t*>(a.constData());
-    const auto* y = reinterpret_cast<const char16_t*>(b.constData());
-    const qsizetype n = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    // Four units at a time while they are equal.
-    for (; i + 4 <= n; i += 4) {
-        uint64_t u = 0;
-        uint64_t v = 0;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v)
-            break;
-    }
-    for (; i < n; ++i) {
-        if (x[i] != y[i])
-            return x[i] < y[i] ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 } // namespace
 
 void BoxKey::checkStorable() const
@@ -80,18 +56,6 @@ QString BoxKey::displayText() const
 size_t BoxKey::hash() const
 {
     return isInt() ? qHash(toInt()) : qHash(toString()) ^ 0x9e3779b9u;
-}
-
-int defaultKeyComparator(const BoxKey& a, const BoxKey& b)
-{
-    if (a.isInt()) {
-        if (!b.isInt())
-            return -1;
-        return a.toInt() < b.toInt() ? -1 : (a.toInt() > b.toInt() ? 1 : 0);
-    }
-    if (!b.isString())
-        return 1;
-    return compareCodeUnits(a.toString(), b.toString());
 }
 
 } // namespace velmora::box_store

@@ -74,13 +74,6 @@ BoxValue::BoxValue(BoxMap map)
 {
 }
 
-BoxValue BoxValue::bytes(QByteArray v)
-{
-    BoxValue r;
-    r.m_value = std::move(v);
-    return r;
-}
-
 BoxValue BoxValue::intList(std::vector<int64_t> v)
 {
     BoxValue r;
@@ -189,11 +182,16 @@ QString BoxValue::kindName(Kind kind)
     return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
+void BoxValue::throwNotA(Kind expected) const
+{
+    throw FormatError(QStringLiteral("Expected a value of type %1 but found %2")
+                          .arg(kindName(expected), kindName(kind())));
+}
+
 template<typename T> const T& BoxValue::as(Kind k) const
 {
     if (kind() != k)
-        throw FormatError(QStringLiteral("Expected a value of type %1 but found %2")
-                              .arg(kindName(k), kindName(kind())));
+        throwNotA(k);
     return std::get<T>(m_value);
 }
 
@@ -218,10 +216,6 @@ bool BoxValue::toBool() const
 const QString& BoxValue::toString() const
 {
     return as<QString>(Kind::String);
-}
-const QByteArray& BoxValue::toBytes() const
-{
-    return as<QByteArray>(Kind::Bytes);
 }
 const std::vector<int64_t>& BoxValue::toIntList() const
 {

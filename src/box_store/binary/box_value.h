@@ -119,7 +119,10 @@ public:
     BoxValue(std::vector<BoxValue> list);
     BoxValue(BoxMap map);
 
-    static BoxValue bytes(QByteArray v);
+    static BoxValue bytes(QByteArray v)
+    {
+        return BoxValue(std::in_place_type<QByteArray>, std::move(v));
+    }
     static BoxValue intList(std::vector<int64_t> v);
     static BoxValue doubleList(std::vector<double> v);
     static BoxValue boolList(std::vector<bool> v);
@@ -147,7 +150,13 @@ public:
     double toNumber() const;
     bool toBool() const;
     const QString& toString() const;
-    const QByteArray& toBytes() const;
+    const QByteArray& toBytes() const
+    {
+        // Read once per value a scan hands out: the match stays inline.
+        if (const auto* bytes = std::get_if<QByteArray>(&m_value)) [[likely]]
+            return *bytes;
+        throwNotA(Kind::Bytes);
+    }
     const std::vector<int64_t>& toIntList() const;
     const std::vector<double>& toDoubleList() const;
     const std::vector<bool>& toBoolList() const;
@@ -172,6 +181,11 @@ public:
     size_t hash() const;
 
 private:
+    template<typename T, typename... Args>
+    explicit BoxValue(std::in_place_type_t<T> kind, Args&&... args)
+        : m_value(kind, std::forward<Args>(args)...)
+    {
+    }
     template<typename T> using Shared = std::shared_ptr<const T>;
     std::variant<std::monostate, int64_t, double, bool, QString, QByteArray,
         Shared<std::vector<int64_t>>, Shared<std::vector<double>>, Shared<std::vector<bool>>,
@@ -180,6 +194,7 @@ private:
         m_value;
 
     template<typename T> const T& as(Kind kind) const;
+    [[noreturn]] void throwNotA(Kind expected) const;
 };
 
 struct BoxValueHash {

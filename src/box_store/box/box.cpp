@@ -19,10 +19,9 @@ Box::Box(BoxStore* engine, QString name, std::unique_ptr<StorageBackend> backend
 
 Box::~Box() = default;
 
-void Box::checkOpen() const
+void Box::throwClosed()
 {
-    if (!m_isOpen)
-        throw BoxStoreError(QStringLiteral("Box has already been closed."));
+    throw BoxStoreError(QStringLiteral("Box has already been closed."));
 }
 
 void Box::initialize()

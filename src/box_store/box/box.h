@@ -83,7 +83,13 @@ private:
 
     // Used by BoxStore when the box opens: takes the lock and loads the file.
     void initialize();
-    void checkOpen() const;
+    // Every read asks this first: the test stays inline, the throw does not.
+    void checkOpen() const
+    {
+        if (!m_isOpen) [[unlikely]]
+            throwClosed();
+    }
+    [[noreturn]] static void throwClosed();
     void writeFrames(const std::vector<std::shared_ptr<Frame>>& frames);
     void performCompactionIfNeeded();
     void detach();

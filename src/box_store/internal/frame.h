@@ -18,13 +18,32 @@ struct Frame {
     std::optional<int64_t> length;
     int64_t offset = -1;
 
+    // Constructors rather than an aggregate: braces would clear the whole frame, its padding
+    // included, before filling it in, and a box that opens makes one frame per entry.
+    Frame(BoxKey key, BoxValue value, bool deleted, std::optional<int64_t> length, int64_t offset)
+        : key(std::move(key))
+        , value(std::move(value))
+        , deleted(deleted)
+        , length(length)
+        , offset(offset)
+    {
+    }
+    // A text key and a byte list, the most common frame of a box file, made in place.
+    Frame(QString&& keyText, QByteArray&& bytes, int64_t length, int64_t offset)
+        : key(std::move(keyText))
+        , value(BoxValue::bytes(std::move(bytes)))
+        , length(length)
+        , offset(offset)
+    {
+    }
+
     static std::shared_ptr<Frame> put(BoxKey key, BoxValue value)
     {
-        return std::make_shared<Frame>(Frame { std::move(key), std::move(value), false, {}, -1 });
+        return std::make_shared<Frame>(std::move(key), std::move(value), false, std::nullopt, -1);
     }
     static std::shared_ptr<Frame> deletion(BoxKey key)
     {
-        return std::make_shared<Frame>(Frame { std::move(key), {}, true, {}, -1 });
+        return std::make_shared<Frame>(std::move(key), BoxValue(), true, std::nullopt, -1);
     }
 };
 

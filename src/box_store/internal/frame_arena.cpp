@@ -41,31 +41,30 @@ bool widenAscii(const uint8_t* bytes, size_t length, char16_t* out)
 }
 } // namespace
 
-Frame* FrameArena::nextSlot()
+void FrameArena::newFrameBlock()
 {
-    if (!m_frames || m_frames->made == kFramesPerBlock)
-        m_frames = std::make_shared<FrameBlock>();
-    return reinterpret_cast<Frame*>(m_frames->storage) + m_frames->made;
-}
-
-FramePtr FrameArena::share(Frame* frame)
-{
-    ++m_frames->made;
-    return FramePtr(m_frames, frame);
+    m_frames = std::make_shared<FrameBlock>();
 }
 
 FramePtr FrameArena::makeFrame(
     BoxKey&& key, BoxValue&& value, bool deleted, int64_t length, int64_t offset)
 {
-    return share(
-        new (nextSlot()) Frame { std::move(key), std::move(value), deleted, length, offset });
+    return share(new (nextSlot()) Frame(std::move(key), std::move(value), deleted, length, offset));
 }
 
 FramePtr FrameArena::makeBytesFrame(
     QString&& key, QByteArray&& bytes, int64_t length, int64_t offset)
 {
-    return share(new (nextSlot()) Frame {
-        BoxKey(std::move(key)), BoxValue::bytes(std::move(bytes)), false, length, offset });
+    return share(new (nextSlot()) Frame(std::move(key), std::move(bytes), length, offset));
+}
+
+void FrameArena::newTextBuffer(qsizetype units)
+{
+    // The buffer is never changed through m_text (that would copy it): it only owns the storage
+    // that the keys view.
+    m_textShares.release();
+    m_text = QString(std::max(kTextUnits, units + 1), Qt::Uninitialized);
+    m_textUsed = 0;
 }
 
 QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
@@ -73,14 +72,7 @@ QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
     const auto units = static_cast<qsizetype>(length);
     if (units == 0)
         return QString(QLatin1String(""));
-    if (m_text.isNull() || m_textUsed + units + 1 > m_text.size()) {
-        // The buffer is never changed through m_text (that would copy it): it only owns the
-        // storage that the keys view.
-        m_textShares.release();
-        m_text = QString(std::max(kTextUnits, units + 1), Qt::Uninitialized);
-        m_textUsed = 0;
-    }
-    char16_t* at = m_text.data_ptr().data() + m_textUsed;
+    char16_t* at = textSpace(units);
     // Checked while copied: one pass over the bytes.
     if (!widenAscii(bytes, length, at))
         return QString();
@@ -89,6 +81,27 @@ QString FrameArena::asciiText(const uint8_t* bytes, size_t length)
     // A share of the buffer, as a byte list shares the chunk it was read from: any change to
     // the key copies it first.
     return QString(m_textShares.share(m_text.data_ptr(), at, units));
+}
+
+FramePtr FrameArena::makeTextBytesFrame(const uint8_t* key, size_t keyLength,
+    QByteArray::DataPointer& owner, ShareCredit<char>& ownerShares, const char* bytes,
+    qsizetype count, int64_t length, int64_t offset)
+{
+    // asciiText() and makeBytesFrame() in one, without the strings in between: this runs once
+    // per frame of a box that opens.
+    const auto units = static_cast<qsizetype>(keyLength);
+    if (units == 0)
+        return makeBytesFrame(QString(QLatin1String("")),
+            QByteArray(ownerShares.share(owner, bytes, count)), length, offset);
+    char16_t* at = textSpace(units);
+    if (!widenAscii(key, keyLength, at))
+        return nullptr;
+    at[units] = u'\0';
+    m_textUsed += units + 1;
+    Frame* slot = nextSlot();
+    new (slot) Frame(QString(m_textShares.share(m_text.data_ptr(), at, units)),
+        QByteArray(ownerShares.share(owner, bytes, count)), length, offset);
+    return share(slot);
 }
 
 FrameArena::ValueSpace FrameArena::valueSpace(size_t capacity)

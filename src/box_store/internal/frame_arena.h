@@ -27,6 +27,13 @@ public:
         BoxKey&& key, BoxValue&& value, bool deleted, int64_t length, int64_t offset);
     // The same for a text key and a byte list value, built in place from them.
     FramePtr makeBytesFrame(QString&& key, QByteArray&& bytes, int64_t length, int64_t offset);
+    // The frame of a text key and a byte list, the most common frame of a box file, made in one
+    // step: the key's `keyLength` bytes go to the shared text buffer, the list views `count`
+    // bytes at `bytes` in the storage of `owner` (a share taken through `ownerShares`). Null,
+    // and nothing taken, when the key is not ASCII.
+    FramePtr makeTextBytesFrame(const uint8_t* key, size_t keyLength,
+        QByteArray::DataPointer& owner, ShareCredit<char>& ownerShares, const char* bytes,
+        qsizetype count, int64_t length, int64_t offset);
     // The text of `length` bytes, '\0'-terminated in the shared buffer, when they are all ASCII;
     // otherwise a null string, and nothing is taken.
     QString asciiText(const uint8_t* bytes, size_t length);
@@ -43,9 +50,27 @@ public:
 
 private:
     // The next free place for a frame; the caller makes it there and then calls share().
-    Frame* nextSlot();
-    FramePtr share(Frame* frame);
-    static constexpr size_t kFramesPerBlock = 64;
+    Frame* nextSlot()
+    {
+        if (!m_frames || m_frames->made == kFramesPerBlock) [[unlikely]]
+            newFrameBlock();
+        return reinterpret_cast<Frame*>(m_frames->storage) + m_frames->made;
+    }
+    void newFrameBlock();
+    FramePtr share(Frame* frame)
+    {
+        ++m_frames->made;
+        return FramePtr(m_frames, frame);
+    }
+    // Room for `units` code units and a '\0' in the shared text buffer.
+    char16_t* textSpace(qsizetype units)
+    {
+        if (m_textUsed + units + 1 > m_text.size()) [[unlikely]]
+            newTextBuffer(units);
+        return m_text.data_ptr().data() + m_textUsed;
+    }
+    void newTextBuffer(qsizetype units);
+    static constexpr size_t kFramesPerBlock = 256;
     static constexpr qsizetype kTextUnits = 4096;
     static constexpr qsizetype kValueBytes = 64 * 1024;
     // Frames are made in place as they are read, so a block holds only those made so far.

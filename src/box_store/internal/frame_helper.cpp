@@ -18,6 +18,8 @@ namespace {
 // and value go at once instead of living on with their block.
 void insertRead(Keystore& keystore, FramePtr frame)
 {
+    if (keystore.appendRead(frame))
+        return;
     if (FramePtr previous = keystore.insert(std::move(frame), false)) {
         previous->key = BoxKey();
         previous->value = BoxValue();
@@ -55,6 +57,14 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
     int64_t base = 0; // file offset of chunk[0]
     size_t have = 0;
     FrameArena arena;
+    // Each frame reaches the keystore one frame late: the keystore compares its key with the
+    // last one's, and doing that right after the key was written waits for those writes.
+    FramePtr pending;
+    const auto settled = [&](int64_t result) {
+        if (pending)
+            insertRead(keystore, std::move(pending));
+        return result;
+    };
     while (true) {
         const size_t got = file.readAt(base + static_cast<int64_t>(have),
             reinterpret_cast<uint8_t*>(chunk.data()) + have,
@@ -76,19 +86,21 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
             if (length >= 8 && length > left) {
                 // A frame that runs past the end of the file is a torn tail.
                 if (base + static_cast<int64_t>(at) + length > fileLength)
-                    return base + static_cast<int64_t>(at);
+                    return settled(base + static_cast<int64_t>(at));
                 wanted = std::max<size_t>(wanted, length); // a frame larger than the chunk
                 break;
             }
             // Whole frame in the chunk (or a length below 8, which readFrame refuses).
             FramePtr frame = reader.readFrame(cipher, base + static_cast<int64_t>(at), &arena);
             if (!frame)
-                return base + static_cast<int64_t>(at);
-            insertRead(keystore, std::move(frame));
+                return settled(base + static_cast<int64_t>(at));
+            if (pending)
+                insertRead(keystore, std::move(pending));
+            pending = std::move(frame);
             at = reader.offset();
         }
         if (atEnd)
-            return at == have ? -1 : base + static_cast<int64_t>(at);
+            return settled(at == have ? -1 : base + static_cast<int64_t>(at));
         const size_t rest = have - at;
         if (chunk.isDetached() && static_cast<size_t>(chunk.size()) >= wanted) {
             std::memmove(chunk.data(), chunk.constData() + at, rest);

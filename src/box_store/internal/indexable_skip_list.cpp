@@ -5,7 +5,9 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
@@ -104,8 +106,25 @@ void IndexableSkipList::releaseNode(Node* node)
         Node::sizeFor(static_cast<int>(levels)) - sizeof(void*));
 }
 
+namespace {
+// A seed for the level coins. They need only be fair and differ between lists, not be
+// unpredictable; std::random_device asks the processor or the system on every list made, which
+// in a virtual machine costs more than reading a small box.
+uint64_t levelSeed(const void* list)
+{
+    static std::atomic<uint64_t> made { 0 };
+    uint64_t z = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+        ^ (reinterpret_cast<uintptr_t>(list) << 16)
+        ^ (made.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ULL);
+    // splitmix64's finaliser spreads the few changing bits over the whole state.
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return (z ^ (z >> 31)) | 1;
+}
+} // namespace
+
 IndexableSkipList::IndexableSkipList()
-    : m_random((uint64_t { std::random_device {}() } << 32) | std::random_device {}() | 1)
+    : m_random(levelSeed(this))
 {
     reset();
 }
@@ -368,18 +387,14 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
     return node;
 }
 
+const FramePtr& IndexableSkipList::nodeValueAt(int64_t index) const
+{
+    return nodeAt(index)->value;
+}
+
 const BoxKey& IndexableSkipList::keyAt(int64_t index) const
 {
     return valueAt(index)->key;
-}
-
-const FramePtr& IndexableSkipList::valueAt(int64_t index) const
-{
-    if (m_flat) {
-        checkIndex(index);
-        return m_sorted[static_cast<size_t>(index)];
-    }
-    return nodeAt(index)->value;
 }
 
 void IndexableSkipList::clear()

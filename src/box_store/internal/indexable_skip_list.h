@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace velmora::box_store {
@@ -34,6 +33,17 @@ public:
     // Stores the frame under the key, which must be the frame's own key (ArgumentError
     // otherwise); returns the frame it replaced, or null for a new key.
     FramePtr insert(const BoxKey& key, FramePtr frame);
+    // Takes a frame whose key comes after every key held, as a box read in key order brings
+    // them, and answers true; otherwise leaves the frame as it is and answers false.
+    bool appendIfLast(FramePtr& frame)
+    {
+        if (!m_flat
+            || (!m_sorted.empty() && defaultKeyComparator(frame->key, m_sorted.back()->key) <= 0))
+            return false;
+        m_sorted.push_back(std::move(frame));
+        m_length = static_cast<int64_t>(m_sorted.size());
+        return true;
+    }
     // Removes the key; returns its frame, or null when it was absent.
     FramePtr remove(const BoxKey& key);
     // The key's frame, or null.
@@ -41,7 +51,13 @@ public:
     // The entry at `index` in key order. RangeError outside 0..length-1; StateError
     // "Skip list is inconsistent." when the widths do not add up.
     const BoxKey& keyAt(int64_t index) const;
-    const FramePtr& valueAt(int64_t index) const;
+    const FramePtr& valueAt(int64_t index) const
+    {
+        // A box read in key order is still the sorted array: a scan by position reads it here.
+        if (m_flat && static_cast<uint64_t>(index) < m_sorted.size()) [[likely]]
+            return m_sorted[static_cast<size_t>(index)];
+        return nodeValueAt(index);
+    }
     int64_t length() const { return m_length; }
     int height() const { return m_height; }
     void clear();
@@ -84,6 +100,7 @@ public:
 private:
     void checkIndex(int64_t index) const;
     const Node* nodeAt(int64_t index) const;
+    const FramePtr& nodeValueAt(int64_t index) const;
     int drawLevel();
     const Node* findNode(const BoxKey& key) const;
     // The last node before `key` on each level in use, and its position; returns level 0's.

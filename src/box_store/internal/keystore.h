@@ -25,6 +25,9 @@ public:
 
     // Inserts a frame (a deletion removes its key) and returns the frame it superseded.
     FramePtr insert(FramePtr frame, bool notify = true);
+    // The same without change events for a frame read from the file whose key comes after
+    // every key held (the common case while a box opens); false, frame untouched, otherwise.
+    bool appendRead(FramePtr& frame) { return !frame->deleted && m_entries.appendIfLast(frame); }
     FramePtr get(const BoxKey& key) const { return m_entries.get(key); }
     bool containsKey(const BoxKey& key) const { return m_entries.get(key) != nullptr; }
     int64_t length() const { return m_entries.length(); }
