@@ -11,6 +11,7 @@
 #include "data/providers/user_role_provider.h"
 #include "data/services/device_id_service.h"
 #include "data/services/notifications/fcm_service.h"
+#include "presentation/providers/team/team_fakes.h"
 #include "presentation/services/push_registration.h"
 
 #include <gtest/gtest.h>
@@ -152,16 +153,6 @@ private:
     Completer<std::optional<Team>> m_loaded;
 };
 
-TeamMember memberOf(const char* user, TeamRole role)
-{
-    TeamMember::Fields fields;
-    fields.teamId = QStringLiteral("team-1");
-    fields.userId = QString::fromLatin1(user);
-    fields.role = role;
-    fields.status = TeamMemberStatus::active;
-    return TeamMember(fields);
-}
-
 // A coach by account: in another coach's team they play, and a plan tap opens its study page.
 TEST(NotificationRouterProviderTest, ThePlanTapWaitsForTheTeamAndFollowsTheRoleInIt)
 {
@@ -202,7 +193,8 @@ TEST(NotificationRouterProviderTest, ThePlanTapWaitsForTheTeamAndFollowsTheRoleI
             team.complete(Team(fields));
             drainMicrotasks();
             EXPECT_TRUE(opened.isEmpty()) << "its members still load";
-            members.complete({ memberOf("coach", TeamRole::owner), memberOf("me", c.role) });
+            members.complete({ testing::teamMember("coach", TeamRole::owner),
+                testing::teamMember("me", c.role) });
         } else {
             team.complete(std::nullopt);
         }

@@ -3,19 +3,10 @@
 #include "presentation/providers/team/study_world.h"
 
 #include "data/providers/home/coach_home_focus_provider.h"
+#include "presentation/providers/team/team_fakes.h"
 
 namespace velmora::testing {
 namespace {
-
-TeamMember member(const char* user, TeamRole role, TeamMemberStatus status)
-{
-    TeamMember::Fields fields;
-    fields.teamId = QStringLiteral("team-1");
-    fields.userId = QString::fromLatin1(user);
-    fields.role = role;
-    fields.status = status;
-    return TeamMember(fields);
-}
 
 coach::FocusSessionSoon soon(PlanSource source)
 {
@@ -38,10 +29,10 @@ protected:
         overrideWith(teamMembersProvider.overrideWith(
             [](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
                 co_return std::vector<TeamMember> {
-                    member("coach", TeamRole::coach, TeamMemberStatus::active),
-                    member("p1", TeamRole::player, TeamMemberStatus::active),
-                    member("p2", TeamRole::player, TeamMemberStatus::active),
-                    member("p3", TeamRole::player, TeamMemberStatus::suspended),
+                    teamMember("coach", TeamRole::coach, TeamMemberStatus::active),
+                    teamMember("p1", TeamRole::player, TeamMemberStatus::active),
+                    teamMember("p2", TeamRole::player, TeamMemberStatus::active),
+                    teamMember("p3", TeamRole::player, TeamMemberStatus::suspended),
                 };
             }));
     }

@@ -29,6 +29,18 @@ public:
     Task<std::optional<Team>> build() override { return Task<std::optional<Team>>::ready({}); }
 };
 
+// An active member of "team-1" (or one of the given status).
+inline TeamMember teamMember(
+    const char* user, TeamRole role, TeamMemberStatus status = TeamMemberStatus::active)
+{
+    TeamMember::Fields fields;
+    fields.teamId = QStringLiteral("team-1");
+    fields.userId = QString::fromLatin1(user);
+    fields.role = role;
+    fields.status = status;
+    return TeamMember(fields);
+}
+
 // The team "team-1".
 class StudyTeam final : public CurrentTeam {
 public:

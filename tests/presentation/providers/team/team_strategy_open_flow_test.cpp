@@ -101,16 +101,6 @@ protected:
     }
 };
 
-TeamMember memberAs(const char* user, TeamRole role)
-{
-    TeamMember::Fields fields;
-    fields.teamId = QStringLiteral("team-1");
-    fields.userId = QString::fromLatin1(user);
-    fields.role = role;
-    fields.status = TeamMemberStatus::active;
-    return TeamMember(fields);
-}
-
 // Screens such as the team library hold neither the members nor the role: the role that decides
 // the player's view is still the one the members give once they have come in.
 TEST_F(TeamStrategyOpenFlowRole, TheRoleWaitsForMembersThatNothingElseHolds)
@@ -119,10 +109,11 @@ TEST_F(TeamStrategyOpenFlowRole, TheRoleWaitsForMembersThatNothingElseHolds)
         std::vector<TeamMember> members;
         std::optional<TeamRole> role;
     } cases[] = {
-        { { memberAs("coach-1", TeamRole::owner), memberAs("user-1", TeamRole::player) },
+        { { testing::teamMember("coach-1", TeamRole::owner),
+              testing::teamMember("user-1", TeamRole::player) },
             TeamRole::player },
-        { { memberAs("user-1", TeamRole::coach) }, TeamRole::coach },
-        { { memberAs("coach-1", TeamRole::owner) }, std::nullopt },
+        { { testing::teamMember("user-1", TeamRole::coach) }, TeamRole::coach },
+        { { testing::teamMember("coach-1", TeamRole::owner) }, std::nullopt },
     };
     for (const auto& c : cases) {
         useMembers(c.members, std::chrono::milliseconds(40));

@@ -74,6 +74,7 @@
 #include "core/errors/network_exceptions.h"
 #include "core/links/link_secret_vault.h"
 #include "core/platform_errors.h"
+#include "presentation/providers/team/team_fakes.h"
 #include "presentation/theme/text_scaler.h"
 
 #include <QApplication>
@@ -251,16 +252,6 @@ Team falcons(int64_t version = 3, TeamStatus status = TeamStatus::active,
     fields.gskVersion = version;
     fields.status = status;
     return Team(fields);
-}
-
-TeamMember memberRow(const char* userId, TeamRole role)
-{
-    TeamMember::Fields fields;
-    fields.teamId = QStringLiteral("team-1");
-    fields.userId = QString::fromLatin1(userId);
-    fields.role = role;
-    fields.status = TeamMemberStatus::active;
-    return TeamMember(fields);
 }
 
 DateTime noonUtc(int day)
@@ -484,7 +475,7 @@ protected:
 
     AsyncValue<std::optional<Team>> initialTeam
         = AsyncValue<std::optional<Team>>::data(std::nullopt);
-    std::vector<TeamMember> members { memberRow("user-1", TeamRole::owner) };
+    std::vector<TeamMember> members { teamMember("user-1", TeamRole::owner) };
     // While held, the members' load waits for the gate.
     bool membersHeld = false;
     Completer<void> membersGate;
@@ -540,10 +531,10 @@ TEST_F(TeamScreens, TheInviteButtonTurnsCompactAboveOneAndAHalfTimesTheText)
         { std::pair { 1.0, false }, { 1.5, false }, { 1.51, true }, { 2.0, true } }) {
         TextScaler::setOverride(factor);
         // A rebuild of the header reads the factor anew.
-        members = { memberRow("user-1", TeamRole::player) };
+        members = { teamMember("user-1", TeamRole::player) };
         container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
         settle();
-        members = { memberRow("user-1", TeamRole::owner) };
+        members = { teamMember("user-1", TeamRole::owner) };
         container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
         settle();
         auto* board = findWidget<TeamHubBoard>(host.get());
@@ -556,10 +547,10 @@ TEST_F(TeamScreens, TheInviteButtonTurnsCompactAboveOneAndAHalfTimesTheText)
     }
     TextScaler::setOverride(std::nullopt);
     // Failing large text, a header narrower than 320 leaves no room for the label either.
-    members = { memberRow("user-1", TeamRole::player) };
+    members = { teamMember("user-1", TeamRole::player) };
     container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
     settle();
-    members = { memberRow("user-1", TeamRole::owner) };
+    members = { teamMember("user-1", TeamRole::owner) };
     container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
     settle();
     QPushButton* invite = findWidget<TeamHubBoard>(host.get())->inviteButton();
@@ -586,7 +577,7 @@ TEST_F(TeamScreens, TheBoardShowsTheTeamByRoleAndGivesWayToTheLanding)
     EXPECT_NE(board->inviteButton(), nullptr);
 
     // A player's board has neither the invite button nor the statistics link.
-    members = { memberRow("user-1", TeamRole::player) };
+    members = { teamMember("user-1", TeamRole::player) };
     container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
     settle();
     board = findWidget<TeamHubBoard>(host.get());
@@ -656,7 +647,7 @@ TEST_F(TeamScreens, TakingOverAnOwnerlessTeamIsToldByItsOutcome)
     fields.ownerId.reset();
     fields.ownerlessSince = DateTime::nowUtc().addMicroseconds(-29 * 86'400'000'000LL);
     initialTeam = AsyncValue<std::optional<Team>>::data(Team(fields));
-    members = { memberRow("user-1", TeamRole::player) };
+    members = { teamMember("user-1", TeamRole::player) };
     open(QStringLiteral("/team"), "player");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -702,7 +693,7 @@ TEST_F(TeamScreens, ARotatedKeyIsToldToOwnersAndCoachesOfTheSameTeamOnly)
                                         "are no longer valid. Create a new invite.");
     for (const auto& row : rows) {
         SCOPED_TRACE(enumName(row.role).toStdString());
-        members = { memberRow("user-1", row.role) };
+        members = { teamMember("user-1", row.role) };
         container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
         team()->publish(AsyncValue<std::optional<Team>>::data(falcons(3)));
         advance(7000ms);
@@ -719,7 +710,7 @@ TEST_F(TeamScreens, ARotatedKeyIsToldToOwnersAndCoachesOfTheSameTeamOnly)
 TEST_F(TeamScreens, ARotatedKeyUnderAnotherPageLeavesItsOutcomeAndIsToldOnReturnOnce)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons(3));
-    members = { memberRow("user-1", TeamRole::owner) };
+    members = { teamMember("user-1", TeamRole::owner) };
     open(QStringLiteral("/team"));
     router->push(QStringLiteral("/team/manage"));
     advance(400ms);
@@ -849,7 +840,7 @@ TEST_F(TeamBusyButtons, TakingOverAnOwnerlessTeam)
     fields.ownerId.reset();
     fields.ownerlessSince = DateTime::nowUtc().addMicroseconds(-29 * 86'400'000'000LL);
     initialTeam = AsyncValue<std::optional<Team>>::data(Team(fields));
-    members = { memberRow("user-1", TeamRole::player) };
+    members = { teamMember("user-1", TeamRole::player) };
     open(QStringLiteral("/team"), "player");
     expectBusyUntilTheEnd([this] { return named("claimTeam"); }, QStringLiteral("Take over"));
 }
@@ -1200,7 +1191,7 @@ TEST_F(TeamScreens, APullAtTheTopOfTheBoardLoadsWhatItShowsAgain)
     // The same team comes back: the latest question's messages still load again.
     messages[QStringLiteral("th-1")].push_back(
         said("th-1", "user-2", QStringLiteral("Anyone?"), 11));
-    members.push_back(memberRow("user-2", TeamRole::player));
+    members.push_back(teamMember("user-2", TeamRole::player));
     QWidget* viewport
         = host->findChild<QAbstractScrollArea*>(QStringLiteral("teamBoardScroll"))->viewport();
     pullAtTop(viewport);
@@ -1455,7 +1446,7 @@ TEST_F(TeamScreens, TheNarrowBoardLeadsToTheScheduleScreenAndTheWideOneShowsIt)
 TEST_F(TeamScreens, TheAgendasButtonsCarryTheirIconsAndKinds)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    members = { memberRow("user-1", TeamRole::owner) };
+    members = { teamMember("user-1", TeamRole::owner) };
     open(QStringLiteral("/team"));
     router->navigator()->resize(839, 800);
     settle();
@@ -1557,7 +1548,7 @@ TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOf
     EXPECT_TRUE(plansTile().endsWith(QStringLiteral(", 5 upcoming"))) << plansTile().toStdString();
 
     // A player is told of no drafts; one session ahead is "1 upcoming".
-    members = { memberRow("user-1", TeamRole::player) };
+    members = { teamMember("user-1", TeamRole::player) };
     plans = { teamPlan("p1", "Later one", published, inDays(8)),
         teamPlan("d1", "Draft one", TrainingPlanStatus::draft, inDays(1)) };
     container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
@@ -1786,7 +1777,7 @@ TEST_F(TeamBoardFooter, AnOrganiserSeesTheTeamsTallyAndTheWeeksLeaderboard)
 
 TEST_F(TeamBoardFooter, APlayerSeesOwnStandingAndStudiesFromTheLeadCard)
 {
-    members = { memberRow("user-1", TeamRole::player) };
+    members = { teamMember("user-1", TeamRole::player) };
     leaderboardFails = true;
     open(QStringLiteral("/team"), "player");
     settle();
@@ -1845,7 +1836,7 @@ namespace {
 TeamMember namedMember(const char* userId, TeamRole role, const char* name,
     TeamMemberStatus status = TeamMemberStatus::active)
 {
-    TeamMember member = memberRow(userId, role);
+    TeamMember member = teamMember(userId, role);
     TeamMember::Fields fields;
     fields.teamId = member.teamId();
     fields.userId = member.userId();
@@ -1873,7 +1864,7 @@ protected:
 TEST_F(TeamManagement, TheHeadersOpenActionLeadsToTheMembersByRole)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    members = { memberRow("user-1", TeamRole::owner) };
+    members = { teamMember("user-1", TeamRole::owner) };
     open(QStringLiteral("/team"));
     click(QStringLiteral("1 member"));
     advance(400ms);
@@ -2048,7 +2039,7 @@ namespace {
 TEST_F(TeamScreens, TheHubTellsWhatAResumedRotationLeftBehind)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    members = { memberRow("user-1", TeamRole::owner) };
+    members = { teamMember("user-1", TeamRole::owner) };
     open(QStringLiteral("/team"));
     settle();
     container().notifier(rekeyItemsLeftProvider)->post(2);
@@ -2067,10 +2058,10 @@ TEST_F(TeamScreens, TheHubTellsWhatAResumedRotationLeftBehind)
 TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
-    members = { memberRow("user-1", TeamRole::owner) };
+    members = { teamMember("user-1", TeamRole::owner) };
     for (int i = 0; i < 7; ++i)
         members.push_back(
-            memberRow(QStringLiteral("p%1").arg(i).toLatin1().constData(), TeamRole::player));
+            teamMember(QStringLiteral("p%1").arg(i).toLatin1().constData(), TeamRole::player));
     plays = { sharedPlay("0123456789abcdef", 3, TeamStrategyStatus::active) };
     overrideWith(teamOverviewStatsProvider.overrideWith([](state::Ref&) -> Task<TeamOverviewStats> {
         co_return TeamOverviewStats({ .teamId = QStringLiteral("team-1"),
