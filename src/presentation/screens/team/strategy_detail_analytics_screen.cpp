@@ -223,6 +223,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
             head->addWidget(pill);
         }
         m_column->addWidget(header);
+        const QString me = container().read(currentUserIdProvider).value_or(QString());
         const auto card = [&](const ClarificationEntry& entry, bool isOpen) {
             QFrame* frame = teamCard(page, QStringLiteral("clarificationCard"));
             auto* column = new QVBoxLayout(frame);
@@ -249,13 +250,13 @@ void StrategyDetailAnalyticsScreen::rebuild()
                 said->setFont(italic);
                 column->addWidget(said);
             }
-            if (isOpen) {
+            if (isOpen && entry.resolvableBy(me)) {
                 QPushButton* resolve = teamButton(teamText("team.markResolved"), "outlined", frame);
                 const QString viewId = entry.viewId();
                 QObject::connect(resolve, &QPushButton::clicked, this,
                     [this, viewId] { runTeamAction(resolveClarification(viewId)); });
                 column->addWidget(resolve, 0, Qt::AlignRight);
-            } else {
+            } else if (!isOpen) {
                 column->addWidget(
                     teamLabel(teamText("team.resolvedDate",
                                   { { QStringLiteral("date"),
