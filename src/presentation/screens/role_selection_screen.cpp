@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <nlohmann/json.hpp>
@@ -543,8 +544,16 @@ void CardStackWithGestures::layoutCards()
     const Placement player = placementOf(UserRole::player);
     card(UserRole::coach)->place(coach.rect, coach.elevation, frontRole() == UserRole::coach);
     card(UserRole::player)->place(player.rect, player.elevation, frontRole() == UserRole::player);
-    // The nearer card (smaller depth) is drawn on top.
-    (coach.depth < player.depth ? card(UserRole::coach) : card(UserRole::player))->raise();
+    // The nearer card (smaller depth) is drawn on top; the button names it from the moment it
+    // comes to the top, not only once the swing has ended.
+    const UserRole onTop = coach.depth < player.depth ? UserRole::coach : UserRole::player;
+    card(onTop)->raise();
+    if (m_toldOnTop != onTop) {
+        const bool first = !m_toldOnTop;
+        m_toldOnTop = onTop;
+        if (!first && m_onRoleChanged)
+            m_onRoleChanged(onTop);
+    }
 }
 
 FlippableRoleCard* CardStackWithGestures::cardAt(QPointF point) const
@@ -779,6 +788,14 @@ RoleSelectionScreen::RoleSelectionScreen(
     addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
         theme.texts.bodySmall.font(), roleAlpha(theme.scheme.onSurface, 0.6));
 
+    // Left and Right turn the cards as a swipe does, wherever the focus is on the screen (a
+    // button would take the arrows to move the focus).
+    for (const bool forward : { false, true }) {
+        auto* turn = new QShortcut(QKeySequence(forward ? Qt::Key_Right : Qt::Key_Left), this);
+        turn->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(turn, &QShortcut::activated, this,
+            [this, forward] { discard(m_stack->swapCards(forward)); });
+    }
     setSelectedRole(m_selectedRole);
 }
 

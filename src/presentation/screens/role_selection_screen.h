@@ -137,6 +137,8 @@ private:
     FlippableRoleCard* cardAt(QPointF point) const;
 
     std::function<void(UserRole)> m_onRoleChanged;
+    // The role of the card drawn on top, as last told: it changes mid-swing.
+    std::optional<UserRole> m_toldOnTop;
     int m_frontCardIndex = 0;
     AnimationController m_swing { swingDuration };
     double m_dragStartX = 0;

@@ -114,8 +114,8 @@ void CommunityPostScreen::rebuild()
             row->addWidget(edit);
             auto* remove = CommunityParts::iconButton(Icons::deleteOutline,
                 CommunityParts::text("general.delete"), Qt::white, 24, m_actions);
-            QObject::connect(
-                remove, &QToolButton::clicked, this, [this] { runDetached(confirmDelete()); });
+            QObject::connect(remove, &QToolButton::clicked, this,
+                [this] { runToGlobalHandler(confirmDelete()); });
             row->addWidget(remove);
         } else {
             routing::AppRouter* router = m_router;

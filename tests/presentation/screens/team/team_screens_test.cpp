@@ -1004,14 +1004,14 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
         QStringLiteral("tok="));
 }
 
-TEST_F(TeamScreens, AnInvitationTheServiceRefusesSaysWhyAndOnlyARotationReadsExpired)
+TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
 {
     const struct {
         const char* refusal;
         const char* told;
     } rows[] = {
-        { kInviteInvalidMessage, "This invitation is no longer valid" },
-        { kInviteRotatedMessage, "This invite link expired when the team key was rotated" },
+        { kInviteInvalidMessage, "This invite link has expired. Ask your coach for a new one." },
+        { kInviteRotatedMessage, "This invite link has expired. Ask your coach for a new one." },
     };
     Completer<void> gate;
     const auto invites = std::make_shared<HeldJoin>(&gate);
@@ -1323,6 +1323,31 @@ TEST_F(TeamScreens, ANewQuestionNamesItsFrameAndAFailedSendKeepsTheText)
     click(QStringLiteral("Cancel"));
     advance(400ms);
     EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+}
+
+// Asked with locked keys, the page shows the lock notice; once the unlock dialog has opened the
+// keys, the page offers the question field in its place.
+TEST_F(TeamScreens, ANewQuestionAskedLockedOffersItsFieldOnceUnlocked)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    openSheet({ QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 });
+    ASSERT_NE(sheet(), nullptr);
+    click(QStringLiteral("Ask a question"));
+    advance(400ms);
+    ASSERT_EQ(sheet()->page(), CommentThreadSheet::Page::newQuestion);
+    EXPECT_EQ(sheet()->findChild<QWidget*>(QStringLiteral("questionField")), nullptr);
+    click(QStringLiteral("Unlock"));
+    advance(400ms);
+    ASSERT_NE(shown(host.get(), QStringLiteral("Later")), nullptr) << "the unlock dialog";
+    unlockKeys();
+    click(QStringLiteral("Later"));
+    advance(400ms);
+    ASSERT_EQ(sheet()->page(), CommentThreadSheet::Page::newQuestion);
+    auto* field = sheet()->findChild<QWidget*>(QStringLiteral("questionField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisibleTo(sheet()));
+    EXPECT_EQ(shown(sheet(), QStringLiteral("Unlock")), nullptr);
 }
 
 TEST_F(TeamScreens, ReturnSendsAQuestionOrAReplyAndShiftReturnAddsALineThatStaysInSight)
