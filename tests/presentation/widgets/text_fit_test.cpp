@@ -113,7 +113,8 @@ TEST(LinesLabelFit, ATextIsDrawnWholeOrEndsInAnEllipsisNeverCutThroughALine)
         { name, 400, 2, true },
         { title, 900, 2, true },
         { title, 200, 2, false },
-        { title, 200, 4, false },
+        { title, 200, 4, true }, // three lines hold it
+        { title, 100, 4, false },
         { title, 120, 1, false },
         { word, 120, 2, false }, // one long word breaks anywhere rather than running out
         { note, 400, 3, true }, // the text's own breaks start lines

@@ -741,6 +741,8 @@ void EditorBody::layoutBody()
     m_header->setGeometry(m_layout.header.toRect());
     m_header->setVisible(m_layout.timeline);
     m_header->raise();
+    // Over the canvas, under the header.
+    m_headerShadow->follow();
 
     // A new size of the body (the window's) is followed at once; a change of the rail's state
     // or of the chrome around it moves the strip.
@@ -926,15 +928,17 @@ void EditorBody::revealSelectionWhenPanelSettles(int attempt, std::optional<doub
     m_revealing = true;
     const auto frame = windowRectOf(m_panelFrame);
     const std::optional<double> left = frame ? std::optional(frame->left()) : std::nullopt;
-    if ((left && lastLeft && *left == *lastLeft) || attempt >= 40) {
+    // The column's own move has a known end: it is waited for without counting the frames.
+    const bool moving = m_panelWidth.isAnimating() || m_panelShift.isAnimating();
+    if (!moving && ((left && lastLeft && *left == *lastLeft) || attempt >= 40)) {
         m_revealing = false;
         keepSelectionClearOfPropertiesPanel();
         return;
     }
     const QPointer<EditorBody> self(this);
-    Scheduler::current().addPostFrameCallback([self, attempt, left] {
+    Scheduler::current().addPostFrameCallback([self, attempt, left, moving] {
         if (self)
-            self->revealSelectionWhenPanelSettles(attempt + 1, left);
+            self->revealSelectionWhenPanelSettles(moving ? attempt : attempt + 1, left);
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -34,6 +36,7 @@ void LinesLabel::setFullText(const QString& text)
 {
     m_full = text;
     m_laidFor = -1;
+    setText(text);
     relayout();
 }
 
@@ -85,6 +88,30 @@ void LinesLabel::changeEvent(QEvent* event)
     }
 }
 
+QStringList LinesLabel::shownLines() const
+{
+    // Laid out afresh: a label not shown yet has not heard of its last resize.
+    return wrappedLines(
+        m_full, font(), std::max(minimumWidth(), contentsRect().width()), m_maxLines);
+}
+
+void LinesLabel::paintEvent(QPaintEvent*)
+{
+    // The lines as laid out, in the label's colours (its palette or style sheet).
+    QPainter painter(this);
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+    int y = area.top();
+    for (const QString& line : m_lines) {
+        style()->drawItemText(&painter, QRect(area.left(), y, area.width(), spacing),
+            int(across | Qt::AlignTop | Qt::TextSingleLine), palette(), isEnabled(), line,
+            foregroundRole());
+        y += spacing;
+    }
+}
+
 void LinesLabel::relayout()
 {
     const int room = std::max(minimumWidth(), contentsRect().width());
@@ -95,9 +122,7 @@ void LinesLabel::relayout()
     const QStringList lines = wrappedLines(m_full, m_laidFont, room, m_maxLines);
     const bool heightChanged = lines.size() != m_lines.size();
     m_lines = lines;
-    const QString shown = lines.join(QLatin1Char('\n'));
-    if (shown != text())
-        setText(shown);
+    update();
     const bool cut = !lines.isEmpty() && lines.back().endsWith(QChar(0x2026))
         && !m_full.endsWith(QChar(0x2026));
     setToolTip(cut ? m_full : QString());

@@ -11,7 +11,8 @@ namespace velmora {
 // it runs on, the last line shown ends with "…"; no line is ever cut through. Its height follows
 // the lines it shows, and it asks for no width of its own beyond a little room, so a long text
 // never widens the row that holds it. Shown as plain text, top-aligned; the whole text is its
-// tool tip when it is cut. UI thread.
+// tool tip when it is cut; its text (what walks and assistive technology read) is the whole one.
+// UI thread.
 class LinesLabel : public QLabel {
 public:
     explicit LinesLabel(int maxLines, const QString& text = {}, QWidget* parent = nullptr);
@@ -21,7 +22,7 @@ public:
     int maxLines() const { return m_maxLines; }
     void setMaxLines(int maxLines);
     // The lines shown at the present width.
-    QStringList shownLines() const { return m_lines; }
+    QStringList shownLines() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -31,6 +32,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void relayout();

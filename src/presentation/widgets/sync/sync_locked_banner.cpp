@@ -66,6 +66,8 @@ SyncLockedBanner::SyncLockedBanner(state::ProviderContainer& container, routing:
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_slot = new CollapsingSlot(this);
+    // As high as the slot is while the banner grows and shrinks in it: none when it is gone.
+    m_slot->onHeightChanged([this](int height) { setFixedHeight(height); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_slot);
@@ -130,6 +132,7 @@ void SyncLockedBanner::rebuild()
     if (locked != m_locked || (locked && !m_slot->child()))
         m_slot->setChild(locked ? new Body(*this) : nullptr);
     m_locked = locked;
+    setFixedHeight(m_slot->sizeHint().height());
     updateGeometry();
 }
 
