@@ -348,12 +348,12 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             };
             int y = window.height() - 4 * 64 - 24;
             for (const auto& [kind, text] : kinds) {
-                const auto [background, foreground] = AppSnack::colorsFor(kind, currentTheme());
-                auto* bar = new SnackBar(QString::fromLatin1(text), background, foreground,
+                auto* bar = new SnackBar(QString::fromLatin1(text),
+                    AppSnack::lookFor(kind, currentTheme()),
                     kind == AppSnackKind::error
                         ? std::optional<SnackAction>(SnackAction { QStringLiteral("Retry"), {} })
                         : std::nullopt,
-                    currentTheme().scheme.primary, &window);
+                    &window);
                 bar->setGeometry((window.width() - 560) / 2, y, 560, 48);
                 bar->show();
                 y += 64;

@@ -5,6 +5,7 @@
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
@@ -40,6 +41,63 @@ protected:
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scope { scheduler };
 };
+
+TEST_F(FeedbackWidgetsTest, ATweenedValueEasesToItsTargetInItsTimeAndJumpsUnderReducedMotion)
+{
+    // Geometry along ease in and out: slow at both ends, half way at half time, exact at the end.
+    Tweened<double> width(0.0, 300ms, Curves::easeInOut);
+    int changes = 0;
+    width.onChanged([&] { ++changes; });
+    width.animateTo(100.0);
+    EXPECT_TRUE(width.isAnimating());
+    EXPECT_EQ(width.value(), 0.0) << "it starts where it was";
+    scheduler.advance(48ms);
+    EXPECT_GT(width.value(), 0.0);
+    EXPECT_LT(width.value(), 16.0 * 0.6) << "eased in: slower than linear at first";
+    scheduler.advance(96ms); // ticks fall every 16 ms: the one at 144 ms
+    EXPECT_NEAR(width.value(), 100.0 * Curves::easeInOut.transform(144.0 / 300.0), 1e-9);
+    scheduler.advance(150ms);
+    EXPECT_LT(width.value(), 100.0);
+    scheduler.advance(16ms);
+    EXPECT_EQ(width.value(), 100.0);
+    EXPECT_FALSE(width.isAnimating());
+    const int settled = changes;
+    scheduler.advance(100ms);
+    EXPECT_EQ(changes, settled) << "no ticks once there";
+
+    // A new target mid-way turns from where the value is, the same target changes nothing.
+    width.animateTo(0.0);
+    scheduler.advance(150ms);
+    const double midway = width.value();
+    EXPECT_LT(midway, 100.0);
+    width.animateTo(0.0);
+    EXPECT_EQ(width.value(), midway);
+    scheduler.advance(200ms);
+    EXPECT_EQ(width.value(), 0.0);
+
+    // Rectangles and colours end exactly on their targets.
+    Tweened<QRect> box(QRect(0, 0, 10, 10), 250ms);
+    box.animateTo(QRect(100, 50, 30, 20));
+    scheduler.advance(125ms);
+    EXPECT_NE(box.value(), QRect(100, 50, 30, 20));
+    scheduler.advance(150ms);
+    EXPECT_EQ(box.value(), QRect(100, 50, 30, 20));
+    Tweened<QColor> tint(QColor(Qt::black), 200ms, Curves::linear);
+    tint.animateTo(QColor(200, 100, 0));
+    scheduler.advance(96ms);
+    EXPECT_NEAR(tint.value().red(), 96, 2);
+    scheduler.advance(120ms);
+    EXPECT_EQ(tint.value(), QColor(200, 100, 0));
+
+    // Reduced motion: at the target at once, without a tick.
+    setMotion(true);
+    Tweened<double> still(0.0, 300ms);
+    still.animateTo(40.0);
+    EXPECT_EQ(still.value(), 40.0);
+    EXPECT_FALSE(still.isAnimating());
+    still.animate(0.0, 1.0);
+    EXPECT_EQ(still.value(), 1.0);
+}
 
 TEST_F(FeedbackWidgetsTest, SkeletonsRestAtTheMiddleColourOutsideAGroupOrUnderReducedMotion)
 {

@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -431,6 +432,82 @@ TEST_F(ShellWidgetTest, AMessageWithAnActionShowsWholeFromWideToNarrowWindows)
             EXPECT_TRUE(window.rect().contains(bar->geometry())) << width;
         }
     }
+}
+
+// White pixels in `area` of `image`: what the white icon or action text lights.
+int whitePixels(const QImage& image, const QRect& area)
+{
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            lit += image.pixelColor(x, y).lightness() > 230 ? 1 : 0;
+    return lit;
+}
+
+TEST_F(ShellWidgetTest, ASolidBarDrawsItsColourItsWhiteIconAndSitsAtItsMargins)
+{
+    struct Row {
+        const char* name;
+        SnackLook look;
+        QRect expected; // in the 1280 x 800 window
+    };
+    const Row rows[] = {
+        { "editor green with a check circle",
+            SnackLook::solid(SnackColors::green, ShellIcons::checkCircle).at(20, 100),
+            QRect(20, 800 - 100 - 48, 1240, 48) },
+        { "orange 700 without an icon", SnackLook::solid(SnackColors::orange700).at(20, 100),
+            QRect(20, 800 - 100 - 48, 1240, 48) },
+        { "red with an error icon, centred", SnackLook::solid(SnackColors::red, ShellIcons::error),
+            QRect((1280 - 560) / 2, 800 - 24 - 48, 560, 48) },
+    };
+    for (const Row& row : rows) {
+        SnackBar* bar = AppSnack::of(page).show(
+            row.look, QStringLiteral("Done"), SnackAction { QStringLiteral("OK"), {} });
+        ASSERT_NE(bar, nullptr) << row.name;
+        settle();
+        EXPECT_EQ(bar->geometry(), row.expected) << row.name;
+        const QImage drawn = window.grab().toImage();
+        const QPoint inside = bar->geometry().topLeft() + QPoint(bar->width() / 2, 6);
+        EXPECT_EQ(drawn.pixelColor(inside).rgb(), row.look.background.rgb()) << row.name;
+        // The icon lies 16 in, 20 square, vertically centred; without one that place is empty.
+        const QRect iconArea(bar->geometry().topLeft() + QPoint(16, 13), QSize(20, 20));
+        if (row.look.icon) {
+            EXPECT_GT(whitePixels(drawn, iconArea), 25) << row.name;
+        }
+        // The action's label is white.
+        const QRect action = bar->paintedPartRect(0).translated(bar->geometry().topLeft());
+        EXPECT_GT(whitePixels(drawn, action), 10) << row.name;
+    }
+    // Without an icon the text starts where the icon would be.
+    SnackBar* plain
+        = AppSnack::of(page).show(SnackLook::solid(SnackColors::red700), QStringLiteral("MMMM"));
+    settle();
+    const QImage drawn = window.grab().toImage();
+    EXPECT_GT(
+        whitePixels(drawn, QRect(plain->geometry().topLeft() + QPoint(16, 13), QSize(20, 20))), 10);
+}
+
+TEST_F(ShellWidgetTest, TheDefaultBarsActionIsTheInversePrimaryReadableInEveryTheme)
+{
+    const AppThemeVariant variants[] = { AppThemeVariant::nordicCool, AppThemeVariant::midnightLab,
+        AppThemeVariant::intensityOrange, AppThemeVariant::classicRugby };
+    for (const AppThemeVariant variant : variants) {
+        for (const bool dark : { false, true }) {
+            ThemePreferences preferences;
+            preferences.themeVariant = variant;
+            const AppTheme theme
+                = dark ? AppTheme::getDarkTheme(preferences) : AppTheme::getLightTheme(preferences);
+            const SnackLook look = AppSnack::lookFor(AppSnackKind::info, theme);
+            EXPECT_GE(Tones::contrastRatio(look.actionColor, look.background), 4.5)
+                << int(variant) << " dark " << dark;
+        }
+    }
+    const Task<bool> undone
+        = showUndoSnackBar(page, QStringLiteral("Play deleted"), QStringLiteral("Undo"));
+    const SnackBar* bar = AppSnack::current(&window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(
+        bar->look().actionColor, AppSnack::lookFor(AppSnackKind::info, currentTheme()).actionColor);
 }
 
 TEST_F(ShellWidgetTest, UndoReportsFalseOnceWhenPressedAndTrueWhenReplaced)

@@ -5,7 +5,9 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/foundation/elided_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -85,3 +87,72 @@ TEST(TextFit, EveryLineIsWholeOrEllipsisedAndNoneOverlap)
 
 } // namespace
 } // namespace velmora::testing
+
+namespace velmora {
+
+namespace {
+
+// A table of texts and widths: each is shown whole, or in at most N whole lines the last of
+// which ends in "…"; no line is wider than the label, and nothing is lost but what the ellipsis
+// stands for.
+TEST(LinesLabelFit, ATextIsDrawnWholeOrEndsInAnEllipsisNeverCutThroughALine)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString name = QStringLiteral("Switch play");
+    const QString title = QStringLiteral(
+        "Build the ruck, then switch play to the short side where the winger waits");
+    const QString word = QStringLiteral("Lineout_variation_with_a_long_name_20250131_093000");
+    const QString note = QStringLiteral("First line\nsecond line\nthird line");
+    struct Row {
+        QString text;
+        int width;
+        int lines;
+        bool whole; // shown without an ellipsis
+    };
+    const Row rows[] = {
+        { name, 400, 2, true },
+        { title, 900, 2, true },
+        { title, 200, 2, false },
+        { title, 200, 4, true }, // three lines hold it
+        { title, 100, 4, false },
+        { title, 120, 1, false },
+        { word, 120, 2, false }, // one long word breaks anywhere rather than running out
+        { note, 400, 3, true }, // the text's own breaks start lines
+        { note, 400, 2, false }, // a break past the last line shown runs on
+        { QString(), 200, 2, true },
+    };
+    QWidget host;
+    for (const Row& row : rows) {
+        LinesLabel label(row.lines, row.text, &host);
+        label.setFixedWidth(row.width);
+        label.resize(row.width, label.heightForWidth(row.width));
+        const QStringList shown = label.shownLines();
+        const QString where = row.text.left(20) + QStringLiteral(" @") + QString::number(row.width);
+        EXPECT_LE(shown.size(), row.lines) << where.toStdString();
+        const QFontMetricsF metrics(label.font());
+        for (const QString& line : shown)
+            EXPECT_LE(metrics.horizontalAdvance(line), row.width) << where.toStdString();
+        const bool cut = !shown.isEmpty() && shown.back().endsWith(ellipsis);
+        EXPECT_EQ(!cut, row.whole) << where.toStdString();
+        // What is shown is the text from its start: whole, or up to the ellipsis.
+        QString together = shown.join(QString());
+        together.remove(QLatin1Char(' '));
+        QString full = row.text;
+        full.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+        if (cut) {
+            together.chop(1);
+            EXPECT_TRUE(full.startsWith(together)) << where.toStdString();
+            EXPECT_LT(together.size(), full.size());
+        } else {
+            EXPECT_EQ(together, full) << where.toStdString();
+        }
+        // The label is as high as the lines it shows, so none is cut through.
+        EXPECT_EQ(label.heightForWidth(row.width),
+            std::max<int>(1, shown.size()) * QFontMetrics(label.font()).lineSpacing())
+            << where.toStdString();
+    }
+}
+
+} // namespace
+
+} // namespace velmora

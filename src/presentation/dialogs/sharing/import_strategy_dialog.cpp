@@ -278,7 +278,7 @@ Task<void> ImportStrategyDialog::importStrategy()
         const QString failure = errorText(std::current_exception());
         trackFailure(static_cast<int>(analytics::ImportStage::store));
         if (!alive.expired())
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 SharingParts::text("strategies.failedToImportStrategy",
                     { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     }

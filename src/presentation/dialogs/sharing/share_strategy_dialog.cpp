@@ -1632,13 +1632,13 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
     m_isRevoking = false;
     if (failed) {
         rebuild();
-        snack.show(AppSnackKind::error,
+        snack.showSolid(AppSnackKind::error,
             SharingParts::text("sharing.shareRevokeFailed",
                 { { QStringLiteral("error"), i18n::TextArg(failure) } }),
-            {}, Scheduler::Milliseconds(3000));
+            0, {}, Scheduler::Milliseconds(3000));
         co_return;
     }
-    snack.show(AppSnackKind::success, SharingParts::text("sharing.shareLinkRevoked"), {},
+    snack.showSolid(AppSnackKind::success, SharingParts::text("sharing.shareLinkRevoked"), 0, {},
         Scheduler::Milliseconds(2000));
     co_await loadExistingShare();
 }
@@ -1673,10 +1673,10 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
     m_isDeleting = false;
     if (failed) {
         rebuild();
-        snack.show(AppSnackKind::error,
+        snack.showSolid(AppSnackKind::error,
             SharingParts::text("sharing.shareDeleteFailed",
                 { { QStringLiteral("error"), i18n::TextArg(failure) } }),
-            {}, Scheduler::Milliseconds(3000));
+            0, {}, Scheduler::Milliseconds(3000));
         co_return;
     }
     std::erase_if(m_existingShares, [&id](const ShareInfo& share) { return share.id == id; });
@@ -1684,7 +1684,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
             [](const ShareInfo& share) { return share.expiresAt.has_value(); }))
         m_expirationTimer.cancel();
     rebuild();
-    snack.show(AppSnackKind::success, SharingParts::text("sharing.shareDeleted"), {},
+    snack.showSolid(AppSnackKind::success, SharingParts::text("sharing.shareDeleted"), 0, {},
         Scheduler::Milliseconds(2000));
 }
 

@@ -1,4 +1,5 @@
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
@@ -152,8 +153,8 @@ void ShareToTeamDialog::rebuild()
             .arg(scheme.surfaceContainerHigh.name()));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
-    QLabel* name = SharingParts::label(m_inputs.strategy.name(), scheme.onSurface, 16, 700, card);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+    QLabel* name = linesLabelLike(
+        SharingParts::label(m_inputs.strategy.name(), scheme.onSurface, 16, 700, card), 2);
     cardColumn->addWidget(name);
     cardColumn->addWidget(SharingParts::label(
         SharingParts::text("team.nFrames",

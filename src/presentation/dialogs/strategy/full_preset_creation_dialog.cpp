@@ -2,6 +2,7 @@
 
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -562,9 +563,11 @@ QString FullPresetCreationDialog::message() const
     return m_messageBar->isHidden() ? QString() : m_message->text();
 }
 
-void FullPresetCreationDialog::showMessage(const QString& text, int64_t color, int ms)
+void FullPresetCreationDialog::showMessage(
+    const QString& text, int64_t color, char32_t icon, int ms)
 {
     m_message->setText(text);
+    m_messageIcon->setCodePoint(icon);
     m_messageBar->setStyleSheet(
         QStringLiteral("#preset-message { border-radius: 6px; "
                        "background: #%1; }")
@@ -590,7 +593,7 @@ Task<void> FullPresetCreationDialog::create()
     }
     m_nameError->hide();
     if (visibleCount(m_branches) == 0) {
-        showMessage(editorText("visibility.branchRequired"), 0xFFFB8C00, 3000);
+        showMessage(editorText("visibility.branchRequired"), 0xFFFB8C00, ShellIcons::warning, 3000);
         co_return;
     }
     setCreating(true);
@@ -616,13 +619,14 @@ Task<void> FullPresetCreationDialog::create()
         QWidget* context = parentWidget();
         accept();
         if (context)
-            AppSnack::of(context).show(AppSnackKind::success,
-                editorText("visibility.presetCreatedSuccess", { { "name", name } }));
+            AppSnack::of(context).show(editorSnackLook(SnackColors::green, ShellIcons::checkCircle),
+                editorText("visibility.presetCreatedSuccess", { { "name", name } }), std::nullopt,
+                Scheduler::Milliseconds { 3000 });
         co_return;
     }
     setCreating(false);
-    showMessage(
-        editorText("visibility.failedToCreatePreset", { { "error", *failure } }), 0xFFE53935, 4000);
+    showMessage(editorText("visibility.failedToCreatePreset", { { "error", *failure } }),
+        0xFFE53935, ShellIcons::error, 4000);
 }
 
 } // namespace velmora

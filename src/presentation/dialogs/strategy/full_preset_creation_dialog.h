@@ -62,7 +62,7 @@ private:
     void setCreating(bool creating);
     void fill();
     void rebuildLists();
-    void showMessage(const QString& text, int64_t color, int ms);
+    void showMessage(const QString& text, int64_t color, char32_t icon, int ms);
 
     state::ProviderContainer& m_container;
     VisibilityMap m_objects;

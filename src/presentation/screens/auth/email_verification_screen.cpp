@@ -124,8 +124,8 @@ void EmailVerificationScreen::onVerificationComplete()
     if (m_done || !stillShown())
         return;
     m_done = true;
-    showAppSnackBar(
-        this, AppSnackKind::success, browserText("auth.emailVerification.successMessage"));
+    AppSnack::of(this).showOutcome(
+        AppSnackKind::success, browserText("auth.emailVerification.successMessage"));
     m_router->go(
         QStringLiteral("/auth?tab=signin&return=") + routing::encodeComponent(m_returnPath));
 }
@@ -173,7 +173,8 @@ Task<void> EmailVerificationScreen::resendEmail()
             co_return;
         m_sending = false;
         startCooldown(60);
-        snack.show(AppSnackKind::success, browserText("auth.emailVerification.resendSuccess"));
+        snack.showOutcome(
+            AppSnackKind::success, browserText("auth.emailVerification.resendSuccess"));
     } catch (...) {
         if (!shown)
             co_return;
@@ -183,7 +184,7 @@ Task<void> EmailVerificationScreen::resendEmail()
             startCooldown(*refusal.wait);
         else
             showResendState();
-        snack.show(refusal.kind, refusal.text, {}, refusal.duration);
+        snack.showOutcome(refusal.kind, refusal.text, 0, refusal.duration);
     }
 }
 

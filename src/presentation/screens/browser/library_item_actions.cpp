@@ -58,7 +58,7 @@ Task<void> renameLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyM
             snack.show(AppSnackKind::info, kind.renamedText(*name));
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error, itemFailureText(kind.failedToRenameKey));
+            snack.showSolid(AppSnackKind::error, itemFailureText(kind.failedToRenameKey));
     }
 }
 
@@ -95,7 +95,7 @@ Task<void> duplicateLibraryItem(HolderWidget* view, LibraryItemKind kind, Strate
         if (!kind.failedToDuplicateKey)
             throw;
         if (shown)
-            snack.show(AppSnackKind::error, itemFailureText(kind.failedToDuplicateKey));
+            snack.showSolid(AppSnackKind::error, itemFailureText(kind.failedToDuplicateKey));
     }
 }
 
@@ -136,7 +136,8 @@ Task<void> trashLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyMe
         if (kind.invalidateAfterFailedTrash)
             kind.invalidate(c);
         if (shown)
-            snack.show(AppSnackKind::error, itemFailureText("strategies.failedToDeleteStrategy"));
+            snack.showSolid(
+                AppSnackKind::error, itemFailureText("strategies.failedToDeleteStrategy"));
     }
 }
 

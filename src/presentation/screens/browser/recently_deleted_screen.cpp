@@ -534,7 +534,7 @@ void RecentlyDeletedScreen::showNotice(const QString& text, bool error)
 {
     AppSnack snack = AppSnack::of(this);
     if (error)
-        snack.show(AppSnackKind::error, text);
+        snack.show(AppSnackKind::error, SnackLook::errorColour(currentTheme()), text);
     else
         snack.show(AppSnackKind::info, text, std::nullopt, Scheduler::Milliseconds(4000));
 }

@@ -254,7 +254,7 @@ Task<void> StrategyBrowserScreen::deleteSelectedStrategies()
             });
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 browserText("strategies.failedToDeleteStrategies",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
@@ -337,7 +337,7 @@ Task<void> StrategyBrowserScreen::renameFolder(StrategyGroup folder)
                     "strategies.folderRenamed", { { QStringLiteral("name"), result->name } }));
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 browserText("strategies.failedToRenameFolder",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
@@ -399,7 +399,7 @@ Task<void> StrategyBrowserScreen::deleteFolder(
         snack.show(AppSnackKind::info, message);
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 browserText("strategies.failedToDeleteFolder",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
@@ -460,7 +460,7 @@ Task<void> StrategyBrowserScreen::handleStrategyDrop(
                 cache->moveToGroup(id, group);
         }
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 browserText("strategies.failedToMoveStrategy",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }

@@ -619,7 +619,7 @@ Task<void> TemplateGalleryContent::useStarterTemplate(DefaultEntry entry)
             m_router->push(QStringLiteral("/strategy-editor?id=") + play.id());
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 browserText("general.error") + QStringLiteral(": ")
                     + browserErrorText(std::current_exception()));
     }

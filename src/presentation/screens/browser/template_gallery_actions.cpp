@@ -100,7 +100,7 @@ Task<void> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bo
                 TemplateGalleryContent::moveMessageDuration);
     } catch (...) {
         if (scope.shown)
-            scope.snack.show(AppSnackKind::error,
+            scope.snack.showSolid(AppSnackKind::error,
                 browserText("templates.failedToMoveTemplate",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
@@ -376,7 +376,7 @@ Task<void> TemplateGalleryContent::deleteSelectedTemplates()
         // The list shows what is in the trash now; the selection stays.
         invalidateTemplateLists(c);
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showSolid(AppSnackKind::error,
                 browserText("strategies.failedToDeleteStrategy",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }

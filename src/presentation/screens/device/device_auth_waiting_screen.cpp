@@ -491,7 +491,7 @@ Task<void> DeviceAuthWaitingScreen::registerAndFinish()
         showView();
         co_return;
     }
-    AppSnack::of(this).show(
+    AppSnack::of(this).showOutcome(
         AppSnackKind::success, deviceText("deviceAuth.deviceAuthorizedSuccessExclaim"));
     m_left = true;
     m_countdown.cancel();
@@ -503,7 +503,8 @@ void DeviceAuthWaitingScreen::handleRejection()
 {
     if (!isOpen())
         return;
-    AppSnack::of(this).show(AppSnackKind::error, deviceText("deviceAuth.authRejectedByTrusted"));
+    AppSnack::of(this).showOutcome(
+        AppSnackKind::error, deviceText("deviceAuth.authRejectedByTrusted"));
     leave();
 }
 
@@ -511,7 +512,8 @@ void DeviceAuthWaitingScreen::handleExpiration()
 {
     if (!isOpen())
         return;
-    AppSnack::of(this).show(AppSnackKind::warning, deviceText("deviceAuth.authRequestExpired"));
+    AppSnack::of(this).showOutcome(
+        AppSnackKind::warning, deviceText("deviceAuth.authRequestExpired"));
     leave();
 }
 

@@ -683,9 +683,9 @@ Task<void> DeviceManagementScreen::revokeDevice(DeviceSession device)
     if (!shown)
         co_return;
     if (revoked)
-        snack.show(AppSnackKind::success, deviceText("devices.deviceRevoked", name));
+        snack.showOutcome(AppSnackKind::success, deviceText("devices.deviceRevoked", name));
     else
-        snack.show(AppSnackKind::error, deviceText("devices.failedToRevokeDevice"));
+        snack.showOutcome(AppSnackKind::error, deviceText("devices.failedToRevokeDevice"));
 }
 
 void DeviceManagementScreen::registerRoute()

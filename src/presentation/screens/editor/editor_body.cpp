@@ -19,6 +19,8 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/field_editor/framing_overlays.h"
@@ -263,10 +265,19 @@ EditorBody::EditorBody(
     LateralMenuWidget::Inputs rail;
     rail.menuState = state.lateralMenuState();
     m_rail = new LateralMenuWidget(container, rail, m_railStrip);
+    // The rail casts its shadow to the right, over the canvas.
+    m_railShadow
+        = new PanelShadow(m_rail, this, EditorChrome::editorPanelShadow(QPointF(2, 0)), 16);
+    m_railShadow->setShape([this] { return m_rail->panelShape(); });
+    m_railPlace.onChanged([this] { placeRail(); });
+    m_railBoxWidth.onChanged([this] { placeRail(); });
+    m_panelWidth.onChanged([this] { placePanelColumn(); });
+    m_panelShift.onChanged([this] { placePanelColumn(); });
 
     EditorZoomMenu::Inputs zoom;
     m_zoom = new EditorZoomMenu(zoom, this);
     m_zoom->setObjectName(QStringLiteral("zoom_menu"));
+    m_zoomShadow = new PanelShadow(m_zoom, this, elevationShadow(8), m_zoom->radius());
 
     auto* legend = new QLabel(this);
     legend->setObjectName(QStringLiteral("position_legend"));
@@ -347,6 +358,7 @@ void EditorBody::setAreaTop(int top)
 void EditorBody::mountTimeline()
 {
     delete m_strip;
+    delete m_headerShadow;
     delete m_header;
     m_timelineReadOnly = m_state->readOnly();
     TimelineWidgetOptions strip;
@@ -367,6 +379,10 @@ void EditorBody::mountTimeline()
     commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
     m_header = new TimelineHeaderWidget(container(), std::move(commands), m_area);
     m_header->setObjectName(QStringLiteral("timeline_header"));
+    // The header casts the panel shadow upward, over the canvas.
+    m_headerShadow = new PanelShadow(
+        m_header, m_area, EditorChrome::editorPanelShadow(QPointF(0, -4), 4.0), 12);
+    m_headerShadow->setOutline([header = m_header] { return header->outline(); });
 }
 
 void EditorBody::rebuild()
@@ -725,13 +741,27 @@ void EditorBody::layoutBody()
     m_header->setGeometry(m_layout.header.toRect());
     m_header->setVisible(m_layout.timeline);
     m_header->raise();
+    // Over the canvas, under the header.
+    m_headerShadow->follow();
 
+    // A new size of the body (the window's) is followed at once; a change of the rail's state
+    // or of the chrome around it moves the strip.
+    const bool resized = size() != m_laidOutSize;
+    m_laidOutSize = size();
     const QPoint offset(0, m_areaTop);
-    m_railStrip->setGeometry(m_layout.rail.toRect().translated(offset));
+    const QRect railPlace = m_layout.rail.toRect().translated(offset);
+    const int railBox = int(EditorBodyRules::railWidthFor(s.lateralMenuState(), window));
+    if (resized || !m_railPlaced || !m_layout.railStrip) {
+        m_railPlace.jumpTo(railPlace);
+        m_railBoxWidth.jumpTo(railBox);
+    } else {
+        m_railPlace.animateTo(railPlace);
+        m_railBoxWidth.animateTo(railBox);
+    }
+    m_railPlaced = m_layout.railStrip;
     m_railStrip->setVisible(m_layout.railStrip);
-    m_rail->setGeometry(0, 0, int(EditorBodyRules::railWidthFor(s.lateralMenuState(), window)),
-        m_railStrip->height());
     m_railStrip->raise();
+    placeRail();
 
     auto* legend = static_cast<QLabel*>(m_legend);
     const bool legendShown = m_layout.legend && !legend->text().isEmpty();
@@ -747,13 +777,25 @@ void EditorBody::layoutBody()
     const bool panelPlace
         = !s.isFullscreen() && !s.isFrameMode() && !p.isQuickReaction && !perspective;
     const bool hidden = s.propertiesPanelState() == PropertiesPanelState::hidden;
-    const bool keepContent = !hidden || s.propertiesPanelInMotion();
     const EditorBodyRules::PanelSizing& sizing = s.panelSizing();
-    const double outer = sizing.outerWidth(!keepContent, window.width());
+    // The column narrows to its handle as the panel hides (its content stays while it moves).
+    const double outer = sizing.outerWidth(hidden, window.width());
     const double top = editorTopInset();
     const double columnHeight = std::max(0.0, h - top - editorBottomInset());
-    m_panelColumn->setGeometry(int(std::round(w - outer + sizing.overshoot())), int(top),
-        int(std::round(outer)), int(columnHeight));
+    // A drag of the panel's edge is followed at once; outside one the width and the shift move.
+    const int outerWidth = int(std::round(outer));
+    const int shift = int(std::round(sizing.overshoot()));
+    if (resized || !m_panelPlaced || sizing.isResizing() || !panelPlace) {
+        m_panelWidth.jumpTo(outerWidth);
+        m_panelShift.jumpTo(shift);
+    } else {
+        m_panelWidth.animateTo(outerWidth);
+        m_panelShift.animateTo(shift);
+    }
+    m_panelPlaced = panelPlace;
+    m_panelColumn->setGeometry(
+        m_panelColumn->x(), int(top), m_panelColumn->width(), int(columnHeight));
+    placePanelColumn();
     m_panelColumn->setVisible(panelPlace);
     const int inner
         = int(std::round(EditorBodyRules::PanelSizing::clampWidth(sizing.width(), window.width())));
@@ -777,6 +819,8 @@ void EditorBody::layoutBody()
     m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
         int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
     m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
+    m_zoomShadow->setRadius(m_zoom->radius());
+    m_zoomShadow->follow();
     // Over the hidden panel's column, whose full-height handle strip lies under the menu's
     // corner and would take the presses on its buttons; under the open panel.
     m_zoom->raise();
@@ -842,6 +886,20 @@ QWidget* EditorBody::branchScrim() const
     return m_branchSheet->scrim();
 }
 
+void EditorBody::placeRail()
+{
+    m_railStrip->setGeometry(m_railPlace.value());
+    m_rail->setGeometry(0, 0, m_railBoxWidth.value(), m_railStrip->height());
+    m_railShadow->follow();
+}
+
+void EditorBody::placePanelColumn()
+{
+    const int outer = m_panelWidth.value();
+    m_panelColumn->setGeometry(
+        width() - outer + m_panelShift.value(), m_panelColumn->y(), outer, m_panelColumn->height());
+}
+
 void EditorBody::placeBranchSheet()
 {
     std::optional<QString> preset;
@@ -870,15 +928,17 @@ void EditorBody::revealSelectionWhenPanelSettles(int attempt, std::optional<doub
     m_revealing = true;
     const auto frame = windowRectOf(m_panelFrame);
     const std::optional<double> left = frame ? std::optional(frame->left()) : std::nullopt;
-    if ((left && lastLeft && *left == *lastLeft) || attempt >= 40) {
+    // The column's own move has a known end: it is waited for without counting the frames.
+    const bool moving = m_panelWidth.isAnimating() || m_panelShift.isAnimating();
+    if (!moving && ((left && lastLeft && *left == *lastLeft) || attempt >= 40)) {
         m_revealing = false;
         keepSelectionClearOfPropertiesPanel();
         return;
     }
     const QPointer<EditorBody> self(this);
-    Scheduler::current().addPostFrameCallback([self, attempt, left] {
+    Scheduler::current().addPostFrameCallback([self, attempt, left, moving] {
         if (self)
-            self->revealSelectionWhenPanelSettles(attempt + 1, left);
+            self->revealSelectionWhenPanelSettles(moving ? attempt : attempt + 1, left);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/editor/editor_gestures.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QRectF>
@@ -29,6 +30,8 @@ class VideoTopSheetWidget;
 // column at the right and the branch sheet. It owns no editor state: it reads the screen's
 // StrategyEditorState, forwards gestures to it and lays its children out on each change. The
 // state must outlive it. UI thread.
+class PanelShadow;
+
 class EditorBody : public HolderWidget {
 public:
     EditorBody(
@@ -96,6 +99,9 @@ private:
     void updateLegend();
     void updatePanel();
     void layoutBody();
+    // The rail strip and the panel column where their moves have taken them.
+    void placeRail();
+    void placePanelColumn();
     void placeBranchSheet();
     QSizeF windowSize() const;
     std::optional<QRectF> windowRectOf(const QWidget* widget) const;
@@ -112,11 +118,14 @@ private:
     QString m_outlineFor;
     TimelineWidget* m_strip = nullptr;
     TimelineHeaderWidget* m_header = nullptr;
+    PanelShadow* m_headerShadow = nullptr;
     bool m_timelineReadOnly = false;
     bool m_branchViewReadOnly = false;
     RailStrip* m_railStrip;
     LateralMenuWidget* m_rail;
+    PanelShadow* m_railShadow;
     EditorZoomMenu* m_zoom;
+    PanelShadow* m_zoomShadow;
     EditorZoomMenu::Inputs m_zoomInputs;
     QWidget* m_legend;
     PanelColumn* m_panelColumn;
@@ -129,6 +138,15 @@ private:
     TimelineBranchView* m_branchView = nullptr;
     VideoTopSheetWidget* m_videoSheet = nullptr;
     bool m_revealing = false;
+    // The rail strip's place and its box's width, the panel column's width and its shift: they
+    // move to each new layout, and jump when the body itself took a new size.
+    Tweened<QRect> m_railPlace { QRect(), Scheduler::Milliseconds { 300 } };
+    Tweened<int> m_railBoxWidth { 0, Scheduler::Milliseconds { 250 } };
+    Tweened<int> m_panelWidth { 0, Scheduler::Milliseconds { 250 } };
+    Tweened<int> m_panelShift { 0, Scheduler::Milliseconds { 300 } };
+    QSize m_laidOutSize;
+    bool m_railPlaced = false;
+    bool m_panelPlaced = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

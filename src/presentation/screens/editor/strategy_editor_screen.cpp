@@ -16,6 +16,7 @@
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -149,17 +150,18 @@ private:
     StrategyEditorState& m_state;
 };
 
-AppSnackKind snackKindOf(EditorSnack::Tone tone)
+// Refusals on the editor's orange, failures on its red.
+SnackLook snackLookOf(EditorSnack::Tone tone)
 {
     switch (tone) {
     case EditorSnack::Tone::orange:
-        return AppSnackKind::warning;
+        return editorSnackLook(SnackColors::orange);
     case EditorSnack::Tone::red:
-        return AppSnackKind::error;
+        return editorSnackLook(SnackColors::red);
     case EditorSnack::Tone::plain:
         break;
     }
-    return AppSnackKind::info;
+    return editorSnackLook();
 }
 
 void ignoreFailure(const Task<void>& done)
@@ -406,7 +408,7 @@ void StrategyEditorScreen::stateChanged()
 
 void StrategyEditorScreen::showSnack(const EditorSnack& snack)
 {
-    AppSnack::of(this).show(snackKindOf(snack.tone), snack.text, std::nullopt, snack.duration);
+    AppSnack::of(this).show(snackLookOf(snack.tone), snack.text, std::nullopt, snack.duration);
 }
 
 void StrategyEditorScreen::go(const QString& location)

@@ -152,12 +152,13 @@ Task<void> BlockedAccountsScreen::unblock(BlockedUser user)
         co_await container().notifier(myBlocksProvider)->unblock(user);
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error, settingsText("community.moderation.unblockFailed"));
+            snack.showOutcome(
+                AppSnackKind::error, settingsText("community.moderation.unblockFailed"));
         co_return;
     }
     track(analytics::CommunityUserUnblocked());
     if (shown)
-        snack.show(AppSnackKind::success,
+        snack.showOutcome(AppSnackKind::success,
             settingsText("community.moderation.unblocked", QStringLiteral("handle"), handle));
 }
 

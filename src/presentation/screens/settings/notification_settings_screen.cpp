@@ -110,7 +110,7 @@ Task<void> NotificationSettingsScreen::save(NotificationPreferences preferences)
         co_await container().notifier(notificationPreferencesControllerProvider)->save(preferences);
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error, settingsText("notifications.saveFailed"));
+            snack.showOutcome(AppSnackKind::error, settingsText("notifications.saveFailed"));
     }
 }
 

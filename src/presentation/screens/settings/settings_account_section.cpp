@@ -227,7 +227,7 @@ Task<void> SettingsAccountSection::deleteAccount()
         co_await manager->deleteAccount(unpublish);
     } catch (...) {
         progress.close();
-        snack.show(AppSnackKind::error,
+        snack.showOutcome(AppSnackKind::error,
             settingsText("settings.account.deleteAccountError", QStringLiteral("error"),
                 errorText(std::current_exception()))
                 + QLatin1Char('\n') + settingsText("settings.account.deleteAccountFailedIntact"));
@@ -276,10 +276,11 @@ Task<void> SettingsAccountSection::editDisplayName(QString current)
             throw std::runtime_error("Not authenticated");
         co_await auth->authService()->updateDisplayName(chosen);
         if (shown)
-            snack.show(AppSnackKind::success, settingsText("settings.account.displayNameUpdated"));
+            snack.showOutcome(
+                AppSnackKind::success, settingsText("settings.account.displayNameUpdated"));
     } catch (...) {
         if (shown)
-            snack.show(
+            snack.showOutcome(
                 AppSnackKind::error, settingsText("settings.account.displayNameUpdateFailed"));
     }
 }
@@ -297,7 +298,7 @@ Task<void> SettingsAccountSection::signOut()
     try {
         co_await container().notifier(authProvider)->signOut();
     } catch (...) {
-        snack.show(AppSnackKind::error,
+        snack.showOutcome(AppSnackKind::error,
             settingsText("settings.account.signOutFailed", QStringLiteral("error"),
                 errorText(std::current_exception())));
     }
@@ -310,11 +311,11 @@ Task<void> SettingsAccountSection::resendVerification()
     try {
         co_await container().notifier(authProvider)->resendVerificationEmail();
         if (shown)
-            snack.show(
+            snack.showOutcome(
                 AppSnackKind::success, settingsText("settings.account.verificationEmailSent"));
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.account.failedToSendVerification", QStringLiteral("error"),
                     errorText(std::current_exception())));
     }

@@ -316,7 +316,7 @@ Task<void> SettingsCloudSyncSection::unlockEncryptionKeys()
         } };
     const bool unlocked = co_await unlockSyncWith(this, &router(), std::move(options));
     if (unlocked && shown)
-        snack.show(AppSnackKind::success, settingsText("settings.cloudSync.syncUnlocked"));
+        snack.showOutcome(AppSnackKind::success, settingsText("settings.cloudSync.syncUnlocked"));
 }
 
 Task<void> SettingsCloudSyncSection::performManualSync()
@@ -336,13 +336,16 @@ Task<void> SettingsCloudSyncSection::performManualSync()
             report = (*engine.value())->lastLibraryCheck();
         const SyncOutcome outcome = manualSyncOutcome(result, report);
         const bool calm = outcome.kind == AppSnackKind::success;
-        snack.show(outcome.kind, outcome.text, std::nullopt,
+        const char32_t icon = outcome.kind == AppSnackKind::error ? ShellIcons::error
+            : calm                                                ? ShellIcons::checkCircle
+                                                                  : ShellIcons::warning;
+        snack.showOutcome(outcome.kind, outcome.text, icon,
             outcome.kind == AppSnackKind::error
                 ? std::nullopt
                 : std::optional(Scheduler::Milliseconds { calm ? 3000 : 6000 }));
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.cloudSync.syncErrorMessage", QStringLiteral("error"),
                     errorText(std::current_exception())));
     }

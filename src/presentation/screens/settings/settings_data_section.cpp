@@ -223,11 +223,11 @@ Task<void> SettingsDataSection::clearCache()
         deleteThumbnailFiles();
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error, errorText(std::current_exception()));
+            snack.showOutcome(AppSnackKind::error, errorText(std::current_exception()));
         co_return;
     }
     if (shown)
-        snack.show(AppSnackKind::success, settingsText("settings.dataSection.cacheCleared"));
+        snack.showOutcome(AppSnackKind::success, settingsText("settings.dataSection.cacheCleared"));
 }
 
 Task<void> SettingsDataSection::resetApp()
@@ -318,7 +318,7 @@ Task<void> SettingsDataSection::performAppReset()
     } catch (...) {
         if (shown) {
             progress.close();
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.dataSection.resetFailed", QStringLiteral("error"),
                     errorText(std::current_exception())));
         }
@@ -327,7 +327,8 @@ Task<void> SettingsDataSection::performAppReset()
     if (!shown)
         co_return;
     progress.close();
-    snack.show(AppSnackKind::success, settingsText("settings.dataSection.appResetComplete"));
+    snack.showOutcome(AppSnackKind::success, settingsText("settings.dataSection.appResetComplete"),
+        ShellIcons::check);
     at->go(QStringLiteral("/init"));
 }
 

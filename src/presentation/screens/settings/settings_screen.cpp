@@ -188,10 +188,10 @@ private:
             co_await reset();
         } catch (...) {
             if (shown)
-                snack.show(AppSnackKind::error,
+                snack.showOutcome(AppSnackKind::error,
                     settingsText(texts.failure, QStringLiteral("error"),
                         errorText(std::current_exception())),
-                    std::nullopt, Scheduler::Milliseconds { 3000 });
+                    0, Scheduler::Milliseconds { 3000 });
             co_return;
         }
         if (shown)

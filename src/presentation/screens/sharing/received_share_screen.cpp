@@ -585,11 +585,11 @@ Task<void> ReceivedShareScreen::importStrategy()
             if (!shown)
                 co_return;
             if (stored) {
-                snack.show(
+                snack.showSolid(
                     AppSnackKind::success, SharingParts::text("sharing.editableCopyImported"));
                 m_router->go(QStringLiteral("/strategy-browser"));
             } else {
-                snack.show(
+                snack.showSolid(
                     AppSnackKind::error, SharingParts::text("sharing.failedToImportStrategy"));
             }
         } else {
@@ -607,7 +607,7 @@ Task<void> ReceivedShareScreen::importStrategy()
             recordImport(held, shareId, strategy);
             if (!shown)
                 co_return;
-            snack.show(AppSnackKind::success,
+            snack.showSolid(AppSnackKind::success,
                 SharingParts::text(live ? "sharing.strategyImportedLiveUpdates"
                                         : "sharing.strategyImportedStaticCopy"));
             m_router->go(QStringLiteral("/strategy-browser"));
@@ -619,7 +619,7 @@ Task<void> ReceivedShareScreen::importStrategy()
     if (!shown)
         co_return;
     if (failed)
-        snack.show(AppSnackKind::error,
+        snack.showSolid(AppSnackKind::error,
             SharingParts::text(
                 "sharing.failedToImport", { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     setImporting(false);
@@ -653,7 +653,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
 {
     AppSnack snack = AppSnack::of(this);
     if (!m_linkKey) {
-        snack.show(AppSnackKind::error, SharingParts::text("sharing.cannotUpgradeNoKey"));
+        snack.showSolid(AppSnackKind::error, SharingParts::text("sharing.cannotUpgradeNoKey"));
         co_return;
     }
     if (m_importing)
@@ -669,7 +669,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_await upgrading;
         if (!shown)
             co_return;
-        snack.show(AppSnackKind::success, SharingParts::text("sharing.upgradedToLiveUpdates"));
+        snack.showSolid(AppSnackKind::success, SharingParts::text("sharing.upgradedToLiveUpdates"));
         m_router->go(QStringLiteral("/strategy-editor/") + existing.cachedStrategyId());
         co_return;
     } catch (...) {
@@ -679,7 +679,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
     if (!shown)
         co_return;
     if (failed)
-        snack.show(AppSnackKind::error,
+        snack.showSolid(AppSnackKind::error,
             SharingParts::text("sharing.failedToUpgrade",
                 { { QStringLiteral("error"), i18n::TextArg(failure) } }));
     setImporting(false);

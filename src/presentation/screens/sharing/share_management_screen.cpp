@@ -553,8 +553,8 @@ Task<void> ShareManagementScreen::endShare(ShareInfo share, QWidget* details, bo
     if (detailsShown)
         if (routing::Navigator* navigator = navigatorOf(detailsShown))
             navigator->popRoute(detailsShown);
-    snack.show(
-        AppSnackKind::success, SharingParts::text(texts.done), {}, Scheduler::Milliseconds(2000));
+    snack.showSolid(AppSnackKind::success, SharingParts::text(texts.done), 0, {},
+        Scheduler::Milliseconds(2000));
 }
 
 Task<void> ShareManagementScreen::showLink(ShareInfo share)

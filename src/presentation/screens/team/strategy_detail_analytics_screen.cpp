@@ -146,7 +146,7 @@ Task<void> StrategyDetailAnalyticsScreen::resolveClarification(QString viewId)
     if (!shown)
         co_return;
     if (!resolved) {
-        snack.show(AppSnackKind::error, teamText("team.failedToResolveClarification"));
+        snack.showOutcome(AppSnackKind::error, teamText("team.failedToResolveClarification"));
         co_return;
     }
     snack.show(AppSnackKind::success, teamText("team.clarificationResolved"));

@@ -152,7 +152,7 @@ Task<void> TeamCreateScreen::createTeam()
     }
     if (failure) {
         if (shown) {
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 teamText("team.failedToCreateTeam",
                     { { QStringLiteral("error"), teamFailureText(failure) } }));
             setCreating(false);

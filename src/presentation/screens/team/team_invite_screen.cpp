@@ -162,7 +162,7 @@ Task<void> TeamInviteScreen::generateInvite()
         }
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 teamText("team.failedToCreateInvite",
                     { { QStringLiteral("error"), teamFailureText(std::current_exception()) } }));
     }

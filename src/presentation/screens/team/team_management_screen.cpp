@@ -120,7 +120,8 @@ TeamManagementScreen::TeamManagementScreen(
     watch(selectedActivityProvider);
     listen(teamSettingsControllerProvider, [this](const auto&, const auto& next) {
         if (next.hasError())
-            AppSnack::of(this).show(AppSnackKind::error, teamText("team.leaderboardSettingFailed"));
+            AppSnack::of(this).showOutcome(
+                AppSnackKind::error, teamText("team.leaderboardSettingFailed"));
     });
     rebuildNow();
 }
@@ -336,7 +337,7 @@ Task<void> TeamManagementScreen::runFlow(std::optional<ConfirmRequest> ask,
         co_return;
     }
     if (failure) {
-        snack.show(AppSnackKind::error,
+        snack.showOutcome(AppSnackKind::error,
             teamText(failureKey, { { QStringLiteral("error"), teamFailureText(failure) } }));
         co_return;
     }

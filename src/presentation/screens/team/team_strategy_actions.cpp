@@ -124,7 +124,7 @@ Task<void> TeamStrategyBrowserScreen::fork(TeamStrategy strategy)
         co_return;
     if (failure) {
         if (!offerUnlockIfLocked(failure))
-            snack.show(AppSnackKind::error, teamText("team.failedToOpenStrategy"));
+            snack.showOutcome(AppSnackKind::error, teamText("team.failedToOpenStrategy"));
         co_return;
     }
     snack.show(AppSnackKind::success,
@@ -183,7 +183,7 @@ Task<void> TeamStrategyBrowserScreen::setArchived(TeamStrategy strategy, bool ar
         co_return;
     if (failure) {
         if (!offerUnlockIfLocked(failure))
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 teamText("team.failedToDelete",
                     { { QStringLiteral("error"), teamFailureText(failure) } }));
         co_return;
@@ -221,7 +221,7 @@ Task<void> TeamStrategyBrowserScreen::deleteStrategy(TeamStrategy strategy)
     if (!shown)
         co_return;
     if (failure)
-        snack.show(AppSnackKind::error,
+        snack.showOutcome(AppSnackKind::error,
             teamText(
                 "team.failedToDelete", { { QStringLiteral("error"), teamFailureText(failure) } }));
     else
@@ -383,7 +383,7 @@ Task<void> TeamStrategyBrowserScreen::guardFolderWrite(Task<void> write)
     if (conflict)
         snack.show(AppSnackKind::warning, teamText("team.folderConflict"));
     else if (!offerUnlockIfLocked(failure))
-        snack.show(AppSnackKind::error, teamText("errors.unexpected"));
+        snack.showOutcome(AppSnackKind::error, teamText("errors.unexpected"));
 }
 
 } // namespace velmora

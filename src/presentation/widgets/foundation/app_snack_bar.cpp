@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QEvent>
@@ -39,6 +40,12 @@ QColor inverseSurface(const AppTheme& theme)
     return theme.isDark() ? QColor::fromRgba(0xFFE6E1E5u) : QColor::fromRgba(0xFF313033u);
 }
 
+// The primary as a shade that reads on the inverse surface, where the default bar's action sits.
+QColor inversePrimary(const AppTheme& theme)
+{
+    return Tones::onContainer(theme.scheme.primary, inverseSurface(theme));
+}
+
 // The action's place in a bar of `width` x `height`; none without an action.
 QRect actionRectOf(const std::optional<SnackAction>& action, int width, int height)
 {
@@ -52,10 +59,20 @@ QRect actionRectOf(const std::optional<SnackAction>& action, int width, int heig
 // The room a busy bar's progress ring takes before its text: the ring and its gap.
 constexpr int kBusyRing = 16;
 constexpr int kBusyInset = kBusyRing + 12;
+// The icon before a bar's text and its gap.
+constexpr int kIcon = 20;
+constexpr int kIconInset = kIcon + 12;
 
-QRect textAreaOf(const std::optional<SnackAction>& action, const QRect& bar, bool busy = false)
+// What stands before the text: the ring of a busy bar, then the icon.
+struct Lead {
+    bool busy = false;
+    bool icon = false;
+    int width() const { return (busy ? kBusyInset : 0) + (icon ? kIconInset : 0); }
+};
+
+QRect textAreaOf(const std::optional<SnackAction>& action, const QRect& bar, Lead lead = {})
 {
-    QRect area = bar.adjusted(16 + (busy ? kBusyInset : 0), 0, -16, -2);
+    QRect area = bar.adjusted(16 + lead.width(), 0, -16, -2);
     if (action)
         area.setRight(actionRectOf(action, bar.width(), bar.height()).left() - 8);
     return area;
@@ -65,11 +82,11 @@ QRect textAreaOf(const std::optional<SnackAction>& action, const QRect& bar, boo
 // file name) breaks anywhere rather than running out of the bar; only a message longer than the
 // bar holds has its last line elided.
 QStringList linesShown(
-    const QString& text, const std::optional<SnackAction>& action, int width, bool busy)
+    const QString& text, const std::optional<SnackAction>& action, int width, Lead lead)
 {
     const QFont font = currentTheme().texts.bodyMedium.font();
     const QFontMetricsF metrics(font);
-    const int textWidth = textAreaOf(action, QRect(0, 0, width, kHeight), busy).width();
+    const int textWidth = textAreaOf(action, QRect(0, 0, width, kHeight), lead).width();
     if (textWidth <= 0 || metrics.horizontalAdvance(text) <= textWidth)
         return { text };
     QTextLayout layout(text, font);
@@ -92,9 +109,9 @@ QStringList linesShown(
     return lines;
 }
 
-int heightOf(const QString& text, const std::optional<SnackAction>& action, int width, bool busy)
+int heightOf(const QString& text, const std::optional<SnackAction>& action, int width, Lead lead)
 {
-    const int lines = std::max<int>(1, linesShown(text, action, width, busy).size());
+    const int lines = std::max<int>(1, linesShown(text, action, width, lead).size());
     if (lines == 1)
         return kHeight;
     const QFontMetrics metrics(currentTheme().texts.bodyMedium.font());
@@ -103,16 +120,55 @@ int heightOf(const QString& text, const std::optional<SnackAction>& action, int 
 
 } // namespace
 
-SnackBar::SnackBar(const QString& text, QColor background, QColor foreground,
-    std::optional<SnackAction> action, QColor actionColor, QWidget* parent)
+SnackLook SnackLook::solid(const QColor& background, char32_t icon)
+{
+    SnackLook look;
+    look.background = background;
+    look.icon = icon;
+    return look;
+}
+
+SnackLook SnackLook::errorColour(const AppTheme& theme, char32_t icon)
+{
+    SnackLook look = solid(theme.scheme.error, icon);
+    look.foreground = theme.scheme.onError;
+    look.actionColor = theme.scheme.onError;
+    return look;
+}
+
+SnackLook SnackLook::solidOf(AppSnackKind kind, const AppTheme& theme, char32_t icon)
+{
+    switch (kind) {
+    case AppSnackKind::success:
+        return solid(SnackColors::green, icon);
+    case AppSnackKind::warning:
+        return solid(SnackColors::orange, icon);
+    case AppSnackKind::error:
+        return solid(SnackColors::red, icon);
+    case AppSnackKind::info:
+        break;
+    }
+    SnackLook look = AppSnack::lookFor(AppSnackKind::info, theme);
+    look.icon = icon;
+    return look;
+}
+
+SnackLook SnackLook::at(int side, int bottom) const
+{
+    SnackLook look = *this;
+    look.sideMargin = side;
+    look.bottomMargin = bottom;
+    return look;
+}
+
+SnackBar::SnackBar(
+    const QString& text, const SnackLook& look, std::optional<SnackAction> action, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
-    , m_background(background)
-    , m_foreground(foreground)
+    , m_look(look)
     , m_action(std::move(action))
 {
     setObjectName(QStringLiteral("SnackBar"));
-    setProperty("actionColor", actionColor);
     // The text is painted: named for assistive technology and walks alike.
     setAccessibleName(text);
     installPaintedParts();
@@ -148,10 +204,11 @@ int floorOf(const QWidget* window)
 
 QRect SnackBar::placeFor(const QWidget* window) const
 {
-    const int width = std::min(kSnackMaxWidth, window->width() - 32);
+    const int width = m_look.sideMargin ? std::max(0, window->width() - 2 * *m_look.sideMargin)
+                                        : std::min(kSnackMaxWidth, window->width() - 32);
     const int floor = floorOf(window);
-    const int gap = floor < window->height() ? 8 : 24;
-    const int height = heightOf(m_text, m_action, width, m_busy);
+    const int gap = m_look.bottomMargin.value_or(floor < window->height() ? 8 : 24);
+    const int height = heightOf(m_text, m_action, width, { m_busy, m_look.icon != 0 });
     return QRect((window->width() - width) / 2, floor - height - gap, width, height);
 }
 
@@ -224,17 +281,23 @@ void SnackBar::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, 0), 4, 4);
-    painter.setBrush(m_background);
+    painter.setBrush(m_look.background);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), 4, 4);
     const AppTheme& theme = currentTheme();
+    const Lead lead { m_busy, m_look.icon != 0 };
+    if (m_look.icon) {
+        const int left = 16 + (m_busy ? kBusyInset : 0);
+        paintIcon(painter, QRectF(left, (height() - 2 - kIcon) / 2.0, kIcon, kIcon), m_look.icon,
+            m_look.foreground, kIcon);
+    }
     painter.setFont(theme.texts.bodyMedium.font());
-    painter.setPen(m_foreground);
-    const QRect textArea = textAreaOf(m_action, rect(), m_busy);
+    painter.setPen(m_look.foreground);
+    const QRect textArea = textAreaOf(m_action, rect(), lead);
     if (m_action) {
         const QRect actionArea = actionRect();
         painter.save();
         painter.setFont(theme.texts.labelLarge.font());
-        painter.setPen(property("actionColor").value<QColor>());
+        painter.setPen(m_look.actionColor);
         painter.drawText(actionArea, Qt::AlignCenter, m_action->label);
         painter.restore();
     }
@@ -257,7 +320,7 @@ void SnackBar::paintEvent(QPaintEvent*)
 
 QStringList SnackBar::shownLines() const
 {
-    return linesShown(m_text, m_action, width(), m_busy);
+    return linesShown(m_text, m_action, width(), { m_busy, m_look.icon != 0 });
 }
 
 void SnackBar::setBusy(bool busy)
@@ -268,7 +331,7 @@ void SnackBar::setBusy(bool busy)
     if (busy && !m_ring) {
         // The app's one ring, turning while the work the notice stands for runs.
         m_ring = new BusyRing(kBusyRing - 2, 2, this);
-        m_ring->setColor(m_foreground);
+        m_ring->setColor(m_look.foreground);
     }
     if (m_ring)
         m_ring->setVisible(busy);
@@ -335,20 +398,53 @@ std::pair<QColor, QColor> AppSnack::colorsFor(AppSnackKind kind, const AppTheme&
     return { background, foreground };
 }
 
+SnackLook AppSnack::lookFor(AppSnackKind kind, const AppTheme& theme)
+{
+    const auto [background, foreground] = colorsFor(kind, theme);
+    SnackLook look;
+    look.background = background;
+    look.foreground = foreground;
+    // Only the inverse surface of the default look carries the inverse primary; on the
+    // containers the action takes the text's colour, which the kinds made readable there.
+    look.actionColor = kind == AppSnackKind::info ? inversePrimary(theme) : foreground;
+    return look;
+}
+
 SnackBar* AppSnack::show(AppSnackKind kind, const QString& text, std::optional<SnackAction> action,
     std::optional<Scheduler::Milliseconds> duration, bool busy)
 {
-    if (!m_window)
-        return nullptr;
-    const auto [background, foreground] = colorsFor(kind, m_theme);
-    if (SnackBar* showing = current(m_window))
-        showing->close(SnackBar::Closed::replaced);
+    return show(kind, lookFor(kind, m_theme), text, std::move(action), duration, busy);
+}
+
+SnackBar* AppSnack::show(AppSnackKind kind, const SnackLook& look, const QString& text,
+    std::optional<SnackAction> action, std::optional<Scheduler::Milliseconds> duration, bool busy)
+{
     const Scheduler::Milliseconds length = duration.value_or(kind == AppSnackKind::error || action
             ? Scheduler::Milliseconds { 6000 }
             : Scheduler::Milliseconds { 3000 });
-    const QColor actionColor = m_theme.scheme.primary;
-    auto* bar
-        = new SnackBar(text, background, foreground, std::move(action), actionColor, m_window);
+    return present(look, text, std::move(action), length, busy);
+}
+
+SnackBar* AppSnack::show(const SnackLook& look, const QString& text,
+    std::optional<SnackAction> action, std::optional<Scheduler::Milliseconds> duration, bool busy)
+{
+    return show(AppSnackKind::info, look, text, std::move(action), duration, busy);
+}
+
+SnackBar* AppSnack::showSolid(AppSnackKind kind, const QString& text, char32_t icon,
+    std::optional<SnackAction> action, std::optional<Scheduler::Milliseconds> duration)
+{
+    return show(kind, SnackLook::solidOf(kind, m_theme, icon), text, std::move(action), duration);
+}
+
+SnackBar* AppSnack::present(const SnackLook& look, const QString& text,
+    std::optional<SnackAction> action, Scheduler::Milliseconds length, bool busy)
+{
+    if (!m_window)
+        return nullptr;
+    if (SnackBar* showing = current(m_window))
+        showing->close(SnackBar::Closed::replaced);
+    auto* bar = new SnackBar(text, look, std::move(action), m_window);
     bar->m_duration = length;
     if (busy)
         bar->setBusy(true);
@@ -359,6 +455,14 @@ SnackBar* AppSnack::show(AppSnackKind kind, const QString& text, std::optional<S
             guarded->close(SnackBar::Closed::timeout);
     });
     return bar;
+}
+
+SnackBar* AppSnack::showOutcome(AppSnackKind kind, const QString& text, char32_t icon,
+    std::optional<Scheduler::Milliseconds> duration)
+{
+    const SnackLook look = kind == AppSnackKind::error ? SnackLook::errorColour(m_theme, icon)
+                                                       : SnackLook::solidOf(kind, m_theme, icon);
+    return show(kind, look, text, std::nullopt, duration);
 }
 
 void showAppSnackBar(QWidget* context, AppSnackKind kind, const QString& text)

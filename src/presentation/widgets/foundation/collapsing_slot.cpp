@@ -156,6 +156,8 @@ void CollapsingSlot::follow()
     }
     setFixedHeight(sizeHint().height());
     updateGeometry();
+    if (m_onHeight)
+        m_onHeight(height());
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Told the slot's height on every step of a banner's growing or shrinking, shown or not.
+    void onHeightChanged(std::function<void(int)> listener) { m_onHeight = std::move(listener); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -43,6 +46,7 @@ private:
 
     // The banners leaving first, the one coming in last (drawn on top).
     std::vector<std::unique_ptr<Entry>> m_entries;
+    std::function<void(int)> m_onHeight;
 };
 
 } // namespace velmora

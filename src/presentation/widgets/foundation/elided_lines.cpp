@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -21,27 +24,66 @@ QString oneLine(const QString& text)
     return flat;
 }
 
-QString elidedLines(const QString& shown, const QFont& font, int width, int lines)
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int lines)
 {
-    const QString flat = oneLine(shown);
-    QTextLayout layout(flat, font);
+    if (lines <= 0 || text.isEmpty())
+        return {};
+    // The text's own breaks as the layout's forced ones.
+    QString laid = text;
+    laid.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laid.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    laid.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    const QFontMetricsF metrics(font);
+    const int room = std::max(1, width);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     QStringList kept;
-    for (int n = 0; n < lines; ++n) {
+    const auto lineText = [&](int start, int length) {
+        QString part = laid.mid(start, length);
+        part.remove(QChar::LineSeparator);
+        return part;
+    };
+    while (kept.size() < lines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(width);
-        if (n == lines - 1) {
-            // The last line takes the rest, cut to the width.
-            kept << QFontMetrics(font).elidedText(
-                flat.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+        line.setLineWidth(room);
+        const int end = line.textStart() + line.textLength();
+        const bool runsOn = end < laid.size();
+        if (kept.size() == lines - 1 && runsOn) {
+            // The last line shown takes what is left up to its own break, cut to the width;
+            // text past a forced break still runs on, so it ends with the ellipsis.
+            QString rest = laid.mid(line.textStart());
+            const qsizetype forced = rest.indexOf(QChar::LineSeparator);
+            const bool more = forced >= 0 && forced + 1 < rest.size();
+            if (forced >= 0)
+                rest.truncate(forced);
+            rest = rest.trimmed();
+            const QChar ellipsis(0x2026);
+            QString cut = metrics.elidedText(rest, Qt::ElideRight, room);
+            if (more && !cut.endsWith(ellipsis)) {
+                // The line fits, what follows its break does not: room kept for the ellipsis.
+                cut = metrics.elidedText(
+                    rest, Qt::ElideRight, room - metrics.horizontalAdvance(ellipsis));
+                if (!cut.endsWith(ellipsis))
+                    cut += ellipsis;
+            }
+            kept << cut;
             break;
         }
-        kept << flat.mid(line.textStart(), line.textLength()).trimmed();
+        kept << lineText(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    return kept.join(QLatin1Char('\n'));
+    return kept;
+}
+
+QString elidedLines(const QString& shown, const QFont& font, int width, int lines)
+{
+    return wrappedLines(oneLine(shown), font, width, lines).join(QLatin1Char('\n'));
 }
 
 } // namespace velmora

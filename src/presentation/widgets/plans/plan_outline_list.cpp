@@ -1,4 +1,5 @@
 #include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/widgets/foundation/one_line_label.h"
 
@@ -161,9 +162,7 @@ public:
         line->addStretch(1);
         inner->addLayout(line);
         if (!trimText(block.note()).isEmpty()) {
-            auto* note = plainLabel(block.note(), titleArea);
-            note->setWordWrap(true);
-            note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
+            auto* note = linesLabelLike(plainLabel(block.note(), titleArea), 2);
             inner->addWidget(note);
         }
         titleArea->setAccessibleName(title);

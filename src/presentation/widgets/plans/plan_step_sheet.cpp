@@ -1,4 +1,5 @@
 #include "presentation/widgets/plans/plan_step_sheet.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "domain/planning/plan_labels.h"
 #include "presentation/theme/theme_host.h"
@@ -91,10 +92,8 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(10);
-    m_heading = plainLabel(m_options.heading, this);
+    m_heading = new LinesLabel(2, m_options.heading, this);
     m_heading->setFont(scaled(m_heading->font(), 1.3, true));
-    m_heading->setWordWrap(true);
-    m_heading->setMaximumHeight(m_heading->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(m_heading);
 
     auto* scroll = new QScrollArea(this);
@@ -350,7 +349,7 @@ void PlanStepSheet::showViews()
 void PlanStepSheet::showPlay(const QString& heading, const PlanStepViews& views)
 {
     m_options.heading = heading;
-    m_heading->setText(heading);
+    m_heading->setFullText(heading);
     if (!m_options.views || *m_options.views == views)
         return;
     m_options.views = views;

@@ -21,6 +21,8 @@ class QTextEdit;
 
 namespace velmora {
 
+class LinesLabel;
+
 // The values of one outline step in a bottom sheet: a free step's title, the play's view (team
 // plays), coach notes, duration and difficulty (plays). Edits a copy; nothing is saved here.
 // UI thread.
@@ -84,7 +86,7 @@ private:
 
     Options m_options;
     PlanStep m_draft;
-    QLabel* m_heading = nullptr;
+    LinesLabel* m_heading = nullptr;
     QLineEdit* m_title = nullptr;
     QTextEdit* m_notes = nullptr;
     QSlider* m_duration = nullptr;

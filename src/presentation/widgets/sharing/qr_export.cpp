@@ -104,8 +104,8 @@ void copyQrImage(QWidget* context, const QrCard* card, const AnalyticsEvent& eve
     } catch (...) {
         failure = QStringLiteral("Unknown error");
     }
-    snack.show(AppSnackKind::error,
-        text("sharing.qrFailed", { { QStringLiteral("error"), i18n::TextArg(failure) } }), {},
+    snack.showSolid(AppSnackKind::error,
+        text("sharing.qrFailed", { { QStringLiteral("error"), i18n::TextArg(failure) } }), 0, {},
         Scheduler::Milliseconds(3000));
 }
 

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class CollapsingSlot;
+
 namespace routing {
 class AppRouter;
 }
@@ -16,7 +18,7 @@ class AppRouter;
 // One tappable line for the home screens while the signed-in account's keys are locked: "sync
 // paused, tap to unlock". A tap unlocks with the stored quick-unlock key or leads to sign-in
 // through `router`, recording each stage of the "sync_unlock" event. Otherwise it takes no
-// room. `insets` lie around the banner. UI thread.
+// room: it fades in and out as the keys lock and open. `insets` lie around the banner. UI thread.
 class SyncLockedBanner : public HolderWidget {
 public:
     explicit SyncLockedBanner(state::ProviderContainer& container,
@@ -37,15 +39,16 @@ public:
 
 protected:
     void rebuild() override;
-    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRect bannerRect() const;
+    class Body;
 
     routing::AppRouter* m_router;
     QMargins m_insets;
     bool m_locked = false;
+    // The banner fades and grows in, and shrinks and fades out, in its slot.
+    CollapsingSlot* m_slot;
     Task<void> m_lastUnlock;
 };
 

@@ -89,14 +89,14 @@ Task<void> TeamOwnerLeftBanner::claim()
         snack.show(AppSnackKind::success, teamText("team.ownerLeft.claimed"));
     } catch (const TeamOwnershipRefusedException& refused) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 refused.refusal() == OwnershipRefusal::hasOwner
                     ? teamText("team.ownerLeft.claimHasOwner")
                     : teamText("team.ownerLeft.claimFailed",
                         { { QStringLiteral("error"), refused.toString() } }));
     } catch (...) {
         if (shown)
-            snack.show(AppSnackKind::error,
+            snack.showOutcome(AppSnackKind::error,
                 teamText("team.ownerLeft.claimFailed",
                     { { QStringLiteral("error"), teamFailureText(std::current_exception()) } }));
     }

@@ -8,6 +8,7 @@
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
@@ -88,14 +89,15 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
                     if (dialog)
                         dialog->reject();
                     if (alive.widget())
-                        AppSnack(snack).show(AppSnackKind::warning, refusal.message(),
+                        AppSnack(snack).show(editorSnackLook(SnackColors::orange700),
+                            refusal.message(),
                             SnackAction { timeline_internal::text("general.ok"), [] {} });
                     co_return;
                 } catch (const std::exception& error) {
                     if (dialog)
                         dialog->reject();
                     if (alive.widget())
-                        AppSnack(snack).show(AppSnackKind::error,
+                        AppSnack(snack).show(editorSnackLook(SnackColors::red700),
                             timeline_internal::text("timeline.failedToCreateBranch",
                                 { { QStringLiteral("error"),
                                     timeline_internal::errorText(error) } }),
@@ -181,7 +183,7 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
         co_await container().notifier(timelineControllerProvider)->deleteBranch(branchId);
     } catch (const std::exception& error) {
         if (alive.widget())
-            AppSnack(snack).show(AppSnackKind::error,
+            AppSnack(snack).show(editorErrorColourLook(),
                 timeline_internal::text("timeline.failedToDeleteBranch",
                     { { QStringLiteral("error"), timeline_internal::errorText(error) } }),
                 std::nullopt, Scheduler::Milliseconds { 3000 });

@@ -13,8 +13,10 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/branch_actions.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
@@ -37,6 +39,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace velmora {
 
@@ -44,6 +48,20 @@ namespace {
 
 const QString viewMainId = QStringLiteral("main");
 constexpr double chipHeight = 28;
+
+// A tile's fill and border, which change over 200 ms.
+struct TileDecoration {
+    QColor fill;
+    QColor border;
+    double borderWidth = 1;
+    friend bool operator==(const TileDecoration&, const TileDecoration&) = default;
+};
+
+TileDecoration lerp(const TileDecoration& a, const TileDecoration& b, double t)
+{
+    return { tween::lerp(a.fill, b.fill, t), tween::lerp(a.border, b.border, t),
+        lerpDouble(a.borderWidth, b.borderWidth, t) };
+}
 
 // The sport's icon of the open play: its activity's glyph, else the rugby ball.
 // The branch map of the active preset, when the live document holds that preset.
@@ -276,16 +294,18 @@ private:
         const bool selected = m_selected == n && tile.inActiveLine;
         const bool current = n == m_current;
         const QRectF rect = tileRect(row, tile);
-        QColor fill = selected  ? timeline_internal::faded(tertiary, 0.15)
-            : current           ? timeline_internal::faded(secondary, 0.2)
-            : tile.inActiveLine ? surface
-                                : timeline_internal::faded(surface, 0.5);
-        QColor border = selected ? tertiary
-            : current            ? secondary
-            : tile.inActiveLine  ? structure
-                                 : timeline_internal::faded(structure, 0.5);
-        painter.setPen(QPen(border, selected ? 2 : 1));
-        painter.setBrush(fill);
+        const QColor fill = selected ? timeline_internal::faded(tertiary, 0.15)
+            : current                ? timeline_internal::faded(secondary, 0.2)
+            : tile.inActiveLine      ? surface
+                                     : timeline_internal::faded(surface, 0.5);
+        const QColor border = selected ? tertiary
+            : current                  ? secondary
+            : tile.inActiveLine        ? structure
+                                       : timeline_internal::faded(structure, 0.5);
+        const TileDecoration shown
+            = decorationOf(row.branchId, n, { fill, border, selected ? 2.0 : 1.0 });
+        painter.setPen(QPen(shown.border, shown.borderWidth));
+        painter.setBrush(shown.fill);
         painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         paintIcon(painter, rect, m_icon,
             timeline_internal::faded(theme.scheme.onSurface, tile.inActiveLine ? 0.3 : 0.1), 24);
@@ -350,6 +370,23 @@ private:
             Qt::AlignVCenter | Qt::AlignLeft, chipLabel(*m_input, row.branchId));
     }
 
+    // The decoration a tile shows now, moving towards `target` from the one it showed before; a
+    // tile seen for the first time takes its decoration at once.
+    TileDecoration decorationOf(
+        const QString& branchId, int64_t frame, const TileDecoration& target)
+    {
+        const QString key = branchId + QLatin1Char('#') + QString::number(frame);
+        auto found = m_decorations.find(key);
+        if (found == m_decorations.end()) {
+            auto tween = std::make_unique<Tweened<TileDecoration>>(
+                target, Scheduler::Milliseconds { 200 });
+            tween->onChanged([this] { update(); });
+            found = m_decorations.emplace(key, std::move(tween)).first;
+        }
+        found->second->animateTo(target);
+        return found->second->value();
+    }
+
     TimelineBranchView* m_view;
     const branch_tree::TreeInput* m_input = nullptr;
     const branch_tree::TreeLayout* m_layout = nullptr;
@@ -357,6 +394,7 @@ private:
     std::optional<int64_t> m_selected;
     int64_t m_current = 0;
     std::optional<QPointF> m_pressAt;
+    std::map<QString, std::unique_ptr<Tweened<TileDecoration>>> m_decorations;
 };
 
 TimelineBranchView::TimelineBranchView(
@@ -556,7 +594,7 @@ void TimelineBranchView::tapTile(const branch_tree::TileLayout& tile)
     if (!tile.inActiveLine) {
         auto bars = timeline_internal::messageBarsOf(this);
         bars->clearMessageBars();
-        AppSnack::of(this).show(AppSnackKind::error,
+        AppSnack::of(this).show(editorErrorColourLook(),
             timeline_internal::text(
                 "timeline.frameBelongsToOtherBranch", { { QStringLiteral("frameNumber"), n } }),
             std::nullopt, otherBranchMessageDuration);

@@ -479,23 +479,26 @@ void TimelineHeaderWidget::paintEvent(QPaintEvent*)
 {
     // Painted with the window on every playback step: the bar is drawn again only when its size
     // or the theme changes.
+    // The panel shadow it casts upward over the canvas is drawn beneath it, by its owner.
     m_drawing.paint(*this, {}, [this](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = rect();
-        QPainterPath path;
-        const double r = 12.0;
-        path.moveTo(box.bottomLeft());
-        path.lineTo(box.left(), box.top() + r);
-        path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-        path.lineTo(box.right() - r, box.top());
-        path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
-        path.lineTo(box.bottomRight());
-        path.closeSubpath();
-        const AppTheme& theme = currentTheme();
-        painter.fillPath(path, EditorChrome::editorTimelineColor(theme));
-        // The panel shadow has no room above the bar; a hairline keeps its edge readable.
-        painter.strokePath(path, QPen(EditorChrome::editorStructureLineColor(theme), 1.0));
+        painter.fillPath(outline(), EditorChrome::editorTimelineColor(currentTheme()));
     });
+}
+
+QPainterPath TimelineHeaderWidget::outline() const
+{
+    const QRectF box = rect();
+    QPainterPath path;
+    const double r = 12.0;
+    path.moveTo(box.bottomLeft());
+    path.lineTo(box.left(), box.top() + r);
+    path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+    path.lineTo(box.right() - r, box.top());
+    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
+    path.lineTo(box.bottomRight());
+    path.closeSubpath();
+    return path;
 }
 
 void TimelineHeaderWidget::resizeEvent(QResizeEvent* event)

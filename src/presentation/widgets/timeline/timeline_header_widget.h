@@ -6,6 +6,8 @@
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/kept_drawing.h"
 
+#include <QPainterPath>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -60,6 +62,8 @@ public:
     bool showRightFade() const { return m_showRightFade; }
     QScrollArea* expandedScroller() const { return m_scroller; }
     QSize sizeHint() const override;
+    // The bar's outline: rounded at the top, square where it meets the strip.
+    QPainterPath outline() const;
 
 protected:
     void rebuild() override;

@@ -19,6 +19,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/frameless_scroll_area.h"
@@ -954,7 +955,7 @@ Task<void> TimelineWidget::addFrame()
     if (m_options.isQuickReaction
         && container().read(totalTimelineFramesProvider) >= quickReactionFrameLimit) {
         if (isVisible())
-            AppSnack::of(this).show(AppSnackKind::warning,
+            AppSnack::of(this).show(editorSnackLook(),
                 timeline_internal::text("timeline.quickReactionFrameLimit",
                     { { QStringLiteral("max"), int64_t(quickReactionFrameLimit) } }));
         co_return;
@@ -1071,8 +1072,11 @@ Task<void> TimelineWidget::deleteFrame()
         if (alive.widget())
             showBlocked(this, "timeline.cannotDeleteFrame", refusal.message());
     } catch (const std::exception& error) {
-        if (alive.widget())
-            AppSnack::of(this).show(AppSnackKind::error, timeline_internal::errorText(error));
+        // The frame operations show their own bar before they pass a failure on: never cover
+        // it with a second one.
+        if (alive.widget() && !AppSnack::current(window()))
+            AppSnack::of(this).show(
+                editorSnackLook(SnackColors::red), timeline_internal::errorText(error));
     }
 }
 
@@ -1088,8 +1092,11 @@ Task<void> TimelineWidget::duplicateFrame()
         if (alive.widget())
             showBlocked(this, "timeline.cannotDuplicateFrame", refusal.message());
     } catch (const std::exception& error) {
-        if (alive.widget())
-            AppSnack::of(this).show(AppSnackKind::error, timeline_internal::errorText(error));
+        // The frame operations show their own bar before they pass a failure on: never cover
+        // it with a second one.
+        if (alive.widget() && !AppSnack::current(window()))
+            AppSnack::of(this).show(
+                editorSnackLook(SnackColors::red), timeline_internal::errorText(error));
     }
 }
 

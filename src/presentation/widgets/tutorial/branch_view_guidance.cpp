@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -150,20 +152,36 @@ void BranchViewGuidance::scrollToAndShowChipSpotlight()
         showChipSpotlight();
         return;
     }
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto spotlightAfterFrame = [this, alive] {
+        Scheduler::current().addPostFrameCallback([this, alive] {
+            if (!alive.expired())
+                showChipSpotlight();
+        });
+    };
     for (QWidget* up = chip->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = dynamic_cast<QScrollArea*>(up)) {
-            // The chip at 0.8 of the viewport.
+            // The chip at 0.8 of the viewport, scrolled there over 300 ms; the spotlight follows
+            // once it has arrived.
             const QPoint at = chip->mapTo(area->widget(), QPoint(0, 0));
-            QScrollBar* bar = area->horizontalScrollBar();
-            bar->setValue(at.x() - int(0.8 * (area->viewport()->width() - chip->width())));
-            break;
+            const QPointer<QScrollBar> bar = area->horizontalScrollBar();
+            const int target
+                = std::clamp(at.x() - int(0.8 * (area->viewport()->width() - chip->width())),
+                    bar->minimum(), bar->maximum());
+            if (target == bar->value())
+                break;
+            m_chipScroll.onChanged([this, bar, spotlightAfterFrame] {
+                if (!bar)
+                    return;
+                bar->setValue(m_chipScroll.value());
+                if (!m_chipScroll.isAnimating())
+                    spotlightAfterFrame();
+            });
+            m_chipScroll.animate(bar->value(), target);
+            return;
         }
     }
-    const std::weak_ptr<bool> alive = m_alive;
-    Scheduler::current().addPostFrameCallback([this, alive] {
-        if (!alive.expired())
-            showChipSpotlight();
-    });
+    spotlightAfterFrame();
 }
 
 void BranchViewGuidance::showChipSpotlight()

@@ -3,6 +3,7 @@
 #include "core/async/scheduler.h"
 #include "core/state/provider.h"
 #include "core/state/provider_container.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QPointer>
@@ -67,6 +68,8 @@ private:
     QPointer<TutorialLayer> m_layer;
     std::optional<QString> m_tutorialId;
     std::function<void(bool)> m_setBranchView;
+    // The chip's scroll into view, which the chip's spotlight waits for.
+    Tweened<int> m_chipScroll { 0, Scheduler::Milliseconds { 300 } };
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_open = false;
     bool m_guidanceFloating = false;

@@ -6,6 +6,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/tutorial/gesture_indicator.h"
 
 #include "core/animation/curves.h"
@@ -118,6 +119,8 @@ QString navStyle(bool primary)
 
 const QMargins cardMargins(16, 12, 12, 14);
 constexpr int navGap = 14;
+
+constexpr int kUnlimitedLines = 1000;
 
 QLabel* wrappedLabel(QWidget* parent, const QString& name)
 {
@@ -365,7 +368,9 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_dots = new Dots(body);
     card->addWidget(m_dots);
     card->addSpacing(12);
-    m_title = wrappedLabel(body, QStringLiteral("title"));
+    // Without limit in the full card; the compact card shows at most four lines.
+    m_title = new LinesLabel(kUnlimitedLines, QString(), body);
+    m_title->setObjectName(QStringLiteral("title"));
     QFont titleFont = texts.titleMedium.font();
     titleFont.setWeight(QFont::Bold);
     m_title->setFont(titleFont);
@@ -567,9 +572,8 @@ void TutorialGuidancePanel::fillCard(
     m_chip->setText(stepOfText(guidance));
     m_dots->set(guidance.stepCount(), guidance.index);
     m_dots->setVisible(!m_compact);
-    m_title->setText(keyText(step.titleKey, step.title));
-    m_title->setMaximumHeight(
-        m_compact ? m_title->fontMetrics().lineSpacing() * 4 : QWIDGETSIZE_MAX);
+    m_title->setFullText(keyText(step.titleKey, step.title));
+    m_title->setMaxLines(m_compact ? 4 : kUnlimitedLines);
     const QString description = descriptionText(step, window() ? window()->width() : width());
     m_text->setText(description);
     m_text->setVisible(!m_compact && !description.isEmpty());

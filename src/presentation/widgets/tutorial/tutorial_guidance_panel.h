@@ -27,6 +27,7 @@ class ProviderContainer;
 // button), or the completion card. It keeps no tutorial state: it shows the guidance it is
 // given and its buttons call the guidance's operations. UI thread.
 class GestureIndicator;
+class LinesLabel;
 
 class TutorialGuidancePanel : public QWidget {
 public:
@@ -100,7 +101,7 @@ private:
     QAbstractButton* m_collapse;
     QAbstractButton* m_close;
     Dots* m_dots;
-    QLabel* m_title;
+    LinesLabel* m_title;
     QLabel* m_text;
     GestureIndicator* m_gesture;
     QWidget* m_checklist;

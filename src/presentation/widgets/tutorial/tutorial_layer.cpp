@@ -120,6 +120,10 @@ TutorialLayer::TutorialLayer(
     , m_panel(new TutorialGuidancePanel(container, screen ? screen : this))
 {
     setObjectName(QStringLiteral("tutorial_layer"));
+    m_dockedAt.onChanged([this] {
+        if (m_panel)
+            m_panel->move(m_dockedAt.value());
+    });
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     m_veil->setObjectName(QStringLiteral("tutorial_spotlight"));
@@ -654,8 +658,10 @@ void TutorialLayer::placeDockedPanel()
     const bool shown
         = state && state->isActive() && state->current() && !m_dockedHidden && !m_floating;
     m_panel->setVisible(shown);
-    if (!shown)
+    if (!shown) {
+        m_dockedPlaced = false;
         return;
+    }
     const guidance_placement::Slot s = slot();
     const int height = this->height();
     const QRect defaultSlot(
@@ -682,7 +688,14 @@ void TutorialLayer::placeDockedPanel()
         top = *placement->top;
     else if (placement && placement->bottom)
         top = height - *placement->bottom - panelHeight;
-    m_panel->setGeometry(s.left, top, m_panel->preferredWidth(s.width), std::max(0, panelHeight));
+    const QPoint at(s.left, top);
+    if (placement || !m_dockedPlaced)
+        m_dockedAt.jumpTo(at);
+    else
+        m_dockedAt.animateTo(at);
+    m_dockedPlaced = true;
+    m_panel->setGeometry(QRect(
+        m_dockedAt.value(), QSize(m_panel->preferredWidth(s.width), std::max(0, panelHeight))));
     stackGuidance();
 }
 

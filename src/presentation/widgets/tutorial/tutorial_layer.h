@@ -2,6 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "domain/editor/field_projection.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/tutorial/guidance_placement.h"
 #include "presentation/widgets/tutorial/tutorial_anchor_resolver.h"
@@ -208,6 +209,10 @@ private:
     std::optional<Scheduler::Microseconds> m_watchStart;
     bool m_reRevealed = false;
     int m_naturalHeight = naturalHeightAtStart;
+    // Where the docked panel sits: it moves to a new resting place, and jumps to a placement
+    // clear of the target.
+    Tweened<QPoint> m_dockedAt { QPoint(), Scheduler::Milliseconds { 300 } };
+    bool m_dockedPlaced = false;
     bool m_dockedHidden = false;
     bool m_stageLifted = false;
     bool m_branchViewOpen = false;

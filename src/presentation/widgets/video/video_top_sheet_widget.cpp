@@ -1,4 +1,5 @@
 #include "presentation/widgets/video/video_top_sheet_widget.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
@@ -86,12 +87,17 @@ VideoTopSheetWidget::VideoTopSheetWidget(
     setObjectName(anchorKey.value_or(QStringLiteral("video_top_sheet")));
     setAccessibleName(editorText("fieldEditor.videoReferenceTitle"));
     m_handle = new SheetHandle(*this, this);
+    if (parent)
+        m_shadow = new PanelShadow(this, parent, EditorChrome::editorPanelShadow(), 16);
     m_animListener = m_anim.addListener([this] { relayout(); });
     watch(videoReferenceProvider);
     follow();
 }
 
-VideoTopSheetWidget::~VideoTopSheetWidget() = default;
+VideoTopSheetWidget::~VideoTopSheetWidget()
+{
+    delete m_shadow.data();
+}
 
 VideoPanelWidget* VideoTopSheetWidget::panel() const
 {

@@ -67,6 +67,8 @@ private:
     QPointer<VideoPanelWidget> m_panel;
     QScrollArea* m_scroll = nullptr;
     QSize m_screen;
+    // The editor panel shadow, drawn under the sheet in its parent.
+    QPointer<QWidget> m_shadow;
     int m_top = 0;
     std::optional<QPointF> m_pressAt;
     qint64 m_pressTime = 0;

@@ -319,6 +319,8 @@ TEST_F(EditorBodyTest, RailSwipeOnTheStripCountsOnlyWhenFast)
     show({});
     container().notifier(lateralMenuVisibilityProvider)->set(LateralMenuState::collapsed);
     settleUi();
+    // The strip moves to its new place over 300 ms.
+    advance(300);
     QWidget* strip = body().railStrip();
     ASSERT_EQ(strip->width(), 64 + 16);
     // 30 px in two steps: 300 ms apart is 50 px/s, 100 ms apart 150 px/s.
@@ -326,6 +328,8 @@ TEST_F(EditorBodyTest, RailSwipeOnTheStripCountsOnlyWhenFast)
     EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::collapsed);
     drag(strip, { 70, 200 }, { { 85, 200 }, { 100, 200 } }, 100ms);
     EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::expanded);
+    EXPECT_LT(body().railStrip()->width(), 200) << "on its way";
+    advance(300);
     EXPECT_EQ(body().railStrip()->width(), 200);
 }
 
@@ -334,6 +338,9 @@ TEST_F(EditorBodyTest, ThePanelHandleResizesAndClosesPastTheMinimum)
     show({});
     screen->editorState().togglePropertiesPanel();
     settleUi();
+    // Outside a drag the column's width moves over 250 ms.
+    EXPECT_LT(body().panelColumn()->width(), 300 + 16);
+    advance(250);
     ASSERT_TRUE(body().propertiesPanel());
     EXPECT_TRUE(body().propertiesPanel()->isVisible());
     EXPECT_EQ(body().panelColumn()->width(), 300 + 16);
@@ -377,6 +384,8 @@ TEST_F(EditorBodyTest, OpeningThePanelPansASelectedPlayerClearOfIt)
     settleUi();
 
     screen->editorState().togglePropertiesPanel();
+    settleUi();
+    advance(300);
     settleUi();
     const double panelLeft = body().panelFrame()->mapTo(window.get(), QPoint(0, 0)).x();
     const QPointF after = canvas->canvasState().fieldProjection().toCanvas(at);

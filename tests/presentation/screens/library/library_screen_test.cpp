@@ -340,8 +340,7 @@ TEST_F(LibraryScreen, FailedTrashQueuesNothing)
     act("delete", id);
     EXPECT_TRUE(coordinator->log.empty());
     EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to delete strategy: ")));
-    EXPECT_EQ(
-        snack()->background(), AppSnack::colorsFor(AppSnackKind::error, currentTheme()).first);
+    EXPECT_EQ(snack()->background(), SnackColors::red) << "a library failure is on red";
 }
 
 TEST_F(LibraryScreen, BulkDeleteUndoRestoresEveryPlay)

@@ -325,8 +325,9 @@ TEST_F(SyncViews, UnlockingFromTheBannerOrTheIndicatorLeadsToSignInUnlessTheKeys
         QWidget* view = row.banner
             ? static_cast<QWidget*>(new SyncLockedBanner(container(), router.get(), {}, page))
             : new SyncStatusIndicator(container(), router.get(), page);
-        view->resize(400, view->sizeHint().height());
         view->show();
+        settle(); // the banner grows into its place
+        view->resize(400, view->sizeHint().height());
         tap(view);
         EXPECT_EQ(location(), row.location) << row.name;
         EXPECT_EQ(unlockEvents, row.events) << row.name;
@@ -345,8 +346,9 @@ TEST_F(SyncViews, ABannerRemovedDuringThePromptDoesNothingMore)
     m_stage->prompt = Prompt::waits;
     setAuth(signedIn(false, true));
     auto* banner = new SyncLockedBanner(container(), router.get(), QMargins(0, 12, 0, 0), page);
-    banner->resize(400, banner->sizeHint().height());
     banner->show();
+    settle(); // the banner grows into its place
+    banner->resize(400, banner->sizeHint().height());
     EXPECT_TRUE(banner->isShown());
     EXPECT_GT(banner->height(), 12);
     tap(banner);

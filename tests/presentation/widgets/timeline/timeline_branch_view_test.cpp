@@ -161,12 +161,56 @@ TEST_F(BranchViewTest, ATapOnAnotherBranchsFrameKeepsTheFrameAndSaysWhy)
     EXPECT_EQ(message->text(),
         QStringLiteral("Frame 3 belongs to another branch. Click the branch container to switch."));
     EXPECT_EQ(message->duration(), 1500ms);
+    // Drawn on the theme's error colour, 100 above the bottom, 20 from the sides: clear of the
+    // timeline strip.
+    const QRect at = message->geometry();
+    EXPECT_EQ(at.left(), 20);
+    EXPECT_EQ(at.right(), host.width() - 1 - 20);
+    EXPECT_EQ(at.bottom(), host.height() - 1 - 100);
+    const QImage drawn = host.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(at.left() + at.width() / 2, at.top() + 5).rgb(),
+        currentTheme().scheme.error.rgb());
 
     // A shared frame of the active line is selected and made current.
     tapTile(mainId, 1);
     EXPECT_EQ(store->currentFrameIndex(), 1);
     EXPECT_EQ(view->selectedFrame(), 1);
     EXPECT_EQ(store->currentBranchId(), b);
+}
+
+TEST_F(BranchViewTest, TheFrameOperationsBarsAreDrawnSolidWithAWhiteActionAboveTheStrip)
+{
+    makeView();
+    struct Row {
+        int64_t color;
+        const char* action;
+    };
+    // The frame operations' failure red and refusal orange.
+    const Row rows[] = { { 0xFFE53935, "Dismiss" }, { 0xFFF57C00, "OK" } };
+    for (const Row& row : rows) {
+        timeline_internal::messageBarsOf(view)->showMessageBar({ .text = QStringLiteral("Refused"),
+            .color = row.color,
+            .actionLabel = QString::fromLatin1(row.action) });
+        settle();
+        const SnackBar* bar = AppSnack::current(host.window());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->duration(), 3000ms);
+        const QRect at = bar->geometry();
+        EXPECT_EQ(at.left(), 20);
+        EXPECT_EQ(at.width(), host.width() - 40);
+        EXPECT_EQ(at.bottom(), host.height() - 1 - 100);
+        const QImage drawn = host.grab().toImage();
+        EXPECT_EQ(
+            drawn.pixelColor(at.left() + at.width() / 2, at.top() + 5).rgba(), QRgb(row.color))
+            << row.action;
+        // The action's label is white on the solid colour.
+        const QRect action = bar->paintedPartRect(0).translated(at.topLeft());
+        int white = 0;
+        for (int y = action.top(); y <= action.bottom(); ++y)
+            for (int x = action.left(); x <= action.right(); ++x)
+                white += drawn.pixelColor(x, y).lightness() > 230 ? 1 : 0;
+        EXPECT_GT(white, 10) << row.action;
+    }
 }
 
 TEST_F(BranchViewTest, ChipsSwitchBranchesKeepingTheFrameIndex)

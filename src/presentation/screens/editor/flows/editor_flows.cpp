@@ -7,6 +7,7 @@
 #include "core/links/app_link_urls.h"
 #include "presentation/painting/frame_fit.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/tutorial/share_reading_overlays.h"
 
 #include "domain/document/live_document.h"
@@ -179,11 +180,12 @@ bool EditorFlows::stillHere() const
 }
 
 void EditorFlows::snack(
-    const QString& text, FlowSnack::Tone tone, std::chrono::milliseconds duration)
+    const QString& text, FlowSnack::Tone tone, std::chrono::milliseconds duration, char32_t icon)
 {
     FlowSnack shown;
     shown.text = text;
     shown.tone = tone;
+    shown.icon = icon;
     shown.duration = duration;
     m_host->showFlowSnack(shown);
 }
@@ -465,7 +467,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
         co_return;
     if (!failure) {
         snack(editorText("fieldEditor.strategyUpdatedLatest"), FlowSnack::Tone::green,
-            std::chrono::milliseconds(3000));
+            std::chrono::milliseconds(3000), ShellIcons::check);
         co_return;
     }
     const QString text = flowFailureText(failure);
@@ -477,6 +479,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
         FlowSnack locked;
         locked.text = editorText("fieldEditor.accountLockedCantCheck");
         locked.tone = FlowSnack::Tone::orange;
+        locked.icon = ShellIcons::lock;
         locked.duration = std::chrono::milliseconds(4000);
         locked.actionLabel = editorText("general.unlock");
         EditorFlowHost* host = m_host;
@@ -487,7 +490,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
         m_host->showFlowSnack(locked);
     } else {
         snack(editorText("fieldEditor.failedToUpdateError", { { "error", text } }),
-            FlowSnack::Tone::red, std::chrono::milliseconds(4000));
+            FlowSnack::Tone::red, std::chrono::milliseconds(4000), ShellIcons::error);
     }
 }
 

@@ -16,11 +16,13 @@
 
 namespace velmora {
 
-// A snack bar of the sharing flows: a tone, a duration and an optional action.
+// A snack bar of the sharing flows: a tone, a duration, an optional action and, on a coloured
+// bar, an optional white icon (an icon-font glyph, 0 for none).
 struct FlowSnack {
     enum class Tone { plain, green, orange, red };
     QString text;
     Tone tone = Tone::plain;
+    char32_t icon = 0;
     std::chrono::milliseconds duration { 2000 };
     QString actionLabel;
     std::function<void()> action;
@@ -140,7 +142,8 @@ public:
 private:
     struct Alive;
     bool stillHere() const;
-    void snack(const QString& text, FlowSnack::Tone tone, std::chrono::milliseconds duration);
+    void snack(const QString& text, FlowSnack::Tone tone, std::chrono::milliseconds duration,
+        char32_t icon = 0);
     std::optional<QString> screenStrategyId() const;
     // The given play, else the strategy as shown; "No strategy loaded" without one.
     Task<std::optional<Strategy>> playToSend(std::optional<Strategy> asShown);

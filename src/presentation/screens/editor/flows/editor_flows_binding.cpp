@@ -3,6 +3,7 @@
 #include "presentation/dialogs/editor/flow_dialogs.h"
 #include "presentation/screens/editor/frame/frame_composer_view.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include <QDialog>
@@ -141,14 +142,15 @@ void EditorFlowsBinding::showFlowSnack(const FlowSnack& snack)
 {
     if (!m_widget)
         return;
-    const AppSnackKind kind = snack.tone == FlowSnack::Tone::green ? AppSnackKind::success
-        : snack.tone == FlowSnack::Tone::orange                    ? AppSnackKind::warning
-        : snack.tone == FlowSnack::Tone::red                       ? AppSnackKind::error
-                                                                   : AppSnackKind::info;
+    const QColor background = snack.tone == FlowSnack::Tone::green ? SnackColors::green
+        : snack.tone == FlowSnack::Tone::orange                    ? SnackColors::orange
+        : snack.tone == FlowSnack::Tone::red                       ? SnackColors::red
+                                                                   : QColor();
     std::optional<SnackAction> action;
     if (snack.action)
         action = SnackAction { snack.actionLabel, snack.action };
-    AppSnack::of(m_widget).show(kind, snack.text, action, snack.duration);
+    AppSnack::of(m_widget).show(
+        editorSnackLook(background, snack.icon), snack.text, action, snack.duration);
 }
 
 void EditorFlowsBinding::hideSnack()

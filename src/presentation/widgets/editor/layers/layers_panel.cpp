@@ -3,6 +3,7 @@
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/editor/properties/object_reads.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
@@ -1025,7 +1026,8 @@ Task<void> LayersPanel::deletePreset(QString id, QString name)
     co_await deleted;
     if (!shown)
         co_return;
-    AppSnack(snack).show(AppSnackKind::success, uiText("visibility.presetDeleted", name));
+    AppSnack(snack).show(editorSnackLook(SnackColors::green, ShellIcons::checkCircle),
+        uiText("visibility.presetDeleted", name));
 }
 
 } // namespace velmora

@@ -1,4 +1,6 @@
 #include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
 
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/theme/theme_host.h"
@@ -193,8 +195,19 @@ QuickPropertiesFab::QuickPropertiesFab(
     : HolderWidget(container, parent)
     , m_strip(std::make_unique<Strip>())
     , m_fields(std::move(fields))
+    , m_corners(targetCorners(), Scheduler::Milliseconds { 200 })
 {
     setObjectName(QStringLiteral("quickProperties"));
+    if (parent) {
+        auto* shadow = new PanelShadow(this, parent, elevationShadow(8), 0);
+        shadow->setOutline([this] { return outline(); });
+        m_shadow = shadow;
+    }
+    m_corners.onChanged([this] {
+        update();
+        if (m_shadow)
+            static_cast<PanelShadow*>(m_shadow.data())->follow();
+    });
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     m_strip->row = new QHBoxLayout(this);
@@ -207,13 +220,51 @@ QuickPropertiesFab::QuickPropertiesFab(
     rebuild();
 }
 
-QuickPropertiesFab::~QuickPropertiesFab() = default;
+QuickPropertiesFab::~QuickPropertiesFab()
+{
+    delete m_shadow.data();
+}
 
 void QuickPropertiesFab::setFields(Fields fields)
 {
     m_fields = std::move(fields);
     m_strip->key.clear();
+    m_corners.animateTo(targetCorners());
     rebuild();
+}
+
+QuickPropertiesFab::Corners QuickPropertiesFab::targetCorners() const
+{
+    return { cornerRadius(FabCornerPosition::topLeft), cornerRadius(FabCornerPosition::topRight),
+        cornerRadius(FabCornerPosition::bottomLeft), cornerRadius(FabCornerPosition::bottomRight) };
+}
+
+QuickPropertiesFab::Corners lerp(
+    const QuickPropertiesFab::Corners& a, const QuickPropertiesFab::Corners& b, double t)
+{
+    return { lerpDouble(a.topLeft, b.topLeft, t), lerpDouble(a.topRight, b.topRight, t),
+        lerpDouble(a.bottomLeft, b.bottomLeft, t), lerpDouble(a.bottomRight, b.bottomRight, t) };
+}
+
+QPainterPath QuickPropertiesFab::outline() const
+{
+    const QRectF box = QRectF(rect());
+    const Corners radii = m_corners.value();
+    const double tl = radii.topLeft;
+    const double tr = radii.topRight;
+    const double bl = radii.bottomLeft;
+    const double br = radii.bottomRight;
+    QPainterPath shape;
+    shape.moveTo(box.left() + tl, box.top());
+    shape.lineTo(box.right() - tr, box.top());
+    shape.quadTo(box.topRight(), QPointF(box.right(), box.top() + tr));
+    shape.lineTo(box.right(), box.bottom() - br);
+    shape.quadTo(box.bottomRight(), QPointF(box.right() - br, box.bottom()));
+    shape.lineTo(box.left() + bl, box.bottom());
+    shape.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - bl));
+    shape.lineTo(box.left(), box.top() + tl);
+    shape.quadTo(box.topLeft(), QPointF(box.left() + tl, box.top()));
+    return shape;
 }
 
 bool QuickPropertiesFab::isGroupMode() const
@@ -612,21 +663,7 @@ void QuickPropertiesFab::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    const double tl = cornerRadius(FabCornerPosition::topLeft);
-    const double tr = cornerRadius(FabCornerPosition::topRight);
-    const double bl = cornerRadius(FabCornerPosition::bottomLeft);
-    const double br = cornerRadius(FabCornerPosition::bottomRight);
-    QPainterPath shape;
-    shape.moveTo(box.left() + tl, box.top());
-    shape.lineTo(box.right() - tr, box.top());
-    shape.quadTo(box.topRight(), QPointF(box.right(), box.top() + tr));
-    shape.lineTo(box.right(), box.bottom() - br);
-    shape.quadTo(box.bottomRight(), QPointF(box.right() - br, box.bottom()));
-    shape.lineTo(box.left() + bl, box.bottom());
-    shape.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - bl));
-    shape.lineTo(box.left(), box.top() + tl);
-    shape.quadTo(box.topLeft(), QPointF(box.left() + tl, box.top()));
+    const QPainterPath shape = outline();
     const AppTheme& theme = currentTheme();
     painter.fillPath(shape, theme.scheme.surface);
     painter.strokePath(shape, QPen(withAlpha(theme.scheme.outlineVariant, 0.8), 1));

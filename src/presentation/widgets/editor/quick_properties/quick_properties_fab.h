@@ -1,6 +1,10 @@
 #pragma once
 
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/holder_widget.h"
+
+#include <QPainterPath>
+#include <QPointer>
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +59,14 @@ public:
     QLineEdit* jerseyField() const;
     // Each corner's radius: 0 for `cornerPosition`, 24 s for the others.
     double cornerRadius(FabCornerPosition corner) const;
+    // The radii drawn now: a new corner position changes the shape over 200 ms.
+    struct Corners {
+        double topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
+        friend bool operator==(const Corners&, const Corners&) = default;
+    };
+    Corners shownCorners() const { return m_corners.value(); }
+    // The bar's outline as drawn now.
+    QPainterPath outline() const;
 
 protected:
     void rebuild() override;
@@ -67,8 +79,15 @@ protected:
 
 private:
     class Strip;
+    Corners targetCorners() const;
     std::unique_ptr<Strip> m_strip;
     Fields m_fields;
+    Tweened<Corners> m_corners;
+    // Raised with elevation 8: the shadow lies under the bar in its parent.
+    QPointer<QWidget> m_shadow;
 };
+
+QuickPropertiesFab::Corners lerp(
+    const QuickPropertiesFab::Corners& a, const QuickPropertiesFab::Corners& b, double t);
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/chrome/tool_rail_header.h"
@@ -6,6 +7,7 @@
 
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -426,7 +428,7 @@ Task<void> LateralMenuWidget::clearAllDrawings()
     } catch (const std::exception& error) {
         if (!*alive || !shown)
             co_return;
-        AppSnack(snack).show(AppSnackKind::error,
+        AppSnack(snack).show(editorErrorColourLook(),
             i18n::currentText(QStringLiteral("fieldEditor.errorClearingDrawings"),
                 QString::fromUtf8(error.what())),
             {}, Scheduler::Milliseconds { 3000 });
@@ -521,6 +523,15 @@ void LateralMenuWidget::paintEvent(QPaintEvent* event)
     paintParentPainted(*this, painter, event->rect());
 }
 
+QRectF LateralMenuWidget::panelShape() const
+{
+    if (m_inputs.menuState == LateralMenuState::hidden)
+        return {};
+    const int content = (m_header ? m_header->sizeHint().height() : 0)
+        + (m_scroll ? m_scroll->maximumHeight() : 0);
+    return QRectF(-16, 0, width() + 16, std::min(height(), content));
+}
+
 void LateralMenuWidget::paintPanel(QPainter& painter, int content)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -530,7 +541,7 @@ void LateralMenuWidget::paintPanel(QPainter& painter, int content)
     // Rounded on the right only: the rail leans on the window's left edge.
     path.addRoundedRect(panel.adjusted(-16, 0, 0, 0), 16, 16);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(panelFill(currentTheme()));
+    painter.setBrush(EditorChrome::editorPanelColor(currentTheme()));
     painter.drawPath(path.intersected([&] {
         QPainterPath clip;
         clip.addRect(panel);

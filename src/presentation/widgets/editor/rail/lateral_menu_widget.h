@@ -85,6 +85,9 @@ public:
     void clearHoveredTool(const QString& id);
 
     QSize sizeHint() const override;
+    // The rounded panel the rail draws (running on past its left edge, under the window's),
+    // which casts the rail's shadow; empty while the rail is hidden.
+    QRectF panelShape() const;
 
 protected:
     void rebuild() override;

@@ -1,7 +1,11 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 
+#include "presentation/painting/blur_cache.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -11,18 +15,45 @@ QColor panelFill(const AppTheme& theme)
                                                    : theme.scheme.surface;
 }
 
-void paintPanelShadow(QPainter& painter, const QRectF& rect, double radius, double blur)
+void paintPanelShadow(
+    QPainter& painter, const QRectF& rect, double radius, const std::vector<EditorShadow>& shadows)
 {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    const int steps = 4;
-    for (int i = steps; i >= 1; --i) {
-        const double grow = blur * i / steps;
-        painter.setBrush(QColor(0, 0, 0, 10));
-        painter.drawRoundedRect(rect.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2),
-            radius + grow / 2, radius + grow / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, radius, radius);
+    paintPanelShadow(painter, shape, shadows);
+}
+
+void paintPanelShadow(
+    QPainter& painter, const QPainterPath& shape, const std::vector<EditorShadow>& shadows)
+{
+    for (const EditorShadow& shadow : shadows) {
+        // A blur radius is two standard deviations, as the toolkit's shadows take it.
+        BlurCache::instance().fill(
+            painter, shape.translated(shadow.offset), shadow.color, shadow.blurRadius / 2);
     }
-    painter.restore();
+}
+
+std::vector<EditorShadow> elevationShadow(double elevation)
+{
+    if (elevation <= 0)
+        return {};
+    return {
+        EditorShadow { QColor(0, 0, 0, 51), QPointF(0, elevation / 2), elevation },
+        EditorShadow { QColor(0, 0, 0, 31), QPointF(0, elevation / 4), elevation * 1.5 },
+    };
+}
+
+QMarginsF shadowReach(const std::vector<EditorShadow>& shadows)
+{
+    QMarginsF reach;
+    for (const EditorShadow& shadow : shadows) {
+        const double blur = shadow.blurRadius;
+        reach.setLeft(std::max(reach.left(), blur - shadow.offset.x()));
+        reach.setRight(std::max(reach.right(), blur + shadow.offset.x()));
+        reach.setTop(std::max(reach.top(), blur - shadow.offset.y()));
+        reach.setBottom(std::max(reach.bottom(), blur + shadow.offset.y()));
+    }
+    return reach;
 }
 
 void paintAccentRule(QPainter& painter, const QRectF& rect, const QColor& accent)

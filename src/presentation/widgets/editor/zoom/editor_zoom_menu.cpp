@@ -1,4 +1,5 @@
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
@@ -137,6 +138,12 @@ EditorZoomMenu::EditorZoomMenu(Inputs inputs, QWidget* parent)
     , m_inputs(std::move(inputs))
 {
     tabFocusOnlyControls(this);
+    m_size.onChanged([this] {
+        const QRect before = geometry();
+        setFixedSize(m_size.value());
+        if (m_placed)
+            move(before.right() + 1 - width(), before.bottom() + 1 - height());
+    });
     build();
 }
 
@@ -157,7 +164,16 @@ QWidget* EditorZoomMenu::button(const QString& tooltip) const
 
 QSize EditorZoomMenu::sizeHint() const
 {
-    return m_hint;
+    return m_size.value();
+}
+
+void EditorZoomMenu::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The controls stay laid out at their full size, at the bottom right of the moving box.
+    if (QLayout* box = layout())
+        box->setGeometry(
+            QRect(QPoint(width() - m_hint.width(), height() - m_hint.height()), m_hint));
 }
 
 void EditorZoomMenu::showEvent(QShowEvent* event)
@@ -180,6 +196,7 @@ void EditorZoomMenu::build()
     m_form = placed.form;
     if (m_form == Form::nothing) {
         m_hint = QSize(0, 0);
+        m_size.jumpTo(m_hint);
         setFixedSize(0, 0);
         m_placed = false;
         update();
@@ -245,16 +262,21 @@ void EditorZoomMenu::build()
         box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
     }
     box->setContentsMargins(0, 0, 0, 0);
+    // The box's size is the moving one, not the layout's.
+    box->setSizeConstraint(QLayout::SetNoConstraint);
     // New buttons of a shown menu would appear only after the event loop: the size is measured
     // now.
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         child->show();
-    const QRect before = geometry();
     m_hint = box->sizeHint();
-    setFixedSize(m_hint);
-    // Anchored at the bottom right: the row grows to the left when the extra controls open.
-    if (m_placed)
-        move(before.right() + 1 - width(), before.bottom() + 1 - height());
+    if (m_placed && isVisible() && !size().isEmpty())
+        m_size.animateTo(m_hint);
+    else
+        m_size.jumpTo(m_hint);
+    setFixedSize(m_size.value());
+    if (QLayout* laid = layout())
+        laid->setGeometry(
+            QRect(QPoint(width() - m_hint.width(), height() - m_hint.height()), m_hint));
     m_placed = true;
     update();
 }
@@ -278,7 +300,7 @@ void EditorZoomMenu::paintEvent(QPaintEvent* event)
         const AppTheme& theme = currentTheme();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(panelFill(theme));
+        painter.setBrush(EditorChrome::editorPanelColor(theme));
         painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
         // Drawn as a rule widget would be: snapped to whole pixels.
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/kept_drawing.h"
 
 #include <functional>
@@ -53,10 +54,15 @@ public:
     bool showsMore() const { return m_showMore; }
     // The button with this tooltip, or null.
     QWidget* button(const QString& tooltip) const;
+    // Its size now: a change of form or of the extra controls moves there over 200 ms.
     QSize sizeHint() const override;
+    // The size its controls take, where its size is going.
+    QSize contentSize() const { return m_hint; }
+    double radius() const { return m_radius; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -68,6 +74,9 @@ private:
     double m_radius = 0;
     KeptDrawing m_drawing;
     QSize m_hint;
+    // Anchored at the bottom right, so the row grows to the left when the extra controls open;
+    // the controls keep their places there and the box reveals them.
+    Tweened<QSize> m_size { QSize(), Scheduler::Milliseconds { 200 } };
     bool m_placed = false;
 };
 

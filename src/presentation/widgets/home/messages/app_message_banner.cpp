@@ -1,4 +1,5 @@
 #include "presentation/widgets/home/messages/app_message_banner.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "core/text.h"
 #include "domain/analytics/analytics_events.h"
@@ -54,7 +55,7 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
     // Two lines at most, the rest elided.
     const QFontMetrics metrics(font);
     body->setText(text);
-    body->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    body = linesLabelLike(body, 2);
     body->setToolTip(text);
     line->addWidget(body, 1);
     const std::optional<QString> label = pickLocalised(m_message.ctaLabel, appMessageLanguage());

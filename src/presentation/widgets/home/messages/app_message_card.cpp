@@ -1,4 +1,5 @@
 #include "presentation/widgets/home/messages/app_message_card.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "core/text.h"
 #include "domain/analytics/analytics_events.h"
@@ -83,8 +84,8 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
         QFont titleFont = texts.titleMedium.font();
         titleFont.setWeight(QFont::DemiBold);
         heading->setFont(titleFont);
-        heading->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
         heading->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
+        heading = linesLabelLike(heading, 2);
         m_content->addWidget(heading);
     }
     QLabel* body = card_style::plainLabel(inner, QStringLiteral("app-message-card-body"));

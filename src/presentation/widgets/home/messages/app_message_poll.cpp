@@ -1,4 +1,5 @@
 #include "presentation/widgets/home/messages/app_message_poll.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -215,9 +216,10 @@ void AppMessagePoll::buildResults()
             tick->setColor(theme.accent());
             line->addWidget(tick);
         }
-        QLabel* text
-            = card_style::plainLabel(this, QStringLiteral("app-message-poll-result-text"), false);
-        text->setText(m_options[i]);
+        // One line, cut with an ellipsis.
+        auto* text = new OneLineLabel(m_options[i], this);
+        text->setObjectName(QStringLiteral("app-message-poll-result-text"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
         QLabel* percent
             = card_style::plainLabel(this, QStringLiteral("app-message-poll-percent"), false);
         percent->setText(QString::number(pollPercent(*m_tally, i)) + QStringLiteral(" %"));

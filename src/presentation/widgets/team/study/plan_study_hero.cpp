@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/study/plan_study_hero.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/routing/route_location.h"
@@ -126,9 +127,8 @@ PlanStudyHero::PlanStudyHero(const TrainingPlan& plan, const std::optional<Study
     texts->setSpacing(2);
     ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 700;
-    QLabel* name = teamLabel(m_values.name, title, this);
+    QLabel* name = linesLabelLike(teamLabel(m_values.name, title, this), 2);
     name->setObjectName(QStringLiteral("plan-study-hero-name"));
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
     texts->addWidget(name);
     texts->addWidget(teamLabel(m_values.progressText, theme.texts.bodySmall, this, muted));
     middle->addLayout(texts, 1);

@@ -1,4 +1,5 @@
 #include "presentation/widgets/team/study/study_overview.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/theme/app_theme.h"
@@ -238,8 +239,7 @@ public:
         row->setContentsMargins(12 + 30 + 12, 8, 12, 8);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = studyLabel(title, 15, 600, this);
-        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
+        auto* name = linesLabelLike(studyLabel(title, 15, 600, this), 2);
         texts->addWidget(name);
         QStringList line;
         int64_t minutes = 0;

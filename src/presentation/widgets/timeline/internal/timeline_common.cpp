@@ -39,14 +39,14 @@ public:
     {
         if (!isShown())
             return;
-        // The operations name their bars by colour: red for failures, orange for refusals.
-        const AppSnackKind kind = request.color == 0xFFE53935 ? AppSnackKind::error
-            : request.color == 0xFFF57C00                     ? AppSnackKind::warning
-                                                              : AppSnackKind::info;
+        // The operations give their bars' solid colour and margins: clear of the timeline strip.
+        SnackLook look = SnackLook::solid(QColor::fromRgba(QRgb(request.color)))
+                             .at(int(request.sideMargin), int(request.bottomMargin));
+        look.actionColor = QColor::fromRgba(QRgb(request.actionTextColor));
         std::optional<SnackAction> action;
         if (!request.actionLabel.isEmpty())
             action = SnackAction { request.actionLabel, [] {} };
-        AppSnack::of(m_widget).show(kind, request.text, action, request.duration);
+        AppSnack::of(m_widget).show(look, request.text, action, request.duration);
     }
 
 private:
