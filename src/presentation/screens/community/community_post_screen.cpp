@@ -213,6 +213,7 @@ Task<void> CommunityPostScreen::confirmDelete()
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
+    cancel->setProperty("buttonKind", QStringLiteral("text"));
     auto* remove = new QPushButton(CommunityParts::text("general.delete"), dialog);
     remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
                                          " border-radius: 6px; padding: 6px 14px; }")
