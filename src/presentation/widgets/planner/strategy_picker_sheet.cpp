@@ -169,9 +169,9 @@ Task<std::optional<std::vector<int>>> StrategyPickerSheet::pick(
 {
     auto* sheet = new StrategyPickerSheet(container, std::move(offers));
     // Opens at half the window's height, dragged between 30 % and 80 %.
-    const std::any result = co_await showAppSheet(context, sheet,
-        AppSheetLook {
-            .handleWidth = 40, .sizes = AppSheetSizes { .initial = 0.5, .min = 0.3, .max = 0.8 } });
+    const AppSheetLook look { .handleWidth = 40,
+        .sizes = AppSheetSizes { .initial = 0.5, .min = 0.3, .max = 0.8 } };
+    const std::any result = co_await showAppSheet(context, sheet, look);
     if (const auto* chosen = std::any_cast<std::vector<int>>(&result))
         co_return *chosen;
     co_return std::nullopt;
