@@ -42,5 +42,19 @@ TEST_F(FirstScreensWalk, ReturnInTheSignUpNameGoesOnToTheUsername)
     EXPECT_TRUE(waitFor(QStringLiteral("Ann Return"), 2)) << "the name was typed over";
 }
 
+// The role cards turn with Right and Left, and the button names the card in front.
+TEST_F(FirstScreensWalk, TheRoleCardsTurnWithTheArrowKeys)
+{
+    ASSERT_TRUE(click(QStringLiteral("Soccer")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 10));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Continue as Player"), 5));
+    app().settle(1);
+    ASSERT_TRUE(key(QStringLiteral("Left")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 5));
+    EXPECT_EQ(location(), QStringLiteral("/"));
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -17,9 +17,11 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -27,7 +29,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <nlohmann/json.hpp>
@@ -788,14 +789,9 @@ RoleSelectionScreen::RoleSelectionScreen(
     addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
         theme.texts.bodySmall.font(), roleAlpha(theme.scheme.onSurface, 0.6));
 
-    // Left and Right turn the cards as a swipe does, wherever the focus is on the screen (a
-    // button would take the arrows to move the focus).
-    for (const bool forward : { false, true }) {
-        auto* turn = new QShortcut(QKeySequence(forward ? Qt::Key_Right : Qt::Key_Left), this);
-        turn->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(turn, &QShortcut::activated, this,
-            [this, forward] { discard(m_stack->swapCards(forward)); });
-    }
+    // Left and Right turn the cards as a swipe does, wherever the focus is in the window (a
+    // button would take the arrows to move the focus): heard before the widgets.
+    qApp->installEventFilter(this);
     setSelectedRole(m_selectedRole);
 }
 
@@ -815,6 +811,21 @@ void RoleSelectionScreen::registerRoute()
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new RoleSelectionScreen(router.container(), router, parent);
         });
+}
+
+bool RoleSelectionScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window() || QApplication::activeModalWidget())
+        return false;
+    discard(m_stack->swapCards(key->key() == Qt::Key_Right));
+    return true;
 }
 
 void RoleSelectionScreen::setSelectedRole(UserRole role)

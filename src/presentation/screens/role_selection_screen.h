@@ -59,6 +59,9 @@ public:
     // Stores `role` and leaves for its home; does nothing while a choice is being stored.
     Task<void> selectRole(UserRole role);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setSelectedRole(UserRole role);
     void showSaving(bool saving);

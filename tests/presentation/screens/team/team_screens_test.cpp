@@ -43,6 +43,7 @@
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -891,6 +892,39 @@ TEST_F(TeamScreens, AReadOnlyTeamRefusesANewInviteWithThePrintedRefusal)
         QStringLiteral("Failed to create invite: TeamReadOnlyException: Team is read-only: its "
                        "owner left (Code: TEAM_READ_ONLY)"));
     EXPECT_EQ(location(), QStringLiteral("/team/invite"));
+}
+
+// With locked keys, Generate opens the unlock dialog with its explanation and "Later", and
+// makes nothing; the page stays.
+TEST_F(TeamScreens, GeneratingWithLockedKeysAsksToUnlockInPlace)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    overrideWith(teamInviteServiceProvider.overrideWithValue(nullptr));
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    settle();
+    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    ASSERT_NE(invite, nullptr);
+    runTeamAction(invite->generateInvite());
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/team/invite"));
+    click(QStringLiteral("Later"));
+    advance(400ms);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/team/invite"));
+    EXPECT_EQ(snackText(), QString()) << "nothing was asked of the service";
+}
+
+// The name field's example is one whole example, not the hint with a second one appended.
+TEST_F(TeamScreens, TheTeamNameHintIsOneExample)
+{
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/create"));
+    settle();
+    auto* create = findWidget<TeamCreateScreen>(host.get());
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->nameField()->placeholderText(), QStringLiteral("e.g., Riverside FC U18"));
 }
 
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)
@@ -2541,6 +2575,19 @@ TEST_F(TeamLibrary, TheStoredChoicesGiveTheLayoutAndTheOrder)
         EXPECT_EQ(shownItems(), row.order);
         closeWindow();
     }
+}
+
+// A soccer coach's empty team library shows a soccer ball, not rugby's.
+TEST_F(TeamLibrary, TheEmptyLibraryShowsTheUsersOwnSport)
+{
+    overrideWith(selectedActivityProvider.overrideWithValue(
+        std::optional<QString>(QStringLiteral("soccer"))));
+    openLibrary(TeamRole::owner, {}, {}, true);
+    ASSERT_EQ(screen()->contentKind(), QStringLiteral("empty"));
+    auto* ball = host->findChild<SportIcon*>(QStringLiteral("teamLibraryEmptySport"));
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->activityId(), QStringLiteral("soccer"));
+    EXPECT_TRUE(ball->isVisibleTo(host.get()));
 }
 
 TEST_F(TeamLibrary, EmptyArchivedLockedAndFoldersOnly)
