@@ -562,9 +562,11 @@ QString FullPresetCreationDialog::message() const
     return m_messageBar->isHidden() ? QString() : m_message->text();
 }
 
-void FullPresetCreationDialog::showMessage(const QString& text, int64_t color, int ms)
+void FullPresetCreationDialog::showMessage(
+    const QString& text, char32_t glyph, int64_t color, int ms)
 {
     m_message->setText(text);
+    m_messageIcon->setCodePoint(glyph);
     m_messageBar->setStyleSheet(
         QStringLiteral("#preset-message { border-radius: 6px; "
                        "background: #%1; }")
@@ -590,7 +592,7 @@ Task<void> FullPresetCreationDialog::create()
     }
     m_nameError->hide();
     if (visibleCount(m_branches) == 0) {
-        showMessage(editorText("visibility.branchRequired"), 0xFFFB8C00, 3000);
+        showMessage(editorText("visibility.branchRequired"), ShellIcons::warning, 0xFFFB8C00, 3000);
         co_return;
     }
     setCreating(true);
@@ -621,8 +623,8 @@ Task<void> FullPresetCreationDialog::create()
         co_return;
     }
     setCreating(false);
-    showMessage(
-        editorText("visibility.failedToCreatePreset", { { "error", *failure } }), 0xFFE53935, 4000);
+    showMessage(editorText("visibility.failedToCreatePreset", { { "error", *failure } }),
+        ShellIcons::error, 0xFFE53935, 4000);
 }
 
 } // namespace velmora

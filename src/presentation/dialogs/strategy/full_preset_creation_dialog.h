@@ -62,7 +62,7 @@ private:
     void setCreating(bool creating);
     void fill();
     void rebuildLists();
-    void showMessage(const QString& text, int64_t color, int ms);
+    void showMessage(const QString& text, char32_t glyph, int64_t color, int ms);
 
     state::ProviderContainer& m_container;
     VisibilityMap m_objects;
