@@ -31,7 +31,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -433,6 +435,12 @@ void VideoPanelWidget::refreshVideoView()
     m_follow->setVisible(transport.attached);
     m_follow->setText(
         QString(QChar(static_cast<char16_t>(transport.follow ? ShellIcons::link : linkOffGlyph))));
+    // On: the link in the accent colour; off: the broken link at half opacity.
+    const AppTheme& theme = currentTheme();
+    const QColor ink
+        = transport.follow ? editorAccent(theme) : withAlpha(theme.scheme.onSurface, 0.5);
+    m_follow->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; }").arg(ink.name(QColor::HexArgb)));
     m_follow->setToolTip(editorText(transport.follow ? "fieldEditor.videoReference.follow"
                                                      : "fieldEditor.videoReference.followOff"));
     m_follow->setAccessibleName(m_follow->toolTip());
@@ -696,6 +704,10 @@ void VideoPanelWidget::layoutPlayer()
     m_playerRow->setFixedHeight(h);
     const int pw = h * 16 / 9;
     m_player->setGeometry((w - pw) / 2, 0, pw, h);
+    // The player box has corners of radius 8.
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0, 0, pw, h), 8, 8);
+    m_player->setMask(QRegion(box.toFillPolygon().toPolygon()));
 }
 
 void VideoPanelWidget::resizeEvent(QResizeEvent*)
