@@ -26,6 +26,7 @@
 
 #include "core/text.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -199,19 +200,18 @@ void VideoPanelWidget::buildForm()
     column->addWidget(title);
     column->addWidget(dimmed(editorText("fieldEditor.videoReference.lead"), m_face));
 
-    auto* row = new QHBoxLayout;
+    const AppTheme& theme = currentTheme();
     m_url = new QLineEdit(m_face);
     m_url->setObjectName(QStringLiteral("video_url_input"));
     m_url->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=..."));
     m_url->setAccessibleName(m_url->placeholderText());
-    row->addWidget(m_url, 1);
-    auto* paste = new QToolButton(m_face);
-    paste->setText(QString(QChar(static_cast<char16_t>(ShellIcons::contentPaste))));
-    paste->setFont(iconFont(18));
+    // The paste button is the field's trailing icon.
+    QAction* paste
+        = m_url->addAction(iconOfGlyph(ShellIcons::contentPaste, theme.scheme.onSurfaceVariant, 18),
+            QLineEdit::TrailingPosition);
     paste->setToolTip(editorText("fieldEditor.videoReference.pasteFromClipboard"));
-    paste->setAccessibleName(paste->toolTip());
-    row->addWidget(paste);
-    column->addLayout(row);
+    paste->setText(paste->toolTip());
+    column->addWidget(m_url);
     m_urlErrorLabel = new QLabel(m_face);
     m_urlErrorLabel->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px;"));
     m_urlErrorLabel->setVisible(m_urlError.has_value());
@@ -234,14 +234,22 @@ void VideoPanelWidget::buildForm()
             });
         }
     }
+    // A full-width filled button with a plus icon.
     auto* attach = new QPushButton(editorText("fieldEditor.videoReference.attach"), m_face);
     attach->setObjectName(QStringLiteral("video_attach_button"));
     attach->setDefault(true);
+    attach->setIcon(iconOfGlyph(ShellIcons::add, theme.scheme.onPrimary, 18));
+    attach->setCursor(Qt::PointingHandCursor);
+    attach->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                         "border-radius: 20px; padding: 10px 18px; "
+                                         "font-weight: 600; }")
+                              .arg(editorAccent(theme).name(QColor::HexArgb),
+                                  theme.scheme.onPrimary.name(QColor::HexArgb)));
     column->addWidget(attach);
     column->addStretch(1);
     connect(attach, &QPushButton::clicked, this, [this] { submitUrl(m_url->text()); });
     connect(m_url, &QLineEdit::returnPressed, this, [this] { submitUrl(m_url->text()); });
-    connect(paste, &QToolButton::clicked, this, [this] {
+    connect(paste, &QAction::triggered, this, [this] {
         const QString text = QApplication::clipboard()->text();
         if (text.isEmpty())
             return;
