@@ -582,7 +582,9 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         unlink->setFixedSize(24, 24);
         unlink->setToolTip(editorText("general.remove"));
         unlink->setAccessibleName(unlink->toolTip() + u' ' + time + u' ' + frame);
-        unlink->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+        unlink->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(withAlpha(currentTheme().scheme.error, 0.6).name(QColor::HexArgb)));
         line->addWidget(unlink);
         connect(unlink, &QToolButton::clicked, this,
             [this, index] { editorVideoReference(container()).removeTimestamp(index); });
