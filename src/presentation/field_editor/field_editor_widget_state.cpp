@@ -4,6 +4,7 @@
 #include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/canvas_error_text.h"
+#include "presentation/field_editor/culling_bounds.h"
 #include "presentation/field_editor/play_copies.h"
 #include "presentation/field_editor/tap_cycle_decision.h"
 #include "presentation/field_editor/tool_settings.h"
@@ -1390,8 +1391,8 @@ FieldEditorWidgetState::PaintedObjects FieldEditorWidgetState::paintedObjects()
         const ObjectGeometry geometry
             = ObjectGeometryService::calculateGeometry(field, *configuration, placed, state,
                 objectScale, zoom, activitySizeMultiplier(placed.type()));
-        const auto core = geometry.selectionCoreBoundsNormalized();
-        const QRectF rect = core ? *core : QRectF(state.position().x(), state.position().y(), 0, 0);
+        const QRectF rect
+            = cullingBoundsOf(placed, state, geometry.selectionCoreBoundsNormalized());
         shown = ObjectReadCache::Shown { state, std::move(placed), rect, hasState,
             nextObjectRevision() };
         return true;
