@@ -30,7 +30,8 @@ std::optional<QRectF> boxOf(const std::vector<Position>& points, double padding)
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    return QRectF(QPointF(left - padding, top - padding), QPointF(right + padding, bottom + padding));
+    return QRectF(
+        QPointF(left - padding, top - padding), QPointF(right + padding, bottom + padding));
 }
 
 } // namespace
