@@ -17,8 +17,8 @@ TEST_F(AppWalk, ACoachsUnreadableTeamNameDoesNotStopTheirRemoval)
     const QString ownerEmail = QStringLiteral("olga.name") + suffix + QStringLiteral("@club.org");
     WalkedApp& owner = app();
     ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(signUpAndCreateTeam(owner, outbox, QStringLiteral("Olga Name") + suffix,
-        ownerEmail, QStringLiteral("grey herons"), teamName));
+    ASSERT_TRUE(signUpAndCreateTeam(owner, outbox, QStringLiteral("Olga Name") + suffix, ownerEmail,
+        QStringLiteral("grey herons"), teamName));
     std::vector<std::unique_ptr<WalkedApp>> members;
     ASSERT_TRUE(joinPlayers(
         owner, outbox, [this] { return secondApp(firstScreenText()); },
