@@ -97,8 +97,8 @@ void UserPresenceDialog::open(const QString& reason, std::function<void()> cance
     // Any way the route goes but our own close (Cancel, Escape, a tap outside) cancels. The
     // prompt is installed for the life of the process, so `this` outlives the route.
     navigator
-        ->showModal(routing::Navigator::ModalKind::dialog, QStringLiteral("user-presence"),
-            content, true)
+        ->showModal(
+            routing::Navigator::ModalKind::dialog, QStringLiteral("user-presence"), content, true)
         .then([this, cancel = std::move(cancel)](const Task<std::any>& done) {
             (void)done.error();
             const bool ours = m_closing;
