@@ -254,8 +254,9 @@ TEST_F(ServerRulesTest, ABadgeCountsDistinctPlaysAndRealWatchTime)
     EXPECT_EQ(r.json()["total_completions"], 1);
     EXPECT_EQ(r.json()["total_watch_time_seconds"], 0) << "open for no time at all";
 
-    // A view dated back or ahead starts when it reaches the server, and a start moved afterwards
-    // stays where it was: neither stood open any time yet.
+    // A view dated two hours back (as a queued one arrives) or ahead counts only the time it
+    // stood open on the server's clock, and a start moved afterwards stays where it was: neither
+    // stood open any time yet.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto iso = [](const QDateTime& t) { return t.toString(Qt::ISODate).toStdString(); };
     ASSERT_EQ(view("short-play", { { "viewed_at", iso(now.addSecs(-7200)) } }).status, 201);
@@ -316,27 +317,23 @@ TEST_F(ServerRulesTest, WatchTimeCountsOnlyRealTimeOnce)
                     { "viewed_at", twoHoursBack }, { "view_duration_seconds", 3600 },
                     { "completion_status", "completed" } });
             ASSERT_EQ(r.status, 201) << r.body.toStdString();
-            const QDateTime start = QDateTime::fromString(
-                QString::fromStdString(r.json()[0]["viewed_at"]), Qt::ISODateWithMs);
-            EXPECT_LT(qAbs(start.secsTo(QDateTime::currentDateTimeUtc())), 120)
-                << "the server's time, not the one sent";
         }
     };
     const auto watched = [&] {
         return call("get_player_gamification_stats", Json::object(), &player)
             .json()["total_watch_time_seconds"];
     };
-    // Time passing, as the database owner sees it: the views of a play started `seconds` before
-    // their last write.
+    // Time passing, as the database owner sees it: the views of a play reached the server
+    // `seconds` before their last write.
     const auto stoodOpen = [&](const char* play, int seconds) {
         sql("DO $$ BEGIN ALTER TABLE public.team_strategy_views DISABLE TRIGGER USER; "
-            "UPDATE public.team_strategy_views SET viewed_at = updated_at - interval '"
+            "UPDATE public.team_strategy_views SET created_at = updated_at - interval '"
             + std::to_string(seconds) + " seconds' WHERE team_strategy_id = '" + id(play)
             + "'; ALTER TABLE public.team_strategy_views ENABLE TRIGGER USER; END $$");
     };
 
     views("timed-play", 120);
-    EXPECT_EQ(watched(), 0) << "dated back, yet open for no time";
+    EXPECT_EQ(watched(), 0) << "dated two hours back, yet open for no time on the server's clock";
     stoodOpen("timed-play", 60);
     EXPECT_EQ(watched(), 30) << "120 views side by side are one, at most the play's length";
 
@@ -347,11 +344,11 @@ TEST_F(ServerRulesTest, WatchTimeCountsOnlyRealTimeOnce)
     // A view of its own, hours before the others, is watched time of its own.
     views("timed-play", 1);
     sql("DO $$ BEGIN ALTER TABLE public.team_strategy_views DISABLE TRIGGER USER; "
-        "UPDATE public.team_strategy_views SET viewed_at = now() - interval '3 hours', "
+        "UPDATE public.team_strategy_views SET created_at = now() - interval '3 hours', "
         "updated_at = now() - interval '3 hours' + interval '20 seconds', "
         "view_duration_seconds = 20 WHERE team_strategy_id = '"
-        + id("timed-play") + "' AND viewed_at > now() - interval '10 minutes'"
-        + " AND updated_at - viewed_at < interval '1 second'"
+        + id("timed-play")
+        + "' AND updated_at - created_at < interval '1 second'"
           "; ALTER TABLE public.team_strategy_views ENABLE TRIGGER USER; END $$");
     EXPECT_EQ(watched(), 20 + 30 + 500);
 }

@@ -985,7 +985,7 @@ TEST_F(TeamsTest, ViewRowsTheirRulesAndTheFiguresFromThem)
     EXPECT_EQ(r.json()["total_views"], 1) << "two views of one play";
     EXPECT_EQ(r.json()["total_completions"], 1);
     EXPECT_EQ(r.json()["total_watch_time_seconds"], 0)
-        << "the server dates each view at its arrival: none stood open on its clock";
+        << "none stood open on the server's clock, whatever start it was given";
     EXPECT_EQ(r.json()["first_view_completions"], 1);
     EXPECT_EQ(r.json()["unlocked_achievement_ids"], Json::array({ "firstSteps" }));
     EXPECT_EQ(r.json()["total_points"], 10);

@@ -50,9 +50,13 @@ GRANT EXECUTE ON FUNCTION public.update_team_name(uuid, text, text, integer) TO 
 -- ("strategy", "plan", "positions" with the member's user id, "message", "folders" or "name" with
 -- the team id), "id" and "nonce" (the row's sealed nonce as stored). With no name given, the
 -- name must be named left: it stays as written, under the version it was written with.
-CREATE OR REPLACE FUNCTION public.complete_gsk_rotation(p_team_id uuid, p_new_version integer,
+DROP FUNCTION public.complete_gsk_rotation(uuid, integer, text, text, text, text, jsonb);
+-- `p_name_read_nonce`: the nonce of the name the rotator opened and sealed again; a name written
+-- since is not overwritten by it.
+CREATE FUNCTION public.complete_gsk_rotation(p_team_id uuid, p_new_version integer,
   p_encrypted_name text, p_name_nonce text, p_encrypted_folders text DEFAULT NULL,
-  p_folders_nonce text DEFAULT NULL, p_left jsonb DEFAULT NULL) RETURNS json
+  p_folders_nonce text DEFAULT NULL, p_left jsonb DEFAULT NULL,
+  p_name_read_nonce text DEFAULT NULL) RETURNS json
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = '' AS $$
 DECLARE
   from_v integer := standin_private.require_rotation_claim(p_team_id);
@@ -84,8 +88,10 @@ BEGIN
   IF (p_encrypted_name IS NULL) <> (p_name_nonce IS NULL) THEN
     RAISE EXCEPTION 'p_encrypted_name and p_name_nonce come together' USING ERRCODE = '22023';
   END IF;
-  IF p_encrypted_name IS NULL
-     AND NOT standin_private.named_left(p_left, 'name', p_team_id::text, t.name_nonce) THEN
+  IF (p_encrypted_name IS NULL
+      AND NOT standin_private.named_left(p_left, 'name', p_team_id::text, t.name_nonce))
+     OR (p_encrypted_name IS NOT NULL AND p_name_read_nonce IS NOT NULL
+         AND convert_to(p_name_read_nonce, 'UTF8') IS DISTINCT FROM t.name_nonce) THEN
     RAISE EXCEPTION 'Team name changed during the rotation' USING ERRCODE = 'P0001';
   END IF;
   folders_left := p_encrypted_folders IS NULL AND t.encrypted_folders IS NOT NULL
@@ -153,4 +159,7 @@ BEGIN
   RETURN json_build_object('new_version', p_new_version, 'invitations_revoked', revoked);
 END
 $$;
-
+REVOKE EXECUTE ON FUNCTION
+  public.complete_gsk_rotation(uuid, integer, text, text, text, text, jsonb, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION
+  public.complete_gsk_rotation(uuid, integer, text, text, text, text, jsonb, text) TO authenticated;

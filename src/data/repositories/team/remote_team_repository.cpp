@@ -1082,7 +1082,7 @@ Task<int64_t> RemoteTeamRepository::stageThreadMessages(QString teamId, Json ite
 Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
     std::optional<QString> encryptedFolders, std::optional<QString> encryptedName,
     std::optional<QString> foldersNonce, std::optional<QString> nameNonce, int64_t newVersion,
-    Json left)
+    Json left, std::optional<QString> nameReadNonce)
 {
     Json params = teamParams(teamId);
     params["p_new_version"] = newVersion;
@@ -1094,6 +1094,8 @@ Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
         params["p_folders_nonce"] = toJson(*foldersNonce);
     if (left.is_array() && !left.empty())
         params["p_left"] = std::move(left);
+    if (nameReadNonce)
+        params["p_name_read_nonce"] = toJson(*nameReadNonce);
     Task<Json> calling = rotationCall(teamId, "complete_gsk_rotation", params,
         "completeGskRotation", QStringLiteral("Could not complete GSK rotation: "), false);
     const Json result = co_await calling;

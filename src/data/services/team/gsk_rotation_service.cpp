@@ -67,6 +67,7 @@ QString textOf(const Json& object, const char* key)
 constexpr const char* kMemberMissing = "Rotation incomplete: a member has no staged envelope";
 constexpr const char* kRowMissing = "Rotation incomplete: a row has no staged value";
 constexpr const char* kFoldersChanged = "Folder manifest conflict";
+constexpr const char* kNameChanged = "Team name changed during the rotation";
 
 // The active members with a published public key, decoded from standard base64.
 OrderedMap<QString, QByteArray> publicKeysOf(const std::vector<TeamMember>& members)
@@ -171,6 +172,9 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
     const QString teamId = team.id();
     Task<void> step1 = m.remote->claimGskRotation(teamId, oldVersion);
     co_await step1;
+    // The name as the backend holds it now, not as this device last read it.
+    Task<Team> reading = currentTeam(team);
+    team = co_await reading;
 
     Task<std::vector<TeamMember>> step2 = m.remote->getTeamMembersChecked(teamId);
     const std::vector<TeamMember> members = co_await step2;
@@ -201,7 +205,7 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
     Task<void> content = stageContent(teamId, material.newGsk, oldKeys, unopened);
     co_await content;
     Task<Resealed> step10 = reencryptName(team, oldKeys, material.newGsk);
-    const Resealed name = co_await step10;
+    Resealed name = co_await step10;
     Task<Resealed> step11 = reencryptFolders(team, oldKeys, material.newGsk);
     Resealed folders = co_await step11;
     // What completes past as it is: the name and the manifest, when no held key opens them.
@@ -220,7 +224,7 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             }
             Task<int64_t> step12 = m.remote->completeGskRotation(teamId, packedOf(folders.sealed),
                 packedOf(name.sealed), nonceOf(folders.sealed), nonceOf(name.sealed),
-                material.newVersion, std::move(left));
+                material.newVersion, std::move(left), name.readNonce);
             co_await step12;
         } catch (...) {
             refused = std::current_exception();
@@ -244,6 +248,11 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             unopened = std::make_shared<Unopened>();
             Task<void> restaging = stageContent(teamId, material.newGsk, oldKeys, unopened);
             co_await restaging;
+        } else if (text.contains(QLatin1String(kNameChanged))) {
+            Task<Team> rereading = currentTeam(team);
+            team = co_await rereading;
+            Task<Resealed> resealing = reencryptName(team, oldKeys, material.newGsk);
+            name = co_await resealing;
         } else if (text.contains(QLatin1String(kFoldersChanged))) {
             Task<Resealed> resealing = reencryptFolders(team, oldKeys, material.newGsk);
             folders = co_await resealing;
@@ -427,6 +436,13 @@ Task<int64_t> GskRotationService::stageThreadMessages(QString teamId, QByteArray
     co_return staged;
 }
 
+Task<Team> GskRotationService::currentTeam(Team team)
+{
+    Task<std::optional<Team>> reading = m.remote->getTeamChecked(team.id());
+    const std::optional<Team> fresh = co_await reading;
+    co_return fresh ? *fresh : team;
+}
+
 Task<GskRotationService::Resealed> GskRotationService::reencryptName(
     Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk)
 {
@@ -454,6 +470,7 @@ Task<GskRotationService::Resealed> GskRotationService::reencryptName(
         out.left = std::move(left.front());
         co_return out;
     }
+    out.readNonce = team.nameNonce();
     try {
         Task<EncryptedData> sealing = m.teamCrypto->encryptTeamName(*name, newGsk);
         out.sealed = co_await sealing;

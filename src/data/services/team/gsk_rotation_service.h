@@ -79,6 +79,8 @@ private:
     struct Resealed {
         std::optional<EncryptedData> sealed;
         std::optional<LeftRow> left;
+        // The nonce of what was opened and sealed again.
+        std::optional<QString> readNonce;
     };
 
     // `oldKeys`: the current key first, then older ones.
@@ -99,6 +101,8 @@ private:
         std::shared_ptr<Unopened> unopened);
     Task<int64_t> stageThreadMessages(QString teamId, QByteArray newGsk,
         std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
+    // The team's row as the backend holds it, or `team` when it reads none.
+    Task<Team> currentTeam(Team team);
     Task<Resealed> reencryptName(Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk);
     Task<Resealed> reencryptFolders(Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk);
 

@@ -12,11 +12,13 @@
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_access.h"
 #include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/team/team_invite_service.h"
@@ -2178,6 +2180,52 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
 
 namespace velmora::testing {
 namespace {
+
+// Opened straight from a notification, the rows are built before the members arrive: their reach
+// badge follows the members once they do. With no team key a row takes its local copy's name.
+TEST_F(TeamScreens, AnAnalyticsRowFollowsTheMembersAndTakesItsLocalCopysName)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { teamMember("user-1", TeamRole::owner) };
+    plays = { sharedPlay("0123456789abcdef", 3, TeamStrategyStatus::active) };
+    overrideWith(strategyAnalyticsProvider.overrideWith(
+        [](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+            co_return StrategyAnalytics({ .strategyId = id, .totalViews = 3, .uniqueViewers = 3 });
+        }));
+    useAuth(signedInAnn());
+    startUp();
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+    container().invalidate(userRoleManagerProvider);
+    const std::shared_ptr<StorageRepository> storage
+        = await(container().readFuture(roleAwareStorageRepositoryProvider));
+    FieldConfiguration::Fields field;
+    field.length = 100.0;
+    field.width = 70.0;
+    const DateTime now = DateTime::now();
+    await(storage->strategies().createStrategy(
+        Strategy({ .id = TeamStrategyAccess::localCopyId(plays[0]),
+            .name = QStringLiteral("Blitz defence"),
+            .fieldConfiguration = FieldConfiguration(field),
+            .frames
+            = std::vector<TimelineFrame> { TimelineFrame({ .frameNumber = 0, .createdAt = now }) },
+            .createdAt = now })));
+    showAt(QStringLiteral("/team/analytics"), false);
+    settle();
+    EXPECT_NE(shown(host.get(), QStringLiteral("Blitz defence")), nullptr);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Strategy 01234567")), nullptr);
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
+        << "no players yet";
+
+    for (int i = 0; i < 7; ++i)
+        members.push_back(
+            teamMember(QStringLiteral("p%1").arg(i).toLatin1().constData(), TeamRole::player));
+    container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
+    settle();
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
+        << "3 of 7 players";
+}
 
 TEST_F(TeamScreens, APlaysAnalyticsListQuestionsByStateAndARefusedResolveSaysSo)
 {

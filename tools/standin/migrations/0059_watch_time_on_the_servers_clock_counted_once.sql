@@ -1,25 +1,28 @@
--- A view's start is the server's time of its arrival, whatever the client sends: a start the
--- client may date back lets any number of rows each claim the time since. And views of one play
--- by one member that stand open at the same time are one stretch of watching: the watch time
--- counts the union of their stretches, so rows written side by side add nothing.
+-- Watch time is measured on the server's clock alone: from the moment a view's row reached the
+-- server (its `created_at`, which the server stamps) to its last write, never from the start the
+-- client gives (`viewed_at`, which stays the client's, for the day it is counted under and for
+-- a view queued offline). A start the client may date back let any number of rows each claim
+-- the time since. And views of one play by one member that stand open at the same time are one
+-- stretch of watching: the watch time counts the union of their stretches, so rows written side
+-- by side add nothing.
 
-CREATE OR REPLACE FUNCTION standin_private.view_starts_by_now() RETURNS trigger
-LANGUAGE plpgsql SET search_path = '' AS $$
-BEGIN
-  NEW.viewed_at := now();
-  NEW.created_at := now();
-  RETURN NEW;
-END
+CREATE OR REPLACE FUNCTION standin_private.view_watch_seconds(p_view public.team_strategy_views,
+  p_play_seconds integer) RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = '' AS $$
+  SELECT least(greatest(coalesce(p_view.view_duration_seconds, 0), 0),
+               greatest(floor(extract(epoch FROM p_view.updated_at - p_view.created_at)), 0)::integer,
+               coalesce(p_play_seconds, 500))
 $$;
 
 -- The seconds a member watched the team's plays: per play, the length of the union of the
--- stretches its views stood open (each as long as `view_watch_seconds` counts it).
+-- stretches its views stood open on the server's clock (each as long as `view_watch_seconds`
+-- counts it).
 CREATE FUNCTION standin_private.member_watch_seconds(p_team_id uuid, p_player_id uuid)
 RETURNS integer
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = '' AS $$
   WITH spans AS (
-    SELECT v.team_strategy_id AS play, v.viewed_at AS s,
-           v.viewed_at + make_interval(secs => standin_private.view_watch_seconds(v, p.play_seconds))
+    SELECT v.team_strategy_id AS play, v.created_at AS s,
+           v.created_at + make_interval(secs => standin_private.view_watch_seconds(v, p.play_seconds))
              AS e
       FROM public.team_strategy_views v
       LEFT JOIN public.team_strategies p ON p.id = v.team_strategy_id
