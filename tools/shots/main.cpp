@@ -240,12 +240,12 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[]
-        = { "activity-selection", "activity-selection-fading", "nav-coach", "nav-playbook",
-              "nav-discover", "nav-menu-open", "confirm-destructive", "confirm-sheet-phone",
-              "snack-kinds", "snack-busy", "support-dialog", "support-dialog-short", "veil-burst-0",
-              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet",
-              "item-actions-sheet-twelve", "name-dialog", "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
+    const char* names[] = { "activity-selection", "activity-selection-fading", "nav-coach",
+        "nav-playbook", "nav-discover", "nav-menu-open", "confirm-destructive",
+        "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog",
+        "support-dialog-short", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
+        "filter-menu", "item-actions-sheet", "item-actions-sheet-twelve", "name-dialog",
+        "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -371,7 +371,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8),
                 pill->mapToGlobal(QPointF(8, 8)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(pill, &release);
-        } else if (scene == QStringLiteral("item-actions-sheet")) {
+        } else if (scene.startsWith(QStringLiteral("item-actions-sheet"))) {
             auto* button = new ItemActionsButton(QStringLiteral("More"), navigator->topPage());
             ItemAction rename;
             rename.id = QStringLiteral("rename");

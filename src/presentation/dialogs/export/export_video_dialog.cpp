@@ -529,7 +529,7 @@ void ExportVideoDialog::openPreview()
         if (!alive.expired() && result == 2 && m_inputs.canCompose)
             adjustFraming();
     });
-    sheet->open();
+    (void)openDialog(*sheet);
     sheet->settle();
 }
 
