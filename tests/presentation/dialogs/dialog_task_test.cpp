@@ -14,8 +14,8 @@ namespace {
 QList<QWidget*> shownScrims(const QWidget& window)
 {
     QList<QWidget*> shown;
-    for (QWidget* child : window.findChildren<QWidget*>(
-             QStringLiteral("DialogScrim"), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child :
+        window.findChildren<QWidget*>(QStringLiteral("DialogScrim"), Qt::FindDirectChildrenOnly)) {
         if (child->isVisible())
             shown.append(child);
     }

@@ -286,6 +286,7 @@ ExportVideoDialog::ExportVideoDialog(
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(editorText("general.cancel"), this);
+    m_cancel->setProperty("buttonKind", QStringLiteral("text"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         try {
