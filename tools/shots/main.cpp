@@ -371,7 +371,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8),
                 pill->mapToGlobal(QPointF(8, 8)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(pill, &release);
-        } else if (scene == QStringLiteral("item-actions-sheet")) {
+        } else if (scene.startsWith(QStringLiteral("item-actions-sheet"))) {
             auto* button = new ItemActionsButton(QStringLiteral("More"), navigator->topPage());
             ItemAction rename;
             rename.id = QStringLiteral("rename");

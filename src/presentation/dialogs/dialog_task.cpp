@@ -21,6 +21,8 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         window->installEventFilter(this);
+        for (QObject* sibling : window->children())
+            watch(sibling);
         setGeometry(window->rect());
         raise();
         show();
@@ -29,11 +31,32 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        else if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
-            raise();
+        // It stays above everything the window holds: a panel added or raised while the dialog is
+        // open would stand undimmed.
+        if (watched == parentWidget()) {
+            if (event->type() == QEvent::Resize) {
+                setGeometry(parentWidget()->rect());
+            } else if (event->type() == QEvent::ChildAdded) {
+                watch(static_cast<QChildEvent*>(event)->child());
+                raise();
+            }
+        } else if (event->type() == QEvent::ZOrderChange
+            && watched->objectName() != QLatin1String("DialogScrim")) {
+            const QObjectList& siblings = parentWidget()->children();
+            if (!siblings.isEmpty() && siblings.last() != this)
+                raise();
+        }
         return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QObject* sibling)
+    {
+        // Another dialog's ground is left alone: the two would raise each other without end.
+        auto* widget = qobject_cast<QWidget*>(sibling);
+        if (widget && widget != this && !widget->isWindow()
+            && widget->objectName() != QLatin1String("DialogScrim"))
+            widget->installEventFilter(this);
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -84,8 +107,10 @@ Task<int> openDialog(QDialog& dialog)
         : nullptr;
     const QPointer<QWidget> below(under);
     const auto lift = [scrim, below] {
-        if (scrim)
+        if (scrim) {
+            scrim->hide();
             scrim->deleteLater();
+        }
         // The keys go back to the window beneath (the dialog still open under this one, else the
         // window it stood over): without a window manager nobody else hands them on.
         QWidget* next = QApplication::activeModalWidget();

@@ -305,9 +305,12 @@ TEST_F(ItemActionsTest, AMarkedUpNameIsShownAsItsOwnCharacters)
     ThemeStyle::install();
     const QString names[] = { QStringLiteral("<font color=red size=7>OWNER</font> player"),
         QStringLiteral("Sam <b>"), QStringLiteral("<i>Press</i> &amp; run") };
-    // Drawn as it is, the label looks as it does when told its text is plain text.
+    // A label of plain text shows its characters; any other must look as it does when told its
+    // text is plain.
     const auto drawnLiterally = [](QLabel* label) -> ::testing::AssertionResult {
         label->ensurePolished();
+        if (label->textFormat() == Qt::PlainText)
+            return ::testing::AssertionSuccess();
         const auto drawing = [label] {
             QImage image(label->size(), QImage::Format_ARGB32);
             image.fill(Qt::white);

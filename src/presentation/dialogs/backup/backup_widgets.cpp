@@ -107,6 +107,9 @@ void clearBackupActions(QWidget* actions)
 QPushButton* addBackupAction(QWidget* actions, const QString& text, bool filled)
 {
     auto* button = new QPushButton(text, actions);
+    // The other actions (Cancel, Back, Close) are the dialog's text buttons.
+    if (!filled)
+        button->setProperty("buttonKind", QStringLiteral("text"));
     button->setDefault(filled);
     button->setAutoDefault(false);
     actions->layout()->addWidget(button);

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/editor/flow_dialogs.h"
 
 #include "presentation/dialogs/dialog_leave.h"
+#include "presentation/dialogs/dialog_task.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/screens/editor/flows/editor_flows.h"
 #include "presentation/theme/theme_host.h"
@@ -107,7 +108,7 @@ QDialog* openUpdatingStrategyDialog(QWidget* parent)
     detail->setFont(small);
     dialog->content()->addWidget(detail);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    (void)openDialog(*dialog);
     return dialog;
 }
 

@@ -286,6 +286,7 @@ ExportVideoDialog::ExportVideoDialog(
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(editorText("general.cancel"), this);
+    m_cancel->setProperty("buttonKind", QStringLiteral("text"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         try {
@@ -529,7 +530,7 @@ void ExportVideoDialog::openPreview()
         if (!alive.expired() && result == 2 && m_inputs.canCompose)
             adjustFraming();
     });
-    sheet->open();
+    (void)openDialog(*sheet);
     sheet->settle();
 }
 

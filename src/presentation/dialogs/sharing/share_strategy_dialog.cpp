@@ -1788,6 +1788,9 @@ private:
     static QWidget* shownWindow()
     {
         QWidget* window = QApplication::activeWindow();
+        // The menu that led here is closing (or gone): the window it was opened over.
+        while (window && (window->windowType() == Qt::Popup || !window->isVisible()))
+            window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
         if (!window) {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->isVisible() && qobject_cast<QMainWindow*>(top))

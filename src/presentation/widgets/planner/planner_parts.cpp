@@ -1,6 +1,7 @@
 #include "presentation/widgets/planner/planner_parts.h"
 
 #include "i18n/date_skeleton.h"
+#include "presentation/dialogs/dialog_task.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_table.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -211,7 +212,7 @@ Task<bool> openPlannerDialog(QDialog* dialog)
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog,
         [done](int result) { done.complete(result == QDialog::Accepted); });
-    dialog->open();
+    (void)openDialog(*dialog);
     return done.task();
 }
 

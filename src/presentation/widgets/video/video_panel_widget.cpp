@@ -1,5 +1,6 @@
 #include "presentation/widgets/video/video_panel_widget.h"
 
+#include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
@@ -647,7 +648,7 @@ void VideoPanelWidget::linkCurrentFrame()
                                                                : std::optional<QString>(branch) }),
             n);
     });
-    m_linkDialog->open();
+    (void)openDialog(*m_linkDialog);
 }
 
 void VideoPanelWidget::storeLink(const VideoTimestamp& anchor, int64_t frameNumber)

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 
@@ -29,6 +30,7 @@ protected:
     {
         qputenv("LANGUAGE", m_language);
         settleOn(i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::en));
+        QLocale::setDefault(m_formatting);
     }
     void settleOn(Task<i18n::AppLocale> done)
     {
@@ -80,6 +82,7 @@ protected:
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scope { scheduler };
     QByteArray m_language = qgetenv("LANGUAGE");
+    QLocale m_formatting;
 };
 
 struct Spoken {

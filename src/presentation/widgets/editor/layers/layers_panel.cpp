@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 
+#include "presentation/dialogs/dialog_task.h"
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
@@ -941,7 +942,7 @@ void LayersPanel::addPresets(const AppTheme& theme)
         connect(add, &QToolButton::clicked, this, [this] {
             auto* dialog = new FullPresetCreationDialog(container(), window());
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->open();
+            (void)openDialog(*dialog);
         });
         header->addWidget(add);
         m_list->addLayout(header);
