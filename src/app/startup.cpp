@@ -18,6 +18,7 @@
 #include "core/platform/local_authentication.h"
 #include "core/platform/pipe_message.h"
 #include "core/platform/secure_storage.h"
+#include "core/platform/user_presence_prompt.h"
 #include "core/state/provider_container.h"
 #include "core/utils/retry.h"
 #include "data/providers/auth_provider.h"
@@ -89,6 +90,7 @@
 #include "presentation/services/notification_router.h"
 #include "presentation/services/push_registration.h"
 #include "presentation/services/tutorial_completion.h"
+#include "presentation/widgets/auth/user_presence_dialog.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/common/startup_style.h"
@@ -417,6 +419,8 @@ int runApplication(int argc, char** argv, StartupOptions options)
         CrashReporting::instance()->setCollectionEnabled(false);
         // The system bus is connected on the first fingerprint check.
         LocalAuthentication::setInstance(std::make_shared<FprintdLocalAuthentication>());
+        // The daemon draws nothing: the window shows the check's reason and its cancel.
+        UserPresencePrompt::setInstance(std::make_shared<UserPresenceDialog>());
         // Asked now, answered while storage opens; made before our theme replaces the palette
         // it falls back on.
         PlatformAppearance::setInstance(std::make_shared<PortalAppearance>());

@@ -5,7 +5,11 @@
 
 #include "core/async/task.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace velmora::i18n {
 
@@ -17,12 +21,61 @@ std::map<AppLocale, TreeBuilder>& builders()
     return registered;
 }
 
-QStringList systemLocales()
+// The settings that speak for the process (instance()), which alone set the toolkit's texts.
+LocaleSettings* processSettings = nullptr;
+
+// A locale name of the environment ("de_DE.UTF-8", "fr_CA@euro") as a tag ("de-DE"); empty for
+// the C locale.
+QString tagOf(QString name)
 {
-    return QLocale::system().uiLanguages();
+    name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return {};
+    return name.replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
 } // namespace
+
+QStringList sessionLocales()
+{
+    // Read afresh on every call: the toolkit's system locale is read once per process.
+    QStringList tags;
+    for (const QString& name : qEnvironmentVariable("LANGUAGE").split(QLatin1Char(':'))) {
+        if (const QString tag = tagOf(name); !tag.isEmpty() && !tags.contains(tag))
+            tags.append(tag);
+    }
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const QString tag = tagOf(qEnvironmentVariable(variable));
+        if (tag.isEmpty())
+            continue;
+        if (!tags.contains(tag))
+            tags.append(tag);
+        break;
+    }
+    return tags.isEmpty() ? QLocale::system().uiLanguages() : tags;
+}
+
+void installToolkitTranslations(AppLocale locale)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (locale == AppLocale::en)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    // The base module holds the widgets' texts; Portuguese finds its Brazilian catalogue.
+    if (!translator->load(QLocale(languageCode(locale)), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+}
 
 struct LocaleSettings::PendingBuilds {
     std::map<AppLocale, TreeTask> tasks;
@@ -30,7 +83,7 @@ struct LocaleSettings::PendingBuilds {
 
 LocaleSettings::LocaleSettings(DeviceLocales deviceLocales, QObject* parent)
     : QObject(parent)
-    , m_deviceLocales(deviceLocales ? std::move(deviceLocales) : DeviceLocales(systemLocales))
+    , m_deviceLocales(deviceLocales ? std::move(deviceLocales) : DeviceLocales(sessionLocales))
     , m_pending(std::make_unique<PendingBuilds>())
 {
     m_trees[AppLocale::en] = std::make_shared<const Translations>();
@@ -44,9 +97,20 @@ LocaleSettings& LocaleSettings::instance()
         // Formatting follows the interface language only once it is synchronised.
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         registerBuiltInLanguages();
-        return new LocaleSettings();
+        auto* made = new LocaleSettings();
+        processSettings = made;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(made);
+        return made;
     }();
     return *settings;
+}
+
+bool LocaleSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance())
+        devicePreferredLocalesChanged(m_deviceLocales());
+    return QObject::eventFilter(watched, event);
 }
 
 void LocaleSettings::registerLanguage(AppLocale locale, TreeBuilder builder)
@@ -124,6 +188,8 @@ Task<AppLocale> LocaleSettings::switchTo(AppLocale locale)
     if (alive.expired() || request != m_lastRequest)
         co_return locale;
     m_current = locale;
+    if (this == processSettings)
+        installToolkitTranslations(locale);
     Q_EMIT localeChanged(locale);
     co_return locale;
 }

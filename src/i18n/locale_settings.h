@@ -3,6 +3,8 @@
 #include "i18n/app_locale.h"
 
 #include <QObject>
+
+class QEvent;
 #include <QStringList>
 
 #include <functional>
@@ -70,8 +72,14 @@ public:
     void devicePreferredLocalesChanged(const QStringList& tags);
 
 Q_SIGNALS:
-    // After every switch, once the new language is current.
+    // After every switch, once the new language is current (and, for the process-wide
+    // settings, the toolkit's own texts are in it).
     void localeChanged(velmora::i18n::AppLocale locale);
+
+protected:
+    // The toolkit's locale-change event on the application: the device's languages are read
+    // again and followed as devicePreferredLocalesChanged does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using TreeTask = Task<std::shared_ptr<const Translations>>;
@@ -99,6 +107,17 @@ const Translations& t();
 // The plain text under `keyPath` in the current language; nothing for an absent key and for a
 // parametrised one. Never throws.
 std::optional<QString> translationOrNull(QStringView keyPath);
+
+// Puts the toolkit's own translations (standard buttons, the text fields' menus, file dialogs,
+// tooltips) for `locale` on the application in place of those before; English takes them off.
+// Fails quietly where the system ships none for the language. The process-wide settings call it
+// on every switch. UI thread.
+void installToolkitTranslations(AppLocale locale);
+
+// The preferred locales of the session as the environment gives them now (LANGUAGE, then
+// LC_ALL, LC_MESSAGES, LANG), as tags such as "fr-CA"; the system's UI languages when it
+// names none.
+QStringList sessionLocales();
 
 // Sets the default locale of date and number formatting to the current interface language.
 // Until the first call formatting uses en_US.

@@ -2,6 +2,8 @@
 
 #include "platform/internal/fprintd_verify_listener.h"
 
+#include "core/platform/user_presence_prompt.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -17,6 +19,8 @@ const QString kManagerPath = QStringLiteral("/net/reactivated/Fprint/Manager");
 const QString kManager = QStringLiteral("net.reactivated.Fprint.Manager");
 const QString kDevice = QStringLiteral("net.reactivated.Fprint.Device");
 const QString kErrorPrefix = QStringLiteral("net.reactivated.Fprint.Error.");
+// Our own verdict for a check the user dismissed; the daemon never reports it.
+constexpr char kCancelled[] = "velmora-cancelled";
 
 // The daemon's error names sorted into the kinds callers tell apart.
 LocalAuthError toLocalAuthError(const QDBusError& error)
@@ -133,7 +137,8 @@ Task<std::vector<QString>> FprintdLocalAuthentication::getAvailableBiometrics()
 
 Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOptions options)
 {
-    (void)reason;
+    // The daemon has no device credential to fall back on, shows nothing and has no sensitive
+    // mode: the options ask for nothing it could do.
     (void)options;
     Task<QString> finding = defaultDevice();
     const QString device = co_await finding;
@@ -145,11 +150,23 @@ Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOpt
 
     Task<QString> waiting;
     std::unique_ptr<internal::FprintdVerifyListener> listener;
+    const std::shared_ptr<UserPresencePrompt> prompt = UserPresencePrompt::instance();
+    std::function<void()> cancel;
     {
-        // Only the listener keeps the completer: the frame awaiting its task must not.
+        // Only the listener and the prompt keep the completer: the frame awaiting its task must
+        // not.
         Completer<QString> verdict;
-        listener = std::make_unique<internal::FprintdVerifyListener>(
-            [verdict](const QString& result) { verdict.complete(result); });
+        listener
+            = std::make_unique<internal::FprintdVerifyListener>([verdict](const QString& result) {
+                  if (!verdict.isCompleted())
+                      verdict.complete(result);
+              });
+        if (prompt) {
+            cancel = [verdict] {
+                if (!verdict.isCompleted())
+                    verdict.complete(QString::fromLatin1(kCancelled));
+            };
+        }
         waiting = verdict.task();
     }
     bus().connect(kService, device, kDevice, QStringLiteral("VerifyStatus"), listener.get(),
@@ -160,12 +177,17 @@ Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOpt
         Task<QDBusMessage> starting
             = callAsync(bus(), device, kDevice, "VerifyStart", { QStringLiteral("any") });
         co_await starting;
+        // The daemon draws nothing: the reason and a way out are shown while the reader waits.
+        if (prompt)
+            prompt->open(reason, std::move(cancel));
         result = co_await waiting;
         Task<QDBusMessage> stopping = callAsync(bus(), device, kDevice, "VerifyStop");
         co_await stopping;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (prompt)
+        prompt->close();
     bus().disconnect(kService, device, kDevice, QStringLiteral("VerifyStatus"), listener.get(),
         SLOT(onVerifyStatus(QString, bool)));
     listener.reset();
@@ -184,7 +206,7 @@ Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOpt
     if (result == QStringLiteral("verify-match")) {
         co_return true;
     }
-    if (result == QStringLiteral("verify-no-match")) {
+    if (result == QStringLiteral("verify-no-match") || result == QLatin1String(kCancelled)) {
         co_return false;
     }
     if (result == QStringLiteral("verify-disconnected")) {

@@ -10,8 +10,9 @@
 namespace velmora {
 
 // The user-presence check through the fingerprint daemon (fprintd) on the system D-Bus. No
-// daemon, no reader or nothing enrolled read as "not available"; the daemon shows no prompt, so
-// the reason text is the caller's to show. UI thread.
+// daemon, no reader or nothing enrolled read as "not available". The daemon shows no prompt:
+// while the reader waits, the installed UserPresencePrompt shows the reason and a cancel, which
+// stops the check and answers false. UI thread.
 class FprintdLocalAuthentication final : public LocalAuthentication {
 public:
     // Over the system bus, connected on the first check rather than at start-up.

@@ -27,8 +27,8 @@ TEST_F(AppWalk, EventsReachTheStandInAfterConsent)
     ASSERT_TRUE(click(QStringLiteral("Soccer")));
     ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach")));
     ASSERT_TRUE(click(QStringLiteral("Continue as Coach")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Accept all")));
-    ASSERT_TRUE(click(QStringLiteral("Accept all")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Accept All")));
+    ASSERT_TRUE(click(QStringLiteral("Accept All")));
     ASSERT_TRUE(waitFor(QStringLiteral("Profile"), 30));
     ASSERT_TRUE(newPlayFromPlaybook());
     ASSERT_TRUE(click(QStringLiteral("Back")));

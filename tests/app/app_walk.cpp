@@ -248,8 +248,8 @@ QString WalkedApp::shotFolder()
     // The consent question comes once, after the first role is chosen; nothing is collected.
     return walkLines(app,
         { QStringLiteral("click ") + activity, QStringLiteral("wait Continue as Coach 10"),
-            QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline all 10"),
-            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30") });
+            QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline All 10"),
+            QStringLiteral("click Decline All"), QStringLiteral("wait Profile 30") });
 }
 
 ::testing::AssertionResult saveRugbyDrillToPlaybook(WalkedApp& app)

@@ -23,13 +23,73 @@ QString seedSql()
         " 'coach_ann', 'strategy', 'rugby', 'Walk play ' || g, 'Counter from the 22',"
         " ARRAY['press','cup'], '%1', '{\"fire\": 3}'::jsonb, 10 * g,"
         " timestamptz '2026-12-01T00:00:00Z' + g * interval '1 second'"
-        " FROM generate_series(1, 30) AS g")
+        " FROM generate_series(1, 30) AS g"
+        " ON CONFLICT (id) DO UPDATE SET view_count = EXCLUDED.view_count")
         .arg(data);
 }
+
+// The posts of seedSql written into the suite stand-in's database; a second run writes their
+// view counts again.
+struct SeededFeed : AppWalk {
+    static ::testing::AssertionResult seed()
+    {
+        const Json seeded
+            = control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
+        if (seeded.is_object() && seeded.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << seeded.dump();
+    }
+};
 
 QString postId(int g)
 {
     return QStringLiteral("00000000-0000-4000-8000-0000000000%1").arg(g, 2, 10, QLatin1Char('0'));
+}
+
+// A post whose card plays in the feed counts one view on the backend, as opening it does.
+TEST_F(AppWalk, APostShownInTheFeedCountsAView)
+{
+    ASSERT_TRUE(SeededFeed::seed());
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(click(QStringLiteral("Discover")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    // The seed gave post 30 three hundred views; the check fails with the count it found.
+    const QString check = QStringLiteral(
+        "DO $$ DECLARE n integer; BEGIN SELECT view_count INTO n FROM public.community_posts"
+        " WHERE id = '%1'; IF n <> 301 THEN RAISE EXCEPTION 'views: %', n; END IF; END $$")
+                              .arg(postId(30));
+    Json answer;
+    for (int round = 0; round < 40; ++round) {
+        answer = control("POST", QStringLiteral("/sql"), Json { { "sql", check.toStdString() } });
+        if (answer.is_object() && answer.empty())
+            break;
+        app().settle(0.25);
+    }
+    EXPECT_TRUE(answer.is_object() && answer.empty()) << answer.dump();
+}
+
+// A sideways drag across a library card turns to the next tab and opens nothing; a tap on the
+// card still opens its sheet.
+TEST_F(AppWalk, ASwipeAcrossACardChangesTheTabAndOpensNothing)
+{
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(click(QStringLiteral("Discover")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
+    ASSERT_TRUE(click(QStringLiteral("Library")));
+    const QString card = QStringLiteral("2 v 1 Passing Drill");
+    ASSERT_TRUE(waitFor(card, 30));
+    app().settle(1);
+    ASSERT_TRUE(expectOk(QStringLiteral("drag ") + card + QStringLiteral(" @ 0.9 0.5 0.05 0.5")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Learn the Basics"), 5)) << "the tutorial tab";
+    EXPECT_FALSE(waitFor(QStringLiteral("Save to my Playbook"), 3)) << "the card's sheet opened";
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/help"))) << location().toStdString();
+    shot(QStringLiteral("app-discover-swiped"));
+    ASSERT_TRUE(click(QStringLiteral("Library")));
+    ASSERT_TRUE(waitFor(card, 10));
+    app().settle(1);
+    ASSERT_TRUE(click(card));
+    EXPECT_TRUE(waitFor(QStringLiteral("Save to my Playbook"), 10)) << "a tap opens the card";
 }
 
 // A new coach opens Discover from the bottom bar, turns the feed's pages with the wheel, saves a
@@ -37,9 +97,7 @@ QString postId(int g)
 // report it; the tutorials tab opens a lesson and the home tour; a shared post link opens its post.
 TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
 {
-    const Json seeded
-        = control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
-    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
+    ASSERT_TRUE(SeededFeed::seed());
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(click(QStringLiteral("Discover")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
@@ -162,9 +220,7 @@ protected:
 // under My reports, then opens the author's profile with its header and grid of posts.
 TEST_F(SignedInDiscoverWalk, ACoachSharesAPostReportsItAndSeesTheAuthorsProfile)
 {
-    const Json seeded
-        = control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
-    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
+    ASSERT_TRUE(SeededFeed::seed());
     // Moderation hid one of the author's posts: other members never see it nor its state.
     const Json hidden = control("POST", QStringLiteral("/sql"),
         Json { { "sql",

@@ -2,10 +2,18 @@
 // reaction left by the desktop's ways back, and the viewer frame's warning.
 #include "app/app_walk.h"
 
+#include "domain/editor/object_factory.h"
+
+#include "data/models/strategy.h"
+#include "data/services/sharing/strategy_encoder_service.h"
+
+#include "core/json.h"
+
 #include <QColor>
 #include <QImage>
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora::testing {
 namespace {
@@ -33,8 +41,88 @@ protected:
         }
         return count;
     }
+    // Pixels of the canvas area in a new picture whose colour is near `rgb` (each channel within
+    // 40), for each colour given.
+    std::vector<int> pixelsNear(const QString& name, const std::vector<QRgb>& colours)
+    {
+        const QImage image(app().shot(name));
+        std::vector<int> counts(colours.size(), 0);
+        if (image.isNull()) {
+            ADD_FAILURE() << "no picture " << name.toStdString();
+            return counts;
+        }
+        for (int y = 60; y < std::min(image.height(), 640); ++y) {
+            for (int x = 210; x < std::min(image.width(), 1280); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                for (std::size_t i = 0; i < colours.size(); ++i) {
+                    const QColor want = QColor::fromRgb(colours[i]);
+                    if (std::abs(c.red() - want.red()) < 40
+                        && std::abs(c.green() - want.green()) < 40
+                        && std::abs(c.blue() - want.blue()) < 40)
+                        ++counts[i];
+                }
+            }
+        }
+        return counts;
+    }
+    // Pixels of the field that differ between two pictures taken before (any channel by more
+    // than 40), below the corner where the editor's help hint may show.
+    int differingPixels(const QString& a, const QString& b)
+    {
+        const auto taken = [](const QString& name) {
+            return QImage(WalkedApp::shotFolder() + u'/' + name + QStringLiteral(".png"));
+        };
+        const QImage first = taken(a);
+        const QImage second = taken(b);
+        if (first.isNull() || second.isNull() || first.size() != second.size()) {
+            ADD_FAILURE() << "pictures " << a.toStdString() << " and " << b.toStdString();
+            return -1;
+        }
+        int count = 0;
+        for (int y = 140; y < std::min(first.height(), 640); ++y) {
+            for (int x = 210; x < std::min(first.width(), 1200); ++x) {
+                const QColor c = first.pixelColor(x, y);
+                const QColor d = second.pixelColor(x, y);
+                if (std::abs(c.red() - d.red()) > 40 || std::abs(c.green() - d.green()) > 40
+                    || std::abs(c.blue() - d.blue()) > 40)
+                    ++count;
+            }
+        }
+        return count;
+    }
     static constexpr const char* canvas = "Playing field";
 };
+
+// A rugby play saved before positions were checked: "Wing" stands at x 1.17 in both keyframes,
+// past the field's valid bounds (-0.15 to 1.15), "Centre" in the middle.
+QString olderPlayLink()
+{
+    Json play = parseJson(R"({"id": "strategy_older", "name": "Older wing play",
+        "fieldConfiguration": {"fieldType": "rugby", "length": 100.0, "width": 70.0},
+        "createdAt": "2024-01-01T10:00:00.000", "objects": {}, "frames": []})");
+    const auto player = [](const char* id, const char* name, int64_t color, const char* jersey) {
+        Json made = ObjectFactoryComponent::createPlayer(
+            QString::fromLatin1(jersey), color, QStringLiteral("team_a"))
+                        .toJson();
+        made["id"] = id;
+        made["name"] = name;
+        return made;
+    };
+    play["objects"]["player_0"] = player("player_0", "Wing", 0xFFFF00FF, "11");
+    play["objects"]["player_1"] = player("player_1", "Centre", 0xFF00FFFF, "12");
+    for (int i = 0; i < 2; ++i) {
+        const auto state = [](double x, double y) {
+            return Json { { "position", Json { { "x", x }, { "y", y } } }, { "rotation", 0.0 },
+                { "isVisible", true }, { "scale", 1.0 }, { "customProperties", Json::object() } };
+        };
+        play["frames"].push_back(Json { { "frameNumber", i },
+            { "objectStates",
+                Json {
+                    { "player_0", state(1.17, 0.3 + 0.1 * i) }, { "player_1", state(0.5, 0.5) } } },
+            { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 1000 } });
+    }
+    return StrategyEncoderService::deepLinkOf(Strategy::fromJson(play), true);
+}
 
 // A stroke drawn with the mouse is there after the release, belongs to the frame it was drawn
 // in, and comes back with the play.
@@ -123,6 +211,147 @@ TEST_F(EditorWalk, TheViewerFrameWarningFollowsAnObjectAcrossTheFrame)
     ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.9 0.5 0.5 0.5").arg(c)));
     EXPECT_TRUE(waitGone(QStringLiteral("Part of the play is outside the viewer frame"), 10));
     shot(QStringLiteral("viewer-frame-holds-again"));
+}
+
+// An older play with an object past today's bounds keeps every object in every keyframe through
+// another player placed, frame switches, a new frame and a reopen.
+TEST_F(EditorWalk, AnOlderPlayWithAnObjectOutsideTheFieldKeepsEveryObject)
+{
+    const QString c = QLatin1String(canvas);
+    const QString link = olderPlayLink();
+    const auto decoded = StrategyEncoderService::readDeepLink(link).first;
+    ASSERT_EQ(decoded.frames().size(), 2u);
+    ASSERT_EQ(
+        decoded.frames()[1].objectStates().find(QStringLiteral("player_0"))->position().x(), 1.17)
+        << "the link carries the position as stored";
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    QString error;
+    ASSERT_TRUE(app().openLink(link, &error)) << error.toStdString();
+    ASSERT_TRUE(waitFor(QStringLiteral("Yes - Can be edited"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Import")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor/strategy_"), 30));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 30));
+    app().settle(1.5);
+    const QRgb wing = 0xFFFF00FF;
+    const QRgb centre = 0xFF00FFFF;
+    const auto both = [&](const char* name) {
+        const std::vector<int> counts
+            = pixelsNear(QStringLiteral("older-play-") + QLatin1String(name), { wing, centre });
+        EXPECT_GT(counts[0], 3) << name << ": the wing is painted";
+        EXPECT_GT(counts[1], 3) << name << ": the centre is painted";
+    };
+    both("opened");
+
+    // Another player placed in keyframe 1: a write beside the stored states.
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.35 0.35").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    app().settle(1.0);
+    both("placed");
+    EXPECT_FALSE(waitFor(QStringLiteral("Position is outside valid field bounds"), 1));
+    // To keyframe 2 and back.
+    ASSERT_TRUE(expectOk(QStringLiteral("tap 1 @ 0.5 0.5")));
+    app().settle(1.0);
+    both("second-keyframe");
+    ASSERT_TRUE(expectOk(QStringLiteral("tap 0 @ 0.5 0.5")));
+    app().settle(1.0);
+    both("first-keyframe-again");
+    ASSERT_TRUE(click(QStringLiteral("Add Frame")));
+    app().settle(1.5);
+    both("added-keyframe");
+    EXPECT_FALSE(waitFor(QStringLiteral("Failed to add frame"), 1));
+
+    // Left and opened again from the playbook: every object in every keyframe.
+    ASSERT_TRUE(click(QStringLiteral("Back")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Older wing play"), 30));
+    ASSERT_TRUE(click(QStringLiteral("Older wing play")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 30));
+    app().settle(1.5);
+    both("reopened");
+    for (const char* frame : { "1", "2" }) {
+        ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(QLatin1String(frame))));
+        app().settle(1.0);
+        both((std::string("reopened-keyframe-") + frame).c_str());
+    }
+}
+
+// Three players in two keyframes, all selected and taken away by the toolbar's Delete: one Undo
+// brings them back in both keyframes.
+TEST_F(EditorWalk, AToolbarDeleteOfSeveralObjectsIsUndoneInEveryKeyframe)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Delete walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    for (const char* at : { "0.35 0.4", "0.5 0.6", "0.65 0.4" }) {
+        ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ %2").arg(c, QLatin1String(at))));
+        app().settle(0.5);
+    }
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(click(QStringLiteral("Add Frame")));
+    app().settle(1.5);
+    const auto unselected = [&](const QString& name) {
+        ASSERT_TRUE(key(QStringLiteral("Escape")));
+        ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.05 0.95").arg(c)));
+        app().settle(0.8);
+        shot(name);
+    };
+    unselected(QStringLiteral("delete-walk-second-before"));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap 0 @ 0.5 0.5")));
+    app().settle(1.0);
+    unselected(QStringLiteral("delete-walk-first-before"));
+
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.6").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("Ctrl+A")));
+    app().settle(0.5);
+    ASSERT_TRUE(click(QStringLiteral("Delete")));
+    ASSERT_TRUE(waitFor(QStringLiteral("3 objects deleted"), 10));
+    app().settle(1.5);
+    shot(QStringLiteral("delete-walk-deleted"));
+    EXPECT_GT(differingPixels(QStringLiteral("delete-walk-first-before"),
+                  QStringLiteral("delete-walk-deleted")),
+        100)
+        << "the players are gone";
+    ASSERT_TRUE(click(QStringLiteral("Undo")));
+    app().settle(1.5);
+    unselected(QStringLiteral("delete-walk-first-after"));
+    EXPECT_LT(differingPixels(QStringLiteral("delete-walk-first-before"),
+                  QStringLiteral("delete-walk-first-after")),
+        30);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap 1 @ 0.5 0.5")));
+    app().settle(1.0);
+    unselected(QStringLiteral("delete-walk-second-after"));
+    EXPECT_LT(differingPixels(QStringLiteral("delete-walk-second-before"),
+                  QStringLiteral("delete-walk-second-after")),
+        30)
+        << "the second keyframe has its players back";
+}
+
+// After the draw tool is picked, the rebuilt toolbar row leaves the stroke width button
+// uncovered: its press reaches it and opens its menu, and the paths toggle stays as it was.
+TEST_F(EditorWalk, TheStrokeWidthButtonOpensItsMenuAfterAToolSwitch)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Width walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("D")));
+    app().settle(0.8);
+    const QString covered = send(QStringLiteral("covered"));
+    EXPECT_FALSE(covered.contains(QStringLiteral("Stroke Width"))) << covered.toStdString();
+    const QString pressed = send(QStringLiteral("press Stroke Width"));
+    EXPECT_TRUE(pressed.startsWith(QStringLiteral("ok"))) << pressed.toStdString();
+    ASSERT_TRUE(waitFor(QStringLiteral("2px"), 10)) << "the width menu is open";
+    shot(QStringLiteral("width-walk-menu"));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Show Paths"), 5)) << "the paths toggle did not flip";
 }
 
 } // namespace

@@ -22,5 +22,39 @@ TEST_F(FirstScreensWalk, ANewCoachReachesTheSignInFormFromTheProfileTab)
     shot(QStringLiteral("first-screens-sign-in"));
 }
 
+// On the sign-up tab, Return in the display name goes on to the username: what is typed next is
+// the username, and the name stays as it was.
+TEST_F(FirstScreensWalk, ReturnInTheSignUpNameGoesOnToTheUsername)
+{
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(click(QStringLiteral("Profile")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Sign In")));
+    ASSERT_TRUE(click(QStringLiteral("Sign In")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Sign Up")));
+    ASSERT_TRUE(click(QStringLiteral("Sign Up")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Display Name (optional)"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Display Name (optional)")));
+    ASSERT_TRUE(type(QStringLiteral("Ann Return")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(key(QStringLiteral("Ctrl+A")));
+    ASSERT_TRUE(type(QStringLiteral("retwalk")));
+    EXPECT_TRUE(waitFor(QStringLiteral("retwalk"), 5));
+    EXPECT_TRUE(waitFor(QStringLiteral("Ann Return"), 2)) << "the name was typed over";
+}
+
+// The role cards turn with Right and Left, and the button names the card in front.
+TEST_F(FirstScreensWalk, TheRoleCardsTurnWithTheArrowKeys)
+{
+    ASSERT_TRUE(click(QStringLiteral("Soccer")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 10));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Continue as Player"), 5));
+    app().settle(1);
+    ASSERT_TRUE(key(QStringLiteral("Left")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 5));
+    EXPECT_EQ(location(), QStringLiteral("/"));
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -14,7 +14,7 @@ protected:
     // ends on the player home with its greeting.
     ::testing::AssertionResult landAsNewPlayer()
     {
-        for (const char* step : { "Soccer", "Player", "Continue as Player", "Decline all" }) {
+        for (const char* step : { "Soccer", "Player", "Continue as Player", "Decline All" }) {
             if (auto seen = waitFor(QString::fromUtf8(step), 40); !seen)
                 return seen;
             if (auto clicked = click(QString::fromUtf8(step)); !clicked)
@@ -35,8 +35,8 @@ TEST_F(HomeWalk, CoachLandsOnTheHomeAndStartsALesson)
     ASSERT_TRUE(click(QStringLiteral("Soccer")));
     ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach")));
     ASSERT_TRUE(click(QStringLiteral("Continue as Coach")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Decline all")));
-    ASSERT_TRUE(click(QStringLiteral("Decline all")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline All")));
+    ASSERT_TRUE(click(QStringLiteral("Decline All")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
 
     // The home itself, not the plain route page.

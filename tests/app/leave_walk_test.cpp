@@ -217,5 +217,50 @@ TEST_F(AppWalk, EveryRouteIsLeftByItsBackControlAndTheLeaveKeys)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
 }
 
+// The pages of the navigation without a back control (Discover, the team hub): pushed over a
+// page, a leave key pops them; Discover opened from the bottom navigation goes to the coach's
+// home.
+TEST_F(AppWalk, TheNavigationPagesAreLeftByTheLeaveKeys)
+{
+    ASSERT_TRUE(startAsNewCoach());
+    const struct {
+        const char* location;
+        const char* tab;
+    } pages[] = { { "/help", "Discover" }, { "/team", nullptr } };
+    QStringList failures;
+    int turn = 0;
+    for (const auto& page : pages) {
+        const QString at = QString::fromLatin1(page.location);
+        for (const Leave leave : { Leave::escape, Leave::altLeft, Leave::mouseBack }) {
+            const QString way = QString::fromLatin1(nameOf(leave));
+            const bool pushed = ++turn % 2 || !page.tab;
+            if (pushed) {
+                send(QStringLiteral("push /leaderboard"));
+                waitForLocation(QStringLiteral("/leaderboard"), 10);
+                send(QStringLiteral("push ") + at);
+            } else {
+                send(QStringLiteral("click ") + QLatin1String(page.tab));
+            }
+            if (!waitForLocation(at, 10)) {
+                failures << QStringLiteral("%1: not shown").arg(at);
+                continue;
+            }
+            app().settle(1);
+            const QString answer = pressLeave(app(), leave, {});
+            const QString expected
+                = pushed ? QStringLiteral("/leaderboard") : QStringLiteral("/coach");
+            if (!answer.startsWith(QStringLiteral("ok")))
+                failures << QStringLiteral("%1 by %2: %3").arg(at, way, answer);
+            else if (!waitForLocation(expected, 5))
+                failures << QStringLiteral("%1 by %2 (%3): at %4")
+                                .arg(
+                                    at, way, pushed ? "pushed" : "from the navigation", location());
+            send(QStringLiteral("push /coach"));
+            waitForLocation(QStringLiteral("/coach"), 10);
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n")).toStdString();
+}
+
 } // namespace
 } // namespace velmora::testing

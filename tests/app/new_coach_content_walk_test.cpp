@@ -14,8 +14,8 @@ TEST_F(AppWalk, NewCoachOpensBuiltInContent)
     ASSERT_TRUE(click(QStringLiteral("Soccer")));
     ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach")));
     ASSERT_TRUE(click(QStringLiteral("Continue as Coach")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Decline all")));
-    ASSERT_TRUE(click(QStringLiteral("Decline all")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline All")));
+    ASSERT_TRUE(click(QStringLiteral("Decline All")));
     ASSERT_TRUE(waitFor(QStringLiteral("Playbook")));
     ASSERT_TRUE(click(QStringLiteral("Playbook")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser")));

@@ -21,8 +21,8 @@ TEST_F(AppWalk, AResetLeavesTheFilterAndTheDefaultAgreeing)
     // The default activity stands (rugby): only the role is asked.
     ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 60));
     ASSERT_TRUE(click(QStringLiteral("Continue as Coach")));
-    if (send(QStringLiteral("wait Decline all 5")).startsWith(QStringLiteral("ok"))) {
-        ASSERT_TRUE(click(QStringLiteral("Decline all")));
+    if (send(QStringLiteral("wait Decline All 5")).startsWith(QStringLiteral("ok"))) {
+        ASSERT_TRUE(click(QStringLiteral("Decline All")));
     }
     ASSERT_TRUE(waitFor(QStringLiteral("Profile"), 30));
     ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Rugby Lineout")));

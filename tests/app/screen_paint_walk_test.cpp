@@ -22,8 +22,8 @@ TEST_F(AppWalk, TheScreenShowsWhatTheWindowPaintsAfterEachTransition)
     check("role");
     ASSERT_TRUE(click(QStringLiteral("Continue as Coach")));
     // The consent question is a window of its own over the window: not compared.
-    ASSERT_TRUE(waitFor(QStringLiteral("Decline all"), 10));
-    ASSERT_TRUE(click(QStringLiteral("Decline all")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline All"), 10));
+    ASSERT_TRUE(click(QStringLiteral("Decline All")));
     ASSERT_TRUE(waitFor(QStringLiteral("Profile"), 30));
     check("home");
     for (const char* tab : { "Playbook", "Discover", "Profile", "Home" }) {

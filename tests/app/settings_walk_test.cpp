@@ -75,6 +75,35 @@ protected:
     }
 };
 
+// The settings page has no back control of its own: each back key pops it when it was pushed,
+// and goes to the coach's home when the bottom navigation opened it.
+TEST_F(SettingsWalk, TheBackKeysLeaveTheSettings)
+{
+    ASSERT_TRUE(startAsNewCoach());
+    const QStringList ways { QStringLiteral("key Escape"), QStringLiteral("key Alt+Left"),
+        QStringLiteral("key Back"), QStringLiteral("mouseback") };
+    for (const QString& way : ways) {
+        ASSERT_TRUE(send(QStringLiteral("push /leaderboard")).startsWith(QStringLiteral("ok")));
+        ASSERT_TRUE(waitForLocation(QStringLiteral("/leaderboard"), 10));
+        ASSERT_TRUE(send(QStringLiteral("push /settings")).startsWith(QStringLiteral("ok")));
+        ASSERT_TRUE(waitForLocation(QStringLiteral("/settings"), 10));
+        app().settle(1);
+        ASSERT_TRUE(send(way).startsWith(QStringLiteral("ok"))) << way.toStdString();
+        EXPECT_TRUE(waitForLocation(QStringLiteral("/leaderboard"), 5))
+            << way.toStdString() << " over a page: " << location().toStdString();
+        send(QStringLiteral("push /coach"));
+        ASSERT_TRUE(waitForLocation(QStringLiteral("/coach"), 10));
+        ASSERT_TRUE(click(QStringLiteral("Profile")));
+        ASSERT_TRUE(waitForLocation(QStringLiteral("/settings"), 10));
+        app().settle(1);
+        ASSERT_TRUE(send(way).startsWith(QStringLiteral("ok"))) << way.toStdString();
+        EXPECT_TRUE(waitForLocation(QStringLiteral("/coach"), 5))
+            << way.toStdString() << " opened from the navigation: " << location().toStdString();
+        send(QStringLiteral("push /coach"));
+        ASSERT_TRUE(waitForLocation(QStringLiteral("/coach"), 10));
+    }
+}
+
 TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
 {
     ASSERT_TRUE(startAsNewCoach());
@@ -250,7 +279,7 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     // Signed out, the role and the collection choice are asked again.
     ASSERT_TRUE(walkLines(app(),
         { QStringLiteral("wait Continue as Coach 20"), QStringLiteral("click Continue as Coach"),
-            QStringLiteral("wait Decline all 20"), QStringLiteral("click Decline all"),
+            QStringLiteral("wait Decline All 20"), QStringLiteral("click Decline All"),
             QStringLiteral("wait Profile 30") }));
     ASSERT_TRUE(click(QStringLiteral("Profile")));
     ASSERT_TRUE(waitFor(QStringLiteral("Guest User")));
@@ -294,8 +323,8 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
         app(), { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 20") }));
     // The form says so too.
     ASSERT_TRUE(walkLines(app(),
-        { QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline all 20"),
-            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30"),
+        { QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline All 20"),
+            QStringLiteral("click Decline All"), QStringLiteral("wait Profile 30"),
             QStringLiteral("click Profile"), QStringLiteral("wait Guest User 20"),
             QStringLiteral("click Sign In"), QStringLiteral("wait Welcome Back 40"),
             QStringLiteral("click Email"), QStringLiteral("type ") + email,

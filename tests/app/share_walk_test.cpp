@@ -213,8 +213,8 @@ TEST_F(ShareWalk, AnImportedPlayIsInThePlaybookAtOnce)
     ASSERT_TRUE(walkLines(*recipient,
         { QStringLiteral("click Skip for now (default: Rugby)"), QStringLiteral("wait Player 10"),
             QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
-            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
-            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30"),
+            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline All 10"),
+            QStringLiteral("click Decline All"), QStringLiteral("wait Profile 30"),
             QStringLiteral("push /strategy-browser") }));
     ASSERT_TRUE(walkToLocation(*recipient, QStringLiteral("/strategy-browser")));
     recipient->settle(2);

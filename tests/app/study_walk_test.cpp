@@ -491,6 +491,64 @@ TEST_F(AppWalk, PlayerStudiesAPlanAndTakesTheCheck)
     shot(QStringLiteral("study-walk-coach-overview"));
 }
 
+// Study mode is left as every page is: with the feed open, Escape, Alt+Left and the mouse's back
+// button each close the feed into the overview; on the overview each leaves the screen.
+TEST_F(AppWalk, TheStudyScreenFollowsEveryWayBack)
+{
+    const Outbox outbox = StandinMails::outbox();
+    const QString suffix
+        = QString::number(QCoreApplication::applicationPid()) + QStringLiteral("b");
+    QString link;
+    ASSERT_TRUE(walkAsNewCoach(app(), QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(coachSharesTheDrill(app(), outbox, suffix, &link, false));
+    ASSERT_TRUE(publishPlanFromTheHome(app(), kPlan));
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+    ASSERT_TRUE(waitFor(kPlan, 30));
+    ASSERT_TRUE(click(kPlan));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans/")));
+    const QString detail = location();
+    const QStringList ways { QStringLiteral("key Escape"), QStringLiteral("key Alt+Left"),
+        QStringLiteral("mouseback") };
+    // The overview's main button reads as far as the study has come.
+    const QStringList opens { QStringLiteral("Start"), QStringLiteral("Resume · step 1"),
+        QStringLiteral("Take the check"), QStringLiteral("Go through it again") };
+    ASSERT_TRUE(openStudyMode(app(), QStringLiteral("Enter study mode"), QStringLiteral("Close")));
+    const QString study = location();
+    for (const QString& way : ways) {
+        bool opened = false;
+        for (const QString& open : opens)
+            if (shows(app(), open, 0)) {
+                ASSERT_TRUE(click(open));
+                opened = true;
+                break;
+            }
+        ASSERT_TRUE(opened) << "no way into the feed";
+        ASSERT_TRUE(waitFor(QStringLiteral("Back to the session"), 20));
+        app().settle(1);
+        ASSERT_TRUE(send(way).startsWith(QStringLiteral("ok"))) << way.toStdString();
+        EXPECT_TRUE(waitGone(QStringLiteral("Back to the session"), 5))
+            << way.toStdString() << " leaves the feed open";
+        EXPECT_EQ(location(), study) << way.toStdString() << " closes the feed only";
+        if (location() != study) {
+            ASSERT_TRUE(
+                openStudyMode(app(), QStringLiteral("Enter study mode"), QStringLiteral("Close")));
+        }
+    }
+    shot(QStringLiteral("study-back-walk-overview"));
+    for (const QString& way : ways) {
+        app().settle(0.5);
+        ASSERT_TRUE(send(way).startsWith(QStringLiteral("ok"))) << way.toStdString();
+        EXPECT_TRUE(waitForLocation(detail, 5)) << way.toStdString() << " keeps the overview";
+        if (location() == study) {
+            ASSERT_TRUE(click(QStringLiteral("Close")));
+        }
+        ASSERT_TRUE(waitForLocation(detail, 5));
+        ASSERT_TRUE(
+            openStudyMode(app(), QStringLiteral("Enter study mode"), QStringLiteral("Close")));
+    }
+}
+
 // Rows written straight into the suite stand-in's database.
 struct StandinRows : AppWalk {
     static ::testing::AssertionResult rightAnswersBefore(const QString& email, int count);

@@ -246,8 +246,8 @@ bool confirmEmail(const Outbox& outbox, const QString& email)
     ::testing::AssertionResult done = steps(player,
         { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 10"),
             QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
-            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
-            QStringLiteral("click Decline all"), QStringLiteral("wait Playbook 30") });
+            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline All 10"),
+            QStringLiteral("click Decline All"), QStringLiteral("wait Playbook 30") });
     if (done)
         done = openTeamTab(player);
     if (done)

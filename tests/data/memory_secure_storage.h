@@ -3,13 +3,15 @@
 #include "core/platform/secure_storage.h"
 
 #include <map>
+#include <stdexcept>
 
 namespace velmora::testing {
 
-// The entries in memory; every call succeeds.
+// The entries in memory; every call succeeds but a write under `refusedPrefix` when it is set.
 class EntryStorage final : public SecureStorage {
 public:
     std::map<QString, QString> entries;
+    QString refusedPrefix;
     Task<std::optional<QString>> read(QString key) override
     {
         const auto it = entries.find(key);
@@ -26,6 +28,8 @@ public:
     }
     Task<void> write(QString key, QString value) override
     {
+        if (!refusedPrefix.isEmpty() && key.startsWith(refusedPrefix))
+            throw std::runtime_error("The secure store refused the write");
         entries[key] = value;
         return Task<void>::ready();
     }

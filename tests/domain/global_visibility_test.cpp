@@ -222,6 +222,22 @@ TEST_F(GlobalVisibilityTest, ToggleWithoutAndWithAnActivePreset)
     EXPECT_EQ(document()["visibilityPresets"]["p1"]["visibilityMap"]["o2"], true);
 }
 
+// With preset {o1 shown, o2 shown}, o1 already hidden, hiding both must leave the preset hiding
+// both: applying it again gives what the user sees.
+TEST_F(GlobalVisibilityTest, HidingObjectsFoldsEveryGivenIdIntoTheActivePreset)
+{
+    Json play = document();
+    play["objects"]["o1"]["isGloballyVisible"] = false;
+    play["objects"]["o2"]["isGloballyVisible"] = true;
+    play["visibilityPresets"]["p1"]["visibilityMap"] = Json { { "o1", true }, { "o2", true } };
+    play["activePresetId"] = "p1";
+    doc()->updateStrategy(play);
+    manager()->setMultipleVisibility({ QStringLiteral("o1"), QStringLiteral("o2") }, false);
+    EXPECT_EQ(document()["visibilityPresets"]["p1"]["visibilityMap"],
+        (Json { { "o1", false }, { "o2", false } }));
+    EXPECT_EQ(document()["objects"]["o2"]["isGloballyVisible"], false);
+}
+
 TEST_F(GlobalVisibilityTest, ObjectsNotInTheDocumentChangeOnlyTheState)
 {
     const Json before = document();

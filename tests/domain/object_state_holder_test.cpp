@@ -124,15 +124,30 @@ TEST_F(ObjectStateHolderTest, RemovalReachesEveryBranchAndTheDocument)
     EXPECT_EQ(history->global.size(), 1u) << "skipHistory records nothing";
 }
 
-TEST_F(ObjectStateHolderTest, AResetHolderAndANewContainerEachGetAFreshComponent)
+// Whoever read the component before a reset (the link editor, the history) must keep writing
+// into the one the editor shows: a reset holder hands out the same component again, showing the
+// store's keyframe; only a fresh instance asked for (another play opens) and a new container
+// give a new one.
+TEST_F(ObjectStateHolderTest, AResetHolderKeepsItsComponentUnlessAFreshOneIsAskedFor)
 {
+    store->updateSingleObjectState(
+        main, 0, QStringLiteral("p1"), ObjectState::atPosition({ 0.6, 0.6 }));
+    container.invalidate(objectStateManagerProvider);
+    const auto rebuilt = container.read(objectStateManagerProvider);
+    drainMicrotasks();
+    EXPECT_EQ(rebuilt, component);
+    ASSERT_TRUE(rebuilt->getObjectState(QStringLiteral("p1")));
+    EXPECT_EQ(rebuilt->getObjectState(QStringLiteral("p1"))->position(), Position(0.6, 0.6))
+        << "the rebuilt holder shows the store's keyframe";
+
+    holder()->forceFreshInstance();
     container.invalidate(objectStateManagerProvider);
     const auto fresh = container.read(objectStateManagerProvider);
     drainMicrotasks();
     EXPECT_NE(fresh, component);
     ASSERT_TRUE(fresh->getObjectState(QStringLiteral("p1")));
-    EXPECT_EQ(fresh->getObjectState(QStringLiteral("p1"))->position(), Position(0.2, 0.3))
-        << "the fresh component shows the store's keyframe";
+    EXPECT_EQ(fresh->getObjectState(QStringLiteral("p1"))->position(), Position(0.6, 0.6));
+    EXPECT_EQ(container.read(objectStateManagerProvider), fresh);
 
     state::ProviderContainer other;
     EXPECT_NE(other.read(objectStateManagerProvider), fresh);

@@ -84,6 +84,54 @@ TEST_F(ObjectStateManagerTest, ValidationErrorsCarryTheirCodesInOrder)
     EXPECT_EQ(result.errors[2].code(), "INVALID_SCALE");
 }
 
+// An older play may hold an object past today's bounds: what is stored loads whole, and only a
+// value the user changes now is checked; a refused write changes nothing.
+TEST_F(ObjectStateManagerTest, AnObjectPastTheBoundsIsKeptAndOnlyWhatChangesIsChecked)
+{
+    manager.setValidationEnabled(true);
+    const QString outside = QStringLiteral("player_0");
+    const QString inside = QStringLiteral("player_1");
+    ObjectStateMap stored;
+    stored.set(outside, stateAt(1.17, 0.5));
+    stored.set(inside, stateAt(0.5, 0.5));
+    manager.loadStoredFrame(0, stored);
+    EXPECT_EQ(manager.getFrameStates(0), stored);
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(manager.adoptStoredObjectState(outside, stateAt(1.17, 0.6), 1));
+    EXPECT_TRUE(manager.carryObjectState(outside, stateAt(1.17, 0.5), 2));
+    EXPECT_EQ(*store->getFrame(QStringLiteral("main"), 2)->objectStates().find(outside),
+        stateAt(1.17, 0.5));
+
+    EXPECT_TRUE(manager.updateObjectVisibility(outside, false, 0));
+    EXPECT_TRUE(manager.setObjectState(
+        outside, manager.getObjectState(outside)->copyWith({ .rotation = 45.0 })));
+    const ObjectState kept = *manager.getObjectState(outside);
+    struct Refused {
+        const char* name;
+        QString id;
+        ObjectState state;
+    };
+    const Refused refused[] = {
+        { "a move further out", outside, kept.copyWith({ .position = Position(1.2, 0.5) }) },
+        { "a new object outside", QStringLiteral("player_2"), stateAt(1.5, 0.5) },
+        { "a move of an object inside out", inside, stateAt(1.17, 0.5) },
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        const ObjectStateMap before = manager.getFrameStates(0);
+        try {
+            manager.setObjectState(r.id, r.state);
+            ADD_FAILURE() << "accepted";
+        } catch (const ValidationException& e) {
+            EXPECT_EQ(e.code(), "INVALID_POSITION");
+        }
+        EXPECT_EQ(manager.getFrameStates(0), before);
+    }
+    EXPECT_TRUE(manager.setObjectState(outside, kept.copyWith({ .position = Position(0.9, 0.5) })));
+    EXPECT_THROW(manager.setObjectState(outside, kept), ValidationException)
+        << "once inside, a move back out is the user's";
+}
+
 TEST_F(ObjectStateManagerTest, WithValidationOffAnythingGoes)
 {
     EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"),
@@ -340,8 +388,12 @@ TEST_F(ObjectStateManagerTest, CurrentFrameAndRemoval)
     manager.setObjectState(QStringLiteral("p1"), stateAt(0.1, 0.1));
     EXPECT_TRUE(manager.removeObject(QStringLiteral("p1"), 2));
     EXPECT_EQ(manager.stateChanges(2).back().type, StateChangeType::objectRemoved);
+    // Keyframes with entries but no states count for nothing.
     EXPECT_EQ(manager.toString(),
-        "ObjectStateManagerComponent(currentFrame: 2, frameCount: 3, currentObjects: 0)");
+        "ObjectStateManagerComponent(currentFrame: 2, frameCount: 0, currentObjects: 0)");
+    manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.1, 0.1), 0);
+    manager.setObjectStateForFrame(QStringLiteral("p1"), stateAt(0.1, 0.1), 5);
+    EXPECT_EQ(manager.frameCount(), 6);
 }
 
 TEST_F(ObjectStateManagerTest, ShiftAfterDeletionAndVisibility)
@@ -354,13 +406,21 @@ TEST_F(ObjectStateManagerTest, ShiftAfterDeletionAndVisibility)
     EXPECT_EQ(manager.frameCount(), 3);
     EXPECT_EQ(manager.getObjectState(QStringLiteral("p1"), 1)->position().x(), 0.2);
     EXPECT_EQ(manager.stateChanges(2).front().frameNumber, 2);
+    // A keyframe left without states loses its change list on a shift.
+    manager.setObjectStateForFrame(QStringLiteral("p2"), stateAt(0.5, 0.5), 4);
+    manager.removeObject(QStringLiteral("p2"), 4);
+    ASSERT_FALSE(manager.stateChanges(4).empty());
+    manager.shiftFrameStatesAfterDeletion(0);
+    EXPECT_TRUE(manager.stateChanges(3).empty());
+    EXPECT_FALSE(manager.stateChanges(1).empty());
 
     EXPECT_TRUE(manager.updateObjectVisibility(QStringLiteral("ghost"), false, 0));
     const auto ghost = manager.getObjectState(QStringLiteral("ghost"), 0);
     EXPECT_EQ(ghost->position(), Position(0.5, 0.5));
     EXPECT_FALSE(ghost->isVisible());
     EXPECT_TRUE(manager.updateObjectVisibility(QStringLiteral("p1"), false, 0));
-    EXPECT_EQ(manager.getObjectState(QStringLiteral("p1"), 0)->position().x(), 0.0);
+    EXPECT_EQ(manager.getObjectState(QStringLiteral("p1"), 0)->position().x(), 0.2)
+        << "only the visibility changes";
 }
 
 } // namespace

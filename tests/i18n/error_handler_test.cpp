@@ -60,7 +60,7 @@ TEST_F(ErrorHandlerTest, ForeignErrorsAreClassifiedInOrder)
             "Network connection error. Please check your internet connection.",
             { QStringLiteral("Check your internet connection"), QStringLiteral("Try again") } },
         { "Permission denied", ErrorCategory::storage, ErrorSeverity::error, false,
-            "Unable to save data. Please try again.",
+            "Unable to save your data. Please try again.",
             { QStringLiteral("Check storage space"), QStringLiteral("Try again") } },
         { "Invalid value", ErrorCategory::validation, ErrorSeverity::warning, true,
             "Please check your input and try again.",

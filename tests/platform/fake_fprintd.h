@@ -18,7 +18,10 @@ public:
     QStringList enrolled { QStringLiteral("right-index-finger") };
     QString claimError;
     QString verdict = QStringLiteral("verify-match");
+    // False: the reader waits for a finger that never comes.
+    bool answers = true;
     bool claimed = false;
+    int stops = 0;
 
 public Q_SLOTS:
     void Claim(const QString&)
@@ -42,6 +45,8 @@ public Q_SLOTS:
             sendErrorReply(kFprintdError + "NoEnrolledPrints", QStringLiteral("none"));
             return;
         }
+        if (!answers)
+            return;
         // A retry first, as a reader reports a poor swipe, then the verdict.
         QMetaObject::invokeMethod(
             this,
@@ -51,7 +56,7 @@ public Q_SLOTS:
             },
             Qt::QueuedConnection);
     }
-    void VerifyStop() { }
+    void VerifyStop() { ++stops; }
 
 Q_SIGNALS:
     void VerifyStatus(const QString& result, bool done);

@@ -1,5 +1,7 @@
 #include "platform/fprintd_local_authentication.h"
 
+#include "core/platform/user_presence_prompt.h"
+
 #include "fake_fprintd.h"
 #include "private_session_bus.h"
 
@@ -117,6 +119,47 @@ TEST_F(FprintdTest, TheReadersAnswersBecomeTheChecksAnswers)
     manager.hasDevice = false;
     EXPECT_TRUE(value(facade.isDeviceSupported())) << "the daemon runs";
     EXPECT_FALSE(value(facade.canCheckBiometrics())) << "but has no reader";
+}
+
+// What the window shows while the reader waits, recorded.
+class RecordedPrompt final : public UserPresencePrompt {
+public:
+    void open(const QString& reason, std::function<void()> cancel) override
+    {
+        reasons.push_back(reason);
+        dismiss = std::move(cancel);
+        shown = true;
+    }
+    void close() override { shown = false; }
+
+    std::vector<QString> reasons;
+    std::function<void()> dismiss;
+    bool shown = false;
+};
+
+// The daemon draws nothing: the reason shows while the reader waits, and its cancel stops the
+// check, which answers false (a dismissed prompt is no error) and frees the reader.
+TEST_F(FprintdTest, ThePromptShowsTheReasonAndItsCancelStopsTheCheck)
+{
+    serve();
+    const auto prompt = std::make_shared<RecordedPrompt>();
+    UserPresencePrompt::setInstance(prompt);
+    FprintdLocalAuthentication facade = client();
+    EXPECT_TRUE(value(facade.authenticate(QStringLiteral("Unlock your strategies"), {})));
+    EXPECT_EQ(prompt->reasons, std::vector<QString> { "Unlock your strategies" });
+    EXPECT_FALSE(prompt->shown) << "closed with the verdict";
+
+    device.answers = false;
+    Task<bool> waiting = facade.authenticate(QStringLiteral("Unlock your strategies"), {});
+    ASSERT_TRUE(velmora::testing::pumpUntil([&] { return prompt->shown; }));
+    EXPECT_TRUE(device.claimed);
+    const int stopsBefore = device.stops;
+    prompt->dismiss();
+    EXPECT_FALSE(value(std::move(waiting)));
+    EXPECT_FALSE(prompt->shown);
+    EXPECT_FALSE(device.claimed) << "the reader is free again";
+    EXPECT_EQ(device.stops, stopsBefore + 1);
+    UserPresencePrompt::setInstance(nullptr);
 }
 
 } // namespace

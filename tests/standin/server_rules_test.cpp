@@ -254,8 +254,9 @@ TEST_F(ServerRulesTest, ABadgeCountsDistinctPlaysAndRealWatchTime)
     EXPECT_EQ(r.json()["total_completions"], 1);
     EXPECT_EQ(r.json()["total_watch_time_seconds"], 0) << "open for no time at all";
 
-    // A view dated two hours back (as a queued one arrives) counts at most its play's length; a
-    // view dated ahead starts now; a start moved afterwards stays where it was.
+    // A view dated two hours back (as a queued one arrives) or ahead counts only the time it
+    // stood open on the server's clock, and a start moved afterwards stays where it was: neither
+    // stood open any time yet.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto iso = [](const QDateTime& t) { return t.toString(Qt::ISODate).toStdString(); };
     ASSERT_EQ(view("short-play", { { "viewed_at", iso(now.addSecs(-7200)) } }).status, 201);
@@ -270,7 +271,7 @@ TEST_F(ServerRulesTest, ABadgeCountsDistinctPlaysAndRealWatchTime)
     r = call("get_player_gamification_stats", Json::object(), &player);
     EXPECT_EQ(r.json()["total_views"], 2) << r.body.toStdString();
     EXPECT_EQ(r.json()["total_completions"], 2);
-    EXPECT_EQ(r.json()["total_watch_time_seconds"], 30);
+    EXPECT_EQ(r.json()["total_watch_time_seconds"], 0);
 
     struct Refused {
         const char* achievement;
@@ -290,6 +291,66 @@ TEST_F(ServerRulesTest, ABadgeCountsDistinctPlaysAndRealWatchTime)
         EXPECT_EQ(message(r), "Achievement not earned yet");
     }
     EXPECT_EQ(award("firstSteps", 10).status, 201);
+}
+
+// Watch time is real time: the server dates each view itself, and views of one play that stood
+// open side by side count once, however many rows a client writes.
+TEST_F(ServerRulesTest, WatchTimeCountsOnlyRealTimeOnce)
+{
+    const std::string p = player.userId.toStdString();
+    ASSERT_EQ(post("team_strategies", &coach,
+                  { { "id", id("timed-play") }, { "team_id", team }, { "gsk_version", 1 },
+                      { "play_seconds", 30 } })
+                  .status,
+        201);
+    ASSERT_EQ(post("team_strategies", &coach,
+                  { { "id", id("untimed-play") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    const std::string twoHoursBack
+        = QDateTime::currentDateTimeUtc().addSecs(-7200).toString(Qt::ISODate).toStdString();
+    const auto views = [&](const char* play, int count) {
+        for (int n = 0; n < count; ++n) {
+            const HttpResult r = post("team_strategy_views", &player,
+                { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+                    { "team_id", team }, { "team_strategy_id", id(play) }, { "viewer_id", p },
+                    { "viewed_at", twoHoursBack }, { "view_duration_seconds", 3600 },
+                    { "completion_status", "completed" } });
+            ASSERT_EQ(r.status, 201) << r.body.toStdString();
+        }
+    };
+    const auto watched = [&] {
+        return call("get_player_gamification_stats", Json::object(), &player)
+            .json()["total_watch_time_seconds"];
+    };
+    // Time passing, as the database owner sees it: the views of a play reached the server
+    // `seconds` before their last write.
+    const auto stoodOpen = [&](const char* play, int seconds) {
+        sql("DO $$ BEGIN ALTER TABLE public.team_strategy_views DISABLE TRIGGER USER; "
+            "UPDATE public.team_strategy_views SET created_at = updated_at - interval '"
+            + std::to_string(seconds) + " seconds' WHERE team_strategy_id = '" + id(play)
+            + "'; ALTER TABLE public.team_strategy_views ENABLE TRIGGER USER; END $$");
+    };
+
+    views("timed-play", 120);
+    EXPECT_EQ(watched(), 0) << "dated two hours back, yet open for no time on the server's clock";
+    stoodOpen("timed-play", 60);
+    EXPECT_EQ(watched(), 30) << "120 views side by side are one, at most the play's length";
+
+    views("untimed-play", 8);
+    stoodOpen("untimed-play", 2000);
+    EXPECT_EQ(watched(), 30 + 500) << "a play with no length counts at most 500 s, once";
+
+    // A view of its own, hours before the others, is watched time of its own.
+    views("timed-play", 1);
+    sql("DO $$ BEGIN ALTER TABLE public.team_strategy_views DISABLE TRIGGER USER; "
+        "UPDATE public.team_strategy_views SET created_at = now() - interval '3 hours', "
+        "updated_at = now() - interval '3 hours' + interval '20 seconds', "
+        "view_duration_seconds = 20 WHERE team_strategy_id = '"
+        + id("timed-play")
+        + "' AND updated_at - created_at < interval '1 second'"
+          "; ALTER TABLE public.team_strategy_views ENABLE TRIGGER USER; END $$");
+    EXPECT_EQ(watched(), 20 + 30 + 500);
 }
 
 TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)

@@ -1,5 +1,9 @@
 #include "standin/standin_client.h"
 #include "support/standin_process.h"
+#include "support/test_paths.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,40 @@ TEST(StandinProcess, InstancesAreIsolated)
     EXPECT_NE(first.databaseName(), database);
     StandinClient again(first);
     EXPECT_TRUE(again.signIn("isolated@example.test").accessToken.isEmpty());
+}
+
+// The local settings the application runs with name the stand-in's breach range beside its
+// address, so the password check runs against it; there a known-breached password is listed.
+TEST(StandinProcess, TheLocalSettingsCheckPasswordsAgainstTheStandin)
+{
+    QProcess env;
+    env.start(sourcePath(QStringLiteral("scripts/standin")),
+        { QStringLiteral("env"), QStringLiteral("--profile"), QStringLiteral("test"),
+            QStringLiteral("--dir"), buildPath(QStringLiteral("standin")) });
+    ASSERT_TRUE(env.waitForFinished(60000));
+    ASSERT_EQ(env.exitCode(), 0) << env.readAllStandardError().toStdString();
+    QString address;
+    QString breach;
+    for (const QString& line : QString::fromUtf8(env.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("SUPABASE_URL=")))
+            address = line.mid(13);
+        if (line.startsWith(QStringLiteral("VELMORA_BREACH_RANGE_URL=")))
+            breach = line.mid(25);
+    }
+    ASSERT_FALSE(address.isEmpty());
+    EXPECT_EQ(breach, address + QStringLiteral("/breach"));
+
+    // The check asks for "<range address>/range/<first five of the SHA-1>" and looks for the rest.
+    StandinProcess standin;
+    QString error;
+    ASSERT_TRUE(standin.start(&error)) << error.toStdString();
+    const QByteArray hash = QCryptographicHash::hash("password1234567890", QCryptographicHash::Sha1)
+                                .toHex()
+                                .toUpper();
+    const HttpResult r = StandinClient(standin).send(
+        "GET", breach.mid(address.size()) + QStringLiteral("/range/") + hash.left(5));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.body.contains(hash.mid(5) + ':')) << "listed as breached";
 }
 
 } // namespace

@@ -984,7 +984,8 @@ TEST_F(TeamsTest, ViewRowsTheirRulesAndTheFiguresFromThem)
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["total_views"], 1) << "two views of one play";
     EXPECT_EQ(r.json()["total_completions"], 1);
-    EXPECT_EQ(r.json()["total_watch_time_seconds"], 41);
+    EXPECT_EQ(r.json()["total_watch_time_seconds"], 0)
+        << "none stood open on the server's clock, whatever start it was given";
     EXPECT_EQ(r.json()["first_view_completions"], 1);
     EXPECT_EQ(r.json()["unlocked_achievement_ids"], Json::array({ "firstSteps" }));
     EXPECT_EQ(r.json()["total_points"], 10);
@@ -1057,7 +1058,7 @@ TEST_F(TeamsTest, EveryTeamChannelReachesMembersOnly)
         { "teams", "teams", "UPDATE",
             [&] {
                 return client().rest(
-                    "PATCH", "/teams?id=eq." + teamId, &owner, { { "encrypted_name", "bmV3" } });
+                    "PATCH", "/teams?id=eq." + teamId, &owner, { { "leaderboard_enabled", true } });
             } },
         { "team_strategies", "team_strategies", "INSERT",
             [&] {
@@ -1124,11 +1125,11 @@ TEST_F(TeamsTest, EveryTeamChannelReachesMembersOnly)
                           { "status", "active" } })
                   .status,
         201);
-    ASSERT_EQ(
-        client()
-            .rest("PATCH", "/teams?id=eq." + second, &player, { { "encrypted_name", "eA==" } }, rep)
-            .json()
-            .size(),
+    ASSERT_EQ(client()
+                  .rest("PATCH", "/teams?id=eq." + second, &player,
+                      { { "leaderboard_enabled", true } }, rep)
+                  .json()
+                  .size(),
         1u);
     EXPECT_FALSE(member.next(
         [&](const Json& m) { return isChange(m) && m["topic"] == "realtime:teams:" + t; }, 1000));

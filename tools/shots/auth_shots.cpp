@@ -7,6 +7,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/repositories/storage/box_opener.h"
+#include "i18n/error_texts.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/auth/auth_screen.h"
@@ -24,6 +25,7 @@
 #include "presentation/widgets/auth/auth_fields.h"
 #include "presentation/widgets/auth/handle_field.h"
 #include "presentation/widgets/auth/password_strength_indicator.h"
+#include "presentation/widgets/auth/user_presence_dialog.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -55,6 +57,7 @@ const Scene kScenes[] = {
     { "sign-in", "/auth?return=%2Fsettings" },
     { "sign-in-error", "/auth?return=%2Fsettings" },
     { "sign-in-quick-unlock", "/auth?return=%2Fsettings" },
+    { "sign-in-fingerprint", "/auth?return=%2Fsettings" },
     { "sign-up", "/auth?tab=sign-up&return=%2Fsettings" },
     { "sign-up-weak", "/auth?tab=sign-up&return=%2Fsettings" },
     { "legal-document", "/auth?tab=sign-up&return=%2Fsettings" },
@@ -92,6 +95,7 @@ AuthState sceneState(const QString& scene)
 {
     AuthState auth = AuthState::signedOut();
     auth.biometricAvailable = scene == QStringLiteral("sign-in-quick-unlock")
+        || scene == QStringLiteral("sign-in-fingerprint")
         || scene == QStringLiteral("sign-in-busy");
     if (!scene.startsWith(QStringLiteral("sign-")) && scene != QStringLiteral("role-pictures")) {
         auth.status = AuthStatus::authenticated;
@@ -138,6 +142,11 @@ bool arrange(const QString& scene, QMainWindow& window, VirtualScheduler& schedu
         auto* screen = findWidget<AuthScreen>(&window);
         if (!screen)
             return false;
+        if (scene == QStringLiteral("sign-in-fingerprint")) {
+            // The prompt a fingerprint check shows while the reader waits.
+            static UserPresenceDialog prompt;
+            prompt.open(i18n::currentText(QStringLiteral("auth.quickUnlock.prompt")), {});
+        }
         if (scene == QStringLiteral("sign-in-error")) {
             SignInForm* form = screen->signInForm();
             form->emailField()->setText(QStringLiteral("ann.coach@club.org"));

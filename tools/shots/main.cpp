@@ -240,12 +240,12 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[]
-        = { "activity-selection", "activity-selection-fading", "nav-coach", "nav-playbook",
-              "nav-discover", "nav-menu-open", "confirm-destructive", "confirm-sheet-phone",
-              "snack-kinds", "snack-busy", "support-dialog", "support-dialog-short", "veil-burst-0",
-              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet",
-              "name-dialog", "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
+    const char* names[] = { "activity-selection", "activity-selection-fading", "nav-coach",
+        "nav-playbook", "nav-discover", "nav-menu-open", "confirm-destructive",
+        "confirm-sheet-phone", "snack-kinds", "snack-busy", "support-dialog",
+        "support-dialog-short", "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes",
+        "filter-menu", "item-actions-sheet", "item-actions-sheet-twelve", "name-dialog",
+        "name-too-long-dialog", "create-template-dialog", "thumbnail-grid" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -265,7 +265,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(scene == QStringLiteral("confirm-sheet-phone")
-                    || scene == QStringLiteral("item-actions-sheet")
+                    || scene.startsWith(QStringLiteral("item-actions-sheet"))
                 ? QSize(900, 500)
                 : scene == QStringLiteral("support-dialog-short") ? QSize(900, 320)
                                                                   : QSize(1280, 800));
@@ -292,7 +292,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         } else if (scene.startsWith(QStringLiteral("snack-"))
             || scene.startsWith(QStringLiteral("support-dialog"))
             || scene == QStringLiteral("filter-menu")
-            || scene == QStringLiteral("item-actions-sheet")) {
+            || scene.startsWith(QStringLiteral("item-actions-sheet"))) {
             router.go(QStringLiteral("/settings"));
         } else if (scene.endsWith(QStringLiteral("-dialog"))) {
             router.go(QStringLiteral("/strategy-browser"));
@@ -391,8 +391,17 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             remove.icon = ShellIcons::deleteOutline;
             remove.label = QStringLiteral("Delete");
             remove.destructive = true;
-            button->setActions({ rename, duplicate, move, remove });
-            button->setHeader(QStringLiteral("Counter attack"), QStringLiteral("Soccer play"));
+            std::vector<ItemAction> actions { rename, duplicate, move, remove };
+            // Twelve in a window 500 high: more than fit, so the sheet scrolls.
+            for (int i = 4; scene.endsWith(QStringLiteral("-twelve")) && i < 12; ++i) {
+                ItemAction more = rename;
+                more.id = QStringLiteral("more%1").arg(i);
+                more.label = QStringLiteral("Action %1").arg(i + 1);
+                actions.insert(actions.end() - 1, more);
+            }
+            button->setActions(actions);
+            // A name holding markup reads as its characters.
+            button->setHeader(QStringLiteral("Counter attack <b>"), QStringLiteral("Soccer play"));
             button->move(24, 24);
             button->show();
             button->open();

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -241,6 +242,27 @@ void WalkDriver::finish(const QString& answer)
     });
 }
 
+QString WalkDriver::focusWindowName() const
+{
+    // The window the display server gave the keys to, which the driver's own keys bypass.
+    const QWindow* focused = QGuiApplication::focusWindow();
+    if (!focused)
+        return QStringLiteral("none");
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != focused)
+            continue;
+        if (top == m_window)
+            return QStringLiteral("main");
+        if (!top->windowTitle().isEmpty())
+            return top->windowTitle();
+        if (!top->accessibleName().isEmpty())
+            return top->accessibleName();
+        return top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())
+                                           : top->objectName();
+    }
+    return focused->title().isEmpty() ? QStringLiteral("window") : focused->title();
+}
+
 QWidget* WalkDriver::focusTarget() const
 {
     // A modal dialog takes the keys even where no window manager made it the active window.
@@ -426,6 +448,8 @@ void WalkDriver::run(const QString& command, const QString& rest)
         finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("clipboard")) {
         finish(QStringLiteral("ok ") + quoted(QGuiApplication::clipboard()->text()));
+    } else if (command == QStringLiteral("focuswindow")) {
+        finish(QStringLiteral("ok ") + quoted(focusWindowName()));
     } else if (command == QStringLiteral("push")) {
         routing::AppRouter* router = m_router ? m_router() : nullptr;
         if (!router) {

@@ -32,7 +32,9 @@ namespace velmora::walk {
 // [FILE], press TEXT (at the control's centre, to whatever lies there; answers what took it),
 // covered (the shown controls a press at their centre would not reach), mouseback [TEXT] (the
 // mouse's back button over the window's middle, or over the control showing TEXT), screencheck
-// [FILE] (the display server's picture of the window against the window's own painting). Started
+// [FILE] (the display server's picture of the window against the window's own painting),
+// focuswindow (the title, else the name, of the window the display server gave the keys to:
+// "main" for the main window, "none"). Started
 // only when the environment variable VELMORA_WALK is "1". UI thread.
 //
 // "watch TEXT" looks for TEXT from then on whenever a widget is shown and at every turn of the
@@ -70,6 +72,7 @@ private:
     bool sightWatched();
     void awaitSeen(qint64 deadline, QString file);
     QWidget* focusTarget() const;
+    QString focusWindowName() const;
     void readInput();
 
     QPointer<QWidget> m_window;

@@ -19,7 +19,7 @@ QString toString(QuickUnlockMethod method)
 
 QuickUnlockMethod quickUnlockMethodOf(bool faceEnrolled)
 {
-    // fprintd answers for fingerprints only, and the screen lock stands behind it.
+    // fprintd answers for fingerprints only: the labels name a fingerprint.
     (void)faceEnrolled;
     return QuickUnlockMethod::deviceLock;
 }

@@ -187,7 +187,9 @@ void GlobalVisibilityManager::writeObjects(
         Json copy = *held;
         copy["objects"] = std::move(objects);
         copy["modifiedAt"] = nowText();
-        doc->updateStrategy(fold ? applyToActivePreset(applied, std::move(copy)) : std::move(copy));
+        // The preset takes every given id, also those already at that visibility: applying it
+        // again must give what the user now sees.
+        doc->updateStrategy(fold ? applyToActivePreset(changes, std::move(copy)) : std::move(copy));
     } catch (...) {
     }
 }

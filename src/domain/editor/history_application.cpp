@@ -264,7 +264,7 @@ Task<void> HistoryManagerNotifier::applyUndoAction(const HistoryAction& action)
         copy["objects"] = std::move(objects);
         doc->updateStrategy(copy);
         if (const Json* last = mapAt(previous, "lastState"))
-            states->updateObjectState(*id, ObjectState::fromJson(*last), true);
+            states->restoreObjectState(*id, ObjectState::fromJson(*last));
         // The link controller dropped the links of the deleted ball or player once it was told
         // the positions without it; it gets the shown keyframe's links back, or the next switch
         // would save its links over the keyframe's.
@@ -295,8 +295,8 @@ Task<void> HistoryManagerNotifier::applyUndoAction(const HistoryAction& action)
         ignoringFailures([&] { ref().read(magnetismEditorProvider)->removeLink(*ball, true); });
         if (const Json* original = mapAt(previous, "originalBallPosition")) {
             if (const auto state = states->getObjectState(*ball))
-                states->updateObjectState(
-                    *ball, state->copyWith({ .position = positionOf(*original, 0.5) }), true);
+                states->restoreObjectState(
+                    *ball, state->copyWith({ .position = positionOf(*original, 0.5) }));
         }
         publishNewVersion();
         break;
@@ -559,7 +559,7 @@ Task<void> HistoryManagerNotifier::applyRedoAction(const HistoryAction& action)
         const ObjectState state = initial
             ? ObjectState::fromJson(*initial)
             : ObjectState::atPosition(position ? positionOf(*position, 0.5) : Position(0.5, 0.5));
-        states->updateObjectState(*id, state, true);
+        states->restoreObjectState(*id, state);
         break;
     }
     case T::objectDelete:
@@ -691,7 +691,7 @@ Task<void> HistoryManagerNotifier::redoFrameAdd(const Json& data)
             const auto component = ref().read(objectStateManagerProvider);
             component->setCurrentFrame(static_cast<int>(shown.frameNumber()), true);
             for (const auto& [id, state] : shown.objectStates())
-                holder->updateObjectState(id, state, true);
+                holder->restoreObjectState(id, state);
         }
     }
     timeline->updateTotalFrames(store->getFrameCount(branch));

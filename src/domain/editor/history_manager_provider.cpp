@@ -57,7 +57,7 @@ public:
     }
     void updateObjectState(const QString& objectId, const ObjectState& state) override
     {
-        m_holder->updateObjectState(objectId, state, true);
+        m_holder->restoreObjectState(objectId, state);
     }
     void addObject(const StrategyObject& object, const std::optional<ObjectState>& state) override
     {

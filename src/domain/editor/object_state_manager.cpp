@@ -25,6 +25,12 @@ bool differs(double a, double b)
     return std::isnan(a) || std::isnan(b) || a != b;
 }
 
+// The same value, a NaN kept as a NaN included.
+bool kept(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 StateChangeType classify(const ObjectState* previous, const ObjectState& next)
 {
     if (!previous)
@@ -124,26 +130,61 @@ std::optional<std::vector<QString>> ObjectStateManagerComponent::currentFrameWri
 bool ObjectStateManagerComponent::setObjectStateForFrame(
     const QString& objectId, const ObjectState& state, int frameIndex, bool recordHistory)
 {
-    return writeState(objectId, state, frameIndex, recordHistory, false);
+    return writeState(objectId, state, frameIndex, recordHistory, WriteKind::edit);
 }
 
 bool ObjectStateManagerComponent::adoptStoredObjectState(
     const QString& objectId, const ObjectState& state, int frameIndex)
 {
-    return writeState(objectId, state, frameIndex, false, true);
+    return writeState(objectId, state, frameIndex, false, WriteKind::stored);
+}
+
+bool ObjectStateManagerComponent::carryObjectState(
+    const QString& objectId, const ObjectState& state, int frameIndex)
+{
+    return writeState(objectId, state, frameIndex, false, WriteKind::carried);
+}
+
+void ObjectStateManagerComponent::loadStoredFrame(int frameIndex, const ObjectStateMap& states)
+{
+    ObjectStateMap loaded;
+    for (const auto& [id, state] : states)
+        if (!id.isEmpty())
+            loaded.set(id, state);
+    m_frameStates[frameIndex] = std::move(loaded);
+    m_stateChanges[frameIndex].clear();
+    changedWhole();
+    if (frameIndex == m_currentFrame)
+        notifyListeners();
+}
+
+void ObjectStateManagerComponent::checkEdit(
+    const ObjectState* previous, const ObjectState& state) const
+{
+    // A value the write keeps as it was is not the user's doing: an older play may hold an object
+    // past today's bounds, and changing its visibility must not be refused for that.
+    for (const ValidationException& error : validateState(state).errors) {
+        const std::optional<QString>& field = error.field();
+        const bool unchanged = previous
+            && ((field == QStringLiteral("position") && previous->position() == state.position())
+                || (field == QStringLiteral("rotation")
+                    && kept(previous->rotation(), state.rotation()))
+                || (field == QStringLiteral("scale") && kept(previous->scale(), state.scale())));
+        if (!unchanged)
+            throw error;
+    }
 }
 
 bool ObjectStateManagerComponent::writeState(const QString& objectId, const ObjectState& state,
-    int frameIndex, bool recordHistory, bool stored)
+    int frameIndex, bool recordHistory, WriteKind kind)
 {
     if (objectId.isEmpty())
         throw ValidationException(QStringLiteral("Object ID cannot be empty"),
             { .code = QStringLiteral("EMPTY_OBJECT_ID"), .field = QStringLiteral("objectId") });
-    if (m_validationEnabled) {
-        StateValidationResult result = validateState(state);
-        if (!result.isValid)
-            throw result.errors.front();
-    }
+    const auto held = m_frameStates.find(frameIndex);
+    const ObjectState* before = held == m_frameStates.end() ? nullptr : held->second.find(objectId);
+    if (m_validationEnabled && kind == WriteKind::edit)
+        checkEdit(before, state);
     if (!m_frameStates.count(frameIndex)) {
         m_frameStates.emplace(frameIndex, ObjectStateMap());
         m_stateChanges.emplace(frameIndex, std::deque<StateChangeNotification>());
@@ -164,6 +205,7 @@ bool ObjectStateManagerComponent::writeState(const QString& objectId, const Obje
     }
     if (recordHistory)
         log({ type, objectId, frameIndex });
+    const bool stored = kind == WriteKind::stored;
     if (m_batchDepth > 0) {
         if (!stored)
             m_batchWrites[frameIndex].insert(objectId);
@@ -316,6 +358,11 @@ void ObjectStateManagerComponent::shiftFrameStatesAfterDeletion(int deletedIndex
     };
     shift(m_frameStates);
     shift(m_stateChanges);
+    // A change list goes along only with a keyframe that still holds states.
+    std::erase_if(m_stateChanges, [this](const auto& entry) {
+        const auto held = m_frameStates.find(entry.first);
+        return held == m_frameStates.end() || held->second.isEmpty();
+    });
     changedWhole();
     for (auto& [index, changes] : m_stateChanges)
         for (auto& change : changes)
@@ -327,7 +374,10 @@ void ObjectStateManagerComponent::shiftFrameStatesAfterDeletion(int deletedIndex
 
 int ObjectStateManagerComponent::frameCount() const
 {
-    return m_frameStates.empty() ? 0 : m_frameStates.rbegin()->first + 1;
+    for (auto it = m_frameStates.rbegin(); it != m_frameStates.rend(); ++it)
+        if (!it->second.isEmpty())
+            return it->first + 1;
+    return 0;
 }
 
 std::vector<StateChangeNotification> ObjectStateManagerComponent::stateChanges(int frameIndex) const

@@ -97,14 +97,23 @@ public:
     ObjectStateMap currentFrameStates() const { return getFrameStates(); }
     int currentFrame() const { return m_currentFrame; }
 
-    // Throws ValidationException EMPTY_OBJECT_ID, or the first failed check when validation is
-    // on (nothing changed then). Returns false when the stored state already equals `state`.
+    // Throws ValidationException EMPTY_OBJECT_ID, or, when validation is on, the first failed
+    // check of a value the write changes (nothing changed then): a position, rotation or scale
+    // the object already had in that keyframe is kept as it is. Returns false when the stored
+    // state already equals `state`.
     bool setObjectState(const QString& objectId, const ObjectState& state);
     bool setObjectStateForFrame(const QString& objectId, const ObjectState& state, int frameIndex,
         bool recordHistory = true);
     // The same for a state the frame store's keyframe of the current branch already holds (undo
     // and redo write it there first): nothing is written through again or logged.
+    // Never refused: what the play holds is shown whole.
     bool adoptStoredObjectState(const QString& objectId, const ObjectState& state, int frameIndex);
+    // A state the play already holds, carried into a keyframe (a copy into a new keyframe, an
+    // object completed when a keyframe shows): written through, not logged and never refused.
+    bool carryObjectState(const QString& objectId, const ObjectState& state, int frameIndex);
+    // The keyframe's states become exactly `states` in one step (its log emptied); entries
+    // without an id are left out. Listeners hear of it when the keyframe is current.
+    void loadStoredFrame(int frameIndex, const ObjectStateMap& states);
     // Only `isVisible` changes; an object without a state gets one at (0.5, 0.5).
     bool updateObjectVisibility(const QString& objectId, bool isVisible, int frameIndex);
     // The memory only: the frame store keeps the object.
@@ -115,7 +124,7 @@ public:
     void clearAllStates();
     // After keyframe n was removed: later keyframes' states and logs move down one index.
     void shiftFrameStatesAfterDeletion(int deletedIndex);
-    // The highest keyframe index with an entry, plus one.
+    // The highest keyframe index holding states, plus one; 0 when none holds any.
     int frameCount() const;
 
     StateValidationResult validateState(const ObjectState& state) const;
@@ -151,8 +160,10 @@ private:
     void changedWhole();
     void log(const StateChangeNotification& notification);
     void writeThrough(const OrderedSet<QString>& objectIds, int frameIndex);
+    enum class WriteKind { edit, stored, carried };
+    void checkEdit(const ObjectState* previous, const ObjectState& state) const;
     bool writeState(const QString& objectId, const ObjectState& state, int frameIndex,
-        bool recordHistory, bool stored);
+        bool recordHistory, WriteKind kind);
     void closeBatch();
 
     PositionBounds m_validBounds { 0.0, 0.0, 1.0, 1.0 };

@@ -2,6 +2,7 @@
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_history_hook.h"
+#include "domain/editor/history_manager_provider.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
@@ -50,23 +51,34 @@ Json objectsOf(const std::shared_ptr<Json>& document)
 
 } // namespace
 
-std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::make()
+std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::build()
 {
     const state::Ref ref = this->ref();
     m_disposing = false;
-    const auto component = std::make_shared<ObjectStateManagerComponent>();
-    m_component = component;
+    // One component for every holder of it (the link editor, the history, the canvas): a rebuild
+    // hands out the same one unless a fresh one was asked for.
+    const bool isNew = !m_component || m_freshNext;
+    m_freshNext = false;
+    if (isNew)
+        m_component = std::make_shared<ObjectStateManagerComponent>();
+    const auto component = m_component;
     component->setFrameStoreAccessor([ref]() -> std::shared_ptr<BranchAwareFrameStore> {
         if (!ref.mounted())
             return nullptr;
         return ref.read(frameStoreProvider);
     });
-    try {
-        component->setFallbackBranchId(ref.read(frameStoreProvider)->currentBranchId());
-    } catch (...) {
+    if (isNew) {
+        try {
+            component->setFallbackBranchId(ref.read(frameStoreProvider)->currentBranchId());
+        } catch (...) {
+        }
+        if (const auto s = ref.read(frameStoreProvider); s->currentBranchFrameCount() > 0)
+            switchToFrame(s->currentFrameIndex(), true);
     }
-    if (const auto s = ref.read(frameStoreProvider); s->currentBranchFrameCount() > 0)
-        switchToFrame(s->currentFrameIndex(), true);
+    ref.onDispose([this] {
+        m_disposing = true;
+        m_componentListener.reset();
+    });
 
     const std::weak_ptr<int> alive = m_alive;
     const std::weak_ptr<ObjectStateManagerComponent> made = component;
@@ -95,9 +107,10 @@ std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::make()
                     processNavigationChange(*next);
             });
     });
-    scheduleMicrotask([this, current] {
-        // A store filled after the build (a play loaded meanwhile) is shown now.
-        if (!current() || !m_component->currentFrameStates().isEmpty())
+    scheduleMicrotask([this, current, isNew] {
+        // A store filled after the build (a play loaded meanwhile) is shown now; a rebuilt holder
+        // shows the store's keyframe again (an undone keyframe deletion put it back).
+        if (!current() || (isNew && !m_component->currentFrameStates().isEmpty()))
             return;
         const auto s = store();
         if (s && s->currentBranchFrameCount() > 0)
@@ -106,10 +119,15 @@ std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::make()
     return component;
 }
 
-void ObjectStateManagerNotifier::retire(ObjectStateManagerComponent&)
+void ObjectStateManagerNotifier::resetDisposalFlag()
 {
-    m_disposing = true;
-    m_componentListener.reset();
+    m_disposing = false;
+}
+
+void ObjectStateManagerNotifier::forceFreshInstance()
+{
+    m_freshNext = true;
+    m_disposing = false;
 }
 
 std::shared_ptr<BranchAwareFrameStore> ObjectStateManagerNotifier::store() const
@@ -138,6 +156,14 @@ void ObjectStateManagerNotifier::updateObjectState(
     notifyListeners();
 }
 
+void ObjectStateManagerNotifier::restoreObjectState(
+    const QString& objectId, const ObjectState& state)
+{
+    m_component->carryObjectState(objectId, state, m_component->currentFrame());
+    m_component->notifyListeners();
+    notifyListeners();
+}
+
 void ObjectStateManagerNotifier::addObject(const StrategyObject& object, bool skipHistory)
 {
     (void)skipHistory;
@@ -149,7 +175,7 @@ void ObjectStateManagerNotifier::restoreObject(
     const StrategyObject& object, const std::optional<ObjectState>& state)
 {
     if (putIntoDocument(object) && state)
-        updateObjectState(object.id(), *state, true);
+        restoreObjectState(object.id(), *state);
 }
 
 bool ObjectStateManagerNotifier::putIntoDocument(const StrategyObject& object)
@@ -169,6 +195,46 @@ bool ObjectStateManagerNotifier::putIntoDocument(const StrategyObject& object)
 }
 
 void ObjectStateManagerNotifier::removeObject(const QString& objectId, bool skipHistory)
+{
+    const std::optional<HistoryAction> deletion = takeOut(objectId);
+    if (skipHistory || !deletion)
+        return;
+    try {
+        if (const auto hook = ref().read(editorHistoryHookProvider); hook && !hook->isReplaying())
+            hook->recordGlobalAction(*deletion);
+    } catch (...) {
+    }
+}
+
+void ObjectStateManagerNotifier::removeObjects(const std::vector<QString>& objectIds)
+{
+    if (objectIds.size() == 1) {
+        removeObject(objectIds.front());
+        return;
+    }
+    std::vector<HistoryAction> deletions;
+    for (const QString& id : objectIds)
+        if (auto deletion = takeOut(id))
+            deletions.push_back(std::move(*deletion));
+    if (deletions.empty())
+        return;
+    try {
+        const auto hook = ref().read(editorHistoryHookProvider);
+        const auto history = ref().read(historyManagerProvider).component;
+        if (!history || (hook && hook->isReplaying()))
+            return;
+        const QString n = QString::number(objectIds.size());
+        const QString batch
+            = history->startBatch(QStringLiteral("Delete ") + n + QStringLiteral(" objects"));
+        for (const HistoryAction& deletion : deletions)
+            history->addToBatch(batch, deletion);
+        history->commitBatch(
+            batch, QStringLiteral("Deleted ") + n + QStringLiteral(" selected objects"));
+    } catch (...) {
+    }
+}
+
+std::optional<HistoryAction> ObjectStateManagerNotifier::takeOut(const QString& objectId)
 {
     const std::optional<ObjectState> last = m_component->getObjectState(objectId);
     const auto doc = ref().notifier(currentStrategyProvider);
@@ -204,21 +270,21 @@ void ObjectStateManagerNotifier::removeObject(const QString& objectId, bool skip
         }
     } catch (...) {
     }
-    if (!skipHistory && object && last) {
+    std::optional<HistoryAction> deletion;
+    if (object && last) {
         try {
-            if (const auto hook = ref().read(editorHistoryHookProvider);
-                hook && !hook->isReplaying())
-                hook->recordGlobalAction(objectDeletionAcrossFrames(*object, *last, cleared));
+            deletion = objectDeletionAcrossFrames(*object, *last, cleared);
         } catch (...) {
         }
     }
     if (!held)
-        return;
+        return deletion;
     Json copy = held->is_object() ? *held : Json::object();
     if (copy.contains("objects") && copy["objects"].is_object())
         copy["objects"].erase(objectId.toStdString());
     copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
     doc->updateStrategy(copy);
+    return deletion;
 }
 
 void ObjectStateManagerNotifier::reloadCurrentFrame()
@@ -270,7 +336,7 @@ void ObjectStateManagerNotifier::switchToFrame(int frameIndex, bool skipSave)
         // Into the keyframe's owner: showing an inherited keyframe must not give the branch its
         // own copy of it.
         s->updateSingleObjectState(branch, frameIndex, id, chosen);
-        component.setObjectStateForFrame(id, chosen, frameIndex, false);
+        component.adoptStoredObjectState(id, chosen, frameIndex);
     }
     loadFrameFromStore(frameIndex);
 }
@@ -283,17 +349,11 @@ void ObjectStateManagerNotifier::loadFrameFromStore(int frameIndex)
     const std::optional<FrameData> frame = s->getFrame(s->currentBranchId(), frameIndex);
     if (!frame)
         return;
+    // All or nothing: what the keyframe stores is shown whole, never refused part way.
     ObjectStateManagerComponent& component = *m_component;
-    const ObjectStateMap before = component.getFrameStates(frameIndex);
-    component.clearFrameStates(frameIndex);
-    for (const auto& [id, state] : frame->objectStates())
-        component.setObjectStateForFrame(id, state, frameIndex, false);
-    for (const auto& [id, state] : before) {
-        (void)state;
-        if (!frame->objectStates().contains(id))
-            component.removeObject(id, frameIndex);
-    }
-    component.notifyListeners();
+    component.loadStoredFrame(frameIndex, frame->objectStates());
+    if (frameIndex != component.currentFrame())
+        component.notifyListeners();
 }
 
 void ObjectStateManagerNotifier::processNavigationChange(const BranchAwareFrameStore& s)
@@ -334,8 +394,8 @@ void ObjectStateManagerNotifier::processNavigationChange(const BranchAwareFrameS
         if (i == index || frames[i].objectStates().isEmpty())
             continue;
         for (const auto& [id, state] : frames[i].objectStates())
-            m_component->setObjectStateForFrame(
-                id, state, static_cast<int>(frames[i].frameNumber()), false);
+            m_component->adoptStoredObjectState(
+                id, state, static_cast<int>(frames[i].frameNumber()));
     }
 }
 

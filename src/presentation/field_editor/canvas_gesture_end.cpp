@@ -189,7 +189,7 @@ void FieldEditorWidgetState::refreshStatesAfterBoxing(const QString& firstId)
     const auto states = objectStates();
     for (const FrameData& frame : store->getResolvedFrames(store->currentBranchId())) {
         for (const auto& [id, state] : frame.objectStates())
-            states->setObjectStateForFrame(id, state, int(frame.frameNumber()), false);
+            states->adoptStoredObjectState(id, state, int(frame.frameNumber()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "presentation/field_editor/tool_settings.h"
 
 #include "domain/editor/editor_history_hook.h"
+#include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
@@ -247,44 +248,7 @@ void FieldEditorWidgetState::handleDeleteShortcut()
         const std::vector<QString> selected = selection()->selectedObjectIds();
         if (selected.empty())
             return;
-        const auto doc = document();
-        const auto p = play();
-        const auto store = frameStore();
-        const auto holder = m_container.notifier(objectStateManagerProvider);
-        std::vector<HistoryAction> deletions;
-        for (const QString& id : selected) {
-            const auto state = holder->getObjectState(id);
-            const Json* objects = p && p->contains("objects") ? &(*p)["objects"] : nullptr;
-            if (!state || !objects || !objects->is_object() || !objects->contains(id.toStdString()))
-                continue;
-            try {
-                const StrategyObject object
-                    = StrategyObject::fromJson((*objects)[id.toStdString()]);
-                const HistoryAction plain = HistoryAction::objectDelete(object, *state);
-                Json previous = plain.previousState().json();
-                previous["frameStates"] = objectStatesInEveryFrame(*store, id);
-                deletions.emplace_back(plain.id(), plain.type(), plain.timestamp(),
-                    plain.actionData(), JsonMap(std::move(previous)), plain.description());
-            } catch (...) {
-                // An object whose map does not read is left out of the record.
-            }
-        }
-        // Recorded before the removal, which would take the states away.
-        if (deletions.size() == 1 && selected.size() == 1) {
-            if (const auto hook = m_container.read(editorHistoryHookProvider);
-                hook && !hook->isReplaying())
-                hook->recordGlobalAction(deletions.front());
-        } else if (const auto history = doc->history(); history && !deletions.empty()) {
-            const QString n = QString::number(selected.size());
-            const QString batch
-                = history->startBatch(QStringLiteral("Delete ") + n + QStringLiteral(" objects"));
-            for (const HistoryAction& action : deletions)
-                history->addToBatch(batch, action);
-            history->commitBatch(
-                batch, QStringLiteral("Deleted ") + n + QStringLiteral(" selected objects"));
-        }
-        for (const QString& id : selected)
-            holder->removeObject(id, true);
+        m_container.notifier(objectStateManagerProvider)->removeObjects(selected);
         m_container.notifier(selectionManagerProvider)->clearSelection();
     } catch (...) {
     }
@@ -293,8 +257,9 @@ void FieldEditorWidgetState::handleDeleteShortcut()
 void FieldEditorWidgetState::handleUndoShortcut()
 {
     try {
-        if (const auto history = document()->history())
-            m_pendingHistoryStep = history->undo();
+        // Through the history holder, which also applies the steps the component leaves to it
+        // (keyframe and branch switches, durations, the reference video).
+        m_pendingHistoryStep = m_container.notifier(historyManagerProvider)->performUndo();
     } catch (...) {
     }
 }
@@ -302,8 +267,9 @@ void FieldEditorWidgetState::handleUndoShortcut()
 void FieldEditorWidgetState::handleRedoShortcut()
 {
     try {
-        if (const auto history = document()->history())
-            m_pendingHistoryStep = history->redo();
+        // Through the history holder, which also applies the steps the component leaves to it
+        // (keyframe and branch switches, durations, the reference video).
+        m_pendingHistoryStep = m_container.notifier(historyManagerProvider)->performRedo();
     } catch (...) {
     }
 }

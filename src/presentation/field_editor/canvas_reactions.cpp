@@ -231,8 +231,7 @@ void FieldEditorWidgetState::loadFrameData(int index)
             return;
         const auto states = objectStates();
         states->setCurrentFrame(index);
-        for (const auto& [id, state] : frame->objectStates())
-            states->setObjectStateForFrame(id, state, index);
+        states->loadStoredFrame(index, frame->objectStates());
         if (m_onRepaint)
             m_onRepaint();
     } catch (...) {

@@ -4,6 +4,12 @@
 
 namespace velmora {
 
+QString DrawingPoint::toString() const
+{
+    return QStringLiteral("DrawingPoint(") + QString::number(position.x(), 'f', 3)
+        + QStringLiteral(", ") + QString::number(position.y(), 'f', 3) + u')';
+}
+
 void DrawingEngineComponent::setToolSettings(const DrawingToolSettings& settings)
 {
     if (settings == m_settings)

@@ -27,6 +27,9 @@ struct DrawingToolSettings {
 struct DrawingPoint {
     Position position;
     std::chrono::microseconds time {};
+
+    // "DrawingPoint(0.250, 0.500)": both coordinates with three decimals.
+    QString toString() const;
 };
 
 // The freehand stroke being drawn: every sample as taken, and the samples kept for the drawing.

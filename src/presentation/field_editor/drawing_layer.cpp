@@ -7,6 +7,15 @@
 
 namespace velmora {
 
+QString DrawingLayerState::toString() const
+{
+    return QStringLiteral("DrawingLayerState(isVisible: ")
+        + (isVisible ? QStringLiteral("true") : QStringLiteral("false"))
+        + QStringLiteral(", drawingCount: ") + QString::number(drawingCount)
+        + QStringLiteral(", lastDrawingId: ") + lastDrawingId.value_or(QStringLiteral("null"))
+        + QStringLiteral(", lastClearedCount: ") + QString::number(lastClearedCount) + u')';
+}
+
 DrawingLayerState DrawingLayerState::copyWith(const Changes& changes) const
 {
     DrawingLayerState next = *this;

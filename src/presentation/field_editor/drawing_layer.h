@@ -28,6 +28,9 @@ struct DrawingLayerState {
     };
     DrawingLayerState copyWith(const Changes& changes) const;
     Json toJson() const;
+    // "DrawingLayerState(isVisible: true, drawingCount: 2, lastDrawingId: null,
+    // lastClearedCount: 0)".
+    QString toString() const;
 
     friend bool operator==(const DrawingLayerState& a, const DrawingLayerState& b)
     {

@@ -4,6 +4,7 @@
 #include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/canvas_error_text.h"
+#include "presentation/field_editor/culling_bounds.h"
 #include "presentation/field_editor/play_copies.h"
 #include "presentation/field_editor/tap_cycle_decision.h"
 #include "presentation/field_editor/tool_settings.h"
@@ -1049,19 +1050,28 @@ void FieldEditorWidgetState::performMagnetismSync(
         const QString player = QString::fromStdString(stored["playerId"].get<std::string>());
         if (!positions.contains(id) || !positions.contains(player))
             continue;
+        // A link with a field missing or of the wrong kind is skipped, never guessed: defaults
+        // would put the ball on the player's centre.
+        const auto number = [&stored](const char* key) {
+            const auto it = stored.find(key);
+            return it != stored.end() && it->is_number() ? std::optional(it->get<double>())
+                                                         : std::nullopt;
+        };
+        const auto integer = [&stored](const char* key) {
+            const auto it = stored.find(key);
+            return it != stored.end() && it->is_number_integer() ? std::optional(it->get<int64_t>())
+                                                                 : std::nullopt;
+        };
+        const auto typeIndex = integer("linkType");
+        const auto type = typeIndex ? enumFromIndex<MagnetismLinkType>(*typeIndex) : std::nullopt;
+        const auto dx = number("offsetX");
+        const auto dy = number("offsetY");
+        const auto strength = number("strength");
+        const auto priority = integer("priority");
+        if (!type || !dx || !dy || !strength || !priority)
+            continue;
         try {
-            const int64_t typeIndex
-                = stored.contains("linkType") && stored["linkType"].is_number_integer()
-                ? stored["linkType"].get<int64_t>()
-                : 0;
-            const auto type = enumFromIndex<MagnetismLinkType>(typeIndex).value_or(
-                MagnetismLinkType::possession);
-            controller->restoreLink(id, player,
-                { stored.value("offsetX", 0.0), stored.value("offsetY", 0.0) },
-                stored.value("strength", 1.0), type,
-                stored.contains("priority") && stored["priority"].is_number_integer()
-                    ? stored["priority"].get<int64_t>()
-                    : MagnetismLink::defaultPriority(type));
+            controller->restoreLink(id, player, { *dx, *dy }, *strength, *type, *priority);
         } catch (...) {
         }
     }
@@ -1130,8 +1140,9 @@ void FieldEditorWidgetState::handleSecondaryTapUp(QPointF position)
                 }
             }
         }
-        // Also a button that was open before the click counts as opened.
-        if (m.quickFabObjectId || m.quickFabGroupIds)
+        // Also a button that was open before the click counts as opened; a read-only canvas
+        // opens none.
+        if (!m_inputs.isReadOnly && (m.quickFabObjectId || m.quickFabGroupIds))
             ports().autoAdvance(QStringLiteral("quickFabOpened"));
     } catch (...) {
         m.secondaryTapDownPosition.reset();
@@ -1380,8 +1391,8 @@ FieldEditorWidgetState::PaintedObjects FieldEditorWidgetState::paintedObjects()
         const ObjectGeometry geometry
             = ObjectGeometryService::calculateGeometry(field, *configuration, placed, state,
                 objectScale, zoom, activitySizeMultiplier(placed.type()));
-        const auto core = geometry.selectionCoreBoundsNormalized();
-        const QRectF rect = core ? *core : QRectF(state.position().x(), state.position().y(), 0, 0);
+        const QRectF rect
+            = cullingBoundsOf(placed, state, geometry.selectionCoreBoundsNormalized());
         shown = ObjectReadCache::Shown { state, std::move(placed), rect, hasState,
             nextObjectRevision() };
         return true;

@@ -8,6 +8,7 @@
 
 #include "activities/core/argb_color.h"
 
+#include <QFont>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,6 +77,23 @@ void drawCentredText(QPainter& canvas, const QString& text, QPointF centre, doub
 {
     const TextBlockPtr block = laidOut(text, size, weight);
     block->paint(canvas, centre - QPointF(block->width() / 2, block->height() / 2), color);
+}
+
+// The magnet mark: a colour emoji, drawn as text. Laid out into glyph runs it gives no pixels
+// in a fresh process (the colour bitmaps are found by text drawing only), while drawText of the
+// same text draws it.
+void drawCentredEmoji(QPainter& canvas, const QString& text, QPointF centre, double size)
+{
+    if (!(size > 0))
+        return;
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    canvas.save();
+    canvas.setFont(font);
+    canvas.setPen(Qt::black);
+    canvas.drawText(QRectF(centre - QPointF(size * 2, size * 2), QSizeF(size * 4, size * 4)),
+        Qt::AlignCenter, text);
+    canvas.restore();
 }
 
 void drawAnchorPoint(QPainter& canvas, QPointF p, double base, int64_t color, double s)
@@ -164,7 +182,7 @@ void paintMagnetIcons(QPainter& canvas, const Inputs& in)
             continue;
         const double s = scaleOf(in, id);
         const QPointF c = *p - QPointF(0, 30 * s);
-        drawCentredText(canvas, magnet, c, 16 * s, 400, Qt::black);
+        drawCentredEmoji(canvas, magnet, c, 16 * s);
         QPainterPath disc;
         disc.addEllipse(c, 14 * s, 14 * s);
         BlurCache::instance().fill(canvas, disc, at(purple, 0.2), 4 * s);
@@ -195,7 +213,7 @@ void drawSnapPreview(QPainter& canvas, QPointF p, double s)
     canvas.setBrush(Qt::NoBrush);
     canvas.setPen(QPen(at(purple, 0.6), 2 * s));
     canvas.drawEllipse(p, 15 * s, 15 * s);
-    drawCentredText(canvas, magnet, p, 12 * s, 400, Qt::black);
+    drawCentredEmoji(canvas, magnet, p, 12 * s);
 }
 
 void paintProximity(QPainter& canvas, const Inputs& in)

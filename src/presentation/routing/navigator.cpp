@@ -166,12 +166,33 @@ Task<std::any> Navigator::push(const QString& location, const QString& name, QWi
 
 namespace {
 
-// The content's focus proxy (a name field that wants the first keys), else its first control
-// that takes focus by Tab; labels and frames never take the keys.
+// The control inside `content` that asked for the focus before the route showed (a field the
+// content focused as it was built or shown), the deepest such request first.
+QWidget* requestedFocusOf(QWidget* content)
+{
+    QWidget* asked = content->focusWidget();
+    if (asked && asked != content && content->isAncestorOf(asked) && asked->isEnabled()
+        && asked->isVisibleTo(content))
+        return asked;
+    for (QObject* child : content->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow()) {
+            if (QWidget* found = requestedFocusOf(widget))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// The content's focus proxy (a name field that wants the first keys), else the control it
+// focused itself, else its first control that takes focus by Tab; labels and frames never take
+// the keys.
 QWidget* initialFocusOf(QWidget* content)
 {
     if (QWidget* chosen = content->focusProxy())
         return chosen;
+    if (QWidget* asked = requestedFocusOf(content))
+        return asked;
     for (QWidget* each = content->nextInFocusChain(); each && each != content;
          each = each->nextInFocusChain()) {
         if (!content->isAncestorOf(each))
@@ -409,7 +430,8 @@ void Navigator::place(Route& route)
         break;
     }
     case ModalKind::bottomSheet: {
-        const int height = std::min(hint.height(), room.height() * 9 / 10);
+        // The sheet caps its own height (90 % of the room, or the share it is dragged to).
+        const int height = std::min(hint.height(), room.height());
         box = QRect(
             0, room.height() - int(std::lround(height * (1 - shift))), room.width(), height);
         break;

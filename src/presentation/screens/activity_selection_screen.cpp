@@ -223,7 +223,16 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         painter.setPen(Qt::NoPen);
         painter.setBrush(activityAlpha(icon, 0.2));
         painter.drawEllipse(circle);
-        paintIcon(painter, circle, activity->icon().codePoint, icon, 40);
+        // A sport with an icon of its own (badminton's shuttlecock, table tennis's bat, Rocket
+        // League's car) draws it; the others their glyph.
+        if (const IconViewPtr own = activity->buildIconWidget(int64_t(icon.rgba()), 40)) {
+            painter.save();
+            painter.translate(circle.center() - QPointF(20, 20));
+            own->paint(painter, IconContext { theme.scheme.brightness });
+            painter.restore();
+        } else {
+            paintIcon(painter, circle, activity->icon().codePoint, icon, 40);
+        }
         y += 64 + 10;
         QFont name = theme.texts.titleMedium.font();
         name.setWeight(QFont::DemiBold);

@@ -17,9 +17,11 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -543,8 +545,16 @@ void CardStackWithGestures::layoutCards()
     const Placement player = placementOf(UserRole::player);
     card(UserRole::coach)->place(coach.rect, coach.elevation, frontRole() == UserRole::coach);
     card(UserRole::player)->place(player.rect, player.elevation, frontRole() == UserRole::player);
-    // The nearer card (smaller depth) is drawn on top.
-    (coach.depth < player.depth ? card(UserRole::coach) : card(UserRole::player))->raise();
+    // The nearer card (smaller depth) is drawn on top; the button names it from the moment it
+    // comes to the top, not only once the swing has ended.
+    const UserRole onTop = coach.depth < player.depth ? UserRole::coach : UserRole::player;
+    card(onTop)->raise();
+    if (m_toldOnTop != onTop) {
+        const bool first = !m_toldOnTop;
+        m_toldOnTop = onTop;
+        if (!first && m_onRoleChanged)
+            m_onRoleChanged(onTop);
+    }
 }
 
 FlippableRoleCard* CardStackWithGestures::cardAt(QPointF point) const
@@ -779,6 +789,9 @@ RoleSelectionScreen::RoleSelectionScreen(
     addCentredText(*column, QStringLiteral("note"), uiText("welcome.switchLater"),
         theme.texts.bodySmall.font(), roleAlpha(theme.scheme.onSurface, 0.6));
 
+    // Left and Right turn the cards as a swipe does, wherever the focus is in the window (a
+    // button would take the arrows to move the focus): heard before the widgets.
+    qApp->installEventFilter(this);
     setSelectedRole(m_selectedRole);
 }
 
@@ -798,6 +811,21 @@ void RoleSelectionScreen::registerRoute()
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new RoleSelectionScreen(router.container(), router, parent);
         });
+}
+
+bool RoleSelectionScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window() || QApplication::activeModalWidget())
+        return false;
+    discard(m_stack->swapCards(key->key() == Qt::Key_Right));
+    return true;
 }
 
 void RoleSelectionScreen::setSelectedRole(UserRole role)

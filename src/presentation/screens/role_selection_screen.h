@@ -59,6 +59,9 @@ public:
     // Stores `role` and leaves for its home; does nothing while a choice is being stored.
     Task<void> selectRole(UserRole role);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setSelectedRole(UserRole role);
     void showSaving(bool saving);
@@ -137,6 +140,8 @@ private:
     FlippableRoleCard* cardAt(QPointF point) const;
 
     std::function<void(UserRole)> m_onRoleChanged;
+    // The role of the card drawn on top, as last told: it changes mid-swing.
+    std::optional<UserRole> m_toldOnTop;
     int m_frontCardIndex = 0;
     AnimationController m_swing { swingDuration };
     double m_dragStartX = 0;

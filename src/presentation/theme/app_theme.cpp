@@ -279,9 +279,11 @@ QString AppTheme::styleSheet() const
     sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px "
                             "solid %1; padding: 9px 13px; }")
                  .arg(css(s.primary));
-    sheet
-        += QStringLiteral("QCheckBox, QRadioButton, QLabel { color: %1; background: transparent; }")
-               .arg(css(s.onSurface));
+    // A label takes its text colour from its palette (the application's on-surface unless a
+    // screen colours it): a colour here would win over every palette.
+    sheet += QStringLiteral("QCheckBox, QRadioButton { color: %1; background: transparent; }"
+                            "QLabel { background: transparent; }")
+                 .arg(css(s.onSurface));
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 6px 8px; "
                             "border-radius: 4px; }")
                  .arg(css(s.onSurface), css(s.surface));

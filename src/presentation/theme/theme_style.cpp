@@ -3,9 +3,12 @@
 #include "presentation/theme/theme_host.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -82,6 +85,27 @@ int ThemeStyle::pixelMetric(
     if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
         return kBox;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void ThemeStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // The toolkit's automatic format reads "<b>" in a name as markup; the toolkit's own dialogs
+    // (their labels named "qt_...") keep theirs.
+    // A dialog's dismissing button is a text button unless it was given a kind: it never stands
+    // as prominent as the dialog's action.
+    if (auto* button = qobject_cast<QPushButton*>(widget);
+        button && !button->property("buttonKind").isValid()) {
+        auto* box = qobject_cast<QDialogButtonBox*>(button->parentWidget());
+        const QDialogButtonBox::ButtonRole role
+            = box ? box->buttonRole(button) : QDialogButtonBox::InvalidRole;
+        if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole)
+            button->setProperty("buttonKind", QStringLiteral("text"));
+    }
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && label->textFormat() == Qt::AutoText
+        && !label->objectName().startsWith(QLatin1String("qt_")))
+        label->setTextFormat(Qt::PlainText);
 }
 
 void ThemeStyle::install()

@@ -7,7 +7,9 @@ namespace velmora {
 // The application's one style over the platform's: what the theme decides about stock controls
 // that a style sheet cannot say well. Check boxes: an 18 px box with rounded corners, outlined in
 // the theme's onSurfaceVariant when unchecked, filled with its primary and marked with a check in
-// onPrimary when checked (a dash when partly checked), at 38 % when disabled. Reads
+// onPrimary when checked (a dash when partly checked), at 38 % when disabled. Labels show their
+// text as plain text unless made rich on purpose (Qt::RichText): what a person typed (a name,
+// a title, a note) never turns into formatting. Reads
 // currentTheme() at paint time, so a theme change needs only a repaint. UI thread.
 class ThemeStyle final : public QProxyStyle {
 public:
@@ -17,6 +19,8 @@ public:
         const QWidget* widget = nullptr) const override;
     int pixelMetric(
         PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
 
     // Puts the style on the application once; later calls do nothing.
     static void install();

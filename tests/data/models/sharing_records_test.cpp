@@ -116,6 +116,14 @@ TEST_F(ShareBoxForm, RecordsReadBackEqual)
         EXPECT_EQ(roundTrip(share), share) << share.toString().toStdString();
     for (const ReceivedShare& share : { fullReceivedShare(), staticReceivedShare() })
         EXPECT_EQ(roundTrip(share), share) << share.toString().toStdString();
+    // A record never mirrored says so in a thirteenth field; the others keep their twelve.
+    const OwnedShare unsentLink = bareOwnedShare().copyWith({ .mirrored = false });
+    EXPECT_FALSE(roundTrip(unsentLink).mirrored());
+    EXPECT_NE(encode(BoxValue::object(unsentLink)), encode(BoxValue::object(bareOwnedShare())));
+    EXPECT_TRUE(roundTrip(bareOwnedShare()).mirrored());
+    const ReceivedShare unsentCopy = fullReceivedShare().copyWith({ .mirrored = false });
+    EXPECT_FALSE(roundTrip(unsentCopy).mirrored());
+    EXPECT_TRUE(roundTrip(fullReceivedShare()).mirrored());
     // Sub-millisecond parts are not kept.
     const OwnedShare precise = bareOwnedShare().copyWith(
         { .createdAt = at("2024-01-01T00:00:00.000Z").addMicroseconds(1500) });

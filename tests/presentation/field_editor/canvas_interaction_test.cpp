@@ -436,7 +436,7 @@ TEST(CanvasKeys, DeleteTakesObjectsOutOfEveryKeyframeAndRecordsEachOnesStates)
     EXPECT_EQ(single.type(), HistoryActionType::objectDelete);
     const Json frames = single.previousState().json()["frameStates"];
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1]["frameIndex"], 1);
+    EXPECT_EQ(frames[1]["frameNumber"], 1);
     EXPECT_EQ(frames[1]["state"]["position"]["x"], 0.35);
     EXPECT_TRUE(f.container.read(selectionManagerProvider)->selectedObjectIds().empty());
 

@@ -352,6 +352,12 @@ TEST(CanvasRun, QuickButtonByRightClickAndLongPress)
     EXPECT_EQ(f.haptics, std::vector<HapticKind> { HapticKind::mediumImpact });
     EXPECT_EQ(f.tutorial, ids({ "quickFabOpened" }));
     f.tutorial.clear();
+    // Read-only (presentation mode came on with the button still open): no lesson is told.
+    f.canvas->setReadOnly(true);
+    f.canvas->handlePointerDown({ f.screen(0.5, 0.5), Qt::RightButton, f.scheduler.now() });
+    f.canvas->handlePointerUp({ f.screen(0.5, 0.5), Qt::NoButton, f.scheduler.now() });
+    EXPECT_TRUE(f.tutorial.empty());
+    f.canvas->setReadOnly(false);
     // A press that travelled is a pan, not a click.
     f.canvas->handlePointerDown({ f.screen(0.3, 0.6), Qt::RightButton, f.scheduler.now() });
     f.canvas->handlePointerUp(

@@ -45,6 +45,10 @@ TEST(DrawingLayer, CountsTheDrawingsOfTheLiveDocument)
     const Json json = DrawingLayerState { true, 2, std::nullopt, 1 }.toJson();
     EXPECT_EQ(dumpJson(json),
         R"({"isVisible":true,"drawingCount":2,"lastDrawingId":null,"lastClearedCount":1})");
+    EXPECT_EQ(DrawingLayerState({ true, 2, std::nullopt, 1 }).toString(),
+        "DrawingLayerState(isVisible: true, drawingCount: 2, lastDrawingId: null, "
+        "lastClearedCount: 1)");
+    EXPECT_EQ(DrawingPoint { Position(0.25, 1.0 / 3.0) }.toString(), "DrawingPoint(0.250, 0.333)");
 }
 
 TEST(DrawingEngine, NotifiesOnRealChangesAndStartsOverForANewField)

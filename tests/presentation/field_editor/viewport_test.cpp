@@ -1,6 +1,7 @@
 #include "domain/document/live_document.h"
 #include "domain/editor/coordinate_system.h"
 #include "domain/editor/editor_viewport.h"
+#include "presentation/field_editor/culling_bounds.h"
 #include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/viewport_controller.h"
 
@@ -12,6 +13,69 @@
 
 namespace velmora {
 namespace {
+
+// The culling rectangle of each kind, field-normalised.
+TEST(CullingBounds, EachKindHasTheRectangleOfItsKind)
+{
+    const auto object = [](const char* type, Json properties) {
+        return StrategyObject::fromJson(Json { { "id", "o" }, { "name", "o" }, { "type", type },
+            { "color", 1 }, { "properties", std::move(properties) },
+            { "createdAt", "2024-01-01T00:00:00.000" } });
+    };
+    const ObjectState at = ObjectState::atPosition(Position(0.5, 0.25));
+    const auto ltrb = [](double l, double t, double r, double b) {
+        return QRectF(QPointF(l, t), QPointF(r, b));
+    };
+    struct Case {
+        const char* name;
+        StrategyObject object;
+        std::optional<QRectF> core;
+        QRectF bounds;
+    } cases[] = {
+        { "player", object("player", Json::object()), std::nullopt, ltrb(0.46, 0.21, 0.54, 0.29) },
+        { "cross mark", object("crossMark", Json::object()), QRectF(0, 0, 1, 1),
+            ltrb(0.46, 0.21, 0.54, 0.29) },
+        { "drawing",
+            object("drawing",
+                Json { { "points",
+                    Json::array({ Json { { "x", 0.1 }, { "y", 0.2 } },
+                        Json { { "x", 0.3 }, { "y", 0.1 } } }) } }),
+            std::nullopt, ltrb(0.09, 0.09, 0.31, 0.21) },
+        { "drawing without points", object("drawing", Json::object()), std::nullopt,
+            ltrb(0.49, 0.49, 0.51, 0.51) },
+        { "annotation", object("annotation", Json::object()), ltrb(0.5, 0.25, 0.53, 0.29),
+            ltrb(0.45, 0.2, 0.55, 0.3) },
+        { "annotation without a core", object("annotation", Json::object()), std::nullopt,
+            ltrb(0.47, 0.22, 0.53, 0.28) },
+        { "zone",
+            object("areaHighlight",
+                Json { { "bounds",
+                    Json {
+                        { "left", 0.1 }, { "top", 0.2 }, { "width", 0.3 }, { "height", 0.1 } } } }),
+            std::nullopt, QRectF(0.1, 0.2, 0.3, 0.1) },
+        { "zone without bounds", object("areaHighlight", Json::object()), std::nullopt,
+            ltrb(0.4, 0.15, 0.6, 0.35) },
+        { "polygon",
+            object("polygonAnnotation",
+                Json { { "vertices",
+                    Json::array({ Json { { "x", 0.1 }, { "y", 0.1 } },
+                        Json { { "x", 0.3 }, { "y", 0.2 } }, Json { { "x", 0.2 } } }) } }),
+            std::nullopt, ltrb(0.1, 0.1, 0.3, 0.2) },
+        { "lining without orientation", object("lining", Json::object()), std::nullopt,
+            ltrb(0.495, 0, 0.505, 1) },
+        { "vertical lining", object("lining", Json { { "orientation", "vertical" } }), std::nullopt,
+            ltrb(0, 0.245, 1, 0.255) },
+        { "measure", object("measure", Json { { "endDx", -0.2 }, { "endDy", 0.1 } }), std::nullopt,
+            ltrb(0.3, 0.25, 0.5, 0.35) },
+    };
+    for (const Case& c : cases) {
+        const QRectF got = cullingBoundsOf(c.object, at, c.core);
+        EXPECT_NEAR(got.left(), c.bounds.left(), 1e-9) << c.name;
+        EXPECT_NEAR(got.top(), c.bounds.top(), 1e-9) << c.name;
+        EXPECT_NEAR(got.right(), c.bounds.right(), 1e-9) << c.name;
+        EXPECT_NEAR(got.bottom(), c.bounds.bottom(), 1e-9) << c.name;
+    }
+}
 
 struct ViewportFixture : test::EditorFixture {
     ViewportFixture()

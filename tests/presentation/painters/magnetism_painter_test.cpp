@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 namespace velmora {
 namespace {
@@ -132,6 +134,48 @@ TEST(MagnetismPainter, ProximityArrowsAndSnapPreview)
     const QImage faint = none.paint();
     EXPECT_EQ(faint.pixel(300, 208), markWhite);
     EXPECT_EQ(faint.pixel(200, 200), markWhite);
+}
+
+// The coloured pixels of the magnet mark over a linked player (at 30 px above it) and of the
+// snap preview's mark.
+int magnetPixels(const QImage& image, QPoint centre)
+{
+    int coloured = 0;
+    for (int y = centre.y() - 10; y <= centre.y() + 10; ++y) {
+        for (int x = centre.x() - 10; x <= centre.x() + 10; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // The emoji's red and its grey poles; the purple disc over it is pale and bluish.
+            coloured += (c.red() > 150 && c.green() < 110 && c.blue() < 110) ? 1 : 0;
+        }
+    }
+    return coloured;
+}
+
+// Run by the test below in a process of its own: the mark is the first text the process draws.
+TEST(MagnetismPainterFresh, TheMagnetMarkDrawsInAFreshProcess)
+{
+    if (qEnvironmentVariable("VELMORA_FRESH_MAGNET") != QLatin1String("1"))
+        GTEST_SKIP()
+            << "run in a fresh process by MagnetismPainter.TheMagnetMarkDrawsInAFreshProcess";
+    Scene s = linked(0.05);
+    s.selected = { "p" };
+    const QImage image = s.paint();
+    EXPECT_GT(magnetPixels(image, QPoint(100, 170)), 12) << "the linked player's magnet";
+}
+
+TEST(MagnetismPainter, TheMagnetMarkDrawsInAFreshProcess)
+{
+    QProcess fresh;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_FRESH_MAGNET"), QStringLiteral("1"));
+    fresh.setProcessEnvironment(environment);
+    fresh.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral(
+            "--gtest_filter=MagnetismPainterFresh.TheMagnetMarkDrawsInAFreshProcess") });
+    ASSERT_TRUE(fresh.waitForFinished(60000));
+    const QString said = QString::fromUtf8(fresh.readAllStandardOutput());
+    EXPECT_EQ(fresh.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("[  PASSED  ] 1 test"))) << said.toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -370,6 +371,37 @@ TEST_F(RoleSelectionTest, TapsOnTheBackCardSwapAndTwoSwapsComeBackToCoach)
     EXPECT_EQ(stack().orbitTo(), 345);
     EXPECT_EQ(screen()->selectedRole(), UserRole::coach);
     EXPECT_NEAR(stack().cardRect(UserRole::coach).left(), stack().box().left(), 0.5);
+}
+
+// Right and Left turn the cards wherever the focus is, and through a swing the button names
+// the card drawn on top: never the one behind.
+TEST_F(RoleSelectionTest, TheArrowsTurnTheCardsAndTheButtonNamesTheCardOnTop)
+{
+    open();
+    screen()->continueButton()->setFocus();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(screen()->continueButton(), &right);
+    ASSERT_TRUE(stack().isSwinging());
+    EXPECT_EQ(stack().orbitTo(), 525) << "forward, as a drag to the right";
+    const auto onTop = [&] {
+        const QWidget* coach = stack().card(UserRole::coach);
+        const QWidget* player = stack().card(UserRole::player);
+        const QObjectList& order = stack().children();
+        return order.indexOf(const_cast<QWidget*>(coach))
+                > order.indexOf(const_cast<QWidget*>(player))
+            ? QStringLiteral("Continue as Coach")
+            : QStringLiteral("Continue as Player");
+    };
+    for (int step = 0; step < 36; ++step) {
+        advance(20ms);
+        EXPECT_EQ(screen()->continueButton()->text(), onTop()) << step * 20 << " ms";
+    }
+    EXPECT_EQ(stack().frontRole(), UserRole::player);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(screen()->continueButton(), &left);
+    EXPECT_EQ(stack().orbitTo(), stack().orbitFrom() - 180) << "backward";
+    advance(720ms);
+    EXPECT_EQ(screen()->continueButton()->text(), QStringLiteral("Continue as Coach"));
 }
 
 TEST_F(RoleSelectionTest, ConfirmingTwiceQuicklyStoresOnce)

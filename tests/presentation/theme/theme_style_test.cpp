@@ -1,10 +1,17 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_style.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QStyleOptionButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +68,128 @@ TEST(ThemeStyle, CheckBoxesAreDrawnFromTheThemeInBothStatesAndThemes)
         }
     }
     ThemeHost::instance().setTheme(before, false);
+}
+
+// A label is drawn in the colour its palette gives it, under the application's style sheet as
+// without it: the error colour, a status green, the secondary text, white and white at 70 % on
+// a dark page, and on-surface where nothing colours it. Read back from the drawn pixels.
+TEST(ThemeStyle, LabelsAreDrawnInTheirPalettesColours)
+{
+    const AppTheme before = currentTheme();
+    for (const bool dark : { false, true }) {
+        const AppTheme theme = dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme();
+        ThemeHost::instance().setTheme(theme, false);
+        ASSERT_FALSE(qApp->styleSheet().isEmpty());
+        const ColorScheme& scheme = theme.scheme;
+        QColor seventy(Qt::white);
+        seventy.setAlphaF(0.7);
+        enum class Through { none, label, sharingParts };
+        struct Case {
+            const char* name;
+            Through through;
+            QColor colour;
+            QColor ground;
+            QColor drawn;
+        };
+        const QColor darkPage(0x12, 0x12, 0x12);
+        const Case cases[] = {
+            { "unset", Through::none, {}, scheme.surface, scheme.onSurface },
+            { "error", Through::label, scheme.error, scheme.surface, scheme.error },
+            { "green", Through::label, QColor(0x2E, 0x7D, 0x32), scheme.surface,
+                QColor(0x2E, 0x7D, 0x32) },
+            { "secondary", Through::label, scheme.onSurfaceVariant, scheme.surface,
+                scheme.onSurfaceVariant },
+            { "white 70 %", Through::label, seventy, darkPage, QColor(184, 184, 184) },
+            { "sharing label", Through::sharingParts, Qt::white, darkPage, Qt::white },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (dark ? "dark " : "light ") << c.name);
+            QWidget page;
+            page.setAutoFillBackground(true);
+            QPalette ground = page.palette();
+            ground.setColor(QPalette::Window, c.ground);
+            page.setPalette(ground);
+            const QString block = QStringLiteral("\u2588\u2588");
+            QLabel* label = c.through == Through::sharingParts
+                ? SharingParts::label(block, c.colour, 40, 400, &page)
+                : new QLabel(block, &page);
+            if (c.through == Through::label) {
+                QPalette coloured = label->palette();
+                coloured.setColor(QPalette::WindowText, c.colour);
+                label->setPalette(coloured);
+            }
+            QFont font = label->font();
+            font.setPixelSize(40);
+            label->setFont(font);
+            label->setWordWrap(false);
+            label->adjustSize();
+            page.resize(label->size());
+            page.ensurePolished();
+            label->ensurePolished();
+            QImage image(page.size(), QImage::Format_ARGB32);
+            page.render(&image);
+            const QColor centre = image.pixelColor(label->geometry().center());
+            EXPECT_LE(distance(centre, c.drawn), 6)
+                << centre.name().toStdString() << " instead of " << c.drawn.name().toStdString();
+        }
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
+// A button box's dismissing buttons are text buttons, its action stays filled; a button given
+// a kind keeps it.
+TEST(ThemeStyle, ADialogsDismissingButtonsAreTextButtons)
+{
+    const AppTheme before = currentTheme();
+    const AppTheme theme = AppTheme::getLightTheme();
+    ThemeHost::instance().setTheme(theme, false);
+    const ColorScheme& scheme = theme.scheme;
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* box = new QDialogButtonBox(&dialog);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* no = box->addButton(QStringLiteral("No"), QDialogButtonBox::NoRole);
+    QPushButton* save = box->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    QPushButton* kept = box->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    kept->setProperty("buttonKind", QStringLiteral("tonal"));
+    column->addWidget(box);
+    dialog.resize(480, 120);
+    dialog.ensurePolished();
+    for (QPushButton* button : { cancel, no, save, kept })
+        button->ensurePolished();
+    const std::pair<QPushButton*, QString> kinds[] = { { cancel, QStringLiteral("text") },
+        { no, QStringLiteral("text") }, { save, QString() }, { kept, QStringLiteral("tonal") } };
+    for (const auto& [button, kind] : kinds)
+        EXPECT_EQ(button->property("buttonKind").toString(), kind) << button->text().toStdString();
+    // Drawn: the cancel button's ground is the dialog's, the action's the primary colour.
+    for (const auto& [button, filled] : { std::pair { cancel, false }, std::pair { save, true } }) {
+        button->resize(120, 40);
+        QImage image(button->size(), QImage::Format_ARGB32);
+        image.fill(scheme.surface);
+        button->render(&image);
+        const QColor ground = image.pixelColor(QPoint(button->width() / 2, 6));
+        const QColor expected = filled ? scheme.primary : scheme.surface;
+        EXPECT_LE(distance(ground, expected), 12) << ground.name().toStdString();
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
+// The families the themes name are installed: Midnight Lab's Inter and Intensity Orange's
+// Montserrat draw in their own faces, not in a fallback.
+TEST(ThemeStyle, TheThemesFontFamiliesAreInstalled)
+{
+    const std::pair<AppThemeVariant, const char*> named[]
+        = { { AppThemeVariant::midnightLab, "Inter" },
+              { AppThemeVariant::intensityOrange, "Montserrat" } };
+    for (const auto& [variant, family] : named) {
+        ThemePreferences preferences;
+        preferences.themeVariant = variant;
+        const AppTheme theme = AppTheme::getLightTheme(preferences);
+        for (const ThemeTextStyle* style : { &theme.texts.bodyLarge, &theme.texts.displayLarge }) {
+            const QFontInfo drawn(style->font());
+            EXPECT_EQ(drawn.family(), QString::fromLatin1(family));
+        }
+    }
 }
 
 } // namespace

@@ -277,7 +277,9 @@ TEST_F(ShellWidgetTest, ASheetAskedForInsideADialogRisesInsideThatDialog)
             key(content, Qt::Key_Escape);
             break;
         case End::outside: {
-            QWidget* ground = content->parentWidget()->parentWidget();
+            QWidget* ground = content;
+            while (ground->objectName() != QStringLiteral("DialogModalBarrier"))
+                ground = ground->parentWidget();
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(ground, &press);

@@ -2,18 +2,22 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/provider.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_style.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -239,6 +243,126 @@ TEST_F(ItemActionsTest, AChangeWhileAMenuIsOpenKeepsTheMenuAndRebuildsOnceItClos
     container.notifier(revisionProvider)->setState(2);
     settle();
     EXPECT_EQ(rows->builds, 3);
+}
+
+// However many actions a phone-shaped window is given, each row stands whole, 48 high, under
+// the header, and the sheet scrolls to every one of them.
+TEST_F(ItemActionsTest, EveryRowOfTheSheetIsWholeAndReachable)
+{
+    for (const int count : { 4, 8, 12 }) {
+        SCOPED_TRACE(count);
+        show(QSize(900, 500));
+        std::vector<ItemAction> many;
+        for (int i = 0; i < count; ++i) {
+            ItemAction action;
+            action.id = QStringLiteral("a%1").arg(i);
+            action.icon = 0xE3C9;
+            action.label = QStringLiteral("Action %1").arg(i);
+            many.push_back(action);
+        }
+        button->setActions(many);
+        button->open();
+        settle();
+        QApplication::processEvents();
+        QWidget* sheet = button->sheet();
+        ASSERT_NE(sheet, nullptr);
+        auto* scroll = dynamic_cast<QScrollArea*>(sheet->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr) << "the content lies in the sheet's scroll";
+        const QWidget* frame = scroll->parentWidget();
+        EXPECT_LE(frame->height(), 500);
+        const QWidget* header = sheet->findChild<QWidget*>(QStringLiteral("ItemActionsHeader"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_GE(header->height(), header->sizeHint().height())
+            << "the header's lines stand apart";
+        const QList<QAbstractButton*> shown = rows();
+        ASSERT_EQ(shown.size(), count);
+        EXPECT_GE(shown.front()->y(), header->geometry().bottom());
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(shown[i]->height(), 48) << i;
+            if (i > 0) {
+                EXPECT_GE(shown[i]->y(), shown[i - 1]->geometry().bottom() + 1) << i;
+            }
+            scroll->ensureWidgetVisible(shown[i], 0, 0);
+            const QRect inView(shown[i]->mapTo(scroll->viewport(), QPoint(0, 0)), shown[i]->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "row " << i << " reached";
+        }
+        // Four rows fit: nothing to scroll.
+        if (count == 4) {
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        }
+        navigator->pop();
+        settle();
+        delete window.takeCentralWidget();
+    }
+}
+
+// A name holding markup is shown as the characters its owner typed, in the sheet's header, the
+// menu's header and any other label: drawn exactly as a plain-text label of the same text.
+TEST_F(ItemActionsTest, AMarkedUpNameIsShownAsItsOwnCharacters)
+{
+    ThemeStyle::install();
+    const QString names[] = { QStringLiteral("<font color=red size=7>OWNER</font> player"),
+        QStringLiteral("Sam <b>"), QStringLiteral("<i>Press</i> &amp; run") };
+    // Drawn as it is, the label looks as it does when told its text is plain text.
+    const auto drawnLiterally = [](QLabel* label) -> ::testing::AssertionResult {
+        label->ensurePolished();
+        const auto drawing = [label] {
+            QImage image(label->size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage shown = drawing();
+        const Qt::TextFormat format = label->textFormat();
+        label->setTextFormat(Qt::PlainText);
+        const QImage literal = drawing();
+        label->setTextFormat(format);
+        if (shown != literal)
+            return ::testing::AssertionFailure()
+                << "drawn as markup: " << label->text().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    const auto labelShowing = [](QWidget* root, const QString& text) -> QLabel* {
+        for (QLabel* label : root->findChildren<QLabel*>()) {
+            if (label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        show(QSize(900, 500));
+        button->setHeader(name, name);
+        button->open();
+        settle();
+        ASSERT_NE(button->sheet(), nullptr);
+        QLabel* inSheet = labelShowing(button->sheet(), name);
+        ASSERT_NE(inSheet, nullptr) << "the sheet's header";
+        EXPECT_TRUE(drawnLiterally(inSheet));
+        navigator->pop();
+        settle();
+        delete window.takeCentralWidget();
+
+        show(QSize(1280, 800));
+        button->setHeader(name, name);
+        button->setShowHeaderInMenu(true);
+        QMenu* menu = button->open();
+        ASSERT_NE(menu, nullptr);
+        QLabel* inMenu = labelShowing(menu, name);
+        ASSERT_NE(inMenu, nullptr) << "the menu's header";
+        EXPECT_TRUE(drawnLiterally(inMenu));
+        menu->close();
+        settle();
+        delete window.takeCentralWidget();
+
+        // Any label of the application: the style keeps a typed text as text.
+        QWidget page;
+        auto* label = new QLabel(name, &page);
+        label->resize(400, 60);
+        EXPECT_TRUE(drawnLiterally(label)) << "a plain label";
+    }
 }
 
 } // namespace

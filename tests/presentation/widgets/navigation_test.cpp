@@ -21,10 +21,13 @@
 #include "support/pending_work.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -198,8 +201,8 @@ TEST_F(BottomNavTest, SnackBarsStandAboveTheBarAndItsCentreButton)
     }
 }
 
-// Each destination shows its outlined glyph until selected, then the filled one; where the icon
-// font has no outlined form of a glyph, the nearest outlined one it has.
+// Each destination shows its outlined glyph until selected, then the filled one: the same glyph
+// in the outlined font (person has an outlined glyph of its own), found in the font it names.
 TEST(BottomNavGlyphs, OutlinedUntilSelectedThenFilled)
 {
     struct Row {
@@ -208,12 +211,16 @@ TEST(BottomNavGlyphs, OutlinedUntilSelectedThenFilled)
         char32_t selected;
     };
     const Row rows[] = {
-        { 0, 0xF201, 0xE88A }, // roofing / home
-        { 1, 0xE867, 0xE666 }, // bookmark_border / auto_stories
-        { 3, 0xE894, 0xE87A }, // language / explore
+        { 0, outlined(0xE88A), 0xE88A }, // home_outlined / home
+        { 1, outlined(0xE666), 0xE666 }, // auto_stories_outlined / auto_stories
+        { 3, outlined(0xE87A), 0xE87A }, // explore_outlined / explore
         { 4, 0xE7FF, 0xE7FD }, // person_outline / person
     };
-    const QFontMetrics metrics(iconFont(24));
+    const auto inItsFont = [](char32_t glyph) {
+        const QFont font = iconFont(24, formOf(glyph));
+        return QFontInfo(font).family() == font.families().front()
+            && QFontMetrics(font).inFontUcs4(uint(codePointOf(glyph)));
+    };
     for (const auto& all :
         { AppBottomNav::coachDestinations(), AppBottomNav::playerDestinations() }) {
         ASSERT_EQ(all.size(), 5u);
@@ -221,9 +228,30 @@ TEST(BottomNavGlyphs, OutlinedUntilSelectedThenFilled)
             const NavDestination& d = all[size_t(row.index)];
             EXPECT_EQ(d.icon, row.unselected) << row.index;
             EXPECT_EQ(d.selectedIcon, row.selected) << row.index;
-            EXPECT_TRUE(metrics.inFontUcs4(uint(d.icon))) << row.index;
-            EXPECT_TRUE(metrics.inFontUcs4(uint(d.selectedIcon))) << row.index;
+            EXPECT_TRUE(inItsFont(d.icon)) << row.index;
+            EXPECT_TRUE(inItsFont(d.selectedIcon)) << row.index;
         }
+    }
+    // Drawn: an outline inks far less of its box than the filled glyph.
+    const auto ink = [](char32_t glyph) {
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintIcon(painter, QRectF(0, 0, 48, 48), glyph, Qt::black, 48);
+        painter.end();
+        int dark = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return dark;
+    };
+    for (const Row& row : rows) {
+        const int hollow = ink(row.unselected);
+        const int filled = ink(row.selected);
+        EXPECT_GT(hollow, 40) << row.index << ": the outline is drawn";
+        EXPECT_LT(hollow * 10, filled * (formOf(row.unselected) == IconForm::outlined ? 7 : 9))
+            << row.index << ": " << hollow << " of " << filled;
     }
 }
 

@@ -111,6 +111,9 @@ struct LibraryInventory {
     // Every play and template id the library's box holds, trashed ones and those of another
     // account included: a restored item never takes one of them.
     QSet<QString> heldIds {};
+    // Likewise every folder id of each kind, another account's included.
+    QSet<QString> heldStrategyFolderIds {};
+    QSet<QString> heldTemplateFolderIds {};
 };
 
 // A made backup, whole in memory.

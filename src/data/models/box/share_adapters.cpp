@@ -32,17 +32,22 @@ public:
             .isLiveUpdating = f.boolOr(9, false),
             .ownerDisplayName = f.optionalText(10),
             .hasUpdateAvailable = f.boolOr(11, false),
+            // Records from before the mark were treated as mirrored.
+            .mirrored = f.boolOr(12, true),
         });
     }
     void writeObject(BinaryWriter& writer, const ReceivedShare& v) const override
     {
-        writeFields(writer,
-            { { 0, v.id() }, { 1, v.shareId() }, { 2, text(v.encryptedShareKey()) },
-                { 3, text(v.shareKeyNonce()) }, { 4, v.cachedStrategyId() },
-                { 5, text(v.lastKnownChecksum()) }, { 6, v.originalName() },
-                { 7, date(v.receivedAt()) }, { 8, date(v.lastUpdateCheck()) },
-                { 9, v.isLiveUpdating() }, { 10, text(v.ownerDisplayName()) },
-                { 11, v.hasUpdateAvailable() } });
+        FieldList fields { { 0, v.id() }, { 1, v.shareId() }, { 2, text(v.encryptedShareKey()) },
+            { 3, text(v.shareKeyNonce()) }, { 4, v.cachedStrategyId() },
+            { 5, text(v.lastKnownChecksum()) }, { 6, v.originalName() },
+            { 7, date(v.receivedAt()) }, { 8, date(v.lastUpdateCheck()) },
+            { 9, v.isLiveUpdating() }, { 10, text(v.ownerDisplayName()) },
+            { 11, v.hasUpdateAvailable() } };
+        // Written only when it says something: a mirrored record keeps its twelve fields.
+        if (!v.mirrored())
+            fields.emplace_back(12, false);
+        writeFields(writer, fields);
     }
 };
 
@@ -69,16 +74,19 @@ public:
             .shareName = f.optionalText(9),
             .encryptedShareKey = f.optionalText(10),
             .shareKeyNonce = f.optionalText(11),
+            .mirrored = f.boolOr(12, true),
         });
     }
     void writeObject(BinaryWriter& writer, const OwnedShare& v) const override
     {
-        writeFields(writer,
-            { { 0, v.id() }, { 1, v.shareId() }, { 2, v.strategyId() }, { 3, v.encryptedSsk() },
-                { 4, v.sskNonce() }, { 5, date(v.createdAt()) }, { 6, date(v.lastSyncedAt()) },
-                { 7, text(v.lastKnownChecksum()) }, { 8, v.strategyName() },
-                { 9, text(v.shareName()) }, { 10, text(v.encryptedShareKey()) },
-                { 11, text(v.shareKeyNonce()) } });
+        FieldList fields { { 0, v.id() }, { 1, v.shareId() }, { 2, v.strategyId() },
+            { 3, v.encryptedSsk() }, { 4, v.sskNonce() }, { 5, date(v.createdAt()) },
+            { 6, date(v.lastSyncedAt()) }, { 7, text(v.lastKnownChecksum()) },
+            { 8, v.strategyName() }, { 9, text(v.shareName()) },
+            { 10, text(v.encryptedShareKey()) }, { 11, text(v.shareKeyNonce()) } };
+        if (!v.mirrored())
+            fields.emplace_back(12, false);
+        writeFields(writer, fields);
     }
 };
 

@@ -24,6 +24,7 @@ ReceivedShare ReceivedShare::copyWith(const Changes& c) const
     change(f.isLiveUpdating, c.isLiveUpdating);
     change(f.ownerDisplayName, c.ownerDisplayName);
     change(f.hasUpdateAvailable, c.hasUpdateAvailable);
+    change(f.mirrored, c.mirrored);
     return ReceivedShare(std::move(f));
 }
 
@@ -48,7 +49,7 @@ std::size_t ReceivedShare::hash() const
 {
     return hashRecord("ReceivedShare", m.id, m.shareId, m.encryptedShareKey, m.shareKeyNonce,
         m.cachedStrategyId, m.lastKnownChecksum, m.originalName, m.receivedAt, m.lastUpdateCheck,
-        m.isLiveUpdating, m.ownerDisplayName, m.hasUpdateAvailable);
+        m.isLiveUpdating, m.ownerDisplayName, m.hasUpdateAvailable, m.mirrored);
 }
 
 QString ReceivedShare::toString() const

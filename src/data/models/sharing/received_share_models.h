@@ -52,6 +52,9 @@ public:
         bool isLiveUpdating = false;
         std::optional<QString> ownerDisplayName {};
         bool hasUpdateAvailable = false;
+        // Whether the account's cloud row of the record was ever written or read. A record
+        // never mirrored that is missing in the cloud is sent up, not taken as removed elsewhere.
+        bool mirrored = true;
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
@@ -68,6 +71,7 @@ public:
         std::optional<bool> isLiveUpdating {};
         CopyArg<QString> ownerDisplayName {};
         std::optional<bool> hasUpdateAvailable {};
+        std::optional<bool> mirrored {};
     };
 
     ReceivedShare() = default;
@@ -88,11 +92,12 @@ public:
     bool isLiveUpdating() const { return m.isLiveUpdating; }
     const std::optional<QString>& ownerDisplayName() const { return m.ownerDisplayName; }
     bool hasUpdateAvailable() const { return m.hasUpdateAvailable; }
+    bool mirrored() const { return m.mirrored; }
 
     ReceivedShare copyWith(const Changes& changes) const;
 
-    // 11 keys in field order; `hasUpdateAvailable` is not part of the map. The map has no
-    // reader: records are kept in their box form only.
+    // 11 keys in field order; `hasUpdateAvailable` and `mirrored` are not part of the map. The map
+    // has no reader: records are kept in their box form only.
     Json toJson() const;
 
     friend bool operator==(const ReceivedShare&, const ReceivedShare&) = default;

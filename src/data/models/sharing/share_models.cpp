@@ -27,6 +27,7 @@ OwnedShare OwnedShare::copyWith(const Changes& c) const
     change(f.shareName, c.shareName);
     change(f.encryptedShareKey, c.encryptedShareKey);
     change(f.shareKeyNonce, c.shareKeyNonce);
+    change(f.mirrored, c.mirrored);
     return OwnedShare(std::move(f));
 }
 
@@ -71,7 +72,7 @@ std::size_t OwnedShare::hash() const
 {
     return hashRecord("OwnedShare", m.id, m.shareId, m.strategyId, m.encryptedSsk, m.sskNonce,
         m.createdAt, m.lastSyncedAt, m.lastKnownChecksum, m.strategyName, m.shareName,
-        m.encryptedShareKey, m.shareKeyNonce);
+        m.encryptedShareKey, m.shareKeyNonce, m.mirrored);
 }
 
 QString OwnedShare::toString() const

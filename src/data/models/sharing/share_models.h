@@ -33,6 +33,9 @@ public:
         std::optional<QString> shareName {};
         std::optional<QString> encryptedShareKey {};
         std::optional<QString> shareKeyNonce {};
+        // Whether the account's cloud row of the record was ever written or read. A record
+        // never mirrored that is missing in the cloud is sent up, not taken as removed elsewhere.
+        bool mirrored = true;
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
@@ -49,6 +52,7 @@ public:
         CopyArg<QString> shareName {};
         CopyArg<QString> encryptedShareKey {};
         CopyArg<QString> shareKeyNonce {};
+        std::optional<bool> mirrored {};
     };
 
     OwnedShare() = default;
@@ -69,10 +73,11 @@ public:
     const std::optional<QString>& shareName() const { return m.shareName; }
     const std::optional<QString>& encryptedShareKey() const { return m.encryptedShareKey; }
     const std::optional<QString>& shareKeyNonce() const { return m.shareKeyNonce; }
+    bool mirrored() const { return m.mirrored; }
 
     OwnedShare copyWith(const Changes& changes) const;
 
-    // 12 keys in field order, null for absent values.
+    // 12 keys in field order, null for absent values; `mirrored` is not part of the map.
     Json toJson() const;
     // Fails on a missing id, shareId, strategyId, encryptedSsk, sskNonce, createdAt or
     // strategyName, and on a value of the wrong kind.

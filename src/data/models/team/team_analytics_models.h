@@ -148,6 +148,12 @@ public:
     const std::optional<DateTime>& feedbackAt() const { return m.feedbackAt; }
     const std::optional<DateTime>& resolvedAt() const { return m.resolvedAt; }
     const std::optional<QString>& resolvedBy() const { return m.resolvedBy; }
+    // Whether the member `userId` (the team's owner or a coach) may mark it resolved: never the
+    // one who asked, as the backend keeps a viewer's own row unresolved.
+    bool resolvableBy(const QString& userId) const
+    {
+        return !m.resolvedAt && (userId.isEmpty() || m.viewerId != userId);
+    }
 
     struct Changes {
         std::optional<QString> viewId {};

@@ -123,6 +123,9 @@ Task<HttpResponse> ResilientHttpClient::send(HttpRequest request)
     }
     outgoing.setAttribute(
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // An idle pooled connection is closed after the idle time-out.
+    outgoing.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kIdleTimeout).count()));
     QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
         ? m_pool->get(outgoing)
         : m_pool->sendCustomRequest(outgoing, request.method, request.body);

@@ -158,6 +158,14 @@ CommunitySearchState CommunitySearchResults::build()
     return CommunitySearchState::data(std::nullopt);
 }
 
+std::function<bool()> CommunitySearchResults::stillWanted(uint64_t generation) const
+{
+    const std::weak_ptr<const void> held = keepAlive();
+    return [this, held, generation] {
+        return !held.expired() && mounted() && generation == m_generation;
+    };
+}
+
 Task<void> CommunitySearchResults::search(QString text)
 {
     const uint64_t generation = ++m_generation;
@@ -179,8 +187,10 @@ Task<void> CommunitySearchResults::search(QString text)
             .pageSize = kPageSize,
             .sort = CommunityFeedSort::recent };
         // The three start together.
-        Task<std::vector<CommunityPostMetadata>> posts = repository->searchPosts(query);
-        Task<std::vector<AuthorSearchResult>> authors = repository->searchAuthors(text);
+        Task<std::vector<CommunityPostMetadata>> posts
+            = repository->searchPosts(query, stillWanted(generation));
+        Task<std::vector<AuthorSearchResult>> authors
+            = repository->searchAuthors(text, stillWanted(generation));
         Task<std::vector<TagSearchResult>> tags = repository->searchTags(text);
         CommunitySearchData data;
         data.posts = co_await posts;
@@ -231,7 +241,9 @@ Task<void> CommunitySearchResults::loadMore()
     std::vector<CommunityPostMetadata> page;
     try {
         Task<std::vector<CommunityPostMetadata>> next
-            = ref().read(remoteCommunityRepositoryProvider)->searchPosts(query);
+            = ref()
+                  .read(remoteCommunityRepositoryProvider)
+                  ->searchPosts(query, stillWanted(generation));
         page = co_await next;
     } catch (...) {
         if (mounted())

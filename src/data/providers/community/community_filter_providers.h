@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "data/models/community/community_models.h"
 
 #include "core/async/scheduler.h"
@@ -100,6 +102,10 @@ public:
     Task<void> loadMore();
 
 private:
+    // True while the search of `generation` is the latest and this holder lives: a superseded
+    // one reads no further pages.
+    std::function<bool()> stillWanted(uint64_t generation) const;
+
     uint64_t m_generation = 0;
     bool m_loadingMore = false;
 };

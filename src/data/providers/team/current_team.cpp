@@ -306,12 +306,15 @@ Task<void> CurrentTeam::clearTeamState(QString teamId)
     if (!mounted())
         co_return;
     try {
+        // Team copies are written through the role's repository, and each role keeps its own
+        // boxes: a player's copies are in the player's, and a role changed since in the other.
         // Storage still opening has no copies to delete yet; nothing waits for it.
-        const AsyncValue<std::shared_ptr<StorageRepository>> opened
-            = ref().read(storageRepositoryProvider);
-        const std::shared_ptr<StorageRepository> storage
-            = opened.value() ? *opened.value() : nullptr;
-        if (storage) {
+        const AsyncValue<DualStorageRepository> opened = ref().read(dualStorageRepositoryProvider);
+        const DualStorageRepository pair
+            = opened.value() ? *opened.value() : DualStorageRepository {};
+        for (const std::shared_ptr<StorageRepository>& storage : { pair.coach, pair.player }) {
+            if (!storage)
+                continue;
             Task<int64_t> deleting = storage->strategies().deleteTeamCopies();
             co_await deleting;
         }

@@ -198,6 +198,7 @@ Task<MemberRemoval> TeamMemberActions::removeMember(QString userId)
         Task<GskRotationOutcome> rotating = keys->rotate(*team, *gsk, team->gskVersion());
         const GskRotationOutcome outcome = co_await rotating;
         removal.itemsLeft = static_cast<int64_t>(outcome.unopened.size());
+        removal.nameLeft = outcome.nameLeft;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -47,6 +47,8 @@ struct MemberRemoval {
     bool rekeyed = true;
     // The items the rotation could not carry over to the new key (left as they were).
     int64_t itemsLeft = 0;
+    // The team name was one of them: it no longer opens under the team's key.
+    bool nameLeft = false;
 };
 
 // The management actions on one team's members; each ends by reloading what it changed.

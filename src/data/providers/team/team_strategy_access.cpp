@@ -74,6 +74,31 @@ Task<std::optional<Strategy>> TeamStrategyAccess::cachedCopy(TeamStrategy record
     co_return std::nullopt;
 }
 
+Task<std::optional<QString>> TeamStrategyAccess::displayName(TeamStrategy record)
+{
+    const state::Ref ref = m_ref;
+    try {
+        Task<std::optional<QString>> naming
+            = ref.notifier(teamStrategiesProvider)->decryptStrategyName(record);
+        const std::optional<QString> name = co_await naming;
+        if (name && !name->isEmpty())
+            co_return name;
+    } catch (...) {
+        // No team key here: the local copy may still name it.
+    }
+    try {
+        Task<std::shared_ptr<StorageRepository>> opening = openStorage(ref);
+        const std::shared_ptr<StorageRepository> storage = co_await opening;
+        Task<std::optional<Strategy>> reading
+            = storage->strategies().getStrategy(localCopyId(record));
+        const std::optional<Strategy> copy = co_await reading;
+        if (copy && !copy->name().isEmpty())
+            co_return copy->name();
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
 Task<Strategy> TeamStrategyAccess::obtainLocalCopy(TeamStrategy record)
 {
     const state::Ref ref = m_ref;

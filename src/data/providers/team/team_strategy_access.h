@@ -35,6 +35,9 @@ public:
     Task<Strategy> obtainLocalCopy(TeamStrategy record);
     // The fresh copy or none; never decrypts, raises only storage failures.
     Task<std::optional<Strategy>> cachedCopy(TeamStrategy record);
+    // The name the shared play has by the team's key, else that of its local copy of any age;
+    // none when neither gives a name. Never fails.
+    Task<std::optional<QString>> displayName(TeamStrategy record);
 
 private:
     state::Ref m_ref;

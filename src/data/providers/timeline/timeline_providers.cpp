@@ -253,7 +253,7 @@ Task<void> FrameOrchestratorNotifier::addFrame(
         if (templateFrame && !templateFrame->objectStates().isEmpty()) {
             states->setCurrentFrame(static_cast<int>(c));
             for (const auto& [id, state] : templateFrame->objectStates()) {
-                states->setObjectState(id, state);
+                states->carryObjectState(id, state, states->currentFrame());
                 states->notifyListeners();
                 statesHolder->notifyListeners();
             }
@@ -322,7 +322,7 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
         if (!copy.objectStates().isEmpty()) {
             states->setCurrentFrame(index + 1);
             for (const auto& [id, state] : copy.objectStates()) {
-                states->setObjectState(id, state);
+                states->carryObjectState(id, state, states->currentFrame());
                 states->notifyListeners();
                 statesHolder->notifyListeners();
             }
@@ -572,8 +572,8 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strat
                 if (i == s->currentFrameIndex())
                     continue;
                 for (const auto& [id, state] : resolved[i].objectStates())
-                    states->setObjectStateForFrame(
-                        id, state, static_cast<int>(resolved[i].frameNumber()), false);
+                    states->adoptStoredObjectState(
+                        id, state, static_cast<int>(resolved[i].frameNumber()));
             }
         }
     } catch (...) {

@@ -196,6 +196,14 @@ template<typename G> void BoxGroupRepository<G>::writeUpdated(const G& group)
     m_groups->put(BoxKey(copy.id()), BoxValue::object(copy));
 }
 
+template<typename G> QStringList BoxGroupRepository<G>::storedIds() const
+{
+    QStringList ids;
+    for (const BoxKey& key : m_groups->keys())
+        ids.push_back(stored::keyText(key));
+    return ids;
+}
+
 template<typename G> Task<std::vector<G>> BoxGroupRepository<G>::getAllGroups()
 {
     try {

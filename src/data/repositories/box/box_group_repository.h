@@ -37,6 +37,8 @@ public:
 
     // Visible folders by sortOrder, equal ones in key order.
     Task<std::vector<G>> getAllGroups();
+    // The id of every folder the box holds, any owner's.
+    QStringList storedIds() const;
     // Any owner's folder, or none.
     Task<std::optional<G>> getGroup(QString id);
     Task<std::vector<G>> getChildGroups(QString parentId);

@@ -153,10 +153,13 @@ template<typename E, typename T> Task<T> wrapped(Task<T> call, QString prefix)
 // `limit` rows match or the backend has no more, so that a match behind others is still found
 // and a full answer still means there may be more.
 Task<Json> literalRows(std::function<RestQuery(const Json& before)> page, Json before,
-    int64_t limit, std::vector<const char*> columns, QString text, QString prefix)
+    int64_t limit, std::vector<const char*> columns, QString text, QString prefix,
+    RemoteCommunityRepository::StillWanted stillWanted)
 {
     Json kept = Json::array();
-    while (true) {
+    for (bool first = true;; first = false) {
+        if (!first && stillWanted && !stillWanted())
+            co_return kept;
         const RestQuery q = page(before);
         Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), prefix);
         const RestResult result = co_await sent;
@@ -516,13 +519,14 @@ Task<std::vector<TagSearchResult>> RemoteCommunityRepository::searchTags(QString
         std::move(call), QStringLiteral("community.searchTags"));
 }
 
-Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(QString text)
+Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(
+    QString text, StillWanted stillWanted)
 {
     ensureOnline();
     const BackendClient* client = m_backend.client;
     const QString literal = withoutLeadingAt(text);
     const QString pattern = QStringLiteral("%") + likeLiteral(literal) + QStringLiteral("%");
-    auto call = [client, pattern, literal]() -> Task<std::vector<AuthorSearchResult>> {
+    auto call = [client, pattern, literal, stillWanted]() -> Task<std::vector<AuthorSearchResult>> {
         // The cursor of a further page needs the rows' times; a plain text needs one page.
         const QString columns = literal.contains(u'*')
             ? QStringLiteral("author_display_name, author_handle, created_at")
@@ -538,7 +542,7 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(Q
             return q;
         };
         Task<Json> sent = literalRows(page, Json(), kAuthorRows, kAuthorSearchColumns, literal,
-            QStringLiteral("Failed to search authors: "));
+            QStringLiteral("Failed to search authors: "), stillWanted);
         const Json rows = co_await sent;
         std::vector<AuthorSearchResult> groups;
         OrderedMap<QString, std::size_t> indexOf;
@@ -569,12 +573,13 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(Q
 }
 
 Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
-    CommunityFeedQuery query)
+    CommunityFeedQuery query, StillWanted stillWanted)
 {
     ensureOnline();
     const BackendClient* client = m_backend.client;
     const bool visibleOnly = signedIn();
-    auto call = [client, query, visibleOnly]() -> Task<std::vector<CommunityPostMetadata>> {
+    auto call
+        = [client, query, visibleOnly, stillWanted]() -> Task<std::vector<CommunityPostMetadata>> {
         const QString text = withoutLeadingAt(query.searchText.value_or(QString()));
         auto page = [client, query, visibleOnly, text](const Json& before) {
             RestQuery q = client->from(kPosts);
@@ -600,8 +605,9 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
             q.order(QStringLiteral("created_at"), false).limit(kPageSize);
             return q;
         };
-        Task<Json> sent = literalRows(page, query.cursor ? utcText(*query.cursor) : Json(),
-            kPageSize, kPostSearchColumns, text, QStringLiteral("Failed to search posts: "));
+        Task<Json> sent
+            = literalRows(page, query.cursor ? utcText(*query.cursor) : Json(), kPageSize,
+                kPostSearchColumns, text, QStringLiteral("Failed to search posts: "), stillWanted);
         const Json kept = co_await sent;
         co_return metadataOf(kept);
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "data/models/community/community_models.h"
 #include "data/models/community/community_post.h"
 #include "data/network/executor/repository_runner.h"
@@ -56,11 +58,16 @@ public:
     // ids and on any failure.
     virtual Task<OrderedMap<QString, ReactionType>> batchGetUserReactions(QStringList postIds);
     virtual Task<std::vector<TagSearchResult>> searchTags(QString text);
+    // Asked before each further page a search reads; false stops it with what it found so far
+    // (a search superseded by a newer one).
+    using StillWanted = std::function<bool()>;
     // At most 5 authors whose handle contains the text ("@" and wildcards taken literally), most
     // rows first among the newest 100 live rows.
-    virtual Task<std::vector<AuthorSearchResult>> searchAuthors(QString text);
+    virtual Task<std::vector<AuthorSearchResult>> searchAuthors(
+        QString text, StillWanted stillWanted = {});
     // 20 live posts whose title, context or handle contain the search text, literally.
-    virtual Task<std::vector<CommunityPostMetadata>> searchPosts(CommunityFeedQuery query);
+    virtual Task<std::vector<CommunityPostMetadata>> searchPosts(
+        CommunityFeedQuery query, StillWanted stillWanted = {});
     // 20 live posts carrying any of the tags; empty for no tags and on a backend error.
     virtual Task<std::vector<CommunityPostMetadata>> fetchPostsByTags(
         QStringList tags, OrderedSet<QString> activityIds, std::optional<ContentType> contentType);

@@ -74,6 +74,14 @@ constexpr FailureRule otherwise(const char* prefix, const char* operation)
     return { nullptr, false, prefix, true, operation, nullptr, true };
 }
 
+TeamAccessDeniedException refusedWrite(const QString& operation)
+{
+    return TeamAccessDeniedException(
+        QStringLiteral("Nothing was changed: your role in the team does not allow this change, or "
+                       "the item is gone"),
+        { .teamOperation = operation, .reason = QStringLiteral("insufficient_permissions") });
+}
+
 std::vector<Team> teamsOfMemberships(const Json& rows)
 {
     std::vector<Team> teams;
@@ -253,14 +261,8 @@ Task<void> RemoteTeamRepository::updateTeam(QString teamId, std::optional<bool> 
         changes["leaderboard_enabled"] = *leaderboardEnabled;
     if (changes.empty())
         co_return;
-    const BackendClient* client = m_backend.client;
-    Task<Json> step11 = run(
-        [client, teamId, changes] {
-            RestQuery query = client->from(QStringLiteral("teams"));
-            query.update(changes).eq(QStringLiteral("id"), toJson(teamId));
-            return restRows(std::move(query));
-        },
-        QStringLiteral("updateTeam"));
+    Task<void> step11 = updateWhere(QStringLiteral("teams"), std::move(changes),
+        QStringLiteral("id"), std::move(teamId), QStringLiteral("updateTeam"), false);
     co_await step11;
 }
 
@@ -624,11 +626,15 @@ Task<void> RemoteTeamRepository::updateWhere(
     Task<Json> writing = run(
         [client, table, changes, idColumn, id] {
             RestQuery query = client->from(table);
-            query.update(changes).eq(idColumn, toJson(id));
+            query.update(changes).eq(idColumn, toJson(id)).returning(idColumn);
             return restRows(std::move(query));
         },
-        std::move(label), upload);
-    co_await writing;
+        label, upload);
+    const Json rows = co_await writing;
+    // The row rules answer a write they refuse (a role that may not make it, a row gone) with
+    // no row and no error.
+    if (!rows.is_array() || rows.empty())
+        throw refusedWrite(label);
 }
 
 Task<void> RemoteTeamRepository::deleteWhere(
@@ -1074,19 +1080,22 @@ Task<int64_t> RemoteTeamRepository::stageThreadMessages(QString teamId, Json ite
 }
 
 Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
-    std::optional<QString> encryptedFolders, QString encryptedName,
-    std::optional<QString> foldersNonce, QString nameNonce, int64_t newVersion, Json left)
+    std::optional<QString> encryptedFolders, std::optional<QString> encryptedName,
+    std::optional<QString> foldersNonce, std::optional<QString> nameNonce, int64_t newVersion,
+    Json left, std::optional<QString> nameReadNonce)
 {
     Json params = teamParams(teamId);
     params["p_new_version"] = newVersion;
-    params["p_encrypted_name"] = toJson(encryptedName);
-    params["p_name_nonce"] = toJson(nameNonce);
+    params["p_encrypted_name"] = encryptedName ? toJson(*encryptedName) : Json();
+    params["p_name_nonce"] = nameNonce ? toJson(*nameNonce) : Json();
     if (encryptedFolders)
         params["p_encrypted_folders"] = toJson(*encryptedFolders);
     if (foldersNonce)
         params["p_folders_nonce"] = toJson(*foldersNonce);
     if (left.is_array() && !left.empty())
         params["p_left"] = std::move(left);
+    if (nameReadNonce)
+        params["p_name_read_nonce"] = toJson(*nameReadNonce);
     Task<Json> calling = rotationCall(teamId, "complete_gsk_rotation", params,
         "completeGskRotation", QStringLiteral("Could not complete GSK rotation: "), false);
     const Json result = co_await calling;

@@ -147,12 +147,15 @@ public:
     // "items": objects with "id", "body" and "nonce". The count staged; a null answer counts
     // every item sent.
     Task<int64_t> stageThreadMessages(QString teamId, Json items);
-    // The number of invitations revoked; the folder arguments go only when present. `left`: the
-    // rows (and the manifest) no key of the rotator opens, objects of "kind", "id" and "nonce";
-    // the backend completes past exactly those and leaves them as they are.
+    // The number of invitations revoked; the folder and name arguments go only when present.
+    // `left`: the rows (and the manifest or name) no key of the rotator opens, objects of "kind",
+    // "id" and "nonce"; the backend completes past exactly those and leaves them as they are.
+    // `nameReadNonce`: the nonce of the name that was opened and sealed again, so that a name
+    // written since is refused rather than overwritten.
     Task<int64_t> completeGskRotation(QString teamId, std::optional<QString> encryptedFolders,
-        QString encryptedName, std::optional<QString> foldersNonce, QString nameNonce,
-        int64_t newVersion, Json left = Json::array());
+        std::optional<QString> encryptedName, std::optional<QString> foldersNonce,
+        std::optional<QString> nameNonce, int64_t newVersion, Json left = Json::array(),
+        std::optional<QString> nameReadNonce = std::nullopt);
 
     const RemoteBackend& backend() const { return m_backend; }
 

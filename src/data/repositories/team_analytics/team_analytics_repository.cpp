@@ -162,12 +162,16 @@ Task<bool> TeamAnalyticsRepository::resolveClarification(QString viewId, QString
                 changes["resolved_at"] = toJson(DateTime::nowUtc().toIso8601());
                 changes["resolved_by"] = toJson(resolvedBy);
                 RestQuery query = client->from(QStringLiteral("team_strategy_views"));
-                query.update(changes).eq(QStringLiteral("id"), toJson(viewId));
+                query.update(changes)
+                    .eq(QStringLiteral("id"), toJson(viewId))
+                    .returning(QStringLiteral("id, resolved_at"));
                 return restRows(std::move(query));
             },
             QStringLiteral("teamAnalytics.resolveClarification"), std::move(options));
-        co_await writing;
-        co_return true;
+        const Json rows = co_await writing;
+        // A refused write answers no row, and the viewer's own row comes back unresolved.
+        co_return rows.is_array() && !rows.empty() && rows[0].is_object()
+            && rows[0].contains("resolved_at") && !rows[0]["resolved_at"].is_null();
     } catch (...) {
         co_return false;
     }

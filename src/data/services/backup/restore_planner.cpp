@@ -35,9 +35,11 @@ public:
         std::optional<QString> parentId;
     };
 
+    // `held`: every folder id the box holds, hidden ones included; `local` the visible ones.
     FolderPlacement(const std::vector<G>& backup, const std::vector<FolderEntry>& local,
-        std::function<QString()> freshId)
+        const QSet<QString>& held, std::function<QString()> freshId)
         : m_freshId(std::move(freshId))
+        , m_held(held)
     {
         for (const G& folder : backup)
             if (!m_backup.contains(folder.id()))
@@ -89,7 +91,9 @@ private:
             return settle(folder.id(), *local, true);
         // A folder the device does not hold keeps its id where it keeps its place: the cloud's
         // copy of it (the same id under the same parent) is then the same folder to the sync.
-        const bool keepsId = (named && !named->isEmpty() ? named : std::nullopt) == parent;
+        // An id held in any form (another account's folder) is never written over.
+        const bool keepsId = (named && !named->isEmpty() ? named : std::nullopt) == parent
+            && !m_held.contains(folder.id());
         const QString id = keepsId ? folder.id() : m_freshId();
         m_creations.push_back(Creation { folder.id(), id, parent });
         return settle(folder.id(), id, false);
@@ -104,6 +108,7 @@ private:
     }
 
     std::function<QString()> m_freshId;
+    QSet<QString> m_held;
     QHash<QString, const G*> m_backup;
     QSet<QString> m_localIds;
     QHash<QString, QString> m_nameIndex;
@@ -194,10 +199,10 @@ RestorePlan planRestore(const BackupContents& contents, const LibraryInventory& 
     const QString& copySuffix, const RestoreIds& ids)
 {
     RestorePlan plan;
-    const FolderPlacement<StrategyGroup> strategyFolders(
-        contents.strategyFolders, inventory.strategyFolders, ids.strategyFolder);
-    const FolderPlacement<TemplateGroup> templateFolders(
-        contents.templateFolders, inventory.templateFolders, ids.templateFolder);
+    const FolderPlacement<StrategyGroup> strategyFolders(contents.strategyFolders,
+        inventory.strategyFolders, inventory.heldStrategyFolderIds, ids.strategyFolder);
+    const FolderPlacement<TemplateGroup> templateFolders(contents.templateFolders,
+        inventory.templateFolders, inventory.heldTemplateFolderIds, ids.templateFolder);
 
     QHash<QString, QString> playIds;
     QHash<QString, QString> templateIds;

@@ -91,6 +91,10 @@ Task<LibraryInventory> StorageBackupLibrary::inventory()
     inventory.templates = timesOf(co_await std::move(templates));
     for (const QString& id : m_storage->strategies().storedIds())
         inventory.heldIds.insert(id);
+    for (const QString& id : m_storage->strategyFolders().storedIds())
+        inventory.heldStrategyFolderIds.insert(id);
+    for (const QString& id : m_storage->templateGroups().storedIds())
+        inventory.heldTemplateFolderIds.insert(id);
     inventory.strategyFolders = entriesOf(co_await std::move(strategyFolders));
     inventory.templateFolders = entriesOf(co_await std::move(templateFolders));
     const std::vector<PersonalPlan> own = co_await std::move(plans);

@@ -65,20 +65,22 @@ Task<bool> OwnedShareService::isGone(QString shareId)
     }
 }
 
-Task<void> OwnedShareService::uploadToCloud(OwnedShare record)
+Task<bool> OwnedShareService::uploadToCloud(OwnedShare record)
 {
     try {
         const std::optional<QString> user = m.userId ? m.userId() : std::nullopt;
         const std::shared_ptr<RemoteOwnedShareRepository> remote = m.remote ? m.remote() : nullptr;
         if (!user || !remote)
-            co_return;
+            co_return false;
         Task<CloudOwnedShare> converting = m_codec->toCloud(record, *user);
         const CloudOwnedShare row = co_await converting;
         Task<void> uploading = remote->uploadOwnedShare(row);
         co_await uploading;
+        co_return true;
     } catch (...) {
-        // The record stands without its row until the sync reconciles the two.
+        // The record stands without its row, marked so, until the sync sends it.
     }
+    co_return false;
 }
 
 Task<OwnedShare> OwnedShareService::trackOwnedShare(QString shareId, QString linkKeyText,
@@ -121,12 +123,21 @@ Task<OwnedShare> OwnedShareService::trackOwnedShare(QString shareId, QString lin
             .shareName = shareName,
             .encryptedShareKey
             = sealedLink ? std::optional<QString>(sealedLink->ciphertext) : std::nullopt,
-            .shareKeyNonce
-            = sealedLink ? std::optional<QString>(sealedLink->nonce) : std::nullopt });
+            .shareKeyNonce = sealedLink ? std::optional<QString>(sealedLink->nonce) : std::nullopt,
+            .mirrored = false });
         Task<QString> storing = local().createOwnedShare(record);
         co_await storing;
-        Task<void> mirroring = uploadToCloud(record);
-        co_await mirroring;
+        Task<bool> mirroring = uploadToCloud(record);
+        if (co_await mirroring) {
+            const OwnedShare marked = record.copyWith({ .mirrored = true });
+            try {
+                // Unmarked, the next sync sends the record and meets its row.
+                Task<void> marking = local().updateOwnedShare(marked);
+                co_await marking;
+                record = marked;
+            } catch (...) {
+            }
+        }
         co_return record;
     } catch (...) {
         failure = std::current_exception();

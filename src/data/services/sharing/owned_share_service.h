@@ -67,7 +67,8 @@ private:
     OwnedShareRepository& local() const;
     bool dekAvailable() const;
     Task<bool> isGone(QString shareId);
-    Task<void> uploadToCloud(OwnedShare record);
+    // Whether the record's row was written.
+    Task<bool> uploadToCloud(OwnedShare record);
     Task<bool> updateOne(OwnedShare record, Strategy strategy);
 
     Parts m;

@@ -91,9 +91,11 @@ Task<ReceivedShare> ReceivedShareService::importCopy(
         .originalName = strategy.name(),
         .receivedAt = now,
         .lastUpdateCheck = live ? std::optional<DateTime>(now) : std::nullopt,
-        .isLiveUpdating = live });
+        .isLiveUpdating = live,
+        .mirrored = !live });
     Task<QString> recording = m.local->createReceivedShare(record);
     co_await recording;
+    bool mirrored = false;
     const std::optional<QString> user = m.userId ? m.userId() : std::nullopt;
     if (live && m.remote && user && m.keys && m.keys->hasActiveDek()) {
         try {
@@ -111,8 +113,18 @@ Task<ReceivedShare> ReceivedShareService::importCopy(
                     .createdAt = now,
                     .encryptionVersion = 1 });
             co_await uploading;
+            mirrored = true;
         } catch (...) {
-            // The local record stands; the sync mirrors it later.
+            // The local record stands, marked so; the sync mirrors it later.
+        }
+    }
+    if (mirrored) {
+        const ReceivedShare marked = record.copyWith({ .mirrored = true });
+        try {
+            Task<void> marking = m.local->updateReceivedShare(marked);
+            co_await marking;
+            record = marked;
+        } catch (...) {
         }
     }
     co_return record;
@@ -302,6 +314,8 @@ Task<ReceivedShare> ReceivedShareService::upgradeToLiveUpdating(
             = checksum ? CopyArg<QString>(*checksum) : CopyArg<QString>::clear();
         changes.lastUpdateCheck = DateTime::now();
         changes.isLiveUpdating = true;
+        // No row is written here: the sync sends the record up.
+        changes.mirrored = false;
         const ReceivedShare updated = share.copyWith(changes);
         Task<void> recording = m.local->updateReceivedShare(updated);
         co_await recording;

@@ -266,10 +266,8 @@ Task<void> SyncStrategyHandler::processStrategySyncOperation(SyncOperation opera
         co_await services.strategies->restoreStrategy(operation.entityId);
         co_return;
     case SyncOperationType::permanentDelete:
-        try {
-            co_await services.strategies->hardDelete(operation.entityId);
-        } catch (...) {
-        }
+        // A failure stays queued and shown: a row left in the cloud would come back.
+        co_await services.strategies->hardDelete(operation.entityId);
         co_return;
     }
 }

@@ -5,9 +5,9 @@
 #include "data/repositories/remote/remote_template_repository.h"
 #include "data/services/sync/sync_engine_context.h"
 
+#include "core/diagnostic_log.h"
 #include "core/json.h"
 
-#include <QDebug>
 #include <QSet>
 
 #include <algorithm>
@@ -32,7 +32,8 @@ void logReport(const LibraryCheckReport& report)
         return;
     const auto line = [](const char* what, const QStringList& ids) {
         if (!ids.isEmpty())
-            qDebug().noquote() << what << ids.mid(0, 20).join(QStringLiteral(", "));
+            DiagnosticLog::write(QStringLiteral("sync_library_check"), DiagnosticLog::warning,
+                QLatin1String(what) + QLatin1Char(' ') + ids.mid(0, 20).join(QStringLiteral(", ")));
     };
     line("Library check, plays missing on this device:", report.strategies.missingOnDevice);
     line("Library check, plays missing in the cloud:", report.strategies.missingInCloud);

@@ -168,10 +168,14 @@ Task<void> SyncShareHandler::syncOwnedShares()
                     && it->second->hasShareKey) {
                     Task<void> adopting = adoptShareKey(share, it->second->id);
                     co_await adopting;
+                } else if (!share.mirrored()) {
+                    Task<void> marking = markMirrored(share);
+                    co_await marking;
                 }
                 continue;
             }
-            if (completedBefore) {
+            // Missing in the cloud: removed elsewhere only when its row was ever there.
+            if (completedBefore && share.mirrored()) {
                 try {
                     Task<void> deleting = storage.deleteLocalOwnedShare(share.id());
                     co_await deleting;
@@ -203,9 +207,13 @@ Task<bool> SyncShareHandler::uploadOwnedShare(OwnedShare share)
         CloudOwnedShare row = co_await converting;
         Task<void> inserting = m_context.services().ownedShares->uploadOwnedShare(std::move(row));
         co_await inserting;
-        co_return true;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!failure || hasCode(failure, "DUPLICATE_SHARE")) {
+        Task<void> marking = markMirrored(share);
+        co_await marking;
+        co_return true;
     }
     if (hasCode(failure, "23503")) {
         // The link itself is gone: so is its record.
@@ -216,8 +224,32 @@ Task<bool> SyncShareHandler::uploadOwnedShare(OwnedShare share)
         }
         co_return true;
     }
-    // A row of this share is there already: the record stays as it is.
-    co_return hasCode(failure, "DUPLICATE_SHARE");
+    co_return false;
+}
+
+Task<void> SyncShareHandler::markMirrored(OwnedShare share)
+{
+    if (share.mirrored())
+        co_return;
+    try {
+        Task<void> saving
+            = m_context.storage().saveLocalOwnedShare(share.copyWith({ .mirrored = true }));
+        co_await saving;
+    } catch (...) {
+        // Unmarked, the next pass sends it again and meets its row.
+    }
+}
+
+Task<void> SyncShareHandler::markMirrored(ReceivedShare share)
+{
+    if (share.mirrored())
+        co_return;
+    try {
+        Task<void> saving
+            = m_context.storage().saveLocalReceivedShare(share.copyWith({ .mirrored = true }));
+        co_await saving;
+    } catch (...) {
+    }
 }
 
 Task<void> SyncShareHandler::downloadOwnedShare(CloudOwnedShare row)
@@ -243,6 +275,7 @@ Task<void> SyncShareHandler::adoptShareKey(OwnedShare share, QString rowId)
         OwnedShare::Changes changes;
         changes.encryptedShareKey = *row->encryptedShareKey;
         changes.shareKeyNonce = *row->shareKeyNonce;
+        changes.mirrored = true;
         Task<void> saving = m_context.storage().saveLocalOwnedShare(share.copyWith(changes));
         co_await saving;
     } catch (...) {
@@ -274,17 +307,31 @@ Task<void> SyncShareHandler::syncReceivedShares()
         bool unsent = false;
         for (const ReceivedShare& share : local) {
             // Static copies and records without a key have no row and are left alone.
-            if (cloudShares.contains(share.shareId()) || !share.isLiveUpdating()
-                || !share.encryptedShareKey())
+            if (!share.isLiveUpdating() || !share.encryptedShareKey())
                 continue;
+            if (cloudShares.contains(share.shareId())) {
+                Task<void> marking = markMirrored(share);
+                co_await marking;
+                continue;
+            }
+            // Missing in the cloud: removed elsewhere only when its row was ever there.
+            const bool removed = completedBefore && share.mirrored();
+            bool sent = false;
             try {
-                Task<void> step = completedBefore ? storage.deleteLocalReceivedShare(share.id())
-                                                  : uploadReceivedShare(share);
+                Task<void> step = removed ? storage.deleteLocalReceivedShare(share.id())
+                                          : uploadReceivedShare(share);
                 co_await step;
+                sent = !removed;
             } catch (...) {
                 // As for owned shares: a copy not yet sent keeps the pass from completing.
-                if (!completedBefore && !hasCode(std::current_exception(), "DUPLICATE_SHARE"))
+                if (removed || hasCode(std::current_exception(), "DUPLICATE_SHARE"))
+                    sent = !removed;
+                else
                     unsent = true;
+            }
+            if (sent) {
+                Task<void> marking = markMirrored(share);
+                co_await marking;
             }
         }
         Task<void> bringing = bringDownMissing(

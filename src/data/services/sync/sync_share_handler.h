@@ -43,6 +43,10 @@ private:
     Task<bool> uploadOwnedShare(OwnedShare share);
     Task<void> downloadOwnedShare(CloudOwnedShare row);
     Task<void> adoptShareKey(OwnedShare share, QString rowId);
+    // The record saved as mirrored, once its row was written or seen; a failed save is left
+    // for the next pass.
+    Task<void> markMirrored(OwnedShare share);
+    Task<void> markMirrored(ReceivedShare share);
     Task<void> uploadReceivedShare(ReceivedShare share);
     Task<void> downloadReceivedShare(CloudReceivedShare row);
     // The local play copy of a received share, retrieved through its link.

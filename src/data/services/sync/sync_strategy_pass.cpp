@@ -73,10 +73,20 @@ Task<void> SyncStrategyHandler::settleRestoredPlays(std::vector<Strategy>& visib
     for (Strategy& play : visible) {
         if (!isUnsettledRestore(play))
             continue;
-        const auto row = std::find_if(remote.begin(), remote.end(),
+        const auto listed = std::find_if(remote.begin(), remote.end(),
             [&play](const RemoteStrategyMetadata& each) { return each.id == play.id(); });
-        if (row == remote.end())
-            continue;
+        std::optional<RemoteStrategyMetadata> row;
+        if (listed != remote.end()) {
+            row = *listed;
+        } else {
+            // A delta shows only rows changed since the cursor, and no listing shows a row deleted
+            // long ago: ask for the row itself.
+            Task<std::optional<RemoteStrategyMetadata>> reading
+                = c.services().strategies->fetchMetadata(play.id());
+            row = co_await reading;
+            if (!row)
+                continue;
+        }
         if (!row->deletedAt && row->version == play.version()) {
             // The cloud holds this very version: one play, now known as synced.
             Strategy::Changes stamps;

@@ -466,13 +466,12 @@ Task<void> SyncTemplateHandler::processTemplateSyncOperation(SyncOperation opera
         co_await restoring;
         co_return;
     }
-    case SyncOperationType::permanentDelete:
-        try {
-            Task<void> deleting = remote.hardDelete(remoteId);
-            co_await deleting;
-        } catch (...) {
-        }
+    case SyncOperationType::permanentDelete: {
+        // A failure stays queued and shown: a row left in the cloud would come back.
+        Task<void> deleting = remote.hardDelete(remoteId);
+        co_await deleting;
         co_return;
+    }
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <map>
 
 namespace velmora {
@@ -66,6 +67,7 @@ QString textOf(const Json& object, const char* key)
 constexpr const char* kMemberMissing = "Rotation incomplete: a member has no staged envelope";
 constexpr const char* kRowMissing = "Rotation incomplete: a row has no staged value";
 constexpr const char* kFoldersChanged = "Folder manifest conflict";
+constexpr const char* kNameChanged = "Team name changed during the rotation";
 
 // The active members with a published public key, decoded from standard base64.
 OrderedMap<QString, QByteArray> publicKeysOf(const std::vector<TeamMember>& members)
@@ -101,6 +103,16 @@ Json withAnyKey(const std::vector<QByteArray>& keys, std::exception_ptr* failure
         }
     }
     return Json();
+}
+
+std::optional<QString> packedOf(const std::optional<EncryptedData>& sealed)
+{
+    return sealed ? std::optional<QString>(sealed->packBase64()) : std::nullopt;
+}
+
+std::optional<QString> nonceOf(const std::optional<EncryptedData>& sealed)
+{
+    return sealed ? std::optional<QString>(sealed->nonceBase64()) : std::nullopt;
 }
 
 } // namespace
@@ -157,10 +169,12 @@ Task<GskRotationOutcome> GskRotationService::rotate(
 Task<GskRotationOutcome> GskRotationService::runRotation(
     std::vector<QByteArray> oldKeys, int64_t oldVersion, Team team)
 {
-    const QByteArray oldGsk = oldKeys.front();
     const QString teamId = team.id();
     Task<void> step1 = m.remote->claimGskRotation(teamId, oldVersion);
     co_await step1;
+    // The name as the backend holds it now, not as this device last read it.
+    Task<Team> reading = currentTeam(team);
+    team = co_await reading;
 
     Task<std::vector<TeamMember>> step2 = m.remote->getTeamMembersChecked(teamId);
     const std::vector<TeamMember> members = co_await step2;
@@ -190,10 +204,12 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
     auto unopened = std::make_shared<Unopened>();
     Task<void> content = stageContent(teamId, material.newGsk, oldKeys, unopened);
     co_await content;
-    Task<EncryptedData> step10 = reencryptName(team, oldGsk, material.newGsk);
-    const EncryptedData name = co_await step10;
-    Task<ResealedFolders> step11 = reencryptFolders(team, oldKeys, material.newGsk);
-    ResealedFolders folders = co_await step11;
+    Task<Resealed> step10 = reencryptName(team, oldKeys, material.newGsk);
+    Resealed name = co_await step10;
+    Task<Resealed> step11 = reencryptFolders(team, oldKeys, material.newGsk);
+    Resealed folders = co_await step11;
+    // What completes past as it is: the name and the manifest, when no held key opens them.
+    const std::array<const Resealed*, 2> parts { &name, &folders };
 
     // A refusal names what changed while the rotation staged: stage that, then complete again.
     for (int attempt = 1;; ++attempt) {
@@ -202,14 +218,13 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             Json left = Json::array();
             for (const LeftRow& row : *unopened)
                 left.push_back(row.name);
-            if (folders.left)
-                left.push_back(folders.left->name);
-            const std::optional<EncryptedData>& sealed = folders.sealed;
-            Task<int64_t> step12 = m.remote->completeGskRotation(teamId,
-                sealed ? std::optional<QString>(sealed->packBase64()) : std::nullopt,
-                name.packBase64(),
-                sealed ? std::optional<QString>(sealed->nonceBase64()) : std::nullopt,
-                name.nonceBase64(), material.newVersion, std::move(left));
+            for (const Resealed* part : parts) {
+                if (part->left)
+                    left.push_back(part->left->name);
+            }
+            Task<int64_t> step12 = m.remote->completeGskRotation(teamId, packedOf(folders.sealed),
+                packedOf(name.sealed), nonceOf(folders.sealed), nonceOf(name.sealed),
+                material.newVersion, std::move(left), name.readNonce);
             co_await step12;
         } catch (...) {
             refused = std::current_exception();
@@ -233,8 +248,13 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
             unopened = std::make_shared<Unopened>();
             Task<void> restaging = stageContent(teamId, material.newGsk, oldKeys, unopened);
             co_await restaging;
+        } else if (text.contains(QLatin1String(kNameChanged))) {
+            Task<Team> rereading = currentTeam(team);
+            team = co_await rereading;
+            Task<Resealed> resealing = reencryptName(team, oldKeys, material.newGsk);
+            name = co_await resealing;
         } else if (text.contains(QLatin1String(kFoldersChanged))) {
-            Task<ResealedFolders> resealing = reencryptFolders(team, oldKeys, material.newGsk);
+            Task<Resealed> resealing = reencryptFolders(team, oldKeys, material.newGsk);
             folders = co_await resealing;
         } else {
             std::rethrow_exception(refused);
@@ -243,9 +263,12 @@ Task<GskRotationOutcome> GskRotationService::runRotation(
     std::vector<QString> reasons;
     for (const LeftRow& row : *unopened)
         reasons.push_back(row.reason);
-    if (folders.left)
-        reasons.push_back(folders.left->reason);
-    co_return GskRotationOutcome { material.newGsk, material.newVersion, std::move(reasons) };
+    for (const Resealed* part : parts) {
+        if (part->left)
+            reasons.push_back(part->left->reason);
+    }
+    co_return GskRotationOutcome { material.newGsk, material.newVersion, std::move(reasons),
+        name.left.has_value() };
 }
 
 Task<void> GskRotationService::stageMissingEnvelopes(
@@ -413,32 +436,58 @@ Task<int64_t> GskRotationService::stageThreadMessages(QString teamId, QByteArray
     co_return staged;
 }
 
-Task<EncryptedData> GskRotationService::reencryptName(
-    Team team, QByteArray oldGsk, QByteArray newGsk)
+Task<Team> GskRotationService::currentTeam(Team team)
+{
+    Task<std::optional<Team>> reading = m.remote->getTeamChecked(team.id());
+    const std::optional<Team> fresh = co_await reading;
+    co_return fresh ? *fresh : team;
+}
+
+Task<GskRotationService::Resealed> GskRotationService::reencryptName(
+    Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk)
 {
     std::exception_ptr failure;
-    std::optional<EncryptedData> sealed;
+    std::optional<QString> name;
+    for (const QByteArray& key : oldKeys) {
+        try {
+            const EncryptedData current
+                = EncryptedData::unpackBase64(team.encryptedName(), team.nameNonce());
+            Task<QString> opening = m.teamCrypto->decryptTeamName(current, key);
+            name = co_await opening;
+            failure = nullptr;
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    Resealed out;
+    if (!name) {
+        // A name any coach may write, sealed under no key this device holds: left as it is, so
+        // that it cannot keep a removed member on the team's key.
+        std::vector<LeftRow> left;
+        noteUnopened(left, failure, QStringLiteral("Team name cannot be re-keyed: "),
+            leftName("name", team.id(), team.nameNonce()));
+        out.left = std::move(left.front());
+        co_return out;
+    }
+    out.readNonce = team.nameNonce();
     try {
-        const EncryptedData current
-            = EncryptedData::unpackBase64(team.encryptedName(), team.nameNonce());
-        Task<QString> opening = m.teamCrypto->decryptTeamName(current, oldGsk);
-        const QString name = co_await opening;
-        Task<EncryptedData> sealing = m.teamCrypto->encryptTeamName(name, newGsk);
-        sealed = co_await sealing;
+        Task<EncryptedData> sealing = m.teamCrypto->encryptTeamName(*name, newGsk);
+        out.sealed = co_await sealing;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         raiseRekey(failure, QStringLiteral("Team name cannot be re-keyed: "), team.id());
-    co_return std::move(*sealed);
+    co_return out;
 }
 
-Task<GskRotationService::ResealedFolders> GskRotationService::reencryptFolders(
+Task<GskRotationService::Resealed> GskRotationService::reencryptFolders(
     Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk)
 {
     Task<RemoteTeamRepository::TeamFoldersRow> fetching = m.remote->fetchTeamFolders(team.id());
     const RemoteTeamRepository::TeamFoldersRow row = co_await fetching;
-    ResealedFolders out;
+    Resealed out;
     if (!row.encryptedFolders || !row.nonce)
         co_return out;
     std::exception_ptr failure;

@@ -31,6 +31,8 @@ struct GskRotationOutcome {
     // each named with its reason ("Thread message <id> cannot be re-keyed: ..."): they stay as
     // they are, under the version they were written with, and the backend was told of them.
     std::vector<QString> unopened;
+    // The team name was among them: it stays as written, unreadable under the new key.
+    bool nameLeft = false;
 };
 
 // Replaces a team's group key and re-keys everything it protects as one staged transaction on
@@ -38,7 +40,7 @@ struct GskRotationOutcome {
 // thread messages (200 per call), the name and the folder manifest, then completion. A row the
 // given keys do not open (one sealed under a key this device never held) is left as it is and
 // named to the backend and in the outcome instead of stopping the rotation; the folder manifest
-// likewise. A completion the backend refuses because a
+// and the team name likewise. A completion the backend refuses because a
 // member joined, a row was written or the folders changed meanwhile stages what is missing and
 // completes again. Any other failure stops it before the completion; nothing is kept on the
 // device. Within the process, one rotation per team runs at a time: a second call joins it.
@@ -73,10 +75,12 @@ private:
     };
     // The rows of one staging pass that did not open.
     using Unopened = std::vector<LeftRow>;
-    // The manifest under the new key, or the manifest left as it is, or neither (no manifest).
-    struct ResealedFolders {
+    // The name or manifest under the new key, or left as it is, or neither (no manifest).
+    struct Resealed {
         std::optional<EncryptedData> sealed;
         std::optional<LeftRow> left;
+        // The nonce of what was opened and sealed again.
+        std::optional<QString> readNonce;
     };
 
     // `oldKeys`: the current key first, then older ones.
@@ -97,9 +101,10 @@ private:
         std::shared_ptr<Unopened> unopened);
     Task<int64_t> stageThreadMessages(QString teamId, QByteArray newGsk,
         std::vector<QByteArray> oldKeys, std::shared_ptr<Unopened> unopened);
-    Task<EncryptedData> reencryptName(Team team, QByteArray oldGsk, QByteArray newGsk);
-    Task<ResealedFolders> reencryptFolders(
-        Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk);
+    // The team's row as the backend holds it, or `team` when it reads none.
+    Task<Team> currentTeam(Team team);
+    Task<Resealed> reencryptName(Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk);
+    Task<Resealed> reencryptFolders(Team team, std::vector<QByteArray> oldKeys, QByteArray newGsk);
 
     Parts m;
 };

@@ -99,13 +99,11 @@ std::optional<TeamInvitation> shownInvitationNow(const std::optional<TeamInvitat
     return std::nullopt;
 }
 
-QString refusedInviteText(const TeamInviteExpiredException& refusal)
+QString refusedInviteText(const TeamInviteExpiredException&)
 {
-    // Only a rotation ended the link in time; anything else is a link that does not (or no
-    // longer) opens an invitation, which is not what "expired" says.
-    return refusal.message() == QLatin1String(kInviteRotatedMessage)
-        ? teamText("team.inviteExpiredAfterRotation")
-        : teamText("team.inviteNoLongerValid");
+    // Whatever ended the invitation (its time, its uses, a revoke, a key rotation), the player
+    // is asked for a new link.
+    return teamText("team.inviteExpired");
 }
 
 JoinRefusalText classifyJoinFailure(const std::exception_ptr& failure)

@@ -357,9 +357,11 @@ Task<TeamJoinResult> TeamInviteService::joinTeam(QString teamId, QString tokenTe
         const int64_t version = readInt(requiredField(answer, "gsk_version"), "gsk_version");
         Task<QByteArray> step15 = unwrapAnswerGsk(answer, token, teamId);
         gsk = co_await step15;
+        // Without the key on the device the team cannot be read: that fails the join. Only the
+        // account's backup of the keys may fail quietly (it is made again at the next team load).
+        Task<void> step16 = m_teamCrypto->cacheGskLocally(teamId, gsk, version);
+        co_await step16;
         try {
-            Task<void> step16 = m_teamCrypto->cacheGskLocally(teamId, gsk, version);
-            co_await step16;
             Task<TeamKeypairMap> step17 = m_teamCrypto->getAllTeamKeypairsRaw();
             TeamKeypairMap pairs = co_await step17;
             Task<TeamGskMap> step18 = m_teamCrypto->getAllCachedGsksRaw();
@@ -367,7 +369,6 @@ Task<TeamJoinResult> TeamInviteService::joinTeam(QString teamId, QString tokenTe
             Task<void> step19 = m_keys->syncTeamKeypairsToCloud(std::move(pairs), std::move(gsks));
             co_await step19;
         } catch (...) {
-            // The membership exists; the key is fetched again from the envelope later.
         }
         Task<Json> step20 = run<Json>(
             [client, teamId] {

@@ -913,7 +913,7 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
                         ? frames[*target].objectStates().find(change.objectId)
                         : nullptr;
                     if (stored)
-                        component->setObjectStateForFrame(change.objectId, *stored, *target, false);
+                        component->adoptStoredObjectState(change.objectId, *stored, *target);
                 }
                 if (hooks.onFrameStateApplied)
                     ignoringFailures([&] { hooks.onFrameStateApplied(); });
@@ -1062,7 +1062,7 @@ void HistoryReplayer::applyFrameStates(
                 const ObjectState decoded = ObjectState::fromJson(*state);
                 store->updateSingleObjectState(branch, *index, objectId, decoded);
                 if (shown && component)
-                    component->setObjectStateForFrame(objectId, decoded, *index, false);
+                    component->adoptStoredObjectState(objectId, decoded, *index);
             } else {
                 store->removeObjectState(branch, *index, objectId);
                 if (shown && component)

@@ -76,10 +76,24 @@ Task<std::optional<QString>> showSandboxNameDialog(QWidget* parent, const QStrin
     auto result = std::make_shared<std::optional<QString>>();
     auto* dialog = new EditorDialog(t("defaults.saveDialogTitle"), parent);
     dialog->setObjectName(QStringLiteral("sandbox_name_dialog"));
+    // The field's label: its placeholder while empty, a caption above it once it holds a name.
+    auto* label = new QLabel(t("fieldEditor.strategyNameHint"), dialog);
+    QPalette muted = label->palette();
+    muted.setColor(QPalette::WindowText, currentTheme().scheme.onSurfaceVariant);
+    label->setPalette(muted);
+    QFont caption = label->font();
+    caption.setPixelSize(12);
+    label->setFont(caption);
+    label->setObjectName(QStringLiteral("sandbox_name_label"));
+    dialog->content()->addWidget(label);
     auto* field = new QLineEdit(initialName, dialog);
     field->setPlaceholderText(t("fieldEditor.strategyNameHint"));
+    field->setAccessibleName(t("fieldEditor.strategyNameHint"));
     field->setMinimumWidth(320);
     dialog->content()->addWidget(field);
+    label->setVisible(!initialName.isEmpty());
+    QObject::connect(field, &QLineEdit::textChanged, label,
+        [label](const QString& text) { label->setVisible(!text.isEmpty()); });
     const auto submit = [dialog, field, result] {
         if (const auto name = acceptedSandboxName(field->text())) {
             *result = name;
@@ -263,6 +277,8 @@ Task<std::optional<QString>> showLinkVideoDialog(QWidget* parent, LinkVideoReque
     dialog->setObjectName(QStringLiteral("link_video_dialog"));
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("video_url"));
+    field->addAction(iconOfGlyph(ShellIcons::videocam, currentTheme().scheme.onSurfaceVariant, 20),
+        QLineEdit::LeadingPosition);
     field->setMinimumWidth(380);
     field->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=..."));
     field->setInputMethodHints(Qt::ImhUrlCharactersOnly);

@@ -5,6 +5,7 @@
 #include "presentation/screens/editor/flows/editor_flows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
@@ -92,6 +93,8 @@ QDialog* openUpdatingStrategyDialog(QWidget* parent)
     dialog->setObjectName(QStringLiteral("updating_strategy_dialog"));
     // Shown only while the update runs, which cannot be stopped: the keys leave it alone.
     setDialogLeave(*dialog, { .busy = [] { return true; } });
+    dialog->content()->addWidget(new BusyRing(36, 4, dialog), 0, Qt::AlignHCenter);
+    dialog->content()->addSpacing(16);
     auto* title = new QLabel(editorText("fieldEditor.updatingStrategy"), dialog);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);

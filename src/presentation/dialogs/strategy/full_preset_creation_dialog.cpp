@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace velmora {
 
@@ -603,15 +604,18 @@ Task<void> FullPresetCreationDialog::create()
     preset.visibilityMap = m_objects;
     preset.branchVisibilityMap = m_branches;
     const auto manager = m_container.notifier(visibilityPresetManagerProvider);
-    QString failure;
+    // A failure is one also when its text is empty.
+    std::optional<QString> failure;
     try {
         co_await manager->createPreset(std::move(preset));
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QString();
     }
     if (!*alive)
         co_return;
-    if (failure.isEmpty()) {
+    if (!failure) {
         QWidget* context = parentWidget();
         accept();
         if (context)
@@ -621,8 +625,8 @@ Task<void> FullPresetCreationDialog::create()
         co_return;
     }
     setCreating(false);
-    showMessage(editorText("visibility.failedToCreatePreset", { { "error", failure } }), 0xFFE53935,
-        ShellIcons::error, 4000);
+    showMessage(editorText("visibility.failedToCreatePreset", { { "error", *failure } }),
+        0xFFE53935, ShellIcons::error, 4000);
 }
 
 } // namespace velmora

@@ -100,6 +100,9 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
             m_handle->validate();
     });
     column->addWidget(m_handle);
+    // Return in the name goes on to the handle.
+    QObject::connect(m_displayName, &QLineEdit::returnPressed, m_handle,
+        [this] { m_handle->lineEdit()->setFocus(Qt::TabFocusReason); });
 
     m_email = new EmailField(
         { .extraValidator = &EmailField::validateDeliverable,

@@ -35,7 +35,9 @@ std::vector<TourStop> stops(UserRole role)
         { centerButtonKey,
             browserText(coach ? "navigation.quickActions" : "navigation.letsGetStarted"),
             browserText(coach ? "navigation.quickActionsDesc" : "navigation.letsGetStartedDesc"),
-            { Kind::circle }, { Alignment::topRight, QMargins(0, 16, 16, 0) } },
+            { Kind::circle }, { Alignment::topRight, QMargins(0, 16, 16, 0) },
+            // A player ends this stop only by tapping the button, which opens the import.
+            coach },
     };
 }
 
@@ -53,7 +55,7 @@ void markStops(
         settings.title = stop.title;
         settings.description = stop.text;
         settings.shape = stop.shape;
-        settings.showNext = true;
+        settings.showNext = stop.asksNext;
         settings.showPrevious = true;
         QList<QWidget*> controls;
         if (stop.key == centerButtonKey) {

@@ -24,6 +24,8 @@ struct TourStop {
     QString text;
     TourHighlightShape shape;
     DismissButtonPosition pill;
+    // Whether the bubble offers the next (or finish) action.
+    bool asksNext = true;
 };
 
 namespace browser_tour {

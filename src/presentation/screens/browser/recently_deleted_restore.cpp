@@ -220,24 +220,30 @@ Task<void> RecentlyDeletedScreen::restoreAndKeepBoth(Strategy play, RestoreStora
     }
     if (remote) {
         const QString copyName = play.name() + QStringLiteral(" (cloud)");
+        // A download or a write of the cloud's copy that fails makes the copy of the trashed
+        // play itself instead.
         std::optional<Strategy> copy;
         bool fallback = false;
         try {
-            if (const auto cloudPlay = co_await remote->fetchStrategyPreview(play.id()))
+            if (const auto cloudPlay = co_await remote->fetchStrategyPreview(play.id())) {
                 copy = cloudPlay->copyWith({ .id = IdUtils::generateStrategyId(),
                     .name = copyName,
                     .deletedAt = std::nullopt,
                     .groupId = play.groupId() ? CopyArg<QString>(*play.groupId())
                                               : CopyArg<QString>::clear() });
+                Task<QString> writing = repository->strategies().createStrategy(*copy);
+                co_await writing;
+            }
         } catch (...) {
             fallback = true;
         }
-        if (fallback)
+        if (fallback) {
             copy = play.copyWith({ .id = IdUtils::generateStrategyId(),
                 .name = copyName,
                 .deletedAt = std::nullopt });
-        if (copy)
-            co_await repository->strategies().createStrategy(*copy);
+            Task<QString> writing = repository->strategies().createStrategy(*copy);
+            co_await writing;
+        }
     }
     c.invalidate(strategiesMetadataCacheProvider);
     if (const auto coordinator = c.read(syncCoordinatorProvider))

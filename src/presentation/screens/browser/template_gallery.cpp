@@ -1,5 +1,7 @@
 #include "presentation/screens/browser/template_gallery.h"
+
 #include "domain/analytics/analytics_events.h"
+#include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "core/analytics/analytics_service.h"
@@ -511,10 +513,7 @@ BrowserCallbacks TemplateGalleryContent::makeCallbacks()
 void TemplateGalleryContent::run(Task<void> operation)
 {
     // What an operation does not catch itself goes to the application's error handler.
-    operation.then([](const Task<void>& done) {
-        if (done.hasError())
-            reportUnhandledError(done.error());
-    });
+    runToGlobalHandler(operation);
     m_lastOperation = std::move(operation);
 }
 

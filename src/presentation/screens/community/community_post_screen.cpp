@@ -114,8 +114,8 @@ void CommunityPostScreen::rebuild()
             row->addWidget(edit);
             auto* remove = CommunityParts::iconButton(Icons::deleteOutline,
                 CommunityParts::text("general.delete"), Qt::white, 24, m_actions);
-            QObject::connect(
-                remove, &QToolButton::clicked, this, [this] { runDetached(confirmDelete()); });
+            QObject::connect(remove, &QToolButton::clicked, this,
+                [this] { runToGlobalHandler(confirmDelete()); });
             row->addWidget(remove);
         } else {
             routing::AppRouter* router = m_router;
@@ -213,6 +213,7 @@ Task<void> CommunityPostScreen::confirmDelete()
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
+    cancel->setProperty("buttonKind", QStringLiteral("text"));
     auto* remove = new QPushButton(CommunityParts::text("general.delete"), dialog);
     remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
                                          " border-radius: 6px; padding: 6px 14px; }")

@@ -194,6 +194,7 @@ void MyReportsScreen::rebuild()
     if (!reports.hasValue()) {
         m_body = Body::failed;
         auto* retry = new QPushButton(CommunityParts::text("general.retry"));
+        retry->setProperty("buttonKind", QStringLiteral("tonal"));
         retry->setCursor(Qt::PointingHandCursor);
         state::ProviderContainer* held = &container();
         QObject::connect(

@@ -1,8 +1,13 @@
 #include "presentation/screens/discover/discover_screen.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/animation/animation_controller.h"
+#include "core/animation/curves.h"
 #include "core/async/scheduler.h"
+#include "core/subscription.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/leave_keys.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/discover/discover_tutorial_tab.h"
 #include "presentation/screens/library/library_tab.h"
 #include "presentation/theme/theme_host.h"
@@ -18,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -144,6 +150,58 @@ private:
     std::function<void(HelpTab)> m_onSelect;
 };
 
+// The page left and the page coming in, side by side, moving a page's width over 300 ms; the
+// stack already shows the new page beneath, so input reaches it once the slide is gone.
+class DiscoverScreen::PageSlide : public QWidget {
+public:
+    explicit PageSlide(QWidget* parent)
+        : QWidget(parent)
+        , m_run(std::chrono::milliseconds(300))
+    {
+        setObjectName(QStringLiteral("discoverPageSlide"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+        m_moved = m_run.addListener([this] { update(); });
+        m_ended = m_run.addStatusListener([this](AnimationStatus status) {
+            if (status != AnimationStatus::completed)
+                return;
+            hide();
+            m_from = {};
+            m_to = {};
+        });
+    }
+    // `towards` is 1 when the new page comes in from the right, -1 from the left.
+    void start(QPixmap from, QPixmap to, int towards)
+    {
+        m_from = std::move(from);
+        m_to = std::move(to);
+        m_towards = towards;
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+        m_run.forward(0.0);
+    }
+    bool isMoving() const { return isVisible(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        const double shift = Curves::ease.transform(m_run.value()) * width() * m_towards;
+        painter.drawPixmap(QPointF(-shift, 0), m_from);
+        painter.drawPixmap(QPointF(m_towards * width() - shift, 0), m_to);
+    }
+
+private:
+    AnimationController m_run;
+    Subscription m_moved;
+    Subscription m_ended;
+    QPixmap m_from;
+    QPixmap m_to;
+    int m_towards = 1;
+};
+
 DiscoverScreen::DiscoverScreen(state::ProviderContainer& container, routing::AppRouter& router,
     HelpTab initialTab, std::optional<QString> activityId, std::optional<QString> entryId,
     std::optional<analytics::LibraryDoor> door, QWidget* parent)
@@ -154,6 +212,8 @@ DiscoverScreen::DiscoverScreen(state::ProviderContainer& container, routing::App
 {
     setObjectName(QStringLiteral("DiscoverScreen"));
     setAutoFillBackground(true);
+    // No back control: a back request pops, else goes to the role's home.
+    routing::setBackAction(*this, [this] { leaveScreen(*m_router); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -178,6 +238,7 @@ DiscoverScreen::DiscoverScreen(state::ProviderContainer& container, routing::App
         }
     }
     column->addWidget(m_pages, 1);
+    m_slide = new PageSlide(m_pages);
     // A horizontal drag on the pages changes the tab; the pages' own drags (the gallery's
     // vertical one, its horizontal rows) go on as they were.
     qApp->installEventFilter(this);
@@ -209,9 +270,17 @@ void DiscoverScreen::selectTab(HelpTab tab)
 {
     if (tab == m_tab)
         return;
+    const int from = positionOf(m_tab);
+    const int to = positionOf(tab);
     m_tab = tab;
     m_bar->setCurrent(tab);
-    m_pages->setCurrentIndex(positionOf(tab));
+    if (isVisible() && m_pages->currentWidget()) {
+        QPixmap leaving = m_pages->currentWidget()->grab();
+        m_pages->setCurrentIndex(to);
+        m_slide->start(std::move(leaving), m_pages->currentWidget()->grab(), to > from ? 1 : -1);
+    } else {
+        m_pages->setCurrentIndex(to);
+    }
     container().notifier(discoverTabProvider)->set(tab);
     trackTab(tab);
 }
@@ -251,14 +320,17 @@ bool inSidewaysScroller(const QWidget* widget, const QWidget* top)
 }
 
 constexpr double kSwipeDistance = 80;
+// Past this the drag is either the page's scrolling or a swipe.
+constexpr double kClaimDistance = 12;
 
 } // namespace
 
 bool DiscoverScreen::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
-        && type != QEvent::MouseButtonRelease)
+    if (m_callingOff
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+            && type != QEvent::MouseButtonRelease))
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !isVisible() || !m_pages->isAncestorOf(widget))
@@ -266,25 +338,47 @@ bool DiscoverScreen::eventFilter(QObject* watched, QEvent* event)
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPointF at = mouse->globalPosition();
     if (type == QEvent::MouseButtonPress) {
-        m_swipeFrom.reset();
-        if (mouse->button() == Qt::LeftButton && !inSidewaysScroller(widget, m_pages))
-            m_swipeFrom = at;
+        // A press no child took is offered to each parent in turn: the first keeps the swipe.
+        if (m_swipe && !m_swipe->claimed && m_swipe->from == at && m_swipe->pressed
+            && widget->isAncestorOf(m_swipe->pressed))
+            return false;
+        m_swipe = Swipe { at, widget,
+            mouse->button() == Qt::LeftButton && !inSidewaysScroller(widget, m_pages), false };
         return false;
     }
-    if (!m_swipeFrom)
+    if (!m_swipe || !m_swipe->possible)
         return false;
-    const QPointF moved = at - *m_swipeFrom;
-    // Mostly vertical: the page's own scrolling, not a swipe.
-    if (std::abs(moved.y()) > std::abs(moved.x()) && std::abs(moved.y()) > 12) {
-        m_swipeFrom.reset();
-        return false;
+    const QPointF moved = at - m_swipe->from;
+    if (!m_swipe->claimed) {
+        // Mostly vertical: the page's own scrolling, not a swipe.
+        if (std::abs(moved.y()) > std::abs(moved.x()) && std::abs(moved.y()) > kClaimDistance) {
+            m_swipe.reset();
+            return false;
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            m_swipe.reset();
+            return false;
+        }
+        if (std::abs(moved.x()) <= kClaimDistance)
+            return false;
+        m_swipe->claimed = true;
+        // The press that began the swipe ends away from what it pressed: nothing is tapped.
+        if (QWidget* pressed = m_swipe->pressed) {
+            const QPointF away(-1e6, -1e6);
+            QMouseEvent off(QEvent::MouseButtonRelease, away, pressed->mapToGlobal(away),
+                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            m_callingOff = true;
+            QApplication::sendEvent(pressed, &off);
+            m_callingOff = false;
+        }
+        return true;
     }
     if (type == QEvent::MouseButtonRelease) {
-        m_swipeFrom.reset();
+        m_swipe.reset();
         if (std::abs(moved.x()) >= kSwipeDistance)
             stepTab(moved.x() < 0 ? 1 : -1);
     }
-    return false;
+    return true;
 }
 
 void DiscoverScreen::trackTab(HelpTab tab)

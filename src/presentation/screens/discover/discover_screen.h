@@ -7,6 +7,9 @@
 
 #include <optional>
 
+#include <QPointF>
+#include <QPointer>
+
 class QKeyEvent;
 class QStackedWidget;
 
@@ -66,8 +69,21 @@ private:
     LibraryTab* m_library = nullptr;
     DiscoverTutorialTab* m_tutorial = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // A press on the pages that may become a horizontal swipe; none once it cannot.
-    std::optional<QPointF> m_swipeFrom;
+    // A press on the pages that may become a horizontal swipe; none once it cannot. Once the
+    // drag is plainly sideways the swipe is claimed: the pressed widget's press is called off
+    // and the rest of the drag is the swipe's alone, so that it never reads as a tap.
+    struct Swipe {
+        QPointF from;
+        QPointer<QWidget> pressed;
+        // Not with another button, nor inside something that scrolls sideways itself.
+        bool possible = true;
+        bool claimed = false;
+    };
+    std::optional<Swipe> m_swipe;
+    bool m_callingOff = false;
+    // The pages slide from one tab to the next: the two pages drawn side by side over the pages.
+    class PageSlide;
+    PageSlide* m_slide = nullptr;
 
 public:
     ~DiscoverScreen() override;

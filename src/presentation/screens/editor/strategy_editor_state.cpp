@@ -46,6 +46,7 @@
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/error_handler.h"
 #include "core/network/error_text.h"
 #include "core/platform/editor_ports.h"
 #include "core/platform_errors.h"
@@ -407,6 +408,7 @@ Task<void> StrategyEditorState::resetAllSystems()
         m_container->invalidate(magnetismEditorProvider);
         m_container->invalidate(frameStoreProvider);
         m_container->invalidate(editorSessionControllerProvider);
+        m_container->notifier(objectStateManagerProvider)->forceFreshInstance();
         m_container->invalidate(objectStateManagerProvider);
         m_container->invalidate(timelineControllerProvider);
     } catch (...) {
@@ -1020,8 +1022,9 @@ Task<void> StrategyEditorState::undo()
 {
     const std::weak_ptr<Alive> token = m_alive;
     try {
-        const auto history = m_container->read(historyManagerProvider).component;
-        const bool undone = history ? co_await history->undo() : false;
+        // The holder applies what the component leaves to it: keyframe and branch switches,
+        // durations, the reference video.
+        const bool undone = co_await m_container->notifier(historyManagerProvider)->performUndo();
         if (token.expired())
             co_return;
         if (undone)
@@ -1042,8 +1045,9 @@ Task<void> StrategyEditorState::redo()
 {
     const std::weak_ptr<Alive> token = m_alive;
     try {
-        const auto history = m_container->read(historyManagerProvider).component;
-        const bool redone = history ? co_await history->redo() : false;
+        // The holder applies what the component leaves to it: keyframe and branch switches,
+        // durations, the reference video.
+        const bool redone = co_await m_container->notifier(historyManagerProvider)->performRedo();
         if (token.expired())
             co_return;
         if (redone)
@@ -1066,48 +1070,19 @@ void StrategyEditorState::deleteSelectedObjects()
     const std::vector<QString> ids = selection->selectedObjectIds();
     if (ids.empty())
         return;
-    const auto states = m_container->notifier(objectStateManagerProvider);
-    if (ids.size() > 1) {
-        const QString count = QString::number(ids.size());
-        try {
-            const auto history = m_container->read(historyManagerProvider).component;
-            const auto map = document();
-            std::vector<HistoryAction> actions;
-            if (map && map->contains("objects") && (*map)["objects"].is_object()) {
-                const Json& objects = (*map)["objects"];
-                for (const QString& id : ids) {
-                    const auto it = objects.find(id.toStdString());
-                    const auto state = states->getObjectState(id);
-                    if (it == objects.end() || !state)
-                        continue;
-                    try {
-                        actions.push_back(
-                            HistoryAction::objectDelete(StrategyObject::fromJson(*it), *state));
-                    } catch (...) {
-                    }
-                }
-            }
-            if (history) {
-                const QString batch = history->startBatch(
-                    QStringLiteral("Delete ") + count + QStringLiteral(" objects"));
-                for (const HistoryAction& action : actions)
-                    history->addToBatch(batch, action);
-                history->commitBatch(batch,
-                    QStringLiteral("Deleted ") + count + QStringLiteral(" selected objects"));
-            }
-        } catch (...) {
-        }
-        for (const QString& id : ids)
-            states->removeObject(id, true);
-        m_container->notifier(selectionManagerProvider)->clearSelection();
-        snack(editorText("fieldEditor.objectsDeletedCount", { { "count", count } }),
+    try {
+        m_container->notifier(objectStateManagerProvider)->removeObjects(ids);
+    } catch (...) {
+        ErrorHandler::handleError(std::current_exception());
+    }
+    m_container->notifier(selectionManagerProvider)->clearSelection();
+    if (ids.size() > 1)
+        snack(editorText(
+                  "fieldEditor.objectsDeletedCount", { { "count", QString::number(ids.size()) } }),
             EditorSnack::Tone::plain, std::chrono::milliseconds(1000));
-    } else {
-        states->removeObject(ids.front(), false);
-        m_container->notifier(selectionManagerProvider)->clearSelection();
+    else
         snack(editorText("fieldEditor.objectDeleted"), EditorSnack::Tone::plain,
             std::chrono::milliseconds(1000));
-    }
     afterFrame([this] {
         if (stillHere())
             tellLesson(*m_container, AutoAdvanceCondition::objectDeleted);
@@ -1237,6 +1212,7 @@ void StrategyEditorState::cleanupOnExit()
     } catch (...) {
     }
     try {
+        m_container->notifier(objectStateManagerProvider)->forceFreshInstance();
         m_container->invalidate(objectStateManagerProvider);
         m_container->invalidate(timelineControllerProvider);
     } catch (...) {

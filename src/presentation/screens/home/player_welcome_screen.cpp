@@ -1,5 +1,7 @@
 #include "presentation/screens/home/player_welcome_screen.h"
 
+#include "presentation/widgets/team/study/plan_study_hero.h"
+
 #include "core/animation/curves.h"
 #include "data/providers/home/home_clock.h"
 #include "data/providers/home/player_home_markers.h"
@@ -96,7 +98,7 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
         = makeHomePage(this, QStringLiteral("player-home-body"), m_fade, m_fadeTick, column);
     m_sections = std::make_unique<HomeSections>(column->parentWidget(), column,
         std::initializer_list<const char*> { "top", "greeting", "syncLocked", "notice", "setup",
-            "now", "recent", "invitation", "messageCard" });
+            "now", "upcoming", "recent", "invitation", "messageCard" });
     column->addStretch(1);
     // Pulled with the wheel or a drag at the top, or F5: the library, the plans and the team
     // load again.
@@ -224,6 +226,12 @@ void PlayerWelcomeScreenV2::rebuild()
         }
     }
 
+    // The team's coming sessions, whatever the now card shows; the strip decides when it shows.
+    if (m_sections->changed("upcoming", QStringLiteral("strip")))
+        m_sections->fill("upcoming",
+            new UpcomingSessionsStrip(
+                container(), [this](const QString& location) { push(location); }, nullptr));
+
     // The recent plays leave out the play the now card offers.
     std::optional<QString> leaveOut;
     if (const auto* resume = std::get_if<player::FocusResumePlay>(&focus))
@@ -249,8 +257,8 @@ void PlayerWelcomeScreenV2::rebuild()
                                now, kRecentHeight));
     }
 
-    // The invitation waits for the team to be known.
-    const bool invites = !loading && !hasTeam;
+    // While the team loads or when it failed to load, the player counts as having none.
+    const bool invites = !hasTeam;
     if (m_sections->changed("invitation",
             !invites ? QString()
                      : (firstRun ? QStringLiteral("full") : QStringLiteral("compact")))) {

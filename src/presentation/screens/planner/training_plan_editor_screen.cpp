@@ -1,5 +1,7 @@
 #include "presentation/screens/planner/training_plan_editor_screen.h"
 
+#include "presentation/widgets/foundation/detached_task.h"
+
 #include "presentation/helpers/mnemonic_text.h"
 
 #include "data/providers/auth_provider.h"
@@ -388,12 +390,8 @@ void TrainingPlanEditorScreen::showReminders()
         state::ProviderContainer* held = &container();
         // A failed cancel is the application's to report; the entry stays.
         QObject::connect(cancel, &QToolButton::clicked, cancel, [held, planId, id = reminder.id] {
-            held->notifier(planReminderActionsProvider(planId))
-                ->cancelReminder(id)
-                .then([](const Task<void>& done) {
-                    if (const std::exception_ptr error = done.error())
-                        reportUnhandledError(error);
-                });
+            runToGlobalHandler(
+                held->notifier(planReminderActionsProvider(planId))->cancelReminder(id));
         });
         line->addWidget(cancel);
         m_reminderRows->addWidget(row);

@@ -122,11 +122,11 @@ void SettingsPrivacySection::rebuild()
     card->addRow({ .icon = policyIcon,
         .title = settingsText("settings.privacy.viewPrivacyPolicy"),
         .chevron = true,
-        .onTap = [this] { runDetached(showDocument(Document::privacyPolicy)); } });
+        .onTap = [this] { runToGlobalHandler(showDocument(Document::privacyPolicy)); } });
     card->addRow({ .icon = ShellIcons::description,
         .title = settingsText("settings.privacy.viewTermsOfService"),
         .chevron = true,
-        .onTap = [this] { runDetached(showDocument(Document::termsOfService)); } });
+        .onTap = [this] { runToGlobalHandler(showDocument(Document::termsOfService)); } });
 }
 
 QString SettingsPrivacySection::documentPath(Document document, const QString& languageCode)

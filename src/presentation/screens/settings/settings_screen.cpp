@@ -10,6 +10,8 @@
 #include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/leave_keys.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/settings/notification_settings_screen.h"
@@ -315,6 +317,8 @@ SettingsScreen::SettingsScreen(
     setObjectName(QStringLiteral("SettingsScreen"));
     setAutoFillBackground(true);
     m_stack = new QStackedLayout(this);
+    // The page has no back control: a back request pops, else goes to the role's home.
+    routing::setBackAction(*this, [this] { leaveScreen(*m_router); });
     // The version first: the about card is then built once, with it.
     loadPackageInfo();
     rebuildNow();

@@ -1,6 +1,7 @@
 #include "presentation/screens/device/settings_devices_row.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_sections.h"
+#include "presentation/widgets/auth/quick_unlock_method_x.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include "data/providers/auth_provider.h"
@@ -42,17 +43,7 @@ char32_t methodIcon(QuickUnlockMethod method)
 
 QString SettingsSecuritySection::methodLabel(QuickUnlockMethod method)
 {
-    switch (method) {
-    case QuickUnlockMethod::windowsHello:
-        return QStringLiteral("Windows Hello");
-    case QuickUnlockMethod::faceId:
-        return QStringLiteral("Face ID");
-    case QuickUnlockMethod::touchId:
-        return QStringLiteral("Touch ID");
-    case QuickUnlockMethod::deviceLock:
-        break;
-    }
-    return settingsText("auth.quickUnlock.deviceLock");
+    return quickUnlockLabel(method);
 }
 
 SettingsSecuritySection::SettingsSecuritySection(

@@ -222,8 +222,15 @@ ReceivedShareScreen::ReceivedShareScreen(state::ProviderContainer& container,
 
 ReceivedShareScreen::~ReceivedShareScreen()
 {
+    forgetLinkKey();
+}
+
+void ReceivedShareScreen::forgetLinkKey()
+{
+    // Filled in place: every copy handed on is gone by now, so the buffer is this one's alone.
     if (m_linkKey)
         m_linkKey->fill('\0');
+    m_linkKey.reset();
 }
 
 void ReceivedShareScreen::start()
@@ -599,8 +606,10 @@ Task<void> ReceivedShareScreen::importStrategy()
                 = held.notifier(receivedSharesCacheProvider)
                       ->importShare(live, shareId, key, share.shareName, strategy);
             co_await keeping;
-            if (key)
-                key->fill('\0');
+            // The key is kept sealed with the record now: no copy of it stays in this screen.
+            key.reset();
+            if (shown && live)
+                forgetLinkKey();
             // The library lists the copy at once, whether or not the shares' holder is still
             // there to tell it.
             held.invalidate(strategiesMetadataCacheProvider);
@@ -669,6 +678,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_await upgrading;
         if (!shown)
             co_return;
+        forgetLinkKey();
         snack.showSolid(AppSnackKind::success, SharingParts::text("sharing.upgradedToLiveUpdates"));
         m_router->go(QStringLiteral("/strategy-editor/") + existing.cachedStrategyId());
         co_return;

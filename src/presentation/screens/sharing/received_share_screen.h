@@ -67,6 +67,8 @@ public:
     Task<void> upgradeToLiveUpdating(ReceivedShare existing);
     void goToSignIn(std::optional<QString> email = {});
     void navigateAway();
+    // Overwrites and drops the link key once a live import or an upgrade keeps it sealed.
+    void forgetLinkKey();
     void openExistingStrategy(const QString& strategyId);
     Task<void> retrieveShare();
 

@@ -14,6 +14,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_access.h"
 #include "data/repositories/team_analytics/team_analytics_repository.h"
 #include "data/services/team/team_analytics_rules.h"
 
@@ -101,10 +102,11 @@ Task<void> StrategyDetailAnalyticsScreen::resolveName()
     for (const TeamStrategy& play : plays) {
         if (play.id() != m_id)
             continue;
+        // By the team's key, else by the local copy's name.
         Task<std::optional<QString>> naming
-            = container().notifier(teamStrategiesProvider)->decryptStrategyName(play);
+            = container().read(teamStrategyAccessProvider)->displayName(play);
         const std::optional<QString> name = co_await naming;
-        if (!shown || !name || name->isEmpty())
+        if (!shown || !name)
             co_return;
         if (auto* title = m_titleBar->findChild<QLabel*>(QStringLiteral("pageTitle")))
             title->setText(*name);
@@ -223,6 +225,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
             head->addWidget(pill);
         }
         m_column->addWidget(header);
+        const QString me = container().read(currentUserIdProvider).value_or(QString());
         const auto card = [&](const ClarificationEntry& entry, bool isOpen) {
             QFrame* frame = teamCard(page, QStringLiteral("clarificationCard"));
             auto* column = new QVBoxLayout(frame);
@@ -249,13 +252,13 @@ void StrategyDetailAnalyticsScreen::rebuild()
                 said->setFont(italic);
                 column->addWidget(said);
             }
-            if (isOpen) {
+            if (isOpen && entry.resolvableBy(me)) {
                 QPushButton* resolve = teamButton(teamText("team.markResolved"), "outlined", frame);
                 const QString viewId = entry.viewId();
                 QObject::connect(resolve, &QPushButton::clicked, this,
                     [this, viewId] { runTeamAction(resolveClarification(viewId)); });
                 column->addWidget(resolve, 0, Qt::AlignRight);
-            } else {
+            } else if (!isOpen) {
                 column->addWidget(
                     teamLabel(teamText("team.resolvedDate",
                                   { { QStringLiteral("date"),

@@ -16,6 +16,7 @@
 #include "data/providers/team/team_analytics_data_provider.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_access.h"
 #include "data/repositories/team_analytics/team_analytics_repository.h"
 #include "data/services/team/team_analytics_rules.h"
 
@@ -188,6 +189,7 @@ protected:
 private:
     void show(const StrategyAnalytics& analytics)
     {
+        m_shown = analytics;
         const AppTheme& theme = currentTheme();
         m_figures->setText(teamText("team.viewersAndCompletion",
             { { QStringLiteral("viewers"), analytics.uniqueViewers() },
@@ -235,21 +237,29 @@ private:
             if (!done.error() && shown)
                 shown->show(done.result());
         });
-        try {
-            Task<std::optional<QString>> naming
-                = container->notifier(teamStrategiesProvider)->decryptStrategyName(record);
-            const std::optional<QString> name = co_await naming;
-            if (shown && name && !name->isEmpty())
-                m_name->setText(*name);
-        } catch (...) {
-            // The row keeps the fallback name.
-        }
+        Task<std::optional<QString>> naming
+            = container->read(teamStrategyAccessProvider)->displayName(record);
+        const std::optional<QString> name = co_await naming;
+        if (shown && name)
+            m_name->setText(*name);
     }
 
+public:
+    // Members arrive and part after the row was built: its reach badge follows them.
+    void setActivePlayers(int64_t activePlayers)
+    {
+        if (activePlayers == m_activePlayers)
+            return;
+        m_activePlayers = activePlayers;
+        show(m_shown);
+    }
+
+private:
     state::ProviderContainer* m_container;
     state::ProviderSubscription<state::AsyncValue<StrategyAnalytics>> m_kept;
     TeamStrategy m_record;
     int64_t m_activePlayers;
+    StrategyAnalytics m_shown;
     std::function<void()> m_press;
     QLabel* m_name;
     QLabel* m_figures;
@@ -437,7 +447,9 @@ void TeamAnalyticsScreen::addStrategyRows(int64_t players)
     for (const TeamStrategy& play : *plays.value()) {
         // A row holds what it loaded: a refresh of the other sections does not reload it.
         QPointer<QWidget> row = m_rows.count(play.id()) ? m_rows[play.id()] : nullptr;
-        if (!row)
+        if (row)
+            static_cast<StrategyRow*>(row.data())->setActivePlayers(players);
+        else
             row = new StrategyRow(container(), *m_router, play, players, page);
         row->show();
         m_column->addWidget(row);

@@ -24,9 +24,6 @@ namespace velmora {
 
 namespace {
 
-// The made-up club of the name field's example.
-const char* const kExampleClub = "Riverside FC";
-
 // Each word starts with a capital letter as it is typed.
 void capitaliseWords(QLineEdit* field)
 {
@@ -83,8 +80,7 @@ TeamCreateScreen::TeamCreateScreen(
     m_field->setMinimumHeight(48);
     m_field->setMaxLength(kTeamNameMaxLength);
     m_field->setAccessibleName(teamText("team.teamName"));
-    m_field->setPlaceholderText(
-        teamText("team.teamNameHint") + QString::fromLatin1(kExampleClub) + QStringLiteral(" U18"));
+    m_field->setPlaceholderText(teamText("team.teamNameHint"));
     fieldRow->addWidget(m_field, 1);
     column->addLayout(fieldRow);
     auto* under = new QHBoxLayout;

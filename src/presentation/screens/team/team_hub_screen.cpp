@@ -1,6 +1,8 @@
 #include "presentation/screens/team/team_hub_screen.h"
 
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/leave_keys.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/team/strategy_detail_analytics_screen.h"
 #include "presentation/screens/team/team_analytics_screen.h"
 #include "presentation/screens/team/team_calendar_screen.h"
@@ -30,6 +32,8 @@ TeamHubScreen::TeamHubScreen(
 {
     setObjectName(QStringLiteral("TeamHubScreen"));
     setAutoFillBackground(true);
+    // No back control: a back request pops, else goes to the role's home.
+    routing::setBackAction(*this, [router = &router] { leaveScreen(*router); });
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "presentation/screens/team/team_invite_screen.h"
 
+#include "presentation/widgets/team/team_doors.h"
+
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/team_data_providers.h"
@@ -125,18 +127,8 @@ void TeamInviteScreen::stepUses(int delta)
 
 bool TeamInviteScreen::requireUnlocked()
 {
-    const std::shared_ptr<KeyManager> keys = container().read(backendKeyManagerProvider);
-    if (keys && keys->hasActiveDek())
-        return true;
-    // The sign-in form unlocks the keys and comes back here.
-    const std::optional<BackendUser> user = container().read(currentUserProvider);
-    QString location = QStringLiteral("/auth?");
-    if (user && !user->email.isEmpty())
-        location += QStringLiteral("email=")
-            + QString::fromLatin1(QUrl::toPercentEncoding(user->email)) + QLatin1Char('&');
-    location += QStringLiteral("return=%2Fteam%2Finvite");
-    pushTeamRoute(*m_router, location);
-    return false;
+    // Locked keys open the unlock dialog; nothing waits for it: the user presses again.
+    return vaultOpen(*m_router);
 }
 
 void TeamInviteScreen::showInvitation(TeamInvitation invitation, QString link)

@@ -385,6 +385,8 @@ Task<void> TeamManagementScreen::confirmRemove(TeamMember member)
         QString text = teamText("team.memberRemoved");
         if (!removal->rekeyed)
             text = teamText("team.memberRemovedKeyRenewalPending");
+        else if (removal->nameLeft)
+            text = teamText("team.memberRemovedNameLeft");
         else if (removal->itemsLeft > 0)
             text = teamText(
                 "team.memberRemovedItemsLeft", { { QStringLiteral("n"), removal->itemsLeft } });

@@ -12,9 +12,11 @@
 #include "presentation/widgets/browser/parts/browser_badges.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/gamification/achievement_widgets.h"
@@ -740,6 +742,15 @@ QWidget* TeamStrategyBrowserScreen::emptyState()
         .title = teamText("team.noStrategiesSharedYet"),
         .message = teamText("team.noStrategiesSharedDescription") });
     state->setObjectName(QStringLiteral("teamLibraryEmpty"));
+    // The ball of the user's own sport (rugby's without one chosen).
+    const QString activity
+        = container().read(selectedActivityProvider).value_or(QStringLiteral("rugby"));
+    QColor ink = currentTheme().scheme.onSurfaceVariant;
+    ink.setAlphaF(ink.alphaF() * 0.5);
+    auto* ball = new SportIcon(activity, ink, 64, state);
+    ball->setObjectName(QStringLiteral("teamLibraryEmptySport"));
+    delete state->layout()->replaceWidget(state->icon(), ball);
+    state->icon()->hide();
     return state;
 }
 

@@ -16,7 +16,8 @@ QString quickUnlockLabel(QuickUnlockMethod method)
     case QuickUnlockMethod::deviceLock:
         break;
     }
-    return browserText("auth.quickUnlock.deviceLock");
+    // This build's only check is the fingerprint reader (fprintd): no face, no screen lock.
+    return browserText("auth.quickUnlock.fingerprint");
 }
 
 char32_t quickUnlockGlyph(QuickUnlockMethod method)

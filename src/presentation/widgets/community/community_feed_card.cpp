@@ -726,6 +726,12 @@ void AnimationPlayerWidget::setFlags(bool isPlaying, bool isAdjacent)
         // The gallery fetches the plays around the active card in one batch.
         watch(thumbnailStrategyProvider(m_postId));
     }
+    // The card played counts as a view of the post, through the post's own holder (which
+    // counts one for as long as it lives); the play itself still comes from the batch.
+    if (isPlaying && !m_counted) {
+        m_counted = true;
+        watch(communityPostDetailProvider(m_postId));
+    }
     rebuildNow();
 }
 

@@ -287,6 +287,7 @@ void CommunityGalleryWidget::rebuild()
     }
     if (feed.hasError()) {
         auto* retry = new QPushButton(CommunityParts::text("general.retry"));
+        retry->setProperty("buttonKind", QStringLiteral("outlined"));
         state::ProviderContainer* held = &container();
         QObject::connect(retry, &QPushButton::clicked, retry,
             [held] { runDetached(held->notifier(communityFeedProvider)->applyCurrentFilters()); });

@@ -68,6 +68,7 @@ Task<bool> ask(QWidget* context, const QString& title, const QString& body,
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
+    cancel->setProperty("buttonKind", QStringLiteral("text"));
     auto* confirm = new QPushButton(confirmLabel, dialog);
     if (destructive)
         confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"

@@ -244,6 +244,7 @@ void CommunitySearchResultsView::rebuild()
     if (results.hasError()) {
         m_shows = Shows::failed;
         auto* retry = new QPushButton(CommunityParts::text("general.retry"));
+        retry->setProperty("buttonKind", QStringLiteral("outlined"));
         retry->setCursor(Qt::PointingHandCursor);
         QObject::connect(retry, &QPushButton::clicked, retry, [held, query] {
             runDetached(held->notifier(communitySearchResultsProvider)->search(query));

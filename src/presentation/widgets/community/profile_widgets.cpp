@@ -38,11 +38,6 @@ namespace {
 
 constexpr int kColumns = 3;
 
-void reportFailure(const Task<void>& done)
-{
-    if (done.hasError())
-        reportUnhandledError(done.error());
-}
 constexpr int kStatGap = 2;
 
 QLabel* statLabel(const QString& shown, QWidget* parent)
@@ -369,9 +364,8 @@ void ProfilePostGrid::cellShown(int index)
     if (index < int(m_posts.size()) - 3)
         return;
     ++m_loadMoreRequests;
-    Task<void> loading = m_container->notifier(userPublishedPostsProvider(m_userId))->loadMore();
     // A page that fails to load goes to the error handler; the grid keeps what it has.
-    loading.then(reportFailure);
+    runToGlobalHandler(m_container->notifier(userPublishedPostsProvider(m_userId))->loadMore());
 }
 
 void ProfilePostGrid::openPost(int index)
@@ -435,8 +429,7 @@ ProfilePostActionsSheet::ProfilePostActionsSheet(state::ProviderContainer& conta
         Icons::unpublished, CommunityParts::text("community.post.unpublish"), theme.scheme.error);
     QObject::connect(unpublish, &QPushButton::clicked, this, [this] {
         QWidget* context = window();
-        Task<void> unpublishing = confirmUnpublish(context, *m_container, m_post, m_userId);
-        unpublishing.then(reportFailure);
+        runToGlobalHandler(confirmUnpublish(context, *m_container, m_post, m_userId));
         popModalOf(this);
     });
     column->addWidget(unpublish);

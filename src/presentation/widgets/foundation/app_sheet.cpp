@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -89,7 +90,8 @@ private:
         setGeometry(QRect(QPoint(0, 0), room));
         if (m_bottom) {
             m_content->resize(room.width(), m_content->height());
-            const int height = std::min(m_content->sizeHint().height(), room.height() * 9 / 10);
+            // The sheet caps its own height.
+            const int height = std::min(m_content->sizeHint().height(), room.height());
             m_content->setGeometry(0, room.height() - height, room.width(), height);
             return;
         }
@@ -124,14 +126,47 @@ routing::Navigator* navigatorOf(const QWidget* widget)
 }
 
 AppSheetFrame::AppSheetFrame(QWidget* content, std::optional<QColor> background, QWidget* parent)
+    : AppSheetFrame(content, AppSheetLook { .background = background }, parent)
+{
+}
+
+AppSheetFrame::AppSheetFrame(QWidget* content, AppSheetLook look, QWidget* parent)
     : QWidget(parent)
     , m_content(content)
-    , m_background(background)
+    , m_scroll(new QScrollArea(this))
+    , m_asked(content->focusWidget())
+    , m_look(std::move(look))
+    , m_share(m_look.sizes ? m_look.sizes->initial : 0)
 {
     setObjectName(QStringLiteral("AppSheet"));
-    m_content->setParent(this);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(nullptr);
+    // The content scrolls where it is taller than the sheet; it keeps its own ground.
+    m_scroll->setObjectName(QStringLiteral("AppSheetScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    const bool fills = m_content->autoFillBackground();
+    m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(fills);
+}
+
+bool AppSheetFrame::focusAsked()
+{
+    if (!m_asked || !m_content->isAncestorOf(m_asked) || !m_asked->isEnabled())
+        return false;
+    m_asked->setFocus(Qt::PopupFocusReason);
+    return true;
+}
+
+int AppSheetFrame::roomHeight() const
+{
+    // The ground it is shown over (the barrier covering the window), once it has one.
+    const QWidget* ground = parentWidget();
+    return ground ? ground->height() : 0;
 }
 
 QRect AppSheetFrame::panelRect() const
@@ -143,15 +178,19 @@ QRect AppSheetFrame::panelRect() const
 QSize AppSheetFrame::sizeHint() const
 {
     const int width = std::min(kMaxWidth, std::max(320, this->width()));
+    const int room = roomHeight();
+    if (m_look.sizes && room > 0)
+        return QSize(width, int(std::lround(m_share * room)));
     const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                        : m_content->sizeHint().height();
-    return QSize(width, content + kHandleArea + 16);
+    const int wanted = content + kHandleArea + 16;
+    return QSize(width, room > 0 ? std::min(wanted, room * 9 / 10) : wanted);
 }
 
 void AppSheetFrame::resizeEvent(QResizeEvent*)
 {
     const QRect panel = panelRect();
-    m_content->setGeometry(panel.adjusted(0, kHandleArea, 0, -16));
+    m_scroll->setGeometry(panel.adjusted(0, kHandleArea, 0, -16));
 }
 
 void AppSheetFrame::paintEvent(QPaintEvent*)
@@ -160,33 +199,66 @@ void AppSheetFrame::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect();
+    const int radius = m_look.cornerRadius;
     QPainterPath shape;
-    shape.addRoundedRect(panel.adjusted(0, 0, 0, kSheetRadius), kSheetRadius, kSheetRadius);
+    shape.addRoundedRect(panel.adjusted(0, 0, 0, radius), radius, radius);
     painter.setClipRect(panel);
-    painter.fillPath(shape, m_background.value_or(theme.baseSurface));
-    // The drag handle: 32 by 4, on-surface-variant at 40 %.
+    painter.fillPath(shape, m_look.background.value_or(theme.baseSurface));
+    // The drag handle: 4 high, on-surface-variant at 40 %.
     QColor handle = theme.scheme.onSurfaceVariant;
     handle.setAlphaF(0.4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(handle);
-    painter.drawRoundedRect(QRectF(panel.center().x() - 16, 10, 32, 4), 2, 2);
+    painter.drawRoundedRect(QRectF(panel.center().x() - m_look.handleWidth / 2.0, m_look.handleTop,
+                                m_look.handleWidth, 4),
+        m_look.handleRadius, m_look.handleRadius);
 }
 
 void AppSheetFrame::mousePressEvent(QMouseEvent* event)
 {
-    if (event->position().y() < kHandleArea)
-        m_dragFrom = event->position().toPoint();
+    if (event->position().y() < kHandleArea) {
+        m_dragFrom = event->globalPosition();
+        m_dragHeight = height();
+    }
     event->accept();
 }
 
 void AppSheetFrame::mouseMoveEvent(QMouseEvent* event)
 {
-    // A drag down the handle by more than a third of the sheet dismisses it.
-    if (m_dragFrom && (event->buttons() & Qt::LeftButton)
-        && event->position().y() - m_dragFrom->y() > height() / 3) {
+    if (!m_dragFrom || !(event->buttons() & Qt::LeftButton))
+        return;
+    const double down = event->globalPosition().y() - m_dragFrom->y();
+    const int room = roomHeight();
+    if (!m_look.sizes || room <= 0) {
+        // A drag down the handle by more than a third of the sheet dismisses it.
+        if (down > height() / 3.0) {
+            m_dragFrom.reset();
+            popModalOf(this);
+        }
+        return;
+    }
+    // Between its sizes the sheet follows the handle; well below the least it goes.
+    const AppSheetSizes& sizes = *m_look.sizes;
+    const double wanted = (m_dragHeight - down) / room;
+    if (wanted < sizes.min * 2 / 3) {
         m_dragFrom.reset();
         popModalOf(this);
+        return;
     }
+    const double share = std::clamp(wanted, sizes.min, sizes.max);
+    if (share == m_share)
+        return;
+    m_share = share;
+    const int bottom = geometry().bottom();
+    const int high = int(std::lround(share * room));
+    setGeometry(x(), bottom - high + 1, width(), high);
+    updateGeometry();
+}
+
+void AppSheetFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragFrom.reset();
+    event->accept();
 }
 
 bool popModalOf(QWidget* widget, std::any result)
@@ -224,24 +296,34 @@ Task<std::any> showInDialogWindow(QDialog* dialog, QWidget* content, bool sheet)
     content->show();
     barrier->raise();
     barrier->setFocus(Qt::PopupFocusReason);
+    if (auto* frame = dynamic_cast<AppSheetFrame*>(content))
+        frame->focusAsked();
     return barrier->task();
 }
 
 Task<std::any> showAppSheet(QWidget* context, QWidget* content, std::optional<QColor> background)
 {
+    return showAppSheet(context, content, AppSheetLook { .background = background });
+}
+
+Task<std::any> showAppSheet(QWidget* context, QWidget* content, AppSheetLook look)
+{
     if (QDialog* over = dialogWindowOf(context))
-        return showInDialogWindow(over, new AppSheetFrame(content, background), true);
+        return showInDialogWindow(over, new AppSheetFrame(content, std::move(look)), true);
     routing::Navigator* navigator = navigatorOf(context);
     if (!navigator) {
         delete content;
         return Task<std::any>::failed(
             std::make_exception_ptr(StateError(QStringLiteral("No navigator shows the sheet"))));
     }
-    auto* frame = new AppSheetFrame(content, background);
+    auto* frame = new AppSheetFrame(content, std::move(look));
     frame->resize(navigator->width(), frame->sizeHint().height());
+    // The navigator gives the keys to the field the content focuses as it is shown, else to its
+    // first control; a field focused as the content was built takes them back: the keys reach
+    // the sheet without a click.
     Task<std::any> shown = navigator->showModal(
         routing::Navigator::ModalKind::bottomSheet, QStringLiteral("sheet"), frame, true);
-    frame->setFocus();
+    frame->focusAsked();
     return shown;
 }
 

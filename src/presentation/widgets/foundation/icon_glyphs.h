@@ -2,6 +2,33 @@
 
 namespace velmora {
 
+// The icon font's forms: the base font draws the filled form; the outlined and rounded forms
+// are fonts of their own that share its code points. A glyph carries its form above its code
+// point (code points stay below 2^21), so every place that takes a glyph takes one of any form.
+enum class IconForm : char32_t { filled = 0, outlined = 1, rounded = 2 };
+inline constexpr char32_t kIconFormShift = 24;
+constexpr char32_t inForm(char32_t codePoint, IconForm form)
+{
+    return (codePoint & 0x1FFFFF) | (char32_t(form) << kIconFormShift);
+}
+// The "_outlined" and "_rounded" glyphs of the icon set's names.
+constexpr char32_t outlined(char32_t codePoint)
+{
+    return inForm(codePoint, IconForm::outlined);
+}
+constexpr char32_t rounded(char32_t codePoint)
+{
+    return inForm(codePoint, IconForm::rounded);
+}
+constexpr IconForm formOf(char32_t glyph)
+{
+    return IconForm(glyph >> kIconFormShift);
+}
+constexpr char32_t codePointOf(char32_t glyph)
+{
+    return glyph & 0x1FFFFF;
+}
+
 // The material icon font's glyphs, by code point: one name per glyph for every widget that
 // draws it.
 namespace ShellIcons {

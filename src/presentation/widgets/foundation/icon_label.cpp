@@ -7,24 +7,30 @@
 
 namespace velmora {
 
-QFont iconFont(int pixelSize)
+QFont iconFont(int pixelSize, IconForm form)
 {
     QFont font;
-    font.setFamilies({ QStringLiteral("Material Icons"), QStringLiteral("MaterialIcons") });
+    QStringList families { QStringLiteral("Material Icons"), QStringLiteral("MaterialIcons") };
+    if (form == IconForm::outlined)
+        families.prepend(QStringLiteral("Material Icons Outlined"));
+    else if (form == IconForm::rounded)
+        families.prepend(QStringLiteral("Material Icons Round"));
+    font.setFamilies(families);
     font.setPixelSize(pixelSize);
     return font;
 }
 
 QString glyphText(char32_t codePoint)
 {
-    return QString::fromUcs4(&codePoint, 1);
+    const char32_t bare = codePointOf(codePoint);
+    return QString::fromUcs4(&bare, 1);
 }
 
 void paintIcon(
     QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize)
 {
     painter.save();
-    painter.setFont(iconFont(pixelSize));
+    painter.setFont(iconFont(pixelSize, formOf(codePoint)));
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignCenter, glyphText(codePoint));
     painter.restore();

@@ -8,9 +8,9 @@
 
 namespace velmora {
 
-// The icon font at `pixelSize`.
-QFont iconFont(int pixelSize);
-// One glyph as text, for a label or button that sets the icon font.
+// The icon font of `form` at `pixelSize`.
+QFont iconFont(int pixelSize, IconForm form = IconForm::filled);
+// One glyph as text, for a label or button that sets the icon font of the glyph's form.
 QString glyphText(char32_t codePoint);
 // Draws one glyph centred in `rect`.
 void paintIcon(

@@ -100,12 +100,15 @@ QWidget* headerTile(const QString& title, const QString& subtitle, QWidget* lead
     }
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
+    // The item's name as its owner typed it: markup in it stays text.
     auto* titleLabel = new QLabel(header);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(titleStyle.font());
     titleLabel->setText(QFontMetrics(titleLabel->font()).elidedText(title, Qt::ElideRight, 600));
     column->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto* subtitleLabel = new QLabel(subtitle, header);
+        subtitleLabel->setTextFormat(Qt::PlainText);
         subtitleLabel->setFont(theme.texts.bodySmall.font());
         column->addWidget(subtitleLabel);
     }

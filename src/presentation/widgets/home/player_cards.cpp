@@ -68,12 +68,10 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
         return;
     }
     if (const auto* study = std::get_if<player::FocusStudySession>(&m_focus)) {
-        // The plan to study has its own card, with the team's next sessions under it.
+        // The plan to study has its own card.
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(16);
         auto* hero = new PlanStudyHero(study->plan, study->standing, actions.study, now, this);
         column->addWidget(hero);
-        column->addWidget(new UpcomingSessionsStrip(container, actions.openRoute, this));
         m_title = hero->findChild<QLabel*>(QStringLiteral("plan-study-hero-name"));
         m_button = hero->actionButton();
         return;

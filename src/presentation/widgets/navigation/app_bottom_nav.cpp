@@ -65,12 +65,9 @@ namespace {
 
 constexpr char32_t kAutoStories = 0xE666;
 constexpr char32_t kPersonOutline = 0xE7FF;
-// The icon font has no outlined home, book or compass: the nearest outlined glyphs it has stand
-// for them (roofing, bookmark_border, language), so that the unselected destinations still read
-// as outlines beside the filled selected one.
-constexpr char32_t kHomeOutlined = 0xF201;
-constexpr char32_t kAutoStoriesOutlined = 0xE867;
-constexpr char32_t kExploreOutlined = 0xE894;
+constexpr char32_t kHomeOutlined = outlined(ShellIcons::home);
+constexpr char32_t kAutoStoriesOutlined = outlined(kAutoStories);
+constexpr char32_t kExploreOutlined = outlined(ShellIcons::explore);
 constexpr char32_t kAddCircle = 0xE147;
 // How far the round button reaches above the bar.
 constexpr int kOverhang = 16;

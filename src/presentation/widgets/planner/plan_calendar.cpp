@@ -346,7 +346,7 @@ void PlanCalendar::showDetail()
     dateRow->addWidget(date, 1);
     if (m_settings.onViewAll) {
         auto* all = new QPushButton(plannerText("training.viewAll"), m_detail);
-        all->setFlat(true);
+        all->setProperty("buttonKind", QStringLiteral("text"));
         all->setCursor(Qt::PointingHandCursor);
         QObject::connect(all, &QPushButton::clicked, this, [this] {
             const auto run = m_settings.onViewAll;

@@ -137,7 +137,8 @@ QStringList PlanTargetSheet::tileTitles() const
 Task<std::optional<PlanSource>> showPlanTargetSheet(QWidget* context, std::optional<DateTime> day)
 {
     auto* sheet = new PlanTargetSheet(std::move(day));
-    const std::any result = co_await showAppSheet(context, sheet);
+    const AppSheetLook look { .cornerRadius = 28, .handleRadius = 4, .handleTop = 12 };
+    const std::any result = co_await showAppSheet(context, sheet, look);
     if (const auto* target = std::any_cast<PlanSource>(&result))
         co_return *target;
     co_return std::nullopt;

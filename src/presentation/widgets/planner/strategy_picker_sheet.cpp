@@ -168,8 +168,10 @@ Task<std::optional<std::vector<int>>> StrategyPickerSheet::pick(
     QWidget* context, state::ProviderContainer& container, std::vector<Offer> offers)
 {
     auto* sheet = new StrategyPickerSheet(container, std::move(offers));
-    sheet->setMinimumHeight(360);
-    const std::any result = co_await showAppSheet(context, sheet);
+    // Opens at half the window's height, dragged between 30 % and 80 %.
+    const AppSheetLook look { .handleWidth = 40,
+        .sizes = AppSheetSizes { .initial = 0.5, .min = 0.3, .max = 0.8 } };
+    const std::any result = co_await showAppSheet(context, sheet, look);
     if (const auto* chosen = std::any_cast<std::vector<int>>(&result))
         co_return *chosen;
     co_return std::nullopt;

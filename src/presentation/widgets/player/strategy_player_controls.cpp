@@ -19,6 +19,9 @@ namespace velmora {
 
 namespace {
 
+// The paths toggle's route icon.
+constexpr char32_t routeGlyph = 0xEACD;
+
 constexpr int buttonWidth = 40;
 constexpr int speedWidth = 40;
 constexpr int counterWidth = 44;
@@ -214,8 +217,8 @@ void StrategyPlayerControls::paintEvent(QPaintEvent*)
     painter.drawText(partRect(speedPart), Qt::AlignCenter, speedLabel(m_values.speed));
 
     const QRectF paths = partRect(pathsPart);
-    paintIcon(painter, QRectF(paths.center() - QPointF(11, 11), QSizeF(22, 22)),
-        ShellIcons::gesture, m_values.showPaths ? pathsAccent : white, 22);
+    paintIcon(painter, QRectF(paths.center() - QPointF(11, 11), QSizeF(22, 22)), routeGlyph,
+        m_values.showPaths ? pathsAccent : white, 22);
 
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);

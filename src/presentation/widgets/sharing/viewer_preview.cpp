@@ -39,6 +39,12 @@ namespace velmora {
 
 namespace {
 
+// The link surface's scrim is the player's darker one; the study surface's is lighter.
+int64_t scrimColorOf(PreviewDestination destination)
+{
+    return destination == PreviewDestination::link ? 0x99000000 : 0x59000000;
+}
+
 constexpr char32_t cropIcon = 0xE3BE;
 constexpr char32_t autoFix = 0xE663;
 
@@ -268,7 +274,7 @@ void ViewerPreview::setAnimate(bool animate)
         config.framing = m_destination == PreviewDestination::link ? PlayerFraming::authorViewport
                                                                    : PlayerFraming::study;
         config.scrimHeight = m_destination == PreviewDestination::link ? 48 : 72;
-        config.scrimColor = 0x99000000;
+        config.scrimColor = scrimColorOf(m_destination);
         // Laid out at the receiving screen's full size, never shown itself: the mock paints it
         // scaled, its transport bar with the rest.
         auto player = std::make_unique<StrategyPlayer>(m_strategy, m_strategy.activityId(), config);
@@ -328,7 +334,7 @@ void ViewerPreview::placePlayer()
     config.framing = m_destination == PreviewDestination::link ? PlayerFraming::authorViewport
                                                                : PlayerFraming::study;
     config.scrimHeight = m_destination == PreviewDestination::link ? 48 : 72;
-    config.scrimColor = 0x99000000;
+    config.scrimColor = scrimColorOf(m_destination);
     m_player->setConfig(config);
 }
 

@@ -206,12 +206,6 @@ std::vector<QWidget*> ConflictListSheet::rows() const
     return m_rows;
 }
 
-QSize ConflictListSheet::sizeHint() const
-{
-    return QSize(QWidget::sizeHint().width(),
-        m_openHeight > 0 ? m_openHeight : QWidget::sizeHint().height());
-}
-
 Task<void> ConflictListSheet::show(
     QWidget* context, std::vector<SyncConflict> conflicts, TapHandler onConflictTap)
 {
@@ -219,9 +213,8 @@ Task<void> ConflictListSheet::show(
     if (!navigator)
         throw StateError(QStringLiteral("No navigator shows the sheet"));
     auto* sheet = new ConflictListSheet(std::move(conflicts), std::move(onConflictTap));
-    // Opens at 70 % of the window's height.
-    sheet->m_openHeight = navigator->height() * 7 / 10;
-    Task<std::any> shown = showAppSheet(context, sheet);
+    Task<std::any> shown = showAppSheet(context, sheet,
+        AppSheetLook { .sizes = AppSheetSizes { .initial = 0.7, .min = 0.5, .max = 0.95 } });
     co_await shown;
 }
 

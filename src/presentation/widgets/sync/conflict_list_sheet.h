@@ -37,8 +37,8 @@ public:
     ConflictListSheet(
         std::vector<SyncConflict> conflicts, TapHandler onConflictTap, QWidget* parent = nullptr);
 
-    // Shows the sheet over the window of `context`, 70 % of its height; completes when it
-    // closes. Fails with StateError when no navigator shows `context`.
+    // Shows the sheet over the window of `context`, 70 % of its height and dragged between 50 %
+    // and 95 %; completes when it closes. Fails with StateError when no navigator shows `context`.
     static Task<void> show(
         QWidget* context, std::vector<SyncConflict> conflicts, TapHandler onConflictTap);
 
@@ -46,13 +46,10 @@ public:
     // The rows, in the order of the list.
     std::vector<QWidget*> rows() const;
 
-    QSize sizeHint() const override;
-
 private:
     std::vector<SyncConflict> m_conflicts;
     TapHandler m_onTap;
     std::vector<QWidget*> m_rows;
-    int m_openHeight = 0;
 };
 
 } // namespace velmora

@@ -615,7 +615,6 @@ public:
         , m_sheet(&sheet)
     {
         setObjectName(QStringLiteral("newQuestionPage"));
-        const AppTheme& theme = currentTheme();
         const ThreadAnchor& anchor = sheet.anchor();
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(8, 4, 16, 12);
@@ -629,15 +628,40 @@ public:
                               anchor.type.value_or(QString()), anchor.id, anchor.frameNumber, this),
             1);
         outer->addLayout(header);
-        if (!keysOpen(container)) {
-            outer->addWidget(lockedNotice([this] { runTeamAction(unlock()); }, this), 1);
+        m_outer = outer;
+        buildBody();
+    }
+
+    QPlainTextEdit* field() const { return m_field; }
+
+private:
+    // The question field, or the lock notice while the team's keys are locked; built again
+    // once they are unlocked.
+    void buildBody()
+    {
+        if (m_body) {
+            m_body->hide();
+            m_body->deleteLater();
+        }
+        m_field = nullptr;
+        m_counter = nullptr;
+        m_send = nullptr;
+        m_body = new QWidget(this);
+        m_outer->addWidget(m_body, 1);
+        auto* outer = new QVBoxLayout(m_body);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(12);
+        if (!keysOpen(container())) {
+            outer->addWidget(lockedNotice([this] { runTeamAction(unlock()); }, m_body), 1);
             return;
         }
+        const AppTheme& theme = currentTheme();
+        CommentThreadSheet* held = m_sheet;
         m_field = composer(
-            4, [this] { runTeamAction(send()); }, this);
+            4, [this] { runTeamAction(send()); }, m_body);
         m_field->setObjectName(QStringLiteral("questionField"));
         outer->addWidget(m_field);
-        m_counter = teamLabel(QStringLiteral("0/%1").arg(kMaxBody), theme.texts.bodySmall, this,
+        m_counter = teamLabel(QStringLiteral("0/%1").arg(kMaxBody), theme.texts.bodySmall, m_body,
             theme.scheme.onSurfaceVariant, false);
         m_counter->setAlignment(Qt::AlignRight);
         outer->addWidget(m_counter);
@@ -647,21 +671,19 @@ public:
         });
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
-        QPushButton* cancel = teamButton(teamText("general.cancel"), "text", this);
+        QPushButton* cancel = teamButton(teamText("general.cancel"), "text", m_body);
         QObject::connect(cancel, &QPushButton::clicked, this, [held] { held->popPage(); });
         actions->addWidget(cancel);
-        m_send = teamButton(teamText("study.send"), "filled", this);
+        m_send = teamButton(teamText("study.send"), "filled", m_body);
         m_send->setObjectName(QStringLiteral("sendQuestionButton"));
         QObject::connect(m_send, &QPushButton::clicked, this, [this] { runTeamAction(send()); });
         actions->addWidget(m_send);
         outer->addLayout(actions);
         outer->addStretch(1);
+        m_body->show();
         m_field->setFocus();
     }
 
-    QPlainTextEdit* field() const { return m_field; }
-
-private:
     Task<void> send()
     {
         const QString text = m_field->toPlainText().trimmed();
@@ -695,11 +717,16 @@ private:
 
     Task<void> unlock()
     {
+        const StillShown shown = stillShown();
         Task<void> unlocking = unlockAccount(m_sheet->router());
         co_await unlocking;
+        if (shown)
+            buildBody();
     }
 
     CommentThreadSheet* m_sheet;
+    QVBoxLayout* m_outer = nullptr;
+    QWidget* m_body = nullptr;
     QPlainTextEdit* m_field = nullptr;
     QLabel* m_counter = nullptr;
     QPushButton* m_send = nullptr;

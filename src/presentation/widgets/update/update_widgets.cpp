@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -29,6 +30,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace velmora {
 
@@ -251,6 +253,40 @@ public:
     using QDialog::QDialog;
 };
 
+// Covers the window under the notice: a press on it closes the notice as OK does. It stands in
+// for the window's modality, which would swallow that press unseen.
+class OutsideTapBarrier final : public QWidget {
+public:
+    OutsideTapBarrier(QWidget* window, QDialog* dialog)
+        : QWidget(window)
+        , m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("whats-new-barrier"));
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (m_dialog)
+            m_dialog->accept();
+    }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
+
 } // namespace
 
 Task<void> showWhatsNewDialog(
@@ -263,7 +299,6 @@ Task<void> showWhatsNewDialog(
     const QString title
         = editorText("appUpdate.whatsNewTitle", { { "version", whatsNew.version } });
     dialog->setWindowTitle(title);
-    dialog->setModal(true);
     dialog->setMinimumWidth(520);
     dialog->setStyleSheet(
         QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }")
@@ -314,7 +349,15 @@ Task<void> showWhatsNewDialog(
         if (!closed.isCompleted())
             closed.complete();
     });
-    dialog->open();
+    QWidget* window = context ? context->window() : nullptr;
+    if (window) {
+        dialog->setWindowModality(Qt::NonModal);
+        auto* barrier = new OutsideTapBarrier(window, dialog);
+        QObject::connect(dialog, &QDialog::finished, barrier, &QObject::deleteLater);
+        dialog->show();
+    } else {
+        dialog->open();
+    }
     co_await closed.task();
     co_await controllerOf(container).dismissWhatsNew();
 }

@@ -26,12 +26,15 @@
 
 #include "core/text.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -197,19 +200,18 @@ void VideoPanelWidget::buildForm()
     column->addWidget(title);
     column->addWidget(dimmed(editorText("fieldEditor.videoReference.lead"), m_face));
 
-    auto* row = new QHBoxLayout;
+    const AppTheme& theme = currentTheme();
     m_url = new QLineEdit(m_face);
     m_url->setObjectName(QStringLiteral("video_url_input"));
     m_url->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=..."));
     m_url->setAccessibleName(m_url->placeholderText());
-    row->addWidget(m_url, 1);
-    auto* paste = new QToolButton(m_face);
-    paste->setText(QString(QChar(static_cast<char16_t>(ShellIcons::contentPaste))));
-    paste->setFont(iconFont(18));
+    // The paste button is the field's trailing icon.
+    QAction* paste
+        = m_url->addAction(iconOfGlyph(ShellIcons::contentPaste, theme.scheme.onSurfaceVariant, 18),
+            QLineEdit::TrailingPosition);
     paste->setToolTip(editorText("fieldEditor.videoReference.pasteFromClipboard"));
-    paste->setAccessibleName(paste->toolTip());
-    row->addWidget(paste);
-    column->addLayout(row);
+    paste->setText(paste->toolTip());
+    column->addWidget(m_url);
     m_urlErrorLabel = new QLabel(m_face);
     m_urlErrorLabel->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px;"));
     m_urlErrorLabel->setVisible(m_urlError.has_value());
@@ -232,14 +234,22 @@ void VideoPanelWidget::buildForm()
             });
         }
     }
+    // A full-width filled button with a plus icon.
     auto* attach = new QPushButton(editorText("fieldEditor.videoReference.attach"), m_face);
     attach->setObjectName(QStringLiteral("video_attach_button"));
     attach->setDefault(true);
+    attach->setIcon(iconOfGlyph(ShellIcons::add, theme.scheme.onPrimary, 18));
+    attach->setCursor(Qt::PointingHandCursor);
+    attach->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                                         "border-radius: 20px; padding: 10px 18px; "
+                                         "font-weight: 600; }")
+                              .arg(editorAccent(theme).name(QColor::HexArgb),
+                                  theme.scheme.onPrimary.name(QColor::HexArgb)));
     column->addWidget(attach);
     column->addStretch(1);
     connect(attach, &QPushButton::clicked, this, [this] { submitUrl(m_url->text()); });
     connect(m_url, &QLineEdit::returnPressed, this, [this] { submitUrl(m_url->text()); });
-    connect(paste, &QToolButton::clicked, this, [this] {
+    connect(paste, &QAction::triggered, this, [this] {
         const QString text = QApplication::clipboard()->text();
         if (text.isEmpty())
             return;
@@ -433,6 +443,12 @@ void VideoPanelWidget::refreshVideoView()
     m_follow->setVisible(transport.attached);
     m_follow->setText(
         QString(QChar(static_cast<char16_t>(transport.follow ? ShellIcons::link : linkOffGlyph))));
+    // On: the link in the accent colour; off: the broken link at half opacity.
+    const AppTheme& theme = currentTheme();
+    const QColor ink
+        = transport.follow ? editorAccent(theme) : withAlpha(theme.scheme.onSurface, 0.5);
+    m_follow->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; }").arg(ink.name(QColor::HexArgb)));
     m_follow->setToolTip(editorText(transport.follow ? "fieldEditor.videoReference.follow"
                                                      : "fieldEditor.videoReference.followOff"));
     m_follow->setAccessibleName(m_follow->toolTip());
@@ -566,7 +582,9 @@ void VideoPanelWidget::rebuildRows(const VideoReference& reference, const QStrin
         unlink->setFixedSize(24, 24);
         unlink->setToolTip(editorText("general.remove"));
         unlink->setAccessibleName(unlink->toolTip() + u' ' + time + u' ' + frame);
-        unlink->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+        unlink->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(withAlpha(currentTheme().scheme.error, 0.6).name(QColor::HexArgb)));
         line->addWidget(unlink);
         connect(unlink, &QToolButton::clicked, this,
             [this, index] { editorVideoReference(container()).removeTimestamp(index); });
@@ -696,6 +714,10 @@ void VideoPanelWidget::layoutPlayer()
     m_playerRow->setFixedHeight(h);
     const int pw = h * 16 / 9;
     m_player->setGeometry((w - pw) / 2, 0, pw, h);
+    // The player box has corners of radius 8.
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0, 0, pw, h), 8, 8);
+    m_player->setMask(QRegion(box.toFillPolygon().toPolygon()));
 }
 
 void VideoPanelWidget::resizeEvent(QResizeEvent*)

@@ -1,7 +1,12 @@
+#include "data/models/sample_play.h"
+#include "data/providers/storage_providers.h"
 #include "data/providers/team/current_team.h"
 #include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/pending_rekey_runner.h"
 #include "data/providers/team/team_members.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/team/local_team_repository.h"
 
 #include "core/errors/business_exceptions.h"
@@ -189,6 +194,41 @@ TEST_F(CurrentTeamTest, LeavingNeedsATeamAndLeavesANotice)
     ASSERT_TRUE(current(ownerDevice));
     EXPECT_ANY_THROW(await(holder(ownerDevice)->leaveTeam()));
     EXPECT_TRUE(current(ownerDevice));
+}
+
+// A player's copies of the team's plays live in the player's own boxes; leaving takes them all,
+// and leaves the player's own plays.
+TEST_F(CurrentTeamTest, APlayerWhoLeavesKeepsNoCopyOfTheTeamsPlays)
+{
+    Member player = joined(TeamRole::player);
+    TeamDevice device(player, crypto, signedInAs(player.userId()));
+    ASSERT_TRUE(current(device));
+    await(device.container().notifier(userRoleManagerProvider)->setRole(UserRole::player));
+    const DualStorageRepository pair
+        = await(device.container().readFuture(dualStorageRepositoryProvider));
+    const std::shared_ptr<StorageRepository> written
+        = await(device.container().readFuture(roleAwareStorageRepositoryProvider));
+    ASSERT_EQ(written, pair.player);
+    const auto play = [](const QString& id, bool teamCopy) {
+        Json metadata = Json::object();
+        if (teamCopy) {
+            metadata["isReceivedShare"] = true;
+            metadata["isTeamCopy"] = true;
+            metadata["teamStrategyId"] = "row-1";
+        }
+        return samplePlay().copyWith({ .id = id, .metadata = JsonMap(std::move(metadata)) });
+    };
+    const QString copyId = QStringLiteral("teamcopy_Ab3dE6gH");
+    const QString ownId = QStringLiteral("strategy_Own3dE6g");
+    await(written->strategies().createStrategy(play(copyId, true)));
+    await(written->strategies().createStrategy(play(ownId, false)));
+    ASSERT_TRUE(await(written->strategies().getStrategy(copyId)));
+
+    await(holder(device)->leaveTeam());
+    for (const std::shared_ptr<StorageRepository>& storage : { pair.coach, pair.player }) {
+        EXPECT_EQ(await(storage->strategies().getStrategy(copyId)), std::nullopt);
+    }
+    EXPECT_TRUE(await(pair.player->strategies().getStrategy(ownId)));
 }
 
 TEST_F(CurrentTeamTest, CreatingATeamKeepsItsKeyOnTheDevice)

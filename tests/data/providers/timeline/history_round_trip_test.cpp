@@ -385,6 +385,8 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
             [&] {
                 EXPECT_TRUE(magnetism()->createLink(
                     QStringLiteral("b2"), QStringLiteral("p1"), MagnetismLinkType::support));
+                // The ball joins its player, as it does once the canvas shows the link.
+                magnetism()->applyMagnetismToFrame(store()->currentFrameIndex());
             } },
         { "unlink the spare ball",
             [&] { EXPECT_TRUE(magnetism()->removeLink(QStringLiteral("b2"))); } },
@@ -516,6 +518,34 @@ TEST_F(HistoryRoundTripTest, KeyframeEditsLeaveTheShownKeyframesLinksInTheContro
         EXPECT_EQ(linksOf(c.shown), shown);
         EXPECT_EQ(shown, before) << "the shown keyframe keeps, or copies, its own links";
     }
+}
+
+// The undone deletion of the shown keyframe rebuilds the object state holder; the link editor,
+// which read the component before, must still write the ball beside its player into the one
+// the editor shows.
+TEST_F(HistoryRoundTripTest, AnUndoneKeyframeDeletionKeepsBallsOnTheirPlayers)
+{
+    const auto timeline = container.notifier(timelineControllerProvider);
+    timeline->setCurrentFrame(1, false);
+    settle();
+    syncLinks();
+    run(container.notifier(frameOrchestratorProvider)->removeFrame(1));
+    settle();
+    ASSERT_TRUE(undoOrRedo(true));
+    ASSERT_EQ(store()->currentFrameIndex(), 1);
+    syncLinks();
+    const auto shown = [&] { return container.read(objectStateManagerProvider); };
+    const auto at = [&](const char* id) {
+        return shown()->getObjectState(QString::fromLatin1(id))->position();
+    };
+    ASSERT_EQ(at("p1"), Position(0.3, 0.5));
+    container.notifier(objectStateManagerProvider)
+        ->updateObjectState(QStringLiteral("p1"),
+            shown()
+                ->getObjectState(QStringLiteral("p1"))
+                ->copyWith({ .position = Position(0.6, 0.4) }));
+    container.read(magnetismEditorProvider)->applyMagnetismToFrame(store()->currentFrameIndex());
+    EXPECT_EQ(at("b1"), Position(0.62, 0.4)) << "the ball rides 0.02 in front of its player";
 }
 
 TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecordingOffThroughout)

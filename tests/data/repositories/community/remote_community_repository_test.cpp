@@ -295,6 +295,14 @@ TEST_F(RemoteCommunityRepositoryTest, AStarSearchLooksPastAPageOfNearMisses)
         seed({ .title = tag + QStringLiteral(" x-y"), .createdAt = at() });
     const auto one = await(repo->searchPosts({ .searchText = star }));
     EXPECT_EQ(titlesOf(one), QStringList { QStringLiteral("Press ") + star });
+    // A search no longer wanted (a later keystroke replaced it) reads no page past the first.
+    int asked = 0;
+    const auto stopped = await(repo->searchPosts({ .searchText = star }, [&asked] {
+        ++asked;
+        return false;
+    }));
+    EXPECT_TRUE(stopped.empty()) << "the match lies behind the first page";
+    EXPECT_EQ(asked, 1);
 
     for (int i = 0; i < 55; ++i) {
         seed({ .title = i % 2 == 0 && i < 50 ? tag + QStringLiteral(" x*y #") + QString::number(i)

@@ -1,4 +1,5 @@
 #include "data/repositories/team/remote_team_repository.h"
+#include "data/repositories/team_analytics/team_analytics_repository.h"
 
 #include "data/models/team/member_position_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -90,17 +91,6 @@ protected:
                                 "public_key, joined_at) VALUES ('%1', '%2', '%3', 'active', "
                                 "'cGs=', now())")
                      .arg(team.id(), who.userId(), QLatin1String(role)));
-    }
-
-    // Whether `condition` holds as the database owner sees the rows.
-    bool ownerHolds(const QString& condition)
-    {
-        const Json answer = control("POST", "/sql",
-            Json { { "sql",
-                QStringLiteral("DO $$ BEGIN IF NOT (%1) THEN RAISE EXCEPTION 'no'; END IF; END $$")
-                    .arg(condition)
-                    .toStdString() } });
-        return !(answer.is_object() && answer.contains("message"));
     }
 
     CryptoService crypto;
@@ -444,6 +434,105 @@ TEST_F(RemoteTeamContentTest, RotationStepsFailWithTheirOwnMessages)
     ASSERT_TRUE(after);
     EXPECT_EQ(after->gskVersion(), 2);
     EXPECT_EQ(after->encryptedName(), QStringLiteral("bmV3"));
+}
+
+// Writes the row rules refuse answer no row and no error; each reports its refusal, for each role
+// that may not make it, and leaves the row as it was. The owner's same writes go through.
+class TeamsTest : public RemoteTeamRepositoryTest { };
+
+TEST_F(TeamsTest, AWriteTheRulesRefuseIsReportedAsRefused)
+{
+    const Team team = newTeam();
+    const QString t = team.id();
+    const QString play = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    await(owner.teams->upsertTeamStrategy(
+        Json { { "id", play.toStdString() }, { "team_id", t.toStdString() }, { "strategy_id", "s" },
+            { "wrapped_dek", "d2s=" }, { "dek_wrap_nonce", "bm4=" }, { "gsk_version", 1 },
+            { "encrypted_data", "ZW5j" }, { "data_nonce", "ZG4=" }, { "content_checksum", "c" },
+            { "shared_by", device->userId.toStdString() }, { "status", "active" } }));
+    Member removed = member(otherAccount());
+    Member demoted = member(otherAccount());
+    addMember(team, player, "player");
+    addMember(team, removed, "player");
+    addMember(team, demoted, "coach");
+    ownerSql(
+        QStringLiteral("UPDATE public.team_members SET status = 'removed' WHERE user_id = '%1'")
+            .arg(removed.userId()));
+    ownerSql(QStringLiteral("UPDATE public.team_members SET role = 'player' WHERE user_id = '%1'")
+                 .arg(demoted.userId()));
+    // The player's question, and the one the demoted coach asked.
+    const auto question = [&](const Member& viewer) {
+        const QString view = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ownerSql(QStringLiteral("INSERT INTO public.team_strategy_views (id, team_id, "
+                                "team_strategy_id, viewer_id, completion_status, feedback_text) "
+                                "VALUES ('%1', '%2', '%3', '%4', 'needs_clarification', 'Why?')")
+                     .arg(view, t, play, viewer.userId()));
+        return view;
+    };
+    const QString playersQuestion = question(player);
+
+    struct Write {
+        const char* name;
+        std::function<Task<void>(RemoteTeamRepository&)> write;
+        QString unchanged; // holds for the owner's database afterwards
+    };
+    const QString playRow = QStringLiteral("(SELECT %2 FROM public.team_strategies WHERE id = '")
+        + play + QStringLiteral("')");
+    const Write writes[] = {
+        { "leaderboard", [&](RemoteTeamRepository& r) { return r.updateTeam(t, true); },
+            QStringLiteral("NOT (SELECT leaderboard_enabled FROM public.teams WHERE id = '%1')")
+                .arg(t) },
+        { "archive", [&](RemoteTeamRepository& r) { return r.archiveTeamStrategy(play); },
+            playRow.arg(QStringLiteral("status")) + QStringLiteral(" = 'active'") },
+        { "folder",
+            [&](RemoteTeamRepository& r) {
+                return r.setTeamStrategyFolder(play, QStringLiteral("folder-1"));
+            },
+            playRow.arg(QStringLiteral("folder_id")) + QStringLiteral(" IS NULL") },
+        { "push",
+            [&](RemoteTeamRepository& r) {
+                return r.updateTeamStrategy(play, Json { { "content_checksum", "pushed" } });
+            },
+            playRow.arg(QStringLiteral("content_checksum")) + QStringLiteral(" = 'c'") },
+    };
+    for (Member* who : { &player, &removed, &demoted }) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(w.name) + " by " + who->userId().toStdString());
+            std::exception_ptr error;
+            try {
+                await(w.write(*who->teams));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            ASSERT_TRUE(error) << "a refused write read as done";
+            const Refusal refusal = refusalOf(error);
+            EXPECT_EQ(refusal.type, QStringLiteral("TeamAccessDeniedException"))
+                << refusal.message.toStdString();
+            EXPECT_EQ(refusal.reason, QStringLiteral("insufficient_permissions"));
+            EXPECT_TRUE(ownerHolds(w.unchanged));
+        }
+        SCOPED_TRACE("resolve by " + who->userId().toStdString());
+        TeamAnalyticsRepository analytics(who->device->backend(), nullptr);
+        EXPECT_FALSE(await(analytics.resolveClarification(playersQuestion, who->userId())));
+    }
+    EXPECT_TRUE(ownerHolds(QStringLiteral(
+        "(SELECT resolved_at FROM public.team_strategy_views WHERE id = '%1') IS NULL")
+                               .arg(playersQuestion)));
+
+    // A player who asked and was then made a coach cannot resolve their own question; the
+    // owner can, as every write above.
+    ownerSql(QStringLiteral("UPDATE public.team_members SET role = 'coach' WHERE user_id = '%1'")
+                 .arg(demoted.userId()));
+    const QString ownQuestion = question(demoted);
+    TeamAnalyticsRepository asker(demoted.device->backend(), nullptr);
+    EXPECT_FALSE(await(asker.resolveClarification(ownQuestion, demoted.userId())));
+    TeamAnalyticsRepository ownersAnalytics(device->backend(), nullptr);
+    EXPECT_TRUE(await(ownersAnalytics.resolveClarification(ownQuestion, device->userId)));
+    for (const Write& w : writes) {
+        SCOPED_TRACE(std::string(w.name) + " by the owner");
+        EXPECT_NO_THROW(await(w.write(*owner.teams)));
+        EXPECT_FALSE(ownerHolds(w.unchanged));
+    }
 }
 
 } // namespace

@@ -104,6 +104,16 @@ protected:
     {
         control("POST", "/sql", Json { { "sql", statement.toStdString() } });
     }
+    // Whether `condition` holds as the database owner sees the rows.
+    bool ownerHolds(const QString& condition)
+    {
+        const Json answer = control("POST", "/sql",
+            Json { { "sql",
+                QStringLiteral("DO $$ BEGIN IF NOT (%1) THEN RAISE EXCEPTION 'no'; END IF; END $$")
+                    .arg(condition)
+                    .toStdString() } });
+        return !(answer.is_object() && answer.contains("message"));
+    }
     // A bare play row of `userId`; its id.
     QString newPlayRow(const QString& userId)
     {

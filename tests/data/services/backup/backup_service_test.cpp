@@ -692,6 +692,36 @@ TEST_F(BackupServiceTest, ARestorePlansOnAWorker)
     EXPECT_NE(drawnOn.front(), QThread::currentThread());
 }
 
+// Restored while nobody is signed in, a backup never writes over a folder of an account the
+// device holds out of sight: that folder keeps its later rename and its owner.
+TEST_F(BackupServiceTest, ARestoreSignedOutLeavesAnotherAccountsFolderAsItIs)
+{
+    addFolder(
+        playFolder("strategygroup_f", "Attack").copyWith({ .ownerUserId = QStringLiteral("u1") }));
+    const QByteArray archive = settle(create(service(QStringLiteral("u1")), {})).bytes;
+    const std::optional<StrategyGroup> kept
+        = testing::await(m_storage->strategyFolders().getGroup(QStringLiteral("strategygroup_f")));
+    ASSERT_TRUE(kept);
+    testing::await(m_storage->strategyFolders().updateGroup(
+        kept->copyWith({ .name = QStringLiteral("Kicks") })));
+
+    const auto signedOut = std::shared_ptr<StorageRepository>(
+        storage(UserRole::coach, RecordViewer([] { return std::optional<QString>(); })).release());
+    const auto library = std::make_shared<StorageBackupLibrary>(signedOut, m_plans, std::nullopt);
+    const RestoreReport report = restore(service(std::nullopt, library), archive);
+    EXPECT_EQ(report.restored.strategyFolders, 1);
+    const std::optional<StrategyGroup> after
+        = testing::await(m_storage->strategyFolders().getGroup(QStringLiteral("strategygroup_f")));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->name(), QStringLiteral("Kicks"));
+    EXPECT_EQ(after->ownerUserId(), QStringLiteral("u1"));
+    const std::vector<StrategyGroup> visible
+        = testing::await(signedOut->strategyFolders().getAllGroups());
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].name(), QStringLiteral("Attack"));
+    EXPECT_NE(visible[0].id(), QStringLiteral("strategygroup_f"));
+}
+
 // What a restore compares against is listed with pauses for the window, as a backup reads.
 TEST_F(BackupServiceTest, TheLibraryIsListedForARestoreWithPauses)
 {

@@ -140,6 +140,43 @@ TEST(RestorePlanner, DecidesWhatComesBackAndWhere)
     }
 }
 
+// A folder id the box holds out of sight (another account's folder) is never written over: the
+// restored folder takes a fresh id, and its plays and sub-folders follow it.
+TEST(RestorePlanner, AFolderHeldByAnotherAccountIsNeverOverwritten)
+{
+    TemplateGroup::Fields drills;
+    drills.id = QStringLiteral("t-g1");
+    drills.name = QStringLiteral("Drills");
+    drills.createdAt = at("2025-01-01T10:00:00Z");
+    const BackupContents contents { .strategies = { item("s1", "A", "g2") },
+        .templates = { item("t1", "T", "t-g1") },
+        .strategyFolders = { group("g1", "Attack"), group("g2", "Kicks", "g1") },
+        .templateFolders = { TemplateGroup(std::move(drills)) } };
+    const struct {
+        const char* what;
+        LibraryInventory inventory;
+        QStringList plan;
+    } cases[] = {
+        { "nothing held: every folder keeps its id", {},
+            { "g1:Attack<top", "g2:Kicks<g1", "s1:A@g2", "new-t-1:T@t-g1" } },
+        { "the parent held out of sight: a fresh parent, the child follows it",
+            { .heldStrategyFolderIds = { QStringLiteral("g1") } },
+            { "new-sf-1:Attack<top", "new-sf-2:Kicks<new-sf-1", "s1:A@new-sf-2",
+                "new-t-1:T@t-g1" } },
+        { "the child held out of sight", { .heldStrategyFolderIds = { QStringLiteral("g2") } },
+            { "g1:Attack<top", "new-sf-1:Kicks<g1", "s1:A@new-sf-1", "new-t-1:T@t-g1" } },
+        { "a template folder held out of sight",
+            { .heldTemplateFolderIds = { QStringLiteral("t-g1") } },
+            { "g1:Attack<top", "g2:Kicks<g1", "s1:A@g2", "new-t-1:T@new-tf-1" } },
+    };
+    for (const auto& c : cases) {
+        const RestorePlan plan = planRestore(contents, c.inventory, kRestoredSuffix, countingIds());
+        EXPECT_EQ(describe(plan), c.plan) << c.what;
+        ASSERT_EQ(plan.templateFolders.size(), 1u) << c.what;
+        EXPECT_EQ(plan.templateFolders[0].name(), QStringLiteral("Drills")) << c.what;
+    }
+}
+
 TEST(RestorePlanner, CopiesKeepTheContentAndLeaveTheBookkeeping)
 {
     const Strategy original = item("s1", "A");

@@ -272,6 +272,43 @@ TEST(StrategyEncoderServiceLinks, AFieldTheLinkCannotCarryIsRefusedNotChanged)
     }
 }
 
+// The cloud payload gives every field size back exactly: what its body's byte cannot hold
+// travels in the trailer, which a reader knowing only the older keys leaves alone.
+TEST(StrategyEncoderServiceRoundTrips, TheCloudPayloadKeepsTheFieldSize)
+{
+    const testing::WithActivities activities;
+    const struct {
+        const char* activity;
+        double length;
+        double width;
+        bool inTrailer;
+    } cases[] = {
+        { "other", 300.0, 200.0, true }, // the body alone gives 400
+        { "other", 255.5, 200.0, true }, // 400 likewise
+        { "rugby", 300.0, 70.0, true }, // 255
+        { "rugby", 100.5, 70.25, true }, // whole metres
+        { "other", 400.0, 200.0, false }, // the default reads back by itself
+        { "rugby", 100.0, 70.0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.activity) + " " + std::to_string(c.length) + " x "
+            + std::to_string(c.width));
+        const Strategy play = withChanges(goldenPlay(), [&](Json& map) {
+            map["activityId"] = c.activity;
+            map["fieldConfiguration"]["length"] = c.length;
+            map["fieldConfiguration"]["width"] = c.width;
+        });
+        const QByteArray archive = service.encodeStrategyForCloudSync(play);
+        const Strategy back = service.decodeStrategyFromCloudSync(archive);
+        EXPECT_EQ(back.fieldConfiguration().length(), c.length);
+        EXPECT_EQ(back.fieldConfiguration().width(), c.width);
+        const Json trailer = sharing::readArchiveTrailer(
+            archive, archive.lastIndexOf(sharing::kArchiveTrailerMagic))
+                                 .value_or(Json::object());
+        EXPECT_EQ(trailer.contains("fieldSize"), c.inTrailer) << trailer.dump();
+    }
+}
+
 TEST(StrategyEncoderServiceLinks, AppAndWebLinksCarryTheSamePaddedData)
 {
     const Strategy play = goldenPlay();

@@ -320,6 +320,48 @@ TEST_F(ShareSyncTest, ALiveCopyIsRebuiltOnANewDeviceThroughItsLink)
     EXPECT_TRUE(receivedRows().empty());
 }
 
+// After the first completed pass a record missing in the cloud is taken as removed elsewhere,
+// but only when its row was ever there: a live copy upgraded from a static one and a link whose
+// mirror upload failed have none yet, and are sent up instead of deleted with their copy. Once
+// mirrored, a row removed elsewhere takes the record as before.
+TEST_F(ShareSyncTest, ARecordNeverMirroredIsSentUpNotDeleted)
+{
+    sync(*a);
+    ASSERT_TRUE(a->marks().lastOwnedShareSync);
+    ASSERT_TRUE(a->marks().lastReceivedShareSync);
+
+    const QString linkShare = newShareLink(device->userId, playRow);
+    const QString copyShare = QStringLiteral("Upg") + IdUtils::generateShortId() + u'x';
+    a->plays = { testing::play(IdUtils::generateStrategyId(), QStringLiteral("Their lineout"),
+        testing::at("2024-04-01T08:00:00Z")) };
+    const QString copyId = a->plays[0].id();
+    a->ownedShares = { ownedShare(linkShare).copyWith({ .encryptedShareKey = QStringLiteral("a2V5"),
+        .shareKeyNonce = QStringLiteral("bm9uY2U="),
+        .mirrored = false }) };
+    a->receivedShares = { liveCopy(copyShare, copyId).copyWith({ .mirrored = false }) };
+    sync(*a);
+    ASSERT_TRUE(a->owned(linkShare)) << "the only sealed link key stays";
+    EXPECT_EQ(a->owned(linkShare)->encryptedShareKey(), QStringLiteral("a2V5"));
+    EXPECT_TRUE(a->owned(linkShare)->mirrored());
+    ASSERT_TRUE(a->received(copyShare));
+    EXPECT_TRUE(a->received(copyShare)->mirrored());
+    EXPECT_TRUE(a->play(copyId)) << "the copy stays";
+    ASSERT_EQ(ownedRows().size(), 1u);
+    EXPECT_EQ(ownedRows()[0].shareId, linkShare);
+    ASSERT_EQ(receivedRows().size(), 1u);
+    EXPECT_EQ(receivedRows()[0].shareId, copyShare);
+
+    ownerSql(QStringLiteral("DELETE FROM public.user_owned_shares WHERE share_id = '%1'")
+                 .arg(linkShare));
+    ownerSql(QStringLiteral("DELETE FROM public.user_received_shares WHERE share_id = '%1'")
+                 .arg(copyShare));
+    sync(*a);
+    EXPECT_FALSE(a->owned(linkShare));
+    EXPECT_FALSE(a->received(copyShare));
+    EXPECT_TRUE(ownedRows().empty());
+    EXPECT_TRUE(receivedRows().empty());
+}
+
 TEST_F(ShareSyncTest, ACopyThatCannotBeRebuiltIsSkippedAndTriedAgain)
 {
     const QString ended = QStringLiteral("End") + IdUtils::generateShortId() + u'x';

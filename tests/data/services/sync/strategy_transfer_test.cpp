@@ -302,10 +302,12 @@ TEST_F(StrategyTransferTest, QueuedPlayOperationsAsTheirTypesSay)
     EXPECT_TRUE(await(here->repository->fetchMetadata(id))->deletedAt);
     await(here->handler->processStrategySyncOperation(op(SyncOperationType::restore, 4)));
     EXPECT_FALSE(await(here->repository->fetchMetadata(id))->deletedAt);
-    // A permanent deletion whose call fails is done all the same.
+    // A permanent deletion whose call fails says so (the queue keeps it): the row is still there.
     device->online = false;
-    await(here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0)));
+    EXPECT_ANY_THROW(await(
+        here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0))));
     device->online = true;
+    EXPECT_TRUE(await(here->repository->fetchMetadata(id)));
     await(here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0)));
     EXPECT_FALSE(await(here->repository->fetchMetadata(id)));
 }

@@ -5,6 +5,7 @@
 #include "data/repositories/remote/remote_strategy_repository.h"
 #include "data/repositories/remote/remote_template_repository.h"
 #include "data/repositories/storage/box_opener.h"
+#include "data/services/backup/restore_planner.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sync/offline_queue_service.h"
@@ -26,6 +27,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,86 @@ TEST_F(SyncConvergenceTest, TwoDevicesConvergeAndAFailedUploadIsSentByTheNextPas
     EXPECT_EQ(cloudRows(), 3u) << "every play once in the cloud";
     EXPECT_EQ(a->plays.size(), 3u);
     EXPECT_EQ(b->plays.size(), 3u);
+}
+
+// A play a restore brought back under its backup id reaches the cloud whatever became of its
+// row meanwhile: deleted lately or long ago (in no listing), on the device that deleted it or on
+// another. It goes up under a fresh id, the deleted row stays deleted, and no pass trashes it.
+TEST_F(SyncConvergenceTest, ARestoredPlayReachesTheCloudWhateverBecameOfItsRow)
+{
+    second = newDevice(email, false);
+    const struct {
+        const char* what;
+        bool onTheWriter;
+        const char* deletedAgo;
+    } cases[] = {
+        { "the writer, deleted an hour ago", true, "1 hour" },
+        { "the writer, deleted 40 days ago", true, "40 days" },
+        { "another device, deleted an hour ago", false, "1 hour" },
+        { "another device, deleted 40 days ago", false, "40 days" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a = deviceOf(*device, "device-a");
+        b = deviceOf(*second, "device-b");
+        a->plays = { playNamed(c.what) };
+        const QString id = a->plays[0].id();
+        ASSERT_EQ(sync(*a).uploaded, 1);
+        ASSERT_TRUE(sync(*b).success);
+        ASSERT_TRUE(b->play(id));
+        const QString cloudId = id.mid(QStringLiteral("strategy_").size());
+        ownerSql(QStringLiteral("DO $$ BEGIN ALTER TABLE public.strategies DISABLE TRIGGER USER; "
+                                "UPDATE public.strategies SET deleted_at = now() - interval '%1', "
+                                "updated_at = now() - interval '%1' WHERE id = '%2'; "
+                                "ALTER TABLE public.strategies ENABLE TRIGGER USER; END $$")
+                     .arg(QLatin1String(c.deletedAgo), cloudId));
+
+        // The restore, as the planner leaves it: the backup's version under its id, unstamped.
+        SyncDevice& restoring = c.onTheWriter ? *a : *b;
+        const Strategy backedUp = *restoring.play(id);
+        Json metadata = Json::object();
+        metadata[kRestoredVersionKey] = backedUp.version();
+        SyncDevice::put(restoring.plays,
+            backedUp.copyWith({ .metadata = JsonMap(metadata),
+                .checksum = CopyArg<QString>::clear(),
+                .lastModifiedByDevice = CopyArg<QString>::clear(),
+                .deletedAt = CopyArg<DateTime>::clear() }));
+        const SyncResult passed = sync(restoring);
+        EXPECT_TRUE(passed.success) << passed.toString().toStdString();
+        EXPECT_EQ(passed.uploaded, 1);
+        EXPECT_EQ(passed.conflicts, 0);
+        std::vector<Strategy> live;
+        // The account's other cases are in the library too: this case's play by its name.
+        std::copy_if(restoring.plays.begin(), restoring.plays.end(), std::back_inserter(live),
+            [&c](const Strategy& p) { return !p.deletedAt() && p.name() == c.what; });
+        ASSERT_EQ(live.size(), 1u);
+        const Strategy restored = live[0];
+        EXPECT_NE(restored.id(), id);
+        EXPECT_FALSE(restored.metadata().json().contains(kRestoredVersionKey));
+        const std::map<QString, RemoteStrategyMetadata> cloud = cloudPlays();
+        const auto row = cloud.find(restored.id());
+        ASSERT_NE(row, cloud.end());
+        EXPECT_FALSE(row->second.deletedAt);
+        EXPECT_EQ(row->second.checksum, restored.checksum());
+        EXPECT_TRUE(ownerHolds(
+            QStringLiteral("(SELECT deleted_at FROM public.strategies WHERE id = '%1') IS NOT NULL")
+                .arg(cloudId)))
+            << "a deletion is never undone behind the user's back";
+
+        // A later pass leaves it, and a device signed in afresh gets it.
+        EXPECT_TRUE(sync(restoring).success);
+        EXPECT_FALSE(restoring.play(restored.id())->deletedAt());
+        auto freshAccount = newDevice(email, false);
+        auto fresh = deviceOf(*freshAccount, "device-c");
+        EXPECT_TRUE(sync(*fresh).success);
+        ASSERT_TRUE(fresh->play(restored.id()));
+        EXPECT_FALSE(fresh->play(restored.id())->deletedAt());
+        await(fresh->engine->dispose());
+        for (SyncDevice* d : { a.get(), b.get() })
+            await(d->engine->dispose());
+        a.reset();
+        b.reset();
+    }
 }
 
 // Each fault through the control port hits the first insert of a pass; the pass after it, with

@@ -297,6 +297,54 @@ TEST_F(GskRotationTest, ARowAndATreeNoKeyOpensDoNotStopARemoval)
     EXPECT_EQ(next.newVersion, 3);
 }
 
+// Any coach may write the team's name. One that names the team's key version but opens with no
+// key does not keep a removed member on the key: the rotation reads the name as the backend
+// holds it (not as this device last saw it), leaves it as it is and says so. A name sealed under
+// a replaced key is refused; one under the current key is carried over by the next rotation.
+TEST_F(GskRotationTest, ATeamNameNoKeyOpensDoesNotStopARemoval)
+{
+    const Team seenBefore = freshTeam();
+    const auto rename = [&](Member& m, const EncryptedData& sealed, int64_t version) {
+        return m.device->client->rpc(QStringLiteral("update_team_name"),
+            Json { { "p_team_id", team.id().toStdString() },
+                { "p_encrypted_name", sealed.packBase64().toStdString() },
+                { "p_name_nonce", sealed.nonceBase64().toStdString() },
+                { "p_gsk_version", version } });
+    };
+    const EncryptedData garbage = await(
+        coach.teamCrypto->encryptTeamName(QStringLiteral("Nobody's"), crypto->generateKey()));
+    await(rename(coach, garbage, 1));
+
+    await(owner.teams->removeMember(team.id(), player.userId()));
+    GskRotationService rotation = rotationOf(owner);
+    const GskRotationOutcome outcome = await(rotation.rotate(gsk, 1, seenBefore));
+    EXPECT_EQ(outcome.newVersion, 2);
+    EXPECT_TRUE(outcome.nameLeft);
+    ASSERT_EQ(outcome.unopened.size(), 1u);
+    EXPECT_TRUE(outcome.unopened[0].startsWith(QStringLiteral("Team name cannot be re-keyed: ")));
+    const Team after = freshTeam();
+    EXPECT_EQ(after.gskVersion(), 2);
+    EXPECT_FALSE(after.pendingRekey());
+    EXPECT_EQ(after.encryptedName(), garbage.packBase64()) << "left as it was written";
+    EXPECT_EQ(unwrapOwnEnvelope(coach), outcome.newGsk);
+
+    const EncryptedData underOld
+        = await(coach.teamCrypto->encryptTeamName(QStringLiteral("Old key"), gsk));
+    EXPECT_ANY_THROW(await(rename(coach, underOld, 1)));
+    EXPECT_EQ(freshTeam().encryptedName(), garbage.packBase64());
+    const EncryptedData renamed
+        = await(coach.teamCrypto->encryptTeamName(QStringLiteral("Falcons II"), outcome.newGsk));
+    await(rename(coach, renamed, 2));
+    const GskRotationOutcome next = await(rotation.rotate(outcome.newGsk, 2, freshTeam(), { gsk }));
+    EXPECT_FALSE(next.nameLeft);
+    EXPECT_TRUE(next.unopened.empty());
+    const Team last = freshTeam();
+    EXPECT_EQ(
+        await(owner.teamCrypto->decryptTeamName(
+            EncryptedData::unpackBase64(last.encryptedName(), last.nameNonce()), next.newGsk)),
+        QStringLiteral("Falcons II"));
+}
+
 // A row written under a key that a rotation replaced (a device that had not seen it, before the
 // backend refused such writes) is re-keyed by the next rotation from the key this device still
 // holds, so a removed member is locked out of it too.
@@ -403,9 +451,10 @@ TEST_F(GskRotationTest, AFolderEditDuringTheRotationIsKeptUnderTheNewKey)
     fault(Json { { "kind", "status" }, { "status", 400 }, { "method", "POST" },
         { "path_prefix", "/rest/v1/rpc/complete_gsk_rotation" }, { "count", 1 },
         { "body", Json { { "code", "P0001" }, { "message", "Folder manifest conflict" } } } });
-    // Each look of the rotation at the tree is held a while: the edit lands between the two.
+    // Each look of the rotation at the team's row (its name once, the tree twice) is held a
+    // while: the edit lands between the two looks at the tree.
     fault(Json { { "kind", "latency" }, { "latency_ms", 1500 }, { "method", "GET" },
-        { "path_prefix", "/rest/v1/teams" }, { "count", 2 } });
+        { "path_prefix", "/rest/v1/teams" }, { "count", 3 } });
     GskRotationService rotation = rotationOf(owner);
     Task<GskRotationOutcome> running = rotation.rotate(gsk, 1, before);
     const auto refused = [this] {

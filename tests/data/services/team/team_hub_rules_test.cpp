@@ -153,12 +153,13 @@ TEST_F(TeamHubRulesTest, RefusedJoinsAreClassifiedByTheirPrintedTextInOrder)
         JoinRefusal refusal;
         QString message;
     } rows[] = {
-        // A refused invitation says what the service found; only a rotation reads "expired".
+        // A refused invitation reads "expired" whatever the service found.
         { thrown(TeamInviteExpiredException(QString::fromLatin1(kInviteInvalidMessage))),
-            JoinRefusal::expired, QStringLiteral("This invitation is no longer valid") },
+            JoinRefusal::expired,
+            QStringLiteral("This invite link has expired. Ask your coach for a new one.") },
         { thrown(TeamInviteExpiredException(QString::fromLatin1(kInviteRotatedMessage))),
             JoinRefusal::expired,
-            QStringLiteral("This invite link expired when the team key was rotated") },
+            QStringLiteral("This invite link has expired. Ask your coach for a new one.") },
         // Case-sensitive: "Expired" is not "expired".
         { thrown(TeamAccessDeniedException(
               QStringLiteral("Invite Expired"), { .code = QStringLiteral("TEAM_ACCESS_DENIED") })),

@@ -118,6 +118,31 @@ TEST_F(TeamInviteServiceTest, PreviewAndJoinHandTheGroupKeyOver)
     EXPECT_TRUE((*backup)["encrypted_team_keys"].is_string()) << backup->dump();
 }
 
+// Only the account's backup of the team keys may fail quietly: a join whose group key cannot be
+// kept on the device fails, as the team could not be read with it.
+TEST_F(TeamInviteServiceTest, AJoinFailsWhenTheGroupKeyCannotBeKept)
+{
+    fault(Json { { "kind", "status" }, { "status", 500 },
+        { "path_prefix", "/rest/v1/user_encryption" }, { "method", "PATCH" } });
+    fault(Json { { "kind", "status" }, { "status", 500 },
+        { "path_prefix", "/rest/v1/user_encryption" }, { "method", "POST" } });
+    const TeamJoinResult joined
+        = await(player.invites->joinTeam(team.id(), tokenOf(invite().inviteUrl)));
+    EXPECT_EQ(joined.member.status(), TeamMemberStatus::active) << "the backup failed quietly";
+    ASSERT_TRUE(await(player.teamCrypto->getCachedGsk(team.id())));
+    control("DELETE", "/faults");
+
+    Member other = member(otherAccount());
+    other.storage->refusedPrefix = QStringLiteral("gsk_");
+    const Refusal refusal
+        = refusalOf(failureOf(other.invites->joinTeam(team.id(), tokenOf(invite().inviteUrl))));
+    EXPECT_EQ(refusal.type, QStringLiteral("denied"));
+    EXPECT_TRUE(refusal.message.startsWith(QStringLiteral("Failed to join team: ")))
+        << refusal.message.toStdString();
+    EXPECT_EQ(refusal.operation, QStringLiteral("join"));
+    EXPECT_FALSE(await(other.teamCrypto->getCachedGsk(team.id())));
+}
+
 TEST_F(TeamInviteServiceTest, ASecondJoinIsRefusedAndKeepsThePairTheEnvelopeNeeds)
 {
     const QString token = tokenOf(invite().inviteUrl);

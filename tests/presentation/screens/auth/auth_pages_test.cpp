@@ -511,7 +511,7 @@ TEST_F(AuthPagesTest, QuickUnlockSetupSkipsToTheReturnAndAsksForThePassword)
 {
     EXPECT_EQ(
         quickUnlockLabel(quickUnlockMethodFrom(state::AsyncValue<QuickUnlockMethod>::loading())),
-        "your fingerprint, face or screen lock");
+        "your fingerprint");
     open(QStringLiteral("/auth/biometric-setup"));
     auto* screen = page<BiometricSetupScreen>();
     ASSERT_NE(screen, nullptr);

@@ -121,12 +121,12 @@ public:
         playAsks.push_back(postIds);
         return Task<OrderedMap<QString, JsonMap>>::ready({});
     }
-    Task<Posts> searchPosts(CommunityFeedQuery query) override
+    Task<Posts> searchPosts(CommunityFeedQuery query, StillWanted) override
     {
         searchQueries.push_back(query);
         return Task<Posts>::ready(pageOf(found, query.cursor));
     }
-    Task<std::vector<AuthorSearchResult>> searchAuthors(QString) override
+    Task<std::vector<AuthorSearchResult>> searchAuthors(QString, StillWanted) override
     {
         return Task<std::vector<AuthorSearchResult>>::ready(authors);
     }

@@ -2,6 +2,7 @@
 #include "../settings/settings_fixture.h"
 
 #include "activities/core/activity.h"
+#include "core/async/unhandled_error.h"
 #include "core/links/app_link_urls.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/community/community_filter_providers.h"
@@ -57,6 +58,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -1892,6 +1894,50 @@ TEST_F(
             EXPECT_EQ(shownTexts(banners.front()), each.banner);
         }
     }
+}
+
+} // namespace velmora::testing
+
+namespace velmora::testing {
+
+// A delete that fails is no one's to catch on the screen: the error reaches the application's
+// handler, and the post stays on screen.
+TEST_F(CommunityScreens, AFailedDeleteOfAPostReachesTheApplicationsHandler)
+{
+    auto shown = std::make_shared<PostCase>(
+        PostCase { QStringLiteral("user-1"), ModerationState::visible, std::nullopt });
+    overrideWith(communityPostDetailProvider.overrideWith(
+        [shown](const QString& id) { return std::make_shared<CaseDetail>(id, shown); }));
+    overrideWith(currentUserIdProvider.overrideWith(
+        [](state::Ref&) { return std::optional<QString>(QStringLiteral("user-1")); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    router->push(QStringLiteral("/c/p1"));
+    settle();
+    auto* screen = dynamic_cast<CommunityPostScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::exception_ptr> caught;
+    const UnhandledErrorHandler previous
+        = setUnhandledErrorHandler([&caught](std::exception_ptr e) { caught.push_back(e); });
+    QToolButton* remove = nullptr;
+    for (QToolButton* button : screen->findChildren<QToolButton*>())
+        if (button->isVisible() && button->toolTip() == QStringLiteral("Delete"))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    click(remove);
+    advance(std::chrono::milliseconds(400));
+    QPushButton* confirm = nullptr;
+    for (QDialog* dialog : host->findChildren<QDialog*>())
+        if (dialog->isVisible())
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Delete"))
+                    confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    click(confirm);
+    advance(std::chrono::milliseconds(400));
+    settle();
+    setUnhandledErrorHandler(previous);
+    EXPECT_EQ(caught.size(), 1u) << "without a backend the unpublish fails";
+    EXPECT_EQ(topPage(), screen) << "the screen stays";
 }
 
 } // namespace velmora::testing

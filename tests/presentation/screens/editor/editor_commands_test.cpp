@@ -5,6 +5,8 @@
 #include "presentation/services/nudge_tracker.h"
 
 #include "domain/editor/selection_manager.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
 
 #include "data/services/content/default_content_service.h"
 
@@ -70,6 +72,61 @@ TEST_F(EditorCommandsTest, DeletingThreeObjectsIsOneStepThatOneUndoRestores)
     advance(100);
     EXPECT_EQ(objectCount(), 3) << "one undo brings all three back";
     EXPECT_FALSE(history->canUndo());
+}
+
+// The toolbar's Delete takes the objects out of every keyframe, and one undo puts them back in
+// every keyframe; no state of a deleted object stays behind to be saved.
+TEST_F(EditorCommandsTest, DeletingSeveralObjectsIsUndoneInEveryKeyframe)
+{
+    openStored(playWith(QStringLiteral("strategy_k"), QStringLiteral("K"), 3, 2));
+    const auto perKeyframe = [&] {
+        QStringList counts;
+        const auto store = container().read(frameStoreProvider);
+        for (const FrameData& frame : store->getResolvedFrames(store->currentBranchId()))
+            counts << QString::number(frame.objectStates().size());
+        counts << QString::number(
+            container().read(objectStateManagerProvider)->currentFrameStates().size());
+        return counts.join(u' ');
+    };
+    ASSERT_EQ(perKeyframe(), QStringLiteral("3 3 3"));
+    container()
+        .notifier(selectionManagerProvider)
+        ->selectMultiple(
+            { QStringLiteral("player_0"), QStringLiteral("player_1"), QStringLiteral("player_2") });
+    state->deleteSelectedObjects();
+    advance(100);
+    EXPECT_EQ(perKeyframe(), QStringLiteral("0 0 0"));
+    EXPECT_EQ(objectCount(), 0);
+
+    const Task<void> undo = state->undo();
+    advance(300);
+    EXPECT_EQ(perKeyframe(), QStringLiteral("3 3 3"));
+    EXPECT_EQ(objectCount(), 3);
+}
+
+// Stopping playback returns to the first keyframe and records that switch; the first Undo then
+// shows the keyframe it came from, as the toolbar's and the canvas's Undo both do.
+TEST_F(EditorCommandsTest, TheUndoOfTheSwitchThatStoppingRecordsShowsTheKeyframeLeft)
+{
+    openStored(playWith(QStringLiteral("strategy_p"), QStringLiteral("P"), 2, 3));
+    const auto timeline = container().notifier(timelineControllerProvider);
+    const auto store = container().read(frameStoreProvider);
+    timeline->play();
+    for (int i = 0; i < 300 && store->currentFrameIndex() != 2; ++i)
+        advance(20);
+    timeline->stop();
+    advance(200);
+    ASSERT_EQ(store->currentFrameIndex(), 0);
+    const auto history = container().read(historyManagerProvider).component;
+    ASSERT_TRUE(history->peekUndoAction());
+    EXPECT_EQ(history->peekUndoAction()->description(), QStringLiteral("Switch from frame 3 to 1"));
+    const Task<void> undo = state->undo();
+    advance(300);
+    EXPECT_EQ(store->currentFrameIndex(), 2);
+    EXPECT_EQ(container().read(objectStateManagerProvider)->currentFrame(), 2);
+    const Task<void> redo = state->redo();
+    advance(300);
+    EXPECT_EQ(store->currentFrameIndex(), 0);
 }
 
 TEST_F(EditorCommandsTest, DeletingOneObjectAndNothing)

@@ -170,14 +170,18 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         const char* message;
         bool full;
         const char* text;
+        const char* status;
     } cases[] = {
         { "FileSystemException: No Space Left On Device (errno = 28)", true,
             "Storage is full — changes can no longer be saved. Free up space on this device, "
-            "then retry." },
-        { "the disk said no", false, "Couldn't save your changes" },
+            "then retry.",
+            "Save failed - will retry" },
+        { "the disk said no", false, "Couldn't save your changes", "Save failed - will retry" },
+        // Never retried: the indicator says so too.
         { unreadablePlaySaveError, false,
             "This play could not be read whole, so your changes are not saved. The stored play "
-            "is kept as it was." },
+            "is kept as it was.",
+            "This play can't be saved" },
     };
     for (const auto& c : cases) {
         container().notifier(saveStatusProvider)->setError(QString::fromLatin1(c.message));
@@ -188,7 +192,7 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         EXPECT_EQ(screen->saveErrorBanner()->text(), QString::fromUtf8(c.text));
         auto* indicator = findWidget<SaveStatusIndicator>(screen);
         ASSERT_TRUE(indicator);
-        EXPECT_EQ(indicator->statusText(), QStringLiteral("Save failed - will retry"));
+        EXPECT_EQ(indicator->statusText(), QString::fromLatin1(c.status)) << c.message;
     }
     const int before = saves;
     screen->saveErrorBanner()->findChild<QPushButton*>()->click();

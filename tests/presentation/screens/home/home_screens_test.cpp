@@ -1,4 +1,5 @@
 #include "core/platform/app_lifecycle.h"
+#include "core/platform_errors.h"
 #include "data/providers/home/coach_home_focus_provider.h"
 #include "data/providers/home/coach_home_markers.h"
 #include "data/providers/home/home_clock.h"
@@ -154,11 +155,15 @@ protected:
                 currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
             overrideWith(teamStrategiesProvider.overrideWith(
                 [teamPlays] { return std::make_shared<FixedTeamPlays>(teamPlays); }));
+        } else if (otherTeam) {
+            overrideWith(currentTeamProvider.overrideWith(otherTeam));
         } else
             overrideWith(
                 currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
         overrideWith(mergedSessionsProvider.overrideWithValue(std::move(sessions)));
     }
+    // The current team use() gives a player without one, when set.
+    std::function<std::shared_ptr<CurrentTeam>()> otherTeam;
     // A user without a role is sent back to the role choice, so each home has its role set.
     void showHome(UserRole role, const QString& location)
     {
@@ -539,11 +544,67 @@ TEST_F(HomeScreensTest, APlayerHomeStillReadingShowsThePlaceholderNotTheFirstRun
     ASSERT_TRUE(find<PlayerWelcomeScreenV2>());
     EXPECT_FALSE(find<PlayerSetupTrack>());
     EXPECT_FALSE(find<WelcomeHeroSection>());
-    EXPECT_FALSE(find<TeamInvitationCard>());
+    EXPECT_TRUE(find<TeamInvitationCard>()) << "a player with no team is invited at once";
     auto* card = find<PlayerNowCard>();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->height(), PlayerNowCard::kLoadingHeight);
     read.complete(MetadataList {});
+    settle();
+}
+
+// A team whose load ends when the test says so.
+class LoadingTeamOf final : public CurrentTeam {
+public:
+    explicit LoadingTeamOf(Completer<std::optional<Team>> loaded)
+        : m_loaded(std::move(loaded))
+    {
+    }
+    Task<std::optional<Team>> build() override { return m_loaded.task(); }
+
+private:
+    Completer<std::optional<Team>> m_loaded;
+};
+
+// A team that fails to load.
+class FailedTeam final : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        return Task<std::optional<Team>>::failed(
+            std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+    }
+};
+
+// While the team loads and when it failed, the player counts as having none: the invitation
+// shows; the coming sessions stand under the now card whatever it shows.
+void expectInvitationAndStrip(const QWidget* host)
+{
+    auto* card = findWidget<PlayerNowCard>(host);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(findWidget<TeamInvitationCard>(host));
+    auto* strip = findWidget<UpcomingSessionsStrip>(host);
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(card->isAncestorOf(strip));
+}
+
+TEST_F(HomeScreensTest, APlayerWhoseTeamFailedIsInvitedAndSeesTheStrip)
+{
+    otherTeam = [] { return std::make_shared<FailedTeam>(); };
+    use(plays(3));
+    showPlayerHome();
+    advance(std::chrono::milliseconds(700));
+    expectInvitationAndStrip(host.get());
+}
+
+TEST_F(HomeScreensTest, APlayerWhoseTeamStillLoadsIsInvitedAndSeesTheStrip)
+{
+    const Completer<std::optional<Team>> loaded;
+    otherTeam = [loaded] { return std::make_shared<LoadingTeamOf>(loaded); };
+    use(plays(3));
+    showPlayerHome();
+    advance(std::chrono::milliseconds(700));
+    expectInvitationAndStrip(host.get());
+    loaded.complete(std::nullopt);
     settle();
 }
 

@@ -12,11 +12,13 @@
 #include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/providers/team/team_strategies.h"
+#include "data/providers/team/team_strategy_access.h"
 #include "data/providers/team/team_strategy_display_cache.h"
 #include "data/providers/team/team_threads.h"
 #include "data/providers/team/training_plans_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/team/team_invite_service.h"
@@ -43,6 +45,7 @@
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/animated_entrance.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -893,6 +896,39 @@ TEST_F(TeamScreens, AReadOnlyTeamRefusesANewInviteWithThePrintedRefusal)
     EXPECT_EQ(location(), QStringLiteral("/team/invite"));
 }
 
+// With locked keys, Generate opens the unlock dialog with its explanation and "Later", and
+// makes nothing; the page stays.
+TEST_F(TeamScreens, GeneratingWithLockedKeysAsksToUnlockInPlace)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    overrideWith(teamInviteServiceProvider.overrideWithValue(nullptr));
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    settle();
+    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    ASSERT_NE(invite, nullptr);
+    runTeamAction(invite->generateInvite());
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/team/invite"));
+    click(QStringLiteral("Later"));
+    advance(400ms);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/team/invite"));
+    EXPECT_EQ(snackText(), QString()) << "nothing was asked of the service";
+}
+
+// The name field's example is one whole example, not the hint with a second one appended.
+TEST_F(TeamScreens, TheTeamNameHintIsOneExample)
+{
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/create"));
+    settle();
+    auto* create = findWidget<TeamCreateScreen>(host.get());
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->nameField()->placeholderText(), QStringLiteral("e.g., Riverside FC U18"));
+}
+
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
@@ -1004,14 +1040,14 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
         QStringLiteral("tok="));
 }
 
-TEST_F(TeamScreens, AnInvitationTheServiceRefusesSaysWhyAndOnlyARotationReadsExpired)
+TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
 {
     const struct {
         const char* refusal;
         const char* told;
     } rows[] = {
-        { kInviteInvalidMessage, "This invitation is no longer valid" },
-        { kInviteRotatedMessage, "This invite link expired when the team key was rotated" },
+        { kInviteInvalidMessage, "This invite link has expired. Ask your coach for a new one." },
+        { kInviteRotatedMessage, "This invite link has expired. Ask your coach for a new one." },
     };
     Completer<void> gate;
     const auto invites = std::make_shared<HeldJoin>(&gate);
@@ -1323,6 +1359,31 @@ TEST_F(TeamScreens, ANewQuestionNamesItsFrameAndAFailedSendKeepsTheText)
     click(QStringLiteral("Cancel"));
     advance(400ms);
     EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);
+}
+
+// Asked with locked keys, the page shows the lock notice; once the unlock dialog has opened the
+// keys, the page offers the question field in its place.
+TEST_F(TeamScreens, ANewQuestionAskedLockedOffersItsFieldOnceUnlocked)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    open(QStringLiteral("/team"));
+    openSheet({ QStringLiteral("strategy"), QStringLiteral("ts-1"), 2 });
+    ASSERT_NE(sheet(), nullptr);
+    click(QStringLiteral("Ask a question"));
+    advance(400ms);
+    ASSERT_EQ(sheet()->page(), CommentThreadSheet::Page::newQuestion);
+    EXPECT_EQ(sheet()->findChild<QWidget*>(QStringLiteral("questionField")), nullptr);
+    click(QStringLiteral("Unlock"));
+    advance(400ms);
+    ASSERT_NE(shown(host.get(), QStringLiteral("Later")), nullptr) << "the unlock dialog";
+    unlockKeys();
+    click(QStringLiteral("Later"));
+    advance(400ms);
+    ASSERT_EQ(sheet()->page(), CommentThreadSheet::Page::newQuestion);
+    auto* field = sheet()->findChild<QWidget*>(QStringLiteral("questionField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisibleTo(sheet()));
+    EXPECT_EQ(shown(sheet(), QStringLiteral("Unlock")), nullptr);
 }
 
 TEST_F(TeamScreens, ReturnSendsAQuestionOrAReplyAndShiftReturnAddsALineThatStaysInSight)
@@ -2120,6 +2181,52 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
 namespace velmora::testing {
 namespace {
 
+// Opened straight from a notification, the rows are built before the members arrive: their reach
+// badge follows the members once they do. With no team key a row takes its local copy's name.
+TEST_F(TeamScreens, AnAnalyticsRowFollowsTheMembersAndTakesItsLocalCopysName)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    members = { teamMember("user-1", TeamRole::owner) };
+    plays = { sharedPlay("0123456789abcdef", 3, TeamStrategyStatus::active) };
+    overrideWith(strategyAnalyticsProvider.overrideWith(
+        [](state::Ref&, const QString& id) -> Task<StrategyAnalytics> {
+            co_return StrategyAnalytics({ .strategyId = id, .totalViews = 3, .uniqueViewers = 3 });
+        }));
+    useAuth(signedInAnn());
+    startUp();
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+    container().invalidate(userRoleManagerProvider);
+    const std::shared_ptr<StorageRepository> storage
+        = await(container().readFuture(roleAwareStorageRepositoryProvider));
+    FieldConfiguration::Fields field;
+    field.length = 100.0;
+    field.width = 70.0;
+    const DateTime now = DateTime::now();
+    await(storage->strategies().createStrategy(
+        Strategy({ .id = TeamStrategyAccess::localCopyId(plays[0]),
+            .name = QStringLiteral("Blitz defence"),
+            .fieldConfiguration = FieldConfiguration(field),
+            .frames
+            = std::vector<TimelineFrame> { TimelineFrame({ .frameNumber = 0, .createdAt = now }) },
+            .createdAt = now })));
+    showAt(QStringLiteral("/team/analytics"), false);
+    settle();
+    EXPECT_NE(shown(host.get(), QStringLiteral("Blitz defence")), nullptr);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Strategy 01234567")), nullptr);
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
+        << "no players yet";
+
+    for (int i = 0; i < 7; ++i)
+        members.push_back(
+            teamMember(QStringLiteral("p%1").arg(i).toLatin1().constData(), TeamRole::player));
+    container().invalidate(teamMembersProvider(QStringLiteral("team-1")));
+    settle();
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
+        << "3 of 7 players";
+}
+
 TEST_F(TeamScreens, APlaysAnalyticsListQuestionsByStateAndARefusedResolveSaysSo)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
@@ -2516,6 +2623,19 @@ TEST_F(TeamLibrary, TheStoredChoicesGiveTheLayoutAndTheOrder)
         EXPECT_EQ(shownItems(), row.order);
         closeWindow();
     }
+}
+
+// A soccer coach's empty team library shows a soccer ball, not rugby's.
+TEST_F(TeamLibrary, TheEmptyLibraryShowsTheUsersOwnSport)
+{
+    overrideWith(selectedActivityProvider.overrideWithValue(
+        std::optional<QString>(QStringLiteral("soccer"))));
+    openLibrary(TeamRole::owner, {}, {}, true);
+    ASSERT_EQ(screen()->contentKind(), QStringLiteral("empty"));
+    auto* ball = host->findChild<SportIcon*>(QStringLiteral("teamLibraryEmptySport"));
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->activityId(), QStringLiteral("soccer"));
+    EXPECT_TRUE(ball->isVisibleTo(host.get()));
 }
 
 TEST_F(TeamLibrary, EmptyArchivedLockedAndFoldersOnly)

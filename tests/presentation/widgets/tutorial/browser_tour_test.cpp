@@ -57,6 +57,16 @@ public:
             ->findChild<QLabel*>(QStringLiteral("tourTitle"))
             ->text();
     }
+    // The bubble's shown buttons, in order.
+    QStringList bubbleActions() const
+    {
+        QStringList out;
+        QWidget* bubble = screen->tour()->overlay()->bubble();
+        for (const QPushButton* button : bubble->findChildren<QPushButton*>())
+            if (button->isVisibleTo(bubble))
+                out << button->text();
+        return out;
+    }
     void tapTour(QPoint at)
     {
         click(screen->tour()->overlay(), at);
@@ -131,6 +141,9 @@ TEST_F(BrowserTourTest, ACoachWalksTheFiveStopsAfter800MsAndTheTourNeverReturns)
         tapTour(QPoint(5, 300));
     }
     EXPECT_EQ(bubbleTitle(), titles[4]);
+    EXPECT_EQ(
+        bubbleActions(), (QStringList { QStringLiteral("Previous"), QStringLiteral("Finish") }))
+        << "a coach's last stop finishes";
     EXPECT_EQ(tour->overlay()->bubble()->findChild<QLabel*>(QStringLiteral("tourText"))->text(),
         QStringLiteral("Tap the center button to access quick actions: create a new strategy or "
                        "import from files"));
@@ -175,6 +188,13 @@ TEST_F(BrowserTourTest, APlayersCentralButtonEndsTheTourAndOpensTheImport)
         tapTour(QPoint(5, 300));
     ASSERT_TRUE(tour->isRunning());
     EXPECT_EQ(bubbleTitle(), QStringLiteral("Let's get started"));
+    // No Next or Finish: only the button's tap ends the stop, and Return does not.
+    EXPECT_EQ(bubbleActions(), QStringList { QStringLiteral("Previous") });
+    QKeyEvent finish(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(tour->overlay(), &finish);
+    settle();
+    ASSERT_TRUE(tour->isRunning());
+    EXPECT_TRUE(imports.empty());
     tapTour(tour->overlay()->highlight()->center());
     EXPECT_FALSE(tour->isRunning());
     EXPECT_EQ(imports, std::vector<UserRole> { UserRole::player });

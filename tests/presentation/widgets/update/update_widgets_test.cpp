@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -156,7 +157,7 @@ TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
     EXPECT_EQ(m_service->applies, std::vector<bool> { true });
 }
 
-TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeDismissesIt)
+TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeOrATapOutsideDismissesIt)
 {
     for (const auto& [notes, empty] :
         { std::pair { QStringLiteral("# Title\n\nBody [link](https://x.org)"), false },
@@ -192,10 +193,23 @@ TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeDismissesIt)
             EXPECT_FALSE(notesView->openLinks());
             EXPECT_EQ(notesView->height(), 400);
         }
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(dialog, &escape);
+        const QPointer<QWidget> shownDialog(dialog);
+        if (empty) {
+            // A press on the window beneath closes it as OK does.
+            auto* barrier = banner->findChild<QWidget*>(QStringLiteral("whats-new-barrier"));
+            ASSERT_TRUE(barrier);
+            const QPoint outside(5, 5);
+            QMouseEvent tap(QEvent::MouseButtonPress, outside, barrier->mapToGlobal(outside),
+                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(barrier, &tap);
+        } else {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &escape);
+        }
         settle();
         EXPECT_EQ(m_service->whatsNewDismissals, 1);
+        EXPECT_TRUE(!shownDialog || !shownDialog->isVisible());
+        EXPECT_EQ(banner->findChild<QWidget*>(QStringLiteral("whats-new-barrier")), nullptr);
     }
 }
 

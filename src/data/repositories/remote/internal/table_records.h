@@ -283,6 +283,10 @@ public:
                                      .arg(record.version),
                     m_traits.idKind, record.id, record.version, cloud->version);
             if (record.version == cloud->version) {
+                // A deleted row holds nothing we would send: writing it is the user's choice.
+                if (cloud->deletedAt)
+                    throw conflictOf(QStringLiteral("The cloud's row was deleted"), m_traits.idKind,
+                        record.id, record.version, cloud->version);
                 if (!m_traits.comparesAtEqualVersion)
                     co_return cloud->checksum;
                 // This device's own write of this version whose answer or local stamp never
@@ -396,7 +400,7 @@ public:
         // done, another one goes on as the version-checked update.
         const std::optional<Metadata> mine = co_await readMetadata(record.id);
         if (mine) {
-            if (mine->checksum == record.checksum)
+            if (mine->checksum == record.checksum && !mine->deletedAt)
                 co_return record.checksum;
             co_return co_await update(record, groupId);
         }

@@ -4,6 +4,7 @@
 #include "core/utf8.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -202,7 +203,8 @@ std::optional<Json> decodeVideoReference(ByteReader& in, int version)
     return video;
 }
 
-void writeArchiveTrailer(ByteWriter& out, const Json& strategy, const StrategyObjectMap* objects)
+void writeArchiveTrailer(ByteWriter& out, const Json& strategy, const StrategyObjectMap* objects,
+    const std::optional<Json>& fieldSize)
 {
     Json trailer = Json::object();
     for (const char* key : { "description", "tags", "visibilityPresets", "activePresetId" }) {
@@ -239,6 +241,9 @@ void writeArchiveTrailer(ByteWriter& out, const Json& strategy, const StrategyOb
         if (pace && pace->is_boolean() && pace->get<bool>())
             trailer["videoSyncPace"] = true;
     }
+    // A key of its own that readers merging only the keys they know leave alone.
+    if (fieldSize)
+        trailer["fieldSize"] = *fieldSize;
     if (trailer.empty())
         return;
     out.writeRaw(std::string_view(kArchiveTrailerMagic, 4));
@@ -276,6 +281,16 @@ void applyArchiveTrailer(Json& strategy, QByteArrayView bytes, int64_t offset)
     for (const char* key : { "description", "tags", "visibilityPresets", "activePresetId" })
         if (trailer->contains(key))
             strategy[key] = (*trailer)[key];
+    if (const auto size = trailer->find("fieldSize"); size != trailer->end() && size->is_object()) {
+        const auto config = strategy.find("fieldConfiguration");
+        for (const char* key : { "length", "width" }) {
+            const auto value = size->find(key);
+            if (config != strategy.end() && config->is_object() && value != size->end()
+                && value->is_number() && std::isfinite(value->get<double>())
+                && value->get<double>() > 0)
+                (*config)[key] = value->get<double>();
+        }
+    }
     if (const auto pace = trailer->find("videoSyncPace"); pace != trailer->end() && *pace == true) {
         const auto video = strategy.find("videoReference");
         if (video != strategy.end() && video->is_object())

@@ -54,14 +54,47 @@ int dimensionByte(const Json& fieldConfiguration, const char* key)
     return static_cast<int>(std::clamp(std::trunc(metres), 0.0, 255.0));
 }
 
+std::optional<FieldConfiguration> activityDefaults(const QString& activityId)
+{
+    if (ActivityLookup::hasInstance())
+        if (const auto activity = ActivityLookup::instance().tryGet(activityId))
+            return activity->createDefaultFieldConfiguration();
+    return std::nullopt;
+}
+
+// What a reader of the body alone gives back for a dimension: its whole metres, or the
+// activity's exact default when those read as it (see mergeActivityDefaults).
+double dimensionReadBack(double metres, std::optional<double> exactDefault)
+{
+    const double stored = std::clamp(std::trunc(metres), 0.0, 255.0);
+    if (exactDefault
+        && (stored == std::trunc(*exactDefault) || (stored == 255.0 && *exactDefault >= 255.0)))
+        return *exactDefault;
+    return stored;
+}
+
+// The exact length and width for an archive's trailer, when the body would give back others
+// (300 m as 255 or the default, 255.5 m as 255).
+std::optional<Json> fieldSizeBeyondBody(const Json& fieldConfiguration, const QString& activityId)
+{
+    const std::optional<FieldConfiguration> defaults = activityDefaults(activityId);
+    const Json* length = member(fieldConfiguration, "length");
+    const Json* width = member(fieldConfiguration, "width");
+    if (!length || !width || !length->is_number() || !width->is_number())
+        return std::nullopt;
+    const double l = length->get<double>();
+    const double w = width->get<double>();
+    if (dimensionReadBack(l, defaults ? std::optional(defaults->length()) : std::nullopt) == l
+        && dimensionReadBack(w, defaults ? std::optional(defaults->width()) : std::nullopt) == w)
+        return std::nullopt;
+    return Json { { "length", l }, { "width", w } };
+}
+
 // A link has no trailer for a size its byte cannot hold: such a play is refused rather than
 // changed (300 m would come back as 255, or as the activity's default when that is 255 or more).
 void requireLinkDimensionsFit(const Json& fieldConfiguration, const QString& activityId)
 {
-    std::optional<FieldConfiguration> defaults;
-    if (ActivityLookup::hasInstance())
-        if (const auto activity = ActivityLookup::instance().tryGet(activityId))
-            defaults = activity->createDefaultFieldConfiguration();
+    const std::optional<FieldConfiguration> defaults = activityDefaults(activityId);
     const auto check = [&](const char* key, std::optional<double> exactDefault) {
         const Json* value = member(fieldConfiguration, key);
         if (!value || !value->is_number())
@@ -400,7 +433,8 @@ QByteArray encodeToBinary(const Json& strategy, PayloadKind kind, const Strategy
     const Json* video = member(strategy, "videoReference");
     encodeVideoReference(out, video ? *video : Json(), version);
     if (kind == PayloadKind::archive)
-        writeArchiveTrailer(out, strategy, records ? &records->objects() : nullptr);
+        writeArchiveTrailer(out, strategy, records ? &records->objects() : nullptr,
+            fieldSizeBeyondBody(fieldConfiguration, activityId));
     return out.toByteArray();
 }
 

@@ -100,9 +100,10 @@ Json decodeMetadata(ByteReader& in, int version);
 void encodeVideoReference(ByteWriter& out, const Json& videoReference, int version);
 std::optional<Json> decodeVideoReference(ByteReader& in, int version);
 
-// With `objects`, the hidden objects are those records' instead of the map's.
-void writeArchiveTrailer(
-    ByteWriter& out, const Json& strategy, const StrategyObjectMap* objects = nullptr);
+// With `objects`, the hidden objects are those records' instead of the map's. `fieldSize`: the
+// exact length and width when the body cannot give them back.
+void writeArchiveTrailer(ByteWriter& out, const Json& strategy,
+    const StrategyObjectMap* objects = nullptr, const std::optional<Json>& fieldSize = {});
 std::optional<Json> readArchiveTrailer(QByteArrayView bytes, int64_t offset);
 void applyArchiveTrailer(Json& strategy, QByteArrayView bytes, int64_t offset);
 

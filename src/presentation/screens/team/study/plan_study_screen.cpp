@@ -26,6 +26,7 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/scheduler.h"
+#include "core/async/unhandled_error.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/text.h"
 
@@ -91,6 +92,13 @@ PlanStudyScreen::PlanStudyScreen(state::ProviderContainer& container, routing::A
                 return;
             gamification::AchievementCelebrationMixin::showPendingCelebrations(*this);
         });
+    // Every way back closes the open feed first; on the overview it leaves the screen.
+    routing::setBackAction(*this, [this] {
+        if (m_pager)
+            closeFeed();
+        else
+            leave();
+    });
     rebuildNow();
 }
 
@@ -501,10 +509,13 @@ void PlanStudyScreen::startCheck()
     Task<void> starting = container().notifier(exerciseSessionProvider(m_planId))->startCheck();
     std::weak_ptr<bool> alive = m_alive;
     starting.then([alive, this](const Task<void>& done) {
+        // A failure is the application's to report; the feed stays where it is.
+        if (const std::exception_ptr error = done.error()) {
+            reportUnhandledError(error);
+            return;
+        }
         if (alive.expired())
             return;
-        if (done.error())
-            return; // the session reports its own failure; the feed stays where it is
         m_checkHidden = false;
         rebuildNow();
         afterFrame([](PlanStudyScreen& screen) {
@@ -519,10 +530,12 @@ void PlanStudyScreen::advanceCheck()
     Task<void> moving = container().notifier(exerciseSessionProvider(m_planId))->next();
     std::weak_ptr<bool> alive = m_alive;
     moving.then([alive, this](const Task<void>& done) {
+        if (const std::exception_ptr error = done.error()) {
+            reportUnhandledError(error);
+            return;
+        }
         if (alive.expired())
             return;
-        if (done.error())
-            return; // the session reports its own failure; the feed stays where it is
         const int64_t s = container().read(exerciseSessionProvider(m_planId)).index;
         afterFrame([s](PlanStudyScreen& screen) {
             if (screen.m_route)
@@ -565,11 +578,6 @@ void PlanStudyScreen::keyPressEvent(QKeyEvent* event)
         const int delta = (key == Qt::Key_Up || key == Qt::Key_PageUp) ? -1 : 1;
         if (const auto to = feedNeighbour(m_pages, m_current, delta))
             goToPage(*to);
-        event->accept();
-        return;
-    }
-    if (key == Qt::Key_Escape || key == Qt::Key_Back) {
-        closeFeed();
         event->accept();
         return;
     }

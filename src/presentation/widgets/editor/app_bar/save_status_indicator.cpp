@@ -109,6 +109,9 @@ QString SaveStatusIndicator::statusText() const
     case SaveStatus::error:
         break;
     }
+    // A play that could not be read whole is never saved: no retry is coming.
+    if (isUnreadablePlaySaveError(m_state.errorMessage))
+        return editorText("fieldEditor.playCannotBeSaved");
     return editorText("fieldEditor.saveFailedRetry");
 }
 

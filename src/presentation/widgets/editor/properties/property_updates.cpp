@@ -12,6 +12,7 @@
 
 #include "data/models/strategy_object.h"
 
+#include "core/errors/error_handler.h"
 #include "core/platform/editor_ports.h"
 
 #include <QRegularExpression>
@@ -165,7 +166,13 @@ void PropertyUpdates::updateVisibility(const QString& objectId, bool visible)
 {
     const auto states = m_container->read(objectStateManagerProvider);
     const int frame = m_container->read(currentTimelineFrameProvider);
-    states->updateObjectVisibility(objectId, visible, frame);
+    try {
+        states->updateObjectVisibility(objectId, visible, frame);
+    } catch (...) {
+        // Refused: nothing changed, and the user hears why.
+        ErrorHandler::handleError(std::current_exception());
+        return;
+    }
     try {
         const auto store = m_container->read(frameStoreProvider);
         store->updateObjectStates(store->currentBranchId(), frame, states->getFrameStates(frame));
@@ -193,6 +200,7 @@ void PropertyUpdates::setElevationState(const QString& objectId, ElevationState 
         store->updateObjectStates(store->currentBranchId(), frame, states->getFrameStates(frame));
         m_container->notifier(timelineControllerProvider)->invalidateAnimationCache();
     } catch (...) {
+        ErrorHandler::handleError(std::current_exception());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/kept_label.h"
 #include "presentation/widgets/parent_painted.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -244,8 +245,8 @@ void LateralMenuWidget::buildLayout()
                     else
                         clearHoveredTool(QStringLiteral(":header"));
                 },
-            .insets = QMargins(d.spacing + 4, 0, d.padding, 0),
-            .titleFontSize = d.fontSize + 2.0 },
+            .insets = expanded ? QMargins(d.spacing, 0, d.padding, 0) : QMargins(),
+            .titleFontSize = d.fontSize },
         this);
     const QString headerKey
         = expanded ? m_inputs.keys.collapseChevron : m_inputs.keys.expandChevron;
@@ -423,6 +424,12 @@ Task<void> LateralMenuWidget::clearAllDrawings()
         co_await container().notifier(drawingLayerManagerProvider)->clearAllDrawings();
         if (!*alive || !shown)
             co_return;
+        // The lesson's spotlight goes before it hears of the clear.
+        try {
+            if (container().read(tutorialGuidanceProvider))
+                container().notifier(tutorialGuidanceProvider)->dismissHighlight();
+        } catch (...) {
+        }
         if (const auto ports = container().read(editorPortsProvider))
             ports->autoAdvance(QStringLiteral("drawingsCleared"));
     } catch (const std::exception& error) {

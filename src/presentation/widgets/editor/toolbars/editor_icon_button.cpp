@@ -22,12 +22,18 @@ void EditorIconButton::setGlyphColor(const QColor& color)
     refresh();
 }
 
+void EditorIconButton::setCornerGlyph(char32_t glyph)
+{
+    m_cornerGlyph = glyph;
+    refresh();
+}
+
 void EditorIconButton::paintContent(QPainter& painter, double ratio)
 {
     // The app bar is painted with the window on every playback step.
     const bool hovered = underMouse() && isEnabled();
     m_drawing.paint(painter, size(), ratio,
-        lookKey(m_glyph, m_color.isValid(), m_color, isEnabled(), hovered),
+        lookKey(m_glyph, m_cornerGlyph, m_color.isValid(), m_color, isEnabled(), hovered),
         [this, hovered](QPainter& picture) { paintButton(picture, hovered); });
 }
 
@@ -46,6 +52,12 @@ void EditorIconButton::paintButton(QPainter& painter, bool hovered)
         painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
     paintIcon(painter, QRectF(rect()), m_glyph, color, 20);
+    if (m_cornerGlyph) {
+        // The 20 px icon sits centred; the corner glyph reaches 2 px past its lower right.
+        const QPointF iconEnd = QRectF(rect()).center() + QPointF(10, 10);
+        paintIcon(
+            painter, QRectF(iconEnd.x() - 10, iconEnd.y() - 10, 12, 12), m_cornerGlyph, color, 12);
+    }
 }
 
 } // namespace velmora

@@ -17,6 +17,9 @@ public:
 
     char32_t glyph() const { return m_glyph; }
     void setGlyphColor(const QColor& color);
+    // A 12 px glyph at the icon's lower right corner, 2 px beyond its edges (a menu button's
+    // drop-down arrow); 0 for none.
+    void setCornerGlyph(char32_t glyph);
     // Ids like "undo" or "grid" by which tests and shots find buttons.
     QSize sizeHint() const override { return { 36, 36 }; }
     void paintContent(QPainter& painter, double ratio) override;
@@ -25,6 +28,7 @@ private:
     void paintButton(QPainter& painter, bool hovered);
 
     char32_t m_glyph;
+    char32_t m_cornerGlyph = 0;
     QColor m_color;
     KeptDrawing m_drawing;
 };

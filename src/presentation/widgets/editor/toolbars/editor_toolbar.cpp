@@ -133,6 +133,39 @@ private:
     bool m_selected;
 };
 
+// The stroke width's preview: a bar as tall as the width with fully rounded ends, centred in a
+// 20 px tall box.
+class StrokePreviewBar final : public QWidget {
+public:
+    StrokePreviewBar(double width, QWidget* parent)
+        : QWidget(parent)
+        , m_width(width)
+    {
+        setObjectName(QStringLiteral("stroke_width_bar"));
+        setFixedHeight(20);
+    }
+    void setStrokeWidth(double width)
+    {
+        m_width = width;
+        update();
+    }
+    double strokeWidth() const { return m_width; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentTheme().scheme.onSurface);
+        const QRectF bar(0, (height() - m_width) / 2.0, width(), m_width);
+        painter.drawRoundedRect(bar, m_width / 2.0, m_width / 2.0);
+    }
+
+private:
+    double m_width;
+};
+
 QMenu* popupBelow(QWidget* anchor, QMenu* menu)
 {
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -341,15 +374,20 @@ void EditorToolbar::fill()
             m_widgets.emplace_back(name, widget);
             m_layout->addWidget(widget);
             m_layout->addSpacing(4);
+            // Shown now like every other item: a rebuilt row measured without it is too short,
+            // and its items then overlap.
+            widget->show();
             continue;
         } else if (name == QStringLiteral("exit_presentation")) {
             widget = toggle(name, ShellIcons::lock, true,
                 editorText("fieldEditor.exitPresentationModeMenu"),
                 run(m_actions.exitPresentation));
         } else if (name == QStringLiteral("zoom_presets")) {
-            widget = toggle(name, Glyph::zoomOutMap, false, editorText("fieldEditor.zoomPresets"),
-                [this] { openZoomPresetsMenu(); });
-            static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
+            auto* button = toggle(name, Glyph::zoomOutMap, false,
+                editorText("fieldEditor.zoomPresets"), [this] { openZoomPresetsMenu(); });
+            button->setGlyphColor(QColor());
+            button->setCornerGlyph(ShellIcons::arrowDropDown);
+            widget = button;
         }
         if (widget) {
             m_layout->addWidget(widget);
@@ -412,19 +450,34 @@ QMenu* EditorToolbar::openStrokeWidthMenu()
     auto* heading = new QLabel(editorText("fieldEditor.strokeWidth"), panel);
     heading->setFont(currentTheme().texts.titleSmall.font());
     column->addWidget(heading);
+    const double width = container().read(currentStrokeWidthProvider);
+    // The slider with its value label, which reads like the button.
+    auto* sliderRow = new QHBoxLayout;
     auto* slider = new QSlider(Qt::Horizontal, panel);
     slider->setObjectName(QStringLiteral("stroke_width_slider"));
     slider->setRange(1, 10);
     slider->setPageStep(1);
-    slider->setValue(static_cast<int>(container().read(currentStrokeWidthProvider)));
-    column->addWidget(slider);
-    auto* preview
-        = new QLabel(strokeWidthLabel(container().read(currentStrokeWidthProvider)), panel);
+    slider->setTickInterval(1);
+    slider->setValue(static_cast<int>(width));
+    sliderRow->addWidget(slider, 1);
+    auto* value = new QLabel(strokeWidthLabel(width), panel);
+    value->setObjectName(QStringLiteral("stroke_width_value"));
+    sliderRow->addWidget(value);
+    column->addLayout(sliderRow);
+    // The preview: the width as text in 40 px, and a bar as tall as the width with round ends.
+    auto* previewRow = new QHBoxLayout;
+    auto* preview = new QLabel(strokeWidthLabel(width), panel);
     preview->setObjectName(QStringLiteral("stroke_width_preview"));
-    column->addWidget(preview);
-    QObject::connect(slider, &QSlider::valueChanged, menu, [this, preview](int value) {
-        container().notifier(currentStrokeWidthProvider)->setState(double(value));
-        preview->setText(strokeWidthLabel(value));
+    preview->setFixedWidth(40);
+    previewRow->addWidget(preview);
+    auto* bar = new StrokePreviewBar(width, panel);
+    previewRow->addWidget(bar, 1);
+    column->addLayout(previewRow);
+    QObject::connect(slider, &QSlider::valueChanged, menu, [this, value, preview, bar](int next) {
+        container().notifier(currentStrokeWidthProvider)->setState(double(next));
+        value->setText(strokeWidthLabel(next));
+        preview->setText(strokeWidthLabel(next));
+        bar->setStrokeWidth(next);
     });
     QObject::connect(slider, &QSlider::sliderReleased, menu,
         [this] { tellLesson(container(), AutoAdvanceCondition::strokeWidthChanged, {}, true); });
@@ -450,8 +503,9 @@ QMenu* EditorToolbar::openZoomPresetsMenu()
         if (m_actions.zoomHalfField)
             m_actions.zoomHalfField();
     });
-    (void)ShellIcons::fitScreen;
-    (void)Glyph::cropLandscape;
+    const QColor ink = currentTheme().scheme.onSurface;
+    fit->setIcon(iconOfGlyph(ShellIcons::fitScreen, ink, 20));
+    half->setIcon(iconOfGlyph(Glyph::cropLandscape, ink, 20));
     QWidget* anchor = item(QStringLiteral("zoom_presets"));
     return popupBelow(anchor ? anchor : this, menu);
 }

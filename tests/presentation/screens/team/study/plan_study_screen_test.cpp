@@ -35,6 +35,7 @@ protected:
     {
         host.reset();
         pump();
+        router.reset();
         StudyWorldTest::TearDown();
     }
     // Three plays in one plain block: stops 1:s1 2:s2 3:s3 and the gate.
@@ -54,6 +55,20 @@ protected:
         screen->resize(1280, 800);
         host->show();
         pump();
+    }
+    // The screen as the router shows it, where the leave keys are heard.
+    void openRouted()
+    {
+        PlanStudyScreen::registerRoute();
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 800);
+        router = std::make_unique<routing::AppRouter>(container());
+        router->navigator(host.get())->resize(1280, 800);
+        host->show();
+        router->go(QStringLiteral("/study/") + planId);
+        pump();
+        screen = findWidget<PlanStudyScreen>(host.get());
+        ASSERT_NE(screen, nullptr);
     }
     void pump(int frames = 8)
     {
@@ -103,6 +118,7 @@ protected:
         pump();
     }
 
+    std::unique_ptr<routing::AppRouter> router;
     std::unique_ptr<QWidget> host;
     PlanStudyScreen* screen = nullptr;
 };
@@ -155,7 +171,7 @@ TEST_F(PlanStudyScreenTest, TheOverviewOpensTheFeedAndKeysTurnPagesButNotPastThe
 {
     withSeeds = { 0, 1, 2 }; // watched plays wait for the check: no summary joins the feed
     useThreePlays();
-    open();
+    openRouted();
     EXPECT_FALSE(screen->feedOpen());
     EXPECT_TRUE(shows(QStringLiteral("Plan")));
     EXPECT_TRUE(shows(QStringLiteral("0 of 3 steps · then the check")));
@@ -346,7 +362,7 @@ TEST_F(PlanStudyScreenTest, StudyOpenedIsSentOnceWhateverThePagesDo)
             ++*opened;
     });
     useThreePlays();
-    open();
+    openRouted();
     click(button(QStringLiteral("Start")));
     key(Qt::Key_Down);
     key(Qt::Key_Escape);

@@ -380,15 +380,17 @@ TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
     EXPECT_FALSE(storedState("a1").isVisible()) << "the frame store still gets the change";
     EXPECT_NE(container.notifier(currentStrategyProvider)->documentMap(), before)
         << "the document is marked edited";
-    // A state off the field fails validation half-way through an elevation write.
+    // A state already off the field (an older play) still takes its elevation: only what the
+    // user moves is checked, so nothing fails.
     states->setObjectState(QStringLiteral("l3"), ObjectState::atPosition(Position(5, 5)));
     states->setValidationEnabled(true);
-    EXPECT_TRUE(GroupUpdates(container).setGroupElevationState(
+    EXPECT_FALSE(GroupUpdates(container).setGroupElevationState(
         { QStringLiteral("a1"), QStringLiteral("l3"), QStringLiteral("a2") },
         ElevationState::inAir));
     states->setValidationEnabled(false);
     EXPECT_EQ(elevationOf(storedState("a1")), ElevationState::inAir);
-    EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("a2"), 0)), ElevationState::normal);
+    EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("l3"), 0)), ElevationState::inAir);
+    EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("a2"), 0)), ElevationState::inAir);
     EXPECT_FALSE(GroupUpdates(container).updateGroupVisibility(
         { QStringLiteral("a1"), QStringLiteral("a2") }, true));
 }

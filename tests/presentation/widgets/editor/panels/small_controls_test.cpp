@@ -1,6 +1,7 @@
 #include "panel_fixture.h"
 
 #include "presentation/field_editor/canvas_fixture.h"
+#include "presentation/field_editor/tool_settings.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
@@ -18,11 +19,14 @@
 #include "support/window_pixels.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 
 #include <numbers>
 
@@ -382,6 +386,53 @@ TEST_F(SmallControls, TheAppBarShowsOneToolbarAtATimeAcrossReadOnlyChanges)
         bar->setReadOnly(readOnly);
         EXPECT_EQ(shown(), std::vector { readOnly ? Mode::viewControls : Mode::edit });
     }
+}
+
+// The row rebuilt by a tool switch keeps every control in a place of its own: a click on the
+// stroke width's drop-down arrow reaches that button, not the next divider or the paths toggle.
+TEST_F(SmallControls, TheToolbarRowRebuiltByAToolSwitchOverlapsNothing)
+{
+    EditorAppBar::Callbacks callbacks;
+    callbacks.toolbar.inputs = [] { return ToolbarInputs {}; };
+    auto* bar = new EditorAppBar(container, callbacks, host());
+    bar->setGeometry(0, 0, 1280, 56);
+    bar->show();
+    settle();
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("draw"));
+    settle();
+    EditorToolbar* toolbar = nullptr;
+    for (auto* candidate : findWidgets<EditorToolbar>(bar))
+        if (candidate->isVisible())
+            toolbar = candidate;
+    ASSERT_TRUE(toolbar);
+    QWidget* width = toolbar->item(QStringLiteral("stroke_width"));
+    ASSERT_TRUE(width && width->isVisible());
+    QWidget* row = width->parentWidget();
+    for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == width || !child->isVisible())
+            continue;
+        EXPECT_FALSE(child->geometry().intersects(width->geometry()))
+            << child->metaObject()->className() << " " << child->toolTip().toStdString();
+    }
+    const QPoint arrow(width->width() - 9, width->height() / 2);
+    EXPECT_EQ(row->childAt(width->mapToParent(arrow)), width);
+
+    // Its menu: the slider's value label and the preview row follow the slider.
+    QMenu* menu = toolbar->openStrokeWidthMenu();
+    ASSERT_TRUE(menu);
+    auto* slider = menu->findChild<QSlider*>(QStringLiteral("stroke_width_slider"));
+    auto* value = menu->findChild<QLabel*>(QStringLiteral("stroke_width_value"));
+    auto* preview = menu->findChild<QLabel*>(QStringLiteral("stroke_width_preview"));
+    auto* strokeBar = menu->findChild<QWidget*>(QStringLiteral("stroke_width_bar"));
+    ASSERT_TRUE(slider && value && preview && strokeBar);
+    EXPECT_EQ(value->text(), QStringLiteral("2px"));
+    EXPECT_EQ(preview->width(), 40);
+    EXPECT_EQ(strokeBar->height(), 20);
+    slider->setValue(6);
+    EXPECT_EQ(value->text(), QStringLiteral("6px"));
+    EXPECT_EQ(preview->text(), QStringLiteral("6px"));
+    EXPECT_EQ(container.read(currentStrokeWidthProvider), 6.0);
+    menu->close();
 }
 
 TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
