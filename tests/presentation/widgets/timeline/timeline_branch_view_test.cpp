@@ -213,6 +213,35 @@ TEST_F(BranchViewTest, TheFrameOperationsBarsAreDrawnSolidWithAWhiteActionAboveT
     }
 }
 
+TEST_F(BranchViewTest, ASelectedTilesDecorationChangesOver200Milliseconds)
+{
+    makeView();
+    const auto fillOf = [&](int64_t number) {
+        const RowLayout& r = row(mainId);
+        for (const TileLayout& tile : r.tiles) {
+            if (tile.frame.number == number)
+                return rows()
+                    ->grab()
+                    .toImage()
+                    .pixelColor(int(margin + tile.x + 10), int(margin + r.y + 48))
+                    .rgb();
+        }
+        return QRgb(0);
+    };
+    const QRgb before = fillOf(3);
+    tapTile(mainId, 3);
+    ASSERT_EQ(view->selectedFrame(), 3);
+    scheduler.advance(96ms);
+    settle();
+    const QRgb midway = fillOf(3);
+    scheduler.advance(120ms);
+    settle();
+    const QRgb after = fillOf(3);
+    EXPECT_NE(after, before) << "the selected tile is tinted";
+    EXPECT_NE(midway, before) << "on its way";
+    EXPECT_NE(midway, after) << "not there yet";
+}
+
 TEST_F(BranchViewTest, ChipsSwitchBranchesKeepingTheFrameIndex)
 {
     const QString b = branch("Alt", 2);

@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/quick_properties/canvas_panel_layers.h"
 #include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/field_editor/canvas_error_banner.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
@@ -117,6 +118,33 @@ TEST(CanvasPanelLayers, TheQuickBarOpensAtTheCanvasPositionAndCornerAndCloses)
     EXPECT_EQ(bar->cornerRadius(fields.quickFabCorner), 0.0);
     EXPECT_EQ(bar->fields().scaleFactor, f.state().calculateFABScaleFactor());
     EXPECT_TRUE(bar->isVisible());
+    // Raised with elevation 8: its shadow lies round it, under it in the canvas.
+    const auto* shadow = f.widget->findChild<PanelShadow*>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_TRUE(shadow->geometry().contains(bar->geometry()));
+    // Another corner reshapes the bar over 200 ms.
+    {
+        QuickPropertiesFab::Fields moved = bar->fields();
+        moved.cornerPosition = moved.cornerPosition == FabCornerPosition::topLeft
+            ? FabCornerPosition::bottomRight
+            : FabCornerPosition::topLeft;
+        const QuickPropertiesFab::Corners before = bar->shownCorners();
+        bar->setFields(moved);
+        f.scheduler.advance(std::chrono::milliseconds(96));
+        const QuickPropertiesFab::Corners midway = bar->shownCorners();
+        EXPECT_NE(midway, before);
+        EXPECT_EQ(bar->cornerRadius(moved.cornerPosition), 0.0);
+        f.scheduler.advance(std::chrono::milliseconds(120));
+        const QuickPropertiesFab::Corners after = bar->shownCorners();
+        EXPECT_NE(midway, after);
+        EXPECT_EQ(after.topLeft, bar->cornerRadius(FabCornerPosition::topLeft));
+        EXPECT_EQ(after.bottomRight, bar->cornerRadius(FabCornerPosition::bottomRight));
+        moved.cornerPosition = fields.quickFabCorner;
+        bar->setFields(moved);
+        f.scheduler.advance(std::chrono::milliseconds(220));
+        f.settle();
+    }
 
     // A press on the bar between its controls is not a tap on the field under it.
     f.click(bar, QPointF(bar->width() - 2, 2));

@@ -4,9 +4,11 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/editor/toolbars/editor_toolbar.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
@@ -112,6 +114,17 @@ TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
     settle();
     EXPECT_TRUE(menu.showsMore());
     EXPECT_EQ(menu.geometry().bottomRight(), before.bottomRight()) << "grows to the left";
+    // Its box grows over 200 ms, the controls already in their places inside it.
+    EXPECT_LT(menu.width(), menu.contentSize().width());
+    scheduler.advance(std::chrono::milliseconds(100));
+    settle();
+    EXPECT_GT(menu.width(), before.width());
+    EXPECT_LT(menu.width(), menu.contentSize().width());
+    EXPECT_EQ(menu.geometry().bottomRight(), before.bottomRight());
+    scheduler.advance(std::chrono::milliseconds(120));
+    settle();
+    EXPECT_EQ(menu.size(), menu.contentSize());
+    EXPECT_EQ(menu.geometry().bottomRight(), before.bottomRight());
     for (const char* tip :
         { "Zoom In", "Zoom Out", "Lock View", "Rotate Field 90°", "Fit to Screen" })
         test::click(menu.button(QString::fromUtf8(tip)));
@@ -487,4 +500,41 @@ TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
 }
 
 } // namespace
+} // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+// A raised panel's shadow lies beside it in the layer under it, falling to the side of its
+// offset, and follows the panel when it moves or hides.
+TEST(PanelShadowTest, CastsBesideThePanelTowardsItsOffsetAndFollowsIt)
+{
+    QWidget layer;
+    layer.resize(240, 160);
+    layer.setAutoFillBackground(true);
+    QPalette white = layer.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    layer.setPalette(white);
+    auto* panel = new QWidget(&layer);
+    panel->setGeometry(60, 40, 100, 60);
+    auto* shadow
+        = new PanelShadow(panel, &layer, EditorChrome::editorPanelShadow(QPointF(2, 0)), 0);
+    layer.show();
+    const auto lightness
+        = [&](int x, int y) { return layer.grab().toImage().pixelColor(x, y).lightness(); };
+    const int right = lightness(162, 70);
+    const int left = lightness(57, 70);
+    EXPECT_LT(right, 250) << "a shadow beside the panel";
+    EXPECT_LT(right, left) << "darker on the side of its offset";
+    EXPECT_EQ(lightness(230, 70), 255) << "and nothing far off";
+    panel->move(20, 40);
+    QApplication::processEvents();
+    EXPECT_LT(lightness(122, 70), 250) << "it follows the panel";
+    panel->hide();
+    EXPECT_FALSE(shadow->isVisible());
+}
+
+} // namespace
+
 } // namespace velmora
