@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/json.h"
+#include "core/message_bar.h"
 #include "core/state/provider_container.h"
 #include "data/models/visibility_preset.h"
 #include "domain/document/live_document.h"
