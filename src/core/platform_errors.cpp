@@ -1,5 +1,7 @@
 #include "core/platform_errors.h"
 
+#include <QVariant>
+
 #include <utility>
 
 namespace velmora {
@@ -24,11 +26,28 @@ ArgumentError::ArgumentError(QString message, QString name)
     setText(ArgumentError::toString());
 }
 
+ArgumentError ArgumentError::value(QVariant invalidValue, QString name, QString message)
+{
+    ArgumentError error(std::move(message), std::move(name));
+    error.m_invalidValue = std::make_shared<const QVariant>(std::move(invalidValue));
+    error.setText(error.toString());
+    return error;
+}
+
 QString ArgumentError::toString() const
 {
-    if (m_name.isEmpty())
-        return QStringLiteral("Invalid argument(s): ") + message();
-    return QStringLiteral("Invalid argument(s) (") + m_name + QStringLiteral("): ") + message();
+    QString text = hasInvalidValue() ? QStringLiteral("Invalid argument")
+                                     : QStringLiteral("Invalid argument(s)");
+    if (!m_name.isEmpty())
+        text += QStringLiteral(" (") + m_name + QLatin1Char(')');
+    text += QStringLiteral(": ") + message();
+    if (!hasInvalidValue())
+        return text;
+    const QString value = m_invalidValue->toString();
+    return text + QStringLiteral(": ")
+        + (m_invalidValue->typeId() == QMetaType::QString
+                ? QLatin1Char('"') + value + QLatin1Char('"')
+                : value);
 }
 
 StateError::StateError(QString message)

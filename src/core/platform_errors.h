@@ -3,15 +3,22 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <string>
+
+class QVariant;
 
 namespace velmora {
 
 // The small errors for programming and decoding faults. Their text forms are embedded in other
 // messages, so they are fixed:
-//   ArgumentError: "Invalid argument(s): <message>"   (with a name: "Invalid argument(s) (<name>):
-//   <message>") StateError:    "Bad state: <message>" FormatError:   "FormatException: <message>"
-//   (with a source: "FormatException: <message>\n<source>") RangeError:    "RangeError: <message>"
+//   ArgumentError: "Invalid argument(s): <message>" (with a name: "Invalid argument(s) (<name>):
+//                  <message>"; with the refused value: "Invalid argument (<name>): <message>:
+//                  <value>", a text value in double quotes)
+//   StateError:    "Bad state: <message>"
+//   FormatError:   "FormatException: <message>" (with a source: "FormatException: <message>\n
+//                  <source>")
+//   RangeError:    "RangeError: <message>"
 class PlatformError : public std::exception {
 public:
     const char* what() const noexcept override { return m_utf8.c_str(); }
@@ -30,11 +37,18 @@ private:
 class ArgumentError : public PlatformError {
 public:
     explicit ArgumentError(QString message, QString name = {});
+    // An error that also carries the value that was refused.
+    static ArgumentError value(QVariant invalidValue, QString name, QString message);
     const QString& name() const { return m_name; }
+    bool hasInvalidValue() const { return m_invalidValue != nullptr; }
+    // Only when hasInvalidValue().
+    const QVariant& invalidValue() const { return *m_invalidValue; }
     QString toString() const override;
 
 private:
     QString m_name;
+    // Shared so that copying the error stays cheap and cannot throw.
+    std::shared_ptr<const QVariant> m_invalidValue;
 };
 
 class StateError : public PlatformError {

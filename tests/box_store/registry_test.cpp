@@ -63,6 +63,28 @@ public:
     }
 };
 
+// Another class serving the same type, so only the adapter's class tells the two apart.
+class RenamedPointAdapter : public PointAdapter {
+public:
+    using PointAdapter::PointAdapter;
+    QString name() const override { return QStringLiteral("RenamedPointAdapter"); }
+};
+
+TEST(BoxTypeAdapter, EqualWhenOfOneClassUnderOneIdAndHashedByTheId)
+{
+    const PointAdapter five(5);
+    EXPECT_TRUE(five == PointAdapter(5));
+    EXPECT_FALSE(five == PointAdapter(6));
+    EXPECT_FALSE(five == RenamedPointAdapter(5));
+    EXPECT_FALSE(RenamedPointAdapter(5) == five);
+    EXPECT_TRUE(five != RenamedPointAdapter(5));
+
+    const std::hash<TypeAdapterBase> hash;
+    EXPECT_EQ(hash(five), std::hash<int>()(5));
+    EXPECT_EQ(hash(five), hash(RenamedPointAdapter(5)));
+    EXPECT_EQ(hash(ColorAdapter()), std::hash<int>()(200));
+}
+
 TEST(BoxTypeRegistry, RefusesATakenIdAndRegisterOnceSkipsIt)
 {
     TypeRegistry registry;

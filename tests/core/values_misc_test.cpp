@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QVariant>
 
 #include <string>
 
@@ -234,6 +235,10 @@ TEST(ValuesPlatformErrors, TextForms)
 {
     const ArgumentError plain(QStringLiteral("must be positive"));
     const ArgumentError named(QStringLiteral("must be positive"), QStringLiteral("count"));
+    const ArgumentError refused
+        = ArgumentError::value(-1, QStringLiteral("count"), QStringLiteral("must be positive"));
+    const ArgumentError refusedText = ArgumentError::value(
+        QStringLiteral("x"), QStringLiteral("id"), QStringLiteral("not an id"));
     const StateError state(QStringLiteral("closed"));
     const FormatError format(QStringLiteral("Invalid date format"));
     const FormatError withSource(
@@ -245,6 +250,8 @@ TEST(ValuesPlatformErrors, TextForms)
     } cases[] = {
         { plain, "Invalid argument(s): must be positive" },
         { named, "Invalid argument(s) (count): must be positive" },
+        { refused, "Invalid argument (count): must be positive: -1" },
+        { refusedText, "Invalid argument (id): not an id: \"x\"" },
         { state, "Bad state: closed" },
         { format, "FormatException: Invalid date format" },
         { withSource, "FormatException: Invalid date format\n2024-02-30" },
@@ -255,6 +262,9 @@ TEST(ValuesPlatformErrors, TextForms)
         EXPECT_STREQ(c.error.what(), c.text);
     }
     EXPECT_EQ(named.name(), QStringLiteral("count"));
+    EXPECT_FALSE(named.hasInvalidValue());
+    EXPECT_TRUE(refused.hasInvalidValue());
+    EXPECT_EQ(refused.invalidValue(), QVariant(-1));
     EXPECT_EQ(withSource.source(), QStringLiteral("2024-02-30"));
     EXPECT_EQ(withSource.message(), QStringLiteral("Invalid date format"));
 }

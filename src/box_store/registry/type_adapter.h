@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <typeindex>
+#include <typeinfo>
 
 namespace velmora::box_store {
 
@@ -31,6 +33,14 @@ public:
     // `value` is an object this adapter was chosen for.
     virtual void write(BinaryWriter& writer, const BoxValue& value) const = 0;
 
+    // Two adapters are interchangeable when they are of the same class and serve the same id;
+    // the name and any other state play no part.
+    friend bool operator==(const TypeAdapterBase& a, const TypeAdapterBase& b)
+    {
+        return typeid(a) == typeid(b) && a.m_typeId == b.m_typeId;
+    }
+    std::size_t hash() const { return std::hash<int>()(m_typeId); }
+
 private:
     int m_typeId;
 };
@@ -54,3 +64,10 @@ public:
 };
 
 } // namespace velmora::box_store
+
+template<> struct std::hash<velmora::box_store::TypeAdapterBase> {
+    std::size_t operator()(const velmora::box_store::TypeAdapterBase& adapter) const
+    {
+        return adapter.hash();
+    }
+};

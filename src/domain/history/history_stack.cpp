@@ -2,6 +2,8 @@
 
 #include "core/platform_errors.h"
 
+#include <QVariant>
+
 #include <algorithm>
 
 namespace velmora {
@@ -10,7 +12,8 @@ HistoryStack::HistoryStack(int maxSize)
     : m_maxSize(maxSize)
 {
     if (maxSize <= 0)
-        throw ArgumentError(QStringLiteral("Must be positive"), QStringLiteral("maxSize"));
+        throw ArgumentError::value(
+            maxSize, QStringLiteral("maxSize"), QStringLiteral("Must be positive"));
 }
 
 void HistoryStack::push(HistoryAction action)

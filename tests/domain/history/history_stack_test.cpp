@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariant>
+
 #include <unordered_set>
 
 namespace velmora {
@@ -57,6 +59,9 @@ TEST(HistoryStackTest, SizesBelowOneAreRefused)
         } catch (const ArgumentError& e) {
             EXPECT_EQ(e.message(), "Must be positive");
             EXPECT_EQ(e.name(), "maxSize");
+            EXPECT_EQ(e.invalidValue(), QVariant(size));
+            EXPECT_EQ(e.toString(),
+                QStringLiteral("Invalid argument (maxSize): Must be positive: %1").arg(size));
         }
     }
     HistoryStack one(1);

@@ -7,6 +7,7 @@
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/panel_motion.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tap_row.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -180,6 +181,7 @@ void VideoPanelWidget::clearFace()
     m_motionWatch = {};
     m_rowTexts.reset();
     m_pace = nullptr;
+    m_paceTitle = nullptr;
     m_paceStatus = nullptr;
     m_notice = nullptr;
     m_noticeTimer.cancel();
@@ -356,6 +358,9 @@ void VideoPanelWidget::buildVideoView()
     m_linksTitle->setFont(titleFont);
     m_linksTitle->setColor(withAlpha(scheme.onSurface, 0.6));
     header->addWidget(m_linksTitle, 1);
+    // Keeps the link button at the far end when the title folds away; while the title shows,
+    // its stretch takes the room.
+    header->addStretch(0);
     m_linkButton = new QPushButton(list);
     m_linkButton->setObjectName(QStringLiteral("video_link_button"));
     m_linkButton->setProperty("buttonKind", QStringLiteral("text"));
@@ -392,12 +397,29 @@ void VideoPanelWidget::buildVideoView()
     auto* paceColumn = new QVBoxLayout(m_paceRow);
     paceColumn->setContentsMargins(8, 6, 8, 0);
     paceColumn->setSpacing(2);
-    m_pace = new ElidingButton(editorText("fieldEditor.videoReference.pace"), m_paceRow);
+    // The row and its switch share one key: the lesson's spotlight takes the first in tree
+    // order, the whole row; the switch's own lookups go by its class.
+    auto* paceLine = new QWidget(m_paceRow);
+    paceLine->setObjectName(QStringLiteral("video_pace_switch"));
+    auto* paceLayout = new QHBoxLayout(paceLine);
+    paceLayout->setContentsMargins(0, 0, 0, 0);
+    paceLayout->setSpacing(6);
+    auto* speedIcon = new IconLabel(ShellIcons::speed, 14, paceLine);
+    speedIcon->setColor(withAlpha(scheme.onSurface, 0.6));
+    paceLayout->addWidget(speedIcon);
+    const QString paceText = editorText("fieldEditor.videoReference.pace");
+    m_paceTitle = new BrowserElidedLabel(paceText, paceLine);
+    m_paceTitle->setObjectName(QStringLiteral("video_pace_title"));
+    m_paceTitle->setFont(titleFont);
+    paceLayout->addWidget(m_paceTitle, 1);
+    m_pace = new ToggleSwitch(paceLine);
     m_pace->setObjectName(QStringLiteral("video_pace_switch"));
-    m_pace->setCheckable(true);
-    m_pace->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; }"));
-    paceColumn->addWidget(m_pace);
-    connect(m_pace, &QPushButton::clicked, this, [this](bool on) {
+    // The switch shows no text; it goes by the row's, so it is found by what the row says.
+    m_pace->setAccessibleName(paceText);
+    m_pace->setFixedSize(44, 24);
+    paceLayout->addWidget(m_pace);
+    paceColumn->addWidget(paceLine);
+    connect(m_pace, &QAbstractButton::clicked, this, [this](bool on) {
         editorVideoReference(container()).setSyncPace(on);
         tellLesson(container(), AutoAdvanceCondition::videoPaceToggled,
             on ? QStringLiteral("on") : QStringLiteral("off"));
@@ -499,6 +521,7 @@ void VideoPanelWidget::refreshVideoView()
             : index;
     };
     m_pace->setEnabled(view.window.has_value());
+    m_paceTitle->setColor(withAlpha(currentTheme().scheme.onSurface, view.window ? 1.0 : 0.6));
     // Locked, the switch reads off whatever is stored: the stored choice applies once two
     // links count again.
     m_pace->setChecked(reference->syncPace() && view.window.has_value());

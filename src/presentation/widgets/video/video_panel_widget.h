@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class BrowserElidedLabel;
+class ToggleSwitch;
 class EdgeFadeScrollHint;
 class VideoLinkDialog;
 class VideoReference;
@@ -95,7 +96,8 @@ private:
     QVBoxLayout* m_linksColumn = nullptr;
     // What the rows show now; none before they are first built.
     std::optional<QStringList> m_rowTexts;
-    QPushButton* m_pace = nullptr;
+    ToggleSwitch* m_pace = nullptr;
+    BrowserElidedLabel* m_paceTitle = nullptr;
     QLabel* m_paceStatus = nullptr;
     QLabel* m_notice = nullptr;
     TimerHandle m_noticeTimer;

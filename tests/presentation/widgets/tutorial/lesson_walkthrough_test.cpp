@@ -621,7 +621,9 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
         return true;
     }
     case C::videoPaceToggled: {
-        auto* toggle = qobject_cast<QAbstractButton*>(target(targetKey));
+        // The target is the pace row; the switch is the row's one button.
+        QWidget* row = target(targetKey);
+        auto* toggle = row ? row->findChild<QAbstractButton*>() : nullptr;
         if (!toggle)
             return false;
         if (!toggle->isEnabled()) {

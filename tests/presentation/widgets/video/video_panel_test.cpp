@@ -50,6 +50,16 @@ namespace {
 
 using Milliseconds = Scheduler::Milliseconds;
 
+// IconLabel has no meta-object of its own: told apart by its type, not by qobject_cast.
+std::vector<IconLabel*> iconsUnder(const QWidget* root)
+{
+    std::vector<IconLabel*> icons;
+    for (QWidget* child : root->findChildren<QWidget*>())
+        if (auto* icon = dynamic_cast<IconLabel*>(child))
+            icons.push_back(icon);
+    return icons;
+}
+
 class VideoLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -262,7 +272,7 @@ TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
     ASSERT_TRUE(panel.player()) << "the video view follows the reference";
 
     const auto click = [&](const char* name) {
-        auto* button = panel.findChild<QPushButton*>(QString::fromLatin1(name));
+        auto* button = panel.findChild<QAbstractButton*>(QString::fromLatin1(name));
         ASSERT_TRUE(button) << name;
         button->click();
         settle();
@@ -276,14 +286,28 @@ TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
         settle();
     };
     link();
-    auto* pace = panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch"));
+    auto* pace = panel.findChild<QAbstractButton*>(QStringLiteral("video_pace_switch"));
     ASSERT_TRUE(pace);
     EXPECT_FALSE(pace->isEnabled()) << "Link two frames first";
+    // A speed icon, the text and a 24 px switch that goes by the text.
+    QWidget* paceRow = pace->parentWidget();
+    const std::vector<IconLabel*> paceIcons = iconsUnder(paceRow);
+    ASSERT_EQ(paceIcons.size(), 1);
+    EXPECT_EQ(paceIcons[0]->codePoint(), ShellIcons::speed);
+    EXPECT_EQ(paceIcons[0]->sizeHint(), QSize(14, 14));
+    EXPECT_EQ(pace->height(), 24);
+    EXPECT_EQ(pace->accessibleName(), QStringLiteral("Video sets the pace"));
+    auto* paceTitle = dynamic_cast<BrowserElidedLabel*>(
+        panel.findChild<QWidget*>(QStringLiteral("video_pace_title")));
+    ASSERT_TRUE(paceTitle);
+    EXPECT_EQ(paceTitle->text(), QStringLiteral("Video sets the pace"));
+    EXPECT_NEAR(paceTitle->color().alphaF(), 0.6, 0.01) << "dimmed while locked";
     container.read(frameStoreProvider)->navigateTo(std::nullopt, 3);
     last->seekTo(3.0);
     settle();
     link();
     EXPECT_TRUE(pace->isEnabled());
+    EXPECT_NEAR(paceTitle->color().alphaF(), 1.0, 0.01);
     click("video_pace_switch");
     EXPECT_TRUE(container.read(videoReferenceProvider)->syncPace());
     const QList<QLabel*> labels = panel.findChildren<QLabel*>();
@@ -400,8 +424,8 @@ TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
     scheduler.advance(Milliseconds(100));
     EXPECT_EQ(panel.notice(), QString());
 
-    ASSERT_TRUE(panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch")));
-    panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch"))->click();
+    ASSERT_TRUE(panel.findChild<QAbstractButton*>(QStringLiteral("video_pace_switch")));
+    panel.findChild<QAbstractButton*>(QStringLiteral("video_pace_switch"))->click();
     settle();
     EXPECT_EQ(caption(), QString::fromUtf8("Frames 0–3 · 4.2 s"));
     EXPECT_TRUE(container.read(videoReferenceProvider)->syncPace());
@@ -453,7 +477,7 @@ TEST_F(VideoLayerTest, AnchorRowsGoToTheirFramesAndHoldStillWhileTheVideoPlays)
     EXPECT_EQ(step(), 1) << "an ignored link is not the one asked for";
     linkAt(3, 20'000);
     EXPECT_EQ(step(), 2);
-    auto* toggle = panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch"));
+    auto* toggle = panel.findChild<QAbstractButton*>(QStringLiteral("video_pace_switch"));
     toggle->click();
     settle();
     EXPECT_EQ(step(), 3) << "pace on";
@@ -530,6 +554,14 @@ TEST_F(VideoLayerTest, TheListHeaderFoldsNarrowAndAnEmptyListShowsOnlyItsText)
         ASSERT_TRUE(title);
         EXPECT_EQ(title->text(), QStringLiteral("Linked frames"));
         EXPECT_EQ(title->isVisibleTo(panel), !w.compact);
+        // The link icon and the button hold the header's two ends, folded or not.
+        QWidget* list = panel->findChild<QWidget*>(QStringLiteral("video_links"));
+        const std::vector<IconLabel*> icons = iconsUnder(list);
+        const auto linkIcon = std::find_if(icons.begin(), icons.end(),
+            [](IconLabel* icon) { return icon->codePoint() == ShellIcons::link; });
+        ASSERT_NE(linkIcon, icons.end());
+        EXPECT_EQ((*linkIcon)->mapTo(list, QPoint()).x(), 8);
+        EXPECT_EQ(link->mapTo(list, QPoint(link->width(), 0)).x(), list->width() - 8);
     }
     motion.resize(400, 720);
     laidOut();
@@ -616,7 +648,8 @@ TEST_F(VideoLayerTest, EveryControlStaysInsideThePanelWithItsTextWholeOrElided)
         { "video_anchor_remove_0", nullptr },
         { "video_anchor_1", nullptr },
         { "video_anchor_remove_1", nullptr },
-        { "video_pace_switch", "Video sets the pace" },
+        { "video_pace_switch", nullptr },
+        { "video_pace_title", "Video sets the pace" },
         { "video_pace_caption", "Frames 0–3 · 3.0 s" },
         { "video_remove_button", "Remove Video" },
     };
@@ -760,12 +793,10 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
         for (auto* label : row->findChildren<QLabel*>())
             branchRow << label->text();
     EXPECT_EQ(branchRow, QStringList({ "0:01.0", QString::fromUtf8("F2 ⑂") }));
-    // IconLabel has no meta-object of its own: told apart by its type, not by qobject_cast.
     QList<char32_t> glyphs;
-    for (QWidget* child :
-        editing.findChild<QWidget*>(QStringLiteral("video_anchor_0"))->findChildren<QWidget*>())
-        if (auto* icon = dynamic_cast<IconLabel*>(child))
-            glyphs << icon->codePoint();
+    for (IconLabel* icon :
+        iconsUnder(editing.findChild<QWidget*>(QStringLiteral("video_anchor_0"))))
+        glyphs << icon->codePoint();
     EXPECT_EQ(glyphs, QList<char32_t>({ 0xE037, 0xE5C8, 0xE3EC })) << "play, arrow and grid";
     EXPECT_EQ(test::symbolTextsUnder(editing), QStringList());
     withReference(nullptr);

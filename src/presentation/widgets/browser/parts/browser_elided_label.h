@@ -14,6 +14,7 @@ public:
     // The text as drawn at the current width.
     QString shownText() const;
     void setColor(QColor color);
+    QColor color() const { return m_color; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

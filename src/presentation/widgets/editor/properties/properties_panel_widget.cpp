@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
+#include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/group_properties_section.h"
@@ -37,6 +38,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -80,6 +83,79 @@ private:
 
     QTabBar* m_bar;
     int m_index;
+};
+
+constexpr char32_t tuneGlyph = 0xE429;
+constexpr char32_t layersGlyph = 0xE53B;
+constexpr char32_t historyGlyph = 0xE889;
+
+// Each tab draws its icon above its label: four labels side by side already fill the narrow
+// panel, so the icon takes height, not width.
+class StackedTabBar final : public QTabBar {
+public:
+    static constexpr int iconSize = 18;
+    static constexpr int iconGap = 2;
+
+    using QTabBar::QTabBar;
+
+    void setGlyph(int index, char32_t glyph) { setTabData(index, static_cast<uint>(glyph)); }
+    char32_t glyph(int index) const { return tabData(index).toUInt(); }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return QTabBar::tabSizeHint(index) + QSize(0, iconSize + iconGap);
+    }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return QTabBar::minimumTabSizeHint(index) + QSize(0, iconSize + iconGap);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        const AppTheme& theme = currentTheme();
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            const QString label = option.text;
+            // The style draws the tab's ground and its selection line; the content is ours.
+            option.text.clear();
+            option.icon = QIcon();
+            painter.drawControl(QStyle::CE_TabBarTabShape, option);
+            const bool selected = option.state & QStyle::State_Selected;
+            const QColor color = selected ? editorAccent(theme) : theme.scheme.onSurfaceVariant;
+            const QRect inner = option.rect.adjusted(6, 6, -6, -6);
+            painter.setPen(color);
+            painter.setFont(iconFont(iconSize));
+            painter.drawText(QRect(inner.left(), inner.top(), inner.width(), iconSize),
+                Qt::AlignCenter, glyphText(glyph(i)));
+            QFont font = this->font();
+            font.setPixelSize(12);
+            font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+            painter.setFont(font);
+            // The label may use the tab's whole width: a selected label grows semi-bold.
+            const QRect text = inner.adjusted(-3, iconSize + iconGap, 3, 0);
+            painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
+                QFontMetrics(font).elidedText(label, Qt::ElideRight, text.width()));
+        }
+    }
+};
+
+// A tab widget on the stacked bar (the bar can be set only from within).
+class StackedTabs final : public QTabWidget {
+public:
+    explicit StackedTabs(QWidget* parent)
+        : QTabWidget(parent)
+    {
+        setTabBar(new StackedTabBar(this));
+    }
+    int addTab(QWidget* page, const QString& label, char32_t glyph)
+    {
+        const int index = QTabWidget::addTab(page, label);
+        static_cast<StackedTabBar*>(tabBar())->setGlyph(index, glyph);
+        return index;
+    }
 };
 
 constexpr int narrowWidth = 600;
@@ -226,7 +302,7 @@ PropertiesPanelWidget::PropertiesPanelWidget(
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(this);
+    m_tabs = new StackedTabs(this);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(true);
     // Four tabs share a narrow panel: long labels are shortened rather than scrolled.
@@ -303,7 +379,7 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
         m_tabs->removeTab(0);
         page->deleteLater();
     }
-    const AppTheme& theme = currentTheme();
+    auto* tabs = static_cast<StackedTabs*>(m_tabs);
     for (const QString& id : ids) {
         if (id == u"properties") {
             m_propertiesPage = new QWidget;
@@ -315,22 +391,24 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
             m_propertiesColumn = new QVBoxLayout(m_propertiesPage);
             m_propertiesColumn->setContentsMargins(12, 12, 12, 12);
             m_propertiesColumn->setSpacing(10);
-            m_tabs->addTab(scroll, uiText("fieldEditor.properties.objectProperties"));
+            tabs->addTab(scroll, uiText("fieldEditor.properties.objectProperties"), tuneGlyph);
         } else if (id == u"layers") {
             auto* layers = new LayersPanel(container(), m_isTemplate);
             new TabTarget(m_tabs->tabBar(),
-                m_tabs->addTab(layers, uiText("fieldEditor.properties.layers")), layersTabKey);
+                tabs->addTab(layers, uiText("fieldEditor.properties.layers"), layersGlyph),
+                layersTabKey);
         } else if (id == u"history") {
-            m_tabs->addTab(new HistoryPanel(container()), uiText("fieldEditor.properties.history"));
+            tabs->addTab(new HistoryPanel(container()), uiText("fieldEditor.properties.history"),
+                historyGlyph);
         } else {
             QWidget* video = m_isReadOnly
                 ? static_cast<QWidget*>(new VideoReadonlyPanelWidget(container()))
                 : new VideoPanelWidget(container());
             new TabTarget(m_tabs->tabBar(),
-                m_tabs->addTab(video, uiText("fieldEditor.properties.video")), videoTabKey);
+                tabs->addTab(video, uiText("fieldEditor.properties.video"), ShellIcons::videocam),
+                videoTabKey);
         }
     }
-    Q_UNUSED(theme);
     const int remembered
         = container().notifier(editorSessionControllerProvider)->propertiesTabIndex();
     m_tabs->setCurrentIndex(std::clamp(remembered, 0, static_cast<int>(ids.size()) - 1));

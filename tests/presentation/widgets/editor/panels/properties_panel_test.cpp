@@ -17,6 +17,7 @@
 #include "core/platform/editor_ports.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +75,47 @@ TEST_F(PropertiesPanelTest, TabsFollowTheWindowWidthAndTheReadOnlyFlag)
         }
         delete panel;
     }
+}
+
+// The icon sits above the label, so in a 300 px panel the icon costs the labels no width.
+TEST_F(PropertiesPanelTest, EachTabDrawsItsIconAboveItsLabel)
+{
+    window.resize(1280, 800);
+    settle();
+    PropertiesPanelWidget* panel = make(container, false);
+    panel->setGeometry(0, 0, 300, 700);
+    settle();
+    QTabBar* bar = panel->tabs()->tabBar();
+    ASSERT_EQ(bar->count(), 4);
+    const uint glyphs[] = { 0xE429, 0xE53B, 0xE889, 0xE04B }; // tune, layers, history, camera
+    QImage image(bar->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    bar->render(&image);
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_EQ(bar->tabData(i).toUInt(), glyphs[i]);
+        EXPECT_TRUE(bar->tabIcon(i).isNull()) << "not drawn beside the label";
+        const QRect tab = bar->tabRect(i);
+        QFont label = bar->font();
+        label.setPixelSize(12);
+        EXPECT_GE(tab.height(), 6 + 18 + 2 + QFontMetrics(label).height());
+        if (i > 0) { // whole also when selected, semi-bold
+            label.setWeight(QFont::DemiBold);
+            EXPECT_LE(QFontMetrics(label).horizontalAdvance(bar->tabText(i)), tab.width() - 6)
+                << "whole";
+        }
+        // Ink in the icon's band and in the label's, each centred in the tab.
+        const auto inked = [&](int top, int bottom) {
+            for (int y = tab.top() + top; y < tab.top() + bottom; ++y)
+                for (int x = tab.center().x() - 6; x <= tab.center().x() + 6; ++x)
+                    if (image.pixelColor(x, y) != image.pixelColor(tab.left() + 2, y))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(6, 6 + 18)) << "the icon";
+        EXPECT_TRUE(inked(6 + 18 + 2, tab.height() - 6)) << "the label";
+    }
+    delete panel;
 }
 
 TEST_F(PropertiesPanelTest, TheRememberedTabIsKeptByPosition)
