@@ -90,8 +90,10 @@ PersonalPlan session(const char* id, QStringList objectives, std::vector<const c
     std::vector<PersonalPlanItem> items;
     int64_t order = 0;
     for (const char* play : plays) {
+        // The first play carries notes, for the step card's notes box.
         items.emplace_back(PersonalPlanItem::Fields { .strategyId = QString::fromLatin1(play),
             .order = order,
+            .notes = order == 0 ? QStringLiteral("Call it early") : QString(),
             .uid = QStringLiteral("u-") + QString::number(order) });
         ++order;
     }
@@ -211,6 +213,29 @@ TEST_P(PersonalPlanDetailCases, TheDetailShowsWhatTheSessionHolds)
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PersonalPlanDetailCases, ::testing::ValuesIn(kDetailCases),
     [](const auto& info) { return std::to_string(info.index); });
+
+// The header's date and total, and each step's minutes, lead with their icons; a step's notes
+// sit in a muted box across the card.
+TEST_F(PersonalPlanScreensTest, TheDetailMarksDatesAndMinutesWithIconsAndBoxesNotes)
+{
+    open(QStringLiteral("/planner/plays"));
+    ASSERT_NE(shown<PersonalPlanDetailScreen>(), nullptr);
+    int calendars = 0;
+    int timers = 0;
+    for (const IconLabel* icon : findWidgets<IconLabel>(host.get())) {
+        calendars += icon->codePoint() == ShellIcons::calendarToday ? 1 : 0;
+        timers += icon->codePoint() == ShellIcons::timer ? 1 : 0;
+    }
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(timers, 3) << "the plan's total and each of its two steps";
+    QLabel* notes = nullptr;
+    for (QLabel* label : host->findChildren<QLabel*>())
+        notes = label->text() == QStringLiteral("Call it early") ? label : notes;
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->styleSheet().contains(QStringLiteral("background")));
+    QWidget* card = notes->parentWidget();
+    EXPECT_GE(notes->width(), card->contentsRect().width() - 24) << "across the card";
+}
 
 TEST_F(PersonalPlanScreensTest, OnlyAKnownPlayOffersItsView)
 {
