@@ -33,16 +33,13 @@ std::size_t ScheduledSession::hash() const
 
 QString ScheduledSession::toString() const
 {
-    return TextForm("ScheduledSession")
-        .field("id", id)
-        .field("name", name)
-        .field("startsAt", startsAt)
-        .field("source", source)
-        .field("type", type)
-        .field("items", items)
-        .field("minutes", minutes)
-        .field("draft", draft)
-        .text();
+    return QStringLiteral("ScheduledSession(%1, %2, %3, items: %4, draft: %5)")
+        .arg(name, enumName(source), textOf(startsAt), textOf(items), textOf(draft));
+}
+
+QString PlannerWeek::toString() const
+{
+    return QStringLiteral("PlannerWeek(%1 \u2013 %2)").arg(textOf(start), textOf(end));
 }
 
 PlannerWeek PlannerWeek::containing(const DateTime& at)

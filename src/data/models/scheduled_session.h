@@ -33,7 +33,7 @@ struct ScheduledSession {
     friend bool operator==(const ScheduledSession&, const ScheduledSession&) = default;
     // Agrees with ==.
     std::size_t hash() const;
-    // "ScheduledSession(id: …, name: …, startsAt: …, source: PlanSource.team, …)".
+    // "ScheduledSession(name, team, start, items: n, draft: b)".
     QString toString() const;
 };
 
@@ -49,6 +49,8 @@ struct PlannerWeek {
     bool contains(const DateTime& at) const { return !at.isBefore(start) && at.isBefore(end); }
     // The Sunday at local midnight.
     DateTime lastDay() const;
+    // "PlannerWeek(start – end)".
+    QString toString() const;
 };
 
 } // namespace velmora

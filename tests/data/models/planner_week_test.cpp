@@ -47,7 +47,7 @@ TEST(PlannerWeek, UtcInputCountsByItsUtcDateButEndsAtLocalMidnights)
     EXPECT_FALSE(week.start.isUtc);
 }
 
-TEST(ScheduledSession, TextFormNamesEveryFieldAndTheHashFollowsEquality)
+TEST(ScheduledSession, TextFormsAndTheHashFollowsEquality)
 {
     const ScheduledSession session { .id = "p1",
         .name = "Lineouts",
@@ -59,9 +59,18 @@ TEST(ScheduledSession, TextFormNamesEveryFieldAndTheHashFollowsEquality)
         .draft = true };
     EXPECT_EQ(session.toString(),
         QStringLiteral(
-            "ScheduledSession(id: p1, name: Lineouts, startsAt: 2025-03-11T18:00:00.000, "
-            "source: PlanSource.team, type: TrainingPlanType.match, items: 3, "
-            "minutes: null, draft: true)"));
+            "ScheduledSession(Lineouts, team, 2025-03-11T18:00:00.000, items: 3, draft: true)"));
+    // A name holding a placeholder is shown as it is.
+    ScheduledSession unnamed = session;
+    unnamed.name = "%1 drill";
+    unnamed.source = PlanSource::personal;
+    unnamed.draft = false;
+    EXPECT_EQ(unnamed.toString(),
+        QStringLiteral("ScheduledSession(%1 drill, personal, 2025-03-11T18:00:00.000, items: 3, "
+                       "draft: false)"));
+    const PlannerWeek week = PlannerWeek::containing(DateTime::parse(u"2025-03-12T09:00:00"));
+    EXPECT_EQ(week.toString(),
+        QStringLiteral("PlannerWeek(2025-03-10T00:00:00.000 \u2013 2025-03-17T00:00:00.000)"));
     ScheduledSession same = session;
     EXPECT_EQ(same.hash(), session.hash());
     // Minutes none and 0 differ, as do the two sources.

@@ -8,6 +8,7 @@
 #include "presentation/routing/route_location.h"
 #include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
@@ -106,13 +107,16 @@ void PersonalPlanDetailScreen::rebuild()
     if (!plan->description().isEmpty())
         headerRows->addWidget(
             planDetailText(plan->description(), 14, 400, theme.scheme.onSurface, header));
-    QString when = (plan->scheduledAt() ? planScheduleText(*plan->scheduledAt())
-                                        : plannerText("training.noDateSet"));
     const PersonalOutline outline = PersonalPlanOutline::outline(*plan);
-    const int64_t total = PersonalPlanOutline::totalMinutes(*plan);
-    if (total > 0)
-        when += QStringLiteral("  ·  ") + planMinutesText(total);
-    headerRows->addWidget(planDetailText(when, 13, 400, theme.scheme.onSurfaceVariant, header));
+    auto* facts = new QHBoxLayout;
+    facts->addWidget(planDetailFact(ShellIcons::calendarToday,
+        plan->scheduledAt() ? planScheduleText(*plan->scheduledAt())
+                            : plannerText("training.noDateSet"),
+        header));
+    if (const int64_t total = PersonalPlanOutline::totalMinutes(*plan); total > 0)
+        facts->addWidget(planDetailFact(ShellIcons::timer, planMinutesText(total), header));
+    facts->addStretch(1);
+    headerRows->addLayout(facts);
     column->addWidget(header);
 
     if (!plan->objectives().isEmpty()) {
@@ -151,12 +155,10 @@ void PersonalPlanDetailScreen::rebuild()
                     1);
                 top->addWidget(new DifficultyChip(item.difficulty(), step));
                 rows->addLayout(top);
-                rows->addWidget(planDetailText(
-                    QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), 12, 400,
-                    t.scheme.onSurfaceVariant, step));
+                rows->addWidget(planDetailFact(ShellIcons::timer,
+                    QString::number(item.estimatedMinutes()) + QStringLiteral(" min"), step));
                 if (!item.notes().isEmpty())
-                    rows->addWidget(
-                        planDetailText(item.notes(), 12, 400, t.scheme.onSurfaceVariant, step));
+                    rows->addWidget(planDetailNotes(item.notes(), step));
                 if (known) {
                     QPushButton* view = SharingParts::textButton(
                         plannerText("training.viewStrategy"), 0xE037, step);

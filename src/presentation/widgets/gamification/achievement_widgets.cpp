@@ -258,6 +258,13 @@ BrowserDialogFrame* AchievementUnlockedDialog::make(
     fade->setOpacity(0.0);
     texts->setGraphicsEffect(fade);
     column->addWidget(texts);
+    // The title fades in with the content: a widget takes one effect, so it has its own.
+    QPointer<QGraphicsOpacityEffect> titleFade;
+    if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))) {
+        titleFade = new QGraphicsOpacityEffect(title);
+        titleFade->setOpacity(0.0);
+        title->setGraphicsEffect(titleFade);
+    }
     QPushButton* nice = dialog->addButton(browserText("gamification.nice"), true);
     QObject::connect(nice, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
 
@@ -265,10 +272,14 @@ BrowserDialogFrame* AchievementUnlockedDialog::make(
     auto controller
         = std::make_shared<AnimationController>(AnimationController::Milliseconds { animationMs });
     AnimationController* running = controller.get();
-    auto listening = std::make_shared<Subscription>(controller->addListener([running, disc, fade] {
-        disc->setScale(elasticOut(running->value()));
-        fade->setOpacity(Curves::easeIn.transform(running->value()));
-    }));
+    auto listening
+        = std::make_shared<Subscription>(controller->addListener([running, disc, fade, titleFade] {
+              disc->setScale(elasticOut(running->value()));
+              const double opacity = Curves::easeIn.transform(running->value());
+              fade->setOpacity(opacity);
+              if (titleFade)
+                  titleFade->setOpacity(opacity);
+          }));
     QObject::connect(dialog, &QObject::destroyed, [controller, listening] {
         listening->reset();
         controller->stop();

@@ -3,9 +3,11 @@
 #include "core/errors/error_cause.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/planner/planner_parts.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace velmora {
@@ -21,6 +23,32 @@ QLabel* planDetailText(
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QWidget* planDetailFact(char32_t glyph, const QString& text, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* fact = new QWidget(parent);
+    auto* row = new QHBoxLayout(fact);
+    row->setContentsMargins(0, 0, 12, 0);
+    row->setSpacing(4);
+    auto* icon = new IconLabel(glyph, 16, fact);
+    icon->setColor(theme.scheme.onSurfaceVariant);
+    row->addWidget(icon);
+    QLabel* label = planDetailText(text, 13, 400, theme.scheme.onSurfaceVariant, fact);
+    label->setWordWrap(false);
+    row->addWidget(label);
+    return fact;
+}
+
+QLabel* planDetailNotes(const QString& notes, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    QLabel* label = planDetailText(notes, 13, 400, theme.scheme.onSurface, parent);
+    label->setStyleSheet(label->styleSheet()
+        + QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
+              .arg(theme.scheme.surfaceContainerHighest.name(QColor::HexArgb)));
     return label;
 }
 

@@ -21,6 +21,10 @@ QLabel* planDetailText(
 QFrame* planDetailCard(QWidget* parent);
 // A step's or objective's number in a small circle.
 QLabel* planNumberMark(int number, QWidget* parent);
+// A muted 16-pixel icon followed by its muted one-line text.
+QWidget* planDetailFact(char32_t glyph, const QString& text, QWidget* parent);
+// A step's notes in a full-width muted box.
+QLabel* planDetailNotes(const QString& notes, QWidget* parent);
 
 // Awaits the save of a plan whose block got new sides and tells the user how it went: the
 // `failedKey` text with the error, else "Sides saved"; nothing once the screen is gone.

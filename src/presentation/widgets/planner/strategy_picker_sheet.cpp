@@ -5,12 +5,14 @@
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -28,6 +30,20 @@ void mute(QLabel* label)
     palette.setColor(QPalette::WindowText, currentTheme().scheme.onSurfaceVariant);
     label->setPalette(palette);
 }
+
+// A play's row: a press anywhere on it ticks its box, as a press on the box does.
+class PickRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    QCheckBox* box = nullptr;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (box && event->button() == Qt::LeftButton && rect().contains(event->pos()))
+            box->toggle();
+    }
+};
 
 } // namespace
 
@@ -56,13 +72,14 @@ StrategyPickerSheet::StrategyPickerSheet(
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
     for (int i = 0; i < int(m_offers.size()); ++i) {
         const Offer& offer = m_offers[std::size_t(i)];
-        auto* row = new QWidget(list);
+        auto* row = new PickRow(list);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(4, 4, 4, 4);
         line->setSpacing(12);
@@ -73,16 +90,14 @@ StrategyPickerSheet::StrategyPickerSheet(
             auto* tick = new IconLabel(ShellIcons::checkCircle, 24, row);
             tick->setColor(scheme.onSurfaceVariant);
             line->addWidget(tick);
-            // Play names are written by the user or team members: plain text.
-            shown.title = plainLabel(QString(), row);
-            texts->addWidget(shown.title);
         } else {
             // A team play's sport is known once it is read.
             shown.sport = new SportIcon(offer.activityId, scheme.onSurfaceVariant, 24, row);
             line->addWidget(shown.sport);
-            // The name is the box's own text, so a press on the name ticks it (a check box
-            // never reads markup).
+            // The name is a label beside the box, cut to one line; a press on it ticks the box.
             shown.box = new QCheckBox(row);
+            row->box = shown.box;
+            row->setCursor(Qt::PointingHandCursor);
             QObject::connect(shown.box, &QCheckBox::toggled, this, [this, i](bool on) {
                 if (on)
                     m_ticked.insert(i);
@@ -90,8 +105,12 @@ StrategyPickerSheet::StrategyPickerSheet(
                     m_ticked.remove(i);
                 showAddButton();
             });
-            texts->addWidget(shown.box, 0, Qt::AlignLeft);
+            line->addWidget(shown.box);
         }
+        // Play names are written by the user or team members: plain text on one line, so a long
+        // one never widens the sheet.
+        shown.title = new OneLineLabel(QString(), row);
+        texts->addWidget(shown.title);
         shown.subtitle = plainLabel(QString(), row);
         mute(shown.subtitle);
         texts->addWidget(shown.subtitle);
@@ -147,9 +166,8 @@ void StrategyPickerSheet::rebuild()
         if (offer.inPlan)
             subtitle = plannerText("training.alreadyInPlan");
         if (row.box)
-            row.box->setText(name);
-        if (row.title)
-            row.title->setText(name);
+            row.box->setAccessibleName(name);
+        row.title->setFullText(name);
         row.subtitle->setText(subtitle);
         row.subtitle->setVisible(!subtitle.isEmpty());
     }

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class OneLineLabel;
 class SportIcon;
 
 // The sheet in which a coach ticks several plays at once to add to a plan: "Add Strategies" and
@@ -60,7 +61,7 @@ private:
     struct Row {
         QCheckBox* box = nullptr;
         SportIcon* sport = nullptr;
-        QLabel* title = nullptr;
+        OneLineLabel* title = nullptr;
         QLabel* subtitle = nullptr;
     };
     void showAddButton();

@@ -1,16 +1,18 @@
 #include "presentation/widgets/plans/plan_block_sheet.h"
 
 #include "domain/planning/plan_labels.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
 
 #include "core/text.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -31,6 +33,27 @@ public:
         const QSize inner = widget() ? widget()->sizeHint() : QSize();
         return { inner.width(), inner.height() + 2 * frameWidth() };
     }
+};
+
+// A row whose press anywhere toggles its switch, as the switch itself does.
+class ToggleRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setToggle(QAbstractButton* toggle)
+    {
+        m_toggle = toggle;
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (m_toggle && event->button() == Qt::LeftButton && rect().contains(event->pos()))
+            m_toggle->toggle();
+    }
+
+private:
+    QAbstractButton* m_toggle = nullptr;
 };
 
 } // namespace
@@ -83,12 +106,29 @@ PlanBlockSheet::PlanBlockSheet(
     fields->addWidget(m_note);
     QObject::connect(m_title, &QLineEdit::returnPressed, m_note, [this] { m_note->setFocus(); });
 
-    m_sameTime = new QCheckBox(planText(u"training.outline.atTheSameTime"), form);
-    m_sameTime->setChecked(m_block.simultaneous());
-    fields->addWidget(m_sameTime);
-    auto* hint = plainLabel(planText(u"training.outline.atTheSameTimeHint"), form);
+    // The switch row: title and subtitle beside the switch; a click anywhere on it toggles.
+    const QString sameTime = planText(u"training.outline.atTheSameTime");
+    auto* switchRow = new ToggleRow(form);
+    auto* switchLine = new QHBoxLayout(switchRow);
+    switchLine->setContentsMargins(0, 4, 0, 4);
+    switchLine->setSpacing(16);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plainLabel(sameTime, switchRow));
+    auto* hint = plainLabel(planText(u"training.outline.atTheSameTimeHint"), switchRow);
     hint->setWordWrap(true);
-    fields->addWidget(hint);
+    QPalette muted = hint->palette();
+    muted.setColor(QPalette::WindowText, currentTheme().scheme.onSurfaceVariant);
+    hint->setPalette(muted);
+    texts->addWidget(hint);
+    switchLine->addLayout(texts, 1);
+    m_sameTime = new ToggleSwitch(switchRow);
+    m_sameTime->setCheckable(true);
+    m_sameTime->setChecked(m_block.simultaneous());
+    m_sameTime->setAccessibleName(sameTime);
+    switchRow->setToggle(m_sameTime);
+    switchLine->addWidget(m_sameTime, 0, Qt::AlignVCenter);
+    fields->addWidget(switchRow);
 
     auto* divider = new QFrame(form);
     divider->setFrameShape(QFrame::HLine);

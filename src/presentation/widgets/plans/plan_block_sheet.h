@@ -11,13 +11,13 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QLineEdit;
 class QTextEdit;
 
 namespace velmora {
 
 class PlanSidesEditor;
+class ToggleSwitch;
 
 // The content of the block sheet: title, note, the same-time switch and the sides editor.
 // `result` is the block with the trimmed title and note, the switch and the sides; id, entries
@@ -30,7 +30,7 @@ public:
     PlanBlock result() const;
     QLineEdit* titleField() const { return m_title; }
     QTextEdit* noteField() const { return m_note; }
-    QCheckBox* sameTimeSwitch() const { return m_sameTime; }
+    ToggleSwitch* sameTimeSwitch() const { return m_sameTime; }
     PlanSidesEditor* sidesEditor() const { return m_sidesEditor; }
     QWidget* doneButton() const { return m_done; }
 
@@ -43,7 +43,7 @@ private:
     std::vector<PlanSide> m_sides;
     QLineEdit* m_title;
     QTextEdit* m_note;
-    QCheckBox* m_sameTime;
+    ToggleSwitch* m_sameTime;
     PlanSidesEditor* m_sidesEditor;
     QWidget* m_done;
 };

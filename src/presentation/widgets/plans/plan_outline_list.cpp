@@ -40,6 +40,7 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kDragIndicator = 0xE945;
+constexpr char32_t kViewAgenda = 0xE8E9;
 
 QString stepCountText(int n)
 {
@@ -118,10 +119,12 @@ public:
             ? planText(u"training.outline.untitledSection")
             : block.title();
         auto* titleLabel = plainLabel(title, titleArea);
-        QFont bold = titleLabel->font();
-        bold.setBold(true);
-        titleLabel->setFont(bold);
-        colour(titleLabel, scheme.primary);
+        titleLabel->setObjectName(QStringLiteral("plan-header-title"));
+        // Inside the title area's own style sheet a palette colour and font are lost: the label's
+        // own rule is what survives.
+        titleLabel->setStyleSheet(
+            QStringLiteral("#plan-header-title { color: %1; font-weight: bold; }")
+                .arg(scheme.primary.name()));
         line->addWidget(titleLabel);
         if (minutes > 0)
             line->addWidget(plainLabel(planMinutesText(minutes), titleArea));
@@ -145,7 +148,8 @@ public:
             tag->setStyleSheet(
                 QStringLiteral("#plan-same-time-tag { background: %1; border-radius: 8px; }")
                     .arg(ground.name(QColor::HexArgb)));
-            line->addWidget(tag);
+            // A small chip: as tall as its text, not as the line.
+            line->addWidget(tag, 0, Qt::AlignVCenter);
         }
         if (!block.sides().empty()) {
             auto* mark = new QWidget(titleArea);
@@ -176,6 +180,11 @@ public:
         auto* actions = new ItemActionsButton(planText(u"training.outline.editSection"), this);
         actions->setCompact(true);
         actions->setHeader(title, QString());
+        actions->setHeaderLeading([] {
+            auto* icon = new IconLabel(kViewAgenda, 24);
+            icon->setColor(currentTheme().scheme.primary);
+            return icon;
+        });
         actions->setActions({
             { .id = "addStrategies",
                 .icon = ShellIcons::add,

@@ -4,6 +4,7 @@
 #include "domain/planning/plan_labels.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 
 #include "core/animation/curves.h"
@@ -211,6 +212,11 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     if (m_options.canDuplicate) {
         auto* duplicate = new QPushButton(planText(u"training.duplicateStage"), this);
+        duplicate->setProperty("buttonKind", QStringLiteral("outlined"));
+        // The icon in the colour the button's kind gives its text.
+        duplicate->ensurePolished();
+        duplicate->setIcon(iconOfGlyph(
+            ShellIcons::contentCopy, duplicate->palette().color(QPalette::ButtonText), 18));
         QObject::connect(duplicate, &QPushButton::clicked, this, [this] { close(true); });
         buttons->addWidget(duplicate, 1);
     }

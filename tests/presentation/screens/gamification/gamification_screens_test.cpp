@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -242,20 +243,32 @@ TEST_F(GamificationScreens, TheUnlockedDialogAnimatesInOverSixHundredMillisecond
     // Without a time there is no "Unlocked on" line.
     for (const QString& text : shownTexts(shownDialog))
         EXPECT_FALSE(text.startsWith("Unlocked on"));
-    const auto opacity = [&] {
-        for (QWidget* child : shownDialog->findChildren<QWidget*>()) {
-            if (auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(child->graphicsEffect()))
+    // The title fades with the content: both under an opacity effect at the same value.
+    QWidget* title = nullptr;
+    for (QLabel* label : shownDialog->findChildren<QLabel*>())
+        title = label->text() == definition(AchievementId::teamPlayer).name() ? label : title;
+    ASSERT_NE(title, nullptr);
+    QWidget* content = nullptr;
+    for (QLabel* label : shownDialog->findChildren<QLabel*>())
+        content = label->text() == QStringLiteral("Achievement Unlocked!") ? label : content;
+    ASSERT_NE(content, nullptr);
+    const auto opacity = [](const QWidget* widget) {
+        for (; widget; widget = widget->parentWidget()) {
+            if (auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
                 return effect->opacity();
         }
         return -1.0;
     };
-    EXPECT_LT(opacity(), 0.5);
+    EXPECT_LT(opacity(title), 0.5);
+    EXPECT_EQ(opacity(title), opacity(content));
     advance(std::chrono::milliseconds(300));
-    const double halfway = opacity();
+    const double halfway = opacity(title);
     EXPECT_GT(halfway, 0.0);
     EXPECT_LT(halfway, 1.0);
+    EXPECT_EQ(opacity(content), halfway);
     advance(std::chrono::milliseconds(320));
-    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(opacity(title), 1.0);
+    EXPECT_DOUBLE_EQ(opacity(content), 1.0);
     click(QStringLiteral("Nice!"));
 }
 

@@ -20,6 +20,7 @@
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/planner/strategy_picker_sheet.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
@@ -35,6 +36,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -87,8 +90,10 @@ PersonalPlan session(const char* id, QStringList objectives, std::vector<const c
     std::vector<PersonalPlanItem> items;
     int64_t order = 0;
     for (const char* play : plays) {
+        // The first play carries notes, for the step card's notes box.
         items.emplace_back(PersonalPlanItem::Fields { .strategyId = QString::fromLatin1(play),
             .order = order,
+            .notes = order == 0 ? QStringLiteral("Call it early") : QString(),
             .uid = QStringLiteral("u-") + QString::number(order) });
         ++order;
     }
@@ -208,6 +213,29 @@ TEST_P(PersonalPlanDetailCases, TheDetailShowsWhatTheSessionHolds)
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PersonalPlanDetailCases, ::testing::ValuesIn(kDetailCases),
     [](const auto& info) { return std::to_string(info.index); });
+
+// The header's date and total, and each step's minutes, lead with their icons; a step's notes
+// sit in a muted box across the card.
+TEST_F(PersonalPlanScreensTest, TheDetailMarksDatesAndMinutesWithIconsAndBoxesNotes)
+{
+    open(QStringLiteral("/planner/plays"));
+    ASSERT_NE(shown<PersonalPlanDetailScreen>(), nullptr);
+    int calendars = 0;
+    int timers = 0;
+    for (const IconLabel* icon : findWidgets<IconLabel>(host.get())) {
+        calendars += icon->codePoint() == ShellIcons::calendarToday ? 1 : 0;
+        timers += icon->codePoint() == ShellIcons::timer ? 1 : 0;
+    }
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(timers, 3) << "the plan's total and each of its two steps";
+    QLabel* notes = nullptr;
+    for (QLabel* label : host->findChildren<QLabel*>())
+        notes = label->text() == QStringLiteral("Call it early") ? label : notes;
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->styleSheet().contains(QStringLiteral("background")));
+    QWidget* card = notes->parentWidget();
+    EXPECT_GE(notes->width(), card->contentsRect().width() - 24) << "across the card";
+}
 
 TEST_F(PersonalPlanScreensTest, OnlyAKnownPlayOffersItsView)
 {
@@ -365,6 +393,49 @@ TEST_F(PersonalPlanScreensTest, ThePickerMarksEveryPlayWithItsOwnSport)
     for (const SportIcon* icon : findWidgets<SportIcon>(&picker))
         shown << icon->activityId();
     EXPECT_EQ(shown, sports);
+}
+
+// A long name stays on one line cut with an ellipsis: the sheet never scrolls sideways. A press
+// on the name ticks its box; a play already in the plan says so in the muted colour.
+TEST_F(PersonalPlanScreensTest, ThePickersNamesAreOneLineAndAPressOnOneTicksIt)
+{
+    const QString longName = QStringLiteral("Overlap ").repeated(40).trimmed();
+    std::vector<StrategyPickerSheet::Offer> offers;
+    offers.push_back({ .id = "a", .name = longName, .activityId = "soccer" });
+    offers.push_back(
+        { .id = "b", .name = QStringLiteral("Kept"), .activityId = "soccer", .inPlan = true });
+    StrategyPickerSheet picker(container(), std::move(offers));
+    picker.resize(420, 500);
+    picker.show();
+    QApplication::processEvents();
+    const auto named = [&](const QString& text) -> QLabel* {
+        for (QLabel* label : picker.findChildren<QLabel*>()) {
+            if (auto* line = dynamic_cast<OneLineLabel*>(label); line && line->fullText() == text)
+                return label;
+            if (label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    QLabel* title = named(longName);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(title->mapTo(&picker, QPoint(title->width(), 0)).x(), picker.width());
+    for (auto* scroll : picker.findChildren<QScrollArea*>())
+        EXPECT_FALSE(scroll->horizontalScrollBar()->maximum() > 0);
+    ASSERT_TRUE(picker.box(0));
+    const QPoint at = title->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, title->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, title->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &press);
+    QApplication::sendEvent(title, &release);
+    EXPECT_TRUE(picker.box(0)->isChecked());
+    QLabel* already = named(QStringLiteral("Already in this plan"));
+    ASSERT_TRUE(already);
+    EXPECT_EQ(already->palette().color(QPalette::Disabled, QPalette::WindowText),
+        currentTheme().scheme.onSurfaceVariant);
 }
 
 TEST_F(PersonalPlanScreensTest, TheOnePlayAddedOpensItsSheetAtOnce)

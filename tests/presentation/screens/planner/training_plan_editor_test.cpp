@@ -614,8 +614,9 @@ TEST_F(TrainingPlanEditorTest, ThePickerTicksPlaysInOfferedOrderAndKeepsThoseInT
     ASSERT_TRUE(picker->box(1));
     ASSERT_TRUE(picker->box(2));
     EXPECT_EQ(picker->box(3), nullptr) << "archived plays are not offered";
-    EXPECT_EQ(picker->box(1)->text(), QStringLiteral("Decrypting..."));
-    EXPECT_EQ(picker->box(2)->text(), QStringLiteral("Bravo"));
+    EXPECT_EQ(picker->box(1)->accessibleName(), QStringLiteral("Decrypting..."));
+    EXPECT_EQ(picker->box(2)->accessibleName(), QStringLiteral("Bravo"));
+    EXPECT_TRUE(findLabel(picker, QStringLiteral("Bravo")));
     // Each play is marked with its own sport once read, the generic sports icon until then.
     QStringList sports;
     for (const SportIcon* icon : findWidgets<SportIcon>(picker))

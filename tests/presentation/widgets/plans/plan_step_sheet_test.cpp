@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -49,6 +50,35 @@ TEST(PlanStepSheet, TheDurationRangeGrowsOnlyWithALongerStep)
     EXPECT_EQ(sheet.durationSlider()->maximum(), 40);
     sheet.durationSlider()->setValue(20);
     EXPECT_EQ(sheet.durationSlider()->maximum(), 30);
+}
+
+QPushButton* buttonNamed(const QWidget& root, const QString& text)
+{
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// A play that may be duplicated offers an outlined "Duplicate stage" with a copy icon beside an
+// equally wide "Done"; without that, "Done" stands alone.
+TEST(PlanStepSheet, DuplicateIsAnOutlinedButtonWithAnIconBesideDone)
+{
+    PlanStepSheet sheet({ .heading = "Drill", .step = { .minutes = 10 }, .canDuplicate = true });
+    sheet.resize(500, 700);
+    sheet.show();
+    QPushButton* duplicate = buttonNamed(sheet, QStringLiteral("Duplicate stage"));
+    QPushButton* done = buttonNamed(sheet, QStringLiteral("Done"));
+    ASSERT_TRUE(duplicate && done);
+    EXPECT_EQ(duplicate->property("buttonKind").toString(), QStringLiteral("outlined"));
+    EXPECT_FALSE(duplicate->icon().isNull());
+    EXPECT_NE(done->property("buttonKind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(duplicate->width(), done->width());
+
+    PlanStepSheet alone({ .heading = "Drill", .step = { .minutes = 10 } });
+    EXPECT_EQ(buttonNamed(alone, QStringLiteral("Duplicate stage")), nullptr);
+    EXPECT_NE(buttonNamed(alone, QStringLiteral("Done")), nullptr);
 }
 
 TEST(PlanStepSheet, FreeStepsHaveATitleAndNoDifficultyAndFieldsComeBackTrimmed)

@@ -7,6 +7,9 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/planner/plan_item_row.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
@@ -28,10 +31,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -589,6 +594,56 @@ TEST_F(PlanOutlineListTest, FramesBlocksNumbersStepsAndMarksEmptySections)
     EXPECT_EQ(image.pixelColor(300, seam), image.pixelColor(300, seam + 1));
 }
 
+// Whether some pixel of `image` is within a small distance of `colour` (anti-aliased text).
+bool drawsColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && std::abs(c.red() - colour.red()) < 12
+                && std::abs(c.green() - colour.green()) < 12
+                && std::abs(c.blue() - colour.blue()) < 12)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Under the application's style sheet the header's title keeps its accent and weight, and the
+// actions menu is headed by an agenda icon in the accent.
+TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppSheet)
+{
+    const QString previous = qApp->styleSheet();
+    qApp->setStyleSheet(currentTheme().styleSheet());
+    const auto restore = qScopeGuard([previous] { qApp->setStyleSheet(previous); });
+    const QColor accent = currentTheme().scheme.primary;
+    show(rowsFrom("hWarmup a eWarmup"));
+    QWidget* header = m_list->rowWidget("h:Warmup");
+    ASSERT_TRUE(header);
+    QLabel* title = nullptr;
+    for (QLabel* label : header->findChildren<QLabel*>())
+        title = label->text() == QStringLiteral("Warmup") ? label : title;
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_TRUE(drawsColour(title->grab().toImage(), accent));
+
+    // The button has no meta-object of its own: found by its type.
+    ItemActionsButton* actions = nullptr;
+    for (QWidget* child : header->findChildren<QWidget*>())
+        actions = actions ? actions : dynamic_cast<ItemActionsButton*>(child);
+    ASSERT_TRUE(actions);
+    QMenu* menu = actions->open();
+    ASSERT_TRUE(menu);
+    const auto restoreMenu = qScopeGuard([menu] { menu->close(); });
+    IconLabel* icon = nullptr;
+    for (QWidget* child : menu->findChildren<QWidget*>())
+        icon = icon ? icon : dynamic_cast<IconLabel*>(child);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->codePoint(), char32_t(0xE8E9));
+    icon->resize(icon->sizeHint());
+    EXPECT_TRUE(drawsColour(icon->grab().toImage(), accent));
+}
+
 TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlocks)
 {
     const auto rows = rowsFrom("hA a eA hB b eB hC c eC hD eD");
@@ -1033,6 +1088,37 @@ TEST(PlanBlockSheet, GivesTheTrimmedBlockAndKeepsItsEntries)
     PlanBlockSheet blank(PlanBlock::create(), true, {});
     blank.titleField()->setText("   ");
     EXPECT_TRUE(blank.result().title().isEmpty());
+}
+
+// The same-time row is a switch beside its title and subtitle; a click on the texts toggles it.
+TEST(PlanBlockSheet, TheSameTimeRowIsASwitchWithItsTitleAndSubtitle)
+{
+    PlanBlockSheet sheet(PlanBlock::create(), true, {});
+    sheet.resize(480, 700);
+    sheet.QWidget::show();
+    ToggleSwitch* toggle = sheet.sameTimeSwitch();
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isCheckable());
+    QWidget* row = toggle->parentWidget();
+    const QStringList texts = labelTexts(row);
+    EXPECT_TRUE(texts.contains("At the same time"));
+    EXPECT_TRUE(texts.contains("Stations run together and groups rotate: the section lasts as "
+                               "long as its longest step."));
+    QLabel* title = nullptr;
+    for (QLabel* label : row->findChildren<QLabel*>())
+        title = label->text() == QStringLiteral("At the same time") ? label : title;
+    ASSERT_TRUE(title);
+    const QPoint at = title->rect().center();
+    for (const bool expected : { true, false }) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, title->mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, title->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(title, &press);
+        QApplication::sendEvent(title, &release);
+        EXPECT_EQ(toggle->isChecked(), expected);
+        EXPECT_EQ(sheet.result().simultaneous(), expected);
+    }
 }
 
 } // namespace

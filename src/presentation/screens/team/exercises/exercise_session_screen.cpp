@@ -134,6 +134,7 @@ void ExerciseSessionScreen::rebuild()
         column->addWidget(text);
         column->addSpacing(16);
         auto* back = new QPushButton(ExerciseCopy::text("study.backToHome"), empty);
+        back->setProperty("buttonKind", QStringLiteral("tonal"));
         connect(back, &QPushButton::clicked, this, [this] { exit(); });
         column->addWidget(back, 0, Qt::AlignHCenter);
         column->addStretch(1);

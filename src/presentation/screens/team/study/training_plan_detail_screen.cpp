@@ -53,22 +53,6 @@ QLabel* badge(const QString& text, bool bold, const QColor& ground, QWidget* par
     return label;
 }
 
-QWidget* iconFact(char32_t glyph, const QString& text, QWidget* parent)
-{
-    const AppTheme& theme = currentTheme();
-    auto* fact = new QWidget(parent);
-    auto* row = new QHBoxLayout(fact);
-    row->setContentsMargins(0, 0, 12, 0);
-    row->setSpacing(4);
-    auto* icon = new IconLabel(glyph, 16, fact);
-    icon->setColor(theme.scheme.onSurfaceVariant);
-    row->addWidget(icon);
-    QLabel* label = planDetailText(text, 13, 400, theme.scheme.onSurfaceVariant, fact);
-    label->setWordWrap(false);
-    row->addWidget(label);
-    return fact;
-}
-
 const TrainingPlan* findPlan(const std::vector<TrainingPlan>& plans, const QString& id)
 {
     if (id.isEmpty())
@@ -212,12 +196,12 @@ void TrainingPlanDetailScreen::rebuild()
         headerRows->addWidget(
             planDetailText(plan.description(), 14, 400, theme.scheme.onSurface, header));
     auto* facts = new QHBoxLayout;
-    facts->addWidget(iconFact(ShellIcons::calendarToday,
+    facts->addWidget(planDetailFact(ShellIcons::calendarToday,
         plan.scheduledAt() ? planScheduleText(*plan.scheduledAt())
                            : plannerText("training.noDateSet"),
         header));
     if (const int64_t total = TrainingPlanOutline::totalMinutes(plan); total > 0)
-        facts->addWidget(iconFact(ShellIcons::timer, planMinutesText(total), header));
+        facts->addWidget(planDetailFact(ShellIcons::timer, planMinutesText(total), header));
     facts->addStretch(1);
     headerRows->addLayout(facts);
     column->addWidget(header);
@@ -309,13 +293,10 @@ QWidget* TrainingPlanDetailScreen::stepCard(const TrainingPlanItem& item, int po
     top->addWidget(title, 1);
     top->addWidget(new DifficultyChip(item.difficulty(), step));
     rows->addLayout(top);
-    rows->addWidget(iconFact(ShellIcons::timer, planMinutesText(item.estimatedMinutes()), step));
+    rows->addWidget(
+        planDetailFact(ShellIcons::timer, planMinutesText(item.estimatedMinutes()), step));
     if (!item.notes().isEmpty()) {
-        QLabel* notes = planDetailText(item.notes(), 13, 400, t.scheme.onSurface, step);
-        notes->setStyleSheet(notes->styleSheet()
-            + QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
-                  .arg(t.scheme.surfaceContainerHighest.name(QColor::HexArgb)));
-        rows->addWidget(notes);
+        rows->addWidget(planDetailNotes(item.notes(), step));
     }
     QPushButton* view = SharingParts::textButton(
         plannerText("training.viewStrategy"), ShellIcons::playArrow, step);

@@ -171,11 +171,17 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     box->setContentsMargins(14, 12, 14, 12);
     box->setSpacing(8);
     auto* textRow = new QHBoxLayout();
+    // The dot sits 5 down, level with the middle of the text's first line.
+    auto* dotColumn = new QVBoxLayout();
+    dotColumn->setContentsMargins(0, 5, 0, 0);
     m_dot = new QWidget(m_feedbackLine);
     m_dot->setFixedSize(10, 10);
-    textRow->addWidget(m_dot, 0, Qt::AlignTop);
+    dotColumn->addWidget(m_dot);
+    dotColumn->addStretch(1);
+    textRow->addLayout(dotColumn);
     textRow->addSpacing(10);
     m_feedback = stepLabel({}, 16, 400, QStringLiteral("white"), m_feedbackLine);
+    m_feedback->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     textRow->addWidget(m_feedback, 1);
     box->addLayout(textRow);
     auto* actions = new QHBoxLayout();
@@ -488,8 +494,11 @@ void ExerciseStepView::placeOverlays()
     m_band->setGeometry(0, 0, width(), m_band->sizeHint().height());
     if (m_feedbackLine->isVisible()) {
         const int bottom = height() < 500 ? 12 : 24;
-        const int h = m_feedbackLine->sizeHint().height();
-        m_feedbackLine->setGeometry(16, height() - bottom - h, std::max(0, width() - 32), h);
+        const int w = std::max(0, width() - 32);
+        // As tall as its wrapped text at this width: the size hint guesses another width.
+        const int h = m_feedbackLine->hasHeightForWidth() ? m_feedbackLine->heightForWidth(w)
+                                                          : m_feedbackLine->sizeHint().height();
+        m_feedbackLine->setGeometry(16, height() - bottom - h, w, h);
     }
 }
 

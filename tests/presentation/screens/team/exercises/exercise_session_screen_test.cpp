@@ -129,6 +129,7 @@ TEST_F(ExerciseSessionScreenTest, APlanWithNothingToAskOffersTheWayBack)
     EXPECT_EQ(icon->sizeHint(), QSize(48, 48));
     QPushButton* back = button(QStringLiteral("Back to home"));
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->property("buttonKind").toString(), QStringLiteral("tonal"));
     back->click();
     pump();
     EXPECT_EQ(screen(), nullptr);

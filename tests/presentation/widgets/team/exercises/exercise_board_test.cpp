@@ -644,6 +644,41 @@ TEST_F(StepViewTest, OnlyTheFirstOfTwoQuickAnswersCounts)
     EXPECT_FALSE(button(step.get(), QStringLiteral("Ask the coach"))->isEnabled());
 }
 
+// The revealed feedback box is as tall as its text at its width, its text starts at its top, and
+// the dot sits 5 below the text's top, level with its first line.
+TEST_F(StepViewTest, TheFeedbackBoxFitsItsTextWithTheDotByTheFirstLine)
+{
+    Exercise e = exercise(false, ExerciseKind::branchCall);
+    e.seed.truth = BranchTruth { QStringLiteral("left") };
+    e.seed.options = { QStringLiteral("left"), QStringLiteral("right") };
+    for (const int width : { 1280, 420 }) {
+        SCOPED_TRACE(width);
+        auto step = view(e, 0, 2);
+        step->resize(width, 800);
+        run(50);
+        QPushButton* left = button(step.get(), QStringLiteral("left"));
+        ASSERT_TRUE(left);
+        left->click();
+        run(2000);
+        ASSERT_EQ(step->phase(), ExercisePhase::revealed);
+        auto* box = step->findChild<QWidget*>(QStringLiteral("exercise-feedback-line"));
+        ASSERT_TRUE(box && box->isVisible());
+        QLabel* text = nullptr;
+        QWidget* dot = nullptr;
+        for (QWidget* child : box->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(child); label && !label->text().isEmpty())
+                text = label;
+            if (child->size() == QSize(10, 10))
+                dot = child;
+        }
+        ASSERT_TRUE(text && dot);
+        EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+        EXPECT_EQ(text->geometry().top(), 12);
+        EXPECT_EQ(dot->geometry().top() - text->geometry().top(), 5);
+        EXPECT_EQ(box->geometry().bottom(), step->height() - 24 - 1);
+    }
+}
+
 // The calls wait with the question: during the lead-in a chip can be neither picked nor seem
 // picked; once asked, one press answers.
 TEST_F(StepViewTest, TheCallChipsTakeAPressOnlyOnceAsked)
