@@ -51,10 +51,7 @@ public:
     {
     }
 
-    int childCount() const override
-    {
-        return layer() ? 1 : QAccessibleWidget::childCount();
-    }
+    int childCount() const override { return layer() ? 1 : QAccessibleWidget::childCount(); }
     QAccessibleInterface* child(int index) const override
     {
         if (QWidget* cover = layer())
@@ -69,10 +66,7 @@ public:
     }
 
 private:
-    QWidget* layer() const
-    {
-        return static_cast<const StartupVeil*>(widget())->layer();
-    }
+    QWidget* layer() const { return static_cast<const StartupVeil*>(widget())->layer(); }
 };
 
 QAccessibleInterface* brandFactory(const QString&, QObject* object)

@@ -680,6 +680,28 @@ TEST_F(EntrySheetBody, BlankTextsHideTheirSectionsAndVariantsGroupByDifficulty)
             "Easier", "Time · More time", "Harder", "Space · Smaller square", "Free play" }));
 }
 
+// While loading, the four bars are fractions of the sheet's own room, a narrow sheet's too.
+TEST_F(EntrySheetBody, TheLoadingBarsFollowTheSheetsWidth)
+{
+    const Completer<std::optional<ContentSheet>> never;
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::Override> { contentSheetProvider.overrideWith(
+            [never](state::Ref&, const QString&) { return never.task(); }) });
+    widget = std::make_unique<LibraryEntrySheet>(
+        *container, nullptr, entry("x", "soccer", DefaultEntryKind::drill));
+    drainMicrotasks();
+    ASSERT_EQ(widget->body(), LibraryEntrySheet::Body::loading);
+    widget->QWidget::show();
+    for (const int across : { 720, 420 }) {
+        widget->resize(across, 600);
+        const auto bars = widget->findChildren<QWidget*>(QStringLiteral("skeletonBar"));
+        ASSERT_EQ(bars.size(), 4);
+        const double fractions[] = { 0.4, 0.9, 0.8, 0.6 };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bars[i]->width(), int((across - 40) * fractions[i])) << across << " " << i;
+    }
+}
+
 TEST_F(EntrySheetBody, NoSheetShowsNoBodyAndAFilledSetUpShowsItsChips)
 {
     EXPECT_EQ(build(std::nullopt, entry("x", "soccer", DefaultEntryKind::play))->body(),
