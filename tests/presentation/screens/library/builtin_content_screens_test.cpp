@@ -28,12 +28,14 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "support/mouse_input.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThreadPool>
 
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -475,6 +477,38 @@ TEST_F(BuiltInContentScreens, SportWithoutContentSaysSo)
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->contentKind(), QStringLiteral("noContent"));
     EXPECT_EQ(tab->filterBar()->countText(), QStringLiteral("No situations"));
+}
+
+// A narrow window's strip is pulled along by a mouse drag that starts on a card, and the card
+// under the released button is not opened; a press and release in place still opens it.
+TEST_F(BuiltInContentScreens, TheGetStartedStripScrollsByDraggingAndADragIsNoTap)
+{
+    window.resize(420, 800);
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getStartedSection(), nullptr);
+    auto* strip = findWidget<QScrollArea>(screen->getStartedSection()->body());
+    ASSERT_NE(strip, nullptr);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 60);
+    auto* card = named<DefaultFolderCard>(
+        screen->getStartedSection()->body(), QStringLiteral("defaultFolderCard:play"));
+    ASSERT_NE(card, nullptr);
+    const QPoint start = test::centre(card);
+    test::mouse(card, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= 6; ++step)
+        test::mouse(card, QEvent::MouseMove, start - QPoint(10 * step, 0), Qt::LeftButton);
+    EXPECT_EQ(bar->value(), 60);
+    // The button comes up over the card that was pressed, now under the pointer again.
+    test::mouse(card, QEvent::MouseButtonRelease, start - QPoint(60, 0), Qt::NoButton);
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), std::nullopt);
+
+    // A press and release in place opens it.
+    click(card);
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), DefaultEntryKind::play);
+    window.resize(1280, 800);
 }
 
 TEST_F(BuiltInContentScreens, LinkEntryOfAnotherSportOpensItsSheetOnItsSport)
