@@ -157,6 +157,10 @@ QWidget* indicatorFaces(std::vector<std::unique_ptr<state::ProviderContainer>>& 
     for (const Face& face : faces) {
         auto container = std::make_unique<state::ProviderContainer>(
             baseOverrides(signedIn(!face.locked), nullptr));
+        auto* row = new QHBoxLayout;
+        auto* indicator = new SyncStatusIndicator(*container, nullptr, page);
+        row->addWidget(indicator);
+        // Set once the indicator watches them: an entry nothing watches is dropped with its value.
         SyncStatus status;
         status.state = face.state;
         status.pendingCount = face.leftOver;
@@ -171,9 +175,6 @@ QWidget* indicatorFaces(std::vector<std::unique_ptr<state::ProviderContainer>>& 
         for (int i = 0; i < face.conflicts; ++i)
             open.push_back(conflictOf("Corner routine", 1));
         container->notifier(activeConflictsProvider)->setState(open);
-        auto* row = new QHBoxLayout;
-        auto* indicator = new SyncStatusIndicator(*container, nullptr, page);
-        row->addWidget(indicator);
         auto* label = new QLabel(page);
         label->setObjectName(QStringLiteral("faceTooltip"));
         row->addWidget(label, 1);

@@ -17,6 +17,7 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_binding.h"
+#include "presentation/widgets/brand/brand_accessibility.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/brand/startup_veil_lifted.h"
 #include "presentation/widgets/common/fallback_screens.h"
@@ -73,6 +74,8 @@ VelmoraApp::VelmoraApp(state::ProviderContainer& container, Hooks hooks, QWidget
     , m_theme(std::make_unique<ThemeBinding>(container))
 {
     setObjectName(QStringLiteral("VelmoraApp"));
+    // Before any screen: a team chip may be made before the start-up veil.
+    installBrandAccessibility();
     m_stack->setContentsMargins(0, 0, 0, 0);
     if (qApp)
         qApp->installEventFilter(m_modalityFilter);

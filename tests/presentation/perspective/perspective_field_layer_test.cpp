@@ -229,7 +229,7 @@ TEST(PerspectiveGround, FarHatchingIsDrawnInItsShapeAndLeavesLaterShapesSmooth)
 
 TEST(PerspectiveFigures, FacetsLeaveNoSeams)
 {
-    // A red figure on black ground, near (full detail) and far (fewer facets): along a row
+    // A red figure on black ground, near and far (facets a pixel or less wide): along a row
     // through its body no pixel dips below both neighbours, as a hairline of ground would.
     for (const double distance : { 4.0, 30.0, 60.0 }) {
         Play play;

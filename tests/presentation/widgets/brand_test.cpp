@@ -7,6 +7,7 @@
 #include "presentation/widgets/brand/velmora_mark.h"
 #include "support/animations_off.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -117,6 +118,20 @@ TEST(VelmoraMarkTest, TheLogoTileIsSixtyFourSquareOnTheDarkGround)
     EXPECT_EQ(qAlpha(tile.pixel(0, 0)), 0); // the rounded corner
 }
 
+TEST(VelmoraMarkTest, TheMarkAndTheTileReadAsAnImageNamedVelmora)
+{
+    QWidget host;
+    auto* logo = new AppLogo(&host);
+    auto* mark = new VelmoraMark(96, &host);
+    for (QWidget* widget : { static_cast<QWidget*>(logo), static_cast<QWidget*>(mark) }) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Graphic);
+        EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Velmora"));
+        EXPECT_EQ(node->childCount(), 0);
+    }
+}
+
 TEST(RevealMotionTest, BurstAndCrossfadeCurves)
 {
     const RevealMotion burst { StartupReveal::burst };
@@ -225,6 +240,47 @@ TEST_F(VeilTest, CoversSwallowsTapsThenBurstsAndPassesTaps)
     EXPECT_TRUE(StartupVeil::revealedOf(button));
     EXPECT_EQ(veil.layer(), nullptr);
     EXPECT_TRUE(StartupVeil::revealedOf(nullptr));
+}
+
+// Whether `target` is reachable from `node` through the accessible children.
+bool reachable(QAccessibleInterface* node, const QObject* target)
+{
+    if (!node)
+        return false;
+    if (node->object() == target)
+        return true;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (reachable(node->child(i), target))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(VeilTest, WhileItCoversTheScreenBeneathIsHiddenFromAssistiveTechnology)
+{
+    auto* button = new QPushButton(QStringLiteral("Beneath"));
+    StartupVeil veil(false, button, StartupReveal::burst);
+    veil.resize(400, 300);
+    veil.show();
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&veil);
+    ASSERT_NE(node, nullptr);
+    const auto coveredOnlyByTheLayer = [&](const char* phase) {
+        EXPECT_EQ(node->childCount(), 1) << phase;
+        ASSERT_NE(node->child(0), nullptr) << phase;
+        EXPECT_EQ(node->child(0)->object(), veil.layer()) << phase;
+        EXPECT_EQ(node->child(0)->text(QAccessible::Name), QStringLiteral("Velmora")) << phase;
+        EXPECT_FALSE(reachable(node, button)) << phase;
+        EXPECT_EQ(node->indexOfChild(QAccessible::queryAccessibleInterface(button)), -1) << phase;
+    };
+    coveredOnlyByTheLayer("covering");
+    veil.setLifted(true);
+    scheduler.runFrame();
+    drainMicrotasks();
+    ASSERT_EQ(veil.phase(), StartupVeil::Phase::revealing);
+    coveredOnlyByTheLayer("revealing");
+    frames(60);
+    ASSERT_EQ(veil.phase(), StartupVeil::Phase::gone);
+    EXPECT_TRUE(reachable(node, button));
 }
 
 TEST_F(VeilTest, WithAnimationsOffTheRevealIsAFourHundredMillisecondFade)

@@ -1,10 +1,12 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/brand/brand_accessibility.h"
 #include "presentation/widgets/foundation/dashed_border.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/foundation/team_chip.h"
 #include "support/mouse_input.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -37,6 +39,23 @@ TEST(TeamChipTest, LongNameIsCutButTheChipReadsAsTheWholeName)
 
     TeamChip shortChip(QStringLiteral("U12"), {});
     EXPECT_EQ(shortChip.shownName(), QStringLiteral("U12"));
+}
+
+TEST(TeamChipTest, ReadsAsOneButtonThatPressesLikeATap)
+{
+    installBrandAccessibility();
+    int taps = 0;
+    TeamChip chip(QStringLiteral("U12 Lions"), [&taps] { ++taps; });
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&chip);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("U12 Lions"));
+    EXPECT_EQ(node->childCount(), 0);
+    QAccessibleActionInterface* actions = node->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 1);
 }
 
 TEST(PlanSourceMarkTest, TeamPillAndPersonalDotShareOneBox)

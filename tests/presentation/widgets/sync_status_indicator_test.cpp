@@ -1,6 +1,7 @@
 #include "presentation/widgets/sync/sync_status_indicator.h"
 
 #include "presentation/widgets/common/help_button.h"
+#include "support/app_language.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,35 @@ TEST(SyncIndicatorFace, RelativeTimesCutTowardZero)
     for (const auto& [minutes, text] : rows)
         EXPECT_EQ(syncRelativeTime(minutesBefore(now, minutes), now), QString::fromLatin1(text))
             << minutes;
+}
+
+// A German window reads every face in German: none of the tooltips is a fixed English text.
+TEST(SyncIndicatorFace, EveryTooltipSpeaksTheUsersLanguage)
+{
+    const DateTime now { 1'700'000'000'000'000, true };
+    using S = SyncIndicatorState;
+    const std::pair<SyncIndicatorInput, const char*> rows[] = {
+        { { .state = S::idle }, "Tippe zum Synchronisieren" },
+        { { .state = S::syncing }, "Wird synchronisiert..." },
+        { { .state = S::synced }, "Alles synchronisiert" },
+        { { .state = S::synced, .lastSyncTime = now }, "Synchronisiert gerade eben" },
+        { { .state = S::synced, .lastSyncTime = minutesBefore(now, 5) }, "Synchronisiert vor 5m" },
+        { { .state = S::synced, .lastSyncTime = minutesBefore(now, 120) },
+            "Synchronisiert vor 2h" },
+        { { .state = S::synced, .lastSyncTime = minutesBefore(now, 3 * 24 * 60) },
+            "Synchronisiert vor 3T" },
+        { { .state = S::error }, "Synchronisierungsfehler" },
+        { { .state = S::offline }, "Offline" },
+        { { .state = S::offline, .queuePending = 2 },
+            "2 \u00C4nderungen warten auf die Synchronisierung" },
+        { { .state = S::conflict, .conflicts = 1 }, "1 Konflikt muss gel\u00F6st werden" },
+    };
+    switchAppLanguage(i18n::AppLocale::de);
+    for (const auto& [input, tooltip] : rows)
+        EXPECT_EQ(syncIndicatorFace(input, now, QColor()).tooltip, QString::fromUtf8(tooltip));
+    EXPECT_EQ(lockedSyncIndicatorFace().tooltip,
+        QStringLiteral("Konto gesperrt \u2014 tippe zum Entsperren"));
+    switchAppLanguage(i18n::AppLocale::en);
 }
 
 TEST(HelpCentreLocation, TopicAndTheWayBackToLessons)

@@ -448,11 +448,8 @@ PerspectiveViewPainter::PlayerBody PerspectiveViewPainter::playerBody(
     const auto baseProjection = m_camera.projectToScreen(p, size, body.e0);
     body.radius
         = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
-    // Smaller figures take fewer facets: at ten pixels across a facet of the full figure would
-    // be a fraction of a pixel wide.
-    body.segments = body.radius >= 24 ? maxBodySegments : body.radius >= 10 ? 16 : 12;
-    for (int k = 0; k < body.segments; ++k) {
-        const double theta = k * twoPi / body.segments;
+    for (int k = 0; k < bodySegments; ++k) {
+        const double theta = k * twoPi / bodySegments;
         body.ring[k] = offsetMeters(m_camera, p, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
         body.bottom[k] = m_camera.projectToScreenClamped(body.ring[k], size, body.e0);
         body.top[k] = m_camera.projectToScreenClamped(body.ring[k], size, body.e1);
@@ -474,16 +471,11 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const PlayerBody body = playerBody(o, size);
     const double e0 = body.e0;
     const double height = body.height;
-    const double radius = body.radius;
-    const int segments = body.segments;
-    const int armRings = radius >= 24 ? maxArmRings : radius >= 10 ? 12 : 8;
-    const int armSides = radius >= 24 ? maxArmSides : radius >= 10 ? 6 : 4;
     const auto& ring = body.ring;
     const auto& bottom = body.bottom;
     const auto& top = body.top;
 
-    const std::vector<PerspectiveArmPolygon> arms
-        = armGeometry(o, size, e0, height, armRings, armSides);
+    const std::vector<PerspectiveArmPolygon> arms = armGeometry(o, size, e0, height);
     const bool hasShield = flagProperty(object.properties(), "hasTacklingShield");
     const std::optional<ShieldBox> shield
         = hasShield ? std::optional(shieldBox(m_camera, p, r, e0, height, size)) : std::nullopt;
@@ -565,7 +557,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
             paintFaces(painter, {});
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             QPolygonF rings;
-            for (int k = 0; k < segments; ++k)
+            for (int k = 0; k < bodySegments; ++k)
                 rings << bottom[k].screen << top[k].screen;
             fillFacet(painter, convexHull(rings), Qt::black);
             for (const PerspectiveArmPolygon& polygon : arms) {
@@ -579,7 +571,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const bool shieldUnder = hasShield && !shieldInFront && opacity >= 1;
 
     QPolygonF shadow;
-    for (int k = 0; k < segments; ++k)
+    for (int k = 0; k < bodySegments; ++k)
         shadow << (inAir > 0 ? m_camera.projectToScreenClamped(ring[k], size, 0.0).screen
                              : bottom[k].screen);
     const QColor shadowColor
@@ -607,21 +599,21 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     }
 
     const QPointF view = viewDirection(m_camera, p);
-    std::array<bool, maxBodySegments> drawn {};
-    for (int k = 0; k < segments; ++k) {
-        const int n = (k + 1) % segments;
+    std::array<bool, bodySegments> drawn {};
+    for (int k = 0; k < bodySegments; ++k) {
+        const int n = (k + 1) % bodySegments;
         drawn[k] = !(cross(top[k].screen, top[n].screen, bottom[k].screen) > 0);
     }
     std::vector<Facet> faces;
-    for (int k = 0; k < segments; ++k) {
+    for (int k = 0; k < bodySegments; ++k) {
         if (!drawn[k])
             continue;
-        const int n = (k + 1) % segments;
+        const int n = (k + 1) % bodySegments;
         faces.push_back(
             { QPolygonF({ top[k].screen, top[n].screen, bottom[n].screen, bottom[k].screen }),
                 (top[k].depth + top[n].depth + bottom[n].depth + bottom[k].depth) / 4,
-                facetShade((k + 0.5) / segments * twoPi, view),
-                !drawn[(k + segments - 1) % segments], !drawn[n] });
+                facetShade((k + 0.5) / bodySegments * twoPi, view),
+                !drawn[(k + bodySegments - 1) % bodySegments], !drawn[n] });
     }
     // Only an opaque body fully in front of the eye's near plane has a known outline.
     if (cover)
@@ -629,7 +621,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     else
         paintFarthestFirst(canvas, faces, color, opacity, underShield);
     QPolygonF cap;
-    for (int k = 0; k < segments; ++k)
+    for (int k = 0; k < bodySegments; ++k)
         cap << top[k].screen;
     QColor capColor = scaledLightness(color, 1.1);
     capColor.setAlphaF(static_cast<float>(opacity));
@@ -673,7 +665,7 @@ std::optional<PerspectiveViewPainter::FigureLabel> PerspectiveViewPainter::nameL
         .fontWeight = 500 };
     const TextBlockPtr block = layOutPerspectiveText(name, style);
     double lowest = 0;
-    for (int k = 0; k < body.segments; ++k)
+    for (int k = 0; k < bodySegments; ++k)
         lowest = std::max(lowest, body.bottom[k].screen.y());
     return FigureLabel { block, style, QPointF(body.base.x() - block->width() / 2, lowest + 2) };
 }
@@ -747,7 +739,7 @@ std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
         return std::nullopt;
     QPolygonF rings;
     double capBottom = -std::numeric_limits<double>::infinity();
-    for (int k = 0; k < body.segments; ++k) {
+    for (int k = 0; k < bodySegments; ++k) {
         if (!(body.bottom[k].depth > PerspectiveCamera::nearPlane)
             || !(body.top[k].depth > PerspectiveCamera::nearPlane))
             return std::nullopt;

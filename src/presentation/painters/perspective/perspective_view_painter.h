@@ -182,7 +182,7 @@ private:
         int64_t ink, double opacity, bool rimmed = false);
     double objectElevation(const StrategyObject& object, const ObjectState& state) const;
 
-    static constexpr int maxBodySegments = 24;
+    static constexpr int bodySegments = 24;
     // The body of a player figure as it is painted: heights in metres, the screen radius and
     // the rings of points around its base and top.
     struct PlayerBody {
@@ -190,10 +190,9 @@ private:
         double height = 0;
         double e1 = 0;
         double radius = 0;
-        int segments = 0;
-        std::array<Position, maxBodySegments> ring;
-        std::array<ProjectedPoint, maxBodySegments> bottom;
-        std::array<ProjectedPoint, maxBodySegments> top;
+        std::array<Position, bodySegments> ring;
+        std::array<ProjectedPoint, bodySegments> bottom;
+        std::array<ProjectedPoint, bodySegments> top;
         QPointF base;
         QPointF head;
     };

@@ -345,10 +345,9 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
             bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
                                    .arg(theme.scheme.surfaceContainerHighest.name()));
             bar->setAttribute(Qt::WA_StyledBackground);
-            bar->setFixedWidth(
-                static_cast<int>((maxDialogWidth - 2 * sheetSidePadding) * fraction));
             m_bodyColumn->addWidget(bar, 0, Qt::AlignLeft);
         }
+        fitSkeletonBars();
         refit();
         return;
     }
@@ -517,6 +516,17 @@ void LibraryEntrySheet::resizeEvent(QResizeEvent*)
     m_actions->setGeometry(0, height() - actions, width(), actions);
     m_fade->setGeometry(0, 0, width(), height() - actions);
     m_picture->setFixedHeight(static_cast<int>(std::min(260.0, width() * 4.0 / 6.0)));
+    fitSkeletonBars();
+}
+
+void LibraryEntrySheet::fitSkeletonBars()
+{
+    // Fractions of the room between the sheet's side paddings, whatever the sheet's width.
+    const int across = testAttribute(Qt::WA_Resized) ? width() : maxDialogWidth;
+    const int room = std::max(0, across - 2 * sheetSidePadding);
+    for (QWidget* bar : m_bodyHost->findChildren<QWidget*>(
+             QStringLiteral("skeletonBar"), Qt::FindDirectChildrenOnly))
+        bar->setFixedWidth(static_cast<int>(room * bar->property("fraction").toDouble()));
 }
 
 void LibraryEntrySheet::paintEvent(QPaintEvent*)

@@ -71,6 +71,7 @@ private:
     void showBody(Body body, const void* sheet);
     void clearBody();
     void refit();
+    void fitSkeletonBars();
 
     DefaultEntry m_entry;
     routing::AppRouter* m_router;

@@ -3,6 +3,7 @@
 #include "core/animation/curves.h"
 #include "core/async/microtask_queue.h"
 #include "core/platform/platform_appearance.h"
+#include "presentation/widgets/brand/brand_accessibility.h"
 #include "presentation/widgets/brand/startup_veil_lifted.h"
 #include "presentation/widgets/brand/velmora_mark.h"
 #include "presentation/widgets/common/startup_style.h"
@@ -164,6 +165,7 @@ StartupVeil::StartupVeil(bool lifted, QWidget* child, StartupReveal reveal, QWid
     , m_preferred(reveal)
     , m_lifted(lifted)
 {
+    installBrandAccessibility();
     setObjectName(QStringLiteral("StartupVeil"));
     m_child->setParent(this);
     if (lifted) {

@@ -1,5 +1,6 @@
 #include "presentation/widgets/brand/velmora_mark.h"
 
+#include "presentation/widgets/brand/brand_accessibility.h"
 #include "presentation/widgets/common/startup_style.h"
 
 #include <QLinearGradient>
@@ -233,6 +234,7 @@ VelmoraMark::VelmoraMark(double width, QWidget* parent)
     : QWidget(parent)
     , m_width(width)
 {
+    installBrandAccessibility();
     setAccessibleName(QStringLiteral("Velmora"));
     setAttribute(Qt::WA_TranslucentBackground);
     const QSizeF size = sizeFor(width);
@@ -287,6 +289,7 @@ void VelmoraMark::paintEvent(QPaintEvent*)
 AppLogo::AppLogo(QWidget* parent)
     : QWidget(parent)
 {
+    installBrandAccessibility();
     setAccessibleName(QStringLiteral("Velmora"));
     setFixedSize(kSize, kSize);
 }

@@ -12,6 +12,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tap_row.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,12 +29,66 @@ namespace {
 constexpr int stripGap = 12;
 
 // The strip's sideways scrolling: the wheel's vertical turns move it too, and a press-drag
-// with the mouse pulls it along.
+// with the mouse (or a finger, as the mouse Qt makes of it) pulls it along. A drag is no tap:
+// the card under it never sees its release.
 class StripArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
 
+    // Drags that start on the canvas or any of its cards.
+    void pullWith(QWidget* canvas)
+    {
+        canvas->installEventFilter(this);
+        for (QWidget* part : canvas->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            m_pressAt = mouse->globalPosition().x();
+            m_pressValue = horizontalScrollBar()->value();
+            m_pressed = true;
+            m_dragging = false;
+            // The gaps between the cards take the press too, so that the drag's moves come here.
+            if (watched == widget()) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!m_pressed || !(mouse->buttons() & Qt::LeftButton))
+                break;
+            const double moved = mouse->globalPosition().x() - m_pressAt;
+            if (!m_dragging && std::abs(moved) < QApplication::startDragDistance())
+                break;
+            m_dragging = true;
+            horizontalScrollBar()->setValue(m_pressValue - static_cast<int>(std::lround(moved)));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                break;
+            const bool dragged = m_dragging;
+            m_pressed = false;
+            m_dragging = false;
+            if (dragged)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
     void wheelEvent(QWheelEvent* event) override
     {
         const QPoint delta = event->angleDelta();
@@ -47,6 +102,12 @@ protected:
         bar->setValue(before - steps / 2);
         event->setAccepted(bar->value() != before);
     }
+
+private:
+    double m_pressAt = 0;
+    int m_pressValue = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
 };
 
 } // namespace
@@ -280,6 +341,7 @@ QWidget* GetStartedSection::buildStrip()
     }
     canvas->resize(std::max(0, x - stripGap), cardHeight + 8);
     area->setWidget(canvas);
+    area->pullWith(canvas);
     auto* hint = new EdgeFadeScrollHint(area,
         { .color = currentTheme().scheme.surface, .axis = Qt::Horizontal, .depth = 24 }, this);
     hint->setObjectName(QStringLiteral("getStartedStripHint"));

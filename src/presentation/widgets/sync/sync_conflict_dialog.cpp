@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/still_shown.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -54,14 +55,14 @@ QWidget* infoChip(char32_t code, const QString& text, QWidget* parent)
     row->setSpacing(4);
     const QColor muted = browserMutedColor();
     row->addWidget(iconLabel(code, 14, muted, chip));
-    auto* label = new QLabel(chip);
+    auto* label = new OneLineLabel(text, chip);
     label->setObjectName(QStringLiteral("chipText"));
     label->setFont(currentTheme().texts.bodySmall.font());
     label->setStyleSheet(QStringLiteral("color: %1").arg(muted.name(QColor::HexArgb)));
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, kChipWidth - 22));
-    label->setToolTip(text);
     row->addWidget(label, 1);
-    chip->setFixedWidth(kChipWidth);
+    // Up to its own width; in a narrow window the chips of a row share what it has.
+    chip->setMaximumWidth(kChipWidth);
+    chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return chip;
 }
 
@@ -80,7 +81,7 @@ SyncConflictDialog::SyncConflictDialog(state::ProviderContainer& container, Sync
     , m_onResolved(std::move(onResolved))
 {
     setObjectName(QStringLiteral("syncConflictDialog"));
-    setFixedWidth(kMaxWidth);
+    setMaximumWidth(kMaxWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -130,11 +131,9 @@ QWidget* SyncConflictDialog::buildBody()
     header->addWidget(m_close);
     column->addLayout(header);
 
-    auto* name = new QLabel(body);
+    auto* name = new OneLineLabel(m_conflict.strategyName, body);
     name->setObjectName(QStringLiteral("conflictPlayName"));
     name->setFont(theme.texts.titleMedium.font());
-    name->setText(name->fontMetrics().elidedText(
-        m_conflict.strategyName, Qt::ElideRight, kMaxWidth - 2 * kConflictPadding));
     column->addWidget(name);
     auto* explanation = new QLabel(browserText("syncConflict.multiDeviceModified"), body);
     explanation->setWordWrap(true);
@@ -291,10 +290,10 @@ QWidget* SyncConflictDialog::versionCard(bool local)
     for (std::size_t i = 0; i < chips.size(); i += 2) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(chips[i]);
+        row->addWidget(chips[i], 1);
         if (i + 1 < chips.size())
-            row->addWidget(chips[i + 1]);
-        row->addStretch(1);
+            row->addWidget(chips[i + 1], 1);
+        row->addStretch(0);
         column->addLayout(row);
     }
     return card;
@@ -306,13 +305,25 @@ void SyncConflictDialog::showEvent(QShowEvent* event)
     fitHeight();
 }
 
+QSize SyncConflictDialog::sizeHint() const
+{
+    return { kMaxWidth, height() };
+}
+
+void SyncConflictDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
 void SyncConflictDialog::fitHeight()
 {
     // As tall as the body at the dialog's width (the error box and the progress change it);
     // taller than the window, the body scrolls inside it.
     QWidget* body = static_cast<QScrollArea*>(m_scroll)->widget();
+    const int across = isVisible() ? width() : kMaxWidth;
     const int wanted
-        = body->hasHeightForWidth() ? body->heightForWidth(kMaxWidth) : body->sizeHint().height();
+        = body->hasHeightForWidth() ? body->heightForWidth(across) : body->sizeHint().height();
     const int room = window() && window() != this ? window()->height() - 48 : wanted;
     setFixedHeight(std::max(120, std::min(wanted, room)));
 }

@@ -54,8 +54,11 @@ public:
     static QString deviceIdText(const QString& id);
     static QString resolutionMessage(ConflictResolution choice);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -93,12 +93,12 @@ QString syncRelativeTime(const DateTime& then, const DateTime& now)
     const int64_t hours = difference / 3'600'000'000;
     const int64_t days = difference / 86'400'000'000;
     if (minutes < 1)
-        return QStringLiteral("just now");
+        return browserText("settings.cloudSync.justNow");
     if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral("m ago");
+        return browserText("settings.cloudSync.minutesAgo", { { QStringLiteral("n"), minutes } });
     if (hours > 23)
-        return QString::number(days) + QStringLiteral("d ago");
-    return QString::number(hours) + QStringLiteral("h ago");
+        return browserText("settings.cloudSync.daysAgo", { { QStringLiteral("n"), days } });
+    return browserText("settings.cloudSync.hoursAgo", { { QStringLiteral("n"), hours } });
 }
 
 SyncIndicatorFace lockedSyncIndicatorFace()
@@ -118,21 +118,23 @@ SyncIndicatorFace syncIndicatorFace(
     SyncIndicatorFace face;
     switch (input.state) {
     case SyncIndicatorState::idle:
-        face = faceOf(ShellIcons::cloudQueue, QColor(0xFFBDBDBD), QStringLiteral("Tap to sync"));
+        face = faceOf(ShellIcons::cloudQueue, QColor(0xFFBDBDBD),
+            browserText("settings.cloudSync.tapToSync"));
         break;
     case SyncIndicatorState::syncing:
-        face = faceOf(ShellIcons::sync, QColor(0xFF2196F3), QStringLiteral("Syncing..."));
+        face = faceOf(
+            ShellIcons::sync, QColor(0xFF2196F3), browserText("settings.cloudSync.syncing"));
         face.spins = true;
         break;
     case SyncIndicatorState::synced:
         face = faceOf(ShellIcons::cloudDone, QColor(0xFF66BB6A),
-            input.lastSyncTime
-                ? QStringLiteral("Synced ") + syncRelativeTime(*input.lastSyncTime, now)
-                : QStringLiteral("All synced"));
+            input.lastSyncTime ? browserText("settings.cloudSync.syncedAgo",
+                { { QStringLiteral("time"), syncRelativeTime(*input.lastSyncTime, now) } })
+                               : browserText("settings.cloudSync.allSynced"));
         break;
     case SyncIndicatorState::error:
         face = faceOf(ShellIcons::cloudOff, QColor(0xFFEF5350),
-            input.errorMessage.value_or(QStringLiteral("Sync error")));
+            input.errorMessage.value_or(browserText("settings.cloudSync.syncError")));
         break;
     case SyncIndicatorState::conflict:
         face = faceOf(ShellIcons::warning, QColor(0xFFFF9800),
@@ -140,7 +142,7 @@ SyncIndicatorFace syncIndicatorFace(
         break;
     case SyncIndicatorState::offline:
         face = faceOf(ShellIcons::cloudOff, QColor(0xFF9E9E9E),
-            input.queuePending < 1 ? QStringLiteral("Offline")
+            input.queuePending < 1 ? browserText("settings.cloudSync.offline")
                                    : syncIndicatorCounted(input.queuePending,
                                        "settings.cloudSync.changesWaitingToSync"));
         break;

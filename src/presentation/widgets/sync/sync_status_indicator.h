@@ -42,14 +42,15 @@ struct SyncIndicatorFace {
     bool spins = false;
 };
 
-// The face of `input` at `now`; the texts are fixed English texts.
+// The face of `input` at `now`, its tooltip in the current language.
 SyncIndicatorFace syncIndicatorFace(
     const SyncIndicatorInput& input, const DateTime& now, const QColor& primary);
 // The face of a signed-in account whose keys are locked.
 SyncIndicatorFace lockedSyncIndicatorFace();
 // The status's state as `shownSyncState` gives it for the queue's `queuedChanges`.
 SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online, int64_t queuedChanges);
-// "just now", "5m ago", "3h ago", "2d ago": whole units cut toward zero.
+// "just now", "5m ago", "3h ago", "2d ago" in the current language: whole units cut toward
+// zero.
 QString syncRelativeTime(const DateTime& then, const DateTime& now);
 
 // The sync state icon among a browser's action buttons: a lock while the signed-in account's

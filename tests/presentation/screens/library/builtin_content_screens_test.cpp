@@ -28,12 +28,14 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "support/mouse_input.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThreadPool>
 
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -477,6 +479,38 @@ TEST_F(BuiltInContentScreens, SportWithoutContentSaysSo)
     EXPECT_EQ(tab->filterBar()->countText(), QStringLiteral("No situations"));
 }
 
+// A narrow window's strip is pulled along by a mouse drag that starts on a card, and the card
+// under the released button is not opened; a press and release in place still opens it.
+TEST_F(BuiltInContentScreens, TheGetStartedStripScrollsByDraggingAndADragIsNoTap)
+{
+    window.resize(420, 800);
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getStartedSection(), nullptr);
+    auto* strip = findWidget<QScrollArea>(screen->getStartedSection()->body());
+    ASSERT_NE(strip, nullptr);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 60);
+    auto* card = named<DefaultFolderCard>(
+        screen->getStartedSection()->body(), QStringLiteral("defaultFolderCard:play"));
+    ASSERT_NE(card, nullptr);
+    const QPoint start = test::centre(card);
+    test::mouse(card, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int step = 1; step <= 6; ++step)
+        test::mouse(card, QEvent::MouseMove, start - QPoint(10 * step, 0), Qt::LeftButton);
+    EXPECT_EQ(bar->value(), 60);
+    // The button comes up over the card that was pressed, now under the pointer again.
+    test::mouse(card, QEvent::MouseButtonRelease, start - QPoint(60, 0), Qt::NoButton);
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), std::nullopt);
+
+    // A press and release in place opens it.
+    click(card);
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), DefaultEntryKind::play);
+    window.resize(1280, 800);
+}
+
 TEST_F(BuiltInContentScreens, LinkEntryOfAnotherSportOpensItsSheetOnItsSport)
 {
     LibraryTab* tab = openDrillLibrary(
@@ -678,6 +712,28 @@ TEST_F(EntrySheetBody, BlankTextsHideTheirSectionsAndVariantsGroupByDifficulty)
     EXPECT_EQ(shown->variantLines(),
         (QStringList {
             "Easier", "Time · More time", "Harder", "Space · Smaller square", "Free play" }));
+}
+
+// While loading, the four bars are fractions of the sheet's own room, a narrow sheet's too.
+TEST_F(EntrySheetBody, TheLoadingBarsFollowTheSheetsWidth)
+{
+    const Completer<std::optional<ContentSheet>> never;
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::Override> { contentSheetProvider.overrideWith(
+            [never](state::Ref&, const QString&) { return never.task(); }) });
+    widget = std::make_unique<LibraryEntrySheet>(
+        *container, nullptr, entry("x", "soccer", DefaultEntryKind::drill));
+    drainMicrotasks();
+    ASSERT_EQ(widget->body(), LibraryEntrySheet::Body::loading);
+    widget->QWidget::show();
+    for (const int across : { 720, 420 }) {
+        widget->resize(across, 600);
+        const auto bars = widget->findChildren<QWidget*>(QStringLiteral("skeletonBar"));
+        ASSERT_EQ(bars.size(), 4);
+        const double fractions[] = { 0.4, 0.9, 0.8, 0.6 };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bars[i]->width(), int((across - 40) * fractions[i])) << across << " " << i;
+    }
 }
 
 TEST_F(EntrySheetBody, NoSheetShowsNoBodyAndAFilledSetUpShowsItsChips)

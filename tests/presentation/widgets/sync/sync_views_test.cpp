@@ -477,6 +477,34 @@ TEST_F(SyncViews, ClosingOrLosingTheDialogLeavesTheConflictOpen)
     EXPECT_EQ(resolved, 0);
 }
 
+// At most 420 wide, narrower in a narrow window, where the name and the chips stay inside it.
+TEST_F(SyncViews, TheDialogIsAtMost420WideAndFitsANarrowWindow)
+{
+    for (const int across : { 1280, 360 }) {
+        window.resize(across, 800);
+        settle();
+        SyncConflict conflict = conflictOf(QStringLiteral("s1"), hoursAgo(1));
+        conflict.strategyName = QStringLiteral("A play whose name runs far past any dialog's edge");
+        Task<void> shown = SyncConflictDialog::show(page, container(), conflict);
+        settle();
+        SyncConflictDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int room = window.centralWidget()->width() - 48;
+        EXPECT_EQ(dialog->width(), std::min(SyncConflictDialog::kMaxWidth, room)) << across;
+        const QRect inside = dialog->rect();
+        auto parts = dialog->findChildren<QWidget*>(QStringLiteral("infoChip"));
+        parts.push_back(dialog->findChild<QWidget*>(QStringLiteral("conflictPlayName")));
+        EXPECT_EQ(parts.size(), 7);
+        for (const QWidget* part : parts)
+            EXPECT_TRUE(inside.contains(QRect(part->mapTo(dialog, QPoint()), part->size())))
+                << across << " " << part->objectName().toStdString();
+        dialog->findChild<QToolButton*>(QStringLiteral("closeConflict"))->click();
+        settle();
+        EXPECT_TRUE(shown.isReady());
+    }
+    window.resize(1280, 800);
+}
+
 TEST_F(SyncViews, WithoutAResolverTheChoiceFails)
 {
     resolver.reset();
