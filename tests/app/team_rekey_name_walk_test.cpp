@@ -9,8 +9,9 @@
 namespace velmora::testing {
 namespace {
 
-// Off until its notice wait is understood: the removal completes, but the notice naming the name
-// is not seen in the integrated window (the rotation itself is covered in the data tests).
+// Off until its notice wait is understood: it passes alone on an idle machine, but beside the
+// other walks the removal completes and the notice naming the name is not seen (the rotation
+// itself is covered in the data tests).
 TEST_F(AppWalk, DISABLED_ACoachsUnreadableTeamNameDoesNotStopTheirRemoval)
 {
     const QString suffix = QString::number(QCoreApplication::applicationPid());
