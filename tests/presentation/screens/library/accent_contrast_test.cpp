@@ -98,10 +98,11 @@ TEST(AccentContrast, AccentTextsReadOnTheGroundTheyStandOnInEveryTheme)
     ContentSheet sheet;
     sheet.text.objective = QStringLiteral("Keep the ball in the square.");
     sheet.text.procedure = QStringLiteral("Pass and move.");
-    state::ProviderContainer container(std::vector<state::Override> { contentSheetProvider.overrideWith(
-        [sheet](state::Ref&, const QString&) -> Task<std::optional<ContentSheet>> {
-            co_return sheet;
-        }) });
+    state::ProviderContainer container(
+        std::vector<state::Override> { contentSheetProvider.overrideWith(
+            [sheet](state::Ref&, const QString&) -> Task<std::optional<ContentSheet>> {
+                co_return sheet;
+            }) });
     for (const NamedTheme& named : everyTheme()) {
         SCOPED_TRACE(named.name.toStdString());
         ThemeHost::instance().setTheme(named.theme, false);
@@ -137,7 +138,8 @@ TEST(AccentContrast, AccentTextsReadOnTheGroundTheyStandOnInEveryTheme)
         ClaimPlaybookCard claim({}, {});
         claim.resize(360, 220);
         const QImage claimImage = drawn(claim);
-        for (const char* key : { "claim-eyebrow", "claim_playbook_not_now", "claim_playbook_keep" }) {
+        for (const char* key :
+            { "claim-eyebrow", "claim_playbook_not_now", "claim_playbook_keep" }) {
             const auto* part = claim.findChild<QWidget*>(QString::fromLatin1(key));
             ASSERT_NE(part, nullptr) << key;
             EXPECT_GE(drawnRatio(claimImage, areaOf(part, &claim, 8)), 4.5) << key;
