@@ -126,6 +126,14 @@ void AppSearchField::clear()
         m_options.onChanged(QString());
 }
 
+void AppSearchField::setTextQuietly(const QString& text)
+{
+    m_debounce.cancel();
+    m_lastEmitted = text;
+    if (m_field->text() != text)
+        m_field->setText(text);
+}
+
 bool AppSearchField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress

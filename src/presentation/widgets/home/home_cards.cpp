@@ -40,14 +40,15 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
     auto* icon = new IconLabel(ShellIcons::smartphone, 16, this);
-    icon->setColor(theme.accent());
+    icon->setColor(card_style::onAccentContainer());
     top->addWidget(icon);
     QLabel* eyebrow = card_style::plainLabel(this, QStringLiteral("claim-eyebrow"), false);
     eyebrow->setText(homeText("home.coach.claim.eyebrow").toUpper());
     QFont eyebrowFont = bold(theme.texts.labelSmall.font());
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     eyebrow->setFont(eyebrowFont);
-    eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+    eyebrow->setStyleSheet(
+        QStringLiteral("color: %1;").arg(card_style::onAccentContainer().name()));
     top->addWidget(eyebrow, 1);
     column->addLayout(top);
     QLabel* title = card_style::plainLabel(this, QStringLiteral("claim-title"));
@@ -63,10 +64,10 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     actions->addStretch(1);
     QPushButton* notNow = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_not_now"), homeText("home.coach.claim.notNow"));
-    notNow->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+    notNow->setStyleSheet(card_style::textButtonSheet(card_style::onAccentContainer()));
     QPushButton* keep = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_keep"), homeText("home.coach.claim.keep"));
-    keep->setStyleSheet(card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 18));
+    keep->setStyleSheet(card_style::filledButtonSheet(theme.accent(), card_style::onAccent(), 18));
     keep->setMinimumHeight(36);
     actions->addWidget(notNow);
     actions->addWidget(keep);

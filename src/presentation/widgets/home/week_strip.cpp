@@ -6,6 +6,7 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
@@ -118,9 +119,9 @@ protected:
             painter.setPen(QPen(theme.scheme.onSurface, 2));
             painter.drawPath(shape);
         }
-        const QColor number = lerpColor(theme.scheme.onSurface, theme.scheme.onPrimary, t);
+        const QColor number = lerpColor(theme.scheme.onSurface, card_style::onAccent(), t);
         const QColor letter = lerpColor(
-            theme.scheme.onSurfaceVariant, card_style::faded(theme.scheme.onPrimary, 0.8), t);
+            theme.scheme.onSurfaceVariant, card_style::faded(card_style::onAccent(), 0.8), t);
         QFont small = theme.texts.labelSmall.font();
         painter.setFont(small);
         painter.setPen(letter);
@@ -747,7 +748,10 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
             QLabel* draft = card_style::plainLabel(card, QStringLiteral("coming-up-draft"), false);
             draft->setText(homeText("home.coach.chipDraft"));
             draft->setFont(labelFont);
-            draft->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+            // Read on the card it stands on: the accent container on the selected day.
+            const QColor ground = onDay ? card_style::accentContainer() : theme.baseSurface;
+            draft->setStyleSheet(QStringLiteral("color: %1;")
+                                     .arg(SchemeAccentX::accentOn(theme.scheme, ground).name()));
             top->addWidget(draft);
         }
         inner->addLayout(top);
