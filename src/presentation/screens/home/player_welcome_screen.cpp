@@ -202,7 +202,18 @@ void PlayerWelcomeScreenV2::rebuild()
             if (!learnOrCollect)
                 todo = setup.learned ? std::function<void()>([this] { importPlays(); })
                                      : std::function<void()>([this] { startNextTutorial(); });
-            m_sections->fill("setup", rail ? new PlayerSetupRail(setup, todo) : nullptr);
+            // The rail shown stays and moves its colours to the new progress.
+            QWidget* holder = m_sections->holder("setup");
+            // The rail has no meta-object of its own: found by its type.
+            PlayerSetupRail* shown = nullptr;
+            for (QObject* child : holder->isHidden() ? QObjectList() : holder->children()) {
+                if (auto* rail = dynamic_cast<PlayerSetupRail*>(child); rail && !rail->isHidden())
+                    shown = rail;
+            }
+            if (rail && shown && PlayerSetupRail::showsFor(shown->progress()))
+                shown->setProgress(setup, todo);
+            else
+                m_sections->fill("setup", rail ? new PlayerSetupRail(setup, todo) : nullptr);
         }
         if (m_sections->changed("now", playerFocusKey(focus))) {
             PlayerNowCard::Actions actions;
