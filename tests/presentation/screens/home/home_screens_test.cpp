@@ -535,6 +535,14 @@ TEST_F(HomeScreensTest, TheSyncBannerKeepsItsRoomBelowOnThePlayersHome)
     auto* banner = find<SyncLockedBanner>();
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->insets(), QMargins(0, 0, 0, 12));
+    // The update notice right under it, in the page's column.
+    auto* update = find<UpdateNoticeBanner>();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->parentWidget(), banner->parentWidget());
+    const QBoxLayout* pair = qobject_cast<QBoxLayout*>(banner->parentWidget()->layout());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->indexOf(update), pair->indexOf(banner) + 1);
+    EXPECT_EQ(banner->parentWidget()->parentWidget()->objectName(), "syncLocked");
 }
 
 TEST_F(HomeScreensTest, ANewPlayerSeesTheTrackAndTheInvitation)

@@ -643,6 +643,18 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
     EXPECT_FALSE(idle.findChild<QPushButton*>(QStringLiteral("rail-todo"))->isEnabled());
 }
 
+// The plays of the claim card live on this computer: its icon and title say so.
+TEST_F(HomeWidgetsTest, TheClaimCardSpeaksOfThisComputer)
+{
+    ClaimPlaybookCard card({}, {}, &window);
+    const auto* icon = findWidget<IconLabel>(&card);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->codePoint(), ShellIcons::computer);
+    const auto* title = card.findChild<QLabel*>(QStringLiteral("claim-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("These plays exist only on this computer"));
+}
+
 TEST_F(HomeWidgetsTest, TheSetupRailStaysAndMovesItsColoursInTwoHundredMilliseconds)
 {
     using namespace std::chrono_literals;
