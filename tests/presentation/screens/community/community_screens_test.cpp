@@ -70,6 +70,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -1446,6 +1447,43 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultTag")).size(), 3);
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultFire")).size(), 1);
 
+    // Many tags and authors keep every chip whole: the rows, 40 and 56 high, scroll sideways;
+    // a post of a known sport shows its 14 px icon before the author.
+    (void)velmora::test::registeredActivities();
+    {
+        std::vector<TagSearchResult> tags;
+        std::vector<AuthorSearchResult> authors;
+        for (int i = 0; i < 10; ++i) {
+            tags.push_back({ QStringLiteral("longer-tag-%1").arg(i), 10 + i });
+            authors.push_back(
+                { QStringLiteral("coach_number_%1").arg(i), QStringLiteral("Coach"), i });
+        }
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("p9");
+        fields.title = QStringLiteral("Rugby press");
+        fields.authorHandle = QStringLiteral("coach_ann");
+        fields.activityId = QStringLiteral("rugby");
+        *state = found({ CommunityPostMetadata(std::move(fields)) }, authors, tags);
+    }
+    container().invalidate(communitySearchResultsProvider);
+    settle();
+    const auto* tagRow = view.findChild<QScrollArea*>(QStringLiteral("searchTagRow"));
+    const auto* authorRow = view.findChild<QScrollArea*>(QStringLiteral("searchAuthorRow"));
+    ASSERT_NE(tagRow, nullptr);
+    ASSERT_NE(authorRow, nullptr);
+    EXPECT_EQ(tagRow->height(), 40);
+    EXPECT_EQ(authorRow->height(), 56);
+    for (const QScrollArea* row : { tagRow, authorRow }) {
+        EXPECT_GT(row->horizontalScrollBar()->maximum(), 0) << "it scrolls sideways";
+        for (const QPushButton* chip : row->widget()->findChildren<QPushButton*>())
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+    }
+    const auto* sport
+        = dynamic_cast<const SportIcon*>(view.findChild<QWidget*>(QStringLiteral("resultSport")));
+    ASSERT_NE(sport, nullptr);
+    EXPECT_EQ(sport->size(), QSize(14, 14));
+    EXPECT_EQ(sport->activityId(), "rugby");
+
     // A tag chip gives the tag's feed: the tag is the event filter and the search text empties.
     *state = cases[4].state;
     container().invalidate(communitySearchResultsProvider);
@@ -2024,6 +2062,13 @@ TEST_F(
                 tips << button->toolTip();
         EXPECT_EQ(tips.contains("Edit Details"), each.authorsActions)
             << tips.join(", ").toStdString();
+        // The pencil in its outlined form: the bare glyph in the outlined icon font.
+        for (const QToolButton* button : screen->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || button->toolTip() != "Edit Details")
+                continue;
+            EXPECT_EQ(button->text(), QString(QChar(0xE3C9)));
+            EXPECT_EQ(button->font().families().value(0), "Material Icons Outlined");
+        }
         EXPECT_EQ(tips.contains("Delete"), each.authorsActions);
         EXPECT_EQ(findWidgets<CommunityModerationMenu>(screen).isEmpty(), each.authorsActions);
         const QList<ModerationBanner*> banners = findWidgets<ModerationBanner>(screen);
