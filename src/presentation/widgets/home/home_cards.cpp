@@ -5,6 +5,7 @@
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/home/home_style.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/tutorial/card_style.h"
@@ -39,7 +40,8 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     column->setContentsMargins(16, 14, 12, 12);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* icon = new IconLabel(ShellIcons::smartphone, 16, this);
+    // The plays live on this machine: a computer.
+    auto* icon = new IconLabel(ShellIcons::computer, 16, this);
     icon->setColor(card_style::onAccentContainer());
     top->addWidget(icon);
     QLabel* eyebrow = card_style::plainLabel(this, QStringLiteral("claim-eyebrow"), false);
@@ -54,7 +56,8 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     QLabel* title = card_style::plainLabel(this, QStringLiteral("claim-title"));
     title->setText(homeText("home.coach.claim.title"));
     title->setFont(bold(theme.texts.titleMedium.font()));
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+    // Two lines at most, the second ending in an ellipsis when the title runs on.
+    title = linesLabelLike(title, 2);
     column->addWidget(title);
     QLabel* body = card_style::plainLabel(this, QStringLiteral("claim-body"));
     body->setText(homeText("home.coach.claim.body"));

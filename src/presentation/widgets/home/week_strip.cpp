@@ -9,8 +9,10 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/home_style.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QDateTime>
@@ -763,12 +765,23 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         name->setText(session.name);
         name->setFixedHeight(titleBoxOf(parent) + 2);
         inner->addWidget(name);
-        QLabel* items = card_style::plainLabel(card, QStringLiteral("coming-up-items"), false);
-        items->setText(homeText("training.nStrategies", { { "n", session.items } }));
+        // The plan's type, then how many plays it holds, on one line.
+        auto* bottom = new QHBoxLayout;
+        bottom->setSpacing(0);
+        const auto [ground, ink] = planTypeColours(session.type);
+        auto* badge = new PlanTypeBadge(session.type, ground, ink, card);
+        badge->setObjectName(QStringLiteral("coming-up-type"));
+        badge->setMaximumWidth(196);
+        bottom->addWidget(badge, 0, Qt::AlignVCenter);
+        auto* items = new OneLineLabel(QStringLiteral(" \u00B7 ")
+                + homeText("training.nStrategies", { { "n", session.items } }),
+            card);
+        items->setObjectName(QStringLiteral("coming-up-items"));
         items->setFont(TextScaler::scaled(theme.texts.bodySmall.font(), ratio));
         items->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
-        inner->addWidget(items);
+        bottom->addWidget(items, 1, Qt::AlignVCenter);
+        inner->addLayout(bottom);
         for (QWidget* child : card->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         cards->addWidget(card);
