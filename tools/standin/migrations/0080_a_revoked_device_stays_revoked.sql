@@ -3,7 +3,7 @@
 -- session, could set its own row back to active (every device may update the account's rows),
 -- or delete the row and be added afresh by its next touch. The time of a revocation is the
 -- server's, so that it can be compared with the approval's.
-CREATE FUNCTION standin_private.guard_device_session() RETURNS trigger
+CREATE OR REPLACE FUNCTION standin_private.guard_device_session() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   -- Seed statements of the control port run as the database owner and may set any state.
@@ -34,5 +34,6 @@ BEGIN
 END
 $$;
 
+DROP TRIGGER IF EXISTS guard ON public.device_sessions;
 CREATE TRIGGER guard BEFORE INSERT OR UPDATE OR DELETE ON public.device_sessions
   FOR EACH ROW EXECUTE FUNCTION standin_private.guard_device_session();
