@@ -808,5 +808,91 @@ TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
     EXPECT_TRUE(holds("EXISTS (SELECT 1 FROM public.teams WHERE id = '" + next + "')"));
 }
 
+TEST_F(ServerRulesTest, ARevokedDeviceComesBackOnlyThroughAnotherDevicesApproval)
+{
+    const auto device = [&](const char* name) {
+        return post("device_sessions", &owner,
+            { { "user_id", owner.userId.toStdString() }, { "device_id", id(name) },
+                { "status", "active" }, { "device_token", "t" } });
+    };
+    ASSERT_EQ(device("keeper").status, 201);
+    ASSERT_EQ(device("lost").status, 201);
+    const QString lost = QString::fromStdString("/device_sessions?device_id=eq." + id("lost"));
+    const auto statusOfLost = [&] {
+        const Json rows = client().rest("GET", lost, &owner).json();
+        return rows.empty() ? std::string("none") : rows[0]["status"].get<std::string>();
+    };
+    // An approval of that device, as the authorisation hands it over.
+    const auto approve = [&] {
+        const Json request = post("device_auth_requests", &owner,
+            { { "user_id", owner.userId.toStdString() }, { "temp_public_key", "k" },
+                { "challenge", "c" },
+                { "expires_at",
+                    QDateTime::currentDateTimeUtc()
+                        .addSecs(600)
+                        .toString(Qt::ISODate)
+                        .toStdString() } })
+                                 .json();
+        ASSERT_TRUE(request.is_array() && !request.empty()) << request.dump();
+        const QString at = QString::fromStdString(
+            "/device_auth_requests?id=eq." + request[0]["id"].get<std::string>());
+        ASSERT_EQ(
+            client()
+                .rest("PATCH", at, &owner,
+                    { { "status", "awaiting_approval" }, { "requesting_device_id", id("lost") } })
+                .status,
+            204);
+        ASSERT_EQ(client()
+                      .rest("PATCH", at, &owner,
+                          { { "status", "approved" }, { "encrypted_keys", "sealed" },
+                              { "approving_device_id", id("keeper") } })
+                      .status,
+            204);
+    };
+    approve(); // before the revocation: it does not count after it
+
+    // The revocation is dated by the server, whatever the client says.
+    ASSERT_EQ(client()
+                  .rest("PATCH", lost, &owner,
+                      { { "status", "revoked" }, { "revoked_at", "1999-01-01T00:00:00" },
+                          { "revoked_by_device_id", id("keeper") } })
+                  .status,
+        204);
+    EXPECT_TRUE(
+        holds("(SELECT revoked_at > now() - interval '1 minute' FROM public.device_sessions "
+              "WHERE device_id = '"
+            + id("lost") + "')"));
+
+    // The revoked device, still signed in, tries every way back by itself.
+    EXPECT_EQ(client().rest("PATCH", lost, &owner, { { "status", "active" } }).status, 403);
+    EXPECT_EQ(client().rest("PATCH", lost, &owner, { { "status", "pending" } }).status, 403);
+    EXPECT_EQ(client()
+                  .rest("POST", "/device_sessions?on_conflict=user_id,device_id", &owner,
+                      { { "user_id", owner.userId.toStdString() }, { "device_id", id("lost") },
+                          { "status", "active" }, { "device_token", "again" } },
+                      { { "Prefer", "resolution=merge-duplicates" } })
+                  .status,
+        403);
+    EXPECT_EQ(client().rest("DELETE", lost, &owner).status, 403);
+    client().rest("POST", "/rpc/touch_device_session", &owner,
+        { { "p_device_id", id("lost") }, { "p_device_type", "windows" }, { "p_device_name", "n" },
+            { "p_device_model", "m" }, { "p_os_version", "o" }, { "p_app_version", "a" } });
+    EXPECT_EQ(statusOfLost(), "revoked");
+    EXPECT_EQ(client().rest("PATCH", lost, &owner, { { "device_name", "renamed" } }).status, 204)
+        << "the rest of its row stays its own";
+
+    // Approved by another device after the revocation, its registration makes it active again.
+    approve();
+    EXPECT_EQ(client()
+                  .rest("POST", "/device_sessions?on_conflict=user_id,device_id", &owner,
+                      { { "user_id", owner.userId.toStdString() }, { "device_id", id("lost") },
+                          { "status", "active" }, { "device_token", "again" } },
+                      { { "Prefer", "resolution=merge-duplicates" } })
+                  .status,
+        201);
+    EXPECT_EQ(statusOfLost(), "active");
+    EXPECT_EQ(client().rest("DELETE", lost, &owner).status, 204) << "an active row may go";
+}
+
 } // namespace
 } // namespace velmora::test

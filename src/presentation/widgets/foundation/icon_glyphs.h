@@ -67,6 +67,7 @@ inline constexpr char32_t cloudLock = symbolsOutlined(0xF386);
 inline constexpr char32_t cloudDone = 0xE2BF;
 inline constexpr char32_t cloudOff = 0xE2C1;
 inline constexpr char32_t cloudQueue = 0xE2C2;
+inline constexpr char32_t cloudSync = 0xEB5A;
 inline constexpr char32_t computer = 0xE30A;
 inline constexpr char32_t contentCopy = 0xE14D;
 inline constexpr char32_t contentPaste = 0xE14F;
