@@ -353,6 +353,42 @@ TEST_F(ServerRulesTest, WatchTimeCountsOnlyRealTimeOnce)
     EXPECT_EQ(watched(), 20 + 30 + 500);
 }
 
+// Another member's key columns are out of reach of the owner and the coaches: a public key they
+// wrote would have the next rotation seal that member's copy of the new key to them.
+TEST_F(ServerRulesTest, AMembersKeyColumnsAreWrittenByThatMemberAlone)
+{
+    const std::string p = player.userId.toStdString();
+    const QString playersRow
+        = QString::fromStdString("/team_members?team_id=eq." + team + "&user_id=eq." + p);
+    const Json writes[] = {
+        { { "public_key", "\\x0a0b0c" } },
+        { { "wrapped_gsk", "\\x0d0e" }, { "gsk_wrap_nonce", "\\x0f" },
+            { "gsk_wrap_ephemeral_key", "\\x1a" }, { "gsk_version", 1 } },
+    };
+    const std::string untouched = "(SELECT public_key IS NULL AND wrapped_gsk IS NULL FROM "
+                                  "public.team_members WHERE team_id = '"
+        + team + "' AND user_id = '" + p + "')";
+    for (const Account* as : { &owner, &coach, &outsider }) {
+        for (const Json& write : writes) {
+            SCOPED_TRACE(as->userId.toStdString() + " writes " + write.dump());
+            const HttpResult r = client().rest(
+                "PATCH", playersRow, as, write, { { "Prefer", "return=representation" } });
+            EXPECT_TRUE(r.status >= 400 || (r.json().is_array() && r.json().empty()))
+                << r.status << " " << r.body.toStdString();
+            EXPECT_TRUE(holds(untouched));
+        }
+    }
+    for (const Json& write : writes) {
+        const HttpResult r = client().rest(
+            "PATCH", playersRow, &player, write, { { "Prefer", "return=representation" } });
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        EXPECT_EQ(r.json().size(), 1u);
+    }
+    EXPECT_TRUE(holds("(SELECT public_key = '\\x0a0b0c'::bytea AND wrapped_gsk = '\\x0d0e'::bytea "
+                      "FROM public.team_members WHERE user_id = '"
+        + p + "')"));
+}
+
 TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)
 {
     const std::string thread = [&] {
