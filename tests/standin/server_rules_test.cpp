@@ -791,6 +791,73 @@ TEST_F(RotationRulesTest, ACompletionLeavesBehindOnlyTheRowsItNames)
     EXPECT_EQ(r.status, 403) << "only an owner or coach writes the manifest";
 }
 
+// A team whose owner left stays writable for thirty days and is read-only from then on; a
+// suspended team and an archived one that still has an owner take no writes at all.
+TEST_F(ServerRulesTest, ATeamTakesWritesOnlyWhileItIsWritable)
+{
+    const struct {
+        const char* name;
+        const char* teamState;
+        bool writable;
+    } rows[] = {
+        { "active", "status = 'active'", true },
+        { "ownerless 29 days",
+            "status = 'archived', owner_id = NULL, ownerless_since = now() - interval '29 days'",
+            true },
+        { "ownerless, no date", "status = 'archived', owner_id = NULL, ownerless_since = NULL",
+            true },
+        { "ownerless 30 days",
+            "status = 'archived', owner_id = NULL, ownerless_since = now() - interval '30 days'",
+            false },
+        { "suspended", "status = 'suspended'", false },
+        { "archived with an owner", "status = 'archived', ownerless_since = NULL", false },
+    };
+    ASSERT_EQ(post("team_strategies", &coach,
+                  { { "id", id("kept-play") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    const std::string ownerId = owner.userId.toStdString();
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sql("UPDATE public.teams SET owner_id = '" + ownerId
+            + "', ownerless_since = NULL WHERE id = '" + team + "'");
+        sql("UPDATE public.teams SET " + std::string(row.teamState) + " WHERE id = '" + team + "'");
+        const std::string play = id(("play-" + std::to_string(++n)).c_str());
+        const HttpResult shared = post("team_strategies", &coach,
+            { { "id", play }, { "team_id", team }, { "gsk_version", 1 } });
+        const HttpResult planned = post("team_training_plans", &coach,
+            { { "id", id(("plan-" + std::to_string(n)).c_str()) }, { "team_id", team },
+                { "gsk_version", 1 } });
+        const HttpResult asked = post("team_threads", &player,
+            { { "team_id", team }, { "anchor_type", "plan" },
+                { "created_by", player.userId.toStdString() } });
+        const HttpResult archived = client().rest("PATCH",
+            QString::fromStdString("/team_strategies?id=eq." + id("kept-play")), &coach,
+            { { "status", n % 2 ? "archived" : "active" } },
+            { { "Prefer", "return=representation" } });
+        for (const HttpResult* r : { &shared, &planned, &asked, &archived }) {
+            if (row.writable) {
+                EXPECT_LT(r->status, 300) << r->body.toStdString();
+            } else {
+                EXPECT_EQ(r->status, 400) << r->body.toStdString();
+                EXPECT_EQ(message(*r), "Team is read-only: its owner left");
+            }
+        }
+        EXPECT_EQ(holds("EXISTS (SELECT 1 FROM public.team_strategies WHERE id = '" + play + "')"),
+            row.writable);
+    }
+    // Taking the team over makes it writable again.
+    sql("UPDATE public.teams SET status = 'archived', owner_id = NULL, ownerless_since = now() - "
+        "interval '40 days' WHERE id = '"
+        + team + "'");
+    EXPECT_EQ(call("claim_team", Json::object(), &coach).status, 204);
+    EXPECT_EQ(post("team_strategies", &coach,
+                  { { "id", id("after-claim") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+}
+
 TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
 {
     ASSERT_EQ(post("team_strategies", &coach,
