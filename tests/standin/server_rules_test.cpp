@@ -529,6 +529,40 @@ TEST_F(ServerRulesTest, AMessageStaysInItsTeamAndIsDatedByTheServer)
     EXPECT_EQ(r.status, 403) << "moved into another team: " << r.body.toStdString();
 }
 
+// Who asked a question, or the team's staff, resolve and reopen it; another player does not, and
+// nobody moves a thread once it is open.
+TEST_F(ServerRulesTest, AQuestionIsResolvedByItsAskerOrTheStaffOnly)
+{
+    Account other = client().signUp(uniqueEmail("rules-other"));
+    addMembers({ { team, &other, "player" } });
+    const HttpResult asked = post("team_threads", &player,
+        { { "team_id", team }, { "anchor_type", "plan" },
+            { "created_by", player.userId.toStdString() } });
+    ASSERT_EQ(asked.status, 201) << asked.body.toStdString();
+    const QString thread
+        = QString::fromStdString("/team_threads?id=eq." + asked.json()[0]["id"].get<std::string>());
+    const auto setStatus = [&](const Account* as, const char* status) {
+        const HttpResult r = client().rest("PATCH", thread, as, { { "status", status } },
+            { { "Prefer", "return=representation" } });
+        return r.status == 200 && r.json().is_array() && r.json().size() == 1u;
+    };
+    EXPECT_FALSE(setStatus(&other, "resolved"));
+    EXPECT_FALSE(setStatus(&outsider, "resolved"));
+    EXPECT_TRUE(setStatus(&player, "resolved"));
+    EXPECT_FALSE(setStatus(&other, "open"));
+    EXPECT_TRUE(setStatus(&coach, "open"));
+    EXPECT_TRUE(setStatus(&owner, "resolved"));
+    for (const Account* as : { &player, &coach }) {
+        const HttpResult moved = client().rest("PATCH", thread, as,
+            { { "anchor_type", "strategy" }, { "frame_number", 3 } },
+            { { "Prefer", "return=representation" } });
+        EXPECT_GE(moved.status, 400) << moved.body.toStdString();
+    }
+    EXPECT_TRUE(holds("(SELECT anchor_type = 'plan' AND frame_number IS NULL AND status = "
+                      "'resolved' FROM public.team_threads WHERE id = '"
+        + asked.json()[0]["id"].get<std::string>() + "')"));
+}
+
 // A rotation of a team with one play, one plan, one position and one message.
 class RotationRulesTest : public ServerRulesTest {
 protected:

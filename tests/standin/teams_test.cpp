@@ -327,8 +327,13 @@ TEST_F(TeamsTest, ThreadsCountTheirMessagesAndKeepWhoResolvedThem)
     EXPECT_EQ(thread["message_count"], 2);
     EXPECT_FALSE(thread["last_message_at"].is_null());
 
+    // The counters are the server's: a write naming one is refused whole.
     r = client().rest("PATCH", "/team_threads?id=eq." + QString::fromStdString(id), &coach,
         { { "status", "resolved" }, { "message_count", 0 } });
+    EXPECT_GE(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(readThread()["status"], "open");
+    r = client().rest("PATCH", "/team_threads?id=eq." + QString::fromStdString(id), &coach,
+        { { "status", "resolved" } });
     ASSERT_LT(r.status, 300) << r.body.toStdString();
     thread = readThread();
     EXPECT_EQ(thread["resolved_by"], coach.userId.toStdString());
