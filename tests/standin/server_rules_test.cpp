@@ -389,6 +389,20 @@ TEST_F(ServerRulesTest, AMembersKeyColumnsAreWrittenByThatMemberAlone)
         + p + "')"));
 }
 
+TEST_F(ServerRulesTest, TheLeaderboardIsSwitchedByTheOwnerAlone)
+{
+    const QString row = QString::fromStdString("/teams?id=eq." + team);
+    for (const Account* as : { &coach, &player, &outsider, &owner }) {
+        SCOPED_TRACE(as->email.toStdString());
+        const HttpResult r = client().rest("PATCH", row, as, { { "leaderboard_enabled", true } },
+            { { "Prefer", "return=representation" } });
+        const bool switched = r.status == 200 && r.json().is_array() && r.json().size() == 1u;
+        EXPECT_EQ(switched, as == &owner) << r.body.toStdString();
+        EXPECT_EQ(holds("(SELECT leaderboard_enabled FROM public.teams WHERE id = '" + team + "')"),
+            as == &owner);
+    }
+}
+
 TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)
 {
     const std::string thread = [&] {
