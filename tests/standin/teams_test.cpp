@@ -155,6 +155,48 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
     EXPECT_EQ(refused.status, 403);
 }
 
+// An ownerless team still writable takes no new members; nor does a suspended one.
+TEST_F(TeamsTest, AnInvitationIsMadeOnlyForAnActiveTeam)
+{
+    const std::string t = teamId.toStdString();
+    const auto offer = [&](const char* stem) {
+        return client().rest("POST", "/team_invitations", &coach,
+            { { "team_id", t }, { "created_by", coach.userId.toStdString() },
+                { "token_hash",
+                    QCryptographicHash::hash(stem, QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString() },
+                { "gsk_version_at_creation", 1 }, { "role", "player" },
+                { "expires_at", "2099-01-01T00:00:00Z" } });
+    };
+    const char* states[] = {
+        "status = 'archived', owner_id = NULL, ownerless_since = now() - interval '1 day'",
+        "status = 'suspended'",
+    };
+    for (const char* state : states) {
+        SCOPED_TRACE(state);
+        ASSERT_EQ(client()
+                      .control("POST", "/sql",
+                          { { "sql",
+                              "UPDATE public.teams SET " + std::string(state) + " WHERE id = '" + t
+                                  + "'" } })
+                      .status,
+            200);
+        const HttpResult refused = offer(state);
+        EXPECT_EQ(refused.status, 400) << refused.body.toStdString();
+        EXPECT_EQ(message(refused), "Team is read-only: its owner left");
+    }
+    ASSERT_EQ(client()
+                  .control("POST", "/sql",
+                      { { "sql",
+                          "UPDATE public.teams SET status = 'active', owner_id = '"
+                              + owner.userId.toStdString()
+                              + "', ownerless_since = NULL WHERE id = '" + t + "'" } })
+                  .status,
+        200);
+    EXPECT_EQ(offer("active").status, 201);
+}
+
 TEST_F(TeamsTest, RolesOwnershipAndLeaving)
 {
     struct Case {
