@@ -131,8 +131,19 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string h
-            = c.invitation.is_null() ? invite("player") : invite("player", c.invitation);
+        // A revoke is a later write: a new invitation is never made revoked.
+        Json columns = c.invitation.is_null() ? Json::object() : c.invitation;
+        const bool revoke = columns.contains("revoked_at");
+        columns.erase("revoked_at");
+        const std::string h = invite("player", columns);
+        if (revoke) {
+            ASSERT_LT(
+                client()
+                    .rest("PATCH", QString::fromStdString("/team_invitations?token_hash=eq." + h),
+                        &owner, { { "revoked_at", "2026-01-01T00:00:00Z" } })
+                    .status,
+                300);
+        }
         r = join(*c.joiner, h);
         EXPECT_NE(message(r).find(c.text), std::string::npos) << r.body.toStdString();
         if (std::string(c.name) != "already a member") {
@@ -195,6 +206,37 @@ TEST_F(TeamsTest, AnInvitationIsMadeOnlyForAnActiveTeam)
                   .status,
         200);
     EXPECT_EQ(offer("active").status, 201);
+}
+
+// A link's uses are counted by the server from zero, and a revoke stays, dated by the server.
+TEST_F(TeamsTest, AnInvitationsUsesAndRevokeAreTheServers)
+{
+    const std::string hash
+        = invite("player", { { "current_uses", -5 }, { "revoked_at", nullptr } });
+    const QString row = QString::fromStdString("/team_invitations?token_hash=eq." + hash);
+    const Json made = client().rest("GET", row, &owner).json();
+    ASSERT_EQ(made.size(), 1u) << made.dump();
+    EXPECT_EQ(made[0]["current_uses"], 0);
+    ASSERT_EQ(join(outsider, hash).status, 200);
+    const Account late = client().signUp(uniqueEmail("late-joiner"));
+    EXPECT_NE(message(join(late, hash)).find("Invalid or expired invitation"), std::string::npos)
+        << "a one-use link took a second join";
+
+    const std::string open = invite("player", { { "max_uses", 5 } });
+    const QString openRow = QString::fromStdString("/team_invitations?token_hash=eq." + open);
+    ASSERT_LT(client()
+                  .rest("PATCH", openRow, &owner, { { "revoked_at", "2099-01-01T00:00:00Z" } })
+                  .status,
+        300);
+    const Json revoked = client().rest("GET", openRow, &owner).json();
+    ASSERT_EQ(revoked.size(), 1u);
+    EXPECT_EQ(revoked[0]["revoked_at"].get<std::string>().rfind("2099", 0), std::string::npos)
+        << "dated by the server";
+    client().rest("PATCH", openRow, &owner, { { "revoked_at", nullptr } });
+    EXPECT_EQ(
+        client().rest("GET", openRow, &owner).json()[0]["revoked_at"], revoked[0]["revoked_at"])
+        << "a revoke taken back";
+    EXPECT_NE(message(join(late, open)).find("Invalid or expired invitation"), std::string::npos);
 }
 
 TEST_F(TeamsTest, RolesOwnershipAndLeaving)
