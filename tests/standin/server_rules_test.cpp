@@ -895,6 +895,16 @@ TEST_F(ServerRulesTest, ATeamTakesWritesOnlyWhileItIsWritable)
         EXPECT_EQ(holds("EXISTS (SELECT 1 FROM public.team_strategies WHERE id = '" + play + "')"),
             row.writable);
     }
+    // The folder tree, written through its function, is held the same way.
+    const auto folders = [&](int expected) {
+        return call("update_team_folders",
+            { { "p_expected_version", expected }, { "p_encrypted_folders", "Zm9sZGVycw==" },
+                { "p_folders_nonce", "bm9uY2U=" }, { "p_gsk_version", 1 } },
+            &coach);
+    };
+    const HttpResult lockedFolders = folders(0);
+    EXPECT_EQ(message(lockedFolders), "Team is read-only: its owner left")
+        << lockedFolders.body.toStdString();
     // Taking the team over makes it writable again.
     sql("UPDATE public.teams SET status = 'archived', owner_id = NULL, ownerless_since = now() - "
         "interval '40 days' WHERE id = '"
@@ -904,6 +914,7 @@ TEST_F(ServerRulesTest, ATeamTakesWritesOnlyWhileItIsWritable)
                   { { "id", id("after-claim") }, { "team_id", team }, { "gsk_version", 1 } })
                   .status,
         201);
+    EXPECT_EQ(folders(0).status, 200);
 }
 
 TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
