@@ -655,6 +655,39 @@ protected:
     std::string threadId;
 };
 
+// A rotation staged an envelope for the player, who is removed before it completes: the
+// completion does not hand the removed player the new key.
+TEST_F(RotationRulesTest, AMemberRemovedMidwayIsNotGivenTheNewKey)
+{
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    for (const Account* member : { &owner, &coach, &player }) {
+        ASSERT_EQ(call("stage_member_envelope",
+                      { { "p_user_id", member->userId.toStdString() }, { "p_wrapped_gsk", "bmV3" },
+                          { "p_gsk_wrap_nonce", "bg==" }, { "p_ephemeral_key", "ZXBo" } },
+                      &coach)
+                      .status,
+            204);
+    }
+    stageAll();
+    ASSERT_EQ(
+        call("remove_team_member", { { "p_user_id", player.userId.toStdString() } }, &owner).status,
+        200);
+    const HttpResult done = complete();
+    ASSERT_LT(done.status, 300) << done.body.toStdString();
+    ASSERT_EQ(teamRow(&coach)["gsk_version"], 2);
+    const Json own = client()
+                         .rest("GET",
+                             QString::fromStdString("/team_members?team_id=eq." + team
+                                 + "&user_id=eq." + player.userId.toStdString()),
+                             &player)
+                         .json();
+    ASSERT_EQ(own.size(), 1u) << own.dump();
+    EXPECT_EQ(own[0]["status"], "removed");
+    EXPECT_TRUE(own[0]["wrapped_gsk"].is_null()) << own.dump();
+    EXPECT_TRUE(holds("(SELECT wrapped_gsk IS NOT NULL FROM public.team_members WHERE user_id = '"
+        + coach.userId.toStdString() + "')"));
+}
+
 TEST_F(RotationRulesTest, CompletionRefusesWhileARowIsLeftUnderTheReplacedKey)
 {
     ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
