@@ -130,6 +130,9 @@ Task<std::optional<Team>> CurrentTeam::loadUserTeam()
         co_await opening;
         Task<void> caching = local->cacheTeam(named);
         co_await caching;
+        // A parting not told yet belongs to a team the user is no longer shown.
+        if (mounted())
+            m_departure.reset();
         co_return named;
     } catch (...) {
         // The backend or the device store failed: the cached team stands in.

@@ -161,6 +161,8 @@ public:
     std::exception_ptr claimRefusal;
     Completer<void> claimAnswered;
     Completer<void>* held = nullptr;
+    // A parting found while nobody looked (a load that found the user removed): noted only.
+    void noteOnly(TeamDeparture departure) { noteDeparture(std::move(departure)); }
     // As parting from the team leaves it: the notice noted, then no team.
     void part(TeamDeparture departure)
     {
@@ -624,6 +626,40 @@ TEST_F(TeamScreens, EachWayOfPartingIsToldOnceForFiveSeconds)
         settle();
         EXPECT_EQ(snackText(), QString());
     }
+}
+
+// Removed from one team, the user joins another before the hub told it: the hub says nothing of
+// the old team while the new one loads, nor once it stands, nor on a later landing.
+TEST_F(TeamScreens, APartingIsNotToldOverTheTeamJustJoined)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(std::nullopt);
+    open(QStringLiteral("/team"));
+    settle();
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::landing);
+    team()->noteOnly({ QStringLiteral("Riverside"), TeamDepartureKind::removed });
+    team()->publish(AsyncValue<std::optional<Team>>::loading().withPrevious(
+        AsyncValue<std::optional<Team>>::data(std::nullopt)));
+    settle();
+    EXPECT_EQ(snackText(), QString()) << "told while the joined team loads";
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons()));
+    settle();
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::board);
+    EXPECT_EQ(snackText(), QString());
+    advance(6000ms);
+    team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
+    settle();
+    EXPECT_EQ(hub()->face(), TeamHubView::Face::landing);
+    EXPECT_EQ(snackText(), QString());
+
+    // A parting noted while the team reloads is told once the load settles.
+    team()->noteOnly({ QStringLiteral("Falcons <b>U18</b>"), TeamDepartureKind::left });
+    team()->publish(AsyncValue<std::optional<Team>>::loading().withPrevious(
+        AsyncValue<std::optional<Team>>::data(std::nullopt)));
+    settle();
+    EXPECT_EQ(snackText(), QString());
+    team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
+    settle();
+    EXPECT_EQ(snackText(), QStringLiteral("You have left Falcons <b>U18</b>."));
 }
 
 TEST_F(TeamScreens, TakingOverAnOwnerlessTeamIsToldByItsOutcome)
