@@ -99,7 +99,7 @@ ImportStrategyDialog::ImportStrategyDialog(
 {
     setObjectName(QStringLiteral("import_strategy_dialog"));
     const AppTheme& theme = currentTheme();
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);

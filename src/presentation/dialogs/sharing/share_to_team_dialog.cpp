@@ -43,7 +43,7 @@ ShareToTeamDialog::ShareToTeamDialog(
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     setFixedWidth(480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

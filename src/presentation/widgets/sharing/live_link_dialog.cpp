@@ -42,7 +42,7 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     setObjectName(QStringLiteral("live_link_dialog"));
     const AppTheme& theme = currentTheme();
     const ColorScheme& scheme = theme.scheme;
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);
