@@ -16,6 +16,7 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -523,15 +524,11 @@ void ShareStrategyDialog::leaveFor(const QString& location)
 Task<void> ShareStrategyDialog::showComparison()
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QPointer<QDialog> sheet = new QDialog(this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(SharingParts::text("sharing.compare.title"));
-    auto* content = new QWidget(sheet);
+    // A bottom sheet with its drag handle over the dialog; the table scrolls when it is taller.
+    auto* content = new QWidget;
     content->setObjectName(QStringLiteral("share_mode_comparison"));
-    auto* outer = new QVBoxLayout(sheet);
-    outer->addWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
+    column->setContentsMargins(20, 24, 20, 20);
     column->addWidget(SharingParts::label(
         SharingParts::text("sharing.compare.title"), scheme.onSurface, 18, 700, content));
     auto* grid = new QGridLayout;
@@ -575,10 +572,8 @@ Task<void> ShareStrategyDialog::showComparison()
     grid->setColumnStretch(1, 10);
     grid->setColumnStretch(2, 10);
     column->addLayout(grid);
-    // Wrapped cells need their height at the sheet's own width.
-    sheet->resize(520,
-        outer->hasHeightForWidth() ? outer->totalHeightForWidth(520) : sheet->sizeHint().height());
-    co_await openDialog(*sheet);
+    Task<std::any> shown = showAppSheet(this, content);
+    co_await shown;
 }
 
 Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
@@ -586,10 +581,21 @@ Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
     if (!card || !card->isVisible())
         co_return;
     const QPointer<QrCard> from(card);
+    // The lesson's spotlight would lie over the enlarged code; it comes back once it closes.
+    setLessonHighlightHidden(*m_container, true);
+    const std::weak_ptr<bool> alive = m_alive;
     Task<void> showing = showQrLightbox(
         window()->parentWidget() ? window()->parentWidget() : this, std::move(data),
         [from] { return qrCardRect(from); }, m_inputs.strategy.name());
-    co_await showing;
+    try {
+        co_await showing;
+    } catch (...) {
+        if (!alive.expired() && isVisible())
+            setLessonHighlightHidden(*m_container, false);
+        throw;
+    }
+    if (!alive.expired() && isVisible())
+        setLessonHighlightHidden(*m_container, false);
 }
 
 void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
