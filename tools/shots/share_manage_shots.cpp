@@ -46,6 +46,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -214,7 +215,7 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                     window.findChild<QWidget*>(QStringLiteral("JoinTeamDialog")));
                 if (dialog && scene == QStringLiteral("join-team-invalid")) {
                     // An invitation without its secret.
-                    dialog->linkField()->setText(QStringLiteral("velmora://join?t=team-1"));
+                    dialog->linkField()->setPlainText(QStringLiteral("velmora://join?t=team-1"));
                     dialog->submit();
                 }
             } else if (scene.startsWith(QStringLiteral("share-to-team"))) {

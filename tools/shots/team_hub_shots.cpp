@@ -69,6 +69,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
 
@@ -778,7 +779,7 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
                 .then([](const Task<std::optional<PastedInvite>>& done) { (void)done.error(); });
             shots::settleScene(scheduler, 20);
             if (auto* dialog = findWidget<JoinTeamDialog>(&window)) {
-                dialog->linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+                dialog->linkField()->setPlainText(QStringLiteral("https://example.com/join?t=1#k"));
                 dialog->submit();
             }
         } else if (scene == QStringLiteral("banner-busy")) {

@@ -254,10 +254,13 @@ QWidget* dialogHeader(
 {
     const ColorScheme& scheme = currentTheme().scheme;
     auto* header = new QWidget(parent);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, scheme.surfaceContainerHighest);
-    header->setPalette(palette);
+    // Its top corners follow the dialog's rounded ground.
+    header->setObjectName(QStringLiteral("dialogHeader"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setStyleSheet(QStringLiteral("#dialogHeader { background: %1; "
+                                         "border-top-left-radius: 16px; "
+                                         "border-top-right-radius: 16px; }")
+                              .arg(scheme.surfaceContainerHighest.name()));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 10, 8, 10);
     row->setSpacing(10);

@@ -1072,11 +1072,11 @@ TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
 {
     open(QStringLiteral("/team"));
     JoinTeamDialog dialog;
-    dialog.linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+    dialog.linkField()->setPlainText(QStringLiteral("https://example.com/join?t=1#k"));
     dialog.submit();
     EXPECT_EQ(dialog.errorText(),
         QStringLiteral("Invalid invite link. Please check the link and try again."));
-    dialog.linkField()->setText(QStringLiteral("velmora://join?t=team-1#tok="));
+    dialog.linkField()->setPlainText(QStringLiteral("velmora://join?t=team-1#tok="));
     EXPECT_EQ(dialog.errorText(),
         QStringLiteral("Invalid invite link. Please check the link and try again."))
         << "the refusal stands until the next check";
@@ -1090,7 +1090,7 @@ TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
     auto* dialog = findWidget<JoinTeamDialog>(host.get());
     ASSERT_NE(dialog, nullptr);
     const int before = dialog->height();
-    dialog->linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+    dialog->linkField()->setPlainText(QStringLiteral("https://example.com/join?t=1#k"));
     dialog->submit();
     advance(400ms);
     ASSERT_FALSE(dialog->errorText().isEmpty());
@@ -1098,14 +1098,15 @@ TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
     // Every line of the dialog has its own room, inside the dialog.
     QList<QWidget*> parts;
     for (QWidget* part : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (part->isVisible() && (qobject_cast<QLabel*>(part) || qobject_cast<QLineEdit*>(part)))
+        if (part->isVisible()
+            && (qobject_cast<QLabel*>(part) || qobject_cast<QPlainTextEdit*>(part)
+                || part->objectName() == QStringLiteral("join_error")))
             parts << part;
     }
-    const QLabel* refusal = nullptr;
+    const QWidget* refusal = nullptr;
     for (QWidget* part : parts) {
-        if (auto* label = qobject_cast<QLabel*>(part);
-            label && label->text() == dialog->errorText())
-            refusal = label;
+        if (part->objectName() == QStringLiteral("join_error"))
+            refusal = part;
         EXPECT_TRUE(dialog->rect().contains(part->geometry())) << part->metaObject()->className();
         for (QWidget* other : parts) {
             if (other != part) {
@@ -1117,8 +1118,11 @@ TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
     }
     ASSERT_NE(refusal, nullptr);
     EXPECT_GE(refusal->geometry().top(), dialog->linkField()->geometry().bottom());
-    EXPECT_GE(refusal->height(), refusal->heightForWidth(refusal->width()));
-    click(QStringLiteral("Cancel"));
+    const auto* said = refusal->findChild<QLabel*>();
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), dialog->errorText());
+    EXPECT_GE(said->height(), said->heightForWidth(said->width()));
+    click(QStringLiteral("Close"));
     advance(400ms);
 }
 
