@@ -761,8 +761,9 @@ protected:
         overrideWith(
             teamInviteServiceProvider.overrideWithValue(std::make_shared<HeldJoin>(&gate)));
     }
-    void expectBusyUntilTheEnd(
-        const std::function<QPushButton*()>& button, const QString& confirm = QString())
+    // `keepsLabel`: the ring stands where the icon was and the label stays.
+    void expectBusyUntilTheEnd(const std::function<QPushButton*()>& button,
+        const QString& confirm = QString(), bool keepsLabel = false)
     {
         team()->held = &gate;
         QPushButton* idle = button();
@@ -782,7 +783,7 @@ protected:
         ASSERT_NE(ring, nullptr) << "a ring in the button while the action runs";
         EXPECT_TRUE(ring->isVisible());
         EXPECT_TRUE(ring->isTurning());
-        EXPECT_TRUE(busy->text().isEmpty()) << busy->text().toStdString();
+        EXPECT_EQ(busy->text(), keepsLabel ? label : QString()) << "the label while busy";
         EXPECT_FALSE(busy->isEnabled());
         EXPECT_EQ(busy->width(), width) << "the button keeps its width";
         gate.complete();
@@ -825,7 +826,7 @@ TEST_F(TeamBusyButtons, GeneratingAnInvite)
     unlockKeys();
     router->push(QStringLiteral("/team/invite"));
     settle();
-    expectBusyUntilTheEnd([this] { return named("generateInvite"); });
+    expectBusyUntilTheEnd([this] { return named("generateInvite"); }, QString(), true);
 }
 
 TEST_F(TeamBusyButtons, JoiningATeam)
