@@ -227,6 +227,22 @@ TEST_F(ShareManagementPage, ShowsCountsBadgesAndFiltersTheList)
     click(host->findChild<QPushButton*>(QStringLiteral("filter_inactive")));
     EXPECT_EQ(page()->filter(), ShareFilter::inactive);
     EXPECT_EQ(cards().size(), 2);
+    // The tabs change their looks over 200 ms: the new one lights up, the old one fades.
+    const auto lookOf = [this](const char* tab) {
+        for (QPushButton* found : host->findChildren<QPushButton*>(QString::fromLatin1(tab)))
+            if (found->isVisible())
+                return found->property("look").toDouble();
+        return -1.0;
+    };
+    advance(std::chrono::milliseconds(100));
+    EXPECT_GT(lookOf("filter_inactive"), 0.0);
+    EXPECT_LT(lookOf("filter_inactive"), 1.0);
+    EXPECT_GT(lookOf("filter_all"), 0.0);
+    EXPECT_LT(lookOf("filter_all"), 1.0);
+    EXPECT_EQ(lookOf("filter_active"), 0.0);
+    advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(lookOf("filter_inactive"), 1.0);
+    EXPECT_EQ(lookOf("filter_all"), 0.0);
     click(host->findChild<QPushButton*>(QStringLiteral("filter_active")));
     EXPECT_EQ(cards().size(), 1);
 
