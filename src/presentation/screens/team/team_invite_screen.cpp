@@ -293,6 +293,9 @@ void TeamInviteScreen::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
     if (m_scrollToCard && m_linkCard) {
         m_scrollToCard = false;
+        // Shown now rather than when the layout's queued show arrives: the card is measured
+        // after this frame.
+        m_body->show();
         QPointer<QScrollArea> scroll(m_scroll);
         QPointer<QWidget> target(m_linkCard);
         const QPointer<TeamInviteScreen> self(this);
@@ -305,6 +308,9 @@ void TeamInviteScreen::rebuild()
 
 void TeamInviteScreen::scrollCardIntoView(QScrollArea* scroll, QWidget* card)
 {
+    // Measured once the page is laid out: the rebuild's layouts wait in the event queue.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // Where the scroll bar stands once the whole card (with a margin) is in view.
     QScrollBar* bar = scroll->verticalScrollBar();
     const int top = card->mapTo(scroll->widget(), QPoint(0, 0)).y() - 16;

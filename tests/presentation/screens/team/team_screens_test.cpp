@@ -1041,6 +1041,40 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
         QStringLiteral("tok="));
 }
 
+// A link shown below the fold comes into view over 300 ms, not in one jump.
+TEST_F(TeamScreens, AShownLinkCardScrollsIntoViewOverAMoment)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    settle();
+    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    ASSERT_NE(invite, nullptr);
+    // A low window: the card reaches below it.
+    host->resize(1280, 600);
+    router->navigator(host.get())->resize(1280, 600);
+    settle();
+    invite->showInvitation(invitations[0], QStringLiteral("https://velmora.app/join?t=team-1#s"));
+    settle();
+    auto* scroll = host->findChild<QScrollArea*>(QStringLiteral("teamInviteScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the card reaches below the window";
+    const int start = bar->value();
+    advance(100ms);
+    const int midway = bar->value();
+    advance(400ms);
+    const int end = bar->value();
+    EXPECT_GT(end, start);
+    EXPECT_GT(midway, start) << "under way";
+    EXPECT_LT(midway, end) << "not there at once";
+    auto* card = host->findChild<QWidget*>(QStringLiteral("inviteLinkCard"));
+    ASSERT_NE(card, nullptr);
+    const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_GE(top, 0) << "its top in view";
+}
+
 TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
 {
     const struct {
