@@ -62,7 +62,8 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
 void TeamOwnerLeftBanner::setClaiming(bool claiming)
 {
     m_claiming = claiming;
-    setButtonBusy(m_claim, claiming);
+    // The spinner stands where the star was; the label stays.
+    setButtonIconBusy(m_claim, claiming);
 }
 
 Task<void> TeamOwnerLeftBanner::claim()

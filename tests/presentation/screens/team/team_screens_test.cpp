@@ -846,7 +846,7 @@ TEST_F(TeamBusyButtons, TakingOverAnOwnerlessTeam)
     initialTeam = AsyncValue<std::optional<Team>>::data(Team(fields));
     members = { teamMember("user-1", TeamRole::player) };
     open(QStringLiteral("/team"), "player");
-    expectBusyUntilTheEnd([this] { return named("claimTeam"); }, QStringLiteral("Take over"));
+    expectBusyUntilTheEnd([this] { return named("claimTeam"); }, QStringLiteral("Take over"), true);
 }
 
 TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
