@@ -1134,6 +1134,28 @@ TEST_F(ShareDialogTest, LargeTextLeavesTheQrCardAtItsSmallestSide)
     TextScaler::setOverride(std::nullopt);
 }
 
+// Below 600 pixels of screen the header is the compact one; a divider always lies under it.
+TEST_F(ShareDialogTest, ANarrowScreenGetsTheCompactHeaderAboveItsDivider)
+{
+    start(AuthState::signedOut());
+    ShareDialogInputs inputs;
+    inputs.strategy = twoPlayers();
+    for (const int screen : { 1280, 599 }) {
+        host->resize(screen, 800);
+        ShareStrategyDialog open(container(), inputs, host.get());
+        open.show();
+        advance(std::chrono::milliseconds(100));
+        const bool compact = screen < 600;
+        EXPECT_EQ(open.findChild<QWidget*>(QStringLiteral("header_compact")) != nullptr, compact)
+            << screen;
+        EXPECT_EQ(open.findChild<QWidget*>(QStringLiteral("header")) != nullptr, !compact)
+            << screen;
+        auto* divider = open.findChild<QWidget*>(QStringLiteral("header_divider"));
+        ASSERT_TRUE(divider) << screen;
+        EXPECT_EQ(divider->height(), 1);
+    }
+}
+
 // The comparison rises as a sheet with its handle inside the dialog; it and the enlarged code
 // each keep the lesson's spotlight off while they are up.
 TEST_F(ShareDialogTest, TheComparisonIsASheetAndTheEnlargedCodeHidesTheLessonsSpotlight)
