@@ -152,6 +152,7 @@ QWidget* leadFooterView(
     if (footer.action) {
         QPushButton* study = teamButton(*footer.action, "filled", holder);
         study->setObjectName(QStringLiteral("agendaStudyButton"));
+        study->setIcon(iconOfGlyph(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 20));
         QObject::connect(study, &QPushButton::clicked, holder, std::move(onStudy));
         column->addWidget(study, 0, Qt::AlignLeft);
     }
