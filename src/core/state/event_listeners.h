@@ -23,8 +23,7 @@ public:
         m_entries->list.emplace_back(id, std::make_shared<Listener>(std::move(listener)));
         return Subscription([weak = std::weak_ptr<Entries>(m_entries), id] {
             if (const auto entries = weak.lock())
-                std::erase_if(
-                    entries->list, [id](const auto& entry) { return entry.first == id; });
+                std::erase_if(entries->list, [id](const auto& entry) { return entry.first == id; });
         });
     }
 

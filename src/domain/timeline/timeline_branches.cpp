@@ -306,10 +306,12 @@ Task<void> TimelineController::ensureStrategyDataAfterBranch()
     if (s->currentBranchFrameCount() > index)
         setCurrentFrame(index);
     const auto doc = ref().notifier(currentStrategyProvider);
-    const auto held = doc->document();
+    std::shared_ptr<Json> held = doc->document();
     if (!held)
         co_return;
     Json copy = held->is_object() ? copyObjectWithRoom(*held, 2) : Json::object();
+    // Let go before the update, so that the map it replaces is taken apart, not destroyed late.
+    held.reset();
     copy["activeBranchId"] = toJson(s->currentBranchId());
     TimelineBranchMap kept;
     for (const auto& [id, record] : state().branches()) {
