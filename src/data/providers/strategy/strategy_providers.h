@@ -62,6 +62,7 @@ public:
     void initializeSaveBaseline() override;
     void flushPendingCacheInvalidations() override;
     Task<void> saveImmediately() override;
+    void releaseSaveCaches() override { m_frameJsonCache.clear(); }
     Task<void> flushToDisk() override;
     void syncToCloud(bool force = false) override;
     void cancelAutoSave() override;

@@ -193,6 +193,10 @@ void StrategyEditorState::dispose()
         } catch (...) {
         }
     }
+    try {
+        live()->releaseSaveCaches();
+    } catch (...) {
+    }
     if (!m_parameters.sandbox && !m_parameters.isQuickReaction) {
         try {
             const auto map = document();
