@@ -76,9 +76,6 @@ public:
     virtual void initializeSaveBaseline() { }
     virtual void flushPendingCacheInvalidations() { }
     virtual Task<void> saveImmediately() { return Task<void>::ready(); }
-    // The editor closed: what only speeds up the next save of this play can go now, not when
-    // the next play opens (a save still running keeps what it was handed).
-    virtual void releaseSaveCaches() { }
     virtual Task<void> flushToDisk() { return Task<void>::ready(); }
     virtual void syncToCloud(bool force = false) { (void)force; }
     virtual void cancelAutoSave() { }

@@ -62,7 +62,6 @@ public:
     void initializeSaveBaseline() override;
     void flushPendingCacheInvalidations() override;
     Task<void> saveImmediately() override;
-    void releaseSaveCaches() override { m_frameJsonCache.clear(); }
     Task<void> flushToDisk() override;
     void syncToCloud(bool force = false) override;
     void cancelAutoSave() override;

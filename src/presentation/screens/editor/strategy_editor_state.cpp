@@ -193,10 +193,6 @@ void StrategyEditorState::dispose()
         } catch (...) {
         }
     }
-    try {
-        live()->releaseSaveCaches();
-    } catch (...) {
-    }
     if (!m_parameters.sandbox && !m_parameters.isQuickReaction) {
         try {
             const auto map = document();
