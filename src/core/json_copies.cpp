@@ -16,6 +16,18 @@ Json copyObjectWithRoom(const Json& object, std::size_t extraKeys)
     return copy;
 }
 
+Json moveObjectWithRoom(Json&& object, std::size_t extraKeys)
+{
+    Json moved = Json::object();
+    auto& entries = moved.get_ref<Json::object_t&>();
+    auto& source = object.get_ref<Json::object_t&>();
+    entries.reserve(source.size() + extraKeys);
+    for (auto& entry : source)
+        entries.emplace_back(entry.first, std::move(entry.second));
+    object = Json();
+    return moved;
+}
+
 void releaseJson(Json& value)
 {
     if (value.is_object()) {

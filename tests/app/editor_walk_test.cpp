@@ -90,6 +90,50 @@ protected:
         }
         return count;
     }
+    // Where the selection colour shows in picture `name` and not in `without` (the same view
+    // with nothing selected): the leftmost and topmost such pixel, and the rightmost with its row.
+    struct Marks {
+        int left = 1 << 20;
+        int top = 1 << 20;
+        int right = -1;
+        int rightRow = -1;
+        int count = 0;
+        // A selection ring's centre: on the row of the handle drawn along the facing, as far
+        // from the ring's left as the ring's top lies above it.
+        QPointF ringCentre() const { return { double(left + (rightRow - top)), double(rightRow) }; }
+    };
+    Marks selectionMarks(const QString& name, const QString& without)
+    {
+        const auto taken = [](const QString& n) {
+            return QImage(WalkedApp::shotFolder() + u'/' + n + QStringLiteral(".png"));
+        };
+        const QImage image = taken(name);
+        const QImage base = taken(without);
+        Marks marks;
+        if (image.isNull() || base.isNull() || image.size() != base.size()) {
+            ADD_FAILURE() << "pictures " << name.toStdString() << " and " << without.toStdString();
+            return marks;
+        }
+        const QColor want = QColor::fromRgb(0xFF29B6F6);
+        const auto near = [&](const QColor& c) {
+            return std::abs(c.red() - want.red()) < 30 && std::abs(c.green() - want.green()) < 30
+                && std::abs(c.blue() - want.blue()) < 30;
+        };
+        for (int y = 60; y < std::min(image.height(), 640); ++y) {
+            for (int x = 210; x < std::min(image.width(), 1280); ++x) {
+                if (!near(image.pixelColor(x, y)) || near(base.pixelColor(x, y)))
+                    continue;
+                ++marks.count;
+                marks.left = std::min(marks.left, x);
+                marks.top = std::min(marks.top, y);
+                if (x > marks.right) {
+                    marks.right = x;
+                    marks.rightRow = y;
+                }
+            }
+        }
+        return marks;
+    }
     static constexpr const char* canvas = "Playing field";
 };
 
@@ -275,6 +319,55 @@ TEST_F(EditorWalk, AnOlderPlayWithAnObjectOutsideTheFieldKeepsEveryObject)
         app().settle(1.0);
         both((std::string("reopened-keyframe-") + frame).c_str());
     }
+}
+
+// A selected player shows its turn handle along its facing (to its right at first): pressed
+// there and dragged below the player, the player turns to face the finger and stays where it is
+// (the view does not pan).
+TEST_F(EditorWalk, APlayerTurnsByTheHandleDrawnAlongItsFacing)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Turn walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    for (const char* at : { "0.5 0.5", "0.7 0.5" }) {
+        ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ %2").arg(c, QLatin1String(at))));
+        app().settle(0.5);
+    }
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    app().settle(0.8);
+    shot(QStringLiteral("turn-walk-none"));
+    // The second player selected: where the field's 0.2 lies in the picture.
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.7 0.5").arg(c)));
+    app().settle(0.8);
+    shot(QStringLiteral("turn-walk-second"));
+    const Marks second
+        = selectionMarks(QStringLiteral("turn-walk-second"), QStringLiteral("turn-walk-none"));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
+    app().settle(0.8);
+    shot(QStringLiteral("turn-walk-first"));
+    const Marks first
+        = selectionMarks(QStringLiteral("turn-walk-first"), QStringLiteral("turn-walk-none"));
+    ASSERT_GT(first.count, 20);
+    ASSERT_GT(second.count, 20);
+    const double perUnit = (second.ringCentre().x() - first.ringCentre().x()) / 0.2;
+    ASSERT_GT(perUnit, 100.0);
+    // The handle's dot ends the marks on the right, on the ring centre's row.
+    const double handle = 0.5 + (first.right - 6 - first.ringCentre().x()) / perUnit;
+    ASSERT_GT(handle, 0.52);
+    ASSERT_TRUE(
+        expectOk(QStringLiteral("drag %1 @ %2 0.5 0.5 0.62").arg(c).arg(handle, 0, 'f', 4)));
+    app().settle(1.0);
+    shot(QStringLiteral("turn-walk-turned"));
+    const Marks turned
+        = selectionMarks(QStringLiteral("turn-walk-turned"), QStringLiteral("turn-walk-none"));
+    EXPECT_NEAR(turned.top, first.top, 4) << "the view did not pan";
+    EXPECT_NEAR(turned.left, first.left, 4) << "the player stayed where it was";
+    EXPECT_LT(turned.right, first.right - 20) << "the handle left the player's right side";
 }
 
 // Three players in two keyframes, all selected and taken away by the toolbar's Delete: one Undo

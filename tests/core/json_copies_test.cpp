@@ -59,6 +59,19 @@ TEST(JsonCopies, ACopyWithRoomTakesNewKeysWithoutMovingItsValues)
     EXPECT_EQ(source.size(), 3u) << "the source is left as it was";
 
     EXPECT_TRUE(identicalJson(copyObjectWithRoom(Json::object(), 0), Json::object()));
+
+    // Moved: the same map, the source left null.
+    Json taken = source;
+    const Json* array = &taken["z"]["deep"];
+    const std::size_t elements = array->size();
+    Json moved = moveObjectWithRoom(std::move(taken), 2);
+    EXPECT_TRUE(identicalJson(moved, source));
+    EXPECT_TRUE(taken.is_null());
+    const Json* deepMoved = &moved["z"];
+    moved["added"] = 1;
+    moved["another"] = 2;
+    EXPECT_EQ(&moved["z"], deepMoved);
+    EXPECT_EQ(moved["z"]["deep"].size(), elements);
 }
 
 } // namespace velmora

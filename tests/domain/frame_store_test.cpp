@@ -124,6 +124,40 @@ TEST_F(FrameStoreTest, EqualStatesChangeNothingAndNotifyNobody)
     EXPECT_TRUE(store.getFrame(main, 1)->modifiedAt());
 }
 
+TEST_F(FrameStoreTest, AChangedLinkOfTheSamePairReachesTheKeyframe)
+{
+    fillMain(2);
+    MagnetismLinkMap links;
+    links.set("b1", MagnetismLink::possession("b1", "p1", { 0.0, 0.1 }));
+    store.setMagnetismLinks(main, 1, links);
+    countNotifications();
+    store.setMagnetismLinks(main, 1, links);
+    // Read back from its stored form (a new time): still the same link.
+    MagnetismLinkMap reread;
+    reread.set("b1", MagnetismLink::fromJson(links.find("b1")->toKeyframeJson()));
+    store.setMagnetismLinks(main, 1, reread);
+    EXPECT_EQ(notifications(), 0);
+
+    // Links of one pair are "equal" whatever they carry: the write must look at every field.
+    const MagnetismLink& stored = *links.find("b1");
+    const std::vector<MagnetismLink> changes = {
+        stored.copyWith({ .linkOffset = LinkOffset { 0.2, 0.0 } }),
+        stored.copyWith({ .linkType = MagnetismLinkType::support }),
+        stored.copyWith({ .linkStrength = 0.5 }),
+        stored.copyWith({ .priority = 7 }),
+        stored.copyWith({ .isActive = false }),
+    };
+    int expected = 0;
+    for (const MagnetismLink& changed : changes) {
+        SCOPED_TRACE(changed.toString().toStdString());
+        MagnetismLinkMap next;
+        next.set("b1", changed);
+        store.setMagnetismLinks(main, 1, next);
+        EXPECT_EQ(notifications(), ++expected);
+        EXPECT_TRUE(store.getFrame(main, 1)->magnetismLinks().find("b1")->isIdenticalTo(changed));
+    }
+}
+
 TEST_F(FrameStoreTest, DurationIsClampedAndReturnsThePreviousValue)
 {
     fillMain(2);

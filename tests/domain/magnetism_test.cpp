@@ -315,6 +315,30 @@ TEST_F(MagnetismEditorTest, StretchingPastBreakingUnlinks)
     EXPECT_EQ(history->actions.size(), 1u);
 }
 
+TEST_F(MagnetismEditorTest, AChangedOffsetStaysWithTheKeyframe)
+{
+    ASSERT_TRUE(editor.createLink("b1", "p1", MagnetismLinkType::possession));
+    const LinkOffset before = controller->getLink("b1")->linkOffset();
+
+    // The ball is dragged a little, not far enough to break the link.
+    OrderedMap<QString, Position> positions;
+    for (const char* id : { "p1", "p2", "b2", "b3", "b4" })
+        positions.set(id, Position(0.5, 0.5));
+    positions.set("b1", Position(0.53, 0.52));
+    controller->updateObjectData(positions, kinds({ "p1", "p2" }, { "b1", "b2", "b3", "b4" }));
+    EXPECT_FALSE(editor.onLinkedBallMove("b1", Position(0.53, 0.52), 50.0, 1.0));
+    const LinkOffset moved = controller->getLink("b1")->linkOffset();
+    ASSERT_NE(moved, before);
+
+    const MagnetismLink* stored = editor.getFrameLinks(0, main).find("b1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->linkOffset(), moved);
+    // Read back from the keyframe, as a frame switch does.
+    editor.switchFrame(0, true);
+    ASSERT_TRUE(controller->getLink("b1"));
+    EXPECT_EQ(controller->getLink("b1")->linkOffset(), moved);
+}
+
 TEST_F(MagnetismEditorTest, PlaybackBlendAndRestore)
 {
     MagnetismLinkMap start;

@@ -22,11 +22,18 @@ BandedImage::BandedImage(QImage image)
     : m_image(std::move(image))
     , m_bands(layOut(m_image))
 {
+    if (m_image.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Shares the pixels (read only): the image is never written while this holds it.
+        m_opaqueView = QImage(m_image.constBits(), m_image.width(), m_image.height(),
+            m_image.bytesPerLine(), QImage::Format_RGB32);
+        m_opaqueView.setDevicePixelRatio(m_image.devicePixelRatio());
+    }
 }
 
 QImage BandedImage::release()
 {
     m_bands.clear();
+    m_opaqueView = QImage();
     return std::exchange(m_image, QImage());
 }
 
@@ -110,18 +117,19 @@ void BandedImage::draw(QPainter& canvas, QPointF origin) const
         return;
     PainterStateGuard guard(canvas);
     const qreal ratio = m_image.devicePixelRatio();
-    const auto copy = [&](int top, int rows, int from, int to) {
+    const auto copy = [&](const QImage& source, int top, int rows, int from, int to) {
         if (from < to)
-            canvas.drawImage(origin + QPointF(from / ratio, top / ratio), m_image,
+            canvas.drawImage(origin + QPointF(from / ratio, top / ratio), source,
                 QRectF(from, top, to - from, rows));
     };
+    const QImage& opaque = m_opaqueView.isNull() ? m_image : m_opaqueView;
     // Opaque runs replace the device's pixels (a plain copy); only edges are blended.
     for (const Band& band : m_bands) {
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
-        copy(band.top, band.rows, band.opaqueLeft, band.opaqueRight);
+        copy(opaque, band.top, band.rows, band.opaqueLeft, band.opaqueRight);
         canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        copy(band.top, band.rows, band.paintedLeft, band.opaqueLeft);
-        copy(band.top, band.rows, band.opaqueRight, band.paintedRight);
+        copy(m_image, band.top, band.rows, band.paintedLeft, band.opaqueLeft);
+        copy(m_image, band.top, band.rows, band.opaqueRight, band.paintedRight);
     }
 }
 

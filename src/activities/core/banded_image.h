@@ -49,6 +49,10 @@ private:
     static std::vector<Band> layOut(const QImage& image);
 
     QImage m_image;
+    // The same pixels read as RGB32, for the opaque runs: where alpha is 0xFF the two forms
+    // hold the same bits, and an opaque source is a plain copy onto a window's RGB32 backing
+    // store too (a premultiplied one takes the general blend there).
+    QImage m_opaqueView;
     std::vector<Band> m_bands;
 };
 

@@ -1,6 +1,15 @@
 #include "domain/document/frame_json_cache.h"
 
+#include "core/json_copies.h"
+
 namespace velmora {
+
+void FrameJsonCache::drop(Entry& entry)
+{
+    if (entry.frameJson && entry.frameJson.use_count() == 1)
+        releaseJson(const_cast<Json&>(*entry.frameJson));
+    entry.frameJson.reset();
+}
 
 const std::shared_ptr<const Json>& FrameJsonCache::jsonFor(const FrameData& frame)
 {
@@ -8,21 +17,32 @@ const std::shared_ptr<const Json>& FrameJsonCache::jsonFor(const FrameData& fram
     if (it != m_entries.end() && it->second.sourceFrame.isSameAs(frame))
         return it->second.frameJson;
     ++m_serializedCount;
-    Entry entry { std::make_shared<const Json>(frame.toTimelineFrame().toJson()), frame };
-    if (it == m_entries.end())
+    Entry entry { std::make_shared<Json>(frame.toTimelineFrame().toJson()), frame };
+    if (it == m_entries.end()) {
         it = m_entries.emplace(frame.id(), std::move(entry)).first;
-    else
+    } else {
+        drop(it->second);
         it->second = std::move(entry);
+    }
     return it->second.frameJson;
 }
 
 void FrameJsonCache::retainOnly(const std::unordered_set<QString>& ids)
 {
-    std::erase_if(m_entries, [&ids](const auto& entry) { return !ids.contains(entry.first); });
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (ids.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        drop(it->second);
+        it = m_entries.erase(it);
+    }
 }
 
 void FrameJsonCache::clear()
 {
+    for (auto& [id, entry] : m_entries)
+        drop(entry);
     m_entries.clear();
 }
 

@@ -23,7 +23,8 @@ public:
     // The JSON map of frame.toTimelineFrame(), made now unless the cached one was made from this
     // very keyframe.
     const std::shared_ptr<const Json>& jsonFor(const FrameData& frame);
-    // Drops every entry whose id is not in `ids`.
+    // Drops every entry whose id is not in `ids`. A dropped map nobody else holds is taken
+    // apart (faster than its own destruction); one a save still holds stays whole.
     void retainOnly(const std::unordered_set<QString>& ids);
     void clear();
 
@@ -33,9 +34,11 @@ public:
 
 private:
     struct Entry {
+        // Made as a plain (not const) map, so that its last holder may take it apart.
         std::shared_ptr<const Json> frameJson;
         FrameData sourceFrame;
     };
+    static void drop(Entry& entry);
     std::unordered_map<QString, Entry> m_entries;
     int m_serializedCount = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "domain/editor/selection_manager.h"
 
+#include "core/numbers.h"
+
 #include <algorithm>
 
 namespace velmora {
@@ -80,5 +82,14 @@ const state::Provider<CoordinateSystemPtr> coordinateSystemProvider { state::Lif
         return std::make_shared<const CoordinateSystemComponent>(
             ref.watch(activeFieldConfigurationProvider));
     } };
+
+QString CoordinateSystemComponent::toString() const
+{
+    return QStringLiteral("CoordinateSystemComponent(fieldConfig: ")
+        + enumText(m_fieldConfiguration.fieldType()) + QStringLiteral(", screenSize: Size(")
+        + toStringAsFixed(m_screenSize.width(), 1) + QStringLiteral(", ")
+        + toStringAsFixed(m_screenSize.height(), 1) + QStringLiteral("), devicePixelRatio: ")
+        + toStringAsFixed(devicePixelRatio(), 1) + u')';
+}
 
 } // namespace velmora

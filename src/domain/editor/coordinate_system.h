@@ -60,6 +60,10 @@ public:
     // (x x W x zoom, y x H x zoom).
     QPointF fieldNormalizedToPanOffset(QPointF offset, double zoom) const;
 
+    // "CoordinateSystemComponent(fieldConfig: FieldType.rugby, screenSize: Size(800.0, 600.0),
+    // devicePixelRatio: 1.0)".
+    QString toString() const;
+
     CoordinateSystemComponent copyWith(const FieldConfiguration& fieldConfiguration,
         std::optional<QSizeF> screenSize = std::nullopt,
         std::optional<QTransform> transformMatrix = std::nullopt) const;

@@ -9,6 +9,12 @@ bool SelectionManagerComponent::selectObject(const QString& id)
     return selectObject(id, m_defaultMode);
 }
 
+QString SelectionEvent::toString() const
+{
+    return QStringLiteral("SelectionEvent(type: ") + enumText(type) + QStringLiteral(", object: ")
+        + objectId + QStringLiteral(", state: ") + enumText(state) + u')';
+}
+
 bool SelectionManagerComponent::selectObject(const QString& id, SelectionMode mode)
 {
     if (mode == SelectionMode::single) {
@@ -19,6 +25,7 @@ bool SelectionManagerComponent::selectObject(const QString& id, SelectionMode mo
     } else if (!m_selected.insert(id)) {
         return false;
     }
+    m_events.fire({ SelectionEventType::objectSelected, id, SelectionState::selected });
     notifyListeners();
     return true;
 }
@@ -27,6 +34,7 @@ bool SelectionManagerComponent::deselectObject(const QString& id)
 {
     if (!m_selected.erase(id))
         return false;
+    m_events.fire({ SelectionEventType::objectDeselected, id, SelectionState::none });
     notifyListeners();
     return true;
 }
@@ -36,8 +44,22 @@ bool SelectionManagerComponent::clearSelection()
     if (m_selected.isEmpty())
         return false;
     m_selected.clear();
+    m_events.fire({ SelectionEventType::selectionCleared, QString(), SelectionState::none });
     notifyListeners();
     return true;
+}
+
+void SelectionManagerComponent::dispose()
+{
+    m_events.clear();
+    ChangeNotifier::dispose();
+}
+
+QString SelectionManagerComponent::toString() const
+{
+    return QStringLiteral("SelectionManagerComponent(selected: ")
+        + QString::number(m_selected.size()) + QStringLiteral(", mode: ") + enumText(m_defaultMode)
+        + QStringLiteral(", hover: null)");
 }
 
 std::shared_ptr<SelectionManagerComponent> SelectionManagerNotifier::build()

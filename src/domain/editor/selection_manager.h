@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/models/enum_names.h"
 #include "data/models/field_configuration.h"
 
 #include "core/ordered_set.h"
 #include "core/state/change_notifier.h"
+#include "core/state/event_listeners.h"
 #include "core/state/provider.h"
 
 #include <QString>
@@ -15,6 +17,32 @@ namespace velmora {
 
 // single replaces the selection, multi adds to it.
 enum class SelectionMode { single, multi };
+enum class SelectionState { none, selected };
+enum class SelectionEventType { objectSelected, objectDeselected, selectionCleared };
+
+template<> struct EnumInfo<SelectionMode> {
+    static constexpr const char* typeName = "SelectionMode";
+    static constexpr std::array<const char*, 2> names = { "single", "multi" };
+};
+template<> struct EnumInfo<SelectionState> {
+    static constexpr const char* typeName = "SelectionState";
+    static constexpr std::array<const char*, 2> names = { "none", "selected" };
+};
+template<> struct EnumInfo<SelectionEventType> {
+    static constexpr const char* typeName = "SelectionEventType";
+    static constexpr std::array<const char*, 3> names
+        = { "objectSelected", "objectDeselected", "selectionCleared" };
+};
+
+// What one change of the selection did to one object (none for a clearing).
+struct SelectionEvent {
+    SelectionEventType type = SelectionEventType::objectSelected;
+    QString objectId;
+    SelectionState state = SelectionState::none;
+
+    // "SelectionEvent(type: SelectionEventType.objectSelected, object: p1, state: ...)".
+    QString toString() const;
+};
 
 // The ids of the selected objects of the open play, in the order they were selected. Not
 // persisted and not part of the undo history. UI thread only.
@@ -42,9 +70,23 @@ public:
     // Whether anything was selected.
     bool clearSelection();
 
+    // Told of each change before the change listeners: objectSelected for a selected id,
+    // objectDeselected for a deselected one, selectionCleared (no id) for a clearing.
+    [[nodiscard]] Subscription addSelectionListener(
+        state::EventListeners<SelectionEvent>::Listener listener)
+    {
+        return m_events.add(std::move(listener));
+    }
+    // Drops the selection-event listeners too.
+    void dispose() override;
+    // "SelectionManagerComponent(selected: 2, mode: SelectionMode.single, hover: null)": the
+    // editor keeps no hovered object.
+    QString toString() const;
+
 private:
     OrderedSet<QString> m_selected;
     SelectionMode m_defaultMode;
+    state::EventListeners<SelectionEvent> m_events;
 };
 
 // The selection of the editor. A new field configuration gives a new component that carries

@@ -1,5 +1,7 @@
 #include "domain/editor/transform_manager.h"
 
+#include "core/numbers.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -204,6 +206,14 @@ TransformState TransformStateNotifier::build()
     }));
     ref().onDispose([listener] { listener->reset(); });
     return manager->state();
+}
+
+QString TransformManagerComponent::toString() const
+{
+    return QStringLiteral("TransformManagerComponent(scale: ") + toStringAsFixed(m_state.scale, 2)
+        + QStringLiteral(", pan: ") + toStringAsFixed(m_state.panOffset.x(), 1) + u','
+        + toStringAsFixed(m_state.panOffset.y(), 1) + QStringLiteral(", rotation: ")
+        + toStringAsFixed(rotationInDegrees(), 1) + QStringLiteral("\u00B0)");
 }
 
 } // namespace velmora

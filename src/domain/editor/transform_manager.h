@@ -99,6 +99,9 @@ public:
     void resetTransform();
     void markViewportRestored() { m_viewportRestored = true; }
 
+    // "TransformManagerComponent(scale: 1.25, pan: 10.0,-4.5, rotation: 90.0°)".
+    QString toString() const;
+
 private:
     void update(const TransformState& next);
 

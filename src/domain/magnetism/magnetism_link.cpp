@@ -198,6 +198,27 @@ MagnetismLink MagnetismLink::fromJson(const Json& json)
     return MagnetismLink(std::move(f));
 }
 
+bool MagnetismLink::isIdenticalTo(const MagnetismLink& other) const
+{
+    const Fields& a = m;
+    const Fields& b = other.m;
+    return a.ballId == b.ballId && a.playerId == b.playerId && a.linkType == b.linkType
+        && a.linkOffset == b.linkOffset && a.linkStrength == b.linkStrength
+        && a.priority == b.priority && a.isActive == b.isActive;
+}
+
+bool linksIdentical(const MagnetismLinkMap& a, const MagnetismLinkMap& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& [ballId, link] : a) {
+        const MagnetismLink* other = b.find(ballId);
+        if (!other || !link.isIdenticalTo(*other))
+            return false;
+    }
+    return true;
+}
+
 std::size_t MagnetismLink::hash() const
 {
     return models_internal::hashRecord("MagnetismLink", m.ballId, m.playerId);

@@ -109,6 +109,9 @@ public:
     {
         return a.m.ballId == b.m.ballId && a.m.playerId == b.m.playerId;
     }
+    // Alike in every field a keyframe stores (not the time, not the marks), where `==` looks at
+    // the pair only: a changed offset or kind of the same pair is a change to store.
+    bool isIdenticalTo(const MagnetismLink& other) const;
     std::size_t hash() const;
     // "MagnetismLink(b1 -> p1, possession)".
     QString toString() const;
@@ -119,5 +122,8 @@ private:
 
 // The links of one keyframe by ball id (at most one link per ball), in insertion order.
 using MagnetismLinkMap = OrderedMap<QString, MagnetismLink>;
+
+// The same balls, each with an identical link (see `MagnetismLink::isIdenticalTo`).
+bool linksIdentical(const MagnetismLinkMap& a, const MagnetismLinkMap& b);
 
 } // namespace velmora

@@ -354,7 +354,8 @@ void BranchAwareFrameStore::setMagnetismLinks(
     const QString& branchId, int index, const MagnetismLinkMap& links)
 {
     const auto frame = getFrame(branchId, index);
-    if (!frame || frame->magnetismLinks() == links)
+    // Compared link by link in full: links of one pair are "equal" whatever their offsets.
+    if (!frame || linksIdentical(frame->magnetismLinks(), links))
         return;
     writeThrough(branchId, index, *frame,
         frame->copyWith({ .magnetismLinks = links, .modifiedAt = DateTime::now() }));

@@ -103,7 +103,7 @@ bool operator==(const FrameData& a, const FrameData& b)
     const auto& x = *a.m;
     const auto& y = *b.m;
     return x.id == y.id && x.frameNumber == y.frameNumber && x.objectStates == y.objectStates
-        && x.magnetismLinks == y.magnetismLinks && x.duration == y.duration
+        && linksIdentical(*x.magnetismLinks, *y.magnetismLinks) && x.duration == y.duration
         && x.branchId == y.branchId && x.createdAt == y.createdAt && x.modifiedAt == y.modifiedAt;
 }
 

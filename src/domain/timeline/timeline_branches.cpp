@@ -306,10 +306,17 @@ Task<void> TimelineController::ensureStrategyDataAfterBranch()
     if (s->currentBranchFrameCount() > index)
         setCurrentFrame(index);
     const auto doc = ref().notifier(currentStrategyProvider);
-    const auto held = doc->document();
+    std::shared_ptr<Json> held = doc->document();
     if (!held)
         co_return;
-    Json copy = held->is_object() ? copyObjectWithRoom(*held, 2) : Json::object();
+    // Held by the document and here alone, the map's values are moved over rather than copied:
+    // it is replaced right below and nobody else can read it. Otherwise a copy, and the map is
+    // let go before the update, so that it is taken apart, not destroyed late.
+    const bool handOn = held.use_count() == 2 && held->is_object();
+    Json copy = handOn      ? moveObjectWithRoom(std::move(*held), 2)
+        : held->is_object() ? copyObjectWithRoom(*held, 2)
+                            : Json::object();
+    held.reset();
     copy["activeBranchId"] = toJson(s->currentBranchId());
     TimelineBranchMap kept;
     for (const auto& [id, record] : state().branches()) {

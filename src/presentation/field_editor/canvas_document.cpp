@@ -65,8 +65,10 @@ void CanvasDocument::setInteractionIdle() const
 void CanvasDocument::recordAction(const HistoryAction& action) const
 {
     try {
+        // Onto the global stack, the one undo reads: the frame context a link edit leaves set
+        // would otherwise route moves and creations to a frame stack.
         if (const auto hook = m_container->read(editorHistoryHookProvider))
-            hook->recordAction(action);
+            hook->recordGlobalAction(action);
     } catch (...) {
     }
 }

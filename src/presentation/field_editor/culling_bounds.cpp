@@ -49,10 +49,11 @@ QRectF cullingBoundsOf(const StrategyObject& object, const ObjectState& state,
     case T::annotation: {
         if (!selectionCore)
             return square(p, 0.06);
+        // The core is laid out about the anchor: its corners' reach is their own length.
         double reach = 0;
         for (const QPointF& corner : { selectionCore->topLeft(), selectionCore->topRight(),
                  selectionCore->bottomLeft(), selectionCore->bottomRight() })
-            reach = std::max(reach, std::hypot(corner.x() - p.x(), corner.y() - p.y()));
+            reach = std::max(reach, std::hypot(corner.x(), corner.y()));
         return square(p, 2 * reach);
     }
     case T::areaHighlight: {

@@ -15,7 +15,20 @@ void DrawingEngineComponent::setToolSettings(const DrawingToolSettings& settings
     if (settings == m_settings)
         return;
     m_settings = settings;
+    m_events.fire(DrawingEvent {});
     notifyListeners();
+}
+
+void DrawingEngineComponent::dispose()
+{
+    m_events.clear();
+    ChangeNotifier::dispose();
+}
+
+QString DrawingEngineComponent::toString() const
+{
+    return QStringLiteral("DrawingEngineComponent(tool: ") + enumText(m_settings.tool)
+        + QStringLiteral(", drawing: false, points: 0)");
 }
 
 std::shared_ptr<DrawingEngineComponent> DrawingEngineNotifier::build()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/models/enum_names.h"
 #include "data/models/position.h"
 
 #include "core/state/change_notifier.h"
+#include "core/state/event_listeners.h"
 #include "core/state/provider.h"
 
 #include <chrono>
@@ -13,6 +15,14 @@
 namespace velmora {
 
 enum class DrawingTool { pen };
+
+template<> struct EnumInfo<DrawingTool> {
+    static constexpr const char* typeName = "DrawingTool";
+    static constexpr std::array<const char*, 1> names = { "pen" };
+};
+
+// Told to the drawing-event listeners when the tool settings change; carries nothing.
+struct DrawingEvent { };
 
 // The settings of the stroke being drawn. Immutable value.
 struct DrawingToolSettings {
@@ -47,11 +57,25 @@ struct ActiveStroke {
 class DrawingEngineComponent : public state::ChangeNotifier {
 public:
     const DrawingToolSettings& toolSettings() const { return m_settings; }
-    // Notifies only when the settings differ.
+    // Only when the settings differ: tells the drawing-event listeners, then the change
+    // listeners.
     void setToolSettings(const DrawingToolSettings& settings);
+
+    // A listener that throws does not stop the next.
+    [[nodiscard]] Subscription addDrawingEventListener(
+        state::EventListeners<DrawingEvent>::Listener listener)
+    {
+        return m_events.add(std::move(listener));
+    }
+    // Drops the drawing-event listeners too.
+    void dispose() override;
+    // "DrawingEngineComponent(tool: DrawingTool.pen, drawing: false, points: 0)": the stroke
+    // being drawn lives in the canvas, not here.
+    QString toString() const;
 
 private:
     DrawingToolSettings m_settings;
+    state::EventListeners<DrawingEvent> m_events;
 };
 
 // A new engine with the initial settings for each coordinate system (so for each field

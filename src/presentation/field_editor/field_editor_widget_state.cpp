@@ -607,8 +607,9 @@ bool FieldEditorWidgetState::detectRotationHandle(const QString& objectId, QPoin
             return false;
         const double reach = QLineF(geometry.anchor, handle->position).length() * t.scale;
         const double direction = t.rotationAngle + state->rotation();
-        // The painter puts the handle straight "up" from the object before turning it.
-        const QPointF onScreen = centre + rotated(QPointF(0.0, -reach), direction);
+        // Where the painter draws it: along the facing (angle 0 points right, y grows down).
+        const QPointF onScreen
+            = centre + QPointF(reach * std::cos(direction), reach * std::sin(direction));
         if (QLineF(screen, centre).length() <= radius * t.scale)
             return false;
         const double d = QLineF(screen, onScreen).length();

@@ -115,4 +115,11 @@ void ViewportControllerNotifier::zoom(QPointF focalPoint, double factor)
             controller->currentZoomLevel() * factor, focalPoint);
 }
 
+QString ViewportControllerComponent::toString() const
+{
+    return QStringLiteral("ViewportControllerComponent(fitMode: ViewFitMode.fitField, quality: "
+                          "RenderingQuality.high, zoom: ")
+        + toStringAsFixed(currentZoomLevel(), 2) + QStringLiteral(", visibleObjects: 0)");
+}
+
 } // namespace velmora

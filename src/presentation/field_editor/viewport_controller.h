@@ -40,6 +40,10 @@ public:
     // Unsubscribes from the transform manager and drops the listeners; the pending reset is
     // cancelled.
     void dispose() override;
+    // "ViewportControllerComponent(fitMode: ViewFitMode.fitField, quality:
+    // RenderingQuality.high, zoom: 1.00, visibleObjects: 0)": the controller always fits the
+    // field, renders at full quality and tracks no visible objects itself (the canvas culls).
+    QString toString() const;
 
 private:
     CoordinateSystemPtr m_coordinateSystem;

@@ -63,9 +63,14 @@ TEST(BandedImage, DrawsThePixelsOfABlendedDraw)
         SCOPED_TRACE(c.name);
         const QImage image = layer({ 120, 80 }, c.format, c.paint);
         const BandedImage banded(image);
-        for (const QPointF origin : { QPointF(0, 0), QPointF(17, 9) }) {
+        // Onto an offscreen layer, and onto a window's backing store (RGB32).
+        for (const auto& [origin, targetFormat] :
+            { std::pair { QPointF(0, 0), QImage::Format_ARGB32_Premultiplied },
+                std::pair { QPointF(17, 9), QImage::Format_ARGB32_Premultiplied },
+                std::pair { QPointF(0, 0), QImage::Format_RGB32 },
+                std::pair { QPointF(17, 9), QImage::Format_RGB32 } }) {
             const auto onto = [&](const std::function<void(QPainter&)>& draw) {
-                QImage target(160, 110, QImage::Format_ARGB32_Premultiplied);
+                QImage target(160, 110, targetFormat);
                 target.fill(QColor(0xFF1A1A2E));
                 QPainter painter(&target);
                 painter.translate(origin);
@@ -74,7 +79,8 @@ TEST(BandedImage, DrawsThePixelsOfABlendedDraw)
             };
             const QImage expected = onto([&](QPainter& p) { p.drawImage(QPointF(), image); });
             const QImage drawn = onto([&](QPainter& p) { banded.draw(p, QPointF()); });
-            EXPECT_TRUE(drawn == expected) << "at " << origin.x() << ", " << origin.y();
+            EXPECT_TRUE(drawn == expected)
+                << "at " << origin.x() << ", " << origin.y() << " onto " << targetFormat;
         }
     }
 }

@@ -63,6 +63,37 @@ TEST(GestureStart, APinchEndingLessThan40MsAgoSwallowsTheNextOneFingerGesture)
     }
 }
 
+TEST(GestureStart, TheRotationHandleIsGrabbedAlongTheFacingWhereItIsDrawn)
+{
+    // The painter draws the handle at (cos a, sin a) from the centre, a the facing plus the view
+    // rotation: a press there turns, a press a quarter turn back from it does not.
+    for (const double facing : { 0.0, 90 * degree, 200 * degree }) {
+        CanvasFixture f;
+        const QString player = f.placePlayer(0.5, 0.5);
+        f.container.notifier(objectStateManagerProvider)
+            ->updateObjectState(player,
+                ObjectState::atPosition({ 0.5, 0.5 }).copyWith({ .rotation = facing }), true);
+        f.select({ player });
+        const QPointF centre = f.screen(0.5, 0.5);
+        const auto firstHitAlong = [&](double angle) -> std::optional<QPointF> {
+            for (double r = 10; r < 200; r += 1) {
+                const QPointF at = centre + r * QPointF(std::cos(angle), std::sin(angle));
+                if (f.canvas->detectRotationHandle(player, at))
+                    return at;
+            }
+            return std::nullopt;
+        };
+        SCOPED_TRACE(facing);
+        EXPECT_FALSE(firstHitAlong(facing - std::numbers::pi / 2));
+        const auto handle = firstHitAlong(facing);
+        ASSERT_TRUE(handle);
+        f.canvas->handlePointerDown({ *handle, Qt::LeftButton, f.scheduler.now() });
+        f.canvas->handleScaleStart({ *handle, 1, f.scheduler.now() });
+        EXPECT_TRUE(f.canvas->fields().turnSession);
+        f.canvas->handleScaleEnd();
+    }
+}
+
 TEST(GestureStart, TheSelectToolMovesOnlyTheSelectionAndPansOtherwise)
 {
     CanvasFixture f;

@@ -6,6 +6,7 @@
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
 
 #include "activities/core/new_plays.h"
 
@@ -210,6 +211,27 @@ TEST(CanvasRun, BallDroppedOnPlayerLinks)
         "magnetismLinkCreate: Drag ball " + ball + " to link with player " + player);
     EXPECT_TRUE(f.canvas->fields().dragStartPositions.isEmpty());
     EXPECT_TRUE(f.canvas->fields().proximityPlayerIds.isEmpty());
+}
+
+TEST(CanvasRun, ACanvasEditAfterAnEditorLinkIsStillUndoable)
+{
+    CanvasFixture f;
+    const QString player = f.placePlayer(0.3, 0.5);
+    const QString ball = f.placeBall(0.31, 0.5);
+    f.tool("cone");
+    f.tap(0.7, 0.7);
+    const QString cone = *f.idOfKind("cone");
+    // A link made by the editor (the properties panel's Link) leaves a keyframe context set.
+    ASSERT_TRUE(f.container.read(magnetismEditorProvider)
+                    ->createLink(ball, player, MagnetismLinkType::possession));
+    f.tool("select");
+    f.tap(0.7, 0.7);
+    f.drag(0.7, 0.7, 0.8, 0.6);
+    ASSERT_NEAR(f.at(cone).x(), 0.8, 1e-9);
+    EXPECT_EQ(f.doc->undoDescriptions().back(), "objectMove: Moved object " + cone + " on frame 0");
+    ASSERT_TRUE(f.step(true));
+    EXPECT_NEAR(f.at(cone).x(), 0.7, 1e-9);
+    EXPECT_NEAR(f.at(cone).y(), 0.7, 1e-9);
 }
 
 TEST(CanvasRun, SeededPassRecordsOneMagnetismPass)
@@ -635,6 +657,46 @@ TEST(CanvasRun, LinkSyncRestoresStoredLinksAndGivesStatelessObjectsAState)
     EXPECT_EQ(f.container.read(magnetismControllerProvider)->getPlayerLinks(player).size(), 4u);
     EXPECT_EQ(f.at(QStringLiteral("loose")), Position(1.0, 0.0));
     EXPECT_EQ(f.canvas->fields().lastSyncedFrameIndex, 0);
+}
+
+TEST(CanvasRun, AnOlderInStateLinkIsRestoredOnlyWhenWhole)
+{
+    CanvasFixture f;
+    const QString player = f.placePlayer(0.5, 0.5);
+    const char* whole
+        = R"({"playerId":"%1","linkType":1,"offsetX":0.03,"offsetY":0.01,"strength":0.7,"priority":50})";
+    // Each case spoils one field of the whole link; none may come back with defaults.
+    const std::vector<const char*> spoilt = {
+        R"({"playerId":"%1","linkType":1,"offsetX":0.03,"strength":0.7,"priority":50})",
+        R"({"playerId":"%1","linkType":"support","offsetX":0.03,"offsetY":0.01,"strength":0.7,"priority":50})",
+        R"({"playerId":"%1","linkType":1,"offsetX":0.03,"offsetY":0.01,"strength":"0.7","priority":50})",
+        R"({"playerId":"%1","linkType":1,"offsetX":0.03,"offsetY":0.01,"strength":0.7})",
+    };
+    const auto ballWith = [&](const char* link, double x) {
+        const QString ball = f.placeBall(x, 0.5);
+        Json custom = Json::object();
+        custom["magnetism"] = parseJson(QString::fromLatin1(link).arg(player).toStdString());
+        f.container.notifier(objectStateManagerProvider)
+            ->updateObjectState(ball,
+                ObjectState::atPosition({ x, 0.5 })
+                    .copyWith({ .customProperties = JsonMap(custom) }),
+                true);
+        return ball;
+    };
+    const QString kept = ballWith(whole, 0.53);
+    std::vector<QString> skipped;
+    for (std::size_t i = 0; i < spoilt.size(); ++i)
+        skipped.push_back(ballWith(spoilt[i], 0.6 + 0.05 * double(i)));
+    f.canvas->playLoaded();
+    const auto controller = f.container.read(magnetismControllerProvider);
+    const auto link = controller->getLink(kept);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->playerId(), player);
+    EXPECT_EQ(link->linkType(), MagnetismLinkType::support);
+    EXPECT_EQ(link->linkOffset(), (LinkOffset { 0.03, 0.01 }));
+    EXPECT_EQ(link->linkStrength(), 0.7);
+    for (std::size_t i = 0; i < skipped.size(); ++i)
+        EXPECT_FALSE(controller->getLink(skipped[i])) << i;
 }
 
 TEST(CanvasRun, PainterListAndToolChanges)

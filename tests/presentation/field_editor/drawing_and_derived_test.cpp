@@ -58,9 +58,18 @@ TEST(DrawingEngine, NotifiesOnRealChangesAndStartsOverForANewField)
     auto sub = f.container.listen(drawingEngineProvider, [&](auto&&, auto&&) { ++wakes; });
     const auto engine = f.container.read(drawingEngineProvider);
     EXPECT_EQ(engine->toolSettings(), DrawingToolSettings {});
+    int told = 0;
+    auto failing = engine->addDrawingEventListener([](const DrawingEvent&) { throw 1; });
+    auto counting = engine->addDrawingEventListener([&](const DrawingEvent&) {
+        EXPECT_EQ(wakes, told); // before the change listeners
+        ++told;
+    });
     engine->setToolSettings({ DrawingTool::pen, 0xB4FF0000, 3.0 });
     engine->setToolSettings({ DrawingTool::pen, 0xB4FF0000, 3.0 });
     EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(engine->toString(),
+        "DrawingEngineComponent(tool: DrawingTool.pen, drawing: false, points: 0)");
 
     f.container.notifier(activeFieldConfigurationProvider)->set(test::smallField());
     EXPECT_EQ(f.container.read(drawingEngineProvider)->toolSettings(), DrawingToolSettings {});

@@ -22,23 +22,33 @@ TEST(SelectionManager, OperationsReportChangesAndNotifyOnlyThen)
         const char* id;
         bool changed;
         std::vector<QString> after;
+        const char* event = ""; // the selection event told, if any
     };
+    const char* selected = "objectSelected";
     const Step steps[] = {
         { Step::clear, "", false, {} },
         { Step::deselect, "a", false, {} },
-        { Step::single, "a", true, selectionIds({ "a" }) },
+        { Step::single, "a", true, selectionIds({ "a" }), selected },
         { Step::single, "a", false, selectionIds({ "a" }) }, // the only selected one
-        { Step::multi, "b", true, selectionIds({ "a", "b" }) },
+        { Step::multi, "b", true, selectionIds({ "a", "b" }), selected },
         { Step::multi, "a", false, selectionIds({ "a", "b" }) },
-        { Step::multi, "c", true, selectionIds({ "a", "b", "c" }) },
-        { Step::single, "b", true, selectionIds({ "b" }) }, // selected among others
-        { Step::multi, "a", true, selectionIds({ "b", "a" }) },
-        { Step::deselect, "b", true, selectionIds({ "a" }) },
-        { Step::clear, "", true, {} },
+        { Step::multi, "c", true, selectionIds({ "a", "b", "c" }), selected },
+        { Step::single, "b", true, selectionIds({ "b" }), selected }, // selected among others
+        { Step::multi, "a", true, selectionIds({ "b", "a" }), selected },
+        { Step::deselect, "b", true, selectionIds({ "a" }), "objectDeselected" },
+        { Step::clear, "", true, {}, "selectionCleared" },
     };
     SelectionManagerComponent selection;
     int notified = 0;
     auto sub = selection.addListener([&] { ++notified; });
+    std::vector<SelectionEvent> events;
+    // Told before the change listeners, and one that throws stops nobody.
+    auto failing = selection.addSelectionListener([](const SelectionEvent&) { throw 1; });
+    int notifiedAtEvent = -1;
+    auto told = selection.addSelectionListener([&](const SelectionEvent& e) {
+        notifiedAtEvent = notified;
+        events.push_back(e);
+    });
     for (const Step& s : steps) {
         const int before = notified;
         bool changed = false;
@@ -59,7 +69,33 @@ TEST(SelectionManager, OperationsReportChangesAndNotifyOnlyThen)
         EXPECT_EQ(changed, s.changed) << s.id;
         EXPECT_EQ(notified - before, s.changed ? 1 : 0) << s.id;
         EXPECT_EQ(selection.selectedObjectIds(), s.after) << s.id;
+        if (*s.event) {
+            ASSERT_EQ(events.size(), 1u) << s.id;
+            EXPECT_EQ(notifiedAtEvent, before) << s.id;
+            EXPECT_EQ(enumName(events[0].type), s.event);
+            const bool cleared = events[0].type == SelectionEventType::selectionCleared;
+            EXPECT_EQ(events[0].objectId, cleared ? QString() : QString::fromLatin1(s.id));
+            EXPECT_EQ(events[0].state,
+                events[0].type == SelectionEventType::objectSelected ? SelectionState::selected
+                                                                     : SelectionState::none);
+        } else {
+            EXPECT_TRUE(events.empty()) << s.id;
+        }
+        events.clear();
     }
+    EXPECT_EQ((SelectionEvent { SelectionEventType::objectSelected, QStringLiteral("p1"),
+                   SelectionState::selected })
+                  .toString(),
+        "SelectionEvent(type: SelectionEventType.objectSelected, object: p1, state: "
+        "SelectionState.selected)");
+    selection.selectObject(QStringLiteral("x"), SelectionMode::multi);
+    EXPECT_EQ(selection.toString(),
+        "SelectionManagerComponent(selected: 1, mode: SelectionMode.single, hover: null)");
+    // Disposal drops the event listeners with the change listeners.
+    events.clear();
+    selection.dispose();
+    selection.selectObject(QStringLiteral("y"), SelectionMode::multi);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST(SelectionHolder, SelectMultipleNeverPassesThroughAnEmptySelection)

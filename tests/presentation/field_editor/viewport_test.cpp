@@ -1,6 +1,7 @@
 #include "domain/document/live_document.h"
 #include "domain/editor/coordinate_system.h"
 #include "domain/editor/editor_viewport.h"
+#include "domain/editor/object_geometry_service.h"
 #include "presentation/field_editor/culling_bounds.h"
 #include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/viewport_controller.h"
@@ -43,7 +44,7 @@ TEST(CullingBounds, EachKindHasTheRectangleOfItsKind)
             std::nullopt, ltrb(0.09, 0.09, 0.31, 0.21) },
         { "drawing without points", object("drawing", Json::object()), std::nullopt,
             ltrb(0.49, 0.49, 0.51, 0.51) },
-        { "annotation", object("annotation", Json::object()), ltrb(0.5, 0.25, 0.53, 0.29),
+        { "annotation", object("annotation", Json::object()), ltrb(-0.01, -0.02, 0.03, 0.04),
             ltrb(0.45, 0.2, 0.55, 0.3) },
         { "annotation without a core", object("annotation", Json::object()), std::nullopt,
             ltrb(0.47, 0.22, 0.53, 0.28) },
@@ -74,6 +75,35 @@ TEST(CullingBounds, EachKindHasTheRectangleOfItsKind)
         EXPECT_NEAR(got.top(), c.bounds.top(), 1e-9) << c.name;
         EXPECT_NEAR(got.right(), c.bounds.right(), 1e-9) << c.name;
         EXPECT_NEAR(got.bottom(), c.bounds.bottom(), 1e-9) << c.name;
+    }
+}
+
+// The square comes from the geometry's selection core, laid out about the annotation's anchor:
+// the same text gives the same square, centred on the annotation, wherever it stands.
+TEST(CullingBounds, AnAnnotationsSquareFollowsItsFrameWhereverItStands)
+{
+    const StrategyObject note
+        = StrategyObject::fromJson(Json { { "id", "a" }, { "name", "a" }, { "type", "annotation" },
+            { "color", 1 }, { "properties", Json { { "annotationText", "Press high" } } },
+            { "createdAt", "2024-01-01T00:00:00.000" } });
+    const FieldConfiguration field = test::field2000x1400();
+    std::optional<double> side;
+    for (const Position& at : { Position(0.1, 0.1), Position(0.5, 0.5), Position(0.9, 0.8) }) {
+        const ObjectState state = ObjectState::atPosition(at);
+        const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(
+            QSizeF(2000, 1400), field, note, state, 1.0, 1.0);
+        const auto core = geometry.selectionCoreBoundsNormalized();
+        ASSERT_TRUE(core);
+        const QRectF got = cullingBoundsOf(note, state, core);
+        EXPECT_NEAR(got.center().x(), at.x(), 1e-9);
+        EXPECT_NEAR(got.center().y(), at.y(), 1e-9);
+        // Wide enough for the text's box, far from a field-sized square.
+        EXPECT_GE(got.width(), core->width());
+        EXPECT_LT(got.width(), 0.5);
+        if (side) {
+            EXPECT_NEAR(got.width(), *side, 1e-9) << at.x();
+        }
+        side = got.width();
     }
 }
 
@@ -155,6 +185,25 @@ TEST(ViewportController, ANewControllerResetsTheViewAfterTheNextFrame)
     f.scheduler.runFrame();
     EXPECT_EQ(manager->state().scale, 1.0);
     EXPECT_EQ(manager->state().rotationAngle, 0.0);
+}
+
+// The diagnostic texts of the view components.
+TEST(ViewportController, TheViewComponentsWriteTheirTextForms)
+{
+    ViewportFixture f;
+    const auto manager = f.controller()->transformManager();
+    manager->setZoomLevel(1.256);
+    manager->setPanOffset(QPointF(10.04, -4.46));
+    manager->setRotation(90, false);
+    EXPECT_EQ(manager->toString(),
+        QStringLiteral(
+            "TransformManagerComponent(scale: 1.26, pan: 10.0,-4.5, rotation: 90.0\u00B0)"));
+    EXPECT_EQ(f.controller()->toString(),
+        "ViewportControllerComponent(fitMode: ViewFitMode.fitField, quality: "
+        "RenderingQuality.high, zoom: 1.26, visibleObjects: 0)");
+    EXPECT_EQ(CoordinateSystemComponent(test::field2000x1400()).toString(),
+        "CoordinateSystemComponent(fieldConfig: FieldType.rugby, screenSize: Size(800.0, 600.0), "
+        "devicePixelRatio: 1.0)");
 }
 
 TEST(CoordinateSystem, ConvertsPansAndScreenPoints)

@@ -517,8 +517,10 @@ Task<void> FrameOrchestratorNotifier::reloadFrom(std::optional<Strategy> handedO
 {
     const auto alive = keepAlive();
     sideStep([&] { store()->clear(); });
-    const auto held = ref().notifier(currentStrategyProvider)->document();
-    const bool hasFrames = [&held] {
+    // The map is not held across the wait below: the map that replaces it meanwhile then takes
+    // the last hold of it apart at once.
+    const bool hasFrames = [this] {
+        const auto held = ref().notifier(currentStrategyProvider)->document();
         if (!held || !held->is_object())
             return false;
         const auto frames = held->find("frames");
@@ -541,9 +543,9 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strat
         states->clearAllStates();
         states->setValidationEnabled(false);
         const auto doc = ref().notifier(currentStrategyProvider);
-        const auto held = doc->document();
         std::optional<Strategy> play;
-        if (held && held->is_object())
+        // Not held across the waits below (see reloadFrom).
+        if (const auto held = doc->document(); held && held->is_object())
             play = handedOver ? std::move(handedOver) : Strategy::tryFromJson(*held);
         if (!play) {
             // Keyframes that cannot be read stay as they are in the document: the stand-in lives
