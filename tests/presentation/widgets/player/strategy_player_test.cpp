@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -280,9 +281,35 @@ TEST(StrategyBranchMenu, ListsVisibleBranchesMainFirst)
     ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[1]->text(), "early") << "a blank name reads as the id";
     EXPECT_TRUE(actions[0]->isChecked());
-    actions[2]->trigger();
+    // 48 px rows: a dot, the label, and a check mark after the shown branch's label only.
+    for (int i = 0; i < actions.size(); ++i) {
+        auto* row = qobject_cast<QWidgetAction*>(actions[i])->defaultWidget();
+        ASSERT_TRUE(row);
+        row->resize(std::max(row->sizeHint().width(), 200), row->sizeHint().height());
+        EXPECT_EQ(row->height(), 48);
+        const QImage face = row->grab().toImage();
+        const int labelEnd = 32 + row->fontMetrics().horizontalAdvance(actions[i]->text());
+        int inkAfterLabel = 0;
+        for (int x = labelEnd + 2; x < face.width(); ++x)
+            for (int y = 0; y < face.height(); ++y)
+                inkAfterLabel += face.pixelColor(x, y) != face.pixelColor(face.width() - 1, 0);
+        if (i == 0) {
+            EXPECT_GT(inkAfterLabel, 10) << "the check mark follows the label";
+        } else {
+            EXPECT_EQ(inkAfterLabel, 0) << actions[i]->text().toStdString();
+        }
+        const QColor dot = face.pixelColor(16, 24);
+        EXPECT_NE(dot, face.pixelColor(face.width() - 1, 0)) << "the branch's dot";
+    }
+    // A press on a row picks its branch and closes the menu.
+    auto* lateRow = qobject_cast<QWidgetAction*>(actions[2])->defaultWidget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 24),
+        lateRow->mapToGlobal(QPointF(60, 24)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lateRow, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, 24),
+        lateRow->mapToGlobal(QPointF(60, 24)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(lateRow, &release);
     EXPECT_EQ(chosen, "late");
-    menu.menu()->close();
 
     OrderedMap<QString, BranchNode> single;
     single.set("main", node("main", "Main Timeline", 500));
