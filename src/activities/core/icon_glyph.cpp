@@ -29,7 +29,7 @@ IconGlyph cropSquare()
 }
 IconGlyph pentagonOutlined()
 {
-    // The icon font installed with the app has no outlined pentagon: its filled one stands in.
+    // The code point of the filled font; the name tells the screens to draw its outlined form.
     return { QStringLiteral("pentagon_outlined"), 0xeb50 };
 }
 IconGlyph horizontalRule()

@@ -3,9 +3,11 @@
 namespace velmora {
 
 // The icon font's forms: the base font draws the filled form; the outlined and rounded forms
-// are fonts of their own that share its code points. A glyph carries its form above its code
-// point (code points stay below 2^21), so every place that takes a glyph takes one of any form.
-enum class IconForm : char32_t { filled = 0, outlined = 1, rounded = 2 };
+// are fonts of their own that share its code points. The outlined symbols are a newer icon set
+// with numbers of its own, for the few glyphs the others lack. A glyph carries its form above
+// its code point (code points stay below 2^21), so every place that takes a glyph takes one of
+// any form.
+enum class IconForm : char32_t { filled = 0, outlined = 1, rounded = 2, symbolsOutlined = 3 };
 inline constexpr char32_t kIconFormShift = 24;
 constexpr char32_t inForm(char32_t codePoint, IconForm form)
 {
@@ -19,6 +21,11 @@ constexpr char32_t outlined(char32_t codePoint)
 constexpr char32_t rounded(char32_t codePoint)
 {
     return inForm(codePoint, IconForm::rounded);
+}
+// A glyph of the outlined symbols font, by its number there.
+constexpr char32_t symbolsOutlined(char32_t codePoint)
+{
+    return inForm(codePoint, IconForm::symbolsOutlined);
 }
 constexpr IconForm formOf(char32_t glyph)
 {
@@ -56,6 +63,7 @@ inline constexpr char32_t chevronLeft = 0xE5CB;
 inline constexpr char32_t chevronRight = 0xE5CC;
 inline constexpr char32_t close = 0xE5CD;
 inline constexpr char32_t cloud = 0xE2BD;
+inline constexpr char32_t cloudLock = symbolsOutlined(0xF386);
 inline constexpr char32_t cloudDone = 0xE2BF;
 inline constexpr char32_t cloudOff = 0xE2C1;
 inline constexpr char32_t cloudQueue = 0xE2C2;
@@ -78,6 +86,7 @@ inline constexpr char32_t explore = 0xE87A;
 inline constexpr char32_t fileDownload = 0xE2C4;
 inline constexpr char32_t fingerprint = 0xE90D;
 inline constexpr char32_t fitnessCenter = 0xEB43;
+inline constexpr char32_t forwardMedia = symbolsOutlined(0xF6F4);
 inline constexpr char32_t fitScreen = 0xEA10;
 inline constexpr char32_t flag = 0xE153;
 inline constexpr char32_t gavel = 0xE90E;
@@ -92,6 +101,7 @@ inline constexpr char32_t home = 0xE88A;
 inline constexpr char32_t inbox = 0xE156;
 inline constexpr char32_t info = 0xE88E;
 inline constexpr char32_t infoOutline = 0xE88F;
+inline constexpr char32_t inkEraserOff = symbolsOutlined(0xE7E3);
 inline constexpr char32_t leaderboard = 0xF20C;
 inline constexpr char32_t libraryAdd = 0xE02E;
 inline constexpr char32_t libraryBooks = 0xE02F;

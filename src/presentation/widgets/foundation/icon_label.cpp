@@ -10,6 +10,13 @@ namespace velmora {
 QFont iconFont(int pixelSize, IconForm form)
 {
     QFont font;
+    if (form == IconForm::symbolsOutlined) {
+        // Its numbers mean other glyphs in the other fonts: no fallback to them.
+        font.setFamilies({ QStringLiteral("Material Symbols Outlined 48pt"),
+            QStringLiteral("Material Symbols Outlined") });
+        font.setPixelSize(pixelSize);
+        return font;
+    }
     QStringList families { QStringLiteral("Material Icons"), QStringLiteral("MaterialIcons") };
     if (form == IconForm::outlined)
         families.prepend(QStringLiteral("Material Icons Outlined"));
@@ -18,6 +25,15 @@ QFont iconFont(int pixelSize, IconForm form)
     font.setFamilies(families);
     font.setPixelSize(pixelSize);
     return font;
+}
+
+char32_t glyphOf(const IconGlyph& glyph)
+{
+    if (glyph.name.endsWith(u"_outlined"))
+        return outlined(glyph.codePoint);
+    if (glyph.name.endsWith(u"_rounded"))
+        return rounded(glyph.codePoint);
+    return glyph.codePoint;
 }
 
 QString glyphText(char32_t codePoint)

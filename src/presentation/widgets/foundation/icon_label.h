@@ -1,5 +1,6 @@
 #pragma once
 
+#include "activities/core/icon_glyph.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 
 #include <QColor>
@@ -10,6 +11,8 @@ namespace velmora {
 
 // The icon font of `form` at `pixelSize`.
 QFont iconFont(int pixelSize, IconForm form = IconForm::filled);
+// A sport's or tool's glyph in the form its icon name ends with ("_outlined", "_rounded").
+char32_t glyphOf(const IconGlyph& glyph);
 // One glyph as text, for a label or button that sets the icon font of the glyph's form.
 QString glyphText(char32_t codePoint);
 // Draws one glyph centred in `rect`.

@@ -106,7 +106,7 @@ void paintToolIcon(
         paintEraserIcon(painter, square, color);
         return;
     }
-    paintIcon(painter, square, option.icon.codePoint, color,
+    paintIcon(painter, square, glyphOf(option.icon), color,
         static_cast<int>(std::lround(square.width())));
 }
 
