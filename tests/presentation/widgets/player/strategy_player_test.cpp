@@ -1,3 +1,4 @@
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/player/strategy_branch_menu.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/player/strategy_player_controls.h"
@@ -16,6 +17,8 @@
 
 #include <QWidgetAction>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -251,6 +254,38 @@ TEST(StrategyPlayerControls, SeekValueTicksAndLabels)
     const std::vector<int> right = inkColumns(112, { 1.3 });
     ASSERT_FALSE(right.empty());
     EXPECT_EQ(right.back(), 100) << "clamped to the span's right end";
+}
+
+TEST(PlayOneFrameIcon, StepsWithTheSymbolsFontsMarkOverTheArrow)
+{
+    // Every dark pixel of the step glyph alone, drawn 1.2 times as large at (-0.1, -0.18) of
+    // the size, is dark in the icon too.
+    const int size = 40;
+    const auto drawn = [&](const std::function<void(QPainter&)>& paint) {
+        QImage image(size * 2, size * 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(size / 2.0, size / 2.0);
+        paint(painter);
+        painter.end();
+        return image;
+    };
+    const QImage icon
+        = drawn([&](QPainter& p) { paintPlayOneFrameIcon(p, QPointF(0, 0), size, Qt::black); });
+    const QImage mark = drawn([&](QPainter& p) {
+        paintIcon(p, QRectF(-size * 0.1, -size * 0.18, size * 1.2, size * 1.2),
+            ShellIcons::forwardMedia, Qt::black, size * 6 / 5);
+    });
+    int markInk = 0;
+    int missing = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            if (qGray(mark.pixel(x, y)) < 64) {
+                ++markInk;
+                missing += qGray(icon.pixel(x, y)) >= 128;
+            }
+    EXPECT_GT(markInk, 50);
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(StrategyBranchMenu, ListsVisibleBranchesMainFirst)
