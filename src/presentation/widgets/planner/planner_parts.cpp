@@ -155,8 +155,9 @@ QWidget* PlannerPage::addAction(
     const QString& tooltip, char32_t icon, std::function<void()> onClick)
 {
     auto* button = new QToolButton(this);
-    button->setFont(iconFont(22));
-    button->setText(QString::fromUcs4(&icon, 1));
+    // The glyph in the font of its form (outlined, rounded ...).
+    button->setFont(iconFont(22, formOf(icon)));
+    button->setText(glyphText(icon));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -342,6 +343,7 @@ PlanScheduleField::PlanScheduleField(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_button = new QPushButton(this);
+    m_button->setIcon(iconOfGlyph(ShellIcons::calendarToday, theme.scheme.onSurfaceVariant, 20));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; padding: 10px;"

@@ -227,6 +227,29 @@ TEST_F(TrainingPlanEditorTest, ModesTitlesAndButtonsFollowTheLoadedPlan)
                 actions << action.id;
         }
         EXPECT_EQ(actions, c.actions);
+        if (menu) {
+            // The menu's header leads with the calendar-note icon.
+            QWidget* opened = menu->open();
+            if (!opened)
+                opened = menu->sheet();
+            ASSERT_TRUE(opened);
+            bool eventNote = false;
+            for (QWidget* child : opened->findChildren<QWidget*>()) {
+                if (auto* icon = dynamic_cast<IconLabel*>(child))
+                    eventNote = eventNote || icon->codePoint() == char32_t(0xE616);
+            }
+            EXPECT_TRUE(eventNote);
+            if (QMenu* open = menu->menu())
+                open->close();
+        }
+        // The schedule card shows its calendar icon.
+        bool calendarIcon = false;
+        for (auto* button : editor->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Set Schedule Date")
+                || button->text().contains(u','))
+                calendarIcon = calendarIcon || !button->icon().isNull();
+        }
+        EXPECT_TRUE(calendarIcon);
         auto* name = findWidget<QLineEdit>(editor);
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), QString::fromLatin1(c.name));
