@@ -276,11 +276,11 @@ TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
     ASSERT_TRUE(waitFor(QStringLiteral("Section"), 5));
     ASSERT_TRUE(click(QStringLiteral("Section")));
     ASSERT_TRUE(waitFor(QStringLiteral("Section title"), 10));
-    // The sheet slides in over the editor: the title field is clicked once it stands, and by
-    // what only the field reads (its label reads "Section title" too).
+    // The sheet slides in over the editor with the keys in its title field: typed at once,
+    // without a click.
     app().settle(0.6);
-    ASSERT_TRUE(click(QStringLiteral("Warm-up, Workshop 1, Opposition…")));
     ASSERT_TRUE(type(QStringLiteral("Attack shape")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Attack shape"), 5)) << "the title took the keys";
     ASSERT_TRUE(click(QStringLiteral("Split into sides")));
     ASSERT_TRUE(waitFor(QStringLiteral("A player not on the app"), 5));
     ASSERT_TRUE(click(QStringLiteral("A player not on the app")));
@@ -309,8 +309,10 @@ TEST_F(AppWalk, CoachShapesASessionAndPrintsIt)
     ASSERT_TRUE(waitFor(QStringLiteral("Free step"), 5));
     ASSERT_TRUE(click(QStringLiteral("Free step")));
     ASSERT_TRUE(waitFor(QStringLiteral("Warm-up, water break…"), 10));
-    ASSERT_TRUE(click(QStringLiteral("Warm-up, water break…")));
+    // The step's title takes the keys as its sheet opens.
+    app().settle(0.6);
     ASSERT_TRUE(type(QStringLiteral("Water break")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Water break"), 5)) << "the title took the keys";
     shot(QStringLiteral("shape-walk-step-sheet"));
     ASSERT_TRUE(click(QStringLiteral("Done")));
     ASSERT_TRUE(waitFor(QStringLiteral("Water break"), 5));

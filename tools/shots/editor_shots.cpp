@@ -19,11 +19,13 @@
 #include "i18n/error_texts.h"
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/field_editor/tool_settings.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/editor/toolbars/editor_toolbar.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -82,7 +84,7 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     const char* names[] = { "editor-loading", "editor-ready", "editor-readonly",
         "editor-presentation", "editor-menu", "editor-save-error", "editor-sandbox",
         "editor-cleaning-up", "editor-shortcuts", "editor-link-video", "editor-json-export",
-        "editor-label-dialog", "app-start", "app-lesson" };
+        "editor-label-dialog", "editor-palette", "app-start", "app-lesson" };
     int run = 0;
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
@@ -155,6 +157,20 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
                 EditorAppBar* bar = screen->appBar();
                 const QPoint corner = bar->mapToGlobal(QPoint(bar->width() - 8, bar->height()));
                 top->move(corner.x() - top->width(), corner.y());
+            } else if (scene == QStringLiteral("editor-palette")) {
+                // The draw tool's colour menu, opened under its button.
+                container.notifier(currentToolProvider)->setTool(QStringLiteral("draw"));
+                shots::settleScene(scheduler, 4);
+                for (auto* toolbar : findWidgets<EditorToolbar>(screen->appBar()))
+                    if (toolbar->isVisible() && toolbar->item(QStringLiteral("color")))
+                        top = toolbar->openColorMenu();
+                if (top) {
+                    QWidget* anchor = nullptr;
+                    for (auto* toolbar : findWidgets<EditorToolbar>(screen->appBar()))
+                        if (toolbar->isVisible() && toolbar->item(QStringLiteral("color")))
+                            anchor = toolbar->item(QStringLiteral("color"));
+                    top->move(anchor->mapToGlobal(QPoint(0, 40)));
+                }
             } else if (scene == QStringLiteral("editor-save-error")) {
                 container.notifier(saveStatusProvider)
                     ->setError(QStringLiteral(

@@ -87,7 +87,8 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
     routing::AppRouter::clearScreenFactoriesForTesting();
     StrategyEditorScreen::registerRoutes();
     int run = 0;
-    for (const char* name : { "frame-mode", "frame-mode-export", "quick-reaction" }) {
+    for (const char* name :
+        { "frame-mode", "frame-mode-hint", "frame-mode-export", "quick-reaction" }) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
@@ -125,13 +126,14 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
         addPlayers(container);
         shots::settleScene(scheduler, 6);
 
-        if (scene == QStringLiteral("frame-mode"))
+        if (scene == QStringLiteral("frame-mode") || scene == QStringLiteral("frame-mode-hint"))
             screen->handleMenuAction(QStringLiteral("set_viewer_frame"));
         else if (scene == QStringLiteral("frame-mode-export"))
             screen->handleMenuAction(QStringLiteral("export_video"));
         shots::settleScene(scheduler, 12);
         // The hint's snack bar has had its time; the scene shows the framing itself.
-        scheduler.advance(std::chrono::milliseconds(4500));
+        if (scene != QStringLiteral("frame-mode-hint"))
+            scheduler.advance(std::chrono::milliseconds(4500));
         shots::settleScene(scheduler, 4);
 
         if (!shots::writeShot(window, out, scene))

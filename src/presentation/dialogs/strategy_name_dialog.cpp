@@ -8,24 +8,45 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
 StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& confirmLabel,
     const QString& initialName, QWidget* parent, Options options)
-    : BrowserDialogFrame(title, 420, parent)
+    : BrowserDialogFrame(title, minimumWidth, parent)
     , m_activityId(options.initialActivityId
               ? *options.initialActivityId
               : ActivityRegistry::instance().defaultActivityId().value_or(QStringLiteral("rugby")))
 {
-    auto* label = new QLabel(browserText("strategies.strategyName"), this);
+    // The fields scroll within the room the window leaves them (fitToWindow).
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("strategyNameContent"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body = new QWidget(m_scroll);
+    m_body->setAutoFillBackground(false);
+    m_scroll->setWidget(m_body);
+    m_body->installEventFilter(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    column()->addWidget(m_scroll);
+    auto* label = new QLabel(browserText("strategies.strategyName"), m_body);
     label->setObjectName(QStringLiteral("strategyNameLabel"));
-    m_field = new QLineEdit(initialName, this);
+    m_field = new QLineEdit(initialName, m_body);
     m_field->setMinimumHeight(44);
     m_field->setPlaceholderText(options.hintText.value_or(browserText("strategies.enterName")));
     m_field->setAccessibleName(label->text());
@@ -38,19 +59,19 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
     // The error on the left and the count of the 50 characters a name may have on the right; a
     // longer stored name is kept and counted so that the user sees what to shorten.
     auto* under = new QHBoxLayout;
-    m_error = new QLabel(this);
+    m_error = new QLabel(m_body);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
     m_error->hide();
     under->addWidget(m_error, 1);
-    m_counter = new QLabel(this);
+    m_counter = new QLabel(m_body);
     m_counter->setObjectName(QStringLiteral("strategyNameCounter"));
     m_counter->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
                                  .arg(currentTheme().scheme.onSurfaceVariant.name()));
     under->addStretch(0);
     under->addWidget(m_counter, 0, Qt::AlignRight | Qt::AlignTop);
     fieldColumn->addLayout(under);
-    column()->addLayout(fieldColumn);
+    body->addLayout(fieldColumn);
     const auto count
         = [this] { m_counter->setText(QStringLiteral("%1/50").arg(m_field->text().size())); };
     count();
@@ -59,22 +80,22 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
         m_error->hide();
         count();
     });
-    m_halfField = new HalfFieldRow(this);
+    m_halfField = new HalfFieldRow(m_body);
     m_halfField->follow(m_activityId);
     if (options.showActivitySelection) {
-        column()->addSpacing(16);
-        auto* label = new QLabel(browserText("strategies.sportActivity"), this);
-        column()->addWidget(label);
-        m_activity = makeActivityBox(m_activityId, this);
+        body->addSpacing(16);
+        auto* label = new QLabel(browserText("strategies.sportActivity"), m_body);
+        body->addWidget(label);
+        m_activity = makeActivityBox(m_activityId, m_body);
         m_activity->setObjectName(QStringLiteral("strategyActivity"));
-        column()->addWidget(m_activity);
+        body->addWidget(m_activity);
         QObject::connect(m_activity, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index < 0)
                 return;
             m_activityId = m_activity->itemData(index).toString();
             m_halfField->follow(m_activityId);
         });
-        column()->addWidget(m_halfField);
+        body->addWidget(m_halfField);
     } else {
         m_halfField->hide();
     }
@@ -86,6 +107,45 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
     // The name takes the first keys when the dialog opens.
     setFocusProxy(m_field);
     m_field->setFocus();
+}
+
+void StrategyNameDialog::showEvent(QShowEvent* event)
+{
+    BrowserDialogFrame::showEvent(event);
+    QWidget* shownIn = parentWidget() ? parentWidget()->window() : nullptr;
+    if (shownIn != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = shownIn;
+        if (shownIn)
+            shownIn->installEventFilter(this);
+    }
+    fitToWindow();
+}
+
+bool StrategyNameDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_watchedWindow && event->type() == QEvent::Resize)
+        || (watched == m_body && event->type() == QEvent::LayoutRequest))
+        fitToWindow();
+    return BrowserDialogFrame::eventFilter(watched, event);
+}
+
+void StrategyNameDialog::fitToWindow()
+{
+    const QWidget* shownIn = parentWidget() ? parentWidget()->window() : nullptr;
+    const QSize room = shownIn ? shownIn->size() : QSize(minimumWidth, 1000);
+    const QMargins margins = layout()->contentsMargins();
+    const int sides = margins.left() + margins.right();
+    // At least 70 % of the window's width, never narrower than the dialog's own least width
+    // nor wider than the window.
+    const int content = std::max(
+        minimumWidth - sides, std::min(room.width() * 7 / 10, room.width() - sides - 32));
+    setFixedWidth(content + sides);
+    m_body->setFixedWidth(content);
+    m_body->layout()->activate();
+    m_scroll->setFixedHeight(std::min(m_body->sizeHint().height(), room.height() * 6 / 10));
+    adjustSize();
 }
 
 std::optional<QString> StrategyNameDialog::validate(const QString& name)

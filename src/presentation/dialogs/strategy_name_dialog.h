@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace velmora {
 
@@ -38,6 +39,8 @@ struct StrategyNameOptions {
 class StrategyNameDialog : public BrowserDialogFrame {
 public:
     using Options = StrategyNameOptions;
+    // The dialog's least width.
+    static constexpr int minimumWidth = 420;
 
     StrategyNameDialog(const QString& title, const QString& confirmLabel,
         const QString& initialName, QWidget* parent = nullptr, Options options = {});
@@ -61,8 +64,19 @@ public:
     StrategyCreationResult creationResult() const;
     void submit();
     void cancel() { finish(); }
+    // The scrolling content: at least 70 % of the window's width, at most 60 % of its height.
+    QScrollArea* content() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitToWindow();
+
+    QScrollArea* m_scroll;
+    QWidget* m_body;
+    QObject* m_watchedWindow = nullptr;
     QLineEdit* m_field;
     QLabel* m_error;
     QLabel* m_counter = nullptr;

@@ -119,6 +119,25 @@ TEST(VideoPace, PaceViewRetimesOnlyWithAWindowAndTheSwitchOn)
     EXPECT_FALSE(falling.paced);
 }
 
+TEST(VideoPace, SharesRoundByTheLargestRemainderThenKeepAMillisecondAFrame)
+{
+    const struct {
+        std::vector<int64_t> weights;
+        int64_t total;
+        std::vector<int64_t> shares;
+    } cases[] = {
+        { { 1, 1, 1 }, 1000, { 334, 333, 333 } }, // equal fractions: the lowest index first
+        { { 5, 0 }, 10, { 9, 1 } }, // the largest share gives its millisecond
+        { { 1, 1, 1 }, 2, { 1, 1, 1 } }, // too short a gap: the total exceeds it
+        { { 0, 0 }, 7, { 4, 3 } }, // no weight: an equal split
+        { { 1, 2 }, 10, { 3, 7 } }, // 3.33 and 6.67: the larger fraction takes the remainder
+        { { -4, 2, 2 }, 9, { 1, 4, 4 } }, // a negative weight counts as none
+        { {}, 50, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(video_pace::proportional(c.weights, c.total), c.shares) << c.total;
+}
+
 TEST(VideoPace, SharesFillTheGapWheneverItHoldsAMillisecondAFrame)
 {
     std::mt19937 random(7);

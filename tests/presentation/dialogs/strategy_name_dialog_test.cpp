@@ -2,9 +2,12 @@
 #include "presentation/dialogs/half_field_sports.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,51 @@ TEST(StrategyNameDialogTest, SportChoiceDrivesTheHalfFieldSwitch)
         QStringLiteral("New"), QStringLiteral("Create"), QStringLiteral("x"), nullptr, options);
     EXPECT_EQ(
         fallback.creationResult().activityId, *ActivityRegistry::instance().defaultActivityId());
+}
+
+TEST(StrategyNameDialogTest, TheContentTakesSevenTenthsOfTheWindowAndScrollsWithinSixTenths)
+{
+    const auto [withHalf, withoutHalf] = halfFieldSports();
+    StrategyNameDialog::Options options;
+    options.showActivitySelection = true;
+    options.initialActivityId = withHalf;
+    const struct {
+        QSize window;
+        int contentWidth;
+        bool scrolls;
+    } cases[] = {
+        { { 1280, 800 }, 896, false },
+        { { 1000, 700 }, 700, false },
+        // Narrow and low: the dialog keeps its least width, the fields scroll in 60 %.
+        { { 500, 300 }, StrategyNameDialog::minimumWidth - 48, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        QWidget window;
+        window.resize(c.window);
+        auto* dialog = new StrategyNameDialog(QStringLiteral("New"), QStringLiteral("Create"),
+            QStringLiteral("My Strategy"), &window, options);
+        window.show();
+        dialog->QWidget::show();
+        QApplication::processEvents();
+        QScrollArea* content = dialog->content();
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->width(), c.contentWidth);
+        EXPECT_TRUE(content->widget()->isAncestorOf(dialog->nameField()));
+        EXPECT_LE(content->height(), c.window.height() * 6 / 10);
+        EXPECT_EQ(content->verticalScrollBar()->maximum() > 0, c.scrolls);
+    }
+    // The dialog follows the window it is shown in.
+    QWidget window;
+    window.resize(1280, 800);
+    auto* dialog = new StrategyNameDialog(
+        QStringLiteral("Rename"), QStringLiteral("Rename"), QStringLiteral("Old"), &window);
+    window.show();
+    dialog->QWidget::show();
+    QApplication::processEvents();
+    window.resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->content()->width(), 700);
 }
 
 } // namespace

@@ -308,21 +308,52 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addSpacing(24);
+    // A field's label: its placeholder while empty, a caption above it once it holds text.
+    const auto caption = [&](const QString& text, const QString& name) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(name);
+        QPalette muted = label->palette();
+        muted.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+        label->setPalette(muted);
+        QFont small = label->font();
+        small.setPixelSize(12);
+        label->setFont(small);
+        label->hide();
+        column->addWidget(label);
+        return label;
+    };
+    QLabel* nameCaption
+        = caption(editorText("visibility.presetName"), QStringLiteral("preset-name-caption"));
     m_name = new QLineEdit(this);
     m_name->setPlaceholderText(editorText("visibility.presetName"));
     m_name->setAccessibleName(m_name->placeholderText());
     m_name->addAction(
         iconOfGlyph(glyphs::label, theme.scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     column->addWidget(m_name);
+    connect(m_name, &QLineEdit::textChanged, nameCaption,
+        [nameCaption](const QString& text) { nameCaption->setVisible(!text.isEmpty()); });
     m_nameError = new QLabel(this);
     m_nameError->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px;"));
     m_nameError->hide();
     column->addWidget(m_nameError);
     column->addSpacing(12);
+    QLabel* descriptionCaption = caption(
+        editorText("visibility.descriptionOptional"), QStringLiteral("preset-description-caption"));
     m_description = new QPlainTextEdit(this);
     m_description->setPlaceholderText(editorText("visibility.descriptionOptional"));
+    m_description->setAccessibleName(m_description->placeholderText());
     m_description->setFixedHeight(56);
+    // The description's icon leads it inside the field, as the label icon leads the name.
+    m_description->setStyleSheet(QStringLiteral("QPlainTextEdit { padding-left: 40px; }"));
+    auto* descriptionIcon = new IconLabel(ShellIcons::description, 20, m_description);
+    descriptionIcon->setObjectName(QStringLiteral("preset-description-icon"));
+    descriptionIcon->setColor(theme.scheme.onSurfaceVariant);
+    descriptionIcon->move(12, 10);
     column->addWidget(m_description);
+    connect(m_description, &QPlainTextEdit::textChanged, descriptionCaption,
+        [this, descriptionCaption] {
+            descriptionCaption->setVisible(!m_description->toPlainText().isEmpty());
+        });
     column->addSpacing(24);
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);

@@ -411,6 +411,12 @@ void StrategyEditorScreen::showSnack(const EditorSnack& snack)
     AppSnack::of(this).show(snackLookOf(snack.tone), snack.text, std::nullopt, snack.duration);
 }
 
+void StrategyEditorScreen::showSnackAt(const EditorSnack& snack, QPoint margins)
+{
+    AppSnack::of(this).show(snackLookOf(snack.tone).at(margins.x(), margins.y()), snack.text,
+        std::nullopt, snack.duration);
+}
+
 void StrategyEditorScreen::go(const QString& location)
 {
     if (m_router)

@@ -71,6 +71,7 @@ public:
     bool isMounted() const override;
     void stateChanged() override;
     void showSnack(const EditorSnack& snack) override;
+    void showSnackAt(const EditorSnack& snack, QPoint margins) override;
     void go(const QString& location) override;
     void leave(const QString& fallback) override;
     void pop() override;

@@ -9,6 +9,7 @@
 #include "core/state/provider_container.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QSizeF>
 #include <QString>
 
@@ -42,6 +43,13 @@ public:
     // Fields changed: the view updates what depends on them.
     virtual void stateChanged() = 0;
     virtual void showSnack(const EditorSnack& snack) = 0;
+    // A snack bar floating `margins` from the window's sides (x) and bottom (y) instead of the
+    // editor's usual place.
+    virtual void showSnackAt(const EditorSnack& snack, QPoint margins)
+    {
+        (void)margins;
+        showSnack(snack);
+    }
     // Replaces the current location.
     virtual void go(const QString& location) = 0;
     // Pops the route when there is one to pop back to, else goes to `fallback`.

@@ -168,7 +168,7 @@ void PersonalPlanEditorScreen::buildForm()
             : m_copy   ? plannerText("training.planCopyTitle")
                        : plannerText("planner.newPlanTitle"));
     if (editing()) {
-        m_delete = addAction(plannerText("planner.deletePlan"), 0xE872,
+        m_delete = addAction(plannerText("planner.deletePlan"), outlined(ShellIcons::deleteIcon),
             [this] { confirmDelete().then(plannerIgnore); });
     }
     auto* scroll = new QScrollArea(this);

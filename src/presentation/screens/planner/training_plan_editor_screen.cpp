@@ -56,6 +56,9 @@ namespace velmora {
 
 namespace {
 
+// The calendar-note glyph that heads the plan's actions.
+constexpr char32_t kEventNoteGlyph = 0xE616;
+
 // Set on the bottom bar's buttons that show the save ring in place of their label.
 constexpr const char* kShowsRing = "showsSaveRing";
 
@@ -183,6 +186,11 @@ void TrainingPlanEditorScreen::buildForm()
         m_menu->setHeader(
             m_loaded->name().isEmpty() ? plannerText("training.trainingPlan") : m_loaded->name(),
             displayName(m_loaded->status()));
+        m_menu->setHeaderLeading([] {
+            auto* icon = new IconLabel(kEventNoteGlyph, 24);
+            icon->setColor(currentTheme().scheme.onSurfaceVariant);
+            return icon;
+        });
         std::vector<ItemAction> actions { { .id = QStringLiteral("duplicate"),
             .icon = ShellIcons::contentCopy,
             .label = plannerText("training.duplicatePlan") } };

@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,8 +165,9 @@ QWidget* PlannerPage::addAction(
     const QString& tooltip, char32_t icon, std::function<void()> onClick)
 {
     auto* button = new QToolButton(this);
-    button->setFont(iconFont(22));
-    button->setText(QString::fromUcs4(&icon, 1));
+    // The glyph in the font of its form (outlined, rounded ...).
+    button->setFont(iconFont(22, formOf(icon)));
+    button->setText(glyphText(icon));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -229,13 +229,27 @@ Task<bool> openPlannerDialog(QDialog* dialog)
 
 namespace {
 
-QDialogButtonBox* okCancel(QDialog* dialog, const QString& okText)
+// Cancel, a text button, then the filled action at the row's end, whatever order the style
+// would give a button box.
+QWidget* okCancel(QDialog* dialog, const QString& okText)
 {
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(plannerText("general.cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(okText, QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* buttons = new QWidget(dialog);
+    buttons->setObjectName(QStringLiteral("dialogActions"));
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto* cancel = new QPushButton(plannerText("general.cancel"), buttons);
+    cancel->setProperty("buttonKind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    cancel->setCursor(Qt::PointingHandCursor);
+    row->addWidget(cancel);
+    auto* ok = new QPushButton(okText, buttons);
+    ok->setDefault(true);
+    ok->setCursor(Qt::PointingHandCursor);
+    row->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;
 }
 
@@ -353,6 +367,7 @@ PlanScheduleField::PlanScheduleField(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_button = new QPushButton(this);
+    m_button->setIcon(iconOfGlyph(ShellIcons::calendarToday, theme.scheme.onSurfaceVariant, 20));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; padding: 10px;"

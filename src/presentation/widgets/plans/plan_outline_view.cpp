@@ -240,13 +240,15 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
     if (!block.sides().empty())
         column->addWidget(new PlanSidesView(container, block.sides(), this));
     if (onAdjustSides && !block.sides().empty()) {
-        m_adjust = new QPushButton(planText(u"training.outline.adjustSides"), this);
+        // One text button: the groups icon is part of what a press reaches.
+        m_adjust
+            = new QPushButton(iconOfGlyph(ShellIcons::groups, currentTheme().scheme.primary, 18),
+                planText(u"training.outline.adjustSides"), this);
         m_adjust->setProperty("buttonKind", QStringLiteral("text"));
         m_adjust->setCursor(Qt::PointingHandCursor);
         QObject::connect(
             m_adjust, &QPushButton::clicked, this, [onAdjustSides] { onAdjustSides(); });
         auto* row = new QHBoxLayout();
-        row->addWidget(new IconLabel(ShellIcons::groups, 18, this));
         row->addWidget(m_adjust);
         row->addStretch(1);
         column->addLayout(row);

@@ -40,28 +40,57 @@ QStringList without(const QStringList& list, const QString& id)
     return out;
 }
 
-QPushButton* textButton(const QString& text, QWidget* parent)
+// The glyphs of the sides' commands that the shell's icon table does not name.
+constexpr char32_t kShuffleGlyph = 0xE043;
+constexpr char32_t kBalanceGlyph = 0xEAF6;
+constexpr char32_t kPersonGlyph = 0xE7FD;
+constexpr char32_t kPersonAddGlyph = 0xE7FE;
+
+QPushButton* textButton(const QString& text, char32_t glyph, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button
+        = new QPushButton(iconOfGlyph(glyph, currentTheme().scheme.primary, 18), text, parent);
     button->setProperty("buttonKind", QStringLiteral("text"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
-// A chip with a delete mark; the whole chip is one button.
-QPushButton* sideChip(const QString& text, bool deletable, QWidget* parent)
-{
-    auto* button = new QPushButton(deletable ? text + QStringLiteral("  \u00D7") : text, parent);
-    button->setAccessibleName(text);
-    button->setCursor(Qt::PointingHandCursor);
-    const ColorScheme& scheme = currentTheme().scheme;
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 8px; padding: 3px 10px; }")
-            .arg(scheme.surfaceContainerHigh.name(), scheme.onSurface.name(),
-                scheme.outlineVariant.name()));
-    return button;
-}
+// A chip, optionally led by an icon and ended by a delete mark; the whole chip is one button.
+class SideChip final : public QPushButton {
+public:
+    SideChip(const QString& text, char32_t glyph, bool deletable, QWidget* parent)
+        : QPushButton(text, parent)
+    {
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        const ColorScheme& scheme = currentTheme().scheme;
+        if (glyph != 0)
+            setIcon(iconOfGlyph(glyph, scheme.onSurfaceVariant, 16));
+        setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                           " border-radius: 8px; padding: 3px %4px 3px 10px; min-width: 0px; }")
+                .arg(scheme.surfaceContainerHigh.name(), scheme.onSurface.name(),
+                    scheme.outlineVariant.name())
+                .arg(deletable ? 28 : 10));
+        if (deletable) {
+            m_mark = new IconLabel(ShellIcons::close, 14, this);
+            m_mark->setObjectName(QStringLiteral("side_chip_delete"));
+            m_mark->setColor(scheme.onSurfaceVariant);
+            m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        if (m_mark)
+            m_mark->move(width() - 10 - 14, (height() - 14) / 2);
+    }
+
+private:
+    IconLabel* m_mark = nullptr;
+};
 
 // Chips laid out left to right, wrapping.
 class ChipRow : public QWidget {
@@ -146,6 +175,8 @@ public:
         column->addWidget(m_chips);
         m_guest = new QLineEdit(this);
         m_guest->setPlaceholderText(planText(u"training.outline.guestHint"));
+        m_guest->addAction(iconOfGlyph(kPersonAddGlyph, currentTheme().scheme.onSurfaceVariant, 18),
+            QLineEdit::LeadingPosition);
         QObject::connect(m_guest, &QLineEdit::returnPressed, this, [this] {
             const QString name = trimText(m_guest->text());
             if (name.isEmpty())
@@ -178,14 +209,14 @@ public:
         if (!side.memberIds().isEmpty() || !side.guests().isEmpty()) {
             auto* row = new ChipRow(m_chips);
             for (const QString& id : side.memberIds()) {
-                auto* c = sideChip(names.value(id, id), true, row);
+                auto* c = new SideChip(names.value(id, id), 0, true, row);
                 QObject::connect(c, &QPushButton::clicked, this, [this, id] {
                     changed(m_side.copyWith({ .memberIds = without(m_side.memberIds(), id) }));
                 });
                 row->add(c);
             }
             for (qsizetype g = 0; g < side.guests().size(); ++g) {
-                auto* c = sideChip(side.guests()[g], true, row);
+                auto* c = new SideChip(side.guests()[g], kPersonGlyph, true, row);
                 QObject::connect(c, &QPushButton::clicked, this, [this, g] {
                     QStringList guests = m_side.guests();
                     guests.removeAt(g);
@@ -437,7 +468,9 @@ void PlanSidesEditor::rebuild()
             card->hide();
             card->deleteLater();
         }
-        auto* split = new QPushButton(planText(u"training.outline.splitIntoSides"), this);
+        auto* split
+            = new QPushButton(iconOfGlyph(ShellIcons::groups, currentTheme().scheme.onSurface, 18),
+                planText(u"training.outline.splitIntoSides"), this);
         split->setProperty("buttonKind", QStringLiteral("outlined"));
         split->setCursor(Qt::PointingHandCursor);
         QObject::connect(split, &QPushButton::clicked, this, [this] { splitIntoSides(); });
@@ -472,12 +505,13 @@ void PlanSidesEditor::rebuild()
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     if (!m_roster.empty()) {
-        auto* random = textButton(planText(u"training.outline.random"), header);
+        auto* random = textButton(planText(u"training.outline.random"), kShuffleGlyph, header);
         QObject::connect(random, &QPushButton::clicked, this, [this] { dealRandom(); });
         headerRow->addWidget(random);
     }
     if (anyRanked) {
-        auto* balance = textButton(planText(u"training.outline.balanceByPosition"), header);
+        auto* balance
+            = textButton(planText(u"training.outline.balanceByPosition"), kBalanceGlyph, header);
         QObject::connect(balance, &QPushButton::clicked, this, [this] { balanceByPosition(); });
         headerRow->addWidget(balance);
     }
@@ -503,7 +537,7 @@ void PlanSidesEditor::rebuild()
         }
     }
 
-    auto* add = textButton(planText(u"training.outline.addSide"), this);
+    auto* add = textButton(planText(u"training.outline.addSide"), ShellIcons::add, this);
     QObject::connect(add, &QPushButton::clicked, this, [this] { addSide(); });
     m_column->addWidget(add, 0, Qt::AlignLeft);
 
@@ -514,7 +548,7 @@ void PlanSidesEditor::rebuild()
         m_column->addWidget(plainLabel(planText(u"training.outline.tapToPlace"), this));
         auto* row = new ChipRow(this);
         for (const PlanRosterPlayer* player : unplaced) {
-            auto* c = sideChip(player->label, false, row);
+            auto* c = new SideChip(player->label, 0, false, row);
             const QString id = player->userId;
             QObject::connect(c, &QPushButton::clicked, this, [this, id] { placePlayer(id); });
             row->add(c);

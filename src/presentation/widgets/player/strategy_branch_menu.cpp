@@ -1,6 +1,8 @@
 #include "presentation/widgets/player/strategy_branch_menu.h"
 
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/branch_label.h"
 
@@ -8,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -25,19 +29,88 @@ QFont labelFont(const QFont& base)
     return font;
 }
 
-// The menu item's mark: a dot in the branch's colour (dim white without one).
-QIcon dotIcon(const BranchNode& branch)
+QColor dotColor(const BranchNode& branch)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(branch.color() ? QColor::fromRgba(static_cast<QRgb>(*branch.color()))
-                                    : QColor(255, 255, 255, 97));
-    painter.drawEllipse(QPointF(8, 8), 4, 4);
-    return QIcon(pixmap);
+    return branch.color() ? QColor::fromRgba(static_cast<QRgb>(*branch.color()))
+                          : QColor(255, 255, 255, 97);
 }
+
+// One 48 px branch row of the menu: the branch's dot, its label and, after the label of the
+// branch on show, a check mark. A press anywhere on it picks the branch.
+class BranchRow final : public QWidget {
+public:
+    BranchRow(QAction* action, QColor dot, bool shown, QWidget* parent)
+        : QWidget(parent)
+        , m_action(action)
+        , m_dot(std::move(dot))
+        , m_shown(shown)
+    {
+        setFixedHeight(rowHeight);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        QFont label = font();
+        label.setPixelSize(14);
+        setFont(label);
+        // The menu is as wide as its widest row: a label is cut only past its room.
+        setMinimumWidth(sizeHint().width());
+    }
+    QSize sizeHint() const override
+    {
+        // A pixel to spare: text measured to the pixel may still be cut.
+        const int label
+            = std::min(labelRoom, fontMetrics().horizontalAdvance(m_action->text()) + 1);
+        return { labelLeft + label + checkGap + checkSize + 16, rowHeight };
+    }
+    static constexpr int rowHeight = 48;
+    static constexpr int labelLeft = 32;
+    static constexpr int labelRoom = 240;
+    static constexpr int checkGap = 8;
+    static constexpr int checkSize = 16;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme& scheme = currentTheme().scheme;
+        if (underMouse())
+            painter.fillRect(rect(), withAlpha(scheme.onSurface, 0.08));
+        const double middle = height() / 2.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_dot);
+        painter.drawEllipse(QPointF(16, middle), 4, 4);
+        const int room = std::max(0, width() - labelLeft - checkGap - checkSize - 16);
+        const QString label
+            = fontMetrics().elidedText(m_action->text(), Qt::ElideRight, std::min(room, labelRoom));
+        const int labelWidth = fontMetrics().horizontalAdvance(label);
+        painter.setPen(scheme.onSurface);
+        painter.drawText(QRectF(labelLeft, 0, labelWidth + 1, height()),
+            Qt::AlignVCenter | Qt::AlignLeft, label);
+        if (m_shown)
+            paintIcon(painter,
+                QRectF(labelLeft + labelWidth + checkGap, middle - checkSize / 2.0, checkSize,
+                    checkSize),
+                ShellIcons::check, scheme.primary, checkSize);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        QPointer<QAction> action = m_action;
+        if (auto* menu = qobject_cast<QMenu*>(parentWidget()))
+            menu->close();
+        if (action)
+            action->trigger();
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    QPointer<QAction> m_action;
+    QColor m_dot;
+    bool m_shown;
+};
 
 } // namespace
 
@@ -153,9 +226,12 @@ void StrategyBranchMenu::openMenu()
     const QString shown = shownBranchId();
     QAction* current = nullptr;
     for (const BranchNode& node : m_visible) {
-        QAction* action = m_menu->addAction(dotIcon(node), branchLabel(node.id(), node.name()));
+        auto* action = new QWidgetAction(m_menu);
+        action->setText(branchLabel(node.id(), node.name()));
         action->setCheckable(true);
         action->setChecked(node.id() == shown);
+        action->setDefaultWidget(new BranchRow(action, dotColor(node), node.id() == shown, m_menu));
+        m_menu->addAction(action);
         if (node.id() == shown)
             current = action;
         const QString id = node.id();

@@ -66,10 +66,10 @@ void paintPlayOneFrameIcon(QPainter& painter, QPointF topLeft, double size, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     paintPlayArrow(painter, QRectF(topLeft, QSizeF(size, size)), color);
-    // The step mark: a bar after the arrow's point, where the icon font's glyph would sit.
-    painter.fillRect(
-        QRectF(topLeft.x() + size * 0.8, topLeft.y() + size * 0.22, size * 0.1, size * 0.56),
-        color);
+    // The step mark over the arrow, larger and nudged up and left so its bar meets the point.
+    const double mark = size * 1.2;
+    paintIcon(painter, QRectF(topLeft.x() - size * 0.1, topLeft.y() - size * 0.18, mark, mark),
+        ShellIcons::forwardMedia, color, std::max(1, static_cast<int>(std::lround(mark))));
     QFont font = painter.font();
     font.setPixelSize(std::max(1, static_cast<int>(std::round(size * 0.45))));
     font.setWeight(QFont::Black);

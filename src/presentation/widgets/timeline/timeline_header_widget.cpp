@@ -403,7 +403,9 @@ void TimelineHeaderWidget::rebuild()
         IconTextChip* branch
             = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
         branch->setText(label);
-        branch->setLook(ShellIcons::accountTree, chipColor, showBranches);
+        // The tree fills while the branch view is open.
+        branch->setLook(showBranches ? ShellIcons::accountTree : outlined(ShellIcons::accountTree),
+            chipColor, showBranches);
         branch->setToolTip(
             headerText(showBranches ? "timeline.hideBranches" : "timeline.showBranches"));
     }

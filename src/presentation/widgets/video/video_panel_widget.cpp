@@ -172,6 +172,7 @@ void VideoPanelWidget::clearFace()
     m_player = nullptr;
     m_playerRow = nullptr;
     m_follow = nullptr;
+    m_followRow = nullptr;
     m_fade = nullptr;
     m_links = nullptr;
     m_linksTitle = nullptr;
@@ -190,7 +191,18 @@ void VideoPanelWidget::clearFace()
 void VideoPanelWidget::buildForm()
 {
     m_faceHasVideo = false;
-    m_face = new QWidget(this);
+    // The form scrolls as one column: a short panel still reaches the attach button.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("video_form_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    m_face = new QWidget(scroll);
+    m_face->setAutoFillBackground(false);
+    scroll->setWidget(m_face);
     auto* column = new QVBoxLayout(m_face);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -259,6 +271,7 @@ void VideoPanelWidget::buildForm()
         m_url->setText(text);
         submitUrl(text);
     });
+    m_face = scroll;
     m_column->addWidget(m_face);
 }
 
@@ -291,21 +304,26 @@ void VideoPanelWidget::buildVideoView()
     m_face = new QWidget(this);
     auto* column = new QVBoxLayout(m_face);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(0);
     m_playerRow = new QWidget(m_face);
     m_player = new YoutubeEmbedWidget(container(), sourceOf(reference), true, m_playerRow);
     m_player->setObjectName(QStringLiteral("video_player"));
     column->addWidget(m_playerRow);
 
-    auto* followRow = new QHBoxLayout;
+    // The follow switch's row; a 6 px gap while no player is attached.
+    m_followRow = new QWidget(m_face);
+    m_followRow->setObjectName(QStringLiteral("video_follow_row"));
+    m_followRow->setFixedHeight(6);
+    auto* followRow = new QHBoxLayout(m_followRow);
+    followRow->setContentsMargins(0, 0, 0, 0);
     followRow->addStretch(1);
-    m_follow = new QToolButton(m_face);
+    m_follow = new QToolButton(m_followRow);
     m_follow->setObjectName(QStringLiteral("video_follow_toggle"));
     m_follow->setFixedSize(28, 28);
     m_follow->setFont(iconFont(18));
     m_follow->setAutoRaise(true);
     followRow->addWidget(m_follow);
-    column->addLayout(followRow);
+    column->addWidget(m_followRow);
     column->addSpacing(4);
     // Below the player the rest scrolls, faded at its edges: a long list of links stays reachable.
     auto* scroll = new QScrollArea(m_face);
@@ -464,6 +482,7 @@ void VideoPanelWidget::refreshVideoView()
         return;
     const VideoTransportState transport = container().read(videoTransportProvider)->state();
     m_follow->setVisible(transport.attached);
+    m_followRow->setFixedHeight(transport.attached ? 28 : 6);
     m_follow->setText(
         QString(QChar(static_cast<char16_t>(transport.follow ? ShellIcons::link : linkOffGlyph))));
     // On: the link in the accent colour; off: the broken link at half opacity.

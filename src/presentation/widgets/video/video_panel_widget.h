@@ -81,6 +81,7 @@ private:
     QWidget* m_playerRow = nullptr;
     YoutubeEmbedWidget* m_player = nullptr;
     QToolButton* m_follow = nullptr;
+    QWidget* m_followRow = nullptr;
     EdgeFadeScrollHint* m_fade = nullptr;
     BrowserElidedLabel* m_linksTitle = nullptr;
     QPushButton* m_linkButton = nullptr;

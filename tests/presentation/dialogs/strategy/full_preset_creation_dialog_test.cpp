@@ -1,4 +1,5 @@
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include "domain/document/live_document.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +98,24 @@ TEST_F(PresetDialogTest, RefusesABlankNameAndAPresetWithoutABranch)
     Task<void> blank = dialog.create();
     drainMicrotasks();
     EXPECT_FALSE(dialog.isCreating());
+    // The labels: placeholders while empty, captions above the fields once they hold text.
+    auto* nameCaption = dialog.findChild<QLabel*>(QStringLiteral("preset-name-caption"));
+    auto* descriptionCaption
+        = dialog.findChild<QLabel*>(QStringLiteral("preset-description-caption"));
+    auto* description = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(nameCaption && descriptionCaption && description);
+    EXPECT_TRUE(nameCaption->isHidden());
+    EXPECT_EQ(nameCaption->text(), QStringLiteral("Preset Name"));
+    EXPECT_EQ(descriptionCaption->text(), QStringLiteral("Description (optional)"));
+    EXPECT_TRUE(descriptionCaption->isHidden());
+    description->setPlainText(QStringLiteral("Backs only"));
+    EXPECT_FALSE(descriptionCaption->isHidden());
+    auto* descriptionIcon = dynamic_cast<IconLabel*>(
+        description->findChild<QWidget*>(QStringLiteral("preset-description-icon")));
+    ASSERT_TRUE(descriptionIcon) << "the description's icon sits in its field";
+    EXPECT_EQ(descriptionIcon->codePoint(), ShellIcons::description);
     dialog.nameField()->setText(QStringLiteral("  Wide  "));
+    EXPECT_FALSE(nameCaption->isHidden());
     Task<void> noBranch = dialog.create();
     drainMicrotasks();
     EXPECT_EQ(dialog.message(), "At least one branch must be visible to create a preset");

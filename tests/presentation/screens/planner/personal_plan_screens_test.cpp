@@ -39,6 +39,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <QFontInfo>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -301,6 +303,17 @@ TEST_P(PersonalPlanEditorCases, TheEditorOpensInTheModeItsQueryNames)
     EXPECT_EQ(editor->title(), QString::fromUtf8(c.title));
     EXPECT_EQ(editor->editing(), c.editing);
     EXPECT_EQ(hasAction(QStringLiteral("Delete Session")), c.editing);
+    if (c.editing) {
+        // The outlined bin, drawn from the outlined font.
+        QToolButton* bin = nullptr;
+        for (auto* button : host->findChildren<QToolButton*>()) {
+            if (button->accessibleName() == QStringLiteral("Delete Session"))
+                bin = button;
+        }
+        ASSERT_TRUE(bin);
+        EXPECT_EQ(bin->text(), glyphText(outlined(ShellIcons::deleteIcon)));
+        EXPECT_EQ(QFontInfo(bin->font()).family(), QStringLiteral("Material Icons Outlined"));
+    }
     EXPECT_EQ(editor->scheduledAt().has_value(), c.scheduled);
     int items = 0;
     for (const auto& block : editor->outline().outline().blocks)

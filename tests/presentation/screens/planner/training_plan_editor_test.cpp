@@ -47,6 +47,7 @@
 #include <QSlider>
 #include <QTextEdit>
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -227,6 +228,29 @@ TEST_F(TrainingPlanEditorTest, ModesTitlesAndButtonsFollowTheLoadedPlan)
                 actions << action.id;
         }
         EXPECT_EQ(actions, c.actions);
+        if (menu) {
+            // The menu's header leads with the calendar-note icon.
+            QWidget* opened = menu->open();
+            if (!opened)
+                opened = menu->sheet();
+            ASSERT_TRUE(opened);
+            bool eventNote = false;
+            for (QWidget* child : opened->findChildren<QWidget*>()) {
+                if (auto* icon = dynamic_cast<IconLabel*>(child))
+                    eventNote = eventNote || icon->codePoint() == char32_t(0xE616);
+            }
+            EXPECT_TRUE(eventNote);
+            if (QMenu* open = menu->menu())
+                open->close();
+        }
+        // The schedule card shows its calendar icon.
+        bool calendarIcon = false;
+        for (auto* button : editor->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Set Schedule Date")
+                || button->text().contains(u','))
+                calendarIcon = calendarIcon || !button->icon().isNull();
+        }
+        EXPECT_TRUE(calendarIcon);
         auto* name = findWidget<QLineEdit>(editor);
         ASSERT_TRUE(name);
         EXPECT_EQ(name->text(), QString::fromLatin1(c.name));
@@ -391,6 +415,48 @@ TEST_F(TrainingPlanEditorTest, ObjectivesMoveByIndexAfterTheirRemoval)
     list->dropAt(QPoint(last.center().x(), last.bottom() + 2));
     settle();
     EXPECT_EQ(editor->objectives(), QStringList({ "Width", "Depth" }));
+}
+
+TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledAction)
+{
+    use({ trainingPlan("draft", TrainingPlanStatus::draft) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=draft"));
+    ASSERT_TRUE(editor);
+    const struct {
+        QString initial;
+        QString action;
+        QString title;
+    } cases[] = {
+        { QString(), QStringLiteral("Add"), QStringLiteral("Add Objective") },
+        { QStringLiteral("Width"), QStringLiteral("Save"), QStringLiteral("Edit objective") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        Task<std::optional<QString>> asked = showObjectiveDialog(editor, c.initial);
+        settle();
+        auto* dialog = host->findChild<QDialog*>(QStringLiteral("objectiveDialog"));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        QPushButton* cancel = nullptr;
+        QPushButton* action = nullptr;
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Cancel"))
+                cancel = button;
+            if (button->text() == c.action)
+                action = button;
+        }
+        ASSERT_TRUE(cancel && action);
+        EXPECT_EQ(cancel->property("buttonKind").toString(), QStringLiteral("text"));
+        EXPECT_FALSE(action->property("buttonKind").isValid()) << "the filled button";
+        EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), action->mapTo(dialog, QPoint()).x());
+        auto* field = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        field->setText(QStringLiteral("  Depth  "));
+        action->click();
+        settle();
+        ASSERT_TRUE(asked.isReady());
+        EXPECT_EQ(asked.result(), std::optional<QString>(QStringLiteral("Depth")));
+    }
 }
 
 TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)

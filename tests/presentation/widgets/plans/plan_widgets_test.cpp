@@ -329,6 +329,27 @@ TEST_F(PlanOutlineViewTest, MarksTheViewersSideAndOffersAdjustOnlyForBlocksWithS
     EXPECT_EQ(heading.adjustButton()->text(), QStringLiteral("Adjust sides"));
     heading.adjustButton()->click();
     EXPECT_EQ(adjusted, 1);
+    // Its groups icon is inside the button: a press on the icon adjusts too.
+    QPushButton* adjust = heading.adjustButton();
+    EXPECT_FALSE(adjust->icon().isNull());
+    for (QWidget* child : heading.findChildren<QWidget*>()) {
+        if (auto* icon = dynamic_cast<IconLabel*>(child)) {
+            EXPECT_NE(icon->codePoint(), ShellIcons::groups) << "no icon beside the button";
+        }
+    }
+    heading.resize(400, heading.sizeHint().height());
+    heading.show();
+    QApplication::processEvents();
+    const QPointF onIcon(
+        adjust->width() / 2.0 - adjust->fontMetrics().horizontalAdvance(adjust->text()) / 2.0 - 10,
+        adjust->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, onIcon, adjust->mapToGlobal(onIcon), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(adjust, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, onIcon, adjust->mapToGlobal(onIcon),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(adjust, &release);
+    EXPECT_EQ(adjusted, 2);
     PlanSectionHeading noAction(container, withSides, 0, {});
     EXPECT_FALSE(noAction.adjustButton());
     PlanSectionHeading noSides(container, PlanBlock({ .id = "B", .title = "T" }), 0, [] {});
@@ -1033,6 +1054,21 @@ TEST(PlanSidesEditor, OffersDealsByRosterAndPlacesTappedPlayers)
         return out;
     };
     EXPECT_EQ(buttons(), QStringList({ "Split into sides" }));
+    EXPECT_FALSE(widget.findChild<QPushButton*>()->icon().isNull()) << "the groups icon";
+    // The icons the sides' commands draw are in the icon font.
+    for (const char32_t glyph : { char32_t(0xE043), char32_t(0xEAF6), char32_t(0xE7FD),
+             char32_t(0xE7FE), ShellIcons::groups }) {
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintIcon(painter, QRectF(0, 0, 24, 24), glyph, Qt::black, 24);
+        painter.end();
+        int ink = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 20) << std::hex << uint(glyph);
+    }
     widget.splitIntoSides();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(current.size(), 2u);
@@ -1040,9 +1076,47 @@ TEST(PlanSidesEditor, OffersDealsByRosterAndPlacesTappedPlayers)
     EXPECT_TRUE(buttons().contains("Balance by position"));
     EXPECT_TRUE(buttons().contains("Ana"));
     EXPECT_EQ(test::symbolTextsUnder(widget), QStringList()) << "remove is an icon";
+    // Every command carries its icon: groups, shuffle, balance, add.
+    for (auto* b : widget.findChildren<QPushButton*>()) {
+        if (!b->isHidden()
+            && QStringList({ "Random", "Balance by position", "Add a side" }).contains(b->text())) {
+            EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
+        }
+    }
     widget.setActiveIndex(1);
     widget.placePlayer("u1");
     EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" }));
+    {
+        // A member's chip ends in a delete mark drawn from the icon font; a guest's chip is led
+        // by a person; the guest field by a person-add icon.
+        PlanSide withGuest = current[1].copyWith({ .guests = QStringList({ "Gil" }) });
+        std::vector<PlanSide> sides = current;
+        sides[1] = withGuest;
+        widget.setSides(sides);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(test::symbolTextsUnder(widget), QStringList()) << "no symbol stands in";
+        QPushButton* member = nullptr;
+        QPushButton* guest = nullptr;
+        for (auto* b : widget.findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("Ana"))
+                member = b;
+            if (b->text() == QStringLiteral("Gil"))
+                guest = b;
+        }
+        ASSERT_TRUE(member && guest);
+        EXPECT_TRUE(member->findChild<QWidget*>(QStringLiteral("side_chip_delete")));
+        EXPECT_TRUE(guest->findChild<QWidget*>(QStringLiteral("side_chip_delete")));
+        EXPECT_FALSE(guest->icon().isNull());
+        EXPECT_TRUE(member->icon().isNull());
+        bool guestFieldIcon = false;
+        for (auto* field : widget.findChildren<QLineEdit*>())
+            if (field->placeholderText() == QStringLiteral("A player not on the app"))
+                guestFieldIcon = !field->actions().isEmpty();
+        EXPECT_TRUE(guestFieldIcon);
+        member->click();
+        EXPECT_TRUE(current[1].memberIds().isEmpty()) << "the chip's press unplaces";
+        widget.placePlayer("u1");
+    }
     widget.addSide();
     EXPECT_EQ(widget.activeIndex(), 2);
     widget.dealRandom();

@@ -1,3 +1,4 @@
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/player/strategy_branch_menu.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/player/strategy_player_controls.h"
@@ -14,7 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QWidgetAction>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -252,6 +256,38 @@ TEST(StrategyPlayerControls, SeekValueTicksAndLabels)
     EXPECT_EQ(right.back(), 100) << "clamped to the span's right end";
 }
 
+TEST(PlayOneFrameIcon, StepsWithTheSymbolsFontsMarkOverTheArrow)
+{
+    // Every dark pixel of the step glyph alone, drawn 1.2 times as large at (-0.1, -0.18) of
+    // the size, is dark in the icon too.
+    const int size = 40;
+    const auto drawn = [&](const std::function<void(QPainter&)>& paint) {
+        QImage image(size * 2, size * 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(size / 2.0, size / 2.0);
+        paint(painter);
+        painter.end();
+        return image;
+    };
+    const QImage icon
+        = drawn([&](QPainter& p) { paintPlayOneFrameIcon(p, QPointF(0, 0), size, Qt::black); });
+    const QImage mark = drawn([&](QPainter& p) {
+        paintIcon(p, QRectF(-size * 0.1, -size * 0.18, size * 1.2, size * 1.2),
+            ShellIcons::forwardMedia, Qt::black, size * 6 / 5);
+    });
+    int markInk = 0;
+    int missing = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            if (qGray(mark.pixel(x, y)) < 64) {
+                ++markInk;
+                missing += qGray(icon.pixel(x, y)) >= 128;
+            }
+    EXPECT_GT(markInk, 50);
+    EXPECT_EQ(missing, 0);
+}
+
 TEST(StrategyBranchMenu, ListsVisibleBranchesMainFirst)
 {
     const auto node = [](const char* id, const char* name, int64_t created, bool visible = true) {
@@ -280,9 +316,35 @@ TEST(StrategyBranchMenu, ListsVisibleBranchesMainFirst)
     ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[1]->text(), "early") << "a blank name reads as the id";
     EXPECT_TRUE(actions[0]->isChecked());
-    actions[2]->trigger();
+    // 48 px rows: a dot, the label, and a check mark after the shown branch's label only.
+    for (int i = 0; i < actions.size(); ++i) {
+        auto* row = qobject_cast<QWidgetAction*>(actions[i])->defaultWidget();
+        ASSERT_TRUE(row);
+        row->resize(std::max(row->sizeHint().width(), 200), row->sizeHint().height());
+        EXPECT_EQ(row->height(), 48);
+        const QImage face = row->grab().toImage();
+        const int labelEnd = 32 + row->fontMetrics().horizontalAdvance(actions[i]->text());
+        int inkAfterLabel = 0;
+        for (int x = labelEnd + 2; x < face.width(); ++x)
+            for (int y = 0; y < face.height(); ++y)
+                inkAfterLabel += face.pixelColor(x, y) != face.pixelColor(face.width() - 1, 0);
+        if (i == 0) {
+            EXPECT_GT(inkAfterLabel, 10) << "the check mark follows the label";
+        } else {
+            EXPECT_EQ(inkAfterLabel, 0) << actions[i]->text().toStdString();
+        }
+        const QColor dot = face.pixelColor(16, 24);
+        EXPECT_NE(dot, face.pixelColor(face.width() - 1, 0)) << "the branch's dot";
+    }
+    // A press on a row picks its branch and closes the menu.
+    auto* lateRow = qobject_cast<QWidgetAction*>(actions[2])->defaultWidget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(60, 24),
+        lateRow->mapToGlobal(QPointF(60, 24)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lateRow, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, 24),
+        lateRow->mapToGlobal(QPointF(60, 24)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(lateRow, &release);
     EXPECT_EQ(chosen, "late");
-    menu.menu()->close();
 
     OrderedMap<QString, BranchNode> single;
     single.set("main", node("main", "Main Timeline", 500));

@@ -7,6 +7,8 @@
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/field_editor/perspective_view_state.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "support/image_difference.h"
 #include "support/window_pixels.h"
@@ -15,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -224,9 +227,46 @@ TEST_F(TimelineHeaderTest, ReadOnlyHasNoFrameButtonsAndTheBranchChipFollowsTheVi
     auto* branch = button("branch_button");
     EXPECT_EQ(branch->text(), QStringLiteral("main"));
     EXPECT_EQ(branch->toolTip(), QStringLiteral("Show Branches"));
+    // Which form of the tree the chip draws: its 16 px box, as ink over the chip's fill beside
+    // it, is nearer to the outlined glyph's mask or to the filled one's.
+    const auto mask = [](char32_t glyph) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintIcon(painter, QRectF(0, 0, 16, 16), glyph, Qt::black, 16);
+        painter.end();
+        return image;
+    };
+    const QImage outlinedTree = mask(outlined(ShellIcons::accountTree));
+    const QImage filledTree = mask(ShellIcons::accountTree);
+    const auto drawsOutlinedTree = [&] {
+        const QImage shown = test_support::freshPixels(host);
+        const QPoint origin = branch->mapTo(&host, QPoint(10, (branch->height() - 16) / 2));
+        const QColor fill = shown.pixelColor(branch->mapTo(&host, QPoint(5, branch->height() / 2)));
+        std::vector<double> ink;
+        double most = 1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QColor pixel = shown.pixelColor(origin + QPoint(x, y));
+                ink.push_back(std::abs(pixel.red() - fill.red())
+                    + std::abs(pixel.green() - fill.green())
+                    + std::abs(pixel.blue() - fill.blue()));
+                most = std::max(most, ink.back());
+            }
+        double toOutlined = 0;
+        double toFilled = 0;
+        for (int i = 0; i < 256; ++i) {
+            toOutlined
+                += std::abs(ink[i] / most - outlinedTree.pixelColor(i % 16, i / 16).alphaF());
+            toFilled += std::abs(ink[i] / most - filledTree.pixelColor(i % 16, i / 16).alphaF());
+        }
+        return toOutlined < toFilled;
+    };
+    EXPECT_TRUE(drawsOutlinedTree()) << "an outlined tree while the branch view is closed";
     branch->click();
     settle();
     EXPECT_EQ(branch->toolTip(), QStringLiteral("Hide Branches"));
+    EXPECT_FALSE(drawsOutlinedTree()) << "a filled tree while it is open";
     EXPECT_EQ(button("branch_button", true)->toolTip(), QStringLiteral("Hide Branches"));
     button("branch_button", true)->click();
     settle();

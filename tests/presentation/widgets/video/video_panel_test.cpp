@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -727,6 +728,49 @@ TEST_F(VideoLayerTest, ThePlayerLeavesAScrollingAreaForTheLinks)
     QApplication::processEvents();
     EXPECT_GT(area->widget()->sizeHint().height(), area->viewport()->height())
         << "more than fits: it scrolls";
+}
+
+TEST_F(VideoLayerTest, TheFormScrollsAndTheSwitchGivesWayToAGapWithoutAPlayer)
+{
+    VideoPanelWidget panel(container);
+    panel.resize(300, 150);
+    panel.show();
+    laidOut();
+    // Too short for the form: it scrolls, the attach button within reach.
+    auto* form = panel.findChild<QScrollArea*>(QStringLiteral("video_form_scroll"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->widget()->isAncestorOf(
+        panel.findChild<QPushButton*>(QStringLiteral("video_attach_button"))));
+    EXPECT_TRUE(form->widget()->isAncestorOf(
+        panel.findChild<QLineEdit*>(QStringLiteral("video_url_input"))));
+    EXPECT_GT(form->widget()->sizeHint().height(), form->viewport()->height());
+    EXPECT_GT(form->verticalScrollBar()->maximum(), 0);
+
+    // Between the player and the links: a 6 px gap and 4 px until the player is attached (after
+    // the frame that puts it in place), then the switch and 4 px.
+    panel.resize(400, 600);
+    panel.submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    // Laid out without a frame passing.
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(panel.player());
+    const auto gapBelowThePlayer = [&] {
+        auto* links = panel.findChild<QScrollArea*>(QStringLiteral("video_panel_scroll"));
+        const QWidget* row = panel.player()->parentWidget();
+        return links->mapTo(&panel, QPoint()).y()
+            - row->mapTo(&panel, QPoint(0, row->height())).y();
+    };
+    auto* follow = panel.findChild<QToolButton*>(QStringLiteral("video_follow_toggle"));
+    ASSERT_TRUE(follow);
+    EXPECT_FALSE(container.read(videoTransportProvider)->state().attached);
+    EXPECT_FALSE(follow->isVisible());
+    EXPECT_EQ(gapBelowThePlayer(), 6 + 4);
+    laidOut();
+    EXPECT_TRUE(container.read(videoTransportProvider)->state().attached);
+    EXPECT_TRUE(follow->isVisible());
+    EXPECT_EQ(gapBelowThePlayer(), 28 + 4);
 }
 
 TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothing)

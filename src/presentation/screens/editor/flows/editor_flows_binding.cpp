@@ -69,6 +69,11 @@ void EditorFlowsBinding::showSnack(const EditorSnack& snack)
     m_screen->showSnack(snack);
 }
 
+void EditorFlowsBinding::showSnackAt(const EditorSnack& snack, QPoint margins)
+{
+    m_screen->showSnackAt(snack, margins);
+}
+
 bool EditorFlowsBinding::perspectiveOn() const
 {
     return m_state->perspectiveOn();

@@ -39,6 +39,7 @@ public:
     // FrameComposerHost and EditorFlowHost
     bool isMounted() const override;
     void showSnack(const EditorSnack& snack) override;
+    void showSnackAt(const EditorSnack& snack, QPoint margins) override;
     bool perspectiveOn() const override;
     void togglePerspectiveView() override;
     bool fullscreenOn() const override;

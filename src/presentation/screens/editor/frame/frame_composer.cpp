@@ -176,8 +176,10 @@ void FrameComposer::enterFrameMode(
                 onComposeCanvasChanged(next->size);
         });
 
-    m_host->showSnack(
-        { m_frameComposition->hint, EditorSnack::Tone::plain, std::chrono::milliseconds(4000) });
+    // Above the composer's action row, clear of it.
+    m_host->showSnackAt(
+        { m_frameComposition->hint, EditorSnack::Tone::plain, std::chrono::milliseconds(4000) },
+        QPoint(16, 88));
 }
 
 void FrameComposer::showFrame(const ViewerFrame& frame, QSizeF canvas)

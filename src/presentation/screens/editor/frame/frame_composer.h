@@ -52,6 +52,12 @@ public:
     virtual ~FrameComposerHost() = default;
     virtual bool isMounted() const = 0;
     virtual void showSnack(const EditorSnack& snack) = 0;
+    // A snack bar floating `margins` from the window's sides (x) and bottom (y).
+    virtual void showSnackAt(const EditorSnack& snack, QPoint margins)
+    {
+        (void)margins;
+        showSnack(snack);
+    }
     virtual bool perspectiveOn() const = 0;
     virtual void togglePerspectiveView() = 0;
     virtual bool fullscreenOn() const = 0;

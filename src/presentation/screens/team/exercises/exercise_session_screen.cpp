@@ -124,7 +124,7 @@ void ExerciseSessionScreen::rebuild()
         auto* empty = new QWidget(this);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
-        auto* icon = new IconLabel(ShellIcons::sports, 48, empty);
+        auto* icon = new IconLabel(rounded(ShellIcons::sports), 48, empty);
         icon->setColor(QColor(255, 255, 255, 153));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(12);

@@ -141,6 +141,8 @@ QWidget* PlanStudyScreen::messagePage(const QString& message)
     column->addWidget(text);
     column->addSpacing(16);
     auto* back = new QPushButton(studyText("study.backToHome"), page);
+    back->setProperty("buttonKind", QStringLiteral("tonal"));
+    back->setCursor(Qt::PointingHandCursor);
     connect(back, &QPushButton::clicked, this, [this] { leave(); });
     routing::markBackControl(back);
     column->addWidget(back, 0, Qt::AlignHCenter);

@@ -751,6 +751,7 @@ void LayersPanel::rebuild()
     buttons->setSpacing(8);
     const auto visibilityButton = [&](char32_t glyph, const char* key, auto run) {
         auto* button = new QPushButton(glyphIcon(glyph, onSurface), uiText(key), m_content);
+        button->setProperty("buttonKind", QStringLiteral("outlined"));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this,
             [this, run] { (container().notifier(globalVisibilityManagerProvider).get()->*run)(); });

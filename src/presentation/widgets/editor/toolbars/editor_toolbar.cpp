@@ -4,6 +4,7 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -123,8 +124,7 @@ protected:
             m_selected ? QPen(currentTheme().scheme.primary, 2.5) : QPen(QColor(0xFFBDBDBD), 1));
         painter.drawRoundedRect(box, 6, 6);
         if (m_selected) {
-            const bool light = qGray(m_color.rgb()) > 140;
-            paintIcon(painter, box, ShellIcons::checkCircle, light ? Qt::black : Qt::white, 20);
+            paintIcon(painter, box, ShellIcons::checkCircle, Tones::onColor(m_color), 20);
         }
     }
 

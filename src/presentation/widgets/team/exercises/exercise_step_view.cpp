@@ -2,6 +2,7 @@
 
 #include "presentation/helpers/mnemonic_text.h"
 
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
@@ -94,8 +95,8 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     auto* column = new QVBoxLayout(m_band);
     column->setContentsMargins(16, 48, 16, 20);
     column->setSpacing(6);
+    // The 48 above keep the row below the screen's close button.
     auto* top = new QHBoxLayout();
-    top->addSpacing(40); // clear of the screen's close button
     QLabel* counter = stepLabel(
         ExerciseCopy::text("exercises.ofN",
             { { QStringLiteral("current"), index + 1 }, { QStringLiteral("total"), total } }),
@@ -117,7 +118,9 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     column->addWidget(
         stepLabel(ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), m_band));
     if (seed.reach.area) {
-        auto* chip = new QPushButton(ExerciseCopy::text("exercises.wholeField"), m_band);
+        // The zoom-out-map glyph of the icon font leads the label.
+        auto* chip = new QPushButton(iconOfGlyph(char32_t(0xE56B), Qt::white, 16),
+            ExerciseCopy::text("exercises.wholeField"), m_band);
         chip->setObjectName(QStringLiteral("exercise-peek-chip"));
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { color: white; background: rgba(0,0,0,128); border: 1px solid "

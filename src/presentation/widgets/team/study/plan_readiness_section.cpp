@@ -41,7 +41,7 @@ public:
         const bool primary = stage == StudyStage::toCheck || stage == StudyStage::finished;
         auto* icon = new IconLabel(stage == StudyStage::toStudy ? ShellIcons::radioButtonUnchecked
                 : stage == StudyStage::inProgress               ? timelapse
-                : stage == StudyStage::toCheck                  ? ShellIcons::pending
+                : stage == StudyStage::toCheck                  ? outlined(ShellIcons::pending)
                                                                 : ShellIcons::checkCircleOutline,
             24, this);
         icon->setColor(primary ? theme.scheme.primary : theme.scheme.outline);

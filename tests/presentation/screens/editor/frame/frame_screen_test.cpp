@@ -4,6 +4,7 @@
 #include "presentation/screens/editor/frame/frame_composer_view.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/widgets/field_editor/framing_overlays.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,6 +63,13 @@ TEST_F(FrameScreenTest, TheMenuEntryMountsTheComposerWithItsRowAndCancelRemovesI
     EXPECT_EQ(window->height() - inWindow.bottom() - 1, FrameComposerView::rowBottomGap);
     const QRectF frame = *screen->flows().composer().window();
     EXPECT_GE(frame.top(), 56.0) << "the window clears the app bar";
+    // The hint floats 16 from the sides and 88 above the bottom, over the action row.
+    SnackBar* hint = AppSnack::current(window.get());
+    ASSERT_TRUE(hint);
+    const QRect hintBox(hint->mapTo(window.get(), QPoint()), hint->size());
+    EXPECT_EQ(hintBox.left(), 16);
+    EXPECT_EQ(window->width() - hintBox.right() - 1, 16);
+    EXPECT_EQ(window->height() - hintBox.bottom() - 1, 88);
     QAbstractButton* play = view->button(QStringLiteral("frame_play"));
     ASSERT_TRUE(play);
     for (const char* id :

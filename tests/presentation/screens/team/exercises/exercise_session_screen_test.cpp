@@ -127,6 +127,7 @@ TEST_F(ExerciseSessionScreenTest, APlanWithNothingToAskOffersTheWayBack)
     auto* icon = find<IconLabel>();
     ASSERT_NE(icon, nullptr) << "the empty view has its mark";
     EXPECT_EQ(icon->sizeHint(), QSize(48, 48));
+    EXPECT_EQ(icon->codePoint(), rounded(ShellIcons::sports)) << "the rounded sports icon";
     QPushButton* back = button(QStringLiteral("Back to home"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->property("buttonKind").toString(), QStringLiteral("tonal"));

@@ -163,7 +163,9 @@ TEST_F(PlanStudyScreenTest, AnUnknownPlanShowsPlanNotFoundWithBackToHome)
     useThreePlays();
     open(QStringLiteral("no-such-plan"));
     EXPECT_TRUE(shows(QStringLiteral("Plan Not Found")));
-    EXPECT_NE(button(QStringLiteral("Back to home")), nullptr);
+    ASSERT_NE(button(QStringLiteral("Back to home")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("Back to home"))->property("buttonKind").toString(),
+        QStringLiteral("tonal"));
     EXPECT_EQ(test::symbolTextsUnder(*host), QStringList()) << "the book is an icon";
 }
 

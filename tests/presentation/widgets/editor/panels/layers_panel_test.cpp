@@ -96,6 +96,23 @@ TEST_F(LayersPanelTest, MarkersGroupCountsAndTheGroupEye)
     test::click(panel->widgetFor(QStringLiteral("group Markers (1/3)")));
     settle();
     EXPECT_TRUE(only("row").isEmpty());
+
+    // Show All and Hide All: two outlined buttons of one width.
+    QPushButton* showAll = nullptr;
+    QPushButton* hideAll = nullptr;
+    for (auto* button : panel->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Show All"))
+            showAll = button;
+        if (button->text() == QStringLiteral("Hide All"))
+            hideAll = button;
+    }
+    ASSERT_TRUE(showAll && hideAll);
+    EXPECT_EQ(showAll->property("buttonKind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(hideAll->property("buttonKind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(showAll->width(), hideAll->width());
+    test::click(hideAll);
+    settle();
+    EXPECT_EQ(only("group"), QStringList { "group Markers (0/3)" });
 }
 
 TEST_F(LayersPanelTest, RowLabelsAndBadProperties)

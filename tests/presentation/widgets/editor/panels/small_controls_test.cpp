@@ -435,6 +435,54 @@ TEST_F(SmallControls, TheToolbarRowRebuiltByAToolSwitchOverlapsNothing)
     menu->close();
 }
 
+TEST_F(SmallControls, TheSelectedSwatchChecksInBlackOrWhiteWhicheverReadsBetter)
+{
+    EditorToolbarActions actions;
+    actions.inputs = [] { return ToolbarInputs {}; };
+    EditorToolbar toolbar(container, EditorToolbar::Mode::edit, actions, host());
+    const struct {
+        int64_t color;
+        bool blackMark;
+    } cases[] = {
+        { 0xFFFF0000, true },
+        { 0xFF2196F3, true },
+        { 0xFFFFEB3B, true },
+        { 0xFFFFFFFF, true },
+        { 0xFF795548, false },
+        { 0xFF9C27B0, false },
+        { 0xFF000000, false },
+    };
+    for (const auto& c : cases) {
+        container.notifier(currentDrawingColorProvider)->setState(c.color);
+        QMenu* menu = toolbar.openColorMenu();
+        ASSERT_TRUE(menu);
+        settle();
+        QWidget* swatch = nullptr;
+        for (auto* button : menu->findChildren<QAbstractButton*>())
+            if (button->toolTip() == paletteHexName(c.color))
+                swatch = button;
+        ASSERT_TRUE(swatch) << paletteHexName(c.color).toStdString();
+        // Inside the border only the swatch's colour and the mark are drawn.
+        const QImage face = swatch->grab().toImage().copy(swatch->rect().adjusted(8, 8, -8, -8));
+        int black = 0;
+        int white = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor pixel = face.pixelColor(x, y);
+                black += pixel.red() < 24 && pixel.green() < 24 && pixel.blue() < 24;
+                white += pixel.red() > 232 && pixel.green() > 232 && pixel.blue() > 232;
+            }
+        const int mark = c.blackMark ? black : white;
+        const int other = c.blackMark ? white : black;
+        EXPECT_GT(mark, 20) << paletteHexName(c.color).toStdString();
+        if (c.color != 0xFFFFFFFF && c.color != 0xFF000000) {
+            EXPECT_EQ(other, 0) << paletteHexName(c.color).toStdString();
+        }
+        menu->close();
+        delete menu;
+    }
+}
+
 TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
 {
     Json play = parseJson(R"({"id":"s","objects":{}})");

@@ -5,6 +5,7 @@
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/document/live_document.h"
@@ -20,9 +21,12 @@
 #include "presentation/widgets/editor/editor_style.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -96,6 +100,22 @@ TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
     EXPECT_EQ(item(QStringLiteral("player"))->toolTip(), QStringLiteral("Player (P)"));
     EXPECT_EQ(item(QStringLiteral("cone"))->toolTip(), QStringLiteral("Cone (C)"));
     EXPECT_EQ(item(QStringLiteral("clear_drawings"))->toolTip(), QStringLiteral("Clear"));
+    // Clear draws the eraser of the outlined symbols font, pixel for pixel.
+    const auto drawn = [](const std::function<void(QPainter&)>& paint) {
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paint(painter);
+        painter.end();
+        return image;
+    };
+    const ToolOption clear = item(QStringLiteral("clear_drawings"))->displayed();
+    const QImage eraser = drawn([&](QPainter& p) {
+        paintIcon(p, QRectF(0, 0, 24, 24), ShellIcons::inkEraserOff, Qt::black, 24);
+    });
+    EXPECT_EQ(drawn([&](QPainter& p) { paintToolIcon(p, clear, QRectF(0, 0, 24, 24), Qt::black); }),
+        eraser);
+    EXPECT_NE(eraser, drawn([](QPainter&) {})) << "the glyph puts ink on the page";
 
     LateralMenuWidget::Inputs readOnly;
     readOnly.isReadOnly = true;

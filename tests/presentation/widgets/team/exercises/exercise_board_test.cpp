@@ -578,6 +578,31 @@ TEST_F(StepViewTest, TheLeadInShowsTheWholeFieldAndTheQuestionZoomsInAfterIt)
 // The prompt band covers the top of the field: a press there, on the band or on its question,
 // is an answer where it lies, as on the rest of the field; before the board takes answers it
 // is nothing.
+// A focused exercise offers the whole field on a chip led by its zoom-out-map icon, shown only
+// while the chip is held.
+TEST_F(StepViewTest, TheWholeFieldChipShowsTheFieldWhileItIsHeld)
+{
+    auto step = view(exercise(true));
+    step->setLeadFrame(2);
+    run(100);
+    ASSERT_EQ(step->phase(), ExercisePhase::prompt);
+    auto* chip = step->findChild<QPushButton*>(QStringLiteral("exercise-peek-chip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("Whole field"));
+    EXPECT_FALSE(chip->icon().isNull()) << "its zoom-out-map icon";
+    const QPointF at(chip->width() / 2.0, chip->height() / 2.0);
+    QMouseEvent down(QEvent::MouseButtonPress, at, chip->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chip, &down);
+    EXPECT_TRUE(step->peeking());
+    QMouseEvent up(QEvent::MouseButtonRelease, at, chip->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chip, &up);
+    EXPECT_FALSE(step->peeking());
+    auto plain = view(exercise(false));
+    EXPECT_EQ(plain->findChild<QPushButton*>(QStringLiteral("exercise-peek-chip")), nullptr);
+}
+
 TEST_F(StepViewTest, APressOnTheBandOverTheFieldAnswersWhereItLies)
 {
     for (const bool onQuestion : { false, true }) {
@@ -587,6 +612,17 @@ TEST_F(StepViewTest, APressOnTheBandOverTheFieldAnswersWhereItLies)
         step->setLeadFrame(0);
         QWidget* band = step->findChild<QWidget*>(QStringLiteral("exercise-prompt-band"));
         ASSERT_NE(band, nullptr);
+        // The counter pill starts the band's first row, 16 in from the left and 48 down.
+        QApplication::processEvents();
+        bool counter = false;
+        for (QLabel* label : band->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral(" / "))) {
+                counter = true;
+                EXPECT_EQ(label->mapTo(band, QPoint()).x(), 16);
+                EXPECT_GE(label->mapTo(band, QPoint()).y(), 48);
+            }
+        }
+        EXPECT_TRUE(counter);
         QWidget* target = band;
         if (onQuestion) {
             for (QLabel* label : band->findChildren<QLabel*>())

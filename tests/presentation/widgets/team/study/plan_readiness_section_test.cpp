@@ -2,6 +2,7 @@
 #include "activities/core/activity_registry.h"
 #include "data/providers/activity_preference_provider.h"
 #include "presentation/providers/team/study/plan_readiness_providers.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/study/plan_readiness_section.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
 
@@ -128,6 +129,19 @@ TEST_F(PlanReadinessSectionTest, EachActivePlayerReadsHisStageAndTheReadyOnesACh
             QStringLiteral("Studied · check to do"), QStringLiteral("3 right of 4"),
             QStringLiteral("Done") }));
     EXPECT_EQ(readyChips(), 1) << "the text true is not ready";
+    // The rows' marks by stage: an empty circle, a time-lapse, the outlined pending icon, and the
+    // check circle outline for both finished players.
+    std::vector<char32_t> marks;
+    for (QWidget* row : section->findChildren<QWidget*>(QStringLiteral("readiness-row"))) {
+        for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (auto* icon = dynamic_cast<IconLabel*>(child))
+                marks.push_back(icon->codePoint());
+        }
+    }
+    EXPECT_EQ(marks,
+        (std::vector<char32_t> { ShellIcons::radioButtonUnchecked, char32_t(0xE422),
+            outlined(ShellIcons::pending), ShellIcons::checkCircleOutline,
+            ShellIcons::checkCircleOutline }));
     EXPECT_EQ(section->nudgeCount(), 1);
     EXPECT_EQ(section->findChild<QWidget*>(QStringLiteral("positions-nudge")) != nullptr, true);
 }
