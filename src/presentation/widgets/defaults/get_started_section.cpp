@@ -355,7 +355,7 @@ int GetStartedSection::bodyHeight() const
         return 0;
     if (m_config.viewMode == BrowserViewMode::list)
         return m_listHeight;
-    return static_cast<int>(std::round(m_config.cardWidth * 1.18)) + 8;
+    return static_cast<int>(std::round(m_config.cardWidth * 1.18));
 }
 
 int GetStartedSection::heightForWidth(int) const

@@ -191,6 +191,9 @@ TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->countLabel()->text(), QStringLiteral("16 situations"));
     EXPECT_GT(section->height(), GetStartedSection::headerHeight);
+    // The strip is 1.18 cards wide in height.
+    EXPECT_EQ(section->body()->height(),
+        static_cast<int>(std::round(section->config().cardWidth * 1.18)));
     // Each card's number stays readable over its pictures: nothing is stacked above it.
     std::vector<DefaultPreviewCard*> cards { door };
     for (DefaultFolderCard* folder : findWidgets<DefaultFolderCard>(section->body()))
