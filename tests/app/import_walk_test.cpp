@@ -66,7 +66,8 @@ TEST_F(ImportWalk, ACoachPastesAnEditableLinkAndAFreshStartImportsItAsAPlayer)
     ASSERT_TRUE(waitFor(QStringLiteral("Coach strategies"), 5));
     shot(QStringLiteral("import-walk-preview"));
     ASSERT_TRUE(click(QStringLiteral("Import")));
-    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor/strategy_"), 30));
+    // The bar's import opens the editor on the copy by its id.
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?id=strategy_"), 30));
     ASSERT_TRUE(waitFor(QStringLiteral("More options"), 30));
     shot(QStringLiteral("import-walk-editor"));
 

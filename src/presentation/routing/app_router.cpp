@@ -9,6 +9,7 @@
 #include "data/repositories/storage/user_role.h"
 #include "i18n/error_texts.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/error_icon.h"
 
 #include <QLabel>
@@ -249,14 +250,14 @@ QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidge
     page->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    const AppTheme& theme = currentTheme();
     auto* bar = new QLabel(
         textOr(QStringLiteral("errors.pageNotFound"), QStringLiteral("Page Not Found")), page);
     bar->setObjectName(QStringLiteral("appBarTitle"));
-    bar->setStyleSheet(
-        QStringLiteral("padding: 16px; background: #FFFFFF; border-bottom: 1px solid #DDDDDD;"));
-    QFont barFont = bar->font();
-    barFont.setPointSizeF(16);
-    bar->setFont(barFont);
+    bar->setFont(theme.texts.titleLarge.font());
+    bar->setStyleSheet(QStringLiteral("padding: 16px; background: %1; color: %2;")
+                           .arg(theme.scheme.surface.name(QColor::HexArgb),
+                               theme.scheme.onSurface.name(QColor::HexArgb)));
     layout->addWidget(bar);
     layout->addStretch(1);
     auto* icon = new QLabel(page);
@@ -271,9 +272,10 @@ QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidge
     text->setObjectName(QStringLiteral("errorPath"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    QFont textFont = text->font();
-    textFont.setPointSizeF(18);
-    text->setFont(textFont);
+    text->setWordWrap(true);
+    text->setFont(theme.texts.headlineSmall.font());
+    text->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name(QColor::HexArgb)));
     layout->addWidget(text);
     layout->addSpacing(16);
     auto* button = new QPushButton(

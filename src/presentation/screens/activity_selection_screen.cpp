@@ -94,31 +94,34 @@ QString colourAt(const QColor& color, double alpha)
         .arg(alpha);
 }
 
-// Draws `text` in at most `lines` lines in `box`, the last one elided.
-int drawLines(QPainter& painter, const QRectF& box, const QString& text, int lines)
+// `text` broken into at most `lines` lines of `width` in `font`, the last one elided.
+QStringList wrappedLines(const QFont& font, const QString& text, double width, int lines)
 {
-    const QFontMetricsF metrics(painter.font());
-    QTextLayout layout(text, painter.font());
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList shown;
     for (int i = 0; i < lines; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(box.width());
+        line.setLineWidth(width);
         QString part = text.mid(line.textStart(), line.textLength());
         if (i == lines - 1 && line.textStart() + line.textLength() < text.size())
-            part = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
+            part = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
         shown << part.trimmed();
     }
     layout.endLayout();
-    double y = box.top();
-    for (const QString& part : shown) {
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()),
-            Qt::AlignHCenter | Qt::AlignTop, part);
-        y += metrics.height();
+    return shown;
+}
+
+void drawLines(QPainter& painter, double left, double top, double width, const QStringList& lines)
+{
+    const double height = QFontMetricsF(painter.font()).height();
+    for (const QString& part : lines) {
+        painter.drawText(QRectF(left, top, width, height), Qt::AlignHCenter | Qt::AlignTop, part);
+        top += height;
     }
-    return int(std::ceil(y - box.top()));
 }
 
 } // namespace
@@ -133,9 +136,39 @@ ActivityGrid::ActivityGrid(ActivitySelectionScreen* screen)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_tick = m_entrance.addListener([this] { update(); });
-    m_entrance.forward();
+    const bool animate
+        = ThemeContext::motion(currentTheme()).apply(Scheduler::Milliseconds { 300 }).count() > 0;
+    for (int i = 0; i < count(); ++i) {
+        auto entrance = std::make_unique<Entrance>();
+        const int index = i;
+        entrance->tick
+            = entrance->controller.addListener([this, index] { update(cardRect(index)); });
+        if (!animate) {
+            entrance->controller.setValue(1.0);
+            entrance->started = true;
+        }
+        m_entrances.push_back(std::move(entrance));
+    }
     installPaintedParts();
+}
+
+double ActivityGrid::entrance(int index) const
+{
+    if (index < 0 || index >= int(m_entrances.size()))
+        return 0.0;
+    return m_entrances[size_t(index)]->controller.value();
+}
+
+void ActivityGrid::startShownEntrances()
+{
+    const QRegion shown = visibleRegion();
+    for (int i = 0; i < int(m_entrances.size()); ++i) {
+        Entrance& entrance = *m_entrances[size_t(i)];
+        if (!entrance.started && shown.intersects(cardRect(i))) {
+            entrance.started = true;
+            entrance.controller.forward();
+        }
+    }
 }
 
 QString ActivityGrid::paintedPartName(int index) const
@@ -179,7 +212,7 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double t = m_entrance.value();
+    startShownEntrances();
     const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
     for (int i = 0; i < count(); ++i) {
         const QRect card = cardRect(i);
@@ -191,6 +224,7 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         const QColor icon
             = QColor::fromRgba(QRgb(ActivityIconColor::iconColor(*activity, brightness)));
         const bool selected = m_screen->selectedActivity() == m_ids[i];
+        const double t = entrance(i);
         painter.save();
         painter.setOpacity(t);
         const QPointF centre = QRectF(card).center();
@@ -216,8 +250,22 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(shape);
         }
+        // A centred column; the description gives up lines first when the card is short.
         const QRectF inner = QRectF(card).adjusted(12, 12, -12, -12);
-        const double contentHeight = 64 + 10 + 44 + 4 + 48;
+        QFont nameFont = theme.texts.titleMedium.font();
+        nameFont.setWeight(QFont::DemiBold);
+        const QFont descriptionFont = theme.texts.bodySmall.font();
+        const QStringList name = wrappedLines(nameFont, activity->displayName(), inner.width(), 2);
+        const double nameHeight = name.size() * QFontMetricsF(nameFont).height();
+        const double descriptionLine = QFontMetricsF(descriptionFont).height();
+        const double room = inner.height() - (64 + 10 + nameHeight + 4);
+        const int descriptionLines = std::clamp(int(std::floor(room / descriptionLine)), 0, 3);
+        const QStringList description = descriptionLines > 0
+            ? wrappedLines(
+                descriptionFont, activity->description(), inner.width(), descriptionLines)
+            : QStringList();
+        const double contentHeight
+            = 64 + 10 + nameHeight + 4 + description.size() * descriptionLine;
         double y = inner.top() + std::max(0.0, (inner.height() - contentHeight) / 2);
         const QRectF circle(inner.center().x() - 32, y, 64, 64);
         painter.setPen(Qt::NoPen);
@@ -234,17 +282,13 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
             paintIcon(painter, circle, activity->icon().codePoint, icon, 40);
         }
         y += 64 + 10;
-        QFont name = theme.texts.titleMedium.font();
-        name.setWeight(QFont::DemiBold);
-        painter.setFont(name);
+        painter.setFont(nameFont);
         painter.setPen(theme.scheme.onSurface);
-        y += drawLines(
-            painter, QRectF(inner.left(), y, inner.width(), 44), activity->displayName(), 2);
-        y += 4;
-        painter.setFont(theme.texts.bodySmall.font());
+        drawLines(painter, inner.left(), y, inner.width(), name);
+        y += nameHeight + 4;
+        painter.setFont(descriptionFont);
         painter.setPen(activityAlpha(theme.scheme.onSurface, 0.6));
-        drawLines(painter, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
-            activity->description(), 3);
+        drawLines(painter, inner.left(), y, inner.width(), description);
         painter.restore();
     }
 }
@@ -316,7 +360,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
             "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* holder = new QWidget;
         auto* centred = new QHBoxLayout(holder);
-        centred->setContentsMargins(24, 8, 24, 16);
+        centred->setContentsMargins(24, 0, 24, 0);
         m_grid = new ActivityGrid(this);
         m_grid->setMaximumWidth(kMaxGridWidth);
         centred->addWidget(m_grid);
@@ -410,7 +454,8 @@ int ActivitySelectionScreen::columnsFor(double screenWidth, double gridWidth)
         return 1;
     if (screenWidth <= 600)
         return 2;
-    return std::max(1, int(std::ceil(gridWidth / (280.0 + kSpacing))));
+    // The fewest columns whose tiles, 16 apart, are at most 280 wide.
+    return std::max(1, int(std::ceil((gridWidth + kSpacing) / (280.0 + kSpacing) - 1e-9)));
 }
 
 void ActivitySelectionScreen::showBusy(bool busy)

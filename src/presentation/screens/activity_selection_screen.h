@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPushButton;
 class QScrollArea;
@@ -76,6 +78,8 @@ public:
     int columns() const;
     QRect cardRect(int index) const;
     int count() const { return int(m_ids.size()); }
+    // How far card `index` has come in, 0 to 1: each card comes in the first time it is shown.
+    double entrance(int index) const;
     const QStringList& ids() const { return m_ids; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -87,10 +91,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    struct Entrance {
+        AnimationController controller { Scheduler::Milliseconds { 300 } };
+        Subscription tick;
+        bool started = false;
+    };
+    // Starts the entrance of each card that is in view for the first time.
+    void startShownEntrances();
+
     ActivitySelectionScreen* m_screen;
     QStringList m_ids;
-    AnimationController m_entrance { Scheduler::Milliseconds { 300 } };
-    Subscription m_tick;
+    std::vector<std::unique_ptr<Entrance>> m_entrances;
 };
 
 } // namespace velmora

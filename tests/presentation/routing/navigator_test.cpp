@@ -9,6 +9,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/routing/router_fixture.h"
+#include "presentation/theme/theme_host.h"
 #include "support/mouse_input.h"
 
 #include <QApplication>
@@ -222,6 +223,12 @@ TEST_F(RouterTest, ErrorPageNamesThePathAndGoesHome)
     EXPECT_EQ(topText(), QStringLiteral("Page not found: /main-menu"));
     EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(),
         QStringLiteral("Page Not Found"));
+    // The path in the theme's small headline.
+    const QFont shown = top()->findChild<QLabel*>(QStringLiteral("errorPath"))->font();
+    const QFont headline = currentTheme().texts.headlineSmall.font();
+    EXPECT_EQ(shown.pointSizeF(), headline.pointSizeF());
+    EXPECT_EQ(shown.pixelSize(), headline.pixelSize());
+    EXPECT_EQ(shown.weight(), headline.weight());
     auto* home = top()->findChild<QPushButton*>(QStringLiteral("goHome"));
     EXPECT_EQ(home->text(), QStringLiteral("Go Home"));
     home->click();

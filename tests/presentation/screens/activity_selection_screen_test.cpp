@@ -128,6 +128,43 @@ TEST_F(ActivitySelectionTest, TheCardsScrollUnderFadesOfThePageBackground)
     EXPECT_FALSE(hint->showsEnd());
 }
 
+// A card comes in the first time it is shown: the lower rows only once scrolled into view.
+TEST_F(ActivitySelectionTest, EachCardComesInWhenFirstShown)
+{
+    open();
+    advance(320ms);
+    ActivityGrid* grid = screen()->grid();
+    const int last = grid->count() - 1;
+    EXPECT_DOUBLE_EQ(grid->entrance(0), 1.0);
+    EXPECT_DOUBLE_EQ(grid->entrance(last), 0.0) << "below the window: not yet shown";
+    auto* hint = findWidget<EdgeFadeScrollHint>(screen());
+    ASSERT_NE(hint, nullptr);
+    hint->scrollable()->verticalScrollBar()->setValue(
+        hint->scrollable()->verticalScrollBar()->maximum());
+    settle();
+    advance(150ms);
+    EXPECT_GT(grid->entrance(last), 0.3);
+    EXPECT_LT(grid->entrance(last), 0.7);
+    advance(170ms);
+    EXPECT_DOUBLE_EQ(grid->entrance(last), 1.0);
+}
+
+// The grid is centred and at most 1400 wide, 24 from the sides of a narrower window.
+TEST_F(ActivitySelectionTest, TheGridIsCentredAndAtMost1400Wide)
+{
+    open();
+    for (const int width : { 1280, 1920 }) {
+        SCOPED_TRACE(width);
+        host->resize(width, 800);
+        router->navigator(host.get())->resize(width, 800);
+        settle();
+        ActivityGrid* grid = screen()->grid();
+        const QRect placed(grid->mapTo(screen(), QPoint(0, 0)), grid->size());
+        EXPECT_EQ(placed.width(), std::min(1400, width - 48));
+        EXPECT_NEAR(placed.center().x(), screen()->width() / 2.0, 1.0);
+    }
+}
+
 // The content fades in over 800 ms, eased out: the ground's cover runs from 1 to nothing.
 TEST_F(ActivitySelectionTest, TheContentFadesInOver800Milliseconds)
 {

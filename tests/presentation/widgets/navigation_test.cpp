@@ -263,7 +263,9 @@ TEST(ActivitySelectionColumns, ByScreenWidth)
         int columns;
     };
     const Row rows[] = { { 400, 352, 1 }, { 401, 353, 2 }, { 600, 552, 2 }, { 601, 553, 2 },
-        { 1280, 1232, 5 }, { 1920, 1400, 5 } };
+        { 1280, 1232, 5 }, { 1920, 1400, 5 },
+        // Three tiles of 282.7 would be wider than 280.
+        { 928, 880, 4 }, { 936, 888, 4 }, { 920, 872, 3 } };
     for (const Row& row : rows)
         EXPECT_EQ(ActivitySelectionScreen::columnsFor(row.screen, row.grid), row.columns)
             << row.screen;

@@ -7,6 +7,7 @@
 #include "activities/core/activity_registry.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
+#include "data/providers/strategy/strategy_thumbnail_data.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/content/default_content_service.h"
@@ -215,6 +216,29 @@ TEST_F(StrategyThumbnailTest, APlayTheLibraryLacksShowsTheSportsIconOnTheGround)
     }
     EXPECT_GT(lighter, 20);
     EXPECT_TRUE(files().isEmpty());
+}
+
+// What the picture shows cross-fades both ways: the play over the placeholder when it loads, and
+// the placeholder over the play when the play goes away.
+TEST_F(StrategyThumbnailTest, APlayThatGoesAwayFadesIntoThePlaceholder)
+{
+    const Strategy p = stored(QStringLiteral("strategy_leaving"), std::nullopt);
+    StrategyThumbnailWidget* shown = show({ p.id(), p.activityId() }, QSize(300, 200));
+    ASSERT_EQ(shown->shows(), Shows::live);
+    const QImage live = shown->grab().toImage();
+    await(
+        valueOf(roleAwareStorageRepositoryProvider)->strategies().permanentDeleteStrategy(p.id()));
+    container().invalidate(strategyThumbnailDataProvider(p.id()));
+    drainMicrotasks();
+    QApplication::processEvents();
+    scheduler().advance(100ms);
+    ASSERT_EQ(shown->shows(), Shows::placeholder);
+    const QImage halfway = shown->grab().toImage();
+    scheduler().advance(150ms);
+    const QImage placeholder = shown->grab().toImage();
+    EXPECT_NE(placeholder, live);
+    EXPECT_NE(halfway, placeholder) << "the play is still fading out";
+    EXPECT_NE(halfway, live);
 }
 
 TEST_F(StrategyThumbnailTest, RoundedCornersCutOnlyTheCornersTheyAreGiven)

@@ -12,6 +12,7 @@
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/routing/route_location.h"
 #include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
@@ -464,7 +465,7 @@ Task<void> importStrategyFlow(routing::AppRouter& router, UserRole role)
         = ImportStrategyDialog::show(context, router.container(), std::move(inputs));
     const std::optional<Strategy> imported = co_await importing;
     if (imported)
-        at->go(QStringLiteral("/strategy-editor/") + imported->id());
+        at->go(QStringLiteral("/strategy-editor?id=") + routing::encodeComponent(imported->id()));
 }
 
 } // namespace velmora

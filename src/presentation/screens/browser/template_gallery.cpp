@@ -28,6 +28,7 @@
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -95,11 +96,25 @@ TemplateGalleryContent::TemplateGalleryContent(
     column->setSpacing(8);
     buildSelectionBar();
     column->addWidget(m_selectionBar);
-    m_message = new QLabel(this);
+    // A message centred in the gallery's place; a failure to read the templates sets a large
+    // error icon above it.
+    m_messageBox = new QWidget(this);
+    auto* centred = new QVBoxLayout(m_messageBox);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(1);
+    auto* errorIcon = new IconLabel(ShellIcons::error, 64, m_messageBox);
+    errorIcon->setObjectName(QStringLiteral("galleryErrorIcon"));
+    errorIcon->setColor(currentTheme().scheme.error);
+    errorIcon->hide();
+    m_errorIcon = errorIcon;
+    centred->addWidget(m_errorIcon, 0, Qt::AlignHCenter);
+    m_message = new QLabel(m_messageBox);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setObjectName(QStringLiteral("galleryMessage"));
-    column->addWidget(m_message, 1);
+    centred->addWidget(m_message);
+    centred->addStretch(1);
+    column->addWidget(m_messageBox, 1);
     m_spinner = new BusyRing(36, 4, this);
     m_spinner->hide();
     column->addWidget(m_spinner, 1, Qt::AlignCenter);
@@ -287,6 +302,8 @@ void TemplateGalleryContent::showMessage(const QString& kind, const QString& tex
         QStringLiteral("color: %1")
             .arg((error ? currentTheme().scheme.error : browserMutedColor()).name()));
     m_message->setVisible(!loading);
+    m_messageBox->setVisible(!loading);
+    m_errorIcon->setVisible(kind == QStringLiteral("templatesError"));
     m_list->hide();
     refreshSelectionBar();
 }
@@ -381,7 +398,7 @@ void TemplateGalleryContent::refreshOnce()
     m_list->headerChanged();
 
     m_contentKind = QStringLiteral("list");
-    m_message->hide();
+    m_messageBox->hide();
     m_spinner->hide();
     m_list->show();
     m_list->setInput({ .items = std::move(shown),

@@ -147,7 +147,10 @@ private:
     QString m_contentKind;
     QWidget* m_selectionBar = nullptr;
     QLabel* m_selectionTitle = nullptr;
+    QWidget* m_messageBox = nullptr;
     QLabel* m_message = nullptr;
+    // Above the message when the templates cannot be read.
+    QWidget* m_errorIcon = nullptr;
     BusyRing* m_spinner = nullptr;
     QWidget* m_header = nullptr;
     StarterTemplatesFolder* m_starter = nullptr;

@@ -267,11 +267,18 @@ void StrategyThumbnailWidget::paintEvent(QPaintEvent*)
         return;
     }
     const double shown = m_fade.value();
+    // A play that went away fades out over the placeholder coming in.
+    const bool leavingLive = m_shows == Shows::placeholder && shown < 1.0 && !m_live.isNull();
     if (shown < 1.0 || m_shows == Shows::placeholder) {
         painter.save();
-        painter.setOpacity(m_shows == Shows::placeholder ? 1.0 : 1.0 - shown);
+        painter.setOpacity(
+            m_shows == Shows::placeholder ? (leavingLive ? shown : 1.0) : 1.0 - shown);
         paintActivityIcon(painter, area, m_config.activityId);
         painter.restore();
+    }
+    if (leavingLive) {
+        painter.setOpacity(1.0 - shown);
+        painter.drawImage(area.topLeft(), m_live);
     }
     if (m_shows == Shows::live) {
         painter.setOpacity(shown);

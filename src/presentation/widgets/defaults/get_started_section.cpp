@@ -342,8 +342,9 @@ QWidget* GetStartedSection::buildStrip()
     canvas->resize(std::max(0, x - stripGap), cardHeight + 8);
     area->setWidget(canvas);
     area->pullWith(canvas);
+    // The strip stands on the page's own ground.
     auto* hint = new EdgeFadeScrollHint(area,
-        { .color = currentTheme().scheme.surface, .axis = Qt::Horizontal, .depth = 24 }, this);
+        { .color = currentTheme().scaffoldBackground, .axis = Qt::Horizontal, .depth = 24 }, this);
     hint->setObjectName(QStringLiteral("getStartedStripHint"));
     return hint;
 }
@@ -354,7 +355,7 @@ int GetStartedSection::bodyHeight() const
         return 0;
     if (m_config.viewMode == BrowserViewMode::list)
         return m_listHeight;
-    return static_cast<int>(std::round(m_config.cardWidth * 1.18)) + 8;
+    return static_cast<int>(std::round(m_config.cardWidth * 1.18));
 }
 
 int GetStartedSection::heightForWidth(int) const

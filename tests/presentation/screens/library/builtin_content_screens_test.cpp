@@ -16,6 +16,7 @@
 #include "presentation/widgets/browser/parts/browser_activity_filter.h"
 #include "presentation/widgets/browser/parts/browser_folder_card.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
@@ -190,6 +191,9 @@ TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->countLabel()->text(), QStringLiteral("16 situations"));
     EXPECT_GT(section->height(), GetStartedSection::headerHeight);
+    // The strip is 1.18 cards wide in height.
+    EXPECT_EQ(section->body()->height(),
+        static_cast<int>(std::round(section->config().cardWidth * 1.18)));
     // Each card's number stays readable over its pictures: nothing is stacked above it.
     std::vector<DefaultPreviewCard*> cards { door };
     for (DefaultFolderCard* folder : findWidgets<DefaultFolderCard>(section->body()))
@@ -508,6 +512,32 @@ TEST_F(BuiltInContentScreens, TheGetStartedStripScrollsByDraggingAndADragIsNoTap
     click(card);
     settle();
     EXPECT_EQ(screen->openDefaultFolder(), DefaultEntryKind::play);
+    window.resize(1280, 800);
+}
+
+// Where the strip runs on past the window, its edge fades into the page's own ground.
+TEST_F(BuiltInContentScreens, TheGetStartedStripFadesIntoThePage)
+{
+    // The window in the application's colours, as the app gives them.
+    const QPalette before = window.palette();
+    window.setPalette(currentTheme().toPalette());
+    window.resize(420, 800);
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getStartedSection(), nullptr);
+    auto* hint = dynamic_cast<EdgeFadeScrollHint*>(screen->getStartedSection()->body());
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->showsEnd());
+    settle();
+    const QImage shown = window.grab().toImage();
+    const QPoint edge = hint->mapTo(&window, QPoint(hint->width() - 1, hint->height() / 2));
+    const QColor faded = shown.pixelColor(edge);
+    const QColor page = shown.pixelColor(edge + QPoint(6, 0));
+    EXPECT_LE(std::abs(faded.red() - page.red()) + std::abs(faded.green() - page.green())
+            + std::abs(faded.blue() - page.blue()),
+        6)
+        << faded.name().toStdString() << " beside " << page.name().toStdString();
+    window.setPalette(before);
     window.resize(1280, 800);
 }
 

@@ -189,6 +189,53 @@ TEST_F(TemplateGallery, WhileTheTemplatesAreReadTheRingStandsAloneInTheirPlace)
     EXPECT_FALSE(ring->isTurning());
 }
 
+// A library that cannot be read says so in the gallery's place: the templates with a large red
+// error icon above the text, the groups with the text alone.
+class UnreadableTemplates final : public TemplatesMetadataCache {
+public:
+    Task<MetadataList> build() override
+    {
+        throw StateError(QStringLiteral("disk gone"));
+        co_return MetadataList {};
+    }
+};
+class UnreadableTemplateGroups final : public TemplateGroupsCache {
+public:
+    Task<std::vector<TemplateGroup>> build() override
+    {
+        throw StateError(QStringLiteral("disk gone"));
+        co_return std::vector<TemplateGroup> {};
+    }
+};
+
+TEST_F(TemplateGallery, AnUnreadableLibraryIsToldInTheGallerysPlace)
+{
+    // Groups first: the overrides add up, and the templates are read first.
+    for (const bool templates : { false, true }) {
+        SCOPED_TRACE(templates ? "templates" : "groups");
+        if (templates)
+            restartWith(templatesMetadataCacheProvider.overrideWith(
+                [] { return std::make_shared<UnreadableTemplates>(); }));
+        else
+            restartWith(templateGroupsCacheProvider.overrideWith(
+                [] { return std::make_shared<UnreadableTemplateGroups>(); }));
+        open();
+        ASSERT_NE(gallery, nullptr);
+        auto* message = gallery->findChild<QLabel*>(QStringLiteral("galleryMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_TRUE(
+            message->text().startsWith(templates ? QStringLiteral("Error loading templates: ")
+                                                 : QStringLiteral("Error loading groups: ")))
+            << message->text().toStdString();
+        auto* icon = gallery->findChild<QWidget*>(QStringLiteral("galleryErrorIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->isVisible(), templates);
+        EXPECT_LT(
+            icon->mapTo(gallery, QPoint(0, 0)).y(), message->mapTo(gallery, QPoint(0, 0)).y());
+    }
+}
+
 TEST_F(TemplateGallery, MessagesOfTheActions)
 {
     struct Case {

@@ -271,6 +271,25 @@ TEST_F(ImportFlowTest, TheLandingPageTakesOnlyPlayAndShareLinks)
         << location().toStdString();
 }
 
+// The bottom bar's import opens the editor on the imported copy by its id.
+TEST_F(ImportFlowTest, TheBarsImportOpensTheEditorOnTheCopy)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const QString link = linkOf(play(), true);
+    importStrategyFlow(*router, UserRole::coach).then([](const Task<void>& done) {
+        (void)done.error();
+    });
+    settle();
+    paste(link);
+    ASSERT_TRUE(dialog());
+    ASSERT_TRUE(dialog()->decoded()) << dialog()->error().value_or(QString()).toStdString();
+    click(shown(dialog(), QStringLiteral("Import")));
+    advance(std::chrono::milliseconds(20));
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/strategy-editor?id=strategy_")))
+        << location().toStdString();
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("strategy-editor"));
+}
+
 TEST_F(ImportFlowTest, WithoutARoleTheRoleComesFirstThenTheImportThenTheEditor)
 {
     startUp();
