@@ -440,7 +440,8 @@ void DefaultContentSection::rebuild()
     if (m_onSeeLibrary) {
         auto* more = card_style::keyedButton(m_content, QStringLiteral("default-content-library"),
             homeText("home.coach.seeLibrary"));
-        more->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        more->setStyleSheet(
+            card_style::textButtonSheet(card_style::accentOn(theme.scaffoldBackground)));
         QObject::connect(more, &QPushButton::clicked, this, [this] {
             if (m_onSeeLibrary)
                 m_onSeeLibrary();

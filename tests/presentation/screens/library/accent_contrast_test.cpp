@@ -6,12 +6,15 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
+#include "presentation/widgets/home/messages/app_message_banner.h"
+#include "presentation/widgets/home/messages/app_message_poll.h"
 #include "presentation/widgets/home/player_cards.h"
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/planner/plan_calendar.h"
 #include "presentation/widgets/tutorial/card_style.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
+#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -241,6 +244,34 @@ TEST(AccentContrast, AccentTextsReadOnTheGroundTheyStandOnInEveryTheme)
                 << text.toStdString();
         }
         EXPECT_EQ(links, 2);
+
+        // A lesson's "What you'll learn", a notice's call to action and a poll's vote.
+        TutorialLessonCard lessonCard(QStringLiteral("watch_animations"), false, {});
+        lessonCard.resize(620, lessonCard.sizeHint().height());
+        const QImage lessonImage = drawn(lessonCard);
+        const auto* toggle = lessonCard.findChild<QWidget*>(QStringLiteral("lesson_learns_toggle"));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_GE(drawnRatio(lessonImage, areaOf(toggle, &lessonCard, 2)), 4.5)
+            << "What you'll learn";
+        const AppMessage notice
+            = AppMessage::fromJson(Json { { "id", "notice-1" }, { "slug", "spring-update" },
+                { "kind", "notice" }, { "body", { { "en", "Faster sync this week." } } },
+                { "cta_label", { { "en", "What's new" } } },
+                { "cta_url", "https://velmora.app/news" } });
+        AppMessageNotice banner(container, notice, {}, {});
+        banner.resize(620, banner.sizeHint().height());
+        const QImage bannerImage = drawn(banner);
+        ASSERT_NE(banner.ctaButton(), nullptr);
+        EXPECT_GE(drawnRatio(bannerImage, areaOf(banner.ctaButton(), &banner, 2)), 4.5)
+            << "What's new";
+        AppMessagePoll poll(
+            { QStringLiteral("4-4-2"), QStringLiteral("4-3-3") }, std::nullopt, std::nullopt, {});
+        poll.toggle(0);
+        poll.resize(420, poll.sizeHint().height());
+        const QImage pollImage = drawn(poll);
+        const auto* vote = poll.findChild<QWidget*>(QStringLiteral("app-message-poll-vote"));
+        ASSERT_NE(vote, nullptr);
+        EXPECT_GE(drawnRatio(pollImage, areaOf(vote, &poll, 20)), 4.5) << "Vote";
 
         // Painted in a scheduled frame of their own: the colours they are drawn with.
         for (const QColor& ground : { card_style::accentContainer(), named.theme.baseSurface })
