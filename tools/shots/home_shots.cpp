@@ -322,9 +322,14 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
         waitFor<2000>(container.readFuture(playerHomeMarkersManagerProvider));
         waitFor<2000>(container.notifier(playerHomeMarkersManagerProvider)->skipTutorials());
     }
-    if (scene == QStringLiteral("player-learn"))
+    if (scene == QStringLiteral("player-learn")) {
+        // The collect scene's "I know this already" is stored past its own scene: the lessons
+        // are offered again.
+        waitFor<2000>(container.readFuture(playerHomeMarkersManagerProvider));
+        waitFor<2000>(container.notifier(playerHomeMarkersManagerProvider)->restoreTutorials());
         waitFor<2000>(container.notifier(tutorialCompletionProvider)
                           ->completeTutorial(QStringLiteral("explore_strategy")));
+    }
     if (scene == QStringLiteral("coach-claim")) {
         waitFor<2000>(container.readFuture(coachHomeMarkersManagerProvider));
         waitFor<2000>(container.notifier(coachHomeMarkersManagerProvider)->markClaimEligible(true));

@@ -1,5 +1,6 @@
-// Shot group "lessons": the lesson cards, the coach's lesson card, progress rings, the hidden
-// tutorials' undo, the gesture cues and the in-app message surfaces, under a virtual clock.
+// Shot group "lessons": the coach's and the player's lesson cards, the coach's lesson card,
+// progress rings, the hidden tutorials' undo, the gesture cues and the in-app message surfaces,
+// under a virtual clock.
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -126,13 +127,15 @@ struct Run {
 
 using LessonScene = std::function<void(QMainWindow&, Run&)>;
 
-void lessonCards(QMainWindow& window, Run&, bool expand)
+// The coach's lessons, the first two done (the second one's outcomes open with `expand`), or
+// the player's: watching animations, with its outlined play circle, after the explored play.
+void lessonCards(QMainWindow& window, Run&, bool expand, bool player = false)
 {
     QVBoxLayout* layout = column(window, 620);
     layout->addWidget(heading(QStringLiteral("Tutorials")));
-    const QStringList ids = tutorialIdsForRole(false);
+    const QStringList ids = tutorialIdsForRole(player);
     for (int i = 0; i < ids.size(); ++i) {
-        auto* card = new TutorialLessonCard(ids[i], i < 2, {});
+        auto* card = new TutorialLessonCard(ids[i], i < (player ? 1 : 2), {});
         if (expand && i == 1)
             card->toggleExpanded();
         layout->addWidget(card);
@@ -206,6 +209,8 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
             [](QMainWindow& w, Run& r) { lessonCards(w, r, false); } },
         { QStringLiteral("lesson-outcomes"),
             [](QMainWindow& w, Run& r) { lessonCards(w, r, true); } },
+        { QStringLiteral("player-lesson-cards"),
+            [](QMainWindow& w, Run& r) { lessonCards(w, r, false, true); } },
         { QStringLiteral("coach-tutorial-card"),
             [](QMainWindow& w, Run&) {
                 QVBoxLayout* layout = column(w);

@@ -635,7 +635,9 @@ void CoachWelcomeScreenV2::buildPlays(const Inputs& in)
         row->addWidget(text, 1);
         QPushButton* retry = card_style::keyedButton(
             panel, QStringLiteral("recent-retry"), homeText("general.tryAgain"));
-        retry->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        // Read on the error tint over the page.
+        retry->setStyleSheet(card_style::textButtonSheet(card_style::accentOn(
+            card_style::blend(theme.scaffoldBackground, theme.scheme.error, 0.10))));
         state::ProviderContainer& held = container();
         QObject::connect(retry, &QPushButton::clicked, panel,
             [&held] { held.invalidate(strategiesMetadataCacheProvider); });

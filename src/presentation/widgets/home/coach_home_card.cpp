@@ -80,6 +80,9 @@ void CoachHomeCard::buildShell()
     const AppTheme& theme = currentTheme();
     const TextTheme& texts = ThemeContext::texts(theme);
     const QColor accent = theme.accent();
+    const QColor onAccent = card_style::onAccent();
+    // The eyebrow stands on the card itself.
+    const QColor eyebrowInk = card_style::accentOn(theme.baseSurface);
     const QColor onSurface = theme.scheme.onSurface;
     const QColor muted = theme.scheme.onSurfaceVariant;
 
@@ -171,7 +174,7 @@ void CoachHomeCard::buildShell()
         row->setSpacing(6);
         if (shell.eyebrowIcon) {
             auto* icon = new IconLabel(shell.eyebrowIcon, 16, this);
-            icon->setColor(accent);
+            icon->setColor(eyebrowInk);
             row->addWidget(icon, 0, Qt::AlignVCenter);
         }
         m_eyebrow = card_style::plainLabel(this, QStringLiteral("coach-home-eyebrow"), false);
@@ -179,7 +182,8 @@ void CoachHomeCard::buildShell()
         QFont font = weighted(texts.labelSmall.font(), QFont::Bold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
         m_eyebrow->setFont(font);
-        m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name(QColor::HexArgb)));
+        m_eyebrow->setStyleSheet(
+            QStringLiteral("color: %1;").arg(eyebrowInk.name(QColor::HexArgb)));
         row->addWidget(m_eyebrow, 1, Qt::AlignVCenter);
         column->addLayout(row);
     }
@@ -194,11 +198,11 @@ void CoachHomeCard::buildShell()
     m_button = card_style::keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
     if (shell.buttonIcon) {
         // The button's own icon: drawn beside the text, centred with it on its line.
-        m_button->setIcon(iconOfGlyph(shell.buttonIcon, theme.scheme.onPrimary, 20));
+        m_button->setIcon(iconOfGlyph(shell.buttonIcon, onAccent, 20));
         m_button->setIconSize(QSize(20, 20));
     }
     m_button->setAccessibleName(shell.button);
-    m_button->setStyleSheet(card_style::filledButtonSheet(accent, theme.scheme.onPrimary, 23));
+    m_button->setStyleSheet(card_style::filledButtonSheet(accent, onAccent, 23));
     m_button->setMinimumHeight(46);
     QObject::connect(m_button, &QPushButton::clicked, this, [action = shell.action] {
         if (action)

@@ -173,7 +173,8 @@ RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QS
     if (onViewAll) {
         QPushButton* all = card_style::keyedButton(
             this, QStringLiteral("recent-view-all"), homeText("home.viewAll"));
-        all->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        all->setStyleSheet(
+            card_style::textButtonSheet(card_style::accentOn(theme.scaffoldBackground)));
         QObject::connect(all, &QPushButton::clicked, this, [onViewAll] { onViewAll(); });
         header->addWidget(all);
     }

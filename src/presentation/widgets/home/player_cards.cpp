@@ -40,10 +40,10 @@ QPushButton* filledButton(QWidget* parent, const QString& key, const QString& la
     button->setAccessibleName(label);
     // The button's own icon: drawn beside the text and centred with it on its line, however
     // wide or high the button is laid out.
-    button->setIcon(iconOfGlyph(glyph, theme.scheme.onPrimary, 20));
+    button->setIcon(iconOfGlyph(glyph, card_style::onAccent(), 20));
     button->setIconSize(QSize(20, 20));
     button->setStyleSheet(
-        card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
+        card_style::filledButtonSheet(theme.accent(), card_style::onAccent(), 23));
     button->setMinimumHeight(46);
     return button;
 }
@@ -166,12 +166,14 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     auto* icon = new IconLabel(eyebrowIcon, 16, this);
-    icon->setColor(theme.accent());
+    // The eyebrow stands on the card itself.
+    const QColor eyebrowInk = card_style::accentOn(theme.baseSurface);
+    icon->setColor(eyebrowInk);
     top->addWidget(icon);
     m_eyebrow = card_style::plainLabel(this, QStringLiteral("now-eyebrow"), false);
     m_eyebrow->setText(eyebrow);
     m_eyebrow->setFont(boldPlayerFont(texts.labelMedium.font()));
-    m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+    m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(eyebrowInk.name()));
     top->addWidget(m_eyebrow, 1);
     column->addLayout(top);
 
@@ -293,7 +295,7 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
         label->setFixedSize(34, 34);
         label->setFont(boldPlayerFont(texts.titleSmall.font()));
         const QColor fill = active ? theme.accent() : theme.scheme.surfaceContainerHighest;
-        const QColor color = active ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
+        const QColor color = active ? card_style::onAccent() : theme.scheme.onSurfaceVariant;
         label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 17px;")
                                  .arg(fill.name(), color.name()));
         return label;
@@ -430,7 +432,7 @@ void PlayerSetupRail::setProgress(PlayerSetupProgress progress, std::function<vo
     const QColor doneInk
         = theme.semantic ? theme.semantic->onSuccessContainer : theme.scheme.onSurfaceVariant;
     const QColor todoGround = m_onTodo ? theme.accent() : theme.scheme.surfaceContainer;
-    const QColor todoInk = m_onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
+    const QColor todoInk = m_onTodo ? card_style::onAccent() : theme.scheme.onSurfaceVariant;
     if (first) {
         m_doneGround.animate(doneGround, doneGround);
         m_doneInk.animate(doneInk, doneInk);

@@ -282,7 +282,9 @@ private:
 QPushButton* smallLink(QWidget* parent, const QString& key, const QString& label)
 {
     QPushButton* link = card_style::keyedButton(parent, key, label);
-    link->setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
+    // The links stand on the home card.
+    link->setStyleSheet(
+        card_style::textButtonSheet(card_style::accentOn(currentTheme().baseSurface)));
     return link;
 }
 

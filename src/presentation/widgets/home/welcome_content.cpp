@@ -1,5 +1,6 @@
 #include "presentation/widgets/home/welcome_content.h"
 
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 
@@ -135,11 +136,13 @@ public:
         QFont linkFont = theme.texts.labelLarge.font();
         linkFont.setWeight(QFont::DemiBold);
         link->setFont(linkFont);
-        link->setStyleSheet(QStringLiteral("color: %1;").arg(m_color.name(QColor::HexArgb)));
+        // The card's colour as it reads on the card.
+        const QColor linkInk = Tones::onContainer(m_color, theme.scheme.surface);
+        link->setStyleSheet(QStringLiteral("color: %1;").arg(linkInk.name(QColor::HexArgb)));
         action->addWidget(link);
         auto* arrow = new IconLabel(ShellIcons::arrowForward, 16, this);
         arrow->setObjectName(QStringLiteral("example-try-arrow"));
-        arrow->setColor(m_color);
+        arrow->setColor(linkInk);
         action->addWidget(arrow);
         action->addStretch(1);
         column->addLayout(action);
@@ -440,7 +443,8 @@ void DefaultContentSection::rebuild()
     if (m_onSeeLibrary) {
         auto* more = card_style::keyedButton(m_content, QStringLiteral("default-content-library"),
             homeText("home.coach.seeLibrary"));
-        more->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        more->setStyleSheet(
+            card_style::textButtonSheet(card_style::accentOn(theme.scaffoldBackground)));
         QObject::connect(more, &QPushButton::clicked, this, [this] {
             if (m_onSeeLibrary)
                 m_onSeeLibrary();

@@ -323,6 +323,9 @@ void PlanCalendar::showMonth()
 void PlanCalendar::showDetail()
 {
     const AppTheme& theme = currentTheme();
+    // The accent of the links, readable on the card or the page they stand on.
+    const QColor link = SchemeAccentX::accentOn(
+        theme.scheme, m_settings.asCard ? theme.scheme.surfaceContainer : theme.scaffoldBackground);
     if (!m_selected) {
         if (m_detail->isVisible() && !m_reveal.isDismissed())
             m_reveal.reverse();
@@ -348,6 +351,7 @@ void PlanCalendar::showDetail()
     if (m_settings.onViewAll) {
         auto* all = new QPushButton(plannerText("training.viewAll"), m_detail);
         all->setProperty("buttonKind", QStringLiteral("text"));
+        all->setStyleSheet(QStringLiteral("color: %1;").arg(link.name()));
         all->setCursor(Qt::PointingHandCursor);
         QObject::connect(all, &QPushButton::clicked, this, [this] {
             const auto run = m_settings.onViewAll;
@@ -408,10 +412,10 @@ void PlanCalendar::showDetail()
         auto* line = new QHBoxLayout(add);
         line->setContentsMargins(0, 4, 0, 4);
         auto* icon = new IconLabel(ShellIcons::add, 18, add);
-        icon->setColor(theme.scheme.primary);
+        icon->setColor(link);
         line->addWidget(icon);
         auto* label = plainText(plannerText("training.newPlan"), add);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(link.name()));
         line->addWidget(label, 1);
         m_detailRows->addWidget(add);
     }

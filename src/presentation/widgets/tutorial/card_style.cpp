@@ -38,6 +38,11 @@ QColor onAccent()
     return Tones::onColor(currentTheme().accent());
 }
 
+QColor accentOn(const QColor& ground)
+{
+    return SchemeAccentX::accentOn(currentTheme().scheme, ground);
+}
+
 QLabel* plainLabel(QWidget* parent, const QString& objectName, bool wrap)
 {
     auto* label = new QLabel(parent);

@@ -20,6 +20,9 @@ QColor accentContainer();
 QColor onAccentContainer();
 // Black or white, whichever reads on the accent itself: the label of a filled accent button.
 QColor onAccent();
+// The accent darkened (or lightened) until it reads at 4.5:1 on `ground`: accent texts, links
+// and text buttons that stand on a card or page of that colour.
+QColor accentOn(const QColor& ground);
 // A label that shows its text as plain text (texts from outside never become markup).
 QLabel* plainLabel(QWidget* parent, const QString& objectName, bool wrap = true);
 // A fully rounded filled button.

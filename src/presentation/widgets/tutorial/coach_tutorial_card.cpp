@@ -36,7 +36,7 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     auto* glyph = new IconLabel(icon, 18, this);
-    glyph->setColor(accent);
+    glyph->setColor(card_style::onAccentContainer());
     top->addWidget(glyph, 0, Qt::AlignVCenter);
     QLabel* eyebrow = card_style::plainLabel(this, QStringLiteral("coach-tutorial-eyebrow"), false);
     eyebrow->setText(eyebrowText());
@@ -44,7 +44,8 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     eyebrowFont.setWeight(QFont::Bold);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     eyebrow->setFont(eyebrowFont);
-    eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name(QColor::HexArgb)));
+    eyebrow->setStyleSheet(
+        QStringLiteral("color: %1;").arg(card_style::onAccentContainer().name(QColor::HexArgb)));
     top->addWidget(eyebrow, 1, Qt::AlignVCenter);
     auto* close
         = card_style::keyedButton(this, QStringLiteral("coach-tutorial-dismiss"), QString());
@@ -75,7 +76,7 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     actions->setContentsMargins(0, 4, 8, 0);
     auto* open = card_style::keyedButton(this, QStringLiteral("coach-tutorial-open"),
         editorText(completed == 0 ? "home.learn.startCta" : "home.learn.continueCta"));
-    open->setStyleSheet(card_style::filledButtonSheet(accent, theme.scheme.onPrimary));
+    open->setStyleSheet(card_style::filledButtonSheet(accent, card_style::onAccent()));
     actions->addWidget(open, 0, Qt::AlignLeft);
     actions->addStretch(1);
     outer->addLayout(actions);
@@ -130,7 +131,8 @@ IKnowThisLink::IKnowThisLink(std::function<void()> onPressed, int completed, QWi
     setObjectName(QStringLiteral("i-know-this-link"));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
+    // It stands on the home cards.
+    setStyleSheet(card_style::textButtonSheet(card_style::accentOn(currentTheme().baseSurface)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed)

@@ -160,10 +160,12 @@ TutorialLessonCard::TutorialLessonCard(
     learns->setSpacing(4);
     m_toggle = card_style::keyedButton(this, QStringLiteral("lesson_learns_toggle"),
         editorText("discover.lessonLearns") + QStringLiteral("    "));
-    m_toggle->setStyleSheet(card_style::textButtonSheet(tertiary));
+    // The tertiary as it reads on the card.
+    const QColor toggleInk = card_style::accentOn(theme.scheme.surface);
+    m_toggle->setStyleSheet(card_style::textButtonSheet(toggleInk));
     m_toggle->setAccessibleDescription(QStringLiteral("collapsed"));
     m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* turning = new TurningGlyph(ShellIcons::expandMore, 18, tertiary, m_toggle);
+    auto* turning = new TurningGlyph(ShellIcons::expandMore, 18, toggleInk, m_toggle);
     learns->addWidget(m_toggle, 0, Qt::AlignLeft);
 
     m_outcomes = new QWidget(this);

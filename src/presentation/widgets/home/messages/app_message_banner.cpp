@@ -64,7 +64,8 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
             metrics.elidedText(*label, Qt::ElideRight, 120));
         m_cta->setAccessibleName(*label);
         m_cta->setMaximumWidth(140);
-        m_cta->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        m_cta->setStyleSheet(
+            card_style::textButtonSheet(card_style::accentOn(theme.scheme.surface)));
         QObject::connect(m_cta, &QPushButton::clicked, this,
             [this] { openAppMessageCta(m_message, m_targets, m_report); });
         line->addWidget(m_cta, 0, Qt::AlignVCenter);

@@ -130,7 +130,7 @@ void AppMessagePoll::buildChoices()
     m_voteButton = card_style::keyedButton(
         this, QStringLiteral("app-message-poll-vote"), editorText("appMessages.vote"));
     m_voteButton->setStyleSheet(
-        card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
+        card_style::filledButtonSheet(theme.accent(), card_style::onAccent()));
     QObject::connect(m_voteButton, &QPushButton::clicked, this,
         [this] { vote().then([](const Task<void>& done) { (void)done.error(); }); });
     m_layout->addWidget(m_voteButton, 0, Qt::AlignRight);
