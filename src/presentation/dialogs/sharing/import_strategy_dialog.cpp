@@ -316,21 +316,11 @@ QWidget* ImportStrategyDialog::buildPaste()
         SharingParts::text("strategies.pasteDeepLink"), scheme.onSurface, 15, 600, box));
     column->addWidget(SharingParts::label(
         SharingParts::text("strategies.strategyLink"), scheme.onSurfaceVariant, 12, 500, box));
-    m_field = new QPlainTextEdit(box);
+    m_field = SharingParts::linkField(box);
     m_field->setAccessibleName(SharingParts::text("strategies.strategyLink"));
     m_field->setPlaceholderText(SharingParts::text("strategies.linkPlaceholder"));
     m_field->setPlainText(m_linkText);
     m_field->setEnabled(!m_isProcessing);
-    // The link icon sits in the field's left margin, where the text does not run.
-    m_field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; "
-                       "padding: 8px 8px 8px 36px; background: %2; color: %3; }")
-            .arg(scheme.outline.name(), scheme.surface.name(), scheme.onSurface.name()));
-    auto* linkGlyph = new IconLabel(Icons::link, 20, m_field);
-    linkGlyph->setObjectName(QStringLiteral("link_field_icon"));
-    linkGlyph->setColor(scheme.onSurfaceVariant);
-    linkGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    linkGlyph->move(10, 10);
     QObject::connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_field)
             return;

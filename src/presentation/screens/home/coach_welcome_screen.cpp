@@ -185,17 +185,10 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
         outer->addWidget(m_nav);
     }
 
-    // The sync-locked banner, the update notice ("Ready to restart", "Updated to") right under
-    // it and the in-app notice decide themselves whether they show. The first two share one
-    // section, so that while both are away they take the room of one.
-    auto* banners = new QWidget;
-    auto* bannerColumn = new QVBoxLayout(banners);
-    bannerColumn->setContentsMargins(0, 0, 0, 0);
-    bannerColumn->setSpacing(0);
-    bannerColumn->addWidget(
-        new SyncLockedBanner(container, m_router, QMargins(0, 12, 0, 0), banners));
-    bannerColumn->addWidget(new UpdateNoticeBanner(container, QMargins(0, 12, 0, 0), banners));
-    m_sections->fill("syncLocked", banners);
+    // The sync-locked banner with the update notice, and the in-app notice, decide themselves
+    // whether they show.
+    m_sections->fill(
+        "syncLocked", syncAndUpdateBanners(container, m_router, QMargins(0, 12, 0, 0)));
     m_resumed = AppLifecycle::instance().current() == AppLifecycleState::resumed;
     m_lifecycle = AppLifecycle::instance().observe([this](AppLifecycleState state) {
         const bool back = state == AppLifecycleState::resumed && !m_resumed;

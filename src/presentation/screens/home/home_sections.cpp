@@ -2,6 +2,8 @@
 
 #include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/sync/sync_locked_banner.h"
+#include "presentation/widgets/update/update_widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -151,6 +153,18 @@ QScrollArea* makeHomePage(QWidget* owner, const QString& bodyName, AnimationCont
     else
         fade.forward();
     return scroll;
+}
+
+QWidget* syncAndUpdateBanners(
+    state::ProviderContainer& container, routing::AppRouter* router, const QMargins& margins)
+{
+    auto* banners = new QWidget;
+    auto* column = new QVBoxLayout(banners);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new SyncLockedBanner(container, router, margins, banners));
+    column->addWidget(new UpdateNoticeBanner(container, margins, banners));
+    return banners;
 }
 
 } // namespace velmora

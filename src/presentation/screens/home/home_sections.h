@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class QMargins;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -38,5 +39,17 @@ private:
 // the column the sections go in.
 QScrollArea* makeHomePage(QWidget* owner, const QString& bodyName, AnimationController& fade,
     Subscription& fadeTick, QVBoxLayout*& column);
+
+namespace state {
+class ProviderContainer;
+}
+namespace routing {
+class AppRouter;
+}
+// The sync-locked banner with the update notice ("Ready to restart", "Updated to") right under it,
+// each `margins` around it: one section, so that while both are away they take the room of one.
+// Each decides itself whether it shows.
+QWidget* syncAndUpdateBanners(
+    state::ProviderContainer& container, routing::AppRouter* router, const QMargins& margins);
 
 } // namespace velmora

@@ -108,17 +108,8 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
         m_nav = new AppBottomNav(container, *m_router, 0, this);
         outer->addWidget(m_nav);
     }
-    // The sync-locked banner and the update notice ("Ready to restart", "Updated to") right under
-    // it decide themselves whether they show; they share one section, so that while both are
-    // away they take the room of one.
-    auto* banners = new QWidget;
-    auto* bannerColumn = new QVBoxLayout(banners);
-    bannerColumn->setContentsMargins(0, 0, 0, 0);
-    bannerColumn->setSpacing(0);
-    bannerColumn->addWidget(
-        new SyncLockedBanner(container, m_router, QMargins(0, 0, 0, 12), banners));
-    bannerColumn->addWidget(new UpdateNoticeBanner(container, QMargins(0, 0, 0, 12), banners));
-    m_sections->fill("syncLocked", banners);
+    m_sections->fill(
+        "syncLocked", syncAndUpdateBanners(container, m_router, QMargins(0, 0, 0, 12)));
     rebuildNow();
 }
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,6 +110,22 @@ QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
                        "QPushButton:disabled { color: %2; }")
             .arg(scheme.primary.name(), scheme.onSurfaceVariant.name()),
         parent);
+}
+
+QPlainTextEdit* linkField(QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    auto* field = new QPlainTextEdit(parent);
+    field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; "
+                       "padding: 8px 8px 8px 36px; background: %2; color: %3; }")
+            .arg(scheme.outline.name(), scheme.surface.name(), scheme.onSurface.name()));
+    auto* linkGlyph = new IconLabel(Icons::link, 20, field);
+    linkGlyph->setObjectName(QStringLiteral("link_field_icon"));
+    linkGlyph->setColor(scheme.onSurfaceVariant);
+    linkGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    linkGlyph->move(10, 10);
+    return field;
 }
 
 QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent)

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QString>
 
+class QPlainTextEdit;
+
 #include <functional>
 
 class QCheckBox;
@@ -80,6 +82,9 @@ QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent);
 // Paints `dialog`'s ground in the theme's base surface with corners of `radius`: what lies
 // behind shows in the corners (a dialog in a window of its own is cut to the rounded shape).
 void paintDialogGround(QWidget* dialog, int radius = 16);
+// A multi-line field for a pasted link, framed, with the link icon in its left margin where the
+// text does not run.
+QPlainTextEdit* linkField(QWidget* parent);
 // A checkbox whose box shows in both states, in the theme's primary colour.
 QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent);
 // A dialog's header bar on the highest surface colour: the icon in the tertiary colour, the

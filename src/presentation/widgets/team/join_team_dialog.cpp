@@ -41,21 +41,12 @@ JoinTeamDialog::JoinTeamDialog(QWidget* parent)
     column->addWidget(teamLabel(teamText("team.pasteInviteLink"), theme.texts.titleSmall, this));
     column->addWidget(teamLabel(
         teamText("team.inviteLink"), theme.texts.bodySmall, this, scheme.onSurfaceVariant));
-    m_field = new QPlainTextEdit(this);
+    m_field = SharingParts::linkField(this);
     m_field->setMinimumHeight(96);
-    // The hint names both link forms; the link icon sits in the field's left margin.
+    // The hint names both link forms.
     m_field->setPlaceholderText(teamText("team.inviteLinkHint"));
     m_field->setAccessibleName(teamText("team.inviteLink"));
     m_field->setTabChangesFocus(true);
-    m_field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; "
-                       "padding: 8px 8px 8px 36px; background: %2; color: %3; }")
-            .arg(scheme.outline.name(), scheme.surface.name(), scheme.onSurface.name()));
-    auto* linkGlyph = new IconLabel(Icons::link, 20, m_field);
-    linkGlyph->setObjectName(QStringLiteral("link_field_icon"));
-    linkGlyph->setColor(scheme.onSurfaceVariant);
-    linkGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    linkGlyph->move(10, 10);
     m_field->installEventFilter(this);
     column->addWidget(m_field, 1);
     column->addWidget(teamLabel(teamText("team.pasteInviteLinkHelper"), theme.texts.bodySmall, this,
