@@ -76,7 +76,10 @@ OneLineLabel* oneLine(const QString& text, int pixelSize, QWidget* parent)
 }
 
 // A row of chips `height` high that keeps every chip whole and scrolls sideways when they run
-// past its width; `row` takes the chips.
+// past its width; `row` takes the chips. The chips' own minimum widths cannot be trusted for
+// that: the theme's sheet gives every push button a hard minimum (its min-width) below its size
+// hint, and the resizable area would squeeze the row down to those minimums. So the row never
+// shrinks below its size hint; the area scrolls instead.
 QScrollArea* sidewaysRow(const char* name, int height, QHBoxLayout*& row, QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
@@ -89,6 +92,7 @@ QScrollArea* sidewaysRow(const char* name, int height, QHBoxLayout*& row, QWidge
     area->setStyleSheet(QStringLiteral("#%1, #%1 > QWidget > QWidget { background: transparent; }")
                             .arg(QString::fromLatin1(name)));
     auto* inner = new QWidget;
+    inner->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

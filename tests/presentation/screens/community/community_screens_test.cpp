@@ -69,6 +69,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -1431,6 +1432,10 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
                 "77" },
             {} },
     };
+    // Under the theme, as in the real window: its sheet gives every button a minimum width.
+    const QString previous = qApp->styleSheet();
+    qApp->setStyleSheet(currentTheme().styleSheet());
+    const auto restore = qScopeGuard([previous] { qApp->setStyleSheet(previous); });
     CommunitySearchResultsView view(container(), router.get(), host.get());
     view.resize(800, 600);
     view.show();
