@@ -96,9 +96,6 @@ QScrollArea* sidewaysRow(const char* name, int height, QHBoxLayout*& row, QWidge
     row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    // The chips at their whole widths: the theme's smallest button width is a minimum the
-    // row would otherwise squeeze them to.
-    row->setSizeConstraint(QLayout::SetFixedSize);
     area->setWidget(inner);
     return area;
 }
