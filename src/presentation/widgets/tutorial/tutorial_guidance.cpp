@@ -82,15 +82,34 @@ long long reportNumber(const QString& text)
 
 } // namespace
 
-QString tutorialAnchorText(const TutorialAnchor& anchor)
+QString toString(TutorialObjectRole role)
 {
     static constexpr std::array<const char*, 6> roles { "lastCreated", "lastSelected", "ball",
         "firstPlayer", "anyPlayer", "secondPlayer" };
+    return QStringLiteral("TutorialObjectRole.") + QLatin1String(roles.at(size_t(role)));
+}
+
+QString toString(TutorialLayoutScope scope)
+{
+    static constexpr std::array<const char*, 3> scopes { "all", "narrowOnly", "wideOnly" };
+    return QStringLiteral("TutorialLayoutScope.") + QLatin1String(scopes.at(size_t(scope)));
+}
+
+QString toString(TutorialPrecondition precondition)
+{
+    static constexpr std::array<const char*, 4> preconditions { "singlePlayerSelected",
+        "firstFrameSelected", "lastFrameSelected", "videoPastLastLink" };
+    return QStringLiteral("TutorialPrecondition.")
+        + QLatin1String(preconditions.at(size_t(precondition)));
+}
+
+QString tutorialAnchorText(const TutorialAnchor& anchor)
+{
     if (const auto* spot = std::get_if<TutorialSpotAnchor>(&anchor))
         return QStringLiteral("TutorialAnchor.spot(%1, %2)")
             .arg(formatDouble(spot->x), formatDouble(spot->y));
-    return QStringLiteral("TutorialAnchor.object(TutorialObjectRole.%1)")
-        .arg(QLatin1String(roles[size_t(std::get<TutorialObjectAnchor>(anchor).role)]));
+    return QStringLiteral("TutorialAnchor.object(%1)")
+        .arg(toString(std::get<TutorialObjectAnchor>(anchor).role));
 }
 
 QString autoAdvanceConditionName(AutoAdvanceCondition condition)

@@ -21,6 +21,8 @@ class ProviderContainer;
 
 // Which window widths a step is meant for; a step outside its scope is skipped.
 enum class TutorialLayoutScope { all, narrowOnly, wideOnly };
+// "TutorialLayoutScope.all" and so on.
+QString toString(TutorialLayoutScope scope);
 
 // The editor events that can advance a tutorial step.
 enum class AutoAdvanceCondition {
@@ -85,6 +87,8 @@ enum class TutorialObjectRole {
     anyPlayer,
     secondPlayer
 };
+// "TutorialObjectRole.lastCreated" and so on.
+QString toString(TutorialObjectRole role);
 
 // A fixed place on the field, field-normalised (0 to 1 along its length and width).
 struct TutorialSpotAnchor {
@@ -124,6 +128,8 @@ enum class TutorialPrecondition {
     lastFrameSelected,
     videoPastLastLink,
 };
+// "TutorialPrecondition.singlePlayerSelected" and so on.
+QString toString(TutorialPrecondition precondition);
 using TutorialPreconditions = std::set<TutorialPrecondition>;
 
 // One line of a step's checklist: a prerequisite and where the user fulfils it.

@@ -314,6 +314,34 @@ TEST(TutorialSequences, StepsAreKnownByIdAndTheWideTextFollowsItsMode)
         toString(DesktopDescriptionMode::layout), QStringLiteral("DesktopDescriptionMode.layout"));
 }
 
+// Each enumeration of the lesson records prints as its own name and the value's, as logs and
+// failing checks show them.
+TEST(TutorialSequences, EnumerationsPrintTheirOwnNameAndTheValue)
+{
+    const std::vector<std::pair<QString, const char*>> cases {
+        { toString(DesktopDescriptionMode::input), "DesktopDescriptionMode.input" },
+        { tutorial::toString(tutorial::GestureType::pinchZoom), "GestureType.pinchZoom" },
+        { toString(TutorialObjectRole::lastCreated), "TutorialObjectRole.lastCreated" },
+        { toString(TutorialObjectRole::secondPlayer), "TutorialObjectRole.secondPlayer" },
+        { toString(TutorialLayoutScope::all), "TutorialLayoutScope.all" },
+        { toString(TutorialLayoutScope::narrowOnly), "TutorialLayoutScope.narrowOnly" },
+        { toString(TutorialLayoutScope::wideOnly), "TutorialLayoutScope.wideOnly" },
+        { toString(TutorialPrecondition::singlePlayerSelected),
+            "TutorialPrecondition.singlePlayerSelected" },
+        { toString(TutorialPrecondition::firstFrameSelected),
+            "TutorialPrecondition.firstFrameSelected" },
+        { toString(TutorialPrecondition::lastFrameSelected),
+            "TutorialPrecondition.lastFrameSelected" },
+        { toString(TutorialPrecondition::videoPastLastLink),
+            "TutorialPrecondition.videoPastLastLink" },
+        { tutorialAnchorText(TutorialObjectAnchor { TutorialObjectRole::ball }),
+            "TutorialAnchor.object(TutorialObjectRole.ball)" },
+        { tutorialAnchorText(TutorialSpotAnchor { 0.45, 0.5 }), "TutorialAnchor.spot(0.45, 0.5)" },
+    };
+    for (const auto& [printed, expected] : cases)
+        EXPECT_EQ(printed, QString::fromLatin1(expected));
+}
+
 // Every condition a lesson can wait for is sent by the control the user works: a name in the
 // tutorial's tables alone would leave a step that never advances. The lesson layer itself only
 // watches the editor's frames and playback, and the branch view's closing comes from the panel's
