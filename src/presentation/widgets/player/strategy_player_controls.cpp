@@ -65,18 +65,18 @@ void paintPlayOneFrameIcon(QPainter& painter, QPointF topLeft, double size, cons
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintPlayArrow(painter, QRectF(topLeft, QSizeF(size, size)), color);
-    // The step mark: a bar after the arrow's point, where the icon font's glyph would sit.
-    painter.fillRect(
-        QRectF(topLeft.x() + size * 0.8, topLeft.y() + size * 0.22, size * 0.1, size * 0.56),
-        color);
+    paintIcon(painter, QRectF(topLeft, QSizeF(size, size)), ShellIcons::playArrow, color,
+        std::max(1, static_cast<int>(std::lround(size))));
+    // The step mark over the arrow, larger than it and reaching past its top left corner.
+    const double mark = size * 1.2;
+    paintIcon(painter, QRectF(topLeft + QPointF(size * -0.1, size * -0.18), QSizeF(mark, mark)),
+        ShellIcons::forwardMedia, color, std::max(1, static_cast<int>(std::lround(mark))));
     QFont font = painter.font();
     font.setPixelSize(std::max(1, static_cast<int>(std::round(size * 0.45))));
     font.setWeight(QFont::Black);
     painter.setFont(font);
     painter.setPen(color);
-    const QRectF corner(
-        topLeft.x() + size * 0.6, topLeft.y() - size * 0.05, size * 0.45, size * 0.45);
+    const QRectF corner(topLeft.x() + size * 0.55, topLeft.y(), size * 0.45, size * 0.45);
     painter.drawText(corner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("1"));
     painter.restore();
 }

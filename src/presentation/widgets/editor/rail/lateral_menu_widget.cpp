@@ -295,7 +295,7 @@ void LateralMenuWidget::buildLayout()
         text("fieldEditor.lateralMenu.draw"), m_inputs.keys.drawTool, !expanded);
     addFixedTool(list, QStringLiteral("arrow"), ShellIcons::arrowForward,
         text("activities.tools.arrow"), m_inputs.keys.arrowTool, !expanded);
-    addFixedTool(list, QStringLiteral("clear_drawings"), 0,
+    addFixedTool(list, QStringLiteral("clear_drawings"), ShellIcons::inkEraserOff,
         text("fieldEditor.lateralMenu.clearTool"), m_inputs.keys.clearDrawingsTool, !expanded);
     m_scroll->setWidget(content);
     // The scroll area fills its widget by default; the panel's own fill shows through.

@@ -66,24 +66,4 @@ void paintAccentRule(QPainter& painter, const QRectF& rect, const QColor& accent
     painter.fillRect(rect, gradient);
 }
 
-void paintEraserIcon(QPainter& painter, const QRectF& square, const QColor& color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double s = square.width();
-    painter.translate(square.center());
-    QPen pen(color, std::max(1.5, s / 12));
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.save();
-    painter.rotate(-45);
-    const QRectF body(-s * 0.38, -s * 0.2, s * 0.76, s * 0.4);
-    painter.drawRoundedRect(body, s * 0.06, s * 0.06);
-    painter.drawLine(QPointF(-s * 0.08, -s * 0.2), QPointF(-s * 0.08, s * 0.2));
-    painter.restore();
-    painter.drawLine(QPointF(-s * 0.1, s * 0.4), QPointF(s * 0.42, s * 0.4));
-    painter.restore();
-}
-
 } // namespace velmora

@@ -33,7 +33,5 @@ QMarginsF shadowReach(const std::vector<EditorShadow>& shadows);
 // A 1 px rule that runs from transparent through the accent at 30 % back to transparent,
 // across the rectangle's longer side.
 void paintAccentRule(QPainter& painter, const QRectF& rect, const QColor& accent);
-// The eraser the icon font lacks, in a square.
-void paintEraserIcon(QPainter& painter, const QRectF& square, const QColor& color);
 
 } // namespace velmora

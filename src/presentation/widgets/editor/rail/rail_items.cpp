@@ -102,10 +102,6 @@ void paintToolIcon(
         painter.restore();
         return;
     }
-    if (option.icon.codePoint == 0) {
-        paintEraserIcon(painter, square, color);
-        return;
-    }
     paintIcon(painter, square, glyphOf(option.icon), color,
         static_cast<int>(std::lround(square.width())));
 }
