@@ -165,8 +165,8 @@ void SettingsAccountSection::rebuild()
         card->addRow({ .icon = SettingsIcons::unreadMail,
             .title = settingsText("settings.account.verifyEmail"),
             .subtitle = settingsText("settings.account.checkInboxForLink"),
-            .accent = QColor(accountOrange),
-            .trailing = resend });
+            .trailing = resend,
+            .iconColor = QColor(accountOrange) });
     }
     if (userId) {
         routing::AppRouter* shown = &router();

@@ -235,18 +235,12 @@ Task<void> SettingsDataSection::resetApp()
     const AppTheme& theme = currentTheme();
     auto* dialog
         = new BrowserDialogFrame(settingsText("settings.dataSection.resetAppConfirmTitle"), 440);
-    auto* heading = new QWidget;
-    auto* headingLine = new QHBoxLayout(heading);
-    headingLine->setContentsMargins(0, 0, 0, 0);
-    auto* triangle = new IconLabel(ShellIcons::warning, 24, heading);
-    triangle->setColor(QColor(0xFFB71C1C));
-    headingLine->addWidget(triangle);
-    auto* lead = new QLabel(settingsText("settings.dataSection.willPermanentlyDelete"), heading);
+    dialog->setTitleIcon(ShellIcons::warning, QColor(0xFFB71C1C));
+    auto* lead = new QLabel(settingsText("settings.dataSection.willPermanentlyDelete"));
     QFont bold = lead->font();
     bold.setBold(true);
     lead->setFont(bold);
-    headingLine->addWidget(lead, 1);
-    dialog->column()->addWidget(heading);
+    dialog->column()->addWidget(lead);
     dialog->column()->addWidget(
         warningLine(ShellIcons::sportsSoccer, settingsText("settings.dataSection.allStrategies")));
     dialog->column()->addWidget(
