@@ -77,7 +77,7 @@ void SettingsAccountSection::rebuild()
     const std::optional<QString> userId = watch(currentUserIdProvider);
     clearCards();
     SettingsSectionCard* card
-        = addCard(SettingsIcons::personOutline, settingsText("settings.account.title"));
+        = addCard(outlined(SettingsIcons::person), settingsText("settings.account.title"));
     const AppTheme& theme = currentTheme();
 
     const auto signInRow = [this, card] {

@@ -161,7 +161,7 @@ void SettingsCloudSyncSection::rebuild()
     const state::AsyncValue<AuthState> auth = held.read(authProvider);
     clearCards();
     SettingsSectionCard* card
-        = addCard(ShellIcons::cloud, settingsText("settings.cloudSync.title"));
+        = addCard(outlined(ShellIcons::cloud), settingsText("settings.cloudSync.title"));
     const AppTheme& theme = currentTheme();
     routing::AppRouter* at = &router();
     if (!auth.hasValue() || auth.value()->status != AuthStatus::authenticated) {
