@@ -147,6 +147,17 @@ int runInstallerHook(const QString& hook)
     return 0;
 }
 
+void followDeviceLanguage(i18n::LocaleSettings& settings)
+{
+    settings.useDeviceLocale().then([](const Task<i18n::AppLocale>& done) {
+        if (const std::exception_ptr error = done.error()) {
+            reportUnhandledError(error);
+            return;
+        }
+        i18n::syncIntlWithAppLocale();
+    });
+}
+
 Task<void> closeApplication(std::function<Task<void>()> applyStagedUpdate)
 {
     try {
@@ -411,8 +422,7 @@ int runApplication(int argc, char** argv, StartupOptions options)
 
         // Dates and numbers speak the window's language from its first frame, also when no
         // language is stored and the device's is followed.
-        i18n::LocaleSettings::instance().useDeviceLocale().then(
-            [](const Task<i18n::AppLocale>&) { i18n::syncIntlWithAppLocale(); });
+        followDeviceLanguage(i18n::LocaleSettings::instance());
         i18n::installErrorTexts();
         CrashReporting::setInstance(
             std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));

@@ -12,7 +12,10 @@
 
 namespace velmora {
 class EmbeddedVideoBackend;
+namespace i18n {
+class LocaleSettings;
 }
+} // namespace velmora
 
 namespace velmora::app {
 
@@ -39,6 +42,10 @@ std::vector<state::Override> applicationOverrides();
 
 // The whole start-up sequence inside the guarded zone; the process's exit code.
 int runApplication(int argc, char** argv, StartupOptions options = {});
+
+// Sets the interface language to the device's; dates and numbers follow once it is set. Started,
+// not awaited: a failure goes to the unhandled-error handler and start-up goes on in English.
+void followDeviceLanguage(i18n::LocaleSettings& settings);
 
 // The close handler: the save guard's terminating save, then the staged update, waited for at
 // most 2 s.

@@ -3,12 +3,16 @@
 #include "app/startup.h"
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
+#include "core/async/unhandled_error.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
 #include "data/services/safe/device_safe.h"
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
 #include "platform/file_secure_storage.h"
 #include "presentation/services/lifecycle_save_guard.h"
 
@@ -251,6 +255,26 @@ TEST(CloseHook, HungStagedUpdateEndsTwoSecondsAfterTheSave)
     drainMicrotasks();
     EXPECT_FALSE(window->isVisible());
     LifecycleSaveGuard::resetForTesting();
+}
+
+TEST(DeviceLanguage, AFailedLanguageStepReachesTheErrorHandlerAndEnglishStays)
+{
+    std::vector<std::exception_ptr> caught;
+    const auto previous
+        = setUnhandledErrorHandler([&caught](std::exception_ptr e) { caught.push_back(e); });
+    i18n::LocaleSettings::registerLanguage(i18n::AppLocale::de, [] {
+        return Task<std::shared_ptr<const i18n::Translations>>::failed(
+            StateError(QStringLiteral("no tree")));
+    });
+    i18n::LocaleSettings settings([] { return QStringList { QStringLiteral("de-DE") }; });
+    app::followDeviceLanguage(settings);
+    drainMicrotasks();
+    setUnhandledErrorHandler(previous);
+    i18n::LocaleSettings::registerLanguage(i18n::AppLocale::de, {});
+    i18n::registerBuiltInLanguages();
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_THROW(std::rethrow_exception(caught.front()), StateError);
+    EXPECT_EQ(settings.currentLocale(), i18n::AppLocale::en);
 }
 
 } // namespace

@@ -35,6 +35,21 @@ bool answered(WalkedApp& app, const QString& line)
     return app.send(line).startsWith(QStringLiteral("ok"));
 }
 
+// From the coach's home, the plan's detail. A session due within hours leads the home as its
+// card, whose title is only text and whose "Open" opens the plan (so in the hours after midnight
+// for a plan of today); otherwise the plan's name on the calendar opens it.
+::testing::AssertionResult openPlanFromTheCoachHome(WalkedApp& coach, const QString& name)
+{
+    ::testing::AssertionResult done = step(coach, QStringLiteral("wait %1 30").arg(name), 45000);
+    if (done)
+        done = step(coach,
+            shows(coach, QStringLiteral("Open"), 2) ? QStringLiteral("click Open")
+                                                    : QStringLiteral("click ") + name);
+    if (done)
+        done = reach(coach, QStringLiteral("/training-plans/"));
+    return done;
+}
+
 // In the editor of the drill: a second line of the play from its second frame, which the
 // drill's own line carries on past, so that the drill asks which call it makes there.
 ::testing::AssertionResult forkTheDrill(WalkedApp& coach)
@@ -481,8 +496,7 @@ TEST_F(AppWalk, PlayerStudiesAPlanAndTakesTheCheck)
     ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
     ASSERT_TRUE(waitFor(kPlan, 30));
     shot(QStringLiteral("study-walk-coach-home"));
-    ASSERT_TRUE(click(kPlan));
-    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans/")));
+    ASSERT_TRUE(openPlanFromTheCoachHome(app(), kPlan));
     // The player's row: ready after a right answer, else the count of right answers.
     EXPECT_TRUE(waitFor(QStringLiteral("@pia_study") + suffix, 40));
     EXPECT_TRUE(waitFor(QStringLiteral("Ready"), 20) || waitFor(QStringLiteral("0 right of 1"), 5));
@@ -504,9 +518,7 @@ TEST_F(AppWalk, TheStudyScreenFollowsEveryWayBack)
     ASSERT_TRUE(publishPlanFromTheHome(app(), kPlan));
     ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith(QStringLiteral("ok")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
-    ASSERT_TRUE(waitFor(kPlan, 30));
-    ASSERT_TRUE(click(kPlan));
-    ASSERT_TRUE(waitForLocation(QStringLiteral("/training-plans/")));
+    ASSERT_TRUE(openPlanFromTheCoachHome(app(), kPlan));
     const QString detail = location();
     const QStringList ways { QStringLiteral("key Escape"), QStringLiteral("key Alt+Left"),
         QStringLiteral("mouseback") };

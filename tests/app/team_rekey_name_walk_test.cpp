@@ -9,10 +9,7 @@
 namespace velmora::testing {
 namespace {
 
-// Off until its notice wait is understood: it passes alone on an idle machine, but beside the
-// other walks the removal completes and the notice naming the name is not seen (the rotation
-// itself is covered in the data tests).
-TEST_F(AppWalk, DISABLED_ACoachsUnreadableTeamNameDoesNotStopTheirRemoval)
+TEST_F(AppWalk, ACoachsUnreadableTeamNameDoesNotStopTheirRemoval)
 {
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     const QString teamName = QStringLiteral("Grey Herons");

@@ -231,6 +231,11 @@ TEST(ExceptionFamily, DefaultCodeGivesWayToTheThrowersCode)
         QStringLiteral("No active team"), { .code = QStringLiteral("NO_TEAM") });
     EXPECT_EQ(
         sharing.toString(), QStringLiteral("TeamSharingException: No active team (Code: NO_TEAM)"));
+    // A sharing refusal is of the team operation "sharing" unless its thrower names another.
+    EXPECT_EQ(sharing.teamOperation(), QStringLiteral("sharing"));
+    const TeamSharingException named(
+        QStringLiteral("Failed"), { .teamOperation = QStringLiteral("share") });
+    EXPECT_EQ(named.teamOperation(), QStringLiteral("share"));
 }
 
 TEST(ExceptionFamily, FixedFieldsAreSetByTheConstructor)

@@ -130,6 +130,36 @@ TEST(LanguagesTest, TheCataloguesExamples)
     expectEach(samples);
 }
 
+// The homes run on a computer: the coach's claim card and the player's message to the coach
+// speak of it in every language, and of no phone.
+TEST(TranslatedTexts, TheHomesSpeakOfThisComputerNotAPhone)
+{
+    using L = AppLocale;
+    const struct {
+        L locale;
+        const char* computer;
+        const char* phone;
+    } words[] = {
+        { L::en, "computer", "phone" },
+        { L::de, "Computer", "Handy" },
+        { L::es, "ordenador", "móvil" },
+        { L::fr, "ordinateur", "téléphone" },
+        { L::pt, "computador", "celular" },
+    };
+    for (const auto& each : words) {
+        const Translations* tree = treeOf(each.locale);
+        ASSERT_TRUE(tree);
+        for (const char* key : { "home.coach.claim.title", "home.player.askCoachMessage" }) {
+            const QString text = read(*tree, Sample { each.locale, key, {}, "" });
+            SCOPED_TRACE(languageCode(each.locale).toStdString() + " " + key);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(each.computer))) << text.toStdString();
+            for (const char* phone : { each.phone, "Telefon", "teléfono", "telemóvel", "phone" })
+                EXPECT_FALSE(text.contains(QString::fromUtf8(phone), Qt::CaseInsensitive))
+                    << text.toStdString();
+        }
+    }
+}
+
 // Texts the catalogue words itself, where the files once held wording of their own: the
 // Spanish achievements, built-in template names and labels, editor tools and team and plan
 // labels, and German, French and Portuguese help and home texts.

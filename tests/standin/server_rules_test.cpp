@@ -353,6 +353,56 @@ TEST_F(ServerRulesTest, WatchTimeCountsOnlyRealTimeOnce)
     EXPECT_EQ(watched(), 20 + 30 + 500);
 }
 
+// Another member's key columns are out of reach of the owner and the coaches: a public key they
+// wrote would have the next rotation seal that member's copy of the new key to them.
+TEST_F(ServerRulesTest, AMembersKeyColumnsAreWrittenByThatMemberAlone)
+{
+    const std::string p = player.userId.toStdString();
+    const QString playersRow
+        = QString::fromStdString("/team_members?team_id=eq." + team + "&user_id=eq." + p);
+    const Json writes[] = {
+        { { "public_key", "\\x0a0b0c" } },
+        { { "wrapped_gsk", "\\x0d0e" }, { "gsk_wrap_nonce", "\\x0f" },
+            { "gsk_wrap_ephemeral_key", "\\x1a" }, { "gsk_version", 1 } },
+    };
+    const std::string untouched = "(SELECT public_key IS NULL AND wrapped_gsk IS NULL FROM "
+                                  "public.team_members WHERE team_id = '"
+        + team + "' AND user_id = '" + p + "')";
+    for (const Account* as : { &owner, &coach, &outsider }) {
+        for (const Json& write : writes) {
+            SCOPED_TRACE(as->userId.toStdString() + " writes " + write.dump());
+            const HttpResult r = client().rest(
+                "PATCH", playersRow, as, write, { { "Prefer", "return=representation" } });
+            EXPECT_TRUE(r.status >= 400 || (r.json().is_array() && r.json().empty()))
+                << r.status << " " << r.body.toStdString();
+            EXPECT_TRUE(holds(untouched));
+        }
+    }
+    for (const Json& write : writes) {
+        const HttpResult r = client().rest(
+            "PATCH", playersRow, &player, write, { { "Prefer", "return=representation" } });
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        EXPECT_EQ(r.json().size(), 1u);
+    }
+    EXPECT_TRUE(holds("(SELECT public_key = '\\x0a0b0c'::bytea AND wrapped_gsk = '\\x0d0e'::bytea "
+                      "FROM public.team_members WHERE user_id = '"
+        + p + "')"));
+}
+
+TEST_F(ServerRulesTest, TheLeaderboardIsSwitchedByTheOwnerAlone)
+{
+    const QString row = QString::fromStdString("/teams?id=eq." + team);
+    for (const Account* as : { &coach, &player, &outsider, &owner }) {
+        SCOPED_TRACE(as->email.toStdString());
+        const HttpResult r = client().rest("PATCH", row, as, { { "leaderboard_enabled", true } },
+            { { "Prefer", "return=representation" } });
+        const bool switched = r.status == 200 && r.json().is_array() && r.json().size() == 1u;
+        EXPECT_EQ(switched, as == &owner) << r.body.toStdString();
+        EXPECT_EQ(holds("(SELECT leaderboard_enabled FROM public.teams WHERE id = '" + team + "')"),
+            as == &owner);
+    }
+}
+
 TEST_F(ServerRulesTest, ContentSealedUnderAReplacedKeyIsRefused)
 {
     const std::string thread = [&] {
@@ -493,6 +543,40 @@ TEST_F(ServerRulesTest, AMessageStaysInItsTeamAndIsDatedByTheServer)
     EXPECT_EQ(r.status, 403) << "moved into another team: " << r.body.toStdString();
 }
 
+// Who asked a question, or the team's staff, resolve and reopen it; another player does not, and
+// nobody moves a thread once it is open.
+TEST_F(ServerRulesTest, AQuestionIsResolvedByItsAskerOrTheStaffOnly)
+{
+    Account other = client().signUp(uniqueEmail("rules-other"));
+    addMembers({ { team, &other, "player" } });
+    const HttpResult asked = post("team_threads", &player,
+        { { "team_id", team }, { "anchor_type", "plan" },
+            { "created_by", player.userId.toStdString() } });
+    ASSERT_EQ(asked.status, 201) << asked.body.toStdString();
+    const QString thread
+        = QString::fromStdString("/team_threads?id=eq." + asked.json()[0]["id"].get<std::string>());
+    const auto setStatus = [&](const Account* as, const char* status) {
+        const HttpResult r = client().rest("PATCH", thread, as, { { "status", status } },
+            { { "Prefer", "return=representation" } });
+        return r.status == 200 && r.json().is_array() && r.json().size() == 1u;
+    };
+    EXPECT_FALSE(setStatus(&other, "resolved"));
+    EXPECT_FALSE(setStatus(&outsider, "resolved"));
+    EXPECT_TRUE(setStatus(&player, "resolved"));
+    EXPECT_FALSE(setStatus(&other, "open"));
+    EXPECT_TRUE(setStatus(&coach, "open"));
+    EXPECT_TRUE(setStatus(&owner, "resolved"));
+    for (const Account* as : { &player, &coach }) {
+        const HttpResult moved = client().rest("PATCH", thread, as,
+            { { "anchor_type", "strategy" }, { "frame_number", 3 } },
+            { { "Prefer", "return=representation" } });
+        EXPECT_GE(moved.status, 400) << moved.body.toStdString();
+    }
+    EXPECT_TRUE(holds("(SELECT anchor_type = 'plan' AND frame_number IS NULL AND status = "
+                      "'resolved' FROM public.team_threads WHERE id = '"
+        + asked.json()[0]["id"].get<std::string>() + "')"));
+}
+
 // A rotation of a team with one play, one plan, one position and one message.
 class RotationRulesTest : public ServerRulesTest {
 protected:
@@ -570,6 +654,39 @@ protected:
 
     std::string threadId;
 };
+
+// A rotation staged an envelope for the player, who is removed before it completes: the
+// completion does not hand the removed player the new key.
+TEST_F(RotationRulesTest, AMemberRemovedMidwayIsNotGivenTheNewKey)
+{
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    for (const Account* member : { &owner, &coach, &player }) {
+        ASSERT_EQ(call("stage_member_envelope",
+                      { { "p_user_id", member->userId.toStdString() }, { "p_wrapped_gsk", "bmV3" },
+                          { "p_gsk_wrap_nonce", "bg==" }, { "p_ephemeral_key", "ZXBo" } },
+                      &coach)
+                      .status,
+            204);
+    }
+    stageAll();
+    ASSERT_EQ(
+        call("remove_team_member", { { "p_user_id", player.userId.toStdString() } }, &owner).status,
+        200);
+    const HttpResult done = complete();
+    ASSERT_LT(done.status, 300) << done.body.toStdString();
+    ASSERT_EQ(teamRow(&coach)["gsk_version"], 2);
+    const Json own = client()
+                         .rest("GET",
+                             QString::fromStdString("/team_members?team_id=eq." + team
+                                 + "&user_id=eq." + player.userId.toStdString()),
+                             &player)
+                         .json();
+    ASSERT_EQ(own.size(), 1u) << own.dump();
+    EXPECT_EQ(own[0]["status"], "removed");
+    EXPECT_TRUE(own[0]["wrapped_gsk"].is_null()) << own.dump();
+    EXPECT_TRUE(holds("(SELECT wrapped_gsk IS NOT NULL FROM public.team_members WHERE user_id = '"
+        + coach.userId.toStdString() + "')"));
+}
 
 TEST_F(RotationRulesTest, CompletionRefusesWhileARowIsLeftUnderTheReplacedKey)
 {
@@ -755,6 +872,84 @@ TEST_F(RotationRulesTest, ACompletionLeavesBehindOnlyTheRowsItNames)
     EXPECT_EQ(r.status, 403) << "only an owner or coach writes the manifest";
 }
 
+// A team whose owner left stays writable for thirty days and is read-only from then on; a
+// suspended team and an archived one that still has an owner take no writes at all.
+TEST_F(ServerRulesTest, ATeamTakesWritesOnlyWhileItIsWritable)
+{
+    const struct {
+        const char* name;
+        const char* teamState;
+        bool writable;
+    } rows[] = {
+        { "active", "status = 'active'", true },
+        { "ownerless 29 days",
+            "status = 'archived', owner_id = NULL, ownerless_since = now() - interval '29 days'",
+            true },
+        { "ownerless, no date", "status = 'archived', owner_id = NULL, ownerless_since = NULL",
+            true },
+        { "ownerless 30 days",
+            "status = 'archived', owner_id = NULL, ownerless_since = now() - interval '30 days'",
+            false },
+        { "suspended", "status = 'suspended'", false },
+        { "archived with an owner", "status = 'archived', ownerless_since = NULL", false },
+    };
+    ASSERT_EQ(post("team_strategies", &coach,
+                  { { "id", id("kept-play") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    const std::string ownerId = owner.userId.toStdString();
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sql("UPDATE public.teams SET owner_id = '" + ownerId
+            + "', ownerless_since = NULL WHERE id = '" + team + "'");
+        sql("UPDATE public.teams SET " + std::string(row.teamState) + " WHERE id = '" + team + "'");
+        const std::string play = id(("play-" + std::to_string(++n)).c_str());
+        const HttpResult shared = post("team_strategies", &coach,
+            { { "id", play }, { "team_id", team }, { "gsk_version", 1 } });
+        const HttpResult planned = post("team_training_plans", &coach,
+            { { "id", id(("plan-" + std::to_string(n)).c_str()) }, { "team_id", team },
+                { "gsk_version", 1 } });
+        const HttpResult asked = post("team_threads", &player,
+            { { "team_id", team }, { "anchor_type", "plan" },
+                { "created_by", player.userId.toStdString() } });
+        const HttpResult archived = client().rest("PATCH",
+            QString::fromStdString("/team_strategies?id=eq." + id("kept-play")), &coach,
+            { { "status", n % 2 ? "archived" : "active" } },
+            { { "Prefer", "return=representation" } });
+        for (const HttpResult* r : { &shared, &planned, &asked, &archived }) {
+            if (row.writable) {
+                EXPECT_LT(r->status, 300) << r->body.toStdString();
+            } else {
+                EXPECT_EQ(r->status, 400) << r->body.toStdString();
+                EXPECT_EQ(message(*r), "Team is read-only: its owner left");
+            }
+        }
+        EXPECT_EQ(holds("EXISTS (SELECT 1 FROM public.team_strategies WHERE id = '" + play + "')"),
+            row.writable);
+    }
+    // The folder tree, written through its function, is held the same way.
+    const auto folders = [&](int expected) {
+        return call("update_team_folders",
+            { { "p_expected_version", expected }, { "p_encrypted_folders", "Zm9sZGVycw==" },
+                { "p_folders_nonce", "bm9uY2U=" }, { "p_gsk_version", 1 } },
+            &coach);
+    };
+    const HttpResult lockedFolders = folders(0);
+    EXPECT_EQ(message(lockedFolders), "Team is read-only: its owner left")
+        << lockedFolders.body.toStdString();
+    // Taking the team over makes it writable again.
+    sql("UPDATE public.teams SET status = 'archived', owner_id = NULL, ownerless_since = now() - "
+        "interval '40 days' WHERE id = '"
+        + team + "'");
+    EXPECT_EQ(call("claim_team", Json::object(), &coach).status, 204);
+    EXPECT_EQ(post("team_strategies", &coach,
+                  { { "id", id("after-claim") }, { "team_id", team }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    EXPECT_EQ(folders(0).status, 200);
+}
+
 TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
 {
     ASSERT_EQ(post("team_strategies", &coach,
@@ -806,6 +1001,92 @@ TEST_F(ServerRulesTest, ADissolvedTeamReadsAsDissolvedToItsFormerMembers)
         204);
     EXPECT_TRUE(holds("NOT EXISTS (SELECT 1 FROM public.teams WHERE id = '" + team + "')"));
     EXPECT_TRUE(holds("EXISTS (SELECT 1 FROM public.teams WHERE id = '" + next + "')"));
+}
+
+TEST_F(ServerRulesTest, ARevokedDeviceComesBackOnlyThroughAnotherDevicesApproval)
+{
+    const auto device = [&](const char* name) {
+        return post("device_sessions", &owner,
+            { { "user_id", owner.userId.toStdString() }, { "device_id", id(name) },
+                { "status", "active" }, { "device_token", "t" } });
+    };
+    ASSERT_EQ(device("keeper").status, 201);
+    ASSERT_EQ(device("lost").status, 201);
+    const QString lost = QString::fromStdString("/device_sessions?device_id=eq." + id("lost"));
+    const auto statusOfLost = [&] {
+        const Json rows = client().rest("GET", lost, &owner).json();
+        return rows.empty() ? std::string("none") : rows[0]["status"].get<std::string>();
+    };
+    // An approval of that device, as the authorisation hands it over.
+    const auto approve = [&] {
+        const Json request = post("device_auth_requests", &owner,
+            { { "user_id", owner.userId.toStdString() }, { "temp_public_key", "k" },
+                { "challenge", "c" },
+                { "expires_at",
+                    QDateTime::currentDateTimeUtc()
+                        .addSecs(600)
+                        .toString(Qt::ISODate)
+                        .toStdString() } })
+                                 .json();
+        ASSERT_TRUE(request.is_array() && !request.empty()) << request.dump();
+        const QString at = QString::fromStdString(
+            "/device_auth_requests?id=eq." + request[0]["id"].get<std::string>());
+        ASSERT_EQ(
+            client()
+                .rest("PATCH", at, &owner,
+                    { { "status", "awaiting_approval" }, { "requesting_device_id", id("lost") } })
+                .status,
+            204);
+        ASSERT_EQ(client()
+                      .rest("PATCH", at, &owner,
+                          { { "status", "approved" }, { "encrypted_keys", "sealed" },
+                              { "approving_device_id", id("keeper") } })
+                      .status,
+            204);
+    };
+    approve(); // before the revocation: it does not count after it
+
+    // The revocation is dated by the server, whatever the client says.
+    ASSERT_EQ(client()
+                  .rest("PATCH", lost, &owner,
+                      { { "status", "revoked" }, { "revoked_at", "1999-01-01T00:00:00" },
+                          { "revoked_by_device_id", id("keeper") } })
+                  .status,
+        204);
+    EXPECT_TRUE(
+        holds("(SELECT revoked_at > now() - interval '1 minute' FROM public.device_sessions "
+              "WHERE device_id = '"
+            + id("lost") + "')"));
+
+    // The revoked device, still signed in, tries every way back by itself.
+    EXPECT_EQ(client().rest("PATCH", lost, &owner, { { "status", "active" } }).status, 403);
+    EXPECT_EQ(client().rest("PATCH", lost, &owner, { { "status", "pending" } }).status, 403);
+    EXPECT_EQ(client()
+                  .rest("POST", "/device_sessions?on_conflict=user_id,device_id", &owner,
+                      { { "user_id", owner.userId.toStdString() }, { "device_id", id("lost") },
+                          { "status", "active" }, { "device_token", "again" } },
+                      { { "Prefer", "resolution=merge-duplicates" } })
+                  .status,
+        403);
+    EXPECT_EQ(client().rest("DELETE", lost, &owner).status, 403);
+    client().rest("POST", "/rpc/touch_device_session", &owner,
+        { { "p_device_id", id("lost") }, { "p_device_type", "windows" }, { "p_device_name", "n" },
+            { "p_device_model", "m" }, { "p_os_version", "o" }, { "p_app_version", "a" } });
+    EXPECT_EQ(statusOfLost(), "revoked");
+    EXPECT_EQ(client().rest("PATCH", lost, &owner, { { "device_name", "renamed" } }).status, 204)
+        << "the rest of its row stays its own";
+
+    // Approved by another device after the revocation, its registration makes it active again.
+    approve();
+    EXPECT_EQ(client()
+                  .rest("POST", "/device_sessions?on_conflict=user_id,device_id", &owner,
+                      { { "user_id", owner.userId.toStdString() }, { "device_id", id("lost") },
+                          { "status", "active" }, { "device_token", "again" } },
+                      { { "Prefer", "resolution=merge-duplicates" } })
+                  .status,
+        201);
+    EXPECT_EQ(statusOfLost(), "active");
+    EXPECT_EQ(client().rest("DELETE", lost, &owner).status, 204) << "an active row may go";
 }
 
 } // namespace

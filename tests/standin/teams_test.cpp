@@ -131,8 +131,19 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string h
-            = c.invitation.is_null() ? invite("player") : invite("player", c.invitation);
+        // A revoke is a later write: a new invitation is never made revoked.
+        Json columns = c.invitation.is_null() ? Json::object() : c.invitation;
+        const bool revoke = columns.contains("revoked_at");
+        columns.erase("revoked_at");
+        const std::string h = invite("player", columns);
+        if (revoke) {
+            ASSERT_LT(
+                client()
+                    .rest("PATCH", QString::fromStdString("/team_invitations?token_hash=eq." + h),
+                        &owner, { { "revoked_at", "2026-01-01T00:00:00Z" } })
+                    .status,
+                300);
+        }
         r = join(*c.joiner, h);
         EXPECT_NE(message(r).find(c.text), std::string::npos) << r.body.toStdString();
         if (std::string(c.name) != "already a member") {
@@ -153,6 +164,79 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
         { { "team_id", teamId.toStdString() }, { "created_by", player.userId.toStdString() },
             { "token_hash", std::string(64, 'b') }, { "expires_at", "2099-01-01T00:00:00Z" } });
     EXPECT_EQ(refused.status, 403);
+}
+
+// An ownerless team still writable takes no new members; nor does a suspended one.
+TEST_F(TeamsTest, AnInvitationIsMadeOnlyForAnActiveTeam)
+{
+    const std::string t = teamId.toStdString();
+    const auto offer = [&](const char* stem) {
+        return client().rest("POST", "/team_invitations", &coach,
+            { { "team_id", t }, { "created_by", coach.userId.toStdString() },
+                { "token_hash",
+                    QCryptographicHash::hash(stem, QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString() },
+                { "gsk_version_at_creation", 1 }, { "role", "player" },
+                { "expires_at", "2099-01-01T00:00:00Z" } });
+    };
+    const char* states[] = {
+        "status = 'archived', owner_id = NULL, ownerless_since = now() - interval '1 day'",
+        "status = 'suspended'",
+    };
+    for (const char* state : states) {
+        SCOPED_TRACE(state);
+        ASSERT_EQ(client()
+                      .control("POST", "/sql",
+                          { { "sql",
+                              "UPDATE public.teams SET " + std::string(state) + " WHERE id = '" + t
+                                  + "'" } })
+                      .status,
+            200);
+        const HttpResult refused = offer(state);
+        EXPECT_EQ(refused.status, 400) << refused.body.toStdString();
+        EXPECT_EQ(message(refused), "Team is read-only: its owner left");
+    }
+    ASSERT_EQ(client()
+                  .control("POST", "/sql",
+                      { { "sql",
+                          "UPDATE public.teams SET status = 'active', owner_id = '"
+                              + owner.userId.toStdString()
+                              + "', ownerless_since = NULL WHERE id = '" + t + "'" } })
+                  .status,
+        200);
+    EXPECT_EQ(offer("active").status, 201);
+}
+
+// A link's uses are counted by the server from zero, and a revoke stays, dated by the server.
+TEST_F(TeamsTest, AnInvitationsUsesAndRevokeAreTheServers)
+{
+    const std::string hash
+        = invite("player", { { "current_uses", -5 }, { "revoked_at", nullptr } });
+    const QString row = QString::fromStdString("/team_invitations?token_hash=eq." + hash);
+    const Json made = client().rest("GET", row, &owner).json();
+    ASSERT_EQ(made.size(), 1u) << made.dump();
+    EXPECT_EQ(made[0]["current_uses"], 0);
+    ASSERT_EQ(join(outsider, hash).status, 200);
+    const Account late = client().signUp(uniqueEmail("late-joiner"));
+    EXPECT_NE(message(join(late, hash)).find("Invalid or expired invitation"), std::string::npos)
+        << "a one-use link took a second join";
+
+    const std::string open = invite("player", { { "max_uses", 5 } });
+    const QString openRow = QString::fromStdString("/team_invitations?token_hash=eq." + open);
+    ASSERT_LT(client()
+                  .rest("PATCH", openRow, &owner, { { "revoked_at", "2099-01-01T00:00:00Z" } })
+                  .status,
+        300);
+    const Json revoked = client().rest("GET", openRow, &owner).json();
+    ASSERT_EQ(revoked.size(), 1u);
+    EXPECT_EQ(revoked[0]["revoked_at"].get<std::string>().rfind("2099", 0), std::string::npos)
+        << "dated by the server";
+    client().rest("PATCH", openRow, &owner, { { "revoked_at", nullptr } });
+    EXPECT_EQ(
+        client().rest("GET", openRow, &owner).json()[0]["revoked_at"], revoked[0]["revoked_at"])
+        << "a revoke taken back";
+    EXPECT_NE(message(join(late, open)).find("Invalid or expired invitation"), std::string::npos);
 }
 
 TEST_F(TeamsTest, RolesOwnershipAndLeaving)
@@ -327,8 +411,13 @@ TEST_F(TeamsTest, ThreadsCountTheirMessagesAndKeepWhoResolvedThem)
     EXPECT_EQ(thread["message_count"], 2);
     EXPECT_FALSE(thread["last_message_at"].is_null());
 
+    // The counters are the server's: a write naming one is refused whole.
     r = client().rest("PATCH", "/team_threads?id=eq." + QString::fromStdString(id), &coach,
         { { "status", "resolved" }, { "message_count", 0 } });
+    EXPECT_GE(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(readThread()["status"], "open");
+    r = client().rest("PATCH", "/team_threads?id=eq." + QString::fromStdString(id), &coach,
+        { { "status", "resolved" } });
     ASSERT_LT(r.status, 300) << r.body.toStdString();
     thread = readThread();
     EXPECT_EQ(thread["resolved_by"], coach.userId.toStdString());

@@ -46,6 +46,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -119,7 +120,7 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
         "share-details", "share-details-paused", "revoke-confirm", "live-link-dialog",
         "manage-shares-row", "import-paste", "import-preview", "import-error", "deeplink-loading",
         "deeplink-role", "encryption-unlock", "share-to-team", "share-to-team-error", "join-team",
-        "join-team-invalid" };
+        "join-team-invalid", "shares-long-name", "share-details-long-name" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -133,7 +134,12 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
             cloudShareServiceProvider.overrideWithValue(std::static_pointer_cast<CloudShareService>(
                 std::make_shared<shots::SceneShares>(scene == QStringLiteral("shares-error")))));
         state::ProviderContainer container(std::move(overrides));
-        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
+        // The long-name scenes keep their records apart: the others' records name the plays
+        // plainly.
+        const bool longName = scene.endsWith(QStringLiteral("-long-name"));
+        const QString boxes = longName ? safe + QStringLiteral("-long") : safe;
+        QDir().mkpath(boxes);
+        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, boxes, cipher));
         drainMicrotasks();
         const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
         waitFor(storage->metadata().setValue(QStringLiteral("user_role"),
@@ -151,6 +157,9 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
             record.sskNonce = QStringLiteral("bm9uY2U=");
             record.createdAt = link.createdAt;
             record.strategyName = *link.strategyName;
+            if (longName && link.id == QStringLiteral("a"))
+                record.strategyName
+                    = QStringLiteral("Line-out 3 left ").repeated(10).left(150).trimmed();
             if (link.id == QStringLiteral("a")) {
                 record.shareName = QStringLiteral("For Tuesday");
                 record.encryptedShareKey = QStringLiteral("c2VhbGVk");
@@ -206,7 +215,7 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
                     window.findChild<QWidget*>(QStringLiteral("JoinTeamDialog")));
                 if (dialog && scene == QStringLiteral("join-team-invalid")) {
                     // An invitation without its secret.
-                    dialog->linkField()->setText(QStringLiteral("velmora://join?t=team-1"));
+                    dialog->linkField()->setPlainText(QStringLiteral("velmora://join?t=team-1"));
                     dialog->submit();
                 }
             } else if (scene.startsWith(QStringLiteral("share-to-team"))) {
@@ -262,6 +271,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
             screen->setFilter(ShareFilter::inactive);
         if ((scene == QStringLiteral("share-details") || scene == QStringLiteral("revoke-confirm"))
             && screen)
+            screen->showDetails(shots::SceneShares::links()[0]);
+        if (scene == QStringLiteral("share-details-long-name") && screen)
             screen->showDetails(shots::SceneShares::links()[0]);
         if (scene == QStringLiteral("share-details-paused") && screen)
             screen->showDetails(shots::SceneShares::links()[3]);

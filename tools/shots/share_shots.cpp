@@ -228,8 +228,14 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             ShareDialogInputs inputs;
             inputs.strategy = play;
             inputs.isSandbox = scene == QStringLiteral("share-sandbox");
-            auto* dialog = new ShareStrategyDialog(container, inputs, nullptr);
-            shots::embedDialog(window, dialog);
+            // The comparison rises as a sheet inside the dialog's own window.
+            const bool ownWindow = scene == QStringLiteral("share-compare");
+            auto* dialog
+                = new ShareStrategyDialog(container, inputs, ownWindow ? &window : nullptr);
+            if (ownWindow)
+                dialog->open();
+            else
+                shots::embedDialog(window, dialog);
             shots::settleScene(scheduler, 20);
             // Without a network monitor here the device counts as offline: the scenes pick the
             // mode themselves.

@@ -15,7 +15,9 @@ inline void embedDialog(QMainWindow& window, QWidget* dialog)
     page->setStyleSheet(QStringLiteral("#shotBackdrop { background: #80000000; }"));
     auto* column = new QVBoxLayout(page);
     dialog->setWindowFlags(Qt::Widget);
-    dialog->setAutoFillBackground(true);
+    // A dialog that paints its own rounded ground keeps its corners.
+    if (!dialog->property("paintsOwnGround").toBool())
+        dialog->setAutoFillBackground(true);
     column->addWidget(dialog, 0, Qt::AlignCenter);
     if (QWidget* routed = window.takeCentralWidget()) {
         routed->setParent(page);

@@ -1,8 +1,8 @@
 // The "team-hub" group: the team area without a team (coach and player), loading and failed,
-// the board of a coach (wide, narrow, and with one play and one plan) and of a read-only team, the
-// create screen (fresh and refused), the invite screen (fresh, with a link, the revoke question),
-// the join screen (the sign-in gate and an expired link), the library's team tab and "/team" with
-// its navigation; the wide board's agenda in German and in French.
+// the board of a coach (wide, narrow, and with one play and one plan), of a player and of a
+// read-only team, the create screen (fresh and refused), the invite screen (fresh, with a link,
+// the revoke question), the join screen (the sign-in gate and an expired link), the library's
+// team tab and "/team" with its navigation; the wide board's agenda in German and in French.
 // The "team-manage" group: the members screen as its owner and as a player sees it, failed, a
 // card's actions, the position sheet, the new-owner picker and the dissolve question; the team's
 // library (grid, list, an open folder, empty, locked, archived plays shown, the move sheet, a
@@ -69,6 +69,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
 
@@ -518,7 +519,7 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const bool player = scene == QStringLiteral("landing-player")
-            || scene == QStringLiteral("members-player")
+            || scene == QStringLiteral("board-player") || scene == QStringLiteral("members-player")
             || scene == QStringLiteral("library-player-menu");
         const bool library = scene.startsWith(QStringLiteral("library-"))
             || scene == QStringLiteral("folder-form");
@@ -778,7 +779,7 @@ int runTeamScenes(const QString& out, box_store::BoxStore& engine, const QString
                 .then([](const Task<std::optional<PastedInvite>>& done) { (void)done.error(); });
             shots::settleScene(scheduler, 20);
             if (auto* dialog = findWidget<JoinTeamDialog>(&window)) {
-                dialog->linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+                dialog->linkField()->setPlainText(QStringLiteral("https://example.com/join?t=1#k"));
                 dialog->submit();
             }
         } else if (scene == QStringLiteral("banner-busy")) {
@@ -942,7 +943,7 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
             "invite-busy", "invite-revoke", "join-gate", "join-preview", "join-error", "join-busy",
             "join-invalid", "join-link-refused", "banner-busy", "library-team-tab", "app-team",
             "threads-hub", "thread-page", "thread-resolved", "thread-locked", "new-question",
-            "calendar-screen", "agenda-de", "agenda-fr", "board-one-each" });
+            "calendar-screen", "agenda-de", "agenda-fr", "board-one-each", "board-player" });
 }
 
 int runTeamManageGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)

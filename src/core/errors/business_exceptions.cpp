@@ -220,7 +220,10 @@ TeamReadOnlyException::TeamReadOnlyException(QString message, Options options)
 
 TeamSharingException::TeamSharingException(QString message, Options options)
     : TeamException("TeamSharingException", std::move(message), ErrorOptions::from(options),
-        std::move(options.teamId), std::move(options.teamOperation))
+        std::move(options.teamId),
+        // Every sharing refusal is of the team operation "sharing" unless its thrower says more.
+        options.teamOperation ? std::move(options.teamOperation)
+                              : std::optional<QString>(QStringLiteral("sharing")))
 {
 }
 

@@ -276,8 +276,13 @@ Json QrAuthPayload::toJson() const
 
 QString QrAuthPayload::toQrString() const
 {
-    return QStringLiteral("{\"r\":\"") + requestId + QStringLiteral("\",\"k\":\"") + tempPublicKey
-        + QStringLiteral("\",\"e\":") + QString::number(expiresAt.millisecondsSinceEpoch()) + u'}';
+    // Written by the JSON library: a quote or backslash in an id or key stays inside its text.
+    const Json compact = ObjectWriter(3)
+                             .add("r", jsonText(requestId))
+                             .add("k", jsonText(tempPublicKey))
+                             .add("e", expiresAt.millisecondsSinceEpoch())
+                             .take();
+    return QString::fromStdString(compact.dump());
 }
 
 int64_t QrAuthPayload::timeRemainingMicroseconds(const DateTime& now) const

@@ -191,6 +191,11 @@ QColor onAccentContainer(const ColorScheme& scheme)
     return Tones::onContainer(baseOf(scheme), accentContainer(scheme));
 }
 
+QColor accentOn(const ColorScheme& scheme, const QColor& ground)
+{
+    return Tones::onContainer(baseOf(scheme), ground);
+}
+
 } // namespace SchemeAccentX
 
 } // namespace velmora

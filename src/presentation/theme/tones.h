@@ -44,6 +44,8 @@ QColor accent(const ColorScheme& scheme);
 QColor accentContainer(const ColorScheme& scheme);
 // The base made readable (4.5) on accentContainer.
 QColor onAccentContainer(const ColorScheme& scheme);
+// The base made readable (4.5) on another ground it stands on, such as a raised sheet.
+QColor accentOn(const ColorScheme& scheme, const QColor& ground);
 } // namespace SchemeAccentX
 
 } // namespace velmora

@@ -96,6 +96,17 @@ TEST(DeviceRecords, QrTextIsCompactAndTheExpiryWholeMilliseconds)
         .tempPublicKey = QStringLiteral("a+b/c="),
         .expiresAt = DateTime { 1'700'000'000'123'456, false } };
     EXPECT_EQ(payload.toQrString(), R"({"r":"req-1","k":"a+b/c=","e":1700000000123})");
+    // An id with a quote stays one text: it adds no member to what the scanner reads.
+    QrAuthPayload quoted = payload;
+    quoted.requestId = QStringLiteral(R"(x","admin":true,"r":"y)");
+    quoted.tempPublicKey = QStringLiteral("k\\\u00e9");
+    const Json read = Json::parse(quoted.toQrString().toStdString());
+    ASSERT_TRUE(read.is_object());
+    EXPECT_EQ(read.size(), 3u);
+    EXPECT_FALSE(read.contains("admin"));
+    EXPECT_EQ(QString::fromStdString(read["r"].get<std::string>()), quoted.requestId);
+    EXPECT_EQ(QString::fromStdString(read["k"].get<std::string>()), quoted.tempPublicKey);
+    EXPECT_EQ(read["e"].get<int64_t>(), 1'700'000'000'123);
     const Json map = payload.toJson();
     EXPECT_EQ(map.dump(),
         Json::parse(

@@ -1,6 +1,7 @@
 #include "presentation/widgets/sync/sync_status_indicator.h"
 
 #include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "support/app_language.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,26 @@ TEST(SyncIndicatorFace, TheStateTableWithItsCountsAndBadge)
         }
         EXPECT_EQ(face.spins, row.input.state == S::syncing) << row.tooltip;
     }
+}
+
+TEST(SyncIndicatorFace, EveryStateHasItsGlyphInItsForm)
+{
+    using S = SyncIndicatorState;
+    const std::pair<S, char32_t> rows[] = {
+        { S::idle, ShellIcons::cloudQueue },
+        { S::syncing, ShellIcons::sync },
+        { S::synced, outlined(ShellIcons::cloudDone) },
+        { S::error, ShellIcons::cloudOff },
+        { S::conflict, ShellIcons::warning },
+        { S::offline, outlined(ShellIcons::cloudOff) },
+        { S::partial, ShellIcons::cloudSync },
+    };
+    for (const auto& [state, glyph] : rows)
+        EXPECT_EQ(syncIndicatorFace({ .state = state }, DateTime::now(), QColor()).icon, glyph)
+            << int(state);
+    EXPECT_EQ(lockedSyncIndicatorFace().icon, ShellIcons::cloudLock);
+    EXPECT_EQ(codePointOf(ShellIcons::cloudLock), char32_t(62342));
+    EXPECT_EQ(formOf(ShellIcons::cloudLock), IconForm::symbolsOutlined);
 }
 
 TEST(SyncIndicatorFace, OfflineWithQueuedChangesNeverShowsSynced)

@@ -121,7 +121,7 @@ Task<std::optional<Team>> CurrentTeam::loadUserTeam()
         Team named = co_await naming;
         if (!mounted())
             co_return std::nullopt;
-        Task<void> backing = backUpTeamKeys(false);
+        Task<void> backing = backUpTeamKeys(std::nullopt);
         co_await backing;
         if (!mounted())
             co_return std::nullopt;
@@ -130,6 +130,9 @@ Task<std::optional<Team>> CurrentTeam::loadUserTeam()
         co_await opening;
         Task<void> caching = local->cacheTeam(named);
         co_await caching;
+        // A parting not told yet belongs to a team the user is no longer shown.
+        if (mounted())
+            m_departure.reset();
         co_return named;
     } catch (...) {
         // The backend or the device store failed: the cached team stands in.
@@ -175,7 +178,7 @@ Task<Team> CurrentTeam::decryptTeamName(Team team)
     co_return Team(std::move(fields));
 }
 
-Task<void> CurrentTeam::backUpTeamKeys(bool clearWhenNoPair)
+Task<void> CurrentTeam::backUpTeamKeys(std::optional<QString> leftTeam)
 {
     const auto alive = keepAlive();
     try {
@@ -185,9 +188,12 @@ Task<void> CurrentTeam::backUpTeamKeys(bool clearWhenNoPair)
         TeamKeypairMap pairs = co_await pairing;
         Task<TeamGskMap> gathering = teamCrypto->getAllCachedGsksRaw();
         TeamGskMap gsks = co_await gathering;
-        if (pairs.isEmpty() && clearWhenNoPair) {
-            Task<void> clearing = keys->clearTeamKeypairsFromCloud();
-            co_await clearing;
+        if (leftTeam) {
+            // Only the team left goes from the cloud copy: the teams this device holds no key
+            // for are other devices' keys too.
+            Task<void> leaving
+                = keys->syncTeamKeypairsToCloud(std::move(pairs), std::move(gsks), { *leftTeam });
+            co_await leaving;
         } else if (!pairs.isEmpty() && !gsks.isEmpty()) {
             Task<void> syncing = keys->syncTeamKeypairsToCloud(std::move(pairs), std::move(gsks));
             co_await syncing;
@@ -301,7 +307,7 @@ Task<void> CurrentTeam::clearTeamState(QString teamId)
     }
     if (!mounted())
         co_return;
-    Task<void> backing = backUpTeamKeys(true);
+    Task<void> backing = backUpTeamKeys(teamId);
     co_await backing;
     if (!mounted())
         co_return;
@@ -368,7 +374,7 @@ Task<void> CurrentTeam::createTeam(QString name)
         co_await storing;
         // The key is stored: the team no longer depends on this attempt.
         createdId.reset();
-        Task<void> backing = backUpTeamKeys(false);
+        Task<void> backing = backUpTeamKeys(std::nullopt);
         co_await backing;
         Team::Fields fields = team.fields();
         fields.decryptedName = name;

@@ -55,7 +55,8 @@ private:
     Task<std::optional<Team>> loadCachedTeam();
     Task<Team> decryptTeamName(Team team);
     Task<void> detectAndHandleRemoval();
-    Task<void> backUpTeamKeys(bool clearWhenNoPair);
+    // With a team the user left, takes it out of the cloud copy of the team keys.
+    Task<void> backUpTeamKeys(std::optional<QString> leftTeam);
     Task<void> part(const char* noTeamMessage, bool dissolve);
 
     std::optional<TeamDeparture> m_departure;

@@ -307,9 +307,22 @@ Task<GskRotationOutcome> GskManager::rotate(
     const QString teamId = team.id();
     const std::vector<QByteArray> older
         = m_replacedTeam == teamId ? m_replaced : std::vector<QByteArray>();
-    Task<GskRotationOutcome> rotating
-        = rotation->rotate(currentGsk, currentVersion, std::move(team), older);
-    const GskRotationOutcome outcome = co_await rotating;
+    m_rotating.push_back(teamId);
+    const auto done = [this, teamId] {
+        if (const auto at = std::find(m_rotating.begin(), m_rotating.end(), teamId);
+            at != m_rotating.end())
+            m_rotating.erase(at);
+    };
+    GskRotationOutcome outcome;
+    try {
+        Task<GskRotationOutcome> rotating
+            = rotation->rotate(currentGsk, currentVersion, std::move(team), older);
+        outcome = co_await rotating;
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
     if (mounted()) {
         Task<void> persisting = persist(teamId, outcome.newGsk, outcome.newVersion);
         co_await persisting;
@@ -328,6 +341,10 @@ Task<int64_t> GskManager::completePendingRekey(Team team)
         co_return 0;
     const GskState held = state();
     if (held.teamId != team.id() || held.gskVersion != team.gskVersion())
+        co_return 0;
+    // A rotation under way (a removal's) is the one the team waits for, and its caller tells
+    // its outcome: a second claim would throw away what the first staged.
+    if (std::find(m_rotating.begin(), m_rotating.end(), team.id()) != m_rotating.end())
         co_return 0;
     const int64_t version = held.gskVersion;
     try {

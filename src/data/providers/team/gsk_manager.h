@@ -87,6 +87,8 @@ private:
     // device wrote under one of them are re-keyed by the next rotation.
     std::vector<QByteArray> m_replaced;
     QString m_replacedTeam;
+    // Teams whose rotation this device runs now.
+    std::vector<QString> m_rotating;
 };
 
 extern const state::NotifierProvider<GskManager> gskManagerProvider;

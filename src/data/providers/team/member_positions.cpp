@@ -38,9 +38,13 @@ PositionMap asMap(const std::vector<MemberPositionAssignment>& assignments)
     return map;
 }
 
-TeamSharingException refused(const char* message, const char* code)
+TeamSharingException refused(
+    const char* message, const char* code, std::optional<QString> teamId = std::nullopt)
 {
-    return TeamSharingException(QLatin1String(message), { .code = QLatin1String(code) });
+    return TeamSharingException(QLatin1String(message),
+        { .code = QLatin1String(code),
+            .teamId = std::move(teamId),
+            .teamOperation = QStringLiteral("sharing") });
 }
 
 std::optional<Team> currentTeamOf(const state::Ref& ref)
@@ -123,7 +127,7 @@ Task<void> MemberPositions::assignPositions(MemberPositionAssignment assignment)
         throw refused("No active team", "NO_TEAM");
     const std::optional<QString> userId = ref().read(currentUserIdProvider);
     if (!userId)
-        throw refused("Not signed in", "NO_USER");
+        throw refused("Not signed in", "NO_USER", team->id());
     const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::shared_ptr<MemberPositionService> service
         = ref().read(memberPositionServiceProvider);
@@ -135,7 +139,7 @@ Task<void> MemberPositions::assignPositions(MemberPositionAssignment assignment)
                 [remote](Json row) { return remote->upsertMemberPosition(std::move(row)); });
         });
     if (!co_await writing)
-        throw refused("GSK not available", "NO_GSK");
+        throw refused("GSK not available", "NO_GSK", team->id());
     if (mounted())
         ref().invalidateSelf();
 }

@@ -637,20 +637,32 @@ Task<void> RemoteTeamRepository::updateWhere(
         throw refusedWrite(label);
 }
 
-Task<void> RemoteTeamRepository::deleteWhere(
-    QString table, std::vector<std::pair<QString, Json>> equal, QString label)
+Task<void> RemoteTeamRepository::deleteWhere(QString table,
+    std::vector<std::pair<QString, Json>> equal, QString label, bool passWhenNoneLeft)
 {
     const BackendClient* client = m_backend.client;
+    const QString key = equal.front().first;
     Task<Json> deleting = run(
-        [client, table, equal] {
+        [client, table, equal, key] {
             RestQuery query = client->from(table);
             query.remove();
             for (const auto& [column, value] : equal)
                 query.eq(column, value);
+            query.returning(key);
             return restRows(std::move(query));
         },
-        std::move(label), true);
-    co_await deleting;
+        label, true);
+    const Json rows = co_await deleting;
+    if (rows.is_array() && !rows.empty())
+        co_return;
+    // The row rules answer a delete they refuse with no row, as they answer one of nothing.
+    if (passWhenNoneLeft) {
+        Task<Json> looking = selectRows(table, equal, std::nullopt, false, label);
+        const Json left = co_await looking;
+        if (!left.is_array() || left.empty())
+            co_return;
+    }
+    throw refusedWrite(label);
 }
 
 // ---- shared plays ----
@@ -882,7 +894,7 @@ Task<void> RemoteTeamRepository::deleteMemberPosition(QString teamId, QString us
     return deleteWhere(QStringLiteral("team_member_positions"),
         { { QStringLiteral("team_id"), toJson(teamId) },
             { QStringLiteral("user_id"), toJson(userId) } },
-        QStringLiteral("team.deleteMemberPosition"));
+        QStringLiteral("team.deleteMemberPosition"), true);
 }
 
 // ---- threads ----

@@ -171,8 +171,10 @@ private:
     Task<void> write(QString table, Json rows, bool upsert, QString label);
     Task<void> updateWhere(QString table, Json changes, QString idColumn, QString id, QString label,
         bool upload = true);
-    Task<void> deleteWhere(
-        QString table, std::vector<std::pair<QString, Json>> equal, QString label);
+    // A delete that removes no row is refused, unless `passWhenNoneLeft` and the caller sees no
+    // such row (clearing what is already clear).
+    Task<void> deleteWhere(QString table, std::vector<std::pair<QString, Json>> equal,
+        QString label, bool passWhenNoneLeft = false);
     Task<Json> rotationCall(QString teamId, const char* function, Json params, const char* label,
         QString failurePrefix, bool upload);
     Task<std::vector<TeamMember>> withNames(QString teamId, std::vector<TeamMember> members);

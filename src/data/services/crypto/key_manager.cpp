@@ -11,6 +11,7 @@
 #include "data/services/backend/backend_client.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -682,30 +683,122 @@ Task<void> KeyManager::writeTeamKeysColumns(std::optional<EncryptedData> copy, Q
     }
 }
 
-Task<void> KeyManager::syncTeamKeypairsToCloud(TeamKeypairMap keypairs, TeamGskMap gsks)
+Task<KeyManager::TeamKeysCopy> KeyManager::fetchTeamKeysCopy(QString userId)
+{
+    BackendClient* client = m_client;
+    Task<Json> fetching = run<Json>(
+        [client, userId] {
+            return client->from(QStringLiteral("user_encryption"))
+                .select(QStringLiteral("encrypted_team_keys, team_keys_nonce"))
+                .eq(QStringLiteral("user_id"), userId.toStdString())
+                .maybeSingle();
+        },
+        QStringLiteral("keyManager.fetchTeamKeys"));
+    const Json row = co_await fetching;
+    TeamKeysCopy copy;
+    if (!row.is_object() || !row.value("encrypted_team_keys", Json()).is_string()
+        || !row.value("team_keys_nonce", Json()).is_string() || !m_dek) {
+        co_return copy;
+    }
+    Json payload;
+    try {
+        QByteArray plain = m_crypto->decryptNow(
+            storedEnvelope(QString::fromStdString(row["encrypted_team_keys"].get<std::string>()),
+                QString::fromStdString(row["team_keys_nonce"].get<std::string>())),
+            *m_dek);
+        payload = Json::parse(plain.toStdString(), nullptr, false);
+        m_crypto->secureWipe(plain);
+    } catch (...) {
+        co_return copy;
+    }
+    if (!payload.is_object()) {
+        co_return copy;
+    }
+    const Json pairs = payload.value("keypairs", Json::object());
+    if (pairs.is_object()) {
+        for (const auto& [teamId, entry] : pairs.items()) {
+            if (entry.is_object() && entry.value("private", Json()).is_string()
+                && entry.value("public", Json()).is_string()) {
+                copy.keypairs.set(QString::fromStdString(teamId),
+                    { QString::fromStdString(entry["private"].get<std::string>()),
+                        QString::fromStdString(entry["public"].get<std::string>()) });
+            }
+        }
+    }
+    const Json gsks = payload.value("gsks", Json::object());
+    if (gsks.is_object()) {
+        for (const auto& [teamId, entry] : gsks.items()) {
+            if (entry.is_object() && entry.value("gsk", Json()).is_string()
+                && entry.value("version", Json()).is_string()) {
+                copy.gsks.set(QString::fromStdString(teamId),
+                    { QString::fromStdString(entry["gsk"].get<std::string>()),
+                        QString::fromStdString(entry["version"].get<std::string>()) });
+            }
+        }
+    }
+    co_return copy;
+}
+
+Task<void> KeyManager::syncTeamKeypairsToCloud(
+    TeamKeypairMap keypairs, TeamGskMap gsks, QStringList leftTeams)
 {
     if (!m_dek) {
         co_return;
     }
-    if (keypairs.isEmpty()) {
-        Task<void> clearing = clearTeamKeypairsFromCloud();
-        co_await clearing;
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
         co_return;
     }
-    if (currentUserId().isEmpty()) {
+    std::optional<TeamKeysCopy> held;
+    try {
+        Task<TeamKeysCopy> fetching = fetchTeamKeysCopy(userId);
+        held = co_await fetching;
+    } catch (...) {
+        // Without the copy as it stands, a write could drop the teams this device lacks.
+    }
+    if (!held || !m_dek) {
+        co_return;
+    }
+    // This device's keys first, then the teams only the copy holds. A group key of a later
+    // version than this device's stays.
+    TeamKeypairMap mergedPairs = std::move(keypairs);
+    for (const auto& [teamId, pair] : held->keypairs) {
+        if (!mergedPairs.contains(teamId)) {
+            mergedPairs.set(teamId, pair);
+        }
+    }
+    const auto versionOf = [](const TeamGskTexts& gsk) {
+        bool ok = false;
+        const qlonglong version = gsk.version.toLongLong(&ok, 10);
+        return ok ? version : std::numeric_limits<qlonglong>::min();
+    };
+    TeamGskMap mergedGsks = std::move(gsks);
+    for (const auto& [teamId, gsk] : held->gsks) {
+        const TeamGskTexts* own = mergedGsks.find(teamId);
+        if (!own || versionOf(gsk) > versionOf(*own)) {
+            mergedGsks.set(teamId, gsk);
+        }
+    }
+    for (const QString& teamId : leftTeams) {
+        mergedPairs.erase(teamId);
+        mergedGsks.erase(teamId);
+    }
+    if (mergedPairs.isEmpty()) {
+        Task<void> clearing = clearTeamKeypairsFromCloud();
+        co_await clearing;
         co_return;
     }
     std::optional<EncryptedData> sealed;
     try {
         Json pairs = Json::object();
-        for (const auto& [teamId, pair] : keypairs) {
+        for (const auto& [teamId, pair] : mergedPairs) {
             pairs[teamId.toStdString()] = Json { { "private", pair.privateKey.toStdString() },
                 { "public", pair.publicKey.toStdString() } };
         }
         Json payload { { "v", 2 }, { "keypairs", std::move(pairs) } };
-        if (!gsks.isEmpty()) {
+        if (!mergedGsks.isEmpty()) {
             Json keys = Json::object();
-            for (const auto& [teamId, gsk] : gsks) {
+            for (const auto& [teamId, gsk] : mergedGsks) {
                 keys[teamId.toStdString()] = Json { { "gsk", gsk.gsk.toStdString() },
                     { "version", gsk.version.toStdString() } };
             }

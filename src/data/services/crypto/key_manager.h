@@ -7,6 +7,7 @@
 #include "data/services/crypto/encrypted_data.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -119,8 +120,12 @@ public:
     Task<QByteArray> decryptStrategyFromShare(QByteArray blob, QByteArray ssk);
 
     // The cloud copy of the team keys in the user's `user_encryption` row, sealed with the DEK.
-    // Does nothing while the DEK is locked; an empty key-pair map clears the copy. Never raises.
-    Task<void> syncTeamKeypairsToCloud(TeamKeypairMap keypairs, TeamGskMap gsks);
+    // The given keys are added to the teams the copy holds, not put in their place: a device
+    // that lacks some teams' keys (a restore that failed) must not take them from the others.
+    // `leftTeams` are taken out of the copy. Does nothing while the DEK is locked, nor when the
+    // copy cannot be read. Never raises.
+    Task<void> syncTeamKeypairsToCloud(
+        TeamKeypairMap keypairs, TeamGskMap gsks, QStringList leftTeams = {});
     // Writes the copy's key pairs and group keys into secure storage in the team code's forms
     // and answers how many key pairs were written. A copy of an unknown version writes nothing.
     // Without the DEK: DekException "Cannot restore team keypairs: DEK not available". On a
@@ -143,6 +148,13 @@ private:
     // Sets both columns of the user's row to `copy`, or to null without one; swallows every error.
     Task<void> writeTeamKeysColumns(std::optional<EncryptedData> copy, QString operation);
     Task<void> indexTeamKeypairs(std::vector<QString> teamIds);
+    struct TeamKeysCopy {
+        TeamKeypairMap keypairs;
+        TeamGskMap gsks;
+    };
+    // The copy the user's row holds now; one that does not open with the DEK holds nothing for
+    // this account. Fails when the row cannot be read.
+    Task<TeamKeysCopy> fetchTeamKeysCopy(QString userId);
     Task<QByteArray> sealForShare(const QByteArray& plaintext, const QByteArray& key, bool compress,
         const char* failureMessage) const;
     Task<QByteArray> openShareBlob(QByteArray blob, QByteArray key, int64_t version,

@@ -190,12 +190,15 @@ Task<ShareResult> CloudShareService::createShare(
     ensureOnline();
     const QString userId = signedInUser("Cannot create share: not authenticated", "create");
     const QString remoteId = stripStrategyPrefix(strategy.id());
-    const OwnedKey linkKey(*m.crypto, m.newKey());
-    const OwnedKey contentKey(*m.crypto, m.newKey());
+    OwnedKey linkKey(*m.crypto, {});
+    OwnedKey contentKey(*m.crypto, {});
     std::exception_ptr failure;
     Json inserted;
     DateTime createdAt;
     try {
+        // A key that cannot be made fails the creation like any other step.
+        linkKey.bytes = m.newKey();
+        contentKey.bytes = m.newKey();
         QByteArray wrapped;
         QByteArray content;
         {

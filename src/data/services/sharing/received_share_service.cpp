@@ -319,6 +319,18 @@ Task<ReceivedShare> ReceivedShareService::upgradeToLiveUpdating(
         const ReceivedShare updated = share.copyWith(changes);
         Task<void> recording = m.local->updateReceivedShare(updated);
         co_await recording;
+        // The copy follows the owner now: a static mark left on it would still badge it as a
+        // frozen copy.
+        Task<std::optional<Strategy>> opening = m.strategies->getStrategy(share.cachedStrategyId());
+        const std::optional<Strategy> copy = co_await opening;
+        if (copy && copy->metadata().json().is_object()
+            && copy->metadata().json().contains("isStaticCopy")) {
+            Json metadata = copy->metadata().json();
+            metadata.erase("isStaticCopy");
+            Task<void> writing
+                = m.strategies->updateStrategy(copy->copyWith({ .metadata = JsonMap(metadata) }));
+            co_await writing;
+        }
         co_return updated;
     } catch (...) {
         caught = std::current_exception();

@@ -1,5 +1,6 @@
 #include "data/services/sync/conflict_resolver_service.h"
 
+#include "data/models/id_utils.h"
 #include "data/repositories/remote/remote_strategy_repository.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/sharing/strategy_encoder_service.h"
@@ -125,8 +126,9 @@ Task<Strategy> ConflictResolverService::resolveKeepBoth(SyncConflict conflict)
     co_await savingCloud;
     const DateTime now = DateTime::now();
     Strategy::Changes changes;
-    changes.id = local.id() + QStringLiteral("_copy_")
-        + QString::number(now.microsecondsSinceEpoch / 1000);
+    // A play id of its own: an id outside the play id form is given a new one by its next
+    // upload, which would leave this row behind as a second copy on every device.
+    changes.id = IdUtils::generateStrategyId();
     changes.name = generateCopyName(local.name());
     changes.createdAt = now;
     changes.modifiedAt = now;

@@ -33,7 +33,7 @@ EncryptionUnlockDialog::EncryptionUnlockDialog(
     setObjectName(QStringLiteral("encryption_unlock_dialog"));
     const AppTheme& theme = currentTheme();
     const ColorScheme& scheme = theme.scheme;
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);

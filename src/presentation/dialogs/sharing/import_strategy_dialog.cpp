@@ -16,7 +16,9 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -99,7 +101,7 @@ ImportStrategyDialog::ImportStrategyDialog(
 {
     setObjectName(QStringLiteral("import_strategy_dialog"));
     const AppTheme& theme = currentTheme();
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);
@@ -318,10 +320,16 @@ QWidget* ImportStrategyDialog::buildPaste()
     m_field->setPlaceholderText(SharingParts::text("strategies.linkPlaceholder"));
     m_field->setPlainText(m_linkText);
     m_field->setEnabled(!m_isProcessing);
+    // The link icon sits in the field's left margin, where the text does not run.
     m_field->setStyleSheet(
         QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 8px; "
-                       "padding: 8px; background: %2; color: %3; }")
+                       "padding: 8px 8px 8px 36px; background: %2; color: %3; }")
             .arg(scheme.outline.name(), scheme.surface.name(), scheme.onSurface.name()));
+    auto* linkGlyph = new IconLabel(Icons::link, 20, m_field);
+    linkGlyph->setObjectName(QStringLiteral("link_field_icon"));
+    linkGlyph->setColor(scheme.onSurfaceVariant);
+    linkGlyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    linkGlyph->move(10, 10);
     QObject::connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_field)
             return;
@@ -330,11 +338,12 @@ QWidget* ImportStrategyDialog::buildPaste()
             m_import->setEnabled(!m_isProcessing && !m_linkText.isEmpty());
     });
     column->addWidget(m_field, 1);
-    column->addWidget(SharingParts::label(
-        SharingParts::text("strategies.linkHelperText"), scheme.onSurfaceVariant, 12, 400, box));
+    QLabel* helper = SharingParts::label(
+        SharingParts::text("strategies.linkHelperText"), scheme.onSurfaceVariant, 12, 400);
+    column->addWidget(linesLabelLike(helper, 2));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* paste = SharingParts::outlinedButton(
+    QPushButton* paste = SharingParts::tonalButton(
         SharingParts::text("general.paste"), ShellIcons::contentPaste, box);
     paste->setEnabled(!m_isProcessing);
     QObject::connect(paste, &QPushButton::clicked, this, [this] {
@@ -343,14 +352,12 @@ QWidget* ImportStrategyDialog::buildPaste()
             setLinkText(clip);
     });
     buttons->addWidget(paste, 1);
-    if (m_isProcessing) {
-        auto* spinner = new ProgressMark(16, box);
-        spinner->setRunning(true);
-        buttons->addWidget(spinner, 0, Qt::AlignCenter);
-    }
     m_import = SharingParts::filledButton(
         SharingParts::text("strategies.importLabel"), Icons::download, box);
     m_import->setEnabled(!m_isProcessing && !m_linkText.isEmpty());
+    // While the link is read, a small ring stands in the button in place of its icon and label.
+    if (m_isProcessing)
+        setButtonBusy(m_import, true, 16, 2);
     QObject::connect(m_import, &QPushButton::clicked, this,
         [this] { runDetached(processDeepLink(m_linkText)); });
     buttons->addWidget(m_import, 1);

@@ -16,10 +16,12 @@
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
@@ -129,11 +131,12 @@ ShareStrategyDialog::ShareStrategyDialog(
                                          : static_cast<int>(screenWidth * 0.9);
     setFixedWidth(width);
     setMaximumHeight(static_cast<int>(screenHeight * 0.88));
+    m_compactHeader = screenWidth < 600;
     const AppTheme& theme = currentTheme();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -521,15 +524,11 @@ void ShareStrategyDialog::leaveFor(const QString& location)
 Task<void> ShareStrategyDialog::showComparison()
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    QPointer<QDialog> sheet = new QDialog(this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(SharingParts::text("sharing.compare.title"));
-    auto* content = new QWidget(sheet);
+    // A bottom sheet with its drag handle over the dialog; the table scrolls when it is taller.
+    auto* content = new QWidget;
     content->setObjectName(QStringLiteral("share_mode_comparison"));
-    auto* outer = new QVBoxLayout(sheet);
-    outer->addWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
+    column->setContentsMargins(20, 24, 20, 20);
     column->addWidget(SharingParts::label(
         SharingParts::text("sharing.compare.title"), scheme.onSurface, 18, 700, content));
     auto* grid = new QGridLayout;
@@ -573,10 +572,8 @@ Task<void> ShareStrategyDialog::showComparison()
     grid->setColumnStretch(1, 10);
     grid->setColumnStretch(2, 10);
     column->addLayout(grid);
-    // Wrapped cells need their height at the sheet's own width.
-    sheet->resize(520,
-        outer->hasHeightForWidth() ? outer->totalHeightForWidth(520) : sheet->sizeHint().height());
-    co_await openDialog(*sheet);
+    Task<std::any> shown = showAppSheet(this, content);
+    co_await shown;
 }
 
 Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
@@ -584,10 +581,21 @@ Task<void> ShareStrategyDialog::expandQr(QrCard* card, QString data)
     if (!card || !card->isVisible())
         co_return;
     const QPointer<QrCard> from(card);
+    // The lesson's spotlight would lie over the enlarged code; it comes back once it closes.
+    setLessonHighlightHidden(*m_container, true);
+    const std::weak_ptr<bool> alive = m_alive;
     Task<void> showing = showQrLightbox(
         window()->parentWidget() ? window()->parentWidget() : this, std::move(data),
         [from] { return qrCardRect(from); }, m_inputs.strategy.name());
-    co_await showing;
+    try {
+        co_await showing;
+    } catch (...) {
+        if (!alive.expired() && isVisible())
+            setLessonHighlightHidden(*m_container, false);
+        throw;
+    }
+    if (!alive.expired() && isVisible())
+        setLessonHighlightHidden(*m_container, false);
 }
 
 void ShareStrategyDialog::keyPressEvent(QKeyEvent* event)
@@ -626,6 +634,12 @@ void ShareStrategyDialog::rebuildOnce()
     column->setSpacing(0);
     QWidget* header = buildHeader();
     column->addWidget(header);
+    auto* divider = new QFrame(m_body);
+    divider->setObjectName(QStringLiteral("header_divider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(currentTheme().scheme.outlineVariant.name()));
+    column->addWidget(divider);
     QWidget* selector = buildModeSelector();
     column->addWidget(selector);
     const bool live = m_mode == ShareMode::cloudLink;
@@ -642,7 +656,7 @@ void ShareStrategyDialog::rebuildOnce()
         const QMargins around
             = content->layout() ? content->layout()->contentsMargins() : QMargins();
         m_qrColumn->fitWithin(w - around.left() - around.right(),
-            maximumHeight() - heightOf(header) - heightOf(selector) - heightOf(footer)
+            maximumHeight() - heightOf(header) - 1 - heightOf(selector) - heightOf(footer)
                 - around.top() - around.bottom());
     }
     m_column->addWidget(m_body);
@@ -670,16 +684,25 @@ QWidget* ShareStrategyDialog::buildHeader()
 {
     const ColorScheme& scheme = currentTheme().scheme;
     auto* header = new QWidget(m_body);
+    header->setObjectName(
+        m_compactHeader ? QStringLiteral("header_compact") : QStringLiteral("header"));
+    // A narrow screen gets the smaller header: title-large type, a smaller icon and button.
+    const int iconSize = m_compactHeader ? 20 : 24;
+    const int titleSize = m_compactHeader ? 22 : 24;
+    const int closeSize = m_compactHeader ? 18 : 22;
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 16, 12, 8);
-    auto* glyph = new IconLabel(Icons::share, 24, header);
+    row->setContentsMargins(
+        m_compactHeader ? 16 : 20, m_compactHeader ? 10 : 16, 12, m_compactHeader ? 8 : 12);
+    row->setSpacing(m_compactHeader ? 8 : 12);
+    auto* glyph = new IconLabel(Icons::share, iconSize, header);
     glyph->setColor(scheme.primary);
     row->addWidget(glyph);
     row->addWidget(SharingParts::label(SharingParts::text("sharing.shareStrategy"),
-                       scheme.onSurface, 22, 600, header),
+                       scheme.onSurface, titleSize, m_compactHeader ? 500 : 400, header),
         1);
     auto* close = new QToolButton(header);
-    close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));
+    close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, closeSize));
+    close->setIconSize(QSize(closeSize, closeSize));
     close->setAutoRaise(true);
     close->setToolTip(SharingParts::text("sharing.close"));
     close->setAccessibleName(SharingParts::text("sharing.close"));
@@ -693,7 +716,7 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     const ColorScheme& scheme = currentTheme().scheme;
     auto* box = new QWidget(m_body);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(20, 4, 20, 8);
+    column->setContentsMargins(20, 12, 20, 8);
     auto* segments = new QWidget(box);
     segments->setObjectName(QStringLiteral("live_access_tab"));
     auto* row = new QHBoxLayout(segments);
@@ -860,9 +883,8 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         auto* box = new QWidget(m_body);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(24, 16, 24, 16);
-        auto* glyph = new IconLabel(Icons::cloudUpload, 56, box);
-        glyph->setColor(scheme.primary);
-        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        column->addWidget(SharingParts::roundBadge(Icons::cloudUpload, scheme.primary, 96, 48, box),
+            0, Qt::AlignHCenter);
         QLabel* title = SharingParts::label(
             SharingParts::text("sharing.liveAccess"), scheme.onSurface, 18, 700, box);
         title->setAlignment(Qt::AlignCenter);
@@ -880,9 +902,9 @@ QWidget* ShareStrategyDialog::buildLiveContent()
         auto* box = new QWidget(m_body);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(24, 16, 24, 16);
-        auto* glyph = new IconLabel(Icons::lock, 56, box);
-        glyph->setColor(QColor(0xF5, 0x7C, 0x00));
-        column->addWidget(glyph, 0, Qt::AlignHCenter);
+        column->addWidget(
+            SharingParts::roundBadge(Icons::lock, QColor(0xF5, 0x7C, 0x00), 96, 48, box), 0,
+            Qt::AlignHCenter);
         QLabel* title = SharingParts::label(
             SharingParts::text("sharing.accountLocked"), scheme.onSurface, 18, 700, box);
         title->setAlignment(Qt::AlignCenter);
@@ -955,8 +977,8 @@ QWidget* ShareStrategyDialog::buildForm()
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(20, 8, 20, 8);
     column->setSpacing(10);
-    column->addWidget(SharingParts::tintedBox(scheme.primary, Icons::security,
-        SharingParts::text("sharing.strategyEncrypted"), {}, nullptr, form));
+    column->addWidget(SharingParts::noticeBox(
+        scheme.primary, Icons::security, SharingParts::text("sharing.strategyEncrypted"), form));
     // The label above the field, an example name inside it.
     column->addWidget(SharingParts::label(
         SharingParts::text("sharing.shareNameOptional"), scheme.onSurfaceVariant, 12, 500, form));
@@ -964,13 +986,20 @@ QWidget* ShareStrategyDialog::buildForm()
     name->setPlaceholderText(SharingParts::text("sharing.shareNameHint"));
     name->setAccessibleName(SharingParts::text("sharing.shareNameOptional"));
     name->setText(m_shareName.value_or(QString()));
+    name->addAction(SharingParts::glyphIcon(Icons::label, scheme.onSurfaceVariant, 20),
+        QLineEdit::LeadingPosition);
     QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& typed) {
         const QString trimmed = typed.trimmed();
         m_shareName = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
     });
     column->addWidget(name);
-    const auto menu = [&](const char* labelKey, const auto& choices, std::optional<int64_t>* slot) {
+    const auto menu = [&](const char* labelKey, char32_t icon, const auto& choices,
+                          std::optional<int64_t>* slot) {
         auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* glyph = new IconLabel(icon, 20, form);
+        glyph->setColor(scheme.onSurfaceVariant);
+        row->addWidget(glyph);
         row->addWidget(
             SharingParts::label(SharingParts::text(labelKey), scheme.onSurface, 13, 500, form), 1);
         auto* box = new QComboBox(form);
@@ -989,8 +1018,8 @@ QWidget* ShareStrategyDialog::buildForm()
         row->addWidget(box);
         column->addLayout(row);
     };
-    menu("sharing.expiresAfter", kLifetimes, &m_expiresInSeconds);
-    menu("sharing.viewLimit", kViewLimits, &m_maxViews);
+    menu("sharing.expiresAfter", Icons::timer, kLifetimes, &m_expiresInSeconds);
+    menu("sharing.viewLimit", Icons::visibility, kViewLimits, &m_maxViews);
     QCheckBox* copying = SharingParts::checkBox(
         SharingParts::text("sharing.allowLocalCopying"), m_allowCopying, form);
     column->addWidget(copying);
@@ -1513,38 +1542,49 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     linkGlyph->setColor(
         lifecycle == ShareLifecycle::active ? scheme.primary : scheme.onSurfaceVariant);
     top->addWidget(linkGlyph);
-    QLabel* heading = SharingParts::label(title, scheme.onSurface, 14, 700, card);
-    heading->setWordWrap(false);
-    heading->setMinimumWidth(40);
-    heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideRight, 220));
-    heading->setToolTip(title);
-    if (lifecycle != ShareLifecycle::active) {
-        QFont struck = heading->font();
-        struck.setStrikeOut(true);
-        heading->setFont(struck);
-    }
+    auto* heading = new ElidedLabel(title, card);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(14);
+    headingFont.setWeight(QFont::Bold);
+    headingFont.setStrikeOut(lifecycle != ShareLifecycle::active);
+    heading->setFont(headingFont);
+    QPalette headingPalette = heading->palette();
+    headingPalette.setColor(QPalette::WindowText, scheme.onSurface);
+    heading->setPalette(headingPalette);
     top->addWidget(heading, 1);
     struct Badge {
         const char* key;
         QColor color;
+        char32_t icon;
     };
+    constexpr char32_t pauseCircle = 0xE1A2;
+    constexpr char32_t cancel = 0xE5C9;
     const Badge badge = lifecycle == ShareLifecycle::active
-        ? Badge { "sharing.statusActive", QColor(0x2E, 0x7D, 0x32) }
+        ? Badge { "sharing.statusActive", QColor(0x2E, 0x7D, 0x32), ShellIcons::checkCircle }
         : lifecycle == ShareLifecycle::viewLimit
-        ? Badge { "sharing.statusNoNewAccess", QColor(0xF5, 0x7C, 0x00) }
+        ? Badge { "sharing.statusNoNewAccess", QColor(0xF5, 0x7C, 0x00), Icons::visibilityOff }
         : lifecycle == ShareLifecycle::paused
-        ? Badge { "sharing.statusPaused", QColor(0x60, 0x7D, 0x8B) }
+        ? Badge { "sharing.statusPaused", QColor(0x60, 0x7D, 0x8B), pauseCircle }
         : lifecycle == ShareLifecycle::expired
-        ? Badge { "sharing.statusExpired", QColor(0xF5, 0x7C, 0x00) }
-        : Badge { "sharing.statusRevoked", scheme.error };
-    QLabel* status = SharingParts::label(SharingParts::text(badge.key), badge.color, 11, 700, card);
+        ? Badge { "sharing.statusExpired", QColor(0xF5, 0x7C, 0x00), Icons::schedule }
+        : Badge { "sharing.statusRevoked", scheme.error, cancel };
+    auto* status = new QWidget(card);
+    status->setObjectName(QStringLiteral("statusBadge"));
+    status->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = badge.color;
     tint.setAlphaF(0.15);
-    status->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 2px 6px;")
-            .arg(tint.name(QColor::HexArgb), badge.color.name()));
-    status->setWordWrap(false);
+    status->setStyleSheet(QStringLiteral("#statusBadge { background: %1; border-radius: 6px; }")
+                              .arg(tint.name(QColor::HexArgb)));
+    auto* badgeRow = new QHBoxLayout(status);
+    badgeRow->setContentsMargins(6, 2, 8, 2);
+    badgeRow->setSpacing(4);
+    auto* badgeGlyph = new IconLabel(badge.icon, 13, status);
+    badgeGlyph->setColor(badge.color);
+    badgeRow->addWidget(badgeGlyph);
+    QLabel* badgeText
+        = SharingParts::label(SharingParts::text(badge.key), badge.color, 11, 700, status);
+    badgeText->setWordWrap(false);
+    badgeRow->addWidget(badgeText);
     status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(status, 0, Qt::AlignVCenter);
     const QString id = share.id;
@@ -1553,6 +1593,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
             = SharingParts::textButton(SharingParts::text("sharing.revoke"), Icons::linkOff, card);
         revoke->setStyleSheet(revoke->styleSheet()
             + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
+        revoke->setIcon(SharingParts::glyphIcon(Icons::linkOff, scheme.error));
         revoke->setEnabled(!m_isRevoking);
         QObject::connect(revoke, &QPushButton::clicked, this, [this, id] {
             Task<void> revoking = revokeShare(id);
@@ -1583,6 +1624,7 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     if (lifecycle == ShareLifecycle::revoked) {
         QPushButton* remove = SharingParts::textButton(
             SharingParts::text(m_isDeleting ? "sharing.deletingLabel" : "general.delete"), 0, card);
+        remove->setIcon(SharingParts::glyphIcon(ShellIcons::deleteIcon, scheme.error));
         remove->setStyleSheet(remove->styleSheet()
             + QStringLiteral("QPushButton { color: %1; }").arg(scheme.error.name()));
         remove->setEnabled(!m_isDeleting);
@@ -1595,8 +1637,9 @@ QWidget* ShareStrategyDialog::linkCard(const ShareInfo& share, QWidget* parent)
     column->addLayout(receipts);
     if ((lifecycle == ShareLifecycle::active || lifecycle == ShareLifecycle::viewLimit)
         && m_keyedShareIds.contains(share.shareId)) {
-        QPushButton* show = SharingParts::outlinedButton(
+        QPushButton* show = SharingParts::tonalButton(
             SharingParts::text("sharing.showLink"), Icons::qrCode, card);
+        show->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         show->setEnabled(!m_isRevoking);
         const ShareInfo kept = share;
         QObject::connect(show, &QPushButton::clicked, this, [this, kept] {

@@ -164,6 +164,8 @@ private:
     // rebuild meanwhile waits for the running one to end.
     bool m_rebuilding = false;
     bool m_rebuildAgain = false;
+    // Opened over a screen narrower than 600: the header is the compact one.
+    bool m_compactHeader = false;
     int64_t m_generation = 0;
     // The play's links.
     std::vector<ShareInfo> m_existingShares;

@@ -1,4 +1,5 @@
 #include "presentation/dialogs/sharing/share_to_team_dialog.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/lines_label.h"
 
 #include "presentation/dialogs/dialog_leave.h"
@@ -43,7 +44,7 @@ ShareToTeamDialog::ShareToTeamDialog(
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     setFixedWidth(480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -205,15 +206,12 @@ void ShareToTeamDialog::rebuild()
             self->reject();
     });
     actions->addWidget(cancel);
-    if (m_busy) {
-        auto* spinner = new ProgressMark(16, m_body);
-        spinner->setRunning(true);
-        actions->addWidget(spinner);
-    }
     QPushButton* share = SharingParts::filledButton(
-        SharingParts::text(m_busy ? "team.sharing" : "team.shareToTeam"),
-        m_busy ? 0 : ShellIcons::send, m_body);
+        SharingParts::text(m_busy ? "team.sharing" : "team.shareToTeam"), ShellIcons::send, m_body);
     share->setEnabled(!m_busy);
+    // While the play is sent, the ring turns inside the button where its icon was.
+    if (m_busy)
+        setButtonIconBusy(share, true);
     QObject::connect(share, &QPushButton::clicked, this, [self] {
         if (self)
             runDetached(self->shareToTeam());

@@ -30,6 +30,7 @@
 #include "presentation/widgets/defaults/default_folder_scope.h"
 #include "presentation/widgets/defaults/get_started_section.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/sync/sync_status_indicator.h"
@@ -313,9 +314,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     bar.onSortChanged = [this](BrowserSortOption option) { setSortOption(option); };
     m_actionBar = new BrowserActionBar(std::move(bar), m_playsTab);
     plays->addWidget(m_actionBar);
-    m_contentHost = new QWidget(m_playsTab);
-    auto* host = new QVBoxLayout(m_contentHost);
-    host->setContentsMargins(0, 0, 0, 0);
+    m_contentHost = new CrossFadeHost(m_playsTab);
     plays->addWidget(m_contentHost, 1);
 
     m_tabIndex = std::clamp(initialTabIndex, 0, tabCount() - 1);
@@ -402,7 +401,7 @@ QWidget* StrategyBrowserScreen::buildTemplatesTab()
     bar.actions.push_back(trash);
     bar.actions.push_back(new HelpButton(m_router, HelpSource::playbook, FaqCategory::templates));
     m_templatesBar = new BrowserActionBar(std::move(bar), page);
-    m_templatesBar->searchField()->setText(m_query);
+    m_templatesBar->setSearchTextQuietly(m_query);
     column->addWidget(m_templatesBar);
     m_gallery = new TemplateGalleryContent(container(), m_router, page);
     m_gallery->setFilter(m_activityFilter, m_query);
@@ -494,10 +493,14 @@ void StrategyBrowserScreen::showContent(
 {
     if (m_content && kind == m_contentKind && key == m_contentKey)
         return;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    // Another folder, built-in folder or view mode cross-fades; a new state within them (a
+    // search without results, a reload) stands at once.
+    const std::optional<DefaultFolder> builtIn = resolvedDefaultFolder();
+    const QString scopeKey = QStringLiteral("scope:") + m_scopeFolderId.value_or(QString()) + u':'
+        + (builtIn ? enumName(builtIn->kind) : QString())
+        + (m_viewMode == BrowserViewMode::grid ? QStringLiteral(":grid") : QStringLiteral(":list"));
+    const bool fade = m_content && scopeKey != m_contentScopeKey;
+    m_contentScopeKey = scopeKey;
     m_list = nullptr;
     m_grid = nullptr;
     m_panel = nullptr;
@@ -507,8 +510,7 @@ void StrategyBrowserScreen::showContent(
     m_contentKind = kind;
     m_contentKey = key;
     m_content = build();
-    m_contentHost->layout()->addWidget(m_content);
-    m_content->show();
+    m_contentHost->setContent(m_content, fade);
 }
 
 std::vector<StrategyMetadata> StrategyBrowserScreen::currentEntries() const
@@ -922,10 +924,8 @@ void StrategyBrowserScreen::setQuery(const QString& query)
     m_query = query;
     // One search for both tabs: each bar shows what was typed in the other.
     for (BrowserActionBar* bar : { m_actionBar, m_templatesBar }) {
-        if (bar && bar->searchField()->text() != query) {
-            const QSignalBlocker quiet(bar->searchField());
-            bar->searchField()->setText(query);
-        }
+        if (bar && bar->searchField()->text() != query)
+            bar->setSearchTextQuietly(query);
     }
     if (m_gallery)
         m_gallery->setFilter(m_activityFilter, m_query);

@@ -30,6 +30,7 @@ class AppRouter;
 }
 
 class BrowserGridView;
+class CrossFadeHost;
 class BrowserListView;
 class BrowserScopePanel;
 class ShowcaseWithDismiss;
@@ -70,6 +71,7 @@ public:
     BrowserGridView* gridView() const;
     BrowserScopePanel* scopePanel() const { return m_panel; }
     QWidget* contentWidget() const { return m_content; }
+    CrossFadeHost* contentHost() const { return m_contentHost; }
     // The library's guided tour once it has started, else none.
     ShowcaseWithDismiss* tour() const { return m_tour; }
     // The callbacks the plays tab hands its views.
@@ -203,10 +205,11 @@ private:
     BrowserActionBar* m_actionBar = nullptr;
     BrowserActionBar* m_templatesBar = nullptr;
     TemplateGalleryContent* m_gallery = nullptr;
-    QWidget* m_contentHost = nullptr;
+    CrossFadeHost* m_contentHost = nullptr;
     QWidget* m_content = nullptr;
     QString m_contentKind;
     QString m_contentKey;
+    QString m_contentScopeKey;
     BrowserListView* m_list = nullptr;
     BrowserGridView* m_grid = nullptr;
     BrowserScopePanel* m_panel = nullptr;

@@ -66,14 +66,15 @@ Task<void> bumpGroupVersion(
 }
 
 // One template into `target`; failures are reported, never passed on, so a batch goes on.
-Task<void> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bool showFeedback)
+// Whether the template was stored in its new place.
+Task<bool> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bool showFeedback)
 {
     state::ProviderContainer& c = *scope.container;
     try {
         const GalleryStorage repository = co_await openLibraryStorage(c);
         const std::optional<Strategy> stored = co_await repository->strategies().getStrategy(id);
         if (!stored)
-            co_return;
+            co_return false;
         const std::optional<QString> oldGroup = stored->groupId();
         co_await repository->templateGroups().moveTemplate(id, target);
         if (const auto coordinator = c.read(syncCoordinatorProvider)) {
@@ -86,7 +87,7 @@ Task<void> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bo
         }
         invalidateTemplateLists(c);
         if (!showFeedback || !scope.shown)
-            co_return;
+            co_return true;
         QString message;
         if (!target) {
             message = browserText("templates.movedToUncategorized");
@@ -98,12 +99,14 @@ Task<void> moveOneTemplate(GalleryScope scope, QString id, MoveTarget target, bo
         if (scope.shown)
             scope.snack.show(AppSnackKind::info, message, std::nullopt,
                 TemplateGalleryContent::moveMessageDuration);
+        co_return true;
     } catch (...) {
         if (scope.shown)
             scope.snack.showSolid(AppSnackKind::error,
                 browserText("templates.failedToMoveTemplate",
                     { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
+    co_return false;
 }
 
 // Puts templates back from the trash and drops their queued cloud work; a failed restore ends
@@ -455,12 +458,18 @@ Task<void> TemplateGalleryContent::moveSelectedTemplates()
 Task<void> TemplateGalleryContent::moveTemplates(BrowserIdSet ids, MoveTarget target)
 {
     const GalleryScope scope { &container(), stillShown(), AppSnack::of(this) };
-    for (const QString& id : ids)
-        co_await moveOneTemplate(scope, id, target, ids.size() == 1);
+    // Only what was stored counts as moved: a batch that stored nothing leaves its last failure
+    // on screen rather than covering it with a success.
+    int moved = 0;
+    for (const QString& id : ids) {
+        if (co_await moveOneTemplate(scope, id, target, ids.size() == 1))
+            ++moved;
+    }
     if (ids.size() <= 1 || !scope.shown)
         co_return;
     clearSelection();
-    co_await showBatchMoveFeedback(static_cast<int>(ids.size()), target, nullptr);
+    if (moved > 0)
+        co_await showBatchMoveFeedback(moved, target, nullptr);
 }
 
 Task<void> TemplateGalleryContent::showBatchMoveFeedback(

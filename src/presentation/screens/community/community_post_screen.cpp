@@ -104,7 +104,7 @@ void CommunityPostScreen::rebuild()
         auto* row = new QHBoxLayout(m_actions);
         row->setContentsMargins(0, 0, 0, 0);
         if (self && shown->authorId() == self) {
-            auto* edit = CommunityParts::iconButton(Icons::edit,
+            auto* edit = CommunityParts::iconButton(outlined(Icons::edit),
                 CommunityParts::text("community.post.editDetails"), Qt::white, 24, m_actions);
             const CommunityPostMetadata post = *shown;
             const QString userId = *self;

@@ -68,13 +68,13 @@ TabLook tabLookOf(HelpTab tab)
 {
     switch (tab) {
     case HelpTab::community:
-        return { Icons::people, "discover.community" };
+        return { outlined(Icons::people), "discover.community" };
     case HelpTab::library:
-        return { Icons::menuBook, "discover.library" };
+        return { outlined(Icons::menuBook), "discover.library" };
     case HelpTab::tutorial:
-        return { Icons::school, "discover.tutorial" };
+        return { outlined(Icons::school), "discover.tutorial" };
     }
-    return { Icons::people, "discover.community" };
+    return { outlined(Icons::people), "discover.community" };
 }
 
 } // namespace

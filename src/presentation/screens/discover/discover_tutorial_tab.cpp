@@ -9,14 +9,18 @@
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 
+#include "core/animation/animation_controller.h"
+#include "core/animation/curves.h"
 #include "core/state/provider_container.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,6 +57,49 @@ private:
 };
 
 } // namespace
+
+// The hero's play icon: while tutorials are left it grows to 1.15 and back, 1.5 s each way, and
+// stands still at its own size under Reduce Motion.
+class DiscoverTutorialTab::PulsingPlayIcon : public QWidget {
+public:
+    PulsingPlayIcon(QColor color, bool animate, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+    {
+        setFixedSize(kBox, kBox);
+        m_changed = m_controller.addListener([this] { update(); });
+        if (animate && !tween::motionReduced())
+            m_controller.repeat(true);
+    }
+    double scale() const
+    {
+        return 1.0 + (kGrown - 1.0) * Curves::easeInOut.transform(m_controller.value());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const double side = kSize * scale();
+        const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+        paintIcon(painter, box, Icons::playCircle, m_color, int(std::lround(side)));
+    }
+
+private:
+    static constexpr int kSize = 48;
+    static constexpr double kGrown = 1.15;
+    // Room for the grown icon, so that the pulse moves nothing around it.
+    static constexpr int kBox = 56;
+    QColor m_color;
+    AnimationController m_controller { std::chrono::milliseconds(1500) };
+    Subscription m_changed;
+};
+
+double DiscoverTutorialTab::heroIconScale() const
+{
+    return m_heroIcon ? m_heroIcon->scale() : 1.0;
+}
 
 DiscoverTutorialTab::DiscoverTutorialTab(
     state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent)
@@ -133,9 +180,8 @@ void DiscoverTutorialTab::rebuild()
     auto* heroColumn = new QVBoxLayout(hero);
     heroColumn->setContentsMargins(20, 18, 20, 18);
     auto* first = new QHBoxLayout;
-    auto* icon = new IconLabel(Icons::playCircle, 48, hero);
-    icon->setColor(onAccent);
-    first->addWidget(icon);
+    m_heroIcon = new PulsingPlayIcon(onAccent, !finished, hero);
+    first->addWidget(m_heroIcon);
     first->addWidget(CommunityParts::plainLabel(action, onAccent, 18, 700, hero), 1);
     heroColumn->addLayout(first);
     heroColumn->addWidget(CommunityParts::plainLabel(

@@ -28,16 +28,20 @@ public:
     // The tutorial the hero opens: the suggestion, else the role's first.
     QString heroTutorial() const;
     bool allDone() const;
+    // The hero's play icon's scale now (1 at rest).
+    double heroIconScale() const;
 
 protected:
     void rebuild() override;
 
 private:
+    class PulsingPlayIcon;
     void open(const QString& tutorialId);
 
     routing::AppRouter* m_router;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;
+    PulsingPlayIcon* m_heroIcon = nullptr;
     // What the shown body was built from: a change of anything else builds nothing.
     std::optional<std::tuple<bool, QMap<QString, bool>, int, int, std::optional<QString>>> m_shown;
 };

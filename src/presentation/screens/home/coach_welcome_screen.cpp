@@ -168,8 +168,6 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
         std::initializer_list<const char*> { "greeting", "syncLocked", "notice", "claim",
             "tutorial", "hero", "agenda", "plays", "messageCard" });
     column->addStretch(1);
-    // "Ready to restart" and "Updated to" stand over the home, above what scrolls.
-    outer->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), this));
     outer->addWidget(m_scroll, 1);
     ShowcaseWithDismiss::Config tour;
     tour.keys = { heroKey, navigationKey, discoverKey, tutorialKey };
@@ -187,9 +185,17 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
         outer->addWidget(m_nav);
     }
 
-    // The sync-locked banner and the in-app notice decide themselves whether they show.
-    m_sections->fill(
-        "syncLocked", new SyncLockedBanner(container, m_router, QMargins(0, 12, 0, 0), nullptr));
+    // The sync-locked banner, the update notice ("Ready to restart", "Updated to") right under
+    // it and the in-app notice decide themselves whether they show. The first two share one
+    // section, so that while both are away they take the room of one.
+    auto* banners = new QWidget;
+    auto* bannerColumn = new QVBoxLayout(banners);
+    bannerColumn->setContentsMargins(0, 0, 0, 0);
+    bannerColumn->setSpacing(0);
+    bannerColumn->addWidget(
+        new SyncLockedBanner(container, m_router, QMargins(0, 12, 0, 0), banners));
+    bannerColumn->addWidget(new UpdateNoticeBanner(container, QMargins(0, 12, 0, 0), banners));
+    m_sections->fill("syncLocked", banners);
     m_resumed = AppLifecycle::instance().current() == AppLifecycleState::resumed;
     m_lifecycle = AppLifecycle::instance().observe([this](AppLifecycleState state) {
         const bool back = state == AppLifecycleState::resumed && !m_resumed;
@@ -203,6 +209,9 @@ CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
 CoachWelcomeScreenV2::~CoachWelcomeScreenV2()
 {
     *m_alive = false;
+    // A tip still waiting for the completion flags ends with the screen.
+    if (m_completionLoaded && !m_completionLoaded->task().isReady())
+        m_completionLoaded->complete();
 }
 
 const QString CoachWelcomeScreenV2::heroKey = QStringLiteral("coach-home-card");
@@ -263,6 +272,20 @@ Task<void> CoachWelcomeScreenV2::offerDiscoverTip()
     const MetadataList plays = co_await readingPlays;
     if (!*alive)
         co_return;
+    // The tutorial progress is judged once every completion flag has been read.
+    if (!held.read(tutorialCompletionLoadedProvider)) {
+        const Completer<void> loaded;
+        m_completionLoaded = loaded;
+        const auto keep
+            = held.listen(tutorialCompletionLoadedProvider, [loaded](const auto&, const bool& now) {
+                  if (now && !loaded.task().isReady())
+                      loaded.complete();
+              });
+        co_await loaded.task();
+        if (!*alive)
+            co_return;
+        m_completionLoaded.reset();
+    }
     const bool anyPlay = std::any_of(
         plays.begin(), plays.end(), [](const StrategyMetadata& play) { return !play.deletedAt(); });
     if (!anyPlay && held.read(tutorialProgressProvider).completed <= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/animation/animation_controller.h"
+#include "core/async/task.h"
 #include "core/date_time.h"
 #include "domain/home/coach_home_focus.h"
 #include "domain/home/home_rules.h"
@@ -109,6 +110,8 @@ private:
     bool m_arrived = false;
     std::unique_ptr<HomeSections> m_sections;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // What the discover tip waits on while the tutorial completion flags are read.
+    std::optional<Completer<void>> m_completionLoaded;
 };
 
 } // namespace velmora

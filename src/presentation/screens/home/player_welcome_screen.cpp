@@ -103,15 +103,22 @@ PlayerWelcomeScreenV2::PlayerWelcomeScreenV2(
     // Pulled with the wheel or a drag at the top, or F5: the library, the plans and the team
     // load again.
     m_pull = new PullRefreshWatch(*scroll, [this] { return refresh(); });
-    // "Ready to restart" and "Updated to" stand over the home, above what scrolls.
-    outer->addWidget(new UpdateNoticeBanner(container, QMargins(16, 12, 16, 0), this));
     outer->addWidget(scroll, 1);
     if (m_router) {
         m_nav = new AppBottomNav(container, *m_router, 0, this);
         outer->addWidget(m_nav);
     }
-    m_sections->fill(
-        "syncLocked", new SyncLockedBanner(container, m_router, QMargins(0, 0, 0, 12), nullptr));
+    // The sync-locked banner and the update notice ("Ready to restart", "Updated to") right under
+    // it decide themselves whether they show; they share one section, so that while both are
+    // away they take the room of one.
+    auto* banners = new QWidget;
+    auto* bannerColumn = new QVBoxLayout(banners);
+    bannerColumn->setContentsMargins(0, 0, 0, 0);
+    bannerColumn->setSpacing(0);
+    bannerColumn->addWidget(
+        new SyncLockedBanner(container, m_router, QMargins(0, 0, 0, 12), banners));
+    bannerColumn->addWidget(new UpdateNoticeBanner(container, QMargins(0, 0, 0, 12), banners));
+    m_sections->fill("syncLocked", banners);
     rebuildNow();
 }
 
@@ -202,7 +209,18 @@ void PlayerWelcomeScreenV2::rebuild()
             if (!learnOrCollect)
                 todo = setup.learned ? std::function<void()>([this] { importPlays(); })
                                      : std::function<void()>([this] { startNextTutorial(); });
-            m_sections->fill("setup", rail ? new PlayerSetupRail(setup, todo) : nullptr);
+            // The rail shown stays and moves its colours to the new progress.
+            QWidget* holder = m_sections->holder("setup");
+            // The rail has no meta-object of its own: found by its type.
+            PlayerSetupRail* shown = nullptr;
+            for (QObject* child : holder->isHidden() ? QObjectList() : holder->children()) {
+                if (auto* rail = dynamic_cast<PlayerSetupRail*>(child); rail && !rail->isHidden())
+                    shown = rail;
+            }
+            if (rail && shown && PlayerSetupRail::showsFor(shown->progress()))
+                shown->setProgress(setup, todo);
+            else
+                m_sections->fill("setup", rail ? new PlayerSetupRail(setup, todo) : nullptr);
         }
         if (m_sections->changed("now", playerFocusKey(focus))) {
             PlayerNowCard::Actions actions;

@@ -181,23 +181,27 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     auto* actions = new QVBoxLayout(m_actions);
     actions->setContentsMargins(sheetSidePadding, 10, sheetSidePadding, 12);
     actions->setSpacing(6);
+    const AppTheme& theme = currentTheme();
+    // Light primaries (Nordic Cool's sky blue) take dark text, and the text button's label is
+    // the primary darkened until it reads on the sheet.
+    const QColor onOpen = Tones::onColor(theme.scheme.primary);
+    const QColor saveColor = Tones::onContainer(theme.scheme.primary, surface);
     m_open = new QPushButton(browserText("library.ui.open"), m_actions);
     m_open->setObjectName(QStringLiteral("openOnField"));
-    m_open->setIcon(glyphIcon(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 20));
+    m_open->setIcon(glyphIcon(ShellIcons::playArrow, onOpen, 20));
     m_open->setMinimumHeight(40);
-    const AppTheme& theme = currentTheme();
     m_open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                          " border-radius: 20px; font-weight: 600; }")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+                              .arg(theme.scheme.primary.name(), onOpen.name()));
     m_save = new QPushButton(browserText("library.ui.saveToPlaybook"), m_actions);
     m_save->setObjectName(QStringLiteral("saveToPlaybook"));
-    m_save->setIcon(glyphIcon(Icons::saveAlt, currentTheme().scheme.primary, 18));
+    m_save->setIcon(glyphIcon(Icons::saveAlt, saveColor, 18));
     m_save->setFlat(true);
     m_save->setMinimumHeight(36);
     m_save->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
                        " font-weight: 600; }")
-            .arg(theme.scheme.primary.name()));
+            .arg(saveColor.name()));
     actions->addWidget(m_open);
     actions->addWidget(m_save);
     const QPointer<LibraryEntrySheet> self(this);
@@ -394,7 +398,8 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
         m_sectionTitles.append(title);
         QFont titleFont = theme.texts.titleSmall.font();
         titleFont.setBold(true);
-        column->addWidget(textLabel(title, titleFont, SchemeAccentX::accent(theme.scheme), box));
+        column->addWidget(textLabel(
+            title, titleFont, SchemeAccentX::accentOn(theme.scheme, sheetSurface()), box));
         column->addWidget(
             textLabel(body, theme.texts.bodyMedium.font(), theme.scheme.onSurface, box));
         if (!chips.empty()) {
@@ -440,7 +445,8 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
         m_sectionTitles.append(title);
         QFont titleFont = theme.texts.titleSmall.font();
         titleFont.setBold(true);
-        column->addWidget(textLabel(title, titleFont, SchemeAccentX::accent(theme.scheme), box));
+        column->addWidget(textLabel(
+            title, titleFont, SchemeAccentX::accentOn(theme.scheme, sheetSurface()), box));
         const auto group = [&](std::optional<bool> harder, const char* groupKey) {
             bool titled = false;
             for (const SheetVariant& variant : variants) {

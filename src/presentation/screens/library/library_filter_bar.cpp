@@ -285,9 +285,7 @@ void LibraryFilterBar::followQuery(const LibraryFilter& previous, const LibraryF
     QLineEdit* field = m_bar->searchField();
     if (trimText(next.search()) == trimText(field->text()))
         return;
-    m_bar->clearSearchText();
-    if (!next.search().isEmpty())
-        field->setText(next.search());
+    m_bar->setSearchTextQuietly(next.search());
     if (trimText(next.search()).isEmpty() && m_searchOpen) {
         m_searchOpen = false;
         m_bar->setSearchOpen(false);

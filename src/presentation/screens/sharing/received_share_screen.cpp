@@ -452,8 +452,19 @@ QWidget* ReceivedShareScreen::buildSuccess()
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 12);
     auto* head = new QHBoxLayout;
-    auto* mark = new SportIcon(strategy.activityId(), scheme.primary, 28, card);
-    head->addWidget(mark);
+    // The play's own sport, in its square box.
+    auto* markBox = new QWidget(card);
+    markBox->setObjectName(QStringLiteral("sportBox"));
+    markBox->setAttribute(Qt::WA_StyledBackground, true);
+    markBox->setStyleSheet(QStringLiteral("#sportBox { background: %1; border-radius: 12px; }")
+                               .arg(SharingParts::tinted(scheme.primary, 0.12)));
+    markBox->setFixedSize(52, 52);
+    auto* inBox = new QHBoxLayout(markBox);
+    inBox->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new SportIcon(strategy.activityId(), scheme.primary, 28, markBox);
+    inBox->addWidget(mark, 0, Qt::AlignCenter);
+    head->addWidget(markBox);
+    head->setSpacing(14);
     auto* names = new QVBoxLayout;
     names->addWidget(SharingParts::label(strategy.name(), scheme.onSurface, 17, 700, card));
     names->addWidget(SharingParts::label(share.shareName && !share.shareName->isEmpty()

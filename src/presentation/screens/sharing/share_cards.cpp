@@ -3,7 +3,9 @@
 #include "data/providers/sharing/share_provider.h"
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -72,6 +74,51 @@ QWidget* glyphLabel(char32_t icon, const QColor& color, int size, QWidget* paren
     label->setColor(color);
     return label;
 }
+
+// A name on one line, cut with an ellipsis to the room its row leaves.
+QLabel* oneLineName(
+    const QString& text, const QColor& color, int pixelSize, int weight, QWidget* parent)
+{
+    QLabel* styled = SharingParts::label(text, color, pixelSize, weight);
+    auto* name = new ElidedLabel(text, parent);
+    name->setFont(styled->font());
+    name->setPalette(styled->palette());
+    delete styled;
+    return name;
+}
+
+// The box of one info row: its value, on one line, is cut with an ellipsis so that it never
+// takes more than two thirds of the row.
+class InfoBox : public QFrame {
+public:
+    explicit InfoBox(QWidget* parent)
+        : QFrame(parent)
+    {
+    }
+    void setValue(QLabel* value, QString full)
+    {
+        m_value = value;
+        m_full = std::move(full);
+        m_value->setToolTip(m_full);
+        m_value->setAccessibleName(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        if (!m_value)
+            return;
+        const int room = contentsRect().width() * 2 / 3;
+        const QString shown = m_value->fontMetrics().elidedText(m_full, Qt::ElideRight, room);
+        if (shown != m_value->text())
+            m_value->setText(shown);
+    }
+
+private:
+    QLabel* m_value = nullptr;
+    QString m_full;
+};
 
 QWidget* progressBar(double progress, const QColor& color, QWidget* parent)
 {
@@ -186,7 +233,10 @@ QWidget* infoRow(char32_t icon, const QString& label, std::optional<QString> val
     std::optional<QColor> progressColor, QWidget* child, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
-    QWidget* box = tintedFrame(theme.scheme.surfaceContainer, parent);
+    auto* box = new InfoBox(parent);
+    box->setObjectName(QStringLiteral("tinted"));
+    box->setStyleSheet(QStringLiteral("QFrame#tinted { background: %1; border-radius: 12px; }")
+                           .arg(theme.scheme.surfaceContainer.name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -199,6 +249,8 @@ QWidget* infoRow(char32_t icon, const QString& label, std::optional<QString> val
             *value, valueColor.value_or(theme.scheme.onSurface), 13, 600, box);
         shown->setWordWrap(false);
         shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        box->setValue(shown, *value);
         row->addWidget(shown);
     }
     column->addLayout(row);
@@ -278,12 +330,9 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* title = SharingParts::label(in.playName, scheme.onSurface, 15, 700, card);
-    title->setWordWrap(false);
-    names->addWidget(title);
+    names->addWidget(oneLineName(in.playName, scheme.onSurface, 15, 700, card));
     if (in.shareName)
-        names->addWidget(
-            SharingParts::label(*in.shareName, scheme.onSurfaceVariant, 13, 400, card));
+        names->addWidget(oneLineName(*in.shareName, scheme.onSurfaceVariant, 13, 400, card));
     names->addWidget(SharingParts::label(look.label, look.foreground, 12, 600, card));
     header->addLayout(names, 1);
     header->addWidget(glyphLabel(ShellIcons::chevronRight, scheme.onSurfaceVariant, 20, card), 0,
@@ -392,8 +441,11 @@ QWidget* makeShareDetails(
     inTile->setContentsMargins(0, 0, 0, 0);
     inTile->addWidget(glyphLabel(look.icon, look.foreground, 28, tile), 0, Qt::AlignCenter);
     headerColumn->addWidget(tile, 0, Qt::AlignHCenter);
-    QLabel* title = SharingParts::label(in.playName, scheme.onSurface, 18, 700, header);
-    title->setAlignment(Qt::AlignCenter);
+    QLabel* styledTitle = SharingParts::label(in.playName, scheme.onSurface, 18, 700);
+    styledTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LinesLabel* title = linesLabelLike(styledTitle, 2);
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title->setObjectName(QStringLiteral("details_title"));
     headerColumn->addWidget(title);
     if (in.shareName) {
         QLabel* name = SharingParts::label(*in.shareName, scheme.onSurfaceVariant, 13, 400, header);
@@ -498,8 +550,18 @@ QWidget* makeShareDetails(
     }
     footerColumn->addLayout(buttons);
     column->addWidget(footer);
-    const int bodyHeight = body->sizeHint().height();
-    scroll->setMinimumHeight(std::min(bodyHeight, std::max(120, maxSize.height() - 320)));
+    // The body scrolls in what the header and footer leave: the dialog is as tall as its parts
+    // up to its cap, never taller, so the footer always sits below the body.
+    const int width = dialog->width();
+    const auto heightOf = [width](QWidget* part) {
+        QLayout* layout = part->layout();
+        return layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                     : part->sizeHint().height();
+    };
+    const int cap = std::min(700, maxSize.height());
+    const int fixedParts = heightOf(header) + heightOf(footer);
+    scroll->setMinimumHeight(std::min(heightOf(body), std::max(80, cap - fixedParts)));
+    dialog->setFixedHeight(std::min(cap, fixedParts + heightOf(body)));
     return dialog;
 }
 
@@ -591,11 +653,18 @@ void AccessLogCompact::rebuild()
         }
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* icon = new IconLabel(iconOf(entry.accessType), 18, box);
+        QColor tileTint = scheme.primary;
+        tileTint.setAlphaF(0.12);
+        QWidget* tile = tintedFrame(tileTint, box, 8);
+        tile->setFixedSize(32, 32);
+        auto* inTile = new QHBoxLayout(tile);
+        inTile->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new IconLabel(iconOf(entry.accessType), 18, tile);
         icon->setColor(scheme.primary);
         icon->setObjectName(QStringLiteral("access_icon"));
         icon->setProperty("glyph", static_cast<uint>(iconOf(entry.accessType)));
-        row->addWidget(icon);
+        inTile->addWidget(icon, 0, Qt::AlignCenter);
+        row->addWidget(tile);
         auto* who = new QVBoxLayout;
         who->setSpacing(0);
         who->addWidget(SharingParts::label(

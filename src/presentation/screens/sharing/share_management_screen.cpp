@@ -20,6 +20,7 @@
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/sharing/live_link_dialog.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
@@ -32,6 +33,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,25 +80,33 @@ QWidget* tintedCircle(char32_t icon, const QColor& color, QWidget* parent)
 }
 
 // A tab of equal width: highlighted when selected, its count badge right of the label and
-// only above 0.
+// only above 0. A tab that was selected before the change (or becomes it) moves between the two
+// looks over 200 ms.
 class FilterTab : public QPushButton {
 public:
-    FilterTab(const QString& label, std::optional<int64_t> count, bool selected, QWidget* parent)
+    FilterTab(const QString& label, std::optional<int64_t> count, bool selected, bool wasSelected,
+        QWidget* parent)
         : QPushButton(label, parent)
+        , m_look(wasSelected ? 1.0 : 0.0, std::chrono::milliseconds(200))
     {
         const ColorScheme& scheme = currentTheme().scheme;
         setCheckable(true);
         setChecked(selected);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QColor highlight = scheme.primary;
-        highlight.setAlphaF(0.14);
-        setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; "
-                                     "padding: 9px 8px; font-weight: 600; color: %1; "
-                                     "background: transparent; } QPushButton:checked { "
-                                     "background: %2; color: %3; }")
-                          .arg(scheme.onSurfaceVariant.name(), highlight.name(QColor::HexArgb),
-                              scheme.primary.name()));
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        setFont(bold);
+        // The look is painted here; the sheet only gives the tab its height.
+        setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 9px 8px; "
+                                     "font-weight: 600; background: transparent; }"));
+        // The look as a property too, for those that read the tab from outside.
+        setProperty("look", m_look.value());
+        m_look.onChanged([this] {
+            setProperty("look", m_look.value());
+            update();
+        });
+        m_look.animateTo(selected ? 1.0 : 0.0);
         if (count && *count > 0) {
             m_badge = new QLabel(QString::number(*count), this);
             m_badge->setObjectName(QStringLiteral("badge"));
@@ -113,8 +123,27 @@ public:
         }
     }
     QLabel* badge() const { return m_badge; }
+    // 0 for the plain look, 1 for the selected one.
+    double look() const { return m_look.value(); }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        QColor highlight = scheme.primary;
+        highlight.setAlphaF(0.14);
+        QColor none = highlight;
+        none.setAlphaF(0.0);
+        const double t = m_look.value();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tween::lerp(none, highlight, t));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.setPen(tween::lerp(scheme.onSurfaceVariant, scheme.primary, t));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         QPushButton::resizeEvent(event);
@@ -127,6 +156,7 @@ protected:
 
 private:
     QLabel* m_badge = nullptr;
+    Tweened<double> m_look;
 };
 
 } // namespace
@@ -205,8 +235,11 @@ void ShareManagementScreen::setFilter(ShareFilter filter)
 {
     if (m_filter == filter)
         return;
+    m_previousFilter = m_filter;
     m_filter = filter;
     rebuildNow();
+    // Later builds (a reload) show the tabs as they stand.
+    m_previousFilter = m_filter;
 }
 
 Task<void> ShareManagementScreen::loadLocalData()
@@ -412,8 +445,8 @@ QWidget* ShareManagementScreen::buildFilterTabs(const ShareCounts& counts)
         { ShareFilter::active, "sharing.statusActive", "filter_active", counts.active },
         { ShareFilter::inactive, "sharing.inactive", "filter_inactive", counts.inactive } };
     for (const auto& tab : tabs) {
-        auto* button
-            = new FilterTab(SharingParts::text(tab.key), tab.count, m_filter == tab.filter, bar);
+        auto* button = new FilterTab(SharingParts::text(tab.key), tab.count, m_filter == tab.filter,
+            m_previousFilter == tab.filter, bar);
         button->setObjectName(QString::fromLatin1(tab.name));
         const ShareFilter picked = tab.filter;
         QObject::connect(

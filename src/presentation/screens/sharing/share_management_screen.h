@@ -67,6 +67,8 @@ private:
 
     routing::AppRouter* m_router;
     ShareFilter m_filter = ShareFilter::all;
+    // The filter before the last change: its tab moves back to the plain look.
+    ShareFilter m_previousFilter = ShareFilter::all;
     ShareLookups m_lookups;
     int64_t m_offsetUs = 0;
     bool m_refreshedOnShow = false;

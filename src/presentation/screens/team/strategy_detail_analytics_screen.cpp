@@ -7,6 +7,7 @@
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/still_shown.h"
 #include "presentation/widgets/team/team_parts.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -42,23 +44,57 @@ QWidget* statusBadge(const std::optional<QString>& status, QWidget* parent)
     const AppTheme& theme = currentTheme();
     QColor colour = theme.scheme.onSurfaceVariant;
     const char* label = "team.statusViewed";
+    char32_t icon = ShellIcons::visibility;
     if (status == QStringLiteral("completed")) {
         colour = kSuccess;
         label = "team.statusDone";
+        icon = ShellIcons::checkCircle;
     } else if (status == QStringLiteral("needs_clarification")) {
         colour = theme.scheme.error;
         label = "team.statusHelp";
+        icon = ShellIcons::help;
     }
-    ThemeTextStyle style = theme.texts.labelSmall;
-    style.weight = 600;
-    QLabel* badge = teamLabel(teamText(label), style, parent, colour, false);
+    // A pill tinted with the colour: its icon and label in the colour.
+    auto* badge = new QWidget(parent);
+    badge->setObjectName(QStringLiteral("viewStatusBadge"));
+    badge->setFixedHeight(24);
+    badge->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = colour;
     tint.setAlphaF(0.1);
-    badge->setObjectName(QStringLiteral("viewStatusBadge"));
-    badge->setStyleSheet(QStringLiteral("QLabel#viewStatusBadge { color: %1; background: %2; "
-                                        "border-radius: 10px; padding: 2px 8px; }")
-                             .arg(colour.name(), tint.name(QColor::HexArgb)));
+    badge->setStyleSheet(QStringLiteral("#viewStatusBadge { background: %1; border-radius: 12px; }")
+                             .arg(tint.name(QColor::HexArgb)));
+    auto* line = new QHBoxLayout(badge);
+    line->setContentsMargins(8, 3, 10, 3);
+    line->setSpacing(4);
+    auto* glyph = new IconLabel(icon, 14, badge);
+    glyph->setColor(colour);
+    line->addWidget(glyph);
+    ThemeTextStyle style = theme.texts.labelSmall;
+    style.weight = 600;
+    line->addWidget(teamLabel(teamText(label), style, badge, colour, false));
     return badge;
+}
+
+// A circle 36 across in the primary's pale tint holding the name's first character, upper case.
+QWidget* viewerAvatar(const QString& name, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* avatar = new QLabel(parent);
+    avatar->setObjectName(QStringLiteral("viewerAvatar"));
+    avatar->setFixedSize(36, 36);
+    avatar->setAlignment(Qt::AlignCenter);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    avatar->setText(end > 0 ? name.left(end).toUpper() : QString());
+    QFont bold = theme.texts.titleSmall.font();
+    bold.setBold(true);
+    avatar->setFont(bold);
+    QColor ground = theme.scheme.primary;
+    ground.setAlphaF(0.18);
+    avatar->setStyleSheet(QStringLiteral("QLabel#viewerAvatar { background: %1; color: %2; "
+                                         "border-radius: 18px; }")
+                              .arg(ground.name(QColor::HexArgb), theme.scheme.primary.name()));
+    return avatar;
 }
 
 QString nameOr(const std::optional<QString>& name)
@@ -219,15 +255,30 @@ void StrategyDetailAnalyticsScreen::rebuild()
             teamLabel(teamText("team.clarificationRequests"), title, header, theme.scheme.error),
             1);
         if (!open.empty()) {
+            // On the error container: the error's pale tint, its text dark.
+            ThemeTextStyle pillStyle = theme.texts.labelSmall;
+            pillStyle.weight = 700;
             QLabel* pill = teamLabel(
                 teamText("team.nOpen", { { QStringLiteral("n"), int64_t(open.size()) } }),
-                theme.texts.labelSmall, header, theme.scheme.error, false);
+                pillStyle, header, theme.scheme.error.darker(170), false);
+            pill->setObjectName(QStringLiteral("openPill"));
+            QColor ground = theme.scheme.error;
+            ground.setAlphaF(0.16);
+            pill->setStyleSheet(
+                QStringLiteral("QLabel#openPill { background: %1; "
+                               "border-radius: 12px; padding: 0 10px; min-height: 24px; }")
+                    .arg(ground.name(QColor::HexArgb)));
             head->addWidget(pill);
         }
         m_column->addWidget(header);
         const QString me = container().read(currentUserIdProvider).value_or(QString());
         const auto card = [&](const ClarificationEntry& entry, bool isOpen) {
             QFrame* frame = teamCard(page, QStringLiteral("clarificationCard"));
+            // A resolved request stands back on the low container colour.
+            if (!isOpen)
+                frame->setStyleSheet(frame->styleSheet()
+                    + QStringLiteral("QFrame#clarificationCard { background: %1; }")
+                          .arg(theme.scheme.surfaceContainer.name()));
             auto* column = new QVBoxLayout(frame);
             column->setContentsMargins(14, 10, 14, 10);
             column->setSpacing(6);
@@ -246,14 +297,23 @@ void StrategyDetailAnalyticsScreen::rebuild()
                     theme.texts.bodySmall, frame, theme.scheme.onSurfaceVariant, false));
             column->addLayout(line);
             if (entry.feedbackText() && !entry.feedbackText()->isEmpty()) {
-                QLabel* said = teamBodyLabel(*entry.feedbackText(), theme.texts.bodySmall, frame);
+                auto* box = new QFrame(frame);
+                box->setObjectName(QStringLiteral("feedbackBox"));
+                box->setStyleSheet(
+                    QStringLiteral("QFrame#feedbackBox { background: %1; border-radius: 8px; }")
+                        .arg(theme.scheme.surfaceContainerHigh.name()));
+                auto* inBox = new QVBoxLayout(box);
+                inBox->setContentsMargins(10, 8, 10, 8);
+                QLabel* said = teamBodyLabel(*entry.feedbackText(), theme.texts.bodySmall, box);
                 QFont italic = said->font();
                 italic.setItalic(true);
                 said->setFont(italic);
-                column->addWidget(said);
+                inBox->addWidget(said);
+                column->addWidget(box);
             }
             if (isOpen && entry.resolvableBy(me)) {
-                QPushButton* resolve = teamButton(teamText("team.markResolved"), "outlined", frame);
+                QPushButton* resolve
+                    = SharingParts::tonalButton(teamText("team.markResolved"), 0, frame);
                 const QString viewId = entry.viewId();
                 QObject::connect(resolve, &QPushButton::clicked, this,
                     [this, viewId] { runTeamAction(resolveClarification(viewId)); });
@@ -292,6 +352,8 @@ void StrategyDetailAnalyticsScreen::rebuild()
         QFrame* frame = teamCard(page, QStringLiteral("viewerCard"));
         auto* line = new QHBoxLayout(frame);
         line->setContentsMargins(14, 10, 14, 10);
+        line->setSpacing(12);
+        line->addWidget(viewerAvatar(nameOr(viewer.displayName()), frame));
         auto* texts = new QVBoxLayout;
         ThemeTextStyle name = theme.texts.bodyMedium;
         name.weight = 600;
@@ -305,7 +367,7 @@ void StrategyDetailAnalyticsScreen::rebuild()
         texts->addWidget(
             teamLabel(sub, theme.texts.bodySmall, frame, theme.scheme.onSurfaceVariant, false));
         line->addLayout(texts, 1);
-        line->addWidget(statusBadge(viewer.latestStatus(), frame));
+        line->addWidget(statusBadge(viewer.latestStatus(), frame), 0, Qt::AlignVCenter);
         m_column->addWidget(frame);
     }
     m_column->addStretch(1);

@@ -72,12 +72,11 @@ TeamCreateScreen::TeamCreateScreen(
     column->addWidget(teamLabel(teamText("team.teamName"), theme.texts.labelLarge, page));
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setSpacing(8);
-    auto* groups = new IconLabel(team_icons::groups, 24, page);
-    groups->setColor(theme.scheme.onSurfaceVariant);
-    fieldRow->addWidget(groups);
     m_field = new QLineEdit(page);
     m_field->setObjectName(QStringLiteral("teamNameField"));
     m_field->setMinimumHeight(48);
+    m_field->addAction(iconOfGlyph(team_icons::groups, theme.scheme.onSurfaceVariant, 22),
+        QLineEdit::LeadingPosition);
     m_field->setMaxLength(kTeamNameMaxLength);
     m_field->setAccessibleName(teamText("team.teamName"));
     m_field->setPlaceholderText(teamText("team.teamNameHint"));

@@ -293,13 +293,39 @@ void TeamInviteScreen::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
     if (m_scrollToCard && m_linkCard) {
         m_scrollToCard = false;
+        // Shown now rather than when the layout's queued show arrives: the card is measured
+        // after this frame.
+        m_body->show();
         QPointer<QScrollArea> scroll(m_scroll);
         QPointer<QWidget> target(m_linkCard);
-        Scheduler::current().addPostFrameCallback([scroll, target] {
-            if (scroll && target)
-                scroll->ensureWidgetVisible(target, 0, 16);
+        const QPointer<TeamInviteScreen> self(this);
+        Scheduler::current().addPostFrameCallback([self, scroll, target] {
+            if (self && scroll && target)
+                self->scrollCardIntoView(scroll, target);
         });
     }
+}
+
+void TeamInviteScreen::scrollCardIntoView(QScrollArea* scroll, QWidget* card)
+{
+    // Measured once the page is laid out: the rebuild's layouts wait in the event queue.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Where the scroll bar stands once the whole card (with a margin) is in view.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int top = card->mapTo(scroll->widget(), QPoint(0, 0)).y() - 16;
+    const int bottom = top + card->height() + 32;
+    const int viewport = scroll->viewport()->height();
+    int target = bar->value();
+    if (bottom > target + viewport)
+        target = bottom - viewport;
+    target = std::clamp(std::min(target, top), bar->minimum(), bar->maximum());
+    const QPointer<QScrollBar> moved(bar);
+    m_cardScroll.onChanged([this, moved] {
+        if (moved)
+            moved->setValue(m_cardScroll.value());
+    });
+    m_cardScroll.animate(bar->value(), target);
 }
 
 QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
@@ -312,10 +338,13 @@ QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
 
     auto* roles = new QHBoxLayout;
     roles->setSpacing(0);
-    const std::pair<TeamRole, const char*> roleChoices[]
-        = { { TeamRole::player, "team.player" }, { TeamRole::coach, "team.coach" } };
-    for (const auto& [role, key] : roleChoices) {
+    const std::tuple<TeamRole, const char*, char32_t> roleChoices[]
+        = { { TeamRole::player, "team.player", team_icons::person },
+              { TeamRole::coach, "team.coach", team_icons::admin } };
+    for (const auto& [role, key, icon] : roleChoices) {
         QPushButton* button = choiceButton(teamText(key), m_role == role, card);
+        button->setIcon(iconOfGlyph(
+            icon, m_role == role ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20));
         const TeamRole chosen = role;
         QObject::connect(button, &QPushButton::clicked, this, [this, chosen] { setRole(chosen); });
         roles->addWidget(button, 1);
@@ -357,7 +386,8 @@ QWidget* TeamInviteScreen::buildConfig(QWidget* parent)
     QPushButton* generate = teamButton(teamText("team.generateInvite"), "filled", card);
     generate->setObjectName(QStringLiteral("generateInvite"));
     generate->setMinimumHeight(48);
-    setButtonBusy(generate, m_generating);
+    generate->setIcon(iconOfGlyph(team_icons::link, theme.scheme.onPrimary, 20));
+    setButtonIconBusy(generate, m_generating);
     QObject::connect(
         generate, &QPushButton::clicked, this, [this] { runTeamAction(generateInvite()); });
     column->addWidget(generate);
@@ -382,6 +412,7 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     field->setCursorPosition(0);
     linkRow->addWidget(field, 1);
     QPushButton* copy = teamButton(teamText("team.copyLink"), "outlined", card);
+    copy->setIcon(iconOfGlyph(team_icons::copy, theme.scheme.onSurface, 18));
     copy->setObjectName(QStringLiteral("copyInviteLink"));
     QObject::connect(copy, &QPushButton::clicked, this, [this, link] {
         QApplication::clipboard()->setText(link);
@@ -390,6 +421,7 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     linkRow->addWidget(copy);
     column->addLayout(linkRow);
     QPushButton* share = teamButton(teamText("general.share"), "filled", card);
+    share->setIcon(iconOfGlyph(team_icons::share, theme.scheme.onPrimary, 20));
     const QString shareText = inviteShareText(teamName, link);
     // The desktop's share sheet: the text to copy or save, in a sheet over the window.
     QObject::connect(share, &QPushButton::clicked, this, [this, shareText, teamName] {
@@ -413,6 +445,7 @@ QWidget* TeamInviteScreen::buildLinkCard(const TeamInvitation& invitation, const
     });
     column->addWidget(qr, 0, Qt::AlignHCenter);
     QPushButton* copyQr = teamButton(teamText("sharing.copyQR"), "text", card);
+    copyQr->setIcon(iconOfGlyph(team_icons::qrCode, theme.scheme.primary, 20));
     QObject::connect(copyQr, &QPushButton::clicked, this, [this, qr, title] {
         copyQrImage(this, qr, analytics::TeamInvite(analytics::TeamInviteAct::qrSaved), title);
     });

@@ -3,6 +3,7 @@
 #include "data/models/team/team_models.h"
 
 #include "core/async/task.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QSet>
@@ -57,6 +58,7 @@ private:
     };
     bool requireUnlocked();
     QWidget* buildConfig(QWidget* parent);
+    void scrollCardIntoView(QScrollArea* scroll, QWidget* card);
     QWidget* buildLinkCard(const TeamInvitation& invitation, const QString& link,
         const std::optional<QString>& teamName, QWidget* parent);
     QWidget* buildInvitations(const QString& teamId, const DateTime& now,
@@ -76,6 +78,8 @@ private:
     std::optional<Shown> m_shown;
     QString m_shownLinkNow;
     bool m_scrollToCard = false;
+    // The page's scroll, moved to bring a new link card into view.
+    Tweened<int> m_cardScroll { 0, std::chrono::milliseconds(300), Curves::easeOut };
     QSet<QString> m_watchedTeams;
     // The team the page shows: a reload of the current team keeps the page as it is.
     std::optional<QString> m_shownTeamId;

@@ -222,6 +222,7 @@ void TeamJoinScreen::rebuild()
             theme.scheme.onSurfaceVariant);
         QPushButton* signIn = teamButton(teamText("general.signIn"), "filled", page);
         signIn->setMinimumHeight(48);
+        signIn->setIcon(iconOfGlyph(team_icons::login, theme.scheme.onPrimary, 20));
         QObject::connect(signIn, &QPushButton::clicked, this, [this] { goToSignIn(); });
         pageColumn->addWidget(signIn);
         pageColumn->addStretch(1);
@@ -259,6 +260,7 @@ void TeamJoinScreen::rebuild()
         m_join = teamButton(teamText("team.joinTeam"), "filled", page);
         m_join->setObjectName(QStringLiteral("joinTeamButton"));
         m_join->setMinimumHeight(48);
+        m_join->setIcon(iconOfGlyph(team_icons::check, theme.scheme.onPrimary, 20));
         m_join->setEnabled(!m_invalid && hasInvite());
         setButtonBusy(m_join, m_joining);
         QObject::connect(

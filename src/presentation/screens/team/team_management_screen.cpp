@@ -434,14 +434,29 @@ Task<void> TeamManagementScreen::pickNewOwner(std::vector<TeamMember> candidates
     column->addWidget(teamLabel(teamText("team.transferOwnership"), title, content));
     auto chosen = std::make_shared<std::optional<TeamMember>>();
     for (const TeamMember& member : candidates) {
-        QPushButton* option = teamButton(
-            memberDialogLabel(member) + QStringLiteral(" · ") + teamRoleName(member.role()), "text",
+        // One option per candidate: the role's icon, the name and, below it, the role.
+        auto* option = new PressFrame(
+            [content, chosen, member] {
+                *chosen = member;
+                popModalOf(content, true);
+            },
             content);
-        QObject::connect(option, &QPushButton::clicked, content, [content, chosen, member] {
-            *chosen = member;
-            popModalOf(content, true);
-        });
-        column->addWidget(option, 0, Qt::AlignLeft);
+        option->setObjectName(QStringLiteral("transferOption"));
+        option->setAccessibleName(memberDialogLabel(member));
+        auto* line = new QHBoxLayout(option);
+        line->setContentsMargins(8, 8, 8, 8);
+        line->setSpacing(14);
+        auto* glyph = new IconLabel(
+            member.role() == TeamRole::coach ? team_icons::admin : team_icons::person, 24, option);
+        glyph->setColor(theme.scheme.primary);
+        line->addWidget(glyph, 0, Qt::AlignVCenter);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(teamLabel(memberDialogLabel(member), theme.texts.bodyLarge, option));
+        names->addWidget(teamLabel(teamRoleName(member.role()), theme.texts.bodySmall, option,
+            theme.scheme.onSurfaceVariant));
+        line->addLayout(names, 1);
+        column->addWidget(option);
     }
     const StillShown shown(this);
     Task<std::any> picking = m_router->showModal(

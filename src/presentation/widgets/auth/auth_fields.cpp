@@ -23,7 +23,8 @@ namespace velmora {
 
 namespace {
 
-constexpr char32_t mailOutline = 0xE0BE;
+// The envelope in its outlined form.
+constexpr char32_t mailOutline = outlined(ShellIcons::mail);
 
 bool containsAny(const QString& text, std::initializer_list<const char*> parts)
 {

@@ -5,6 +5,7 @@
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_drag.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QHBoxLayout>
@@ -90,19 +91,31 @@ BrowserActionBar::BrowserActionBar(Config config, QWidget* parent)
         row->addWidget(shown);
     }
 
-    m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(m_config.searchHint);
-    m_field->setClearButtonEnabled(true);
-    m_field->setMinimumHeight(40);
-    m_field->installEventFilter(this);
-    QObject::connect(
-        m_field, &QLineEdit::textEdited, this, [this](const QString& text) { textEdited(text); });
-    QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // The clear button empties the field without an edit.
-        if (text.isEmpty() && m_field->isVisible())
-            textEdited(text);
+    // The field stands at its own height in a slot that opens and closes around it.
+    m_searchSlot = new QWidget(this);
+    m_searchSlot->setObjectName(QStringLiteral("searchSlot"));
+    m_searchSlot->setFixedHeight(0);
+    m_search = new AppSearchField({ .hint = m_config.searchHint,
+                                      .onChanged =
+                                          [this](const QString& text) {
+                                              if (m_config.onSearchChanged)
+                                                  m_config.onSearchChanged(text);
+                                          },
+                                      .debounce = m_config.searchDebounce,
+                                      .onDismiss =
+                                          [this] {
+                                              if (m_config.onToggleSearch)
+                                                  m_config.onToggleSearch();
+                                          } },
+        m_searchSlot);
+    m_field = m_search->field();
+    m_searchSlot->installEventFilter(this);
+    column->addWidget(m_searchSlot);
+    m_searchShown.onChanged([this] {
+        m_searchSlot->setFixedHeight(m_searchShown.value());
+        if (m_searchShown.value() == 0 && !m_config.searchOpen)
+            m_searchSlot->hide();
     });
-    column->addWidget(m_field);
 
     m_progressBar = new QWidget(this);
     m_progressBar->setFixedHeight(2);
@@ -113,60 +126,74 @@ BrowserActionBar::BrowserActionBar(Config config, QWidget* parent)
     m_progressBar->setSizePolicy(keepRoom);
     column->addWidget(m_progressBar);
 
+    m_height.onChanged([this] { setFixedHeight(m_height.value()); });
+    // A bar built open stands open from its first frame.
+    if (m_config.searchOpen)
+        m_searchShown.jumpTo(m_search->sizeHint().height());
+    else
+        m_searchSlot->hide();
     setSearchOpen(m_config.searchOpen);
     setProgress(m_config.progress);
     refreshToggles();
 }
 
-BrowserActionBar::~BrowserActionBar()
-{
-    m_debounce.cancel();
-}
-
-void BrowserActionBar::textEdited(const QString& text)
-{
-    m_debounce.cancel();
-    if (!m_config.onSearchChanged)
-        return;
-    if (m_config.searchDebounce.count() <= 0) {
-        m_config.onSearchChanged(text);
-        return;
-    }
-    const QPointer<BrowserActionBar> self(this);
-    m_debounce = Scheduler::current().singleShot(m_config.searchDebounce, [self, text] {
-        if (self && self->m_config.onSearchChanged)
-            self->m_config.onSearchChanged(text);
-    });
-}
+BrowserActionBar::~BrowserActionBar() = default;
 
 void BrowserActionBar::clearSearchText()
 {
-    m_debounce.cancel();
-    const QSignalBlocker block(m_field);
-    m_field->clear();
+    m_search->setTextQuietly(QString());
 }
 
-bool BrowserActionBar::eventFilter(QObject* watched, QEvent* event)
+void BrowserActionBar::setSearchTextQuietly(const QString& text)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (!m_field->text().isEmpty()) {
-            m_field->clear();
-        } else if (m_config.onToggleSearch) {
-            m_config.onToggleSearch();
-        }
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_search->setTextQuietly(text);
 }
 
 void BrowserActionBar::setSearchOpen(bool open)
 {
     m_config.searchOpen = open;
-    m_field->setVisible(open);
     setGlyph(m_searchToggle, open ? BrowserIcons::searchOff : BrowserIcons::search);
-    if (open)
+    if (open) {
+        m_searchSlot->show();
+        m_searchShown.animateTo(m_search->sizeHint().height());
         m_field->setFocus();
+    } else {
+        m_searchShown.animateTo(0);
+    }
+}
+
+void BrowserActionBar::placeSearch()
+{
+    m_search->setGeometry(0, 0, m_searchSlot->width(), m_search->sizeHint().height());
+}
+
+// The panel moves to the height its rows ask for; the first one it takes at once.
+void BrowserActionBar::followNaturalHeight()
+{
+    if (!layout())
+        return;
+    const int natural = layout()->sizeHint().height();
+    if (!m_heightPlaced) {
+        m_heightPlaced = true;
+        m_height.jumpTo(natural);
+        setFixedHeight(natural);
+        return;
+    }
+    m_height.animateTo(natural);
+}
+
+bool BrowserActionBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish)
+        followNaturalHeight();
+    return QWidget::event(event);
+}
+
+bool BrowserActionBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchSlot && event->type() == QEvent::Resize)
+        placeSearch();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserActionBar::setViewMode(BrowserViewMode mode)

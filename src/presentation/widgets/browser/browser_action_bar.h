@@ -3,6 +3,7 @@
 #include "core/async/scheduler.h"
 #include "presentation/widgets/browser/browser_item.h"
 #include "presentation/widgets/browser/browser_selection.h"
+#include "presentation/widgets/foundation/tweened.h"
 
 #include <QWidget>
 
@@ -17,11 +18,17 @@ class QToolButton;
 
 namespace velmora {
 
-// The toolbar above a browser: the search toggle and field, the owner's chips and buttons, the
-// sort menu and the list/grid toggle. It keeps no state of its own beyond the search field's
-// text and its debounce timer (on the Scheduler). UI thread.
+class AppSearchField;
+
+// The toolbar above a browser: the search toggle and the shared search field, the owner's chips
+// and buttons, the sort menu and the list/grid toggle. It keeps no state of its own beyond the
+// search field's text and its debounce. The field opens and closes over 250 ms and the panel's
+// height follows over 200 ms (at once under Reduce Motion). UI thread.
 class BrowserActionBar : public QWidget {
 public:
+    static constexpr Scheduler::Milliseconds kSearchDuration { 250 };
+    static constexpr Scheduler::Milliseconds kResizeDuration { 200 };
+
     struct Config {
         QString searchHint {};
         bool searchOpen = false;
@@ -50,6 +57,9 @@ public:
 
     QToolButton* searchToggle() const { return m_searchToggle; }
     QLineEdit* searchField() const { return m_field; }
+    AppSearchField* search() const { return m_search; }
+    // How much of the search field's height shows now: 0 closed, its full height open.
+    QWidget* searchSlot() const { return m_searchSlot; }
     QToolButton* sortButton() const { return m_sort; }
     QToolButton* viewModeButton() const { return m_viewMode; }
     // The sort menu while it is open.
@@ -57,23 +67,31 @@ public:
     void openSortMenu();
     // Clears the field without reporting it (the owner cleared its query itself).
     void clearSearchText();
+    // Shows the owner's query in the field without reporting it back.
+    void setSearchTextQuietly(const QString& text);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refreshToggles();
-    void textEdited(const QString& text);
+    void placeSearch();
+    void followNaturalHeight();
 
     Config m_config;
     QToolButton* m_searchToggle;
+    QWidget* m_searchSlot;
+    AppSearchField* m_search;
     QLineEdit* m_field;
+    Tweened<int> m_searchShown { 0, kSearchDuration, Curves::easeInOut };
+    Tweened<int> m_height { 0, kResizeDuration, Curves::easeInOut };
+    bool m_heightPlaced = false;
     QToolButton* m_sort = nullptr;
     QToolButton* m_viewMode = nullptr;
     QMenu* m_sortMenu = nullptr;
     QWidget* m_progressBar;
-    TimerHandle m_debounce;
 };
 
 // The header of an opened folder: the way up, the crumbs from the top level, the folder's

@@ -10,8 +10,8 @@
 #include "presentation/widgets/still_shown.h"
 #include "presentation/widgets/update/update_widgets.h"
 
+#include <QCoreApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -208,24 +208,33 @@ Task<void> DeviceSafeLockedApp::confirmReset()
     message->setMinimumWidth(360);
     layout->addWidget(message);
     layout->addSpacing(20);
-    auto* buttons = new QDialogButtonBox();
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    // The toolkit's own, translated Cancel, as a text button before the destructive one.
+    auto* cancel = new QPushButton(QCoreApplication::translate("QPlatformTheme", "Cancel"));
     cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: rgba(255, 255, 255, 0.7); border: none;"
+        " padding: 8px 12px; font-weight: 600; }"));
     auto* confirm = new QPushButton(tr18("deviceSafe.locked.resetConfirm"));
     confirm->setObjectName(QStringLiteral("confirm"));
     // Destructive: drawn in the error colour.
     confirm->setStyleSheet(QStringLiteral(
         "QPushButton { background: #EF5350; color: #FFFFFF; border: none; border-radius: 16px;"
         " padding: 8px 18px; font-weight: 600; }"));
-    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    // The button box makes its first accepting button the default unless another one is:
-    // cancel is, so Enter never deletes.
+    // Tall enough for its rounded ends: a radius above half the height draws none.
+    confirm->setMinimumHeight(34);
+    cancel->setMinimumHeight(34);
+    // Enter takes the default button: cancel, so Enter never deletes.
     confirm->setAutoDefault(false);
     confirm->setDefault(false);
     cancel->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
     m_confirmation = dialog;
     cancel->setFocus();
     const StillShown shown(this);

@@ -24,6 +24,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -91,6 +92,15 @@ public:
         ++m_revision;
         update();
     }
+    // The whole band's opacity, 1 by default.
+    void setOpacity(double opacity)
+    {
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        update();
+    }
+    double opacity() const { return m_opacity; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -105,12 +115,19 @@ protected:
 
     void paintEvent(QPaintEvent*) override
     {
-        m_drawing.paint(*this, lookKey(m_revision), [this](QPainter& painter) {
+        const auto draw = [this](QPainter& painter) {
             const QScopedValueRollback recording(m_recording, true);
             if (m_ground)
                 m_ground(painter, size());
             record(painter, *this, QPoint());
-        });
+        };
+        if (m_opacity >= 1.0) {
+            m_drawing.paint(*this, lookKey(m_revision), draw);
+            return;
+        }
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        m_drawing.paint(painter, size(), devicePixelRatioF(), lookKey(m_revision), draw);
     }
 
 private:
@@ -134,6 +151,7 @@ private:
 
     Ground m_ground;
     KeptDrawing m_drawing;
+    double m_opacity = 1.0;
     int64_t m_revision = 0;
     bool m_recording = false;
 };
@@ -995,8 +1013,23 @@ void CommunityFeedCard::setCurrentPage(int page)
         m_dots->setCurrentPage(page);
         m_bottom->changed();
     }
+    // Off the play page the action column slides out past the right edge and fades.
     if (m_column)
-        m_column->setVisible(page == 0);
+        m_columnAway.animateTo(page == 0 ? 0.0 : 1.0);
+}
+
+void CommunityFeedCard::followColumnAway()
+{
+    const double away = m_columnAway.value();
+    m_column->setOpacity(1.0 - away);
+    m_column->setAttribute(Qt::WA_TransparentForMouseEvents, away > 0.0);
+    m_column->setVisible(away < 1.0);
+    place();
+}
+
+double CommunityFeedCard::actionColumnOpacity() const
+{
+    return m_column ? m_column->opacity() : 0.0;
 }
 
 void CommunityFeedCard::dragTo(double progress)
@@ -1127,11 +1160,14 @@ void CommunityFeedCard::buildBottom()
         column->addWidget(context);
     }
     if (!m_post.tags().isEmpty()) {
-        QStringList shown;
+        // The first three tags, wrapping onto a next line when the card is narrow.
+        auto* tags = new QWidget(m_bottom);
+        tags->setObjectName(QStringLiteral("feedCardTags"));
+        auto* wrap = new WrapLayout(tags, 8, 2);
         for (const QString& tag : m_post.tags().mid(0, 3))
-            shown << QStringLiteral("#") + tag;
-        column->addWidget(CommunityParts::plainLabel(
-            shown.join(QLatin1Char(' ')), QColor(255, 255, 255, 200), 13, 500, m_bottom));
+            wrap->addWidget(CommunityParts::plainLabel(
+                QStringLiteral("#") + tag, QColor(255, 255, 255, 200), 13, 500, tags));
+        column->addWidget(tags);
     }
     m_fireChip = new FireChip(m_bottom);
     m_fireChip->setOnFrame([this] { m_bottom->changed(); });
@@ -1151,7 +1187,8 @@ void CommunityFeedCard::buildColumn()
     m_column->setObjectName(QStringLiteral("cardColumn"));
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(16);
+    m_columnAway.onChanged([this] { followColumnAway(); });
     m_fireButton = actionButton(Icons::flame, QStringLiteral("0"), m_column);
     QObject::connect(
         m_fireButton, &QToolButton::clicked, this, [this] { runDetached(toggleFire()); });
@@ -1246,8 +1283,10 @@ void CommunityFeedCard::place()
         m_top->raise();
         m_bottom->raise();
     }
+    // 8 in from the right edge when shown, 56 beyond it when away.
     const QSize column = m_column->sizeHint();
-    m_column->setGeometry(w - 8 - column.width(), std::max(topHeight, h - 80 - column.height()),
+    const int right = int(std::lround(8 + (-56 - 8) * m_columnAway.value()));
+    m_column->setGeometry(w - right - column.width(), std::max(topHeight, h - 80 - column.height()),
         column.width(), column.height());
     m_column->raise();
 }

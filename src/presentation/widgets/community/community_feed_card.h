@@ -3,6 +3,7 @@
 #include "data/models/community/community_post_metadata.h"
 #include "data/models/strategy.h"
 #include "presentation/widgets/community/community_video_page.h"
+#include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/player/strategy_player.h"
 
@@ -130,6 +131,7 @@ public:
     CommunityVideoPlayerWidget* videoPage() const { return m_video; }
     CommunityPageDots* pageDots() const { return m_dots; }
     QWidget* actionColumn() const;
+    double actionColumnOpacity() const;
 
     // The actions of the column.
     Task<void> toggleFire();
@@ -148,6 +150,7 @@ private:
     void buildBottom();
     void buildColumn();
     void place();
+    void followColumnAway();
     bool isSaved() const;
     void setCurrentPage(int page);
     void syncPlayers();
@@ -169,6 +172,8 @@ private:
     CardOverlay* m_top = nullptr;
     CardOverlay* m_bottom = nullptr;
     CardOverlay* m_column = nullptr;
+    // 0: the action column in place; 1: slid out past the right edge and faded.
+    Tweened<double> m_columnAway { 0.0, std::chrono::milliseconds(250) };
     QLabel* m_title = nullptr;
     int m_titleWidth = -1;
     FireChip* m_fireChip = nullptr;

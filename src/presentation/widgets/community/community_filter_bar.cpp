@@ -7,6 +7,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/foundation/app_search_field.h"
 
 #include "core/state/provider_container.h"
 
@@ -103,23 +104,23 @@ CommunityFilterBar::CommunityFilterBar(
     row->addWidget(m_myPosts);
     column->addLayout(row);
 
-    m_field = new QLineEdit(this);
+    m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("communitySearchField"));
-    m_field->setPlaceholderText(CommunityParts::text("community.filter.searchHint"));
-    m_field->setAccessibleName(CommunityParts::text("community.filter.searchHint"));
-    m_field->setClearButtonEnabled(true);
-    m_field->setMinimumHeight(36);
-    m_field->installEventFilter(this);
-    m_field->hide();
-    QObject::connect(m_field, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        this->container().notifier(communitySearchTextProvider)->setSearchText(typed);
-    });
-    // The clear action of the field reports the empty text as an edit does.
-    QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& now) {
-        if (now.isEmpty() && m_searchOpen)
-            this->container().notifier(communitySearchTextProvider)->setSearchText(QString());
-    });
-    column->addWidget(m_field);
+    // The shared search field: its clear button and Escape empty the text, and on an empty
+    // field they close the search.
+    m_search = new AppSearchField({ .hint = CommunityParts::text("community.filter.searchHint"),
+                                      .onChanged =
+                                          [this](const QString& typed) {
+                                              if (m_searchOpen)
+                                                  this->container()
+                                                      .notifier(communitySearchTextProvider)
+                                                      ->setSearchText(typed);
+                                          },
+                                      .field = m_field,
+                                      .onDismiss = [this] { toggleSearch(); } },
+        this);
+    m_search->hide();
+    column->addWidget(m_search);
 
     watch(communityContentTypeFilterProvider);
     watch(communityActivityFilterProvider);
@@ -132,30 +133,17 @@ void CommunityFilterBar::toggleSearch()
 {
     m_searchOpen = !m_searchOpen;
     if (m_searchOpen) {
-        m_field->show();
+        m_search->show();
         m_field->setFocus(Qt::OtherFocusReason);
     } else {
-        {
-            const QSignalBlocker hold(m_field);
-            m_field->clear();
-        }
-        m_field->hide();
+        // Closed: the text goes unreported (the search is cleared below) and the field forgets
+        // it, so the same text typed after reopening searches again.
+        if (!m_field->text().isEmpty())
+            m_search->clear();
+        m_search->hide();
         container().notifier(communitySearchTextProvider)->clear();
     }
     rebuildNow();
-}
-
-bool CommunityFilterBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_field && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (m_field->text().isEmpty())
-            toggleSearch();
-        else
-            m_field->clear();
-        return true;
-    }
-    return HolderWidget::eventFilter(watched, event);
 }
 
 void CommunityFilterBar::rebuild()

@@ -11,6 +11,7 @@ class QToolButton;
 namespace velmora {
 
 class ActivityMultiSelectDropdown;
+class AppSearchField;
 
 namespace routing {
 class AppRouter;
@@ -33,7 +34,6 @@ public:
 
 protected:
     void rebuild() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     routing::AppRouter* m_router;
@@ -43,6 +43,7 @@ private:
     QToolButton* m_sortButton = nullptr;
     ActivityMultiSelectDropdown* m_activities = nullptr;
     QToolButton* m_myPosts = nullptr;
+    AppSearchField* m_search = nullptr;
     QLineEdit* m_field = nullptr;
 };
 

@@ -288,6 +288,8 @@ void CommunityGalleryWidget::rebuild()
     if (feed.hasError()) {
         auto* retry = new QPushButton(CommunityParts::text("general.retry"));
         retry->setProperty("buttonKind", QStringLiteral("outlined"));
+        retry->setIcon(iconOfGlyph(Icons::refresh, currentTheme().scheme.onSurface, 18));
+        retry->setIconSize(QSize(18, 18));
         state::ProviderContainer* held = &container();
         QObject::connect(retry, &QPushButton::clicked, retry,
             [held] { runDetached(held->notifier(communityFeedProvider)->applyCurrentFilters()); });
@@ -299,6 +301,8 @@ void CommunityGalleryWidget::rebuild()
     }
     if (feed.hasValue()) {
         auto* create = new QPushButton(CommunityParts::text("community.feed.createStrategy"));
+        create->setIcon(iconOfGlyph(Icons::add, currentTheme().scheme.onPrimary, 18));
+        create->setIconSize(QSize(18, 18));
         routing::AppRouter* router = m_router;
         QObject::connect(create, &QPushButton::clicked, create, [router] {
             if (router)

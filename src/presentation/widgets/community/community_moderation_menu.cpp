@@ -50,9 +50,11 @@ QString moderationStateLabel(ModerationState state)
 
 namespace {
 
-// A small question with a cancel and a confirming button; true when confirmed.
+enum class Confirm { destructive, withMail };
+
+// A small question with a text Cancel and a filled confirming button; true when confirmed.
 Task<bool> ask(QWidget* context, const QString& title, const QString& body,
-    const QString& confirmLabel, bool destructive)
+    const QString& confirmLabel, Confirm kind)
 {
     QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -70,10 +72,12 @@ Task<bool> ask(QWidget* context, const QString& title, const QString& body,
     auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
     cancel->setProperty("buttonKind", QStringLiteral("text"));
     auto* confirm = new QPushButton(confirmLabel, dialog);
-    if (destructive)
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
-                                              " border-radius: 6px; padding: 6px 14px; }")
-                                   .arg(theme.scheme.error.name()));
+    if (kind == Confirm::destructive) {
+        confirm->setProperty("buttonKind", QStringLiteral("destructive"));
+    } else {
+        confirm->setIcon(iconOfGlyph(ShellIcons::mail, theme.scheme.onPrimary, 18));
+        confirm->setIconSize(QSize(18, 18));
+    }
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(cancel);
@@ -127,7 +131,7 @@ Task<void> ModerationActions::report(QWidget* context, state::ProviderContainer&
     if (!container.read(currentUserIdProvider)) {
         if (!co_await ask(context, CommunityParts::text("community.moderation.reportTitle"),
                 CommunityParts::text("community.moderation.signInToReport"),
-                CommunityParts::text("community.moderation.emailReport"), false))
+                CommunityParts::text("community.moderation.emailReport"), Confirm::withMail))
             co_return;
         if (shown)
             emailReport.send(context, target);
@@ -177,14 +181,16 @@ void ModerationActions::sayBlockOutcome(
 Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& container,
     QString handle, std::function<void()> onBlocked)
 {
+    QPointer<QWidget> shown = context;
     AppSnack snack = AppSnack::of(context);
     const QString shownHandle = HandleUtils::formatForDisplay(handle);
     const QString title = CommunityParts::text(
         "community.moderation.blockConfirmTitle", { { QStringLiteral("handle"), shownHandle } });
     const bool confirmed = co_await ask(context, title,
         CommunityParts::text("community.moderation.blockConfirmBody"),
-        CommunityParts::text("community.moderation.blockAction"), true);
-    if (!confirmed)
+        CommunityParts::text("community.moderation.blockAction"), Confirm::destructive);
+    // A screen closed while the question stood blocks nobody.
+    if (!confirmed || !shown)
         co_return;
     std::optional<BlockOutcome> outcome;
     try {

@@ -1,16 +1,25 @@
 #include "presentation/widgets/community/community_parts.h"
 
 #include "core/utils/handle_utils.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 namespace velmora::CommunityParts {
 
@@ -71,8 +80,8 @@ QToolButton* iconButton(
     char32_t glyph, const QString& name, QColor color, int size, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setText(QString::fromUcs4(&glyph, 1));
-    button->setFont(iconFont(size));
+    button->setText(glyphText(glyph));
+    button->setFont(iconFont(size, formOf(glyph)));
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
@@ -93,6 +102,74 @@ QIcon glyphIcon(char32_t glyph, QColor color, int size)
     QPainter painter(&pixmap);
     paintIcon(painter, QRectF(0, 0, size, size), glyph, color, size);
     return QIcon(pixmap);
+}
+
+QLabel* lengthCounter(QLineEdit* field, int limit, QWidget* parent)
+{
+    auto* counter = plainLabel(QString(), currentTheme().scheme.onSurfaceVariant, 12, 400, parent);
+    counter->setObjectName(QStringLiteral("lengthCounter"));
+    counter->setAlignment(Qt::AlignRight);
+    const auto follow = [counter, limit](const QString& now) {
+        counter->setText(QStringLiteral("%1/%2").arg(now.size()).arg(limit));
+    };
+    follow(field->text());
+    QObject::connect(field, &QLineEdit::textChanged, counter, follow);
+    return counter;
+}
+
+namespace {
+
+// Runs `fit` again when the field's font, style or padding may have changed its line height.
+class RefitOnStyle final : public QObject {
+public:
+    RefitOnStyle(QWidget* field, std::function<void()> fit)
+        : QObject(field)
+        , m_fit(std::move(fit))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Show:
+            m_fit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fit;
+};
+
+} // namespace
+
+void growWithText(QPlainTextEdit* field, int minLines, int maxLines)
+{
+    const auto fit = [field, minLines, maxLines] {
+        // The lines as wrapped at the field's width: a plain text document lays out per block.
+        int lines = 0;
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next())
+            lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+        lines = std::clamp(lines, minLines, maxLines);
+        const QMargins margins = field->contentsMargins();
+        const int height = lines * field->fontMetrics().lineSpacing()
+            + int(2 * field->document()->documentMargin()) + margins.top() + margins.bottom() + 2;
+        if (field->height() != height || field->minimumHeight() != height)
+            field->setFixedHeight(height);
+    };
+    QObject::connect(field->document()->documentLayout(),
+        &QAbstractTextDocumentLayout::documentSizeChanged, field, fit);
+    QObject::connect(field, &QPlainTextEdit::textChanged, field, fit);
+    new RefitOnStyle(field, fit);
+    fit();
 }
 
 QLabel* plainLabel(const QString& text, QColor color, int pixelSize, int weight, QWidget* parent)

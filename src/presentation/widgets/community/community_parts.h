@@ -15,6 +15,8 @@
 
 class QFont;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 
@@ -69,6 +71,9 @@ inline constexpr char32_t sportsRugby = 0xEA2E;
 inline constexpr char32_t copy = 0xE14D;
 inline constexpr char32_t save = 0xE161;
 inline constexpr char32_t folderOpen = 0xE2C8;
+inline constexpr char32_t globe = 0xE80B; // "public"
+inline constexpr char32_t videocam = 0xE04B;
+inline constexpr char32_t publish = 0xE255;
 } // namespace Icons
 
 // The dark ground of every community frame.
@@ -100,6 +105,12 @@ QLabel* plainLabel(
 // The style of a row of a menu or an actions sheet in `ink`: a left-aligned flat row 48 high that
 // shades on hover, not the app's filled button.
 QString menuRowSheet(QColor ink);
+
+// A small right-aligned "n/limit" under `field` that follows its length as it is typed.
+QLabel* lengthCounter(QLineEdit* field, int limit, QWidget* parent = nullptr);
+// Makes `field` as tall as its text's lines, from `minLines` to `maxLines`; past that it
+// scrolls.
+void growWithText(QPlainTextEdit* field, int minLines, int maxLines);
 
 // The text of a failure (its what()), for the messages that name it.
 QString errorText(std::exception_ptr error);

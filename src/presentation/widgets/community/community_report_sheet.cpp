@@ -142,9 +142,10 @@ CommunityReportSheet::CommunityReportSheet(
     m_comment = new QPlainTextEdit(body);
     m_comment->setPlaceholderText(CommunityParts::text("community.moderation.commentHint"));
     m_comment->setAccessibleName(CommunityParts::text("community.moderation.commentLabel"));
-    m_comment->setFixedHeight(64);
     m_comment->setTabChangesFocus(true);
     column->addWidget(m_comment);
+    // Two lines, growing to three as the text runs on; then it scrolls.
+    CommunityParts::growWithText(m_comment, 2, 3);
     m_counter = CommunityParts::plainLabel(
         QStringLiteral("0/%1").arg(kCommentLimit), theme.scheme.onSurfaceVariant, 11, 400, body);
     m_counter->setAlignment(Qt::AlignRight);

@@ -7,9 +7,12 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/route_location.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include "core/async/scheduler.h"
@@ -24,6 +27,7 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace velmora {
 
@@ -59,6 +63,60 @@ QWidget* centredMessage(char32_t icon, QColor iconColor, const QString& title,
     return box;
 }
 
+// One line in the secondary ink, cut with an ellipsis to the room it gets.
+OneLineLabel* oneLine(const QString& text, int pixelSize, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* label = new OneLineLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+    return label;
+}
+
+// A row of chips `height` high that keeps every chip whole and scrolls sideways when they run
+// past its width; `row` takes the chips.
+QScrollArea* sidewaysRow(const char* name, int height, QHBoxLayout*& row, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QString::fromLatin1(name));
+    area->setFixedHeight(height);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setStyleSheet(QStringLiteral("#%1, #%1 > QWidget > QWidget { background: transparent; }")
+                            .arg(QString::fromLatin1(name)));
+    auto* inner = new QWidget;
+    row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    area->setWidget(inner);
+    return area;
+}
+
+// A wheel turned over a sideways row moves it sideways.
+class SidewaysWheel : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* area = qobject_cast<QScrollArea*>(parent());
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!area || area->horizontalScrollBar()->maximum() == 0 || wheel->angleDelta().y() == 0)
+            return false;
+        QScrollBar* bar = area->horizontalScrollBar();
+        bar->setValue(bar->value() - wheel->angleDelta().y() / 2);
+        (void)watched;
+        return true;
+    }
+};
+
 // One found post: its still, title, sport and author, context, three tags, fire and views.
 class SearchResultCard : public QWidget {
 public:
@@ -85,24 +143,21 @@ public:
         row->addWidget(still);
         auto* middle = new QVBoxLayout;
         middle->setSpacing(2);
-        auto* title
-            = CommunityParts::plainLabel(post.title(), theme.scheme.onSurface, 14, 700, this);
-        title->setWordWrap(true);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-        middle->addWidget(title);
-        QString byline = CommunityParts::authorLabel(post);
-        if (ActivityLookup::hasInstance())
-            if (const auto activity = ActivityLookup::instance().tryGet(post.activityId()))
-                byline = activity->displayName() + QStringLiteral(" · ") + byline;
-        middle->addWidget(
-            CommunityParts::plainLabel(byline, theme.scheme.onSurfaceVariant, 12, 400, this));
-        if (!post.tacticalContext().isEmpty()) {
-            auto* context = CommunityParts::plainLabel(
-                QString(), theme.scheme.onSurfaceVariant, 12, 400, this);
-            context->setText(
-                context->fontMetrics().elidedText(post.tacticalContext(), Qt::ElideRight, 520));
-            middle->addWidget(context);
+        middle->addWidget(linesLabelLike(
+            CommunityParts::plainLabel(post.title(), theme.scheme.onSurface, 14, 700, this), 2));
+        // The sport's icon (when the sport is known) leads the author's one line.
+        auto* byline = new QHBoxLayout;
+        byline->setSpacing(4);
+        if (ActivityLookup::hasInstance() && ActivityLookup::instance().tryGet(post.activityId())) {
+            auto* sport = new SportIcon(post.activityId(), theme.scheme.onSurfaceVariant, 14, this);
+            sport->setObjectName(QStringLiteral("resultSport"));
+            sport->setFixedSize(14, 14);
+            byline->addWidget(sport, 0, Qt::AlignVCenter);
         }
+        byline->addWidget(oneLine(CommunityParts::authorLabel(post), 12, this), 1);
+        middle->addLayout(byline);
+        if (!post.tacticalContext().isEmpty())
+            middle->addWidget(oneLine(post.tacticalContext(), 12, this));
         if (!post.tags().isEmpty()) {
             auto* tags = new QHBoxLayout;
             tags->setSpacing(4);
@@ -246,6 +301,8 @@ void CommunitySearchResultsView::rebuild()
         auto* retry = new QPushButton(CommunityParts::text("general.retry"));
         retry->setProperty("buttonKind", QStringLiteral("outlined"));
         retry->setCursor(Qt::PointingHandCursor);
+        retry->setIcon(iconOfGlyph(Icons::refresh, theme.scheme.onSurface, 18));
+        retry->setIconSize(QSize(18, 18));
         QObject::connect(retry, &QPushButton::clicked, retry, [held, query] {
             runDetached(held->notifier(communitySearchResultsProvider)->search(query));
         });
@@ -277,8 +334,8 @@ void CommunitySearchResultsView::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (!data.tags.empty()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        QHBoxLayout* row = nullptr;
+        QScrollArea* area = sidewaysRow("searchTagRow", 40, row, box);
         for (const TagSearchResult& tag : data.tags) {
             auto* button
                 = searchChip(QStringLiteral("%1 (%2)").arg(tag.tag).arg(tag.usageCount), box);
@@ -289,14 +346,15 @@ void CommunitySearchResultsView::rebuild()
                 held->notifier(communityEventTagFilterProvider)->setState(value);
                 held->notifier(communitySearchTextProvider)->clear();
             });
-            row->addWidget(button);
+            row->addWidget(button, 0, Qt::AlignVCenter);
         }
         row->addStretch(1);
-        column->addLayout(row);
+        area->viewport()->installEventFilter(new SidewaysWheel(area));
+        column->addWidget(area);
     }
     if (!data.authors.empty()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        QHBoxLayout* row = nullptr;
+        QScrollArea* area = sidewaysRow("searchAuthorRow", 56, row, box);
         for (const AuthorSearchResult& author : data.authors) {
             const QString label = HandleUtils::formatForDisplay(author.handle);
             auto* button
@@ -309,10 +367,11 @@ void CommunitySearchResultsView::rebuild()
                     (void)router->push(
                         QStringLiteral("/community/profile/") + routing::encodeComponent(handle));
             });
-            row->addWidget(button);
+            row->addWidget(button, 0, Qt::AlignVCenter);
         }
         row->addStretch(1);
-        column->addLayout(row);
+        area->viewport()->installEventFilter(new SidewaysWheel(area));
+        column->addWidget(area);
     }
     if (data.posts.empty()) {
         column->addWidget(noResults(), 1);

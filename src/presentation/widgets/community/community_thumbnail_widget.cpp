@@ -6,6 +6,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -64,8 +65,19 @@ CommunityThumbnailWidget::CommunityThumbnailWidget(state::ProviderContainer& con
     , m_title(std::move(title))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_spinner = new BusyRing(20, 2.0, this);
+    m_spinner->setColor(currentTheme().scheme.outline);
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner->resize(m_spinner->sizeHint());
+    m_spinner->hide();
     watch(thumbnailStrategyProvider(m_postId));
     rebuildNow();
+}
+
+void CommunityThumbnailWidget::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }
 
 void CommunityThumbnailWidget::setPost(QString postId, QString activityId)
@@ -103,6 +115,7 @@ void CommunityThumbnailWidget::rebuild()
     // the old picture.
     if (m_play != m_stillPlay)
         m_still = QImage();
+    m_spinner->setVisible(m_shows == Shows::loading);
     update();
 }
 

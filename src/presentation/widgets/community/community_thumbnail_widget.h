@@ -12,6 +12,8 @@ class QPainter;
 
 namespace velmora {
 
+class BusyRing;
+
 // Paints the still of a community play: the dark ground, and the play's first frame framed the
 // way its author framed it for the community (a portrait 9:16 view centred in `size`).
 void paintCommunityStill(QPainter& painter, QSizeF size, const Strategy& play);
@@ -20,9 +22,9 @@ void paintCommunityStill(QPainter& painter, QSizeF size, const Strategy& play);
 QRectF communityFrameRect(QSizeF size);
 
 // A still picture of a community post's play, loaded by post id through the thumbnail play
-// holder: a spinner-like dim placeholder while it loads, the sport's icon when the play cannot be
-// had, else the play's first frame, with the title over the lower edge when one is given. A new
-// post or a changed play repaints, also for the same sport. UI thread.
+// holder: a dim placeholder with a small turning ring while it loads, the sport's icon when the
+// play cannot be had, else the play's first frame, with the title over the lower edge when one is
+// given. A new post or a changed play repaints, also for the same sport. UI thread.
 class CommunityThumbnailWidget : public HolderWidget {
 public:
     enum class Shows { loading, placeholder, play };
@@ -34,6 +36,8 @@ public:
     void setPost(QString postId, QString activityId);
     Shows shows() const { return m_shows; }
     const std::optional<Strategy>& play() const { return m_play; }
+    // The small ring turning while the play loads.
+    BusyRing* spinner() const { return m_spinner; }
 
     // The play of a loaded map, read through string keys at every depth; none when unreadable.
     static std::optional<Strategy> playOf(const Json& map);
@@ -41,11 +45,13 @@ public:
 protected:
     void rebuild() override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_postId;
     QString m_activityId;
     std::optional<QString> m_title;
+    BusyRing* m_spinner = nullptr;
     Shows m_shows = Shows::loading;
     std::optional<Strategy> m_play;
     // The painted still and what it was painted from.

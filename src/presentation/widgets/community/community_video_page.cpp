@@ -128,9 +128,10 @@ void CommunityVideoPlayerWidget::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     const int textHeight = QFontMetrics(font).height();
     const double top = (height() - (48 + 8 + textHeight)) / 2.0;
-    // The icon font has one video camera; the placeholder shows it dimmed.
+    // The placeholder shows the video camera in its outlined form.
     paintIcon(painter, QRectF((width() - 48) / 2.0, top, 48, 48),
-        unavailable ? CommunityParts::Icons::error : ShellIcons::videocam, white(0.3), 48);
+        unavailable ? CommunityParts::Icons::error : outlined(ShellIcons::videocam), white(0.3),
+        48);
     painter.setFont(font);
     painter.setPen(white(0.4));
     painter.drawText(

@@ -47,6 +47,7 @@ EditPostMetadataSheet::EditPostMetadataSheet(state::ProviderContainer& container
     m_title->setMaxLength(std::max<int>(kTitleLimit, static_cast<int>(m_post.title().size())));
     m_title->setMinimumHeight(36);
     column->addWidget(m_title);
+    column->addWidget(CommunityParts::lengthCounter(m_title, kTitleLimit, this));
     column->addWidget(
         CommunityParts::plainLabel(CommunityParts::text("community.post.tacticalContextLabel"),
             theme.scheme.onSurfaceVariant, 13, 600, this));

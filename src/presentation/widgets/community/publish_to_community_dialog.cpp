@@ -19,6 +19,8 @@
 
 namespace velmora {
 
+namespace Icons = CommunityParts::Icons;
+
 bool PublishTagList::add(const QString& pending)
 {
     QString tag = pending;
@@ -83,9 +85,16 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = CommunityParts::plainLabel(
-        CommunityParts::text("community.publish.title"), theme.scheme.onSurface, 20, 700, this);
-    header->setContentsMargins(24, 8, 24, 12);
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(24, 8, 24, 12);
+    headerRow->setSpacing(10);
+    auto* globe = new IconLabel(Icons::globe, 24, header);
+    globe->setColor(theme.scheme.primary);
+    headerRow->addWidget(globe);
+    headerRow->addWidget(CommunityParts::plainLabel(
+        CommunityParts::text("community.publish.title"), theme.scheme.onSurface, 20, 700, header));
+    headerRow->addStretch(1);
     outer->addWidget(header);
     m_header = header;
     auto* divider = new QFrame(this);
@@ -114,6 +123,7 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
         m_title->setMaxLength(kTitleLimit);
     m_title->setMinimumHeight(36);
     column->addWidget(m_title);
+    column->addWidget(CommunityParts::lengthCounter(m_title, kTitleLimit, body));
     m_titleMessage = message(body);
     column->addWidget(m_titleMessage);
 
@@ -121,9 +131,10 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     m_context = new QPlainTextEdit(play.description(), body);
     m_context->setPlaceholderText(CommunityParts::text("community.publish.tacticalContextHint"));
     m_context->setAccessibleName(CommunityParts::text("community.publish.tacticalContext"));
-    m_context->setFixedHeight(60);
     m_context->setTabChangesFocus(true);
     column->addWidget(m_context);
+    // One line, growing to three as the text runs on; then it scrolls.
+    CommunityParts::growWithText(m_context, 1, 3);
 
     column->addWidget(caption(CommunityParts::text("community.publish.contentType"), body));
     auto* segments = new QHBoxLayout;
@@ -137,6 +148,7 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
               .arg(theme.scheme.outline.name(), theme.scheme.onSurface.name(),
                   theme.scheme.primary.name(), theme.scheme.onPrimary.name());
     for (QPushButton* choice : { m_strategyChoice, m_exerciseChoice }) {
+        choice->setIconSize(QSize(18, 18));
         choice->setCheckable(true);
         choice->setStyleSheet(segment);
         choice->setMinimumHeight(36);
@@ -196,12 +208,17 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     if (m_video) {
         column->addWidget(caption(QStringLiteral("Video Reference"), body));
         auto* video = new QLineEdit(m_video->url(), body);
+        video->addAction(
+            CommunityParts::glyphIcon(Icons::videocam, theme.scheme.onSurfaceVariant, 20),
+            QLineEdit::LeadingPosition);
         video->setReadOnly(true);
         video->setEnabled(false);
         column->addWidget(video);
     }
     column->addSpacing(8);
     auto* publishButton = new QPushButton(CommunityParts::text("community.publish.publish"), body);
+    publishButton->setIcon(CommunityParts::glyphIcon(Icons::publish, theme.scheme.onPrimary, 18));
+    publishButton->setIconSize(QSize(18, 18));
     publishButton->setMinimumHeight(44);
     publishButton->setCursor(Qt::PointingHandCursor);
     QObject::connect(publishButton, &QPushButton::clicked, this, [this] { publish(); });
@@ -219,6 +236,14 @@ void PublishToCommunityDialog::setContentType(ContentType type)
     m_type = type;
     m_strategyChoice->setChecked(type == ContentType::strategy);
     m_exerciseChoice->setChecked(type == ContentType::exercise);
+    // Each segment's icon in its text's colour: on the accent when chosen.
+    const AppTheme& theme = currentTheme();
+    const auto ink
+        = [&](bool chosen) { return chosen ? theme.scheme.onPrimary : theme.scheme.onSurface; };
+    m_strategyChoice->setIcon(CommunityParts::glyphIcon(
+        CommunityParts::Icons::sportsRugby, ink(type == ContentType::strategy), 18));
+    m_exerciseChoice->setIcon(CommunityParts::glyphIcon(
+        CommunityParts::Icons::fitness, ink(type == ContentType::exercise), 18));
     // Hidden, the exercise's values stay; they are sent only for an exercise.
     m_exercise->setVisible(type == ContentType::exercise);
 }

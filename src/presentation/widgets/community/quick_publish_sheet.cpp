@@ -37,8 +37,12 @@ QuickPublishSheet::QuickPublishSheet(const std::optional<QString>& event, QWidge
         return edit;
     };
     m_title = field("community.publish.titleLabel", "community.publish.titleHint", kLimit);
+    column->addWidget(CommunityParts::lengthCounter(m_title, kLimit, this));
     m_context = field("community.publish.contextOptional", "community.publish.contextHint", kLimit);
     m_event = field("community.publish.eventTagOptional", "community.publish.eventTagHint", 0);
+    m_event->addAction(
+        CommunityParts::glyphIcon(CommunityParts::Icons::tag, theme.scheme.onSurfaceVariant, 20),
+        QLineEdit::LeadingPosition);
     if (event)
         m_event->setText(*event);
     column->addSpacing(8);

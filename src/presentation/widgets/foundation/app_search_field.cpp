@@ -137,6 +137,14 @@ void AppSearchField::clear()
         m_options.onChanged(QString());
 }
 
+void AppSearchField::setTextQuietly(const QString& text)
+{
+    m_debounce.cancel();
+    m_lastEmitted = text;
+    if (m_field->text() != text)
+        m_field->setText(text);
+}
+
 bool AppSearchField::eventFilter(QObject* watched, QEvent* event)
 {
     // The surround's outline follows the field's focus.

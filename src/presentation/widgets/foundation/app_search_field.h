@@ -37,6 +37,9 @@ public:
     QToolButton* clearButton() const { return m_clear; }
     // Empties the field and reports the empty text at once; on an empty field, dismisses.
     void clear();
+    // Shows `text` as the text already reported (the owner's query moved elsewhere): nothing is
+    // reported, and a report still waiting for its debounce is dropped.
+    void setTextQuietly(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

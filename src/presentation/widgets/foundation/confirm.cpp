@@ -4,6 +4,7 @@
 #include "i18n/error_texts.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
@@ -57,6 +58,8 @@ ConfirmBody::ConfirmBody(ConfirmRequest request, QWidget* parent)
         column->addSpacing(16);
         m_field = new QLineEdit(this);
         m_field->setPlaceholderText(*m_request.typeToConfirm);
+        // Typed text goes through the input fix; text set otherwise is checked as it changes.
+        TextInputFix::attach(m_field, { .onChanged = [this](const QString& t) { onTyped(t); } });
         connect(m_field, &QLineEdit::textChanged, this, [this](const QString& t) { onTyped(t); });
         column->addWidget(m_field);
     }

@@ -261,7 +261,7 @@ void CoachHomeCard::buildShell()
         column->addWidget(m_button);
         if (shell.skip) {
             auto* link = new IKnowThisLink(shell.skip, 0, this);
-            column->addWidget(link, 0, Qt::AlignHCenter);
+            column->addWidget(link, 0, Qt::AlignRight);
         }
     }
     if (m_weekStrip) {

@@ -5,6 +5,7 @@
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/home/home_style.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/tutorial/card_style.h"
@@ -39,21 +40,24 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     column->setContentsMargins(16, 14, 12, 12);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* icon = new IconLabel(ShellIcons::smartphone, 16, this);
-    icon->setColor(theme.accent());
+    // The plays live on this machine: a computer.
+    auto* icon = new IconLabel(ShellIcons::computer, 16, this);
+    icon->setColor(card_style::onAccentContainer());
     top->addWidget(icon);
     QLabel* eyebrow = card_style::plainLabel(this, QStringLiteral("claim-eyebrow"), false);
     eyebrow->setText(homeText("home.coach.claim.eyebrow").toUpper());
     QFont eyebrowFont = bold(theme.texts.labelSmall.font());
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     eyebrow->setFont(eyebrowFont);
-    eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+    eyebrow->setStyleSheet(
+        QStringLiteral("color: %1;").arg(card_style::onAccentContainer().name()));
     top->addWidget(eyebrow, 1);
     column->addLayout(top);
     QLabel* title = card_style::plainLabel(this, QStringLiteral("claim-title"));
     title->setText(homeText("home.coach.claim.title"));
     title->setFont(bold(theme.texts.titleMedium.font()));
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+    // Two lines at most, the second ending in an ellipsis when the title runs on.
+    title = linesLabelLike(title, 2);
     column->addWidget(title);
     QLabel* body = card_style::plainLabel(this, QStringLiteral("claim-body"));
     body->setText(homeText("home.coach.claim.body"));
@@ -63,10 +67,10 @@ ClaimPlaybookCard::ClaimPlaybookCard(
     actions->addStretch(1);
     QPushButton* notNow = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_not_now"), homeText("home.coach.claim.notNow"));
-    notNow->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+    notNow->setStyleSheet(card_style::textButtonSheet(card_style::onAccentContainer()));
     QPushButton* keep = card_style::keyedButton(
         this, QStringLiteral("claim_playbook_keep"), homeText("home.coach.claim.keep"));
-    keep->setStyleSheet(card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 18));
+    keep->setStyleSheet(card_style::filledButtonSheet(theme.accent(), card_style::onAccent(), 18));
     keep->setMinimumHeight(36);
     actions->addWidget(notNow);
     actions->addWidget(keep);

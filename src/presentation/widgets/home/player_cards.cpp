@@ -121,7 +121,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 button = homeText("home.player.openTeamPlaybook");
                 main = actions.teamPlays;
             } else if constexpr (std::is_same_v<F, player::FocusResumePlay>) {
-                eyebrowIcon = ShellIcons::playCircle;
+                eyebrowIcon = ShellIcons::playCircleOutline;
                 eyebrow = homeText("welcome.player.continueLearning");
                 play = f.strategy;
                 title = f.strategy.name();
@@ -330,7 +330,7 @@ PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void(
             onStart();
     });
     oneBody->addWidget(start);
-    oneBody->addWidget(new IKnowThisLink(onSkip, completed, this), 0, Qt::AlignHCenter);
+    oneBody->addWidget(new IKnowThisLink(onSkip, completed, this), 0, Qt::AlignRight);
     one->addLayout(oneBody, 1);
     column->addLayout(one);
 
@@ -368,6 +368,7 @@ PlayerSetupRail::PlayerSetupRail(
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("player-setup-rail"));
+    m_progress = progress;
     if (!showsFor(progress)) {
         setFixedHeight(0);
         return;
@@ -378,45 +379,88 @@ PlayerSetupRail::PlayerSetupRail(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* done = new QWidget(this);
-    done->setObjectName(QStringLiteral("rail-done-segment"));
-    done->setAttribute(Qt::WA_StyledBackground);
-    done->setStyleSheet(
-        QStringLiteral("#rail-done-segment { background: %1; border-radius: 12px; }")
-            .arg(theme.scheme.surfaceContainerHighest.name()));
-    auto* doneRow = new QHBoxLayout(done);
+    m_doneSegment = new QWidget(this);
+    m_doneSegment->setObjectName(QStringLiteral("rail-done-segment"));
+    m_doneSegment->setAttribute(Qt::WA_StyledBackground);
+    auto* doneRow = new QHBoxLayout(m_doneSegment);
     doneRow->setContentsMargins(8, 0, 8, 0);
     doneRow->setSpacing(6);
     doneRow->addStretch(1);
-    auto* check = new IconLabel(ShellIcons::check, 18, done);
-    check->setColor(theme.scheme.onSurfaceVariant);
-    doneRow->addWidget(check);
-    m_done = card_style::plainLabel(done, QStringLiteral("rail-done"), false);
-    m_done->setText(
-        homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
+    m_check = new IconLabel(ShellIcons::check, 18, m_doneSegment);
+    doneRow->addWidget(m_check);
+    m_done = card_style::plainLabel(m_doneSegment, QStringLiteral("rail-done"), false);
     m_done->setFont(boldPlayerFont(texts.labelLarge.font()));
-    m_done->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     doneRow->addWidget(m_done);
     doneRow->addStretch(1);
-    row->addWidget(done, 2);
-    const QString todo
-        = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
-    m_todo = card_style::keyedButton(this, QStringLiteral("rail-todo"), todo);
-    m_todo->setIcon(iconOfGlyph(progress.learned ? ShellIcons::qrCodeScanner : ShellIcons::school,
-        onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant, 18));
+    row->addWidget(m_doneSegment, 2);
+    m_todo = card_style::keyedButton(this, QStringLiteral("rail-todo"), QString());
     m_todo->setIconSize(QSize(18, 18));
-    m_todo->setEnabled(bool(onTodo));
     m_todo->setMinimumHeight(44);
-    m_todo->setStyleSheet(onTodo
-            ? card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 12)
-            : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                             "border-radius: 12px; }")
-                  .arg(theme.scheme.surfaceContainer.name(), theme.scheme.onSurfaceVariant.name()));
-    QObject::connect(m_todo, &QPushButton::clicked, this, [onTodo] {
-        if (onTodo)
-            onTodo();
+    QObject::connect(m_todo, &QPushButton::clicked, this, [this] {
+        if (m_onTodo)
+            m_onTodo();
     });
     row->addWidget(m_todo, 3);
+    for (Tweened<QColor>* colour : { &m_doneGround, &m_doneInk, &m_todoGround, &m_todoInk })
+        colour->onChanged([this] { paintColours(); });
+    setProgress(progress, std::move(onTodo));
+}
+
+void PlayerSetupRail::setProgress(PlayerSetupProgress progress, std::function<void()> onTodo)
+{
+    // A rail made for no progress to show stays empty: the home makes a new one.
+    if (!m_doneSegment || !showsFor(progress))
+        return;
+    const bool first = !m_doneGround.target().isValid();
+    m_progress = progress;
+    m_onTodo = std::move(onTodo);
+    m_learned = progress.learned;
+    const AppTheme& theme = currentTheme();
+    m_done->setText(
+        homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
+    const QString todo
+        = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
+    m_todo->setText(todo);
+    m_todo->setAccessibleName(todo);
+    m_todo->setEnabled(bool(m_onTodo));
+    // The done step in the theme's success colours (its calm surface without them); the step
+    // to do in the accent while it takes a tap, muted while it does not.
+    const QColor doneGround
+        = theme.semantic ? theme.semantic->successContainer : theme.scheme.surfaceContainerHighest;
+    const QColor doneInk
+        = theme.semantic ? theme.semantic->onSuccessContainer : theme.scheme.onSurfaceVariant;
+    const QColor todoGround = m_onTodo ? theme.accent() : theme.scheme.surfaceContainer;
+    const QColor todoInk = m_onTodo ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
+    if (first) {
+        m_doneGround.animate(doneGround, doneGround);
+        m_doneInk.animate(doneInk, doneInk);
+        m_todoGround.animate(todoGround, todoGround);
+        m_todoInk.animate(todoInk, todoInk);
+    } else {
+        m_doneGround.animateTo(doneGround);
+        m_doneInk.animateTo(doneInk);
+        m_todoGround.animateTo(todoGround);
+        m_todoInk.animateTo(todoInk);
+    }
+    paintColours();
+}
+
+void PlayerSetupRail::paintColours()
+{
+    const QColor ink = m_doneInk.value();
+    m_doneSegment->setStyleSheet(
+        QStringLiteral("#rail-done-segment { background: %1; border-radius: 12px; }")
+            .arg(m_doneGround.value().name(QColor::HexArgb)));
+    m_check->setColor(ink);
+    m_done->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
+    const QColor todoInk = m_todoInk.value();
+    m_todo->setIcon(
+        iconOfGlyph(m_learned ? ShellIcons::qrCodeScanner : ShellIcons::school, todoInk, 18));
+    m_todo->setStyleSheet(m_onTodo
+            ? card_style::filledButtonSheet(m_todoGround.value(), todoInk, 12)
+            : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                             "border-radius: 12px; }")
+                  .arg(m_todoGround.value().name(QColor::HexArgb), todoInk.name(QColor::HexArgb)));
 }
 
 bool PlayerSetupRail::showsFor(const PlayerSetupProgress& progress)

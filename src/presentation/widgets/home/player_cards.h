@@ -3,6 +3,9 @@
 #include "core/date_time.h"
 #include "domain/home/player_home_focus.h"
 
+#include "presentation/widgets/foundation/tweened.h"
+
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +14,8 @@ class QLabel;
 class QPushButton;
 
 namespace velmora {
+
+class IconLabel;
 
 namespace state {
 class ProviderContainer;
@@ -75,12 +80,31 @@ public:
     PlayerSetupRail(
         PlayerSetupProgress progress, std::function<void()> onTodo, QWidget* parent = nullptr);
     static bool showsFor(const PlayerSetupProgress& progress);
+    // Shows other progress or another action in place: the segments' colours move over 200 ms
+    // (at once under Reduce Motion). A rail that shows nothing stays so.
+    void setProgress(PlayerSetupProgress progress, std::function<void()> onTodo);
+    const PlayerSetupProgress& progress() const { return m_progress; }
     QString doneText() const;
     QString todoText() const;
+    // The segments' colours now (ground, ink).
+    QColor doneGround() const { return m_doneGround.value(); }
+    QColor doneInk() const { return m_doneInk.value(); }
+    QColor todoGround() const { return m_todoGround.value(); }
 
 private:
+    void paintColours();
+
+    PlayerSetupProgress m_progress;
+    QWidget* m_doneSegment = nullptr;
+    IconLabel* m_check = nullptr;
     QLabel* m_done = nullptr;
     QPushButton* m_todo = nullptr;
+    std::function<void()> m_onTodo;
+    bool m_learned = false;
+    Tweened<QColor> m_doneGround { QColor(), std::chrono::milliseconds(200) };
+    Tweened<QColor> m_doneInk { QColor(), std::chrono::milliseconds(200) };
+    Tweened<QColor> m_todoGround { QColor(), std::chrono::milliseconds(200) };
+    Tweened<QColor> m_todoInk { QColor(), std::chrono::milliseconds(200) };
 };
 
 } // namespace velmora

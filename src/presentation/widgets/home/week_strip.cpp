@@ -6,10 +6,13 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/home_style.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QDateTime>
@@ -118,9 +121,9 @@ protected:
             painter.setPen(QPen(theme.scheme.onSurface, 2));
             painter.drawPath(shape);
         }
-        const QColor number = lerpColor(theme.scheme.onSurface, theme.scheme.onPrimary, t);
+        const QColor number = lerpColor(theme.scheme.onSurface, card_style::onAccent(), t);
         const QColor letter = lerpColor(
-            theme.scheme.onSurfaceVariant, card_style::faded(theme.scheme.onPrimary, 0.8), t);
+            theme.scheme.onSurfaceVariant, card_style::faded(card_style::onAccent(), 0.8), t);
         QFont small = theme.texts.labelSmall.font();
         painter.setFont(small);
         painter.setPen(letter);
@@ -747,7 +750,10 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
             QLabel* draft = card_style::plainLabel(card, QStringLiteral("coming-up-draft"), false);
             draft->setText(homeText("home.coach.chipDraft"));
             draft->setFont(labelFont);
-            draft->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+            // Read on the card it stands on: the accent container on the selected day.
+            const QColor ground = onDay ? card_style::accentContainer() : theme.baseSurface;
+            draft->setStyleSheet(QStringLiteral("color: %1;")
+                                     .arg(SchemeAccentX::accentOn(theme.scheme, ground).name()));
             top->addWidget(draft);
         }
         inner->addLayout(top);
@@ -759,12 +765,23 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         name->setText(session.name);
         name->setFixedHeight(titleBoxOf(parent) + 2);
         inner->addWidget(name);
-        QLabel* items = card_style::plainLabel(card, QStringLiteral("coming-up-items"), false);
-        items->setText(homeText("training.nStrategies", { { "n", session.items } }));
+        // The plan's type, then how many plays it holds, on one line.
+        auto* bottom = new QHBoxLayout;
+        bottom->setSpacing(0);
+        const auto [ground, ink] = planTypeColours(session.type);
+        auto* badge = new PlanTypeBadge(session.type, ground, ink, card);
+        badge->setObjectName(QStringLiteral("coming-up-type"));
+        badge->setMaximumWidth(196);
+        bottom->addWidget(badge, 0, Qt::AlignVCenter);
+        auto* items = new OneLineLabel(QStringLiteral(" \u00B7 ")
+                + homeText("training.nStrategies", { { "n", session.items } }),
+            card);
+        items->setObjectName(QStringLiteral("coming-up-items"));
         items->setFont(TextScaler::scaled(theme.texts.bodySmall.font(), ratio));
         items->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
-        inner->addWidget(items);
+        bottom->addWidget(items, 1, Qt::AlignVCenter);
+        inner->addLayout(bottom);
         for (QWidget* child : card->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         cards->addWidget(card);

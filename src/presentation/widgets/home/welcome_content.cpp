@@ -1,5 +1,8 @@
 #include "presentation/widgets/home/welcome_content.h"
 
+#include "presentation/widgets/editor/rail/panel_shadow.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
+
 #include "core/animation/curves.h"
 #include "core/json.h"
 #include "data/providers/content/default_content_providers.h"
@@ -183,7 +186,7 @@ char32_t kindIcon(DefaultEntryKind kind)
 {
     switch (kind) {
     case DefaultEntryKind::play:
-        return ShellIcons::playCircle;
+        return ShellIcons::playCircleOutline;
     case DefaultEntryKind::drill:
         return ShellIcons::fitnessCenter;
     case DefaultEntryKind::rule:
@@ -218,7 +221,30 @@ StrategyPreviewCard::StrategyPreviewCard(state::ProviderContainer& container,
         m_half->setObjectName(QStringLiteral("half-field-badge"));
         m_half->setToolTip(homeText("strategies.halfFieldMode"));
     }
-    m_hoverTick = m_hover.addListener([this] { update(); });
+    m_hoverTick = m_hover.addListener([this] {
+        update();
+        followHover();
+    });
+}
+
+void StrategyPreviewCard::followHover()
+{
+    // Raised while hovered: a shadow of the card's elevation, cast round the scaled card.
+    const double raised = Curves::easeOut.transform(m_hover.value());
+    if (!m_shadow) {
+        if (raised <= 0 || !parentWidget())
+            return;
+        m_shadow = new PanelShadow(this, parentWidget(), {}, 12 * scale());
+        m_shadow->setShape([this] {
+            const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+            const double s = scale();
+            const QPointF centre = card.center();
+            return QRectF(centre.x() - card.width() * s / 2, centre.y() - card.height() * s / 2,
+                card.width() * s, card.height() * s);
+        });
+    }
+    m_shadow->setRadius(12 * scale());
+    m_shadow->setShadows(elevationShadow(6.0 * raised));
 }
 
 StrategyPreviewCard::~StrategyPreviewCard() = default;
@@ -316,13 +342,14 @@ void StrategyPreviewCard::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     const auto duration = ThemeContext::motion(currentTheme()).apply(m_hover.duration());
+    raise();
     if (duration.count() == 0)
         m_hover.setValue(hovered ? 1.0 : 0.0);
     else if (hovered)
         m_hover.forward();
     else
         m_hover.reverse();
-    raise();
+    followHover();
     update();
 }
 

@@ -16,6 +16,8 @@ class QLabel;
 
 namespace velmora {
 
+class PanelShadow;
+
 class StrategyThumbnailWidget;
 
 // The card of one play of the library, 160 wide, keyed by the play's name: its picture with the
@@ -35,6 +37,8 @@ public:
     bool isHalfField() const;
     bool isHovered() const { return m_hovered; }
     double scale() const;
+    // The shadow the card casts now; none while it lies flat.
+    const PanelShadow* shadow() const { return m_shadow; }
     QColor sportColor() const;
     // The picture's area (the upper 60 %).
     QRect pictureRect() const;
@@ -49,6 +53,7 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    void followHover();
 
     StrategyMetadata m_strategy;
     std::function<void()> m_onTap;
@@ -60,6 +65,8 @@ private:
     QLabel* m_half = nullptr;
     AnimationController m_hover { AnimationController::Milliseconds { 150 } };
     Subscription m_hoverTick;
+    // The shadow the raised (hovered) card casts on the row under it.
+    PanelShadow* m_shadow = nullptr;
 };
 
 // "Or start from an example": the built-in plays of a sport as a row of example cards (the first

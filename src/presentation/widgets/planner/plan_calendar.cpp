@@ -3,6 +3,7 @@
 #include "i18n/date_skeleton.h"
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -568,9 +569,10 @@ void PlanCalendarGrid::paintCells(
         QColor number = calendarFaded(theme.scheme.onSurface, opacity);
         if (cell.selected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(calendarFaded(theme.accent(), t));
+            const QColor fill = SchemeAccentX::accent(theme.scheme);
+            painter.setBrush(calendarFaded(fill, t));
             painter.drawEllipse(circle);
-            number = calendarFaded(theme.scheme.onPrimary, t);
+            number = calendarFaded(Tones::onColor(fill), t);
         }
         if (cell.today) {
             painter.setPen(QPen(calendarFaded(theme.scheme.onSurface, t), 2));

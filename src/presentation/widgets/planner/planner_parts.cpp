@@ -68,6 +68,17 @@ QString planScheduleText(const DateTime& at)
     return planDayText(at) + u' ' + i18n::formatDateSkeleton(at, u"jm");
 }
 
+std::pair<QColor, QColor> planTypeColours(TrainingPlanType type)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const QColor ink = type == TrainingPlanType::match ? scheme.tertiary
+        : type == TrainingPlanType::review             ? scheme.secondary
+                                                       : scheme.primary;
+    QColor ground = ink;
+    ground.setAlphaF(0.18);
+    return { ground, ink };
+}
+
 PlanTypeBadge::PlanTypeBadge(
     TrainingPlanType type, QColor background, QColor foreground, QWidget* parent)
     : QLabel(planTypeName(type), parent)

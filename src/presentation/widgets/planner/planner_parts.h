@@ -51,6 +51,10 @@ QString planDayText(const DateTime& at);
 // The day followed by its time ("yMMMEd", then "jm").
 QString planScheduleText(const DateTime& at);
 
+// A plan type's badge colours, ground then ink: training primary, match tertiary, review
+// secondary, each on a tint of itself.
+std::pair<QColor, QColor> planTypeColours(TrainingPlanType type);
+
 // A small chip naming a plan type, on the colours its view gives.
 class PlanTypeBadge : public QLabel {
 public:

@@ -6,6 +6,7 @@
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
@@ -42,7 +43,7 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     setObjectName(QStringLiteral("live_link_dialog"));
     const AppTheme& theme = currentTheme();
     const ColorScheme& scheme = theme.scheme;
-    setAutoFillBackground(true);
+    SharingParts::paintDialogGround(this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, theme.baseSurface);
     setPalette(palette);
@@ -58,8 +59,13 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     auto* icon = new IconLabel(Icons::link, 22, this);
     icon->setColor(scheme.primary);
     header->addWidget(icon);
-    QLabel* title = SharingParts::label(m_inputs.playName, scheme.onSurface, 18, 700, this);
-    title->setWordWrap(false);
+    // A long play name stays on its one line, cut with an ellipsis.
+    QLabel* styled = SharingParts::label(m_inputs.playName, scheme.onSurface, 18, 700);
+    auto* title = new ElidedLabel(m_inputs.playName, this);
+    title->setObjectName(QStringLiteral("live_link_title"));
+    title->setFont(styled->font());
+    title->setPalette(styled->palette());
+    delete styled;
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setIcon(SharingParts::glyphIcon(Icons::close, scheme.onSurface, 22));

@@ -528,12 +528,17 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
     QObject::connect(share, &QPushButton::clicked, this, [this] { shareLink(); });
     trailing.push_back(share);
     if (m_inputs.notice)
-        trailing.push_back(SharingParts::tintedBox(
-            scheme.primary, Icons::info, *m_inputs.notice, {}, nullptr, this));
+        trailing.push_back(
+            SharingParts::noticeBox(scheme.primary, Icons::info, *m_inputs.notice, this));
     if (m_inputs.result.expiresAt || m_inputs.result.maxViews) {
+        // The limits share one full-width box.
         auto* box = new QWidget(this);
+        box->setObjectName(QStringLiteral("linkLimits"));
+        box->setAttribute(Qt::WA_StyledBackground, true);
+        box->setStyleSheet(QStringLiteral("#linkLimits { background: %1; border-radius: 10px; }")
+                               .arg(scheme.surfaceContainer.name()));
         auto* limits = new QHBoxLayout(box);
-        limits->setContentsMargins(0, 0, 0, 0);
+        limits->setContentsMargins(12, 8, 12, 8);
         // Each limit its icon and text, spread evenly over the row.
         const auto limit = [&](char32_t icon, const QString& said) {
             auto* item = new QWidget(box);

@@ -5,9 +5,11 @@
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
@@ -109,6 +111,64 @@ QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent)
         parent);
 }
 
+QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    return styled(text, icon, scheme.primary,
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; font-weight: 600; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(tinted(scheme.primary, 0.14), scheme.primary.name(), tinted(scheme.primary, 0.2),
+                scheme.surfaceContainerHighest.name(), scheme.onSurfaceVariant.name()),
+        parent);
+}
+
+namespace {
+
+// Paints the rounded ground under the dialog's own painting, and keeps a dialog of its own
+// window cut to that shape as it resizes.
+class DialogGround final : public QObject {
+public:
+    DialogGround(QWidget* dialog, int radius)
+        : QObject(dialog)
+        , m_radius(radius)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(dialog);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(currentTheme().baseSurface);
+            painter.drawRoundedRect(QRectF(dialog->rect()), m_radius, m_radius);
+        } else if (event->type() == QEvent::Resize && dialog->isWindow()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(dialog->rect()), m_radius, m_radius);
+            dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_radius;
+};
+
+} // namespace
+
+void paintDialogGround(QWidget* dialog, int radius)
+{
+    dialog->setAutoFillBackground(false);
+    dialog->setAttribute(Qt::WA_StyledBackground, false);
+    dialog->setProperty("paintsOwnGround", true);
+    new DialogGround(dialog, radius);
+}
+
 QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent)
 {
     const ColorScheme& scheme = currentTheme().scheme;
@@ -194,10 +254,13 @@ QWidget* dialogHeader(
 {
     const ColorScheme& scheme = currentTheme().scheme;
     auto* header = new QWidget(parent);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, scheme.surfaceContainerHighest);
-    header->setPalette(palette);
+    // Its top corners follow the dialog's rounded ground.
+    header->setObjectName(QStringLiteral("dialogHeader"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setStyleSheet(QStringLiteral("#dialogHeader { background: %1; "
+                                         "border-top-left-radius: 16px; "
+                                         "border-top-right-radius: 16px; }")
+                              .arg(scheme.surfaceContainerHighest.name()));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 10, 8, 10);
     row->setSpacing(10);

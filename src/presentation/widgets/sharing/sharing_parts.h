@@ -75,6 +75,11 @@ QLabel* label(const QString& text, const QColor& color, int pixelSize, int weigh
 QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent);
 QPushButton* outlinedButton(const QString& text, char32_t icon, QWidget* parent);
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent);
+// A tonal button: the primary colour's pale tint behind text in the primary colour.
+QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent);
+// Paints `dialog`'s ground in the theme's base surface with corners of `radius`: what lies
+// behind shows in the corners (a dialog in a window of its own is cut to the rounded shape).
+void paintDialogGround(QWidget* dialog, int radius = 16);
 // A checkbox whose box shows in both states, in the theme's primary colour.
 QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent);
 // A dialog's header bar on the highest surface colour: the icon in the tertiary colour, the

@@ -196,13 +196,20 @@ QWidget* SyncConflictDialog::buildBody()
             ConflictResolution::keepBoth, "outlined" },
     };
     for (const Choice& choice : choices) {
-        auto* button = new QPushButton(
-            glyphText(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
+        auto* button = new QPushButton(browserText(choice.key), m_buttons);
         button->setObjectName(QString::fromLatin1(choice.name));
+        button->setProperty("glyph", static_cast<uint>(choice.mark));
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
         button->setMinimumHeight(40);
         const QString kind = QString::fromLatin1(choice.kind);
+        // The mark is the icon font's glyph, drawn beside the text: in the text's own font its
+        // code point is some other character.
+        const QColor ink = kind == QLatin1String("filled") ? theme.scheme.onPrimary
+            : kind == QLatin1String("tonal")               ? theme.scheme.onSurface
+                                                           : theme.scheme.primary;
+        button->setIcon(iconOfGlyph(choice.mark, ink, 18));
+        button->setIconSize(QSize(18, 18));
         if (kind == QLatin1String("filled"))
             button->setStyleSheet(
                 QStringLiteral("QPushButton { background: %1; color: %2; "

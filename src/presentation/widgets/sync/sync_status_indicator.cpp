@@ -104,7 +104,7 @@ QString syncRelativeTime(const DateTime& then, const DateTime& now)
 SyncIndicatorFace lockedSyncIndicatorFace()
 {
     return faceOf(
-        ShellIcons::lockOutline, QColor(0xFFFF9800), browserText("auth.accountLockedTapToUnlock"));
+        ShellIcons::cloudLock, QColor(0xFFFF9800), browserText("auth.accountLockedTapToUnlock"));
 }
 
 SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online, int64_t queuedChanges)
@@ -127,7 +127,7 @@ SyncIndicatorFace syncIndicatorFace(
         face.spins = true;
         break;
     case SyncIndicatorState::synced:
-        face = faceOf(ShellIcons::cloudDone, QColor(0xFF66BB6A),
+        face = faceOf(outlined(ShellIcons::cloudDone), QColor(0xFF66BB6A),
             input.lastSyncTime ? browserText("settings.cloudSync.syncedAgo",
                 { { QStringLiteral("time"), syncRelativeTime(*input.lastSyncTime, now) } })
                                : browserText("settings.cloudSync.allSynced"));
@@ -141,13 +141,13 @@ SyncIndicatorFace syncIndicatorFace(
             syncIndicatorCounted(input.conflicts, "settings.cloudSync.conflictsNeedResolution"));
         break;
     case SyncIndicatorState::offline:
-        face = faceOf(ShellIcons::cloudOff, QColor(0xFF9E9E9E),
+        face = faceOf(outlined(ShellIcons::cloudOff), QColor(0xFF9E9E9E),
             input.queuePending < 1 ? browserText("settings.cloudSync.offline")
                                    : syncIndicatorCounted(input.queuePending,
                                        "settings.cloudSync.changesWaitingToSync"));
         break;
     case SyncIndicatorState::partial:
-        face = faceOf(ShellIcons::syncProblem, QColor(0xFFFF9800),
+        face = faceOf(ShellIcons::cloudSync, QColor(0xFFFF9800),
             syncIndicatorCounted(input.statusPending, "settings.cloudSync.partialSync"));
         break;
     }
@@ -220,9 +220,7 @@ void SyncStatusIndicator::paintEvent(QPaintEvent*)
     painter.translate(centre);
     painter.rotate(360.0 * m_spin.value());
     painter.translate(-centre);
-    painter.setFont(iconFont(22));
-    painter.setPen(m_face->color);
-    painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&m_face->icon, 1));
+    paintIcon(painter, rect(), m_face->icon, m_face->color, 22);
     painter.restore();
     if (!m_face->badge)
         return;

@@ -35,12 +35,7 @@ QString agendaTime(const DateTime& at, QStringView skeleton)
 // The type's chip: training primary, match tertiary, review secondary, on a tint of the ink.
 QWidget* typeBadge(TrainingPlanType type, QWidget* parent)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    const QColor ink = type == TrainingPlanType::match ? scheme.tertiary
-        : type == TrainingPlanType::review             ? scheme.secondary
-                                                       : scheme.primary;
-    QColor ground = ink;
-    ground.setAlphaF(0.18);
+    const auto [ground, ink] = planTypeColours(type);
     auto* badge = new PlanTypeBadge(type, ground, ink, parent);
     badge->setObjectName(QStringLiteral("agendaTypeBadge"));
     return badge;
@@ -157,6 +152,7 @@ QWidget* leadFooterView(
     if (footer.action) {
         QPushButton* study = teamButton(*footer.action, "filled", holder);
         study->setObjectName(QStringLiteral("agendaStudyButton"));
+        study->setIcon(iconOfGlyph(ShellIcons::playArrow, currentTheme().scheme.onPrimary, 20));
         QObject::connect(study, &QPushButton::clicked, holder, std::move(onStudy));
         column->addWidget(study, 0, Qt::AlignLeft);
     }

@@ -635,7 +635,7 @@ QWidget* TeamHubBoard::header(const HeaderInputs& inputs, QWidget* parent)
     headerLine->addWidget(open, 1);
     m_invite = nullptr;
     if (inputs.coach && m_team.status() != TeamStatus::archived) {
-        m_invite = teamButton(teamText("team.invite"), "outlined", header);
+        m_invite = teamButton(teamText("team.invite"), "tonal", header);
         m_invite->setObjectName(QStringLiteral("inviteButton"));
         m_invite->setIcon(iconOfGlyph(team_icons::personAdd, theme.accent(), 20));
         m_invite->setAccessibleName(teamText("team.invite"));

@@ -134,9 +134,13 @@ void TeamHubView::rebuild()
         if (m_face != Face::landing)
             show(new TeamLandingView(container(), *m_router, this), Face::landing);
         m_boardTeam.reset();
-        tellDeparture();
+        // A load under way may bring a team (one just joined): a parting is told once it settles.
+        if (!current.isLoading())
+            tellDeparture();
         return;
     }
+    // A parting not told before a team stood is of no team shown any more.
+    container().notifier(currentTeamProvider)->consumeDeparture();
     if (m_face != Face::board || m_boardTeam != team) {
         m_boardTeam = team;
         show(new TeamHubBoard(container(), *m_router, *team, this), Face::board);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/team/team_member_card.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -17,6 +18,10 @@ namespace {
 
 constexpr char32_t arrowUp = 0xE5D8;
 constexpr char32_t arrowDown = 0xE5DB;
+
+constexpr char32_t swapIcon = 0xE8D4;
+constexpr char32_t deleteForever = 0xE92B;
+constexpr char32_t logOut = 0xE9BA;
 
 char32_t avatarGlyph(TeamRole role)
 {
@@ -56,6 +61,19 @@ protected:
     }
 };
 
+// The member's name: as wide as it reads while there is room, then cut with an ellipsis so
+// the role badge stays beside it.
+class MemberName final : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return { fontMetrics().horizontalAdvance(fullText()) + margins.left() + margins.right() + 2,
+            ElidedLabel::sizeHint().height() };
+    }
+};
+
 ItemAction actionOf(const QString& id)
 {
     struct Row {
@@ -81,10 +99,11 @@ ItemAction actionOf(const QString& id)
     return ItemAction { .id = id };
 }
 
-QPushButton* dangerButton(const QString& label, QWidget* parent)
+QPushButton* dangerButton(const QString& label, char32_t icon, QWidget* parent)
 {
     QPushButton* button = teamButton(label, "outlined", parent);
     const QColor error = currentTheme().scheme.error;
+    button->setIcon(iconOfGlyph(icon, error, 18));
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 18px; "
                        "padding: 6px 16px; background: transparent; }")
@@ -104,10 +123,12 @@ MemberRoleBadge::MemberRoleBadge(TeamRole role, QWidget* parent)
         m_fill = QColor::fromRgba(0xFFFFECB3);
         break;
     case TeamRole::coach:
-        // The theme has no container roles: the primary on a light wash of it.
-        m_text = theme.scheme.primary;
-        m_fill = theme.scheme.primary;
-        m_fill.setAlphaF(0.16);
+        // The theme has no container roles: the primary's own hue, very dark on very light, as
+        // a primary container and its text are toned.
+        m_text = QColor::fromHslF(theme.scheme.primary.hslHueF(),
+            theme.scheme.primary.hslSaturationF(), theme.isDark() ? 0.9 : 0.16);
+        m_fill = QColor::fromHslF(theme.scheme.primary.hslHueF(),
+            theme.scheme.primary.hslSaturationF(), theme.isDark() ? 0.28 : 0.9);
         break;
     case TeamRole::player:
         m_text = theme.scheme.onSurfaceVariant;
@@ -156,9 +177,10 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     title->setSpacing(8);
     ThemeTextStyle nameStyle = theme.texts.titleSmall;
     nameStyle.weight = 600;
-    QLabel* name = teamLabel(label, nameStyle, this, {}, false);
+    auto* name = new MemberName(label, this);
+    name->setFont(nameStyle.font());
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     name->setObjectName(QStringLiteral("memberLabel"));
-    name->setMinimumWidth(40);
     title->addWidget(name, 0);
     title->addWidget(new MemberRoleBadge(member.role(), this), 0);
     title->addStretch(1);
@@ -251,16 +273,17 @@ QWidget* teamDangerZone(const TeamMember& viewer, bool hasOtherMembers,
         } else {
             QPushButton* transfer
                 = teamButton(teamText("team.transferOwnership"), "outlined", card);
+            transfer->setIcon(iconOfGlyph(swapIcon, theme.scheme.onSurface, 18));
             QObject::connect(transfer, &QPushButton::clicked, card, std::move(onTransfer));
             inner->addWidget(transfer, 0, Qt::AlignLeft);
         }
-        QPushButton* dissolve = dangerButton(teamText("team.dissolveTeam"), card);
+        QPushButton* dissolve = dangerButton(teamText("team.dissolveTeam"), deleteForever, card);
         QObject::connect(dissolve, &QPushButton::clicked, card, std::move(onDissolve));
         inner->addWidget(dissolve, 0, Qt::AlignLeft);
     } else {
         inner->addWidget(
             teamLabel(teamText("team.leaveTeamWarning"), theme.texts.bodyMedium, card));
-        QPushButton* leave = dangerButton(teamText("team.leaveTeam"), card);
+        QPushButton* leave = dangerButton(teamText("team.leaveTeam"), logOut, card);
         QObject::connect(leave, &QPushButton::clicked, card, std::move(onLeave));
         inner->addWidget(leave, 0, Qt::AlignLeft);
     }

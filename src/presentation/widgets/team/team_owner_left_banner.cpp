@@ -52,7 +52,8 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
     head->addWidget(teamLabel(texts.title, title, card, texts.locked ? ink : QColor()), 1);
     column->addLayout(head);
     column->addWidget(teamLabel(texts.body, theme.texts.bodySmall, card, ink));
-    m_claim = teamButton(teamText("team.ownerLeft.claim"), "outlined", card);
+    m_claim = teamButton(teamText("team.ownerLeft.claim"), "tonal", card);
+    m_claim->setIcon(iconOfGlyph(ShellIcons::starOutline, theme.scheme.onSurface, 20));
     m_claim->setObjectName(QStringLiteral("claimTeam"));
     QObject::connect(m_claim, &QPushButton::clicked, this, [this] { runTeamAction(claim()); });
     column->addWidget(m_claim, 0, Qt::AlignRight);
@@ -61,7 +62,8 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
 void TeamOwnerLeftBanner::setClaiming(bool claiming)
 {
     m_claiming = claiming;
-    setButtonBusy(m_claim, claiming);
+    // The spinner stands where the star was; the label stays.
+    setButtonIconBusy(m_claim, claiming);
 }
 
 Task<void> TeamOwnerLeftBanner::claim()

@@ -1,6 +1,7 @@
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,8 +25,17 @@ QColor blend(const QColor& base, const QColor& over, double alpha)
 
 QColor accentContainer()
 {
-    const AppTheme& theme = currentTheme();
-    return blend(theme.scheme.surface, theme.accent(), theme.isDark() ? 0.22 : 0.12);
+    return SchemeAccentX::accentContainer(currentTheme().scheme);
+}
+
+QColor onAccentContainer()
+{
+    return SchemeAccentX::onAccentContainer(currentTheme().scheme);
+}
+
+QColor onAccent()
+{
+    return Tones::onColor(currentTheme().accent());
 }
 
 QLabel* plainLabel(QWidget* parent, const QString& objectName, bool wrap)

@@ -15,6 +15,11 @@ QColor faded(QColor color, double alpha);
 QColor blend(const QColor& base, const QColor& over, double alpha);
 // The accent container of the current theme: the accent laid thinly over the surface.
 QColor accentContainer();
+// The accent darkened (or lightened) until it reads at 4.5:1 on the accent container: texts,
+// icons and text buttons that stand on it.
+QColor onAccentContainer();
+// Black or white, whichever reads on the accent itself: the label of a filled accent button.
+QColor onAccent();
 // A label that shows its text as plain text (texts from outside never become markup).
 QLabel* plainLabel(QWidget* parent, const QString& objectName, bool wrap = true);
 // A fully rounded filled button.

@@ -56,6 +56,7 @@ TourOverlay::TourOverlay(QWidget* screen, Hooks hooks)
     , m_buttonRow(new QHBoxLayout(m_buttons))
 {
     setObjectName(QStringLiteral("guidedTour"));
+    setMouseTracking(true);
     m_bubble->setObjectName(QStringLiteral("tourBubble"));
     auto* column = new QVBoxLayout(m_bubble);
     column->setContentsMargins(16, 14, 16, 14);
@@ -364,9 +365,22 @@ void TourOverlay::mousePressEvent(QMouseEvent* event)
     m_lastMoveTime = Scheduler::current().now();
 }
 
+void TourOverlay::followCursor(QPoint at)
+{
+    // A highlight that takes taps shows the click cursor; a blocked one, none.
+    const bool tappable = m_step >= 0 && m_stop && !m_stop->blockTarget
+        && !m_bubble->geometry().contains(at) && paddedHighlight().contains(at);
+    if (tappable)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
 void TourOverlay::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
+    if (!m_pressAt)
+        followCursor(event->position().toPoint());
     if (!m_pressAt || !m_drag)
         return;
     const QPoint delta = event->position().toPoint() - *m_pressAt;

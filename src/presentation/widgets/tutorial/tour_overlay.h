@@ -87,6 +87,7 @@ private:
     void place();
     void buildBubble(const ResolvedStop& stop);
     QRectF paddedHighlight() const;
+    void followCursor(QPoint at);
 
     QPointer<QWidget> m_screen;
     Hooks m_hooks;

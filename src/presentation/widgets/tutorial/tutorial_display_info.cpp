@@ -30,7 +30,7 @@ constexpr std::array<DisplayRow, 11> rows = { {
     { "advanced_views", "discover.tutorials.advancedViews", ShellIcons::viewInAr },
     { "pace_animation", "discover.tutorials.paceAnimation", ShellIcons::speed },
     { "explore_strategy", "discover.tutorials.exploreStrategy", explore },
-    { "watch_animations", "discover.tutorials.watchAnimations", ShellIcons::playCircle },
+    { "watch_animations", "discover.tutorials.watchAnimations", ShellIcons::playCircleOutline },
     { "annotate_field", "discover.tutorials.annotateField", ShellIcons::brush },
     { "import_strategy", "discover.tutorials.importStrategy", download },
 } };

@@ -350,6 +350,62 @@ TEST_F(CurrentTeamTest, ARemovalWhoseReKeyingFailsStillRemovesTheMember)
         EXPECT_NE(m.userId(), player.userId());
 }
 
+// The team reloads while a removal's rotation waits for its completion: the reload finds the team
+// marked as waiting for its key, and the rotation under way is the only one; the removal tells
+// what it left under the old key, and the hub is not told it again over that notice.
+TEST_F(CurrentTeamTest, ARemovalsRotationIsToldOnceWhenTheTeamReloadsMidway)
+{
+    Member player = joined(TeamRole::player);
+    ownerSql(QStringLiteral("WITH t AS (INSERT INTO public.team_threads (team_id, anchor_type, "
+                            "created_by) VALUES ('%1', 'plan', '%2') RETURNING id) "
+                            "INSERT INTO public.team_thread_messages (thread_id, team_id, "
+                            "author_id, encrypted_body, body_nonce, gsk_version) SELECT t.id, "
+                            "'%1', '%2', 'Z2FyYmFnZQ==', 'bm8ga2V5', 1 FROM t")
+                 .arg(team.id(), player.userId()));
+    TeamDevice ownerDevice(owner, crypto, signedInAs(owner.userId()));
+    auto runner = ownerDevice.container().listen(
+        pendingRekeyRunnerProvider, [](const std::optional<bool>&, const bool&) {});
+    ASSERT_TRUE(current(ownerDevice));
+    auto watchingMembers = ownerDevice.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    ASSERT_EQ(await(ownerDevice.container().readFuture(teamMembersProvider(team.id()))).size(), 3u);
+    control("DELETE", "/journal");
+    fault(Json { { "kind", "latency" }, { "latency_ms", 1500 }, { "count", 1 },
+        { "path_prefix", "/rest/v1/rpc/complete_gsk_rotation" } });
+    const auto actions = ownerDevice.container().notifier(teamMemberActionsProvider(team.id()));
+    Task<MemberRemoval> removing = actions->removeMember(player.userId());
+    QElapsedTimer waited;
+    waited.start();
+    while (journal("/rest/v1/rpc/stage_member_envelope").empty() && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ownerDevice.container().invalidate(currentTeamProvider);
+    const std::optional<Team> midway = current(ownerDevice);
+    ASSERT_TRUE(midway);
+    EXPECT_TRUE(midway->pendingRekey()) << "reloaded before the completion";
+    const MemberRemoval removal = await(std::move(removing));
+    EXPECT_TRUE(removal.rekeyed);
+    EXPECT_EQ(removal.itemsLeft, 1);
+    const auto reloadedTeam = [&] {
+        const auto value = ownerDevice.container().read(currentTeamProvider);
+        return !value.isLoading() && value.value() && *value.value()
+            && (*value.value())->gskVersion() == 2;
+    };
+    while (!reloadedTeam() && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(journal("/rest/v1/rpc/claim_gsk_rotation").size(), 1u);
+    EXPECT_EQ(journal("/rest/v1/rpc/complete_gsk_rotation").size(), 1u);
+    EXPECT_EQ(ownerDevice.container().read(rekeyItemsLeftProvider), 0);
+    const std::optional<Team> row = await(owner.teams->getTeamChecked(team.id()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->gskVersion(), 2);
+    EXPECT_FALSE(row->pendingRekey());
+    EXPECT_EQ(ownerDevice.container().read(gskManagerProvider).gskVersion, 2);
+}
+
 TEST_F(CurrentTeamTest, APendingRekeyRunsOnceOnACoachingDeviceOnly)
 {
     Member leaving = joined(TeamRole::player);

@@ -1,5 +1,6 @@
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/gsk_manager.h"
 #include "data/providers/team/member_positions.h"
 #include "data/providers/team/team_members.h"
 
@@ -115,22 +116,40 @@ TEST_F(MemberPositionsHolderTest, TheUsersCodesAndThePlanRosterFollowThePosition
 
 TEST_F(MemberPositionsHolderTest, AssigningNeedsATeam)
 {
+    const auto refusalOf = [](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const TeamSharingException& e) {
+            return e;
+        }
+    };
     Member outsider = member(otherAccount());
     TeamDevice alone(outsider, crypto, signedInAs(outsider.userId()));
     EXPECT_TRUE(positions(alone).isEmpty());
-    const std::exception_ptr error
-        = failureOf(alone.container()
-                        .notifier(memberPositionsProvider)
-                        ->assignPositions(assignment(outsider, { QStringLiteral("GK") })));
-    try {
-        std::rethrow_exception(error);
-    } catch (const TeamSharingException& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("No active team"));
-        EXPECT_EQ(e.code(), QStringLiteral("NO_TEAM"));
-    } catch (...) {
-        ADD_FAILURE() << "another failure";
-    }
+    const TeamSharingException noTeam = refusalOf(
+        failureOf(alone.container()
+                      .notifier(memberPositionsProvider)
+                      ->assignPositions(assignment(outsider, { QStringLiteral("GK") }))));
+    EXPECT_EQ(noTeam.message(), QStringLiteral("No active team"));
+    EXPECT_EQ(noTeam.code(), QStringLiteral("NO_TEAM"));
+    EXPECT_EQ(noTeam.teamOperation(), QStringLiteral("sharing"));
+    EXPECT_EQ(noTeam.teamId(), std::nullopt);
     await(alone.container().notifier(memberPositionsProvider)->clearPositions(outsider.userId()));
+
+    // The coach's keys locked: no key to seal with, refused for the team.
+    TeamDevice coaching(coach, crypto, signedInAs(coach.userId()));
+    (void)positions(coaching);
+    coaching.container().notifier(gskManagerProvider)->clearGsk();
+    coach.keys->clearKeys();
+    const TeamSharingException noKey
+        = refusalOf(failureOf(coaching.container()
+                                  .notifier(memberPositionsProvider)
+                                  ->assignPositions(assignment(player, { QStringLiteral("GK") }))));
+    EXPECT_EQ(noKey.message(), QStringLiteral("GSK not available"));
+    EXPECT_EQ(noKey.code(), QStringLiteral("NO_GSK"));
+    EXPECT_EQ(noKey.teamOperation(), QStringLiteral("sharing"));
+    EXPECT_EQ(noKey.teamId(), team.id());
+    EXPECT_TRUE(positions(coaching).isEmpty());
 }
 
 } // namespace

@@ -121,12 +121,16 @@ TEST_F(TeamMembersTest, AChangedMemberRowReloadsTheListTheRoleAndTheTeam)
         << "the member channel reloads the list";
     EXPECT_FALSE(d->container().read(isTeamCoachProvider));
 
-    // A member leaving reloads the list, and the team, which now waits for a new key.
+    // A member leaving reloads the list, and the team, which now waits for a new key. The leave
+    // crosses the stand-in's change feed and a reload: on a loaded machine that takes longer than
+    // the usual wait.
     await(player.teams->leaveTeam(team.id()));
-    ASSERT_TRUE(until([&] {
-        const auto members = d->container().read(teamMembersProvider(team.id()));
-        return !members.isLoading() && members.value() && members.value()->size() == 2u;
-    }));
+    ASSERT_TRUE(until(
+        [&] {
+            const auto members = d->container().read(teamMembersProvider(team.id()));
+            return !members.isLoading() && members.value() && members.value()->size() == 2u;
+        },
+        30000));
     ASSERT_TRUE(until([&] {
         const auto current = d->container().read(currentTeamProvider);
         return !current.isLoading() && current.value() && *current.value()

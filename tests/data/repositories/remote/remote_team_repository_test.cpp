@@ -470,11 +470,20 @@ TEST_F(TeamsTest, AWriteTheRulesRefuseIsReportedAsRefused)
         return view;
     };
     const QString playersQuestion = question(player);
+    const QString plan = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ownerSql(QStringLiteral("INSERT INTO public.team_training_plans (id, team_id, gsk_version, "
+                            "status, created_by) VALUES ('%1', '%2', 1, 'published', '%3')")
+                 .arg(plan, t, device->userId));
+    ownerSql(QStringLiteral("INSERT INTO public.team_member_positions (team_id, user_id, "
+                            "gsk_version, assigned_by) VALUES ('%1', '%2', 1, '%3')")
+                 .arg(t, player.userId(), device->userId));
 
     struct Write {
         const char* name;
         std::function<Task<void>(RemoteTeamRepository&)> write;
         QString unchanged; // holds for the owner's database afterwards
+        // Clears what the caller sees: a removed member sees nothing left to clear.
+        bool clearsWhatIsSeen = false;
     };
     const QString playRow = QStringLiteral("(SELECT %2 FROM public.team_strategies WHERE id = '")
         + play + QStringLiteral("')");
@@ -494,9 +503,23 @@ TEST_F(TeamsTest, AWriteTheRulesRefuseIsReportedAsRefused)
                 return r.updateTeamStrategy(play, Json { { "content_checksum", "pushed" } });
             },
             playRow.arg(QStringLiteral("content_checksum")) + QStringLiteral(" = 'c'") },
+        { "delete plan", [&](RemoteTeamRepository& r) { return r.deleteTrainingPlan(plan); },
+            QStringLiteral("EXISTS (SELECT 1 FROM public.team_training_plans WHERE id = '%1')")
+                .arg(plan) },
+        { "clear positions",
+            [&](RemoteTeamRepository& r) { return r.deleteMemberPosition(t, player.userId()); },
+            QStringLiteral("EXISTS (SELECT 1 FROM public.team_member_positions WHERE user_id = "
+                           "'%1')")
+                .arg(player.userId()),
+            true },
+        { "delete play", [&](RemoteTeamRepository& r) { return r.deleteTeamStrategy(play); },
+            QStringLiteral("EXISTS (SELECT 1 FROM public.team_strategies WHERE id = '%1')")
+                .arg(play) },
     };
     for (Member* who : { &player, &removed, &demoted }) {
         for (const Write& w : writes) {
+            if (w.clearsWhatIsSeen && who == &removed)
+                continue;
             SCOPED_TRACE(std::string(w.name) + " by " + who->userId().toStdString());
             std::exception_ptr error;
             try {
@@ -533,6 +556,10 @@ TEST_F(TeamsTest, AWriteTheRulesRefuseIsReportedAsRefused)
         EXPECT_NO_THROW(await(w.write(*owner.teams)));
         EXPECT_FALSE(ownerHolds(w.unchanged));
     }
+    // Clearing positions that are already clear is no refusal; deleting what is gone is one.
+    EXPECT_NO_THROW(await(owner.teams->deleteMemberPosition(t, player.userId())));
+    EXPECT_NO_THROW(await(player.teams->deleteMemberPosition(t, demoted.userId())));
+    EXPECT_THROW(await(owner.teams->deleteTrainingPlan(plan)), TeamAccessDeniedException);
 }
 
 } // namespace

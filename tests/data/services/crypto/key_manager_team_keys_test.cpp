@@ -172,27 +172,69 @@ TEST_F(KeyManagerTeamKeysTest, SyncWritesACopyThatRestoresOnAnotherDevice)
     EXPECT_FALSE(storage->entries.contains("gsk_team-b"));
 }
 
-TEST_F(KeyManagerTeamKeysTest, EmptyPairsClearTheCopyAndALockedDekChangesNothing)
+TEST_F(KeyManagerTeamKeysTest, AnUploadAddsToTheCopyAndALockedDekChangesNothing)
 {
+    // The copy as the team ids it holds and each group key's version.
+    const auto held = [&] {
+        const Json row = accountRow();
+        if (!row["encrypted_team_keys"].is_string())
+            return std::string("none");
+        const Json payload = Json::parse(
+            crypto
+                ->decryptNow(
+                    EncryptedData::unpackBase64(QString::fromStdString(row["encrypted_team_keys"]),
+                        QString::fromStdString(row["team_keys_nonce"])),
+                    dek)
+                .toStdString());
+        std::string out;
+        for (const auto& [id, pair] : payload["keypairs"].items())
+            out += id + " ";
+        const Json gsks = payload.value("gsks", Json::object());
+        for (const auto& [id, gsk] : gsks.items())
+            out += id + "@" + gsk["version"].get<std::string>() + " ";
+        return out;
+    };
     keys->setActiveDek(dek);
-    const TeamKeypairMap pairs { { "t", { "AAAA", "p" } } };
-    await(keys->syncTeamKeypairsToCloud(pairs, {}));
-    ASSERT_TRUE(accountRow()["encrypted_team_keys"].is_string());
-    EXPECT_FALSE(accountRow()["team_keys_nonce"].is_null());
+    const TeamKeypairMap both { { "a", { "AAAA", "pa" } }, { "b", { "BBBB", "pb" } } };
+    await(keys->syncTeamKeypairsToCloud(both, TeamGskMap { { "a", { "AAAA", "4" } } }));
+    EXPECT_EQ(held(), "a b a@4 ");
 
-    keys->clearKeys();
+    // A device whose restore failed holds only the team it joined since: the others stay.
+    await(keys->syncTeamKeypairsToCloud(TeamKeypairMap { { "c", { "CCCC", "pc" } } },
+        TeamGskMap { { "c", { "CCCC", "1" } }, { "a", { "AAAA", "3" } } }));
+    EXPECT_EQ(held(), "c a b c@1 a@4 ") << "an older group key does not replace a later one";
     await(keys->syncTeamKeypairsToCloud({}, {}));
-    EXPECT_TRUE(accountRow()["encrypted_team_keys"].is_string()) << "locked: nothing changes";
+    EXPECT_EQ(held(), "c a b c@1 a@4 ") << "a device without keys takes none away";
 
+    // While the copy cannot be read nothing is written over it.
+    fault({ { "kind", "status" }, { "status", 503 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/user_encryption" }, { "count", 1 } });
+    await(keys->syncTeamKeypairsToCloud(TeamKeypairMap { { "d", { "DDDD", "pd" } } }, {}));
+    EXPECT_EQ(held(), "c a b c@1 a@4 ");
+    control("DELETE", "/faults");
+
+    // Leaving a team takes out that team alone; leaving the last one empties the copy.
+    await(keys->syncTeamKeypairsToCloud({}, {}, { "a" }));
+    EXPECT_EQ(held(), "c b c@1 ");
+    keys->clearKeys();
+    await(keys->syncTeamKeypairsToCloud({}, {}, { "b", "c" }));
+    EXPECT_EQ(held(), "c b c@1 ") << "locked: nothing changes";
     keys->setActiveDek(dek);
-    await(keys->syncTeamKeypairsToCloud({}, TeamGskMap { { "t", { "AAAA", "1" } } }));
+    await(keys->syncTeamKeypairsToCloud({}, TeamGskMap { { "c", { "CCCC", "1" } } }, { "b", "c" }));
     EXPECT_TRUE(accountRow()["encrypted_team_keys"].is_null());
     EXPECT_TRUE(accountRow()["team_keys_nonce"].is_null());
+
+    // A copy that does not open with this DEK holds nothing for it and is written over.
+    keys->setActiveDek(crypto->generateKey());
+    await(keys->syncTeamKeypairsToCloud(TeamKeypairMap { { "e", { "EEEE", "pe" } } }, {}));
+    keys->setActiveDek(dek);
+    await(keys->syncTeamKeypairsToCloud(TeamKeypairMap { { "f", { "FFFF", "pf" } } }, {}));
+    EXPECT_EQ(held(), "f ");
 
     // Never raises, even when the backend refuses.
     fault(
         { { "kind", "status" }, { "status", 400 }, { "path_prefix", "/rest/v1/user_encryption" } });
-    await(keys->syncTeamKeypairsToCloud(pairs, {}));
+    await(keys->syncTeamKeypairsToCloud(both, {}));
     await(keys->clearTeamKeypairsFromCloud());
 }
 

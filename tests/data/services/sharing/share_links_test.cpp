@@ -7,6 +7,7 @@
 #include "data/services/crypto/key_manager.h"
 
 #include "core/errors/business_exceptions.h"
+#include "core/errors/security_exceptions.h"
 #include "core/errors/storage_exceptions.h"
 #include "core/links/app_link.h"
 #include "core/links/app_link_urls.h"
@@ -270,6 +271,19 @@ TEST_F(ShareLinksTest, TheFailuresOfWritingALink)
     RestQuery query = device->client->from(QStringLiteral("strategy_shares"));
     query.select(QStringLiteral("id")).eq(QStringLiteral("strategy_id"), "never-synced");
     EXPECT_TRUE(await(query.execute()).rows.empty());
+
+    // A key that cannot be made fails the creation as a whole, before anything is sent.
+    CloudShareService::Parts keyless;
+    keyless.backend = device->backend();
+    keyless.isReachable = [] { return true; };
+    keyless.keys = keys;
+    keyless.newKey
+        = []() -> QByteArray { throw EncryptionException(QStringLiteral("No randomness")); };
+    control("DELETE", "/journal");
+    f = failureFrom(failureOf(std::make_shared<CloudShareService>(keyless)->createShare(play, {})));
+    EXPECT_EQ(f.message, QStringLiteral("Failed to create share"));
+    EXPECT_EQ(f.shareOperation, QStringLiteral("create"));
+    EXPECT_TRUE(journal("/rest/v1/").empty());
 
     // Another account cannot replace the content.
     auto other = otherAccount();

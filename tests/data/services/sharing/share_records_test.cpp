@@ -401,9 +401,17 @@ TEST_F(ShareRecordsTest, AnEndedShareGoesEverywhereAndAStaticCopyUpgrades)
         = await(recipientCloud->retrieveShare(link.shareId, link.shareKeyFragment(), false));
     const ReceivedShare copy
         = await(received->importShareAnonymous(link.shareId, {}, data.strategy));
+    const auto staticMark = [&](const ReceivedShare& r) {
+        const std::optional<Strategy> play
+            = await(recipientStorage->strategies().getStrategy(r.cachedStrategyId()));
+        EXPECT_TRUE(play);
+        return play && play->metadata().json().value("isStaticCopy", false);
+    };
+    EXPECT_TRUE(staticMark(copy));
     QByteArray key = linkKeyOf(link);
     const ReceivedShare upgraded = await(received->upgradeToLiveUpdating(copy, key));
     EXPECT_TRUE(upgraded.isLiveUpdating());
+    EXPECT_FALSE(staticMark(upgraded)) << "a live copy is no longer badged as a static one";
     EXPECT_TRUE(upgraded.encryptedShareKey().has_value());
     EXPECT_EQ(await(received->checkForUpdates(upgraded)).status, ShareUpdateStatus::upToDate);
     EXPECT_EQ(await(received->upgradeToLiveUpdating(upgraded, key)), upgraded);

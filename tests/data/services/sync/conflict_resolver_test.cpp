@@ -149,7 +149,8 @@ TEST_F(ConflictResolverTest, KeepBothKeepsTheCloudUnderTheIdAndTheLocalAsAFreshC
     const std::optional<Strategy> copy
         = await(resolver->resolve(conflictOf(5, 5), ConflictResolution::keepBoth));
     ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->id().startsWith(id + QStringLiteral("_copy_")));
+    EXPECT_TRUE(IdUtils::isValidStrategyId(copy->id())) << copy->id().toStdString();
+    EXPECT_NE(copy->id(), id);
     EXPECT_EQ(copy->name(), QStringLiteral("Drill (Copy)"));
     EXPECT_EQ(copy->version(), 1);
     EXPECT_EQ(library.play(id)->name(), QStringLiteral("Cloud"));

@@ -8,6 +8,7 @@
 #include "data/services/backup/restore_planner.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/sync/conflict_resolver_service.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_engine_service.h"
@@ -285,6 +286,70 @@ TEST_F(SyncConvergenceTest, ARestoredPlayReachesTheCloudWhateverBecameOfItsRow)
         a.reset();
         b.reset();
     }
+}
+
+TEST_F(SyncConvergenceTest, ACopyKeptInAConflictStaysOnePlayAfterItsNextEdit)
+{
+    a = deviceOf(*device, "device-a");
+    second = newDevice(email, false);
+    b = deviceOf(*second, "device-b");
+    a->plays = { playNamed("Scrum") };
+    const QString id = a->plays[0].id();
+    ASSERT_EQ(sync(*a).uploaded, 1);
+    ASSERT_EQ(sync(*b).downloaded, 1);
+
+    // Both devices edit the same version: the second to sync meets a conflict.
+    const auto edit = [](SyncDevice& d, const QString& playId, const char* name) {
+        const Strategy before = *d.play(playId);
+        SyncDevice::put(d.plays,
+            before.copyWith({ .name = QString::fromLatin1(name),
+                .modifiedAt = DateTime::now(),
+                .version = before.version() + 1 }));
+    };
+    edit(*a, id, "Scrum, wide");
+    edit(*b, id, "Scrum, narrow");
+    ASSERT_EQ(sync(*a).uploaded, 1);
+    // The pass's result counts no conflicts; the engine holds them.
+    EXPECT_TRUE(sync(*b).success);
+    ASSERT_EQ(b->engine->activeConflicts().size(), 1u);
+
+    // Keep both, as the conflict dialog does.
+    ConflictResolverService::Callbacks callbacks;
+    callbacks.deviceId = []() -> Task<QString> { co_return QStringLiteral("device-b"); };
+    const SyncEngineContext::Storage storage = b->storage();
+    callbacks.readPlay = storage.getLocalStrategy;
+    callbacks.savePlay = storage.saveLocalStrategy;
+    const auto resolver = ConflictResolverFactory(
+        keys, std::make_shared<RemoteStrategyRepository>(second->backend(), nullptr))
+                              .create(std::move(callbacks));
+    const std::optional<Strategy> copy = await(
+        resolver->resolve(b->engine->activeConflicts().front(), ConflictResolution::keepBoth));
+    ASSERT_TRUE(copy);
+    b->engine->clearConflict(id);
+    EXPECT_EQ(b->play(id)->name(), QStringLiteral("Scrum, wide"));
+
+    // The copy's next edit goes up under the same id and reaches the other device once.
+    edit(*b, copy->id(), "Scrum, narrow and low");
+    EXPECT_EQ(sync(*b).uploaded, 1);
+    EXPECT_TRUE(sync(*a).success);
+    const auto live = [](const SyncDevice& d) {
+        std::vector<QString> names;
+        for (const Strategy& p : d.plays)
+            if (!p.deletedAt())
+                names.push_back(p.name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<QString> expected
+        = { QStringLiteral("Scrum, narrow and low"), QStringLiteral("Scrum, wide") };
+    EXPECT_EQ(live(*a), expected);
+    EXPECT_EQ(live(*b), expected);
+    size_t rows = 0;
+    for (const auto& [rowId, row] : cloudPlays())
+        rows += row.deletedAt ? 0 : 1;
+    EXPECT_EQ(rows, 2u) << "one cloud row for the play and one for the copy";
+    ASSERT_TRUE(b->play(copy->id()));
+    EXPECT_EQ(b->play(copy->id())->name(), QStringLiteral("Scrum, narrow and low"));
 }
 
 // Each fault through the control port hits the first insert of a pass; the pass after it, with

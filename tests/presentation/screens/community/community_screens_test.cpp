@@ -49,6 +49,7 @@
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -69,6 +70,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -724,6 +726,35 @@ TEST_F(CommunityScreens, ThePublishFormValidatesOnPublishAndSendsTrimmedOptions)
     EXPECT_EQ(longForm.titleError(), "Title must be under 200 characters");
 }
 
+TEST_F(CommunityScreens, ThePublishFormCountsTheTitleAndGrowsTheContextToThreeLines)
+{
+    const Strategy play(Strategy::Fields {
+        .id = QStringLiteral("s1"), .name = QStringLiteral("Overload"), .description = QString() });
+    PublishToCommunityDialog form(play);
+    form.resize(480, 900);
+    form.QWidget::show();
+    QApplication::processEvents();
+    const auto counter = form.findChild<QLabel*>(QStringLiteral("lengthCounter"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "8/200");
+    form.titleField()->setText(QStringLiteral("Overload wide"));
+    EXPECT_EQ(counter->text(), "13/200");
+
+    QPlainTextEdit* context = form.contextField();
+    const int line = context->fontMetrics().lineSpacing();
+    const int oneLine = context->height();
+    EXPECT_GE(oneLine, line + 10) << "one line and the field's padding";
+    context->setPlainText(QStringLiteral("a\nb"));
+    QApplication::processEvents();
+    EXPECT_EQ(context->height(), oneLine + line) << "two lines";
+    context->setPlainText(QStringLiteral("a\nb\nc\nd\ne"));
+    QApplication::processEvents();
+    EXPECT_EQ(context->height(), oneLine + 2 * line) << "three at most, then it scrolls";
+    context->setPlainText(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(context->height(), oneLine);
+}
+
 TEST_F(CommunityScreens, TheQuickSheetNeedsATitleAndMarksAQuickReaction)
 {
     QuickPublishSheet sheet(QStringLiteral("Cup final"));
@@ -763,9 +794,34 @@ TEST_F(CommunityScreens, AThumbnailGivenAnotherPostOfTheSameSportShowsThatPostsP
     settle();
     ASSERT_TRUE(still.play());
     EXPECT_EQ(still.play()->name(), "Second");
+    EXPECT_FALSE(still.spinner()->isVisible());
+
     // Keys of another kind in a decoded map still read as a play.
     EXPECT_TRUE(CommunityThumbnailWidget::playOf(first.toJson()));
     EXPECT_FALSE(CommunityThumbnailWidget::playOf(Json::array()));
+}
+
+TEST_F(CommunityScreens, AThumbnailTurnsASmallRingWhileItsPlayLoads)
+{
+    const Completer<std::optional<JsonMap>> fetching;
+    overrideWith(thumbnailStrategyProvider.overrideWith(
+        [fetching](state::Ref&, const QString&) { return fetching.task(); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    CommunityThumbnailWidget loading(
+        container(), QStringLiteral("post-a"), QStringLiteral("rugby"), {}, host.get());
+    loading.resize(56, 56);
+    loading.show();
+    settle();
+    ASSERT_EQ(loading.shows(), CommunityThumbnailWidget::Shows::loading);
+    // 20 across, a stroke of 2, in the middle.
+    EXPECT_TRUE(loading.spinner()->isVisible());
+    EXPECT_EQ(loading.spinner()->diameter(), 20);
+    EXPECT_EQ(loading.spinner()->strokeWidth(), 2.0);
+    EXPECT_EQ(loading.spinner()->geometry().center(), loading.rect().center());
+    fetching.complete(std::nullopt);
+    settle();
+    EXPECT_EQ(loading.shows(), CommunityThumbnailWidget::Shows::placeholder);
+    EXPECT_FALSE(loading.spinner()->isVisible());
 }
 
 TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTour)
@@ -1239,7 +1295,18 @@ TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
     card.dragTo(0.5);
     EXPECT_EQ(card.player()->x(), -800);
     EXPECT_EQ(card.currentPage(), 1);
-    EXPECT_FALSE(card.actionColumn()->isVisible());
+    // The action column slides from 8 inside the right edge to 56 beyond it, fading, in 250 ms.
+    QWidget* actions = card.actionColumn();
+    EXPECT_EQ(actions->geometry().right(), 1600 - 8 - 1);
+    advance(std::chrono::milliseconds(125));
+    EXPECT_TRUE(actions->isVisible());
+    EXPECT_GT(card.actionColumnOpacity(), 0.2);
+    EXPECT_LT(card.actionColumnOpacity(), 0.8);
+    EXPECT_TRUE(actions->testAttribute(Qt::WA_TransparentForMouseEvents));
+    advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(card.actionColumnOpacity(), 0.0);
+    EXPECT_EQ(actions->geometry().right(), 1600 + 56 - 1);
+    EXPECT_FALSE(actions->isVisible());
     EXPECT_EQ(card.videoPage()->shows(), Video::video);
     EXPECT_NE(card.videoPage()->embed(), nullptr);
     EXPECT_EQ(card.player()->shows(), AnimationPlayerWidget::Shows::fill);
@@ -1269,6 +1336,11 @@ TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
     EXPECT_EQ(card.currentPage(), 0);
     EXPECT_EQ(card.player()->x(), 0);
     EXPECT_TRUE(card.actionColumn()->isVisible());
+    // Back on the play page half way through the move, the column is in place 250 ms later.
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(card.actionColumnOpacity(), 1.0);
+    EXPECT_EQ(card.actionColumn()->geometry().right(), 1600 - 8 - 1);
+    EXPECT_FALSE(card.actionColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(card.videoPage()->embed(), nullptr);
     EXPECT_NE(card.player()->shows(), AnimationPlayerWidget::Shows::fill);
 
@@ -1374,6 +1446,43 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
     // Five tags show three chips; no flame without fire.
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultTag")).size(), 3);
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultFire")).size(), 1);
+
+    // Many tags and authors keep every chip whole: the rows, 40 and 56 high, scroll sideways;
+    // a post of a known sport shows its 14 px icon before the author.
+    (void)velmora::test::registeredActivities();
+    {
+        std::vector<TagSearchResult> tags;
+        std::vector<AuthorSearchResult> authors;
+        for (int i = 0; i < 10; ++i) {
+            tags.push_back({ QStringLiteral("longer-tag-%1").arg(i), 10 + i });
+            authors.push_back(
+                { QStringLiteral("coach_number_%1").arg(i), QStringLiteral("Coach"), i });
+        }
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("p9");
+        fields.title = QStringLiteral("Rugby press");
+        fields.authorHandle = QStringLiteral("coach_ann");
+        fields.activityId = QStringLiteral("rugby");
+        *state = found({ CommunityPostMetadata(std::move(fields)) }, authors, tags);
+    }
+    container().invalidate(communitySearchResultsProvider);
+    settle();
+    const auto* tagRow = view.findChild<QScrollArea*>(QStringLiteral("searchTagRow"));
+    const auto* authorRow = view.findChild<QScrollArea*>(QStringLiteral("searchAuthorRow"));
+    ASSERT_NE(tagRow, nullptr);
+    ASSERT_NE(authorRow, nullptr);
+    EXPECT_EQ(tagRow->height(), 40);
+    EXPECT_EQ(authorRow->height(), 56);
+    for (const QScrollArea* row : { tagRow, authorRow }) {
+        EXPECT_GT(row->horizontalScrollBar()->maximum(), 0) << "it scrolls sideways";
+        for (const QPushButton* chip : row->widget()->findChildren<QPushButton*>())
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->text().toStdString();
+    }
+    const auto* sport
+        = dynamic_cast<const SportIcon*>(view.findChild<QWidget*>(QStringLiteral("resultSport")));
+    ASSERT_NE(sport, nullptr);
+    EXPECT_EQ(sport->size(), QSize(14, 14));
+    EXPECT_EQ(sport->activityId(), "rugby");
 
     // A tag chip gives the tag's feed: the tag is the event filter and the search text empties.
     *state = cases[4].state;
@@ -1553,6 +1662,48 @@ TEST_F(CommunityScreens, TheTutorialTabFollowsTheRoleAndTheProgress)
     }
 }
 
+TEST_F(CommunityScreens, TheHerosPlayIconPulsesWhileTutorialsAreLeftAndRestsOtherwise)
+{
+    auto progress = std::make_shared<TutorialProgress>(
+        TutorialProgress { 1, QStringLiteral("editor_workspace"), 7 });
+    overrideWith(
+        tutorialProgressProvider.overrideWith([progress](state::Ref&) { return *progress; }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/help?tab=tutorial"));
+    auto* screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    DiscoverTutorialTab* tab = screen->tutorialTab();
+    // Eased: half way in at half time, grown at 1.5 s, back at 3 s.
+    advance(std::chrono::milliseconds(750));
+    EXPECT_GT(tab->heroIconScale(), 1.03);
+    EXPECT_LT(tab->heroIconScale(), 1.12);
+    advance(std::chrono::milliseconds(750));
+    EXPECT_NEAR(tab->heroIconScale(), 1.15, 0.01);
+    advance(std::chrono::milliseconds(1500));
+    EXPECT_NEAR(tab->heroIconScale(), 1.0, 0.01);
+    advance(std::chrono::milliseconds(1500));
+    EXPECT_NEAR(tab->heroIconScale(), 1.15, 0.01) << "it goes on";
+
+    // The last one finished while shown: still at its own size at once.
+    *progress = { 7, std::nullopt, 7 };
+    container().invalidate(tutorialProgressProvider);
+    settle();
+    EXPECT_EQ(tab->heroIconScale(), 1.0);
+    advance(std::chrono::milliseconds(750));
+    EXPECT_EQ(tab->heroIconScale(), 1.0);
+
+    // Under Reduce Motion it never moves.
+    const AppTheme before = currentTheme();
+    AppTheme reduced = before;
+    reduced.motion = MotionScale { .reduced = true };
+    ThemeHost::instance().setTheme(reduced, false);
+    *progress = { 2, QStringLiteral("editor_workspace"), 7 };
+    container().invalidate(tutorialProgressProvider);
+    settle();
+    advance(std::chrono::milliseconds(750));
+    EXPECT_EQ(tab->heroIconScale(), 1.0);
+    ThemeHost::instance().setTheme(before, false);
+}
+
 TEST_F(CommunityScreens, APlayThatCannotBeReadAndAVideoNotYetLoadedSaySo)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
@@ -1617,6 +1768,22 @@ TEST_F(CommunityScreens, BlockingAsksFirstAndACancelOrAFailureBlocksNobody)
     SnackBar* bar = AppSnack::current(host.get());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), "Could not block this account. Check your connection and try again.");
+    EXPECT_EQ(blockedRuns, 0);
+    bar->close(SnackBar::Closed::removed);
+    advance(std::chrono::milliseconds(400));
+
+    // The asking screen closed while the question stood: a yes then blocks nobody and says
+    // nothing.
+    auto* screen = new QWidget(host.get());
+    screen->show();
+    Task<void> orphaned = ModerationActions::block(
+        screen, container(), QStringLiteral("ann"), [&] { ++blockedRuns; });
+    advance(std::chrono::milliseconds(400));
+    delete screen;
+    click(QStringLiteral("Block"));
+    advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(orphaned.isReady());
+    EXPECT_EQ(AppSnack::current(host.get()), nullptr);
     EXPECT_EQ(blockedRuns, 0);
 }
 
@@ -1718,6 +1885,8 @@ TEST_F(CommunityScreens, TheFilterBarWritesItsChoicesAndSearchesAsTyped)
     ASSERT_TRUE(bar.isSearchOpen());
     ASSERT_NE(bar.searchField(), nullptr);
     EXPECT_TRUE(bar.searchField()->isVisible());
+    EXPECT_NE(dynamic_cast<AppSearchField*>(bar.searchField()->parentWidget()), nullptr)
+        << "the shared search field";
     const auto searching = [&] {
         const CommunitySearchState now = container().read(communitySearchResultsProvider);
         return now.isLoading() || now.hasError() || (now.hasValue() && now.value()->has_value());
@@ -1752,7 +1921,14 @@ TEST_F(CommunityScreens, TheFilterBarWritesItsChoicesAndSearchesAsTyped)
     bar.toggleSearch();
     settle();
     EXPECT_EQ(bar.searchField()->text(), QString());
+    // The same text again after reopening is searched again; Escape empties it, then closes.
+    typeText(QStringLiteral("press"));
+    EXPECT_EQ(container().read(communitySearchTextProvider), "press");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(bar.searchField(), &escape);
+    settle();
+    EXPECT_TRUE(bar.isSearchOpen());
+    EXPECT_EQ(container().read(communitySearchTextProvider), QString());
     QApplication::sendEvent(bar.searchField(), &escape);
     settle();
     EXPECT_FALSE(bar.isSearchOpen());
@@ -1886,6 +2062,13 @@ TEST_F(
                 tips << button->toolTip();
         EXPECT_EQ(tips.contains("Edit Details"), each.authorsActions)
             << tips.join(", ").toStdString();
+        // The pencil in its outlined form: the bare glyph in the outlined icon font.
+        for (const QToolButton* button : screen->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || button->toolTip() != "Edit Details")
+                continue;
+            EXPECT_EQ(button->text(), QString(QChar(0xE3C9)));
+            EXPECT_EQ(button->font().families().value(0), "Material Icons Outlined");
+        }
         EXPECT_EQ(tips.contains("Delete"), each.authorsActions);
         EXPECT_EQ(findWidgets<CommunityModerationMenu>(screen).isEmpty(), each.authorsActions);
         const QList<ModerationBanner*> banners = findWidgets<ModerationBanner>(screen);

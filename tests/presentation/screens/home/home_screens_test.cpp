@@ -18,6 +18,7 @@
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/month_calendar_section.h"
 #include "presentation/screens/home/player_welcome_screen.h"
+#include "presentation/services/tutorial_completion.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
@@ -28,6 +29,7 @@
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/planner/plan_calendar.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
+#include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "../routed_screen_fixture.h"
@@ -35,6 +37,7 @@
 
 #include "presentation/widgets/sync/sync_locked_banner.h"
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDateTime>
 
@@ -477,6 +480,23 @@ TEST_F(HomeScreensTest, TheDiscoverTipNeedsAPlayAndShowsOnce)
     EXPECT_FALSE(home->tour());
 }
 
+TEST_F(HomeScreensTest, TheDiscoverTipWaitsForTheTutorialFlagsToBeRead)
+{
+    use(plays(1));
+    showCoachHome();
+    // The flags read again (a change of role, a reset): the tip waits for them.
+    container().notifier(tutorialCompletionLoadedProvider)->setState(false);
+    advance(std::chrono::milliseconds(700));
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home->tour());
+    EXPECT_FALSE(valueOf(coachHomeMarkersManagerProvider).discoverTipShown);
+    container().notifier(tutorialCompletionLoadedProvider)->setState(true);
+    settle();
+    ASSERT_TRUE(home->tour());
+    EXPECT_TRUE(home->tour()->isRunning());
+}
+
 TEST_F(HomeScreensTest, ANewCoachGetsNoDiscoverTip)
 {
     use({});
@@ -497,6 +517,14 @@ TEST_F(HomeScreensTest, TheSyncBannerKeepsItsRoomAboveOnTheCoachsHome)
     auto* banner = find<SyncLockedBanner>();
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->insets(), QMargins(0, 12, 0, 0));
+    // The update notice stands in the opening column right under it, scrolling with the page.
+    auto* update = find<UpdateNoticeBanner>();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->parentWidget(), banner->parentWidget());
+    const QBoxLayout* pair = qobject_cast<QBoxLayout*>(banner->parentWidget()->layout());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->indexOf(update), pair->indexOf(banner) + 1);
+    EXPECT_TRUE(banner->parentWidget()->parentWidget()->objectName() == "syncLocked");
 }
 
 TEST_F(HomeScreensTest, TheSyncBannerKeepsItsRoomBelowOnThePlayersHome)
@@ -507,6 +535,14 @@ TEST_F(HomeScreensTest, TheSyncBannerKeepsItsRoomBelowOnThePlayersHome)
     auto* banner = find<SyncLockedBanner>();
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->insets(), QMargins(0, 0, 0, 12));
+    // The update notice right under it, in the page's column.
+    auto* update = find<UpdateNoticeBanner>();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->parentWidget(), banner->parentWidget());
+    const QBoxLayout* pair = qobject_cast<QBoxLayout*>(banner->parentWidget()->layout());
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->indexOf(update), pair->indexOf(banner) + 1);
+    EXPECT_EQ(banner->parentWidget()->parentWidget()->objectName(), "syncLocked");
 }
 
 TEST_F(HomeScreensTest, ANewPlayerSeesTheTrackAndTheInvitation)

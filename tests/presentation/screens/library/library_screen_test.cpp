@@ -17,6 +17,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/team/team_hub_view.h"
 
@@ -117,6 +118,39 @@ TEST_F(LibraryScreen, ShowsTheStateOfTheLibrary)
     settle();
     EXPECT_EQ(screen->contentKind(), QStringLiteral("list"));
     EXPECT_EQ(await(loadBrowserViewMode(container())), BrowserViewMode::list);
+}
+
+// Another view mode cross-fades the library over 200 ms; a new state within the same view (a
+// search that finds nothing) stands at once.
+TEST_F(LibraryScreen, AChangeOfViewCrossFadesTheLibrary)
+{
+    addPlay(QStringLiteral("Kick-off"));
+    open();
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    const auto frames = [this] {
+        for (int i = 0; i < 4; ++i) {
+            drainMicrotasks();
+            scheduler().runFrame();
+            QApplication::processEvents();
+        }
+    };
+    screen->toggleViewMode();
+    frames();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("list"));
+    CrossFadeHost* host = screen->contentHost();
+    ASSERT_TRUE(host->isFading());
+    scheduler().advance(100ms);
+    EXPECT_GT(host->outgoingOpacity(), 0.0);
+    EXPECT_LT(host->incomingOpacity(), 1.0);
+    scheduler().advance(120ms); // with its last frame
+    frames();
+    EXPECT_FALSE(host->isFading());
+
+    screen->setQuery(QStringLiteral("zzz"));
+    frames();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("noResults"));
+    EXPECT_FALSE(host->isFading());
 }
 
 TEST_F(LibraryScreen, WhileTheListIsReadTheRingTurnsInItsPlace)

@@ -572,7 +572,7 @@ TEST_F(TemplateGallery, MovesByPickerAndDropsFollowTheVersionRule)
     EXPECT_EQ(coordinator->log.front(), QStringLiteral("create group Short corners"));
 }
 
-TEST_F(TemplateGallery, ABatchMoveSkipsATemplateDeletedMeanwhileAndCountsIt)
+TEST_F(TemplateGallery, ABatchMoveCountsOnlyTheTemplatesItStored)
 {
     const QString g = addGroup(QStringLiteral("Corners"));
     const QString a = addTemplate(QStringLiteral("A"));
@@ -585,9 +585,27 @@ TEST_F(TemplateGallery, ABatchMoveSkipsATemplateDeletedMeanwhileAndCountsIt)
     gallery->moveSelected();
     settle();
     pick(QStringLiteral("pick:") + g);
-    EXPECT_EQ(snackText(), QStringLiteral("3 templates moved to Corners"));
+    EXPECT_EQ(snackText(), QStringLiteral("2 templates moved to Corners"))
+        << "the template deleted meanwhile was not moved";
     EXPECT_EQ(groupIdOf(a), g);
     EXPECT_EQ(groupIdOf(c), g);
+    EXPECT_FALSE(gallery->selection().isActive());
+}
+
+TEST_F(TemplateGallery, ABatchMoveThatStoresNothingLeavesTheFailureShown)
+{
+    const QString a = addTemplate(QStringLiteral("A"));
+    const QString b = addTemplate(QStringLiteral("B"));
+    open();
+    for (const QString& id : { a, b })
+        act("select", id);
+    // A group deleted while the picker was open: every move of the batch fails.
+    gallery->callbacks().onDropOnFolder({ a, b }, QStringLiteral("templategroup_gone"));
+    settle();
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to move template: ")))
+        << snackText().toStdString();
+    EXPECT_EQ(groupIdOf(a), std::nullopt);
+    EXPECT_EQ(groupIdOf(b), std::nullopt);
     EXPECT_FALSE(gallery->selection().isActive());
 }
 

@@ -227,6 +227,22 @@ TEST_F(ShareManagementPage, ShowsCountsBadgesAndFiltersTheList)
     click(host->findChild<QPushButton*>(QStringLiteral("filter_inactive")));
     EXPECT_EQ(page()->filter(), ShareFilter::inactive);
     EXPECT_EQ(cards().size(), 2);
+    // The tabs change their looks over 200 ms: the new one lights up, the old one fades.
+    const auto lookOf = [this](const char* tab) {
+        for (QPushButton* found : host->findChildren<QPushButton*>(QString::fromLatin1(tab)))
+            if (found->isVisible())
+                return found->property("look").toDouble();
+        return -1.0;
+    };
+    advance(std::chrono::milliseconds(100));
+    EXPECT_GT(lookOf("filter_inactive"), 0.0);
+    EXPECT_LT(lookOf("filter_inactive"), 1.0);
+    EXPECT_GT(lookOf("filter_all"), 0.0);
+    EXPECT_LT(lookOf("filter_all"), 1.0);
+    EXPECT_EQ(lookOf("filter_active"), 0.0);
+    advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(lookOf("filter_inactive"), 1.0);
+    EXPECT_EQ(lookOf("filter_all"), 0.0);
     click(host->findChild<QPushButton*>(QStringLiteral("filter_active")));
     EXPECT_EQ(cards().size(), 1);
 
@@ -396,6 +412,61 @@ TEST_F(ShareManagementPage, ALinkWhoseKeyDoesNotOpenHereIsNotShown)
     clickIn(cards()[0], QStringLiteral("Show link"));
     advance(std::chrono::milliseconds(50));
     EXPECT_EQ(snackText(), QStringLiteral("This link cannot be shown on this device."));
+}
+
+// A long play name (a 150-character one) once made the cards wider than the window, Revoke and
+// Delete off screen, and the details' footer lay over their body.
+TEST_F(ShareManagementPage, ALongPlayNameKeepsCardsAndDetailsInTheirRoom)
+{
+    const DateTime now = DateTime::now();
+    ShareInfo share = shareAt("a", ShareLifecycle::active, now, 3);
+    share.maxViews = 10;
+    share.importCount = 1;
+    share.lastAccessedAt = now;
+    share.expiresAt = now.addMicroseconds(3 * day);
+    share.permissions = { true, true };
+    cloud->listed = { share };
+    for (int i = 0; i < 3; ++i) {
+        ShareAccessEntry entry;
+        entry.id = QString::number(i);
+        entry.accessedAt = now.addMicroseconds(-i * minute);
+        entry.accessType = QStringLiteral("view");
+        cloud->log.push_back(entry);
+    }
+    open();
+    const QString longName = QString(QStringLiteral("Phase play ")).repeated(14).left(150);
+    await(valueOf(roleAwareStorageRepositoryProvider)
+              ->ownedShares()
+              .createOwnedShare(recordOf(QStringLiteral("pub_a"), longName, true)));
+    click(shown(host.get(), QStringLiteral("Refresh")));
+    advance(std::chrono::milliseconds(50));
+    ASSERT_EQ(cards().size(), 1);
+    QWidget* card = cards()[0];
+    EXPECT_LE(card->width(), host->width());
+    for (const char* label : { "Revoke", "Delete" }) {
+        QWidget* button = shown(card, QString::fromLatin1(label));
+        ASSERT_TRUE(button) << label;
+        EXPECT_LE(button->mapTo(host.get(), QPoint(button->width(), 0)).x(), host->width())
+            << label;
+    }
+
+    click(card);
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(details());
+    EXPECT_LE(details()->height(), host->height());
+    QWidget* revoke = shown(details(), QStringLiteral("Revoke Share"));
+    ASSERT_TRUE(revoke);
+    auto* body = details()->findChild<QScrollArea*>();
+    ASSERT_TRUE(body);
+    const int bodyBottom = body->mapTo(host.get(), QPoint(0, body->height())).y();
+    for (QWidget* footer : { revoke, shown(details(), QStringLiteral("Show link")) }) {
+        if (!footer)
+            continue;
+        EXPECT_GE(footer->mapTo(host.get(), QPoint(0, 0)).y(), bodyBottom)
+            << footer->objectName().toStdString();
+    }
+    EXPECT_LE(revoke->mapTo(host.get(), QPoint(0, revoke->height())).y(),
+        details()->mapTo(host.get(), QPoint(0, details()->height())).y());
 }
 
 TEST_F(ShareManagementPage, ALongListMakesItsCardsAsTheyComeIntoView)

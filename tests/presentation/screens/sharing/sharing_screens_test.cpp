@@ -15,6 +15,7 @@
 #include "presentation/screens/sharing/share_error_info.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/widgets/common/sport_icon.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/sharing/qr_export.h"
@@ -22,6 +23,7 @@
 #include "presentation/widgets/sharing/scaled_action_row.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/link_size_play.h"
 
@@ -1130,6 +1132,80 @@ TEST_F(ShareDialogTest, LargeTextLeavesTheQrCardAtItsSmallestSide)
         EXPECT_EQ(card->width() == 100 + 28, smallest) << factor << ": " << card->width();
     }
     TextScaler::setOverride(std::nullopt);
+}
+
+// Below 600 pixels of screen the header is the compact one; a divider always lies under it.
+TEST_F(ShareDialogTest, ANarrowScreenGetsTheCompactHeaderAboveItsDivider)
+{
+    start(AuthState::signedOut());
+    ShareDialogInputs inputs;
+    inputs.strategy = twoPlayers();
+    for (const int screen : { 1280, 599 }) {
+        host->resize(screen, 800);
+        ShareStrategyDialog open(container(), inputs, host.get());
+        open.show();
+        advance(std::chrono::milliseconds(100));
+        const bool compact = screen < 600;
+        EXPECT_EQ(open.findChild<QWidget*>(QStringLiteral("header_compact")) != nullptr, compact)
+            << screen;
+        EXPECT_EQ(open.findChild<QWidget*>(QStringLiteral("header")) != nullptr, !compact)
+            << screen;
+        auto* divider = open.findChild<QWidget*>(QStringLiteral("header_divider"));
+        ASSERT_TRUE(divider) << screen;
+        EXPECT_EQ(divider->height(), 1);
+    }
+}
+
+// The comparison rises as a sheet with its handle inside the dialog; it and the enlarged code
+// each keep the lesson's spotlight off while they are up.
+TEST_F(ShareDialogTest, TheComparisonIsASheetAndTheEnlargedCodeHidesTheLessonsSpotlight)
+{
+    start(AuthState::signedOut());
+    TutorialStepDefinition step;
+    step.id = QStringLiteral("compare_share_modes");
+    container()
+        .notifier(tutorialGuidanceProvider)
+        ->startGuidance(QStringLiteral("share_publish"), { step, step });
+    const auto hidden
+        = [this] { return container().read(tutorialGuidanceProvider)->hideHighlight; };
+    ShareDialogInputs inputs;
+    inputs.strategy = twoPlayers().copyWith({ .name = QStringLiteral("Drift") });
+    ShareStrategyDialog open(container(), inputs, host.get());
+    open.show();
+    advance(std::chrono::milliseconds(100));
+
+    QWidget* compare = shown(&open, QStringLiteral("What's the difference?"));
+    ASSERT_TRUE(compare);
+    click(compare);
+    advance(std::chrono::milliseconds(400));
+    auto* table = open.findChild<QWidget*>(QStringLiteral("share_mode_comparison"));
+    ASSERT_TRUE(table && table->isVisible());
+    QWidget* frame = table->parentWidget();
+    while (frame && !dynamic_cast<AppSheetFrame*>(frame))
+        frame = frame->parentWidget();
+    ASSERT_TRUE(frame) << "a bottom sheet with its handle";
+    EXPECT_EQ(frame->window(), &open);
+    EXPECT_TRUE(hidden());
+    popModalOf(table);
+    advance(std::chrono::milliseconds(400));
+    EXPECT_FALSE(hidden());
+
+    QWidget* card = open.findChild<QWidget*>(QStringLiteral("qrCard"));
+    ASSERT_TRUE(card && card->isVisible());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card, &press);
+    advance(std::chrono::milliseconds(400));
+    QWidget* lightbox = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QStringLiteral("qrLightbox"))
+            lightbox = top;
+    ASSERT_TRUE(lightbox);
+    EXPECT_TRUE(hidden());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(lightbox, &escape);
+    advance(std::chrono::milliseconds(600));
+    EXPECT_FALSE(hidden());
 }
 
 TEST_F(ShareDialogTest, TheLightboxGrowsFromItsCardAndEscapeOrATapClosesIt)

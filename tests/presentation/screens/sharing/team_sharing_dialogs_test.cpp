@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace velmora::testing {
@@ -97,14 +98,14 @@ TEST_F(TeamSharingDialogTest, TheJoinDialogTakesBothInviteFormsAndExplainsARefus
     QWidget* join = shown(&dialog, QStringLiteral("Join"));
     ASSERT_TRUE(join);
     EXPECT_FALSE(join->isEnabled()) << "nothing to join yet";
-    dialog.linkField()->setText(QStringLiteral("   "));
+    dialog.linkField()->setPlainText(QStringLiteral("   "));
     EXPECT_TRUE(join->isEnabled()) << "spaces count as content";
     click(join);
     const QString refused
         = QStringLiteral("Invalid invite link. Please check the link and try again.");
     EXPECT_EQ(dialog.errorText(), refused);
     // The refusal stays while the link is corrected, until the next check.
-    dialog.linkField()->setText(QStringLiteral("velmora://join?t=team-2"));
+    dialog.linkField()->setPlainText(QStringLiteral("velmora://join?t=team-2"));
     EXPECT_EQ(dialog.errorText(), refused);
     dialog.linkField()->clear();
     EXPECT_FALSE(join->isEnabled());
@@ -112,7 +113,7 @@ TEST_F(TeamSharingDialogTest, TheJoinDialogTakesBothInviteFormsAndExplainsARefus
     // Paste replaces whatever the field held.
     QApplication::clipboard()->setText(QStringLiteral("velmora://join?t=team-2#dG9r"));
     click(shown(&dialog, QStringLiteral("Paste")));
-    EXPECT_EQ(dialog.linkField()->text(), QStringLiteral("velmora://join?t=team-2#dG9r"));
+    EXPECT_EQ(dialog.linkField()->toPlainText(), QStringLiteral("velmora://join?t=team-2#dG9r"));
 }
 
 // The share-to-team dialog over a scripted sharing call; the framing check is the real one.

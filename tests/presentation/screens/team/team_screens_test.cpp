@@ -161,6 +161,8 @@ public:
     std::exception_ptr claimRefusal;
     Completer<void> claimAnswered;
     Completer<void>* held = nullptr;
+    // A parting found while nobody looked (a load that found the user removed): noted only.
+    void noteOnly(TeamDeparture departure) { noteDeparture(std::move(departure)); }
     // As parting from the team leaves it: the notice noted, then no team.
     void part(TeamDeparture departure)
     {
@@ -626,6 +628,40 @@ TEST_F(TeamScreens, EachWayOfPartingIsToldOnceForFiveSeconds)
     }
 }
 
+// Removed from one team, the user joins another before the hub told it: the hub says nothing of
+// the old team while the new one loads, nor once it stands, nor on a later landing.
+TEST_F(TeamScreens, APartingIsNotToldOverTheTeamJustJoined)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(std::nullopt);
+    open(QStringLiteral("/team"));
+    settle();
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::landing);
+    team()->noteOnly({ QStringLiteral("Riverside"), TeamDepartureKind::removed });
+    team()->publish(AsyncValue<std::optional<Team>>::loading().withPrevious(
+        AsyncValue<std::optional<Team>>::data(std::nullopt)));
+    settle();
+    EXPECT_EQ(snackText(), QString()) << "told while the joined team loads";
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons()));
+    settle();
+    ASSERT_EQ(hub()->face(), TeamHubView::Face::board);
+    EXPECT_EQ(snackText(), QString());
+    advance(6000ms);
+    team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
+    settle();
+    EXPECT_EQ(hub()->face(), TeamHubView::Face::landing);
+    EXPECT_EQ(snackText(), QString());
+
+    // A parting noted while the team reloads is told once the load settles.
+    team()->noteOnly({ QStringLiteral("Falcons <b>U18</b>"), TeamDepartureKind::left });
+    team()->publish(AsyncValue<std::optional<Team>>::loading().withPrevious(
+        AsyncValue<std::optional<Team>>::data(std::nullopt)));
+    settle();
+    EXPECT_EQ(snackText(), QString());
+    team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
+    settle();
+    EXPECT_EQ(snackText(), QStringLiteral("You have left Falcons <b>U18</b>."));
+}
+
 TEST_F(TeamScreens, TakingOverAnOwnerlessTeamIsToldByItsOutcome)
 {
     // Refusals leave the banner for another try; the last row takes the team over.
@@ -761,8 +797,9 @@ protected:
         overrideWith(
             teamInviteServiceProvider.overrideWithValue(std::make_shared<HeldJoin>(&gate)));
     }
-    void expectBusyUntilTheEnd(
-        const std::function<QPushButton*()>& button, const QString& confirm = QString())
+    // `keepsLabel`: the ring stands where the icon was and the label stays.
+    void expectBusyUntilTheEnd(const std::function<QPushButton*()>& button,
+        const QString& confirm = QString(), bool keepsLabel = false)
     {
         team()->held = &gate;
         QPushButton* idle = button();
@@ -782,7 +819,7 @@ protected:
         ASSERT_NE(ring, nullptr) << "a ring in the button while the action runs";
         EXPECT_TRUE(ring->isVisible());
         EXPECT_TRUE(ring->isTurning());
-        EXPECT_TRUE(busy->text().isEmpty()) << busy->text().toStdString();
+        EXPECT_EQ(busy->text(), keepsLabel ? label : QString()) << "the label while busy";
         EXPECT_FALSE(busy->isEnabled());
         EXPECT_EQ(busy->width(), width) << "the button keeps its width";
         gate.complete();
@@ -825,7 +862,7 @@ TEST_F(TeamBusyButtons, GeneratingAnInvite)
     unlockKeys();
     router->push(QStringLiteral("/team/invite"));
     settle();
-    expectBusyUntilTheEnd([this] { return named("generateInvite"); });
+    expectBusyUntilTheEnd([this] { return named("generateInvite"); }, QString(), true);
 }
 
 TEST_F(TeamBusyButtons, JoiningATeam)
@@ -845,7 +882,7 @@ TEST_F(TeamBusyButtons, TakingOverAnOwnerlessTeam)
     initialTeam = AsyncValue<std::optional<Team>>::data(Team(fields));
     members = { teamMember("user-1", TeamRole::player) };
     open(QStringLiteral("/team"), "player");
-    expectBusyUntilTheEnd([this] { return named("claimTeam"); }, QStringLiteral("Take over"));
+    expectBusyUntilTheEnd([this] { return named("claimTeam"); }, QStringLiteral("Take over"), true);
 }
 
 TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
@@ -1040,6 +1077,40 @@ TEST_F(TeamScreens, AJoinWithoutTokenReadsAsExpiredAndTheGateKeepsTheTokenOutOfL
         QStringLiteral("tok="));
 }
 
+// A link shown below the fold comes into view over 300 ms, not in one jump.
+TEST_F(TeamScreens, AShownLinkCardScrollsIntoViewOverAMoment)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    invitations = { invitation(QStringLiteral("mine"), TeamRole::player, 0, 1, 24h * 6) };
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    settle();
+    auto* invite = findWidget<TeamInviteScreen>(host.get());
+    ASSERT_NE(invite, nullptr);
+    // A low window: the card reaches below it.
+    host->resize(1280, 600);
+    router->navigator(host.get())->resize(1280, 600);
+    settle();
+    invite->showInvitation(invitations[0], QStringLiteral("https://velmora.app/join?t=team-1#s"));
+    settle();
+    auto* scroll = host->findChild<QScrollArea*>(QStringLiteral("teamInviteScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the card reaches below the window";
+    const int start = bar->value();
+    advance(100ms);
+    const int midway = bar->value();
+    advance(400ms);
+    const int end = bar->value();
+    EXPECT_GT(end, start);
+    EXPECT_GT(midway, start) << "under way";
+    EXPECT_LT(midway, end) << "not there at once";
+    auto* card = host->findChild<QWidget*>(QStringLiteral("inviteLinkCard"));
+    ASSERT_NE(card, nullptr);
+    const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_GE(top, 0) << "its top in view";
+}
+
 TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
 {
     const struct {
@@ -1072,11 +1143,11 @@ TEST_F(TeamScreens, ThePastedLinkMustBeAJoinLink)
 {
     open(QStringLiteral("/team"));
     JoinTeamDialog dialog;
-    dialog.linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+    dialog.linkField()->setPlainText(QStringLiteral("https://example.com/join?t=1#k"));
     dialog.submit();
     EXPECT_EQ(dialog.errorText(),
         QStringLiteral("Invalid invite link. Please check the link and try again."));
-    dialog.linkField()->setText(QStringLiteral("velmora://join?t=team-1#tok="));
+    dialog.linkField()->setPlainText(QStringLiteral("velmora://join?t=team-1#tok="));
     EXPECT_EQ(dialog.errorText(),
         QStringLiteral("Invalid invite link. Please check the link and try again."))
         << "the refusal stands until the next check";
@@ -1090,7 +1161,7 @@ TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
     auto* dialog = findWidget<JoinTeamDialog>(host.get());
     ASSERT_NE(dialog, nullptr);
     const int before = dialog->height();
-    dialog->linkField()->setText(QStringLiteral("https://example.com/join?t=1#k"));
+    dialog->linkField()->setPlainText(QStringLiteral("https://example.com/join?t=1#k"));
     dialog->submit();
     advance(400ms);
     ASSERT_FALSE(dialog->errorText().isEmpty());
@@ -1098,14 +1169,15 @@ TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
     // Every line of the dialog has its own room, inside the dialog.
     QList<QWidget*> parts;
     for (QWidget* part : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (part->isVisible() && (qobject_cast<QLabel*>(part) || qobject_cast<QLineEdit*>(part)))
+        if (part->isVisible()
+            && (qobject_cast<QLabel*>(part) || qobject_cast<QPlainTextEdit*>(part)
+                || part->objectName() == QStringLiteral("join_error")))
             parts << part;
     }
-    const QLabel* refusal = nullptr;
+    const QWidget* refusal = nullptr;
     for (QWidget* part : parts) {
-        if (auto* label = qobject_cast<QLabel*>(part);
-            label && label->text() == dialog->errorText())
-            refusal = label;
+        if (part->objectName() == QStringLiteral("join_error"))
+            refusal = part;
         EXPECT_TRUE(dialog->rect().contains(part->geometry())) << part->metaObject()->className();
         for (QWidget* other : parts) {
             if (other != part) {
@@ -1117,8 +1189,11 @@ TEST_F(TeamScreens, ARefusedLinkSaysWhyInARowOfItsOwnUnderTheField)
     }
     ASSERT_NE(refusal, nullptr);
     EXPECT_GE(refusal->geometry().top(), dialog->linkField()->geometry().bottom());
-    EXPECT_GE(refusal->height(), refusal->heightForWidth(refusal->width()));
-    click(QStringLiteral("Cancel"));
+    const auto* said = refusal->findChild<QLabel*>();
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), dialog->errorText());
+    EXPECT_GE(said->height(), said->heightForWidth(said->width()));
+    click(QStringLiteral("Close"));
     advance(400ms);
 }
 

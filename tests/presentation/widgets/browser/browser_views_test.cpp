@@ -6,6 +6,7 @@
 #include "presentation/widgets/browser/parts/browser_folder_card.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
+#include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -315,6 +317,104 @@ TEST_F(BrowserViews, ActionBarReportsSortViewAndDebouncedSearch)
     EXPECT_EQ(events,
         (QStringList {
             QStringLiteral("list"), QStringLiteral("search kick"), QStringLiteral("name") }));
+}
+
+// The bar's search is the shared field: Escape clears its text first (reported at once) and
+// dismisses it when empty; it opens and closes over 250 ms and the panel follows over 200 ms.
+TEST_F(BrowserViews, TheActionBarsSearchIsTheSharedFieldAndTheBarMovesToItsSize)
+{
+    QStringList events;
+    BrowserActionBar::Config config;
+    config.searchHint = QStringLiteral("Search");
+    config.onToggleSearch = [&] { events.append(QStringLiteral("toggle")); };
+    config.onSearchChanged
+        = [&](const QString& text) { events.append(QStringLiteral("search ") + text); };
+    BrowserActionBar bar(config, &window);
+    bar.resize(600, bar.sizeHint().height());
+    window.show();
+    settle();
+    ASSERT_NE(bar.search(), nullptr);
+    EXPECT_EQ(bar.searchField(), bar.search()->field());
+    const int closedHeight = bar.height();
+    EXPECT_EQ(bar.searchSlot()->height(), 0);
+
+    bar.setSearchOpen(true);
+    settle();
+    const int fieldHeight = bar.search()->sizeHint().height();
+    scheduler.advance(125ms);
+    settle();
+    EXPECT_GT(bar.searchSlot()->height(), 0);
+    EXPECT_LT(bar.searchSlot()->height(), fieldHeight) << "half way through its 250 ms";
+    EXPECT_LT(bar.height(), closedHeight + fieldHeight);
+    scheduler.advance(125ms);
+    settle();
+    EXPECT_EQ(bar.searchSlot()->height(), fieldHeight);
+    scheduler.advance(200ms);
+    settle();
+    EXPECT_EQ(bar.height(), bar.layout()->sizeHint().height())
+        << "the panel has come to its new size";
+    EXPECT_GE(bar.height(), closedHeight + fieldHeight);
+
+    // Typed text waits for the debounce; Escape clears it at once, then asks to close.
+    bar.searchField()->setText(QStringLiteral("kick"));
+    Q_EMIT bar.searchField()->textEdited(QStringLiteral("kick"));
+    scheduler.advance(250ms);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(bar.searchField(), &escape);
+    EXPECT_EQ(bar.searchField()->text(), QString());
+    QApplication::sendEvent(bar.searchField(), &escape);
+    EXPECT_EQ(events,
+        (QStringList {
+            QStringLiteral("search kick"), QStringLiteral("search "), QStringLiteral("toggle") }));
+
+    // The owner's query shown quietly is the reported one: deleting it is reported.
+    events.clear();
+    bar.setSearchTextQuietly(QStringLiteral("ab"));
+    scheduler.advance(300ms);
+    EXPECT_TRUE(events.isEmpty());
+    bar.searchField()->setText(QString());
+    Q_EMIT bar.searchField()->textEdited(QString());
+    scheduler.advance(250ms);
+    EXPECT_EQ(events, (QStringList { QStringLiteral("search ") }));
+
+    bar.setSearchOpen(false);
+    scheduler.advance(250ms);
+    settle();
+    EXPECT_EQ(bar.searchSlot()->height(), 0);
+    EXPECT_FALSE(bar.searchSlot()->isVisible());
+    scheduler.advance(200ms);
+    settle();
+    EXPECT_EQ(bar.height(), closedHeight);
+}
+
+// A card's opacity and a folder row's chevron move over 150 ms, not at once.
+TEST_F(BrowserViews, ACardsOpacityAndAFolderRowsChevronMoveOver150Ms)
+{
+    BrowserItemView::State state { .item = browserItem(QStringLiteral("a")),
+        .callbacks = callbacks() };
+    auto* card = new BrowserItemCard(state, &window);
+    card->resize(200, 240);
+    const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
+    auto* row = new BrowserFolderTile({ .folder = folder, .callbacks = callbacks() }, &window);
+    row->resize(500, BrowserFolderView::rowHeight + 8);
+    window.show();
+    settle();
+    EXPECT_EQ(card->drawnOpacity(), 1.0) << "a new card stands at once";
+    EXPECT_EQ(row->chevronTurn(), 0.0);
+
+    state.carried = true;
+    card->setState(state);
+    row->setState({ .folder = folder, .callbacks = callbacks(), .open = true });
+    settle();
+    EXPECT_EQ(card->shownOpacity(), 0.35);
+    scheduler.advance(75ms);
+    EXPECT_GT(card->drawnOpacity(), 0.35);
+    EXPECT_LT(card->drawnOpacity(), 1.0);
+    EXPECT_GT(row->chevronTurn(), 0.0);
+    EXPECT_LT(row->chevronTurn(), 1.0);
+    scheduler.advance(90ms); // its last frame
+    EXPECT_EQ(card->drawnOpacity(), 0.35);
+    EXPECT_EQ(row->chevronTurn(), 1.0);
 }
 
 TEST_F(BrowserViews, ScopeBannerPathAndDrops)

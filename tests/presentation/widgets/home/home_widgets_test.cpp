@@ -4,6 +4,7 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
@@ -522,6 +523,27 @@ TEST_F(HomeWidgetsTest, PreviewCardsAndBuiltInGroups)
     EXPECT_TRUE(half.isHalfField());
     EXPECT_TRUE(half.findChild<QLabel*>(QStringLiteral("half-field-badge")));
 
+    // Hovered, the card grows to 102 % and is raised: a shadow under it on its row; it lies
+    // flat again once the pointer leaves.
+    using namespace std::chrono_literals;
+    plain.setGeometry(20, 20, plain.width(), 220);
+    plain.show();
+    EXPECT_EQ(plain.shadow(), nullptr);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(&plain, &enter);
+    scheduler.advance(160ms);
+    EXPECT_TRUE(plain.isHovered());
+    EXPECT_DOUBLE_EQ(plain.scale(), 1.02);
+    ASSERT_NE(plain.shadow(), nullptr);
+    EXPECT_TRUE(plain.shadow()->isVisible());
+    EXPECT_FALSE(plain.shadow()->shadows().empty());
+    EXPECT_EQ(plain.shadow()->parentWidget(), &window);
+    EXPECT_TRUE(plain.shadow()->geometry().contains(plain.geometry()));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&plain, &leave);
+    scheduler.advance(160ms);
+    EXPECT_FALSE(plain.shadow()->isVisible());
+
     const auto entry = [](const char* id, DefaultEntryKind kind, bool placeholder = false) {
         DefaultEntry e;
         e.id = QString::fromLatin1(id);
@@ -619,6 +641,61 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
     // Without an action the step to do cannot be pressed.
     PlayerSetupRail idle({ true, false }, {}, &window);
     EXPECT_FALSE(idle.findChild<QPushButton*>(QStringLiteral("rail-todo"))->isEnabled());
+}
+
+// The plays of the claim card live on this computer: its icon and title say so.
+TEST_F(HomeWidgetsTest, TheClaimCardSpeaksOfThisComputer)
+{
+    ClaimPlaybookCard card({}, {}, &window);
+    const auto* icon = findWidget<IconLabel>(&card);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->codePoint(), ShellIcons::computer);
+    const auto* title = card.findChild<QLabel*>(QStringLiteral("claim-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("These plays exist only on this computer"));
+}
+
+TEST_F(HomeWidgetsTest, TheSetupRailStaysAndMovesItsColoursInTwoHundredMilliseconds)
+{
+    using namespace std::chrono_literals;
+    const AppTheme before = currentTheme();
+    AppTheme theme = AppTheme::getLightTheme();
+    ASSERT_TRUE(theme.semantic);
+    ThemeHost::instance().setTheme(theme, false);
+    PlayerSetupRail rail({ true, false }, {}, &window);
+    rail.show();
+    // The done step in the theme's success colours; the muted step to do.
+    EXPECT_EQ(rail.doneGround(), theme.semantic->successContainer);
+    EXPECT_EQ(rail.doneInk(), theme.semantic->onSuccessContainer);
+    EXPECT_EQ(rail.todoGround(), theme.scheme.surfaceContainer);
+
+    // An action arrives: the same rail turns the step to do to the accent over 200 ms.
+    int taps = 0;
+    rail.setProgress({ true, false }, [&] { ++taps; });
+    EXPECT_EQ(rail.todoGround(), theme.scheme.surfaceContainer);
+    scheduler.advance(100ms);
+    EXPECT_NE(rail.todoGround(), theme.scheme.surfaceContainer);
+    EXPECT_NE(rail.todoGround(), theme.accent());
+    scheduler.advance(110ms);
+    EXPECT_EQ(rail.todoGround(), theme.accent());
+    auto* todo = rail.findChild<QPushButton*>(QStringLiteral("rail-todo"));
+    ASSERT_TRUE(todo);
+    EXPECT_TRUE(todo->isEnabled());
+    todo->click();
+    EXPECT_EQ(taps, 1);
+
+    // The other step done: the texts change in place.
+    rail.setProgress({ false, true }, {});
+    EXPECT_EQ(rail.doneText(), QStringLiteral("Added"));
+    EXPECT_EQ(rail.todoText(), QStringLiteral("Keep learning"));
+    EXPECT_FALSE(todo->isEnabled());
+
+    // Under Reduce Motion the colours jump.
+    theme.motion = MotionScale { .reduced = true };
+    ThemeHost::instance().setTheme(theme, false);
+    rail.setProgress({ false, true }, [] {});
+    EXPECT_EQ(rail.todoGround(), theme.accent());
+    ThemeHost::instance().setTheme(before, false);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/sync/conflict_list_sheet.h"
 #include "presentation/widgets/sync/sync_conflict_dialog.h"
 #include "presentation/widgets/sync/sync_locked_banner.h"
@@ -403,6 +404,36 @@ TEST_F(SyncViews, EachChoiceResolvesClearsTheConflictAndConfirms)
         EXPECT_EQ(resolved, 1);
     }
     EXPECT_EQ(engine->cleared.size(), 3u);
+}
+
+TEST_F(SyncViews, EachChoiceShowsItsMarkFromTheIconFont)
+{
+    const std::tuple<const char*, const char*, char32_t> rows[] = {
+        { "keepMine", "Keep Mine", ShellIcons::smartphone },
+        { "keepCloud", "Keep Cloud", ShellIcons::cloud },
+        { "keepBoth", "Keep Both", ShellIcons::contentCopy },
+    };
+    Task<void> shown = SyncConflictDialog::show(
+        page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
+    settle();
+    ASSERT_NE(openDialog(), nullptr);
+    for (const auto& [name, text, mark] : rows) {
+        SCOPED_TRACE(name);
+        const QPushButton* button
+            = openDialog()->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromLatin1(text)) << "no glyph in the text's own font";
+        EXPECT_EQ(button->property("glyph").toUInt(), static_cast<uint>(mark));
+        const QImage drawn = button->icon().pixmap(18).toImage();
+        ASSERT_FALSE(drawn.isNull());
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(inked, 20) << "the mark is drawn";
+    }
+    openDialog()->findChild<QToolButton*>(QStringLiteral("closeConflict"))->click();
+    settle();
 }
 
 TEST_F(SyncViews, AFailedChoiceStaysInTheDialogAndMayBeTriedAgain)

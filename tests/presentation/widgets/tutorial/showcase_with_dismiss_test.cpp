@@ -304,6 +304,14 @@ TEST_F(TourHostTest, TapsOnTheHighlightFollowTheStopsSettings)
         host->start({ "a", "b" });
         settle();
         ASSERT_TRUE(overlay()->highlight()) << c.name;
+        // A click cursor over a highlight that takes taps, none over a blocked one or beside.
+        mouse(overlay(), QEvent::MouseMove, overlay()->highlight()->center(), Qt::NoButton);
+        EXPECT_EQ(overlay()->testAttribute(Qt::WA_SetCursor), c.withClick) << c.name;
+        if (c.withClick) {
+            EXPECT_EQ(overlay()->cursor().shape(), Qt::PointingHandCursor) << c.name;
+        }
+        mouse(overlay(), QEvent::MouseMove, QPoint(395, 595), Qt::NoButton);
+        EXPECT_FALSE(overlay()->testAttribute(Qt::WA_SetCursor)) << c.name;
         tap(overlay()->highlight()->center());
         EXPECT_EQ(host->isRunning(), c.runningAfter) << c.name;
         EXPECT_EQ(host->currentStop(), c.stopAfter) << c.name;

@@ -52,6 +52,8 @@ BrowserFolderView::BrowserFolderView(Form form, State state, QWidget* parent)
                     const auto onDrop = self->m_state.callbacks.onDropOnFolder;
                     onDrop(self->m_state.selection.batchFor(draggedId), self->m_state.folder.id);
                 } });
+    m_chevronTurn.jumpTo(m_state.open ? 1.0 : 0.0);
+    m_chevronTurn.onChanged([this] { update(); });
     rebuildChildren();
 }
 
@@ -72,6 +74,7 @@ void BrowserFolderView::setState(State state)
         && static_cast<bool>(m_state.callbacks.folderActions)
             == static_cast<bool>(state.callbacks.folderActions);
     m_state = std::move(state);
+    m_chevronTurn.animateTo(m_state.open ? 1.0 : 0.0);
     if (same && countLabel() == label)
         return;
     rebuildChildren();
@@ -316,9 +319,13 @@ void BrowserFolderView::paintEvent(QPaintEvent*)
             folderTint, 26);
         const double right = width() - 12 - (m_actions ? m_actions->width() + 4 : 0) - 28;
         const QRectF chevron(right, (rowHeight - 24) / 2.0, 24, 24);
-        paintIcon(painter, chevron,
-            m_state.open ? BrowserIcons::expandMore : BrowserIcons::chevronRight,
+        // One chevron turning a quarter to the right as the folder opens.
+        painter.save();
+        painter.translate(chevron.center());
+        painter.rotate(90.0 * m_chevronTurn.value());
+        paintIcon(painter, chevron.translated(-chevron.center()), BrowserIcons::chevronRight,
             browserMutedColor(), 22);
+        painter.restore();
         const double textLeft = icon.right() + 14;
         const double textWidth = chevron.left() - 8 - textLeft;
         const double top = (rowHeight - titleHeight - detailHeight - 2) / 2;

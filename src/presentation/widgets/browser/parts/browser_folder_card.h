@@ -40,6 +40,8 @@ public:
     Form form() const { return m_form; }
     bool isDropHovered() const { return m_dropHovered; }
     ItemActionsButton* actionsButton() const { return m_actions; }
+    // A row's chevron: 0 pointing right (closed) to 1 pointing down (open), over 150 ms.
+    double chevronTurn() const { return m_chevronTurn.value(); }
     // The folder's tint: its colour, else the accent.
     QColor tint() const;
     // The footer's count label: subfolders plus items on a card, items on a row.
@@ -71,6 +73,7 @@ private:
     std::array<BrowserThumbnailSlot, 4> m_previews;
     BrowserPaintOverlay* m_restCount = nullptr;
     bool m_dropHovered = false;
+    Tweened<double> m_chevronTurn { 0.0, Scheduler::Milliseconds(150) };
     BrowserRerun m_rerun;
 };
 

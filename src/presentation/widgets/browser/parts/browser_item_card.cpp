@@ -344,6 +344,7 @@ BrowserItemView::BrowserItemView(Form form, State state, QWidget* parent)
         = new BrowserPaintOverlay([body = m_body](QPainter& p) { body->paintMarks(p); }, m_body);
     if (m_form == Form::row)
         setFixedHeight(rowHeight + 8);
+    m_opacity.onChanged([this] { showOpacity(); });
     rebuildChildren();
 }
 
@@ -550,9 +551,21 @@ void BrowserItemView::rebuildChildrenOnce()
     m_marks->update();
 }
 
+// A card takes its first opacity at once and moves to every later one.
 void BrowserItemView::applyOpacity()
 {
-    const double opacity = shownOpacity();
+    if (m_opacityPlaced) {
+        m_opacity.animateTo(shownOpacity());
+        return;
+    }
+    m_opacityPlaced = true;
+    m_opacity.jumpTo(shownOpacity());
+    showOpacity();
+}
+
+void BrowserItemView::showOpacity()
+{
+    const double opacity = m_opacity.value();
     if (opacity >= 1) {
         setGraphicsEffect(nullptr);
         return;

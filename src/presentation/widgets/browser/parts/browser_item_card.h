@@ -4,6 +4,7 @@
 #include "presentation/widgets/browser/browser_selection.h"
 #include "presentation/widgets/browser/parts/browser_drag.h"
 #include "presentation/widgets/browser/parts/browser_rerun.h"
+#include "presentation/widgets/foundation/tweened.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -117,6 +118,8 @@ public:
     Form form() const { return m_form; }
     // 1, 0.6 (dimmed) or 0.35 (carried).
     double shownOpacity() const;
+    // The opacity drawn now: it moves to `shownOpacity` over 150 ms.
+    double drawnOpacity() const { return m_opacity.value(); }
     bool isDropHovered() const { return m_dropHovered; }
     // The widget the pointer presses and drags (the card's painted body).
     QWidget* body() const;
@@ -135,6 +138,7 @@ private:
     void rebuildChildrenOnce();
     void placeChildren();
     void applyOpacity();
+    void showOpacity();
 
     Form m_form;
     State m_state;
@@ -146,6 +150,8 @@ private:
     BrowserDropArea* m_dropArea = nullptr;
     std::vector<std::pair<BrowserBadgeSlot, QWidget*>> m_badges;
     bool m_dropHovered = false;
+    Tweened<double> m_opacity { 1.0, Scheduler::Milliseconds(150) };
+    bool m_opacityPlaced = false;
     BrowserRerun m_rerun;
 };
 

@@ -50,7 +50,7 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* icon = new IconLabel(poll ? pollGlyph : ShellIcons::campaign, 18, inner);
-    icon->setColor(theme.accent());
+    icon->setColor(card_style::onAccentContainer());
     header->addWidget(icon, 0, Qt::AlignVCenter);
     QLabel* eyebrow
         = card_style::plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
@@ -60,7 +60,8 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     eyebrowFont.setWeight(QFont::Bold);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     eyebrow->setFont(eyebrowFont);
-    eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name(QColor::HexArgb)));
+    eyebrow->setStyleSheet(
+        QStringLiteral("color: %1;").arg(card_style::onAccentContainer().name(QColor::HexArgb)));
     header->addWidget(eyebrow, 1, Qt::AlignVCenter);
     auto* close
         = card_style::keyedButton(inner, QStringLiteral("app-message-card-not-now"), QString());
@@ -112,13 +113,13 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
                 QFontMetrics(font()).elidedText(*label, Qt::ElideRight, 260));
             button->setAccessibleName(*label);
             button->setStyleSheet(
-                card_style::filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
+                card_style::filledButtonSheet(theme.accent(), card_style::onAccent()));
             QObject::connect(button, &QPushButton::clicked, this,
                 [this] { openAppMessageCta(m_message, m_targets, m_report); });
         } else {
             button = card_style::keyedButton(
                 inner, QStringLiteral("app-message-card-cta"), editorText("appMessages.gotIt"));
-            button->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+            button->setStyleSheet(card_style::textButtonSheet(card_style::onAccentContainer()));
             QObject::connect(
                 button, &QPushButton::clicked, this, [this] { runDetached(dismiss()); });
         }

@@ -104,7 +104,16 @@ void AppMessagePoll::buildChoices()
     const AppTheme& theme = currentTheme();
     for (int i = 0; i < m_options.size(); ++i) {
         auto* row = card_style::keyedButton(
-            this, QStringLiteral("app-message-poll-option-") + QString::number(i), m_options[i]);
+            this, QStringLiteral("app-message-poll-option-") + QString::number(i), QString());
+        row->setAccessibleName(m_options[i]);
+        // The option on one line, cut with an ellipsis: a long one never widens the poll.
+        auto* rowLine = new QHBoxLayout(row);
+        rowLine->setContentsMargins(36, 8, 10, 8);
+        auto* text = new OneLineLabel(m_options[i], row);
+        text->setObjectName(QStringLiteral("app-message-poll-option-text"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rowLine->addWidget(text);
+        row->setMinimumHeight(text->sizeHint().height() + 16);
         auto* radio = new IconLabel(ShellIcons::radioButtonUnchecked, 18, row);
         radio->setColor(theme.accent());
         m_radios.push_back(radio);
@@ -195,9 +204,8 @@ void AppMessagePoll::buildResults()
             auto* tick = new IconLabel(ShellIcons::check, 16, this);
             tick->setColor(theme.accent());
             line->addWidget(tick);
-            QLabel* chosen
-                = card_style::plainLabel(this, QStringLiteral("app-message-poll-chosen"));
-            chosen->setText(m_options[int(answered)]);
+            auto* chosen = new OneLineLabel(m_options[int(answered)], this);
+            chosen->setObjectName(QStringLiteral("app-message-poll-chosen"));
             chosen->setStyleSheet(QStringLiteral("font-weight: 600;"));
             line->addWidget(chosen, 1);
             m_layout->addLayout(line);

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/home/messages/app_message_banner.h"
 #include "presentation/widgets/home/messages/app_message_card.h"
 #include "presentation/widgets/home/messages/app_message_cta.h"
@@ -104,6 +105,29 @@ TEST_F(AppMessageWidgetsTest, PollResultsAndCaptions)
     AppMessagePoll restarted(options, 1, std::nullopt, {}, &window);
     EXPECT_EQ(texts(&restarted, "app-message-poll-caption"), (QStringList { "Your answer is in" }));
     EXPECT_EQ(texts(&restarted, "app-message-poll-chosen"), (QStringList { "Right" }));
+}
+
+TEST_F(AppMessageWidgetsTest, ALongOptionTakesOneLineEndingInAnEllipsisAndWidensNothing)
+{
+    const QString longOption = QStringLiteral("Mostly the drills, and the way the sessions build "
+                                              "on each other from one week to the next, twice");
+    AppMessagePoll poll(
+        { QStringLiteral("Left"), longOption }, std::nullopt, std::nullopt,
+        [](int64_t) { return Task<AnswerResult>::ready(AnswerRecorded {}); }, &window);
+    poll.setFixedWidth(320);
+    poll.show();
+    QApplication::processEvents();
+    EXPECT_LT(poll.minimumSizeHint().width(), 320) << "the option asks for no width of its own";
+    auto* row = poll.findChild<QPushButton*>(QStringLiteral("app-message-poll-option-1"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(row->width(), 320);
+    EXPECT_EQ(row->accessibleName(), longOption);
+    const auto* text = row->findChild<OneLineLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->fullText(), longOption);
+    EXPECT_TRUE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString();
+    EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()), text->width());
+    EXPECT_FALSE(text->text().contains(u'\n'));
 }
 
 TEST_F(AppMessageWidgetsTest, AFailedVoteKeepsTheChoiceAndSaysSo)
