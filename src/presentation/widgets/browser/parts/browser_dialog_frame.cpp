@@ -39,6 +39,11 @@ BrowserDialogFrame::BrowserDialogFrame(const QString& title, int width, QWidget*
     outer->addLayout(m_buttons);
 }
 
+void BrowserDialogFrame::centreButtons()
+{
+    m_buttons->addStretch(1);
+}
+
 void BrowserDialogFrame::setTitleIcon(char32_t glyph, const QColor& color)
 {
     auto* icon = new IconLabel(glyph, 24, this);

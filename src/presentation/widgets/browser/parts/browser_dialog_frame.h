@@ -27,6 +27,8 @@ public:
     // A button of the bottom row; `emphasised` draws it filled.
     QPushButton* addButton(const QString& label, bool emphasised = false, bool destructive = false);
     QPushButton* button(const QString& label) const;
+    // The bottom row's buttons centred instead of at the end.
+    void centreButtons();
     // Pops the dialog's route with `result`.
     void finish(std::any result = {});
 
