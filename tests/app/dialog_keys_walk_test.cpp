@@ -3,6 +3,7 @@
 // sent to the dialog by the driver) closes it, nothing clicked first.
 #include "app/app_walk.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -16,6 +17,34 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X server (xvfb-run)";
         AppWalk::SetUp();
+    }
+
+    // The mean lightness of a shot of the main window beside its dialog (0 to 255).
+    static double lightness(const QString& file)
+    {
+        const QImage image(file);
+        if (image.isNull())
+            return -1;
+        double sum = 0;
+        int count = 0;
+        // The left strip, beside the centred dialogs.
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < std::min(image.width(), 300); x += 4, ++count)
+                sum += qGray(image.pixel(x, y));
+        return count ? sum / count : -1;
+    }
+    // A dialog's window lies over the window beneath dimmed: its shot is clearly darker than
+    // the undimmed one.
+    static ::testing::AssertionResult dimmed(const QString& plain, const QString& under)
+    {
+        const double before = lightness(plain);
+        const double after = lightness(under);
+        if (before <= 0 || after < 0)
+            return ::testing::AssertionFailure() << "no shot";
+        if (after < before * 0.8)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "the window under the dialog is not dimmed: " << after << " of " << before;
     }
 
     // The dialog showing `shown` holds the X server's focus; a real Escape closes it.
@@ -62,11 +91,12 @@ TEST_F(DialogKeysWalk, EveryDialogTakesTheKeyboardAsItOpens)
 
     // Share Strategy, Export and Create Branch, from the editor of a drill.
     ASSERT_TRUE(saveRugbyDrillToPlaybook(app()));
+    const QString editor = app().shot(QStringLiteral("dialog-keys-editor"));
     ASSERT_TRUE(click(QStringLiteral("More options")));
     ASSERT_TRUE(waitFor(QStringLiteral("Share Strategy"), 10));
     ASSERT_TRUE(click(QStringLiteral("Share Strategy")));
     ASSERT_TRUE(waitFor(QStringLiteral("QR Snapshot"), 20));
-    shot(QStringLiteral("dialog-keys-share"));
+    EXPECT_TRUE(dimmed(editor, app().shot(QStringLiteral("dialog-keys-share"))));
     ASSERT_TRUE(takesTheKeys(QStringLiteral("QR Snapshot")));
 
     // The full-screen QR code, from the share dialog's QR form.
@@ -84,7 +114,7 @@ TEST_F(DialogKeysWalk, EveryDialogTakesTheKeyboardAsItOpens)
     ASSERT_TRUE(click(QStringLiteral("More options")));
     ASSERT_TRUE(waitFor(QStringLiteral("Export as video"), 10));
     ASSERT_TRUE(click(QStringLiteral("Export as video")));
-    shot(QStringLiteral("dialog-keys-export"));
+    EXPECT_TRUE(dimmed(editor, app().shot(QStringLiteral("dialog-keys-export"))));
     ASSERT_TRUE(takesTheKeys(QStringLiteral("Adjust the view")));
 
     ASSERT_TRUE(walkLines(app(),

@@ -21,7 +21,7 @@
 #include "support/memory_backup_library.h"
 #include "support/zip_of.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QThreadPool>
@@ -90,10 +90,10 @@ struct Scene {
     }
 };
 
-QCheckBox* box(QWidget* dialog, const QString& text)
+QAbstractButton* box(QWidget* dialog, const QString& text)
 {
-    for (QCheckBox* b : dialog->findChildren<QCheckBox*>())
-        if (b->text() == text)
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->isCheckable() && b->text() == text)
             return b;
     return nullptr;
 }

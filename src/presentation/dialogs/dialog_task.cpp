@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <memory>
+
 namespace velmora {
 
 namespace {
@@ -100,16 +102,13 @@ private:
 Task<int> openDialog(QDialog& dialog)
 {
     const Completer<int> answer;
-    // A dialog that dims itself (a see-through one over the whole window) needs no scrim.
     QWidget* under = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    QPointer<QWidget> scrim = under && !dialog.testAttribute(Qt::WA_TranslucentBackground)
-        ? new DialogScrim(under)
-        : nullptr;
+    const auto scrim = std::make_shared<QPointer<QWidget>>();
     const QPointer<QWidget> below(under);
     const auto lift = [scrim, below] {
-        if (scrim) {
-            scrim->hide();
-            scrim->deleteLater();
+        if (*scrim) {
+            (*scrim)->hide();
+            (*scrim)->deleteLater();
         }
         // The keys go back to the window beneath (the dialog still open under this one, else the
         // window it stood over): without a window manager nobody else hands them on.
@@ -130,6 +129,12 @@ Task<int> openDialog(QDialog& dialog)
             answer.complete(int(QDialog::Rejected));
     });
     dialog.open();
+    // A dialog that dims itself (a see-through one over the whole window) needs no scrim; one
+    // drawn with rounded corners on a see-through ground still stands over the dimmed window.
+    const bool coversWindow = dialog.testAttribute(Qt::WA_TranslucentBackground) && under
+        && dialog.width() >= under->width() && dialog.height() >= under->height();
+    if (under && !coversWindow && dialog.isVisible())
+        *scrim = new DialogScrim(under);
     if (QWindow* window = dialog.windowHandle(); window && !window->isExposed())
         new ActivateWhenExposed(dialog, *window);
     dialog.raise();

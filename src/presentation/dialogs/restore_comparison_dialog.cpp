@@ -2,11 +2,13 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,25 +16,48 @@ namespace velmora {
 
 namespace {
 
+// Material icon "cloud_download".
+constexpr char32_t kCloudDownload = 0xE2C0;
+
+// Material icons of the info rows, in the summary's order: "calendar_today", "history"
+// (the version), "layers" (the frames) and "category" (the objects).
+constexpr char32_t kRowIcons[] = { 0xE935, 0xE889, 0xE53B, 0xE574 };
+
+// A card: its title in a bold label style, one line per summary line behind its 14 px icon, cut
+// with an ellipsis, and the full-width preview button.
 QWidget* versionCard(
     const QString& title, const QString& summary, QPushButton* preview, QWidget* parent)
 {
+    const AppTheme& theme = currentTheme();
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("versionCard"));
     card->setStyleSheet(
         QStringLiteral("#versionCard { border: 1px solid %1; border-radius: 12px; }")
-            .arg(currentTheme().scheme.outlineVariant.name()));
+            .arg(theme.scheme.outlineVariant.name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(4);
     auto* heading = new QLabel(title, card);
-    heading->setFont(currentTheme().texts.titleSmall.font());
+    QFont bold = theme.texts.labelLarge.font();
+    bold.setBold(true);
+    heading->setFont(bold);
     column->addWidget(heading);
-    auto* lines = new QLabel(summary, card);
-    lines->setWordWrap(true);
-    lines->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
-    column->addWidget(lines);
+    const QStringList lines = summary.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto* icon = new IconLabel(kRowIcons[std::min<qsizetype>(i, 3)], 14, card);
+        icon->setColor(browserMutedColor());
+        row->addWidget(icon);
+        auto* text = new OneLineLabel(lines[i], card);
+        text->setFont(theme.texts.bodySmall.font());
+        text->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
+        row->addWidget(text, 1);
+        column->addLayout(row);
+    }
     preview->setParent(card);
-    column->addWidget(preview, 0, Qt::AlignLeft);
+    preview->setProperty("buttonKind", QStringLiteral("text"));
+    column->addWidget(preview);
     return card;
 }
 
@@ -58,23 +83,23 @@ RestoreComparisonDialog::RestoreComparisonDialog(
     column()->addWidget(explanation);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
+    const QColor accent = currentTheme().scheme.primary;
     auto* previewLocal = new QPushButton(browserText("strategies.preview"));
     previewLocal->setObjectName(QStringLiteral("previewLocal"));
+    previewLocal->setIcon(iconOfGlyph(ShellIcons::visibility, accent, 18));
     QObject::connect(
         previewLocal, &QPushButton::clicked, this, [this] { answer(RestoreChoice::previewLocal); });
     auto* previewCloudButton = new QPushButton(browserText("strategies.preview"));
     previewCloudButton->setObjectName(QStringLiteral("previewCloud"));
+    previewCloudButton->setIcon(iconOfGlyph(kCloudDownload, accent, 18));
     QObject::connect(previewCloudButton, &QPushButton::clicked, this, [this] { previewCloud(); });
     cards->addWidget(
         versionCard(browserText("strategies.thisDevice"), localSummary(), previewLocal, this));
     QWidget* cloudCard = versionCard(
         browserText("strategies.cloudVersion"), cloudSummary(), previewCloudButton, this);
-    // While the cloud copy loads, a small busy bar stands where its preview button was.
-    auto* spinner = new QProgressBar(cloudCard);
+    // While the cloud copy loads, a small turning ring stands where its preview button was.
+    auto* spinner = new BusyRing(20, 2, cloudCard);
     spinner->setObjectName(QStringLiteral("cloudPreviewLoading"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(20, 20);
     spinner->hide();
     cloudCard->layout()->addWidget(spinner);
     m_cloudButton = previewCloudButton;
@@ -82,8 +107,11 @@ RestoreComparisonDialog::RestoreComparisonDialog(
     cards->addWidget(cloudCard);
     column()->addLayout(cards);
     m_buttons = { previewLocal, previewCloudButton };
-    const auto add = [this](const char* key, bool emphasised, std::optional<RestoreChoice> choice) {
+    const auto add = [this](const char* key, bool emphasised, std::optional<RestoreChoice> choice,
+                         const char* kind) {
         QPushButton* button = addButton(browserText(key), emphasised);
+        if (kind)
+            button->setProperty("buttonKind", QString::fromLatin1(kind));
         QObject::connect(button, &QPushButton::clicked, this, [this, choice] {
             if (choice)
                 answer(*choice);
@@ -92,10 +120,11 @@ RestoreComparisonDialog::RestoreComparisonDialog(
         });
         m_buttons.push_back(button);
     };
-    add("general.cancel", false, std::nullopt);
-    add("strategies.restoreLocalVersion", false, RestoreChoice::restoreLocal);
-    add("strategies.restoreCloudVersion", false, RestoreChoice::restoreCloud);
-    add("strategies.keepBoth", true, RestoreChoice::keepBoth);
+    add("general.cancel", false, std::nullopt, "text");
+    add("strategies.restoreLocalVersion", false, RestoreChoice::restoreLocal, "outlined");
+    add("strategies.restoreCloudVersion", false, RestoreChoice::restoreCloud, "outlined");
+    add("strategies.keepBoth", true, RestoreChoice::keepBoth, nullptr);
+    centreButtons();
 }
 
 QString RestoreComparisonDialog::localSummary() const

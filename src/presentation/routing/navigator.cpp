@@ -2,6 +2,7 @@
 
 #include "presentation/routing/leave_keys.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,6 +100,22 @@ private:
 double easeOut(double t)
 {
     return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+// The popup's content at `opacity`; fully shown, it is drawn without an effect again.
+void fadeContent(const auto& route, double opacity)
+{
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(route.content->graphicsEffect());
+    if (opacity >= 1) {
+        if (effect)
+            route.content->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(route.content);
+        route.content->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 } // namespace
@@ -441,7 +458,9 @@ void Navigator::place(Route& route)
             std::min(hint.width(), room.width()), std::min(hint.height(), room.height()));
         const int x = std::clamp(route.anchor.x(), 0, std::max(0, room.width() - sized.width()));
         const int y = std::clamp(route.anchor.y(), 0, std::max(0, room.height() - sized.height()));
-        box = QRect(QPoint(x, y), sized);
+        // A popup drops into place from 5 % of its height above it while it fades in.
+        box = QRect(QPoint(x, y - int(std::lround(sized.height() * 0.05 * shift))), sized);
+        fadeContent(route, route.progress < 1 ? easeOut(route.progress) : 1.0);
         break;
     }
     }
@@ -465,7 +484,9 @@ void Navigator::startEntrance(Route& route)
     Route* raw = &route;
     raw->progress = 0;
     place(*raw);
-    const double total = double(std::chrono::microseconds(kEntranceDuration).count());
+    const auto duration = route.modal && route.kind == ModalKind::popup ? kPopupEntranceDuration
+                                                                        : kEntranceDuration;
+    const double total = double(std::chrono::microseconds(duration).count());
     raw->ticker
         = Scheduler::current().startTicker([this, raw, total](Scheduler::Microseconds elapsed) {
               raw->progress = std::min(1.0, double(elapsed.count()) / total);

@@ -31,6 +31,8 @@ class Navigator : public QWidget {
 public:
     enum class ModalKind { dialog, bottomSheet, popup };
     static constexpr Scheduler::Milliseconds kEntranceDuration { 250 };
+    // A popup menu's entrance is quicker.
+    static constexpr Scheduler::Milliseconds kPopupEntranceDuration { 180 };
 
     explicit Navigator(QWidget* parent = nullptr);
     ~Navigator() override;

@@ -142,7 +142,7 @@ void UserProfileScreen::rebuild()
             create = new QPushButton(settingsText("community.profile.createFirstStrategy"));
             create->setProperty("emphasised", true);
             create->setCursor(Qt::PointingHandCursor);
-            create->setIcon(QIcon());
+            create->setIcon(iconOfGlyph(ShellIcons::add, currentTheme().scheme.onPrimary, 18));
             routing::AppRouter* at = m_router;
             QObject::connect(create, &QPushButton::clicked, create,
                 [at] { at->go(QStringLiteral("/strategy-editor")); });

@@ -18,6 +18,78 @@ namespace {
 
 constexpr int kBox = 18;
 
+// The text colour a label took from an ancestor (absent when it has its own or the theme's).
+constexpr const char* kInheritedInk = "velmoraInheritedInk";
+constexpr QPalette::ColorGroup kGroups[]
+    = { QPalette::Active, QPalette::Inactive, QPalette::Disabled };
+
+QPalette::ResolveMask inkBits()
+{
+    QPalette palette;
+    palette.setResolveMask(0);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    return palette.resolveMask();
+}
+
+// Under a style sheet the toolkit hands a parent's palette to no child, so a page coloured for a
+// dark ground would leave its labels in the theme's text colour. Just before a label paints,
+// one without a colour of its own takes its nearest coloured ancestor's text colour, and gives
+// it back when no ancestor is coloured any more.
+class LabelInk final : public QObject {
+public:
+    static LabelInk& instance()
+    {
+        static auto* ink = new LabelInk;
+        return *ink;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                follow(label);
+        return false;
+    }
+
+private:
+    static void follow(QLabel* label)
+    {
+        QPalette palette = label->palette();
+        const QVariant taken = label->property(kInheritedInk);
+        const QColor current = palette.color(QPalette::Active, QPalette::WindowText);
+        if (palette.isBrushSet(QPalette::Active, QPalette::WindowText)) {
+            if (!taken.isValid())
+                return; // its own colour
+            if (taken.value<QColor>() != current) {
+                label->setProperty(kInheritedInk, QVariant()); // coloured since by its screen
+                return;
+            }
+        }
+        const QWidget* coloured = nullptr;
+        for (const QWidget* w = label->parentWidget(); w && !coloured; w = w->parentWidget()) {
+            if (w->palette().isBrushSet(QPalette::Active, QPalette::WindowText))
+                coloured = w;
+            if (w->isWindow())
+                break;
+        }
+        if (coloured) {
+            const QPalette& from = coloured->palette();
+            if (taken.isValid() && from.color(QPalette::Active, QPalette::WindowText) == current)
+                return;
+            for (const QPalette::ColorGroup group : kGroups)
+                palette.setColor(
+                    group, QPalette::WindowText, from.color(group, QPalette::WindowText));
+            label->setProperty(kInheritedInk, from.color(QPalette::Active, QPalette::WindowText));
+            label->setPalette(palette);
+        } else if (taken.isValid()) {
+            palette.setResolveMask(palette.resolveMask() & ~inkBits());
+            label->setProperty(kInheritedInk, QVariant());
+            label->setPalette(palette);
+        }
+    }
+};
+
 QColor faded(QColor color, bool enabled)
 {
     if (!enabled)
@@ -103,6 +175,8 @@ void ThemeStyle::polish(QWidget* widget)
             button->setProperty("buttonKind", QStringLiteral("text"));
     }
     auto* label = qobject_cast<QLabel*>(widget);
+    if (label)
+        label->installEventFilter(&LabelInk::instance());
     if (label && label->textFormat() == Qt::AutoText
         && !label->objectName().startsWith(QLatin1String("qt_")))
         label->setTextFormat(Qt::PlainText);

@@ -205,10 +205,10 @@ protected:
                 return b;
         return nullptr;
     }
-    static QCheckBox* box(QWidget& dialog, const QString& text)
+    static QAbstractButton* box(QWidget& dialog, const QString& text)
     {
-        for (QCheckBox* b : dialog.findChildren<QCheckBox*>())
-            if (b->text() == text)
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            if (b->isCheckable() && b->text() == text)
                 return b;
         return nullptr;
     }
@@ -362,7 +362,7 @@ TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
         EXPECT_EQ(dialog->confirmField()->error(), c.confirmError) << c.password;
     }
     EXPECT_EQ(library->exports, 0);
-    QCheckBox* encrypt = box(*dialog, QStringLiteral("Protect with a password"));
+    QAbstractButton* encrypt = box(*dialog, QStringLiteral("Protect with a password"));
     encrypt->setChecked(false);
     encrypt->setChecked(true);
     EXPECT_EQ(dialog->confirmField()->error(), "");

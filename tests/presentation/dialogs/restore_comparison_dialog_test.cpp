@@ -83,7 +83,7 @@ TEST(RestoreComparisonDialog, EverythingWaitsWhileTheCloudCopyLoads)
         EXPECT_TRUE(dialog.isLoadingPreview());
         for (QPushButton* button : buttons)
             EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-        auto* spinner = dialog.findChild<QProgressBar*>(QStringLiteral("cloudPreviewLoading"));
+        auto* spinner = dialog.findChild<QWidget*>(QStringLiteral("cloudPreviewLoading"));
         ASSERT_NE(spinner, nullptr);
         EXPECT_FALSE(spinner->isHidden());
         if (fails)

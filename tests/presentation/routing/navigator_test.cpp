@@ -13,6 +13,7 @@
 #include "support/mouse_input.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,7 +189,16 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
     fixed->setMinimumSize(100, 100);
     Task<std::any> pinned = navigator.showModal(
         Navigator::ModalKind::popup, QStringLiteral("menu"), fixed, false, QPoint(750, 20));
-    EXPECT_EQ(fixed->geometry(), QRect(700, 20, 100, 100)) << "kept inside the window";
+    // It drops into place from 5 % of its height above, fading in, over 180 ms.
+    EXPECT_EQ(fixed->geometry(), QRect(700, 15, 100, 100)) << "kept inside the window";
+    ASSERT_NE(qobject_cast<QGraphicsOpacityEffect*>(fixed->graphicsEffect()), nullptr);
+    EXPECT_LT(qobject_cast<QGraphicsOpacityEffect*>(fixed->graphicsEffect())->opacity(), 0.05);
+    scheduler.advance(90ms);
+    EXPECT_GT(fixed->geometry().top(), 15);
+    EXPECT_LT(fixed->geometry().top(), 20);
+    scheduler.advance(120ms);
+    EXPECT_EQ(fixed->geometry(), QRect(700, 20, 100, 100));
+    EXPECT_EQ(fixed->graphicsEffect(), nullptr) << "drawn plainly once in place";
     test::click(fixed->parentWidget(), QPoint(10, 10));
     settle();
     EXPECT_FALSE(pinned.isReady());

@@ -136,6 +136,70 @@ TEST(ThemeStyle, LabelsAreDrawnInTheirPalettesColours)
     ThemeHost::instance().setTheme(before, false);
 }
 
+// A colour set only on a page reaches the labels under it that have none of their own, also
+// through a widget between them and when the page is coloured after its labels exist; a label's
+// own colour wins, and a label whose page loses its colour goes back to the theme's.
+TEST(ThemeStyle, LabelsWithoutAColourTakeTheirPagesColour)
+{
+    const AppTheme before = currentTheme();
+    const AppTheme theme = AppTheme::getLightTheme();
+    ThemeHost::instance().setTheme(theme, false);
+    const QColor pageInk(0xE0, 0x40, 0x10);
+    const QColor ownInk(0x10, 0x60, 0xC0);
+    const QString block = QStringLiteral("\u2588\u2588");
+    const auto ink = [](QWidget& page, QLabel* label) {
+        page.ensurePolished();
+        QImage image(page.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        page.render(&image, {}, {}, QWidget::DrawChildren);
+        return image.pixelColor(label->mapTo(&page, label->rect().center()));
+    };
+    const auto sized = [](QLabel* label) {
+        QFont font = label->font();
+        font.setPixelSize(40);
+        label->setFont(font);
+        label->adjustSize();
+    };
+    for (const bool colouredFirst : { true, false }) {
+        SCOPED_TRACE(colouredFirst ? "page coloured first" : "page coloured later");
+        QWidget page;
+        page.resize(300, 200);
+        const auto colourPage = [&] {
+            QPalette coloured = page.palette();
+            coloured.setColor(QPalette::WindowText, pageInk);
+            page.setPalette(coloured);
+        };
+        if (colouredFirst)
+            colourPage();
+        auto* direct = new QLabel(block, &page);
+        auto* between = new QWidget(&page);
+        between->setGeometry(0, 60, 300, 60);
+        auto* nested = new QLabel(block, between);
+        auto* own = new QLabel(block, &page);
+        own->move(0, 130);
+        QPalette owned = own->palette();
+        owned.setColor(QPalette::WindowText, ownInk);
+        own->setPalette(owned);
+        for (QLabel* label : { direct, nested, own })
+            sized(label);
+        page.show();
+        if (!colouredFirst) {
+            ink(page, direct);
+            colourPage();
+        }
+        EXPECT_LE(distance(ink(page, direct), pageInk), 6) << "a label on the page";
+        EXPECT_LE(distance(ink(page, nested), pageInk), 6) << "a label inside a plain widget";
+        EXPECT_LE(distance(ink(page, own), ownInk), 6) << "a label with its own colour";
+        // The page's colour taken away again: the theme's text colour.
+        QPalette plain = page.palette();
+        plain.setResolveMask(0);
+        page.setPalette(plain);
+        EXPECT_LE(distance(ink(page, direct), theme.scheme.onSurface), 6) << "uncoloured again";
+        EXPECT_LE(distance(ink(page, own), ownInk), 6) << "its own colour stays";
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
 // A button box's dismissing buttons are text buttons, its action stays filled; a button given
 // a kind keeps it.
 TEST(ThemeStyle, ADialogsDismissingButtonsAreTextButtons)

@@ -1,8 +1,10 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -112,4 +114,70 @@ TEST_F(SearchFieldTest, TheCallersFieldOutlivesTheSearchField)
 
 } // namespace
 
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+int apart(QColor a, QColor b)
+{
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+        std::abs(a.blue() - b.blue()) });
+}
+
+// Under the application's style sheet the search field draws one rounded frame: its inner text
+// field adds no border or focus outline of its own, focused or not, in either theme. The clear
+// button's tooltip is the toolkit's own delete text.
+TEST_F(SearchFieldTest, DrawsOneFrameFocusedOrNot)
+{
+    const AppTheme before = currentTheme();
+    for (const bool dark : { false, true }) {
+        const AppTheme theme = dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme();
+        ThemeHost::instance().setTheme(theme, false);
+        ASSERT_FALSE(qApp->styleSheet().isEmpty());
+        AppSearchField* search = make(0ms);
+        search->ensurePolished();
+        search->field()->ensurePolished();
+        EXPECT_EQ(search->clearButton()->toolTip(), QLineEdit::tr("Delete"));
+        for (const bool focused : { false, true }) {
+            SCOPED_TRACE(::testing::Message()
+                << (dark ? "dark " : "light ") << (focused ? "focused" : "unfocused"));
+            if (focused) {
+                window.activateWindow();
+                QApplication::setActiveWindow(&window);
+                search->field()->setFocus();
+                ASSERT_TRUE(search->field()->hasFocus());
+            } else
+                search->field()->clearFocus();
+            QImage image(search->size(), QImage::Format_ARGB32);
+            image.fill(theme.scheme.surface);
+            search->render(&image);
+            // The inner field on the surround's ground draws no border of its own: its outer
+            // ring stays the ground.
+            QLineEdit* inner = search->field();
+            QImage alone(inner->size(), QImage::Format_ARGB32);
+            alone.fill(theme.scheme.surfaceContainerHigh);
+            inner->render(&alone, {}, {}, QWidget::DrawChildren);
+            int ring = 0;
+            for (int y = 0; y < alone.height(); ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    if (x < 3 || y < 3 || x >= alone.width() - 3 || y >= alone.height() - 3)
+                        ring += apart(alone.pixelColor(x, y), theme.scheme.surfaceContainerHigh)
+                            > 24;
+            EXPECT_EQ(ring, 0);
+            // The one frame round it is drawn: near the top, a pixel nearer the outline's
+            // colour than the surround's ground.
+            const QColor outline = focused ? theme.scheme.primary : theme.scheme.outlineVariant;
+            const int x = search->width() / 2;
+            int nearest = 255;
+            for (int y = 0; y < 4; ++y)
+                nearest = std::min(nearest, apart(image.pixelColor(x, y), outline));
+            EXPECT_LT(nearest * 2, apart(outline, theme.scheme.surfaceContainerHigh) + 2);
+        }
+        delete search;
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
+} // namespace
 } // namespace velmora

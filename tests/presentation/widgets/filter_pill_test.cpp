@@ -11,6 +11,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -253,7 +254,7 @@ TEST_F(FilterMenuRouteTest, MultiChoiceMenuStaysOpenAndReportsEveryChange)
     EXPECT_TRUE(panel->hasAllRow());
     EXPECT_EQ(navigator->routeNames().last(), QStringLiteral("filter-menu"));
     // Under the pill, left-aligned with it.
-    const QPoint panelAt = panel->mapTo(navigator, QPoint(4, 2));
+    const QPoint panelAt = panel->mapTo(navigator, QPoint(12, 8));
     EXPECT_EQ(panelAt, pill->mapTo(navigator, QPoint(0, pill->height() + 4)));
 
     clickAt(rowsOf(panel), panel->rowRect(2).center());
@@ -267,6 +268,41 @@ TEST_F(FilterMenuRouteTest, MultiChoiceMenuStaysOpenAndReportsEveryChange)
     clickAt(panel->parentWidget(), QPoint(700, 500));
     EXPECT_NE(navigator->routeNames().last(), QStringLiteral("filter-menu"));
     EXPECT_EQ(reports.size(), 2u);
+}
+
+// The menu opens over a barrier read as "Dismiss", as a raised surface: the surface colour inside
+// its 16 px corners, its shadow below it; a press in the shadow's room closes it like the barrier.
+TEST_F(FilterMenuRouteTest, TheMenuIsARaisedSurfaceOverADismissBarrier)
+{
+    auto* pill = new FilterPill<Kind>(
+        kinds(), Kind::plays, [](const std::optional<Kind>&) {}, false, host);
+    pill->move(40, 40);
+    pill->resize(pill->sizeHint());
+    pill->show();
+    clickAt(pill, QPoint(5, 5));
+    FilterMenuPanel* panel = pill->menu();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget()->accessibleName(), QStringLiteral("Dismiss"));
+    const ColorScheme& scheme = currentTheme().scheme;
+    const QColor ground(120, 60, 160);
+    QImage image(panel->size(), QImage::Format_ARGB32);
+    image.fill(ground);
+    panel->render(&image, {}, {}, QWidget::DrawWindowBackground);
+    const QRect box = panel->rect().marginsRemoved(QMargins(12, 8, 12, 20));
+    const auto near = [](QColor a, QColor b) {
+        return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                   std::abs(a.blue() - b.blue()) })
+            <= 6;
+    };
+    EXPECT_TRUE(near(image.pixelColor(box.left() + 16, box.top() + 2), scheme.surface));
+    EXPECT_FALSE(near(image.pixelColor(box.topLeft() + QPoint(1, 1)), scheme.surface))
+        << "the corner is rounded";
+    const int below = qGray(image.pixel(box.center().x(), box.bottom() + 6));
+    const int above = qGray(image.pixel(box.center().x(), box.top() - 6));
+    EXPECT_LT(below, qGray(ground.rgb())) << "a shadow below";
+    EXPECT_LT(below, above) << "deeper below than above";
+    clickAt(panel, QPoint(box.center().x(), box.bottom() + 10));
+    EXPECT_NE(navigator->routeNames().last(), QStringLiteral("filter-menu"));
 }
 
 TEST_F(FilterMenuRouteTest, SingleChoiceMenuClosesOnAPick)

@@ -7,8 +7,11 @@
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/services/export/export_delivery.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/tap_row.h"
 
 #include "core/async/release_off_thread.h"
 #include "core/platform_errors.h"
@@ -31,24 +34,22 @@
 namespace velmora {
 
 namespace {
+// Material icon "backup".
+constexpr char32_t kBackupGlyph = 0xE864;
+} // namespace
+
+namespace {
 
 // Material icons of the templates and plans kinds.
 constexpr char32_t kTemplatesIcon = 0xE871;
 constexpr char32_t kPlansIcon = 0xE616;
 
 // A check box, its icon and its subtitle beneath.
-QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
+QWidget* withSubtitle(QWidget* row, QBoxLayout* line, const QString& subtitle)
 {
-    auto* row = new QWidget;
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(8);
-    line->addWidget(new IconLabel(icon, 18, row));
-    // The box keeps its own width, so a click on its label is a click on the box.
-    line->addWidget(box);
-    line->addStretch(1);
     column->addLayout(line);
     auto* small = new QLabel(subtitle, row);
     small->setWordWrap(true);
@@ -58,6 +59,35 @@ QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
     small->setFont(font);
     column->addWidget(small);
     return row;
+}
+
+// A kind to include: its box, its icon and its title (the box's own, so a click on them is a
+// click on the box), the subtitle under them.
+QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
+{
+    auto* row = new QWidget;
+    box->setIcon(iconOfGlyph(icon, currentTheme().scheme.onSurface, 18));
+    box->setIconSize(QSize(18, 18));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(box);
+    line->addStretch(1);
+    return withSubtitle(row, line, subtitle);
+}
+
+// The password switch: its lock icon and title lead, the switch trails; a tap anywhere on the
+// row turns it.
+QWidget* switchRow(QAbstractButton* toggle, const QString& title, const QString& subtitle)
+{
+    auto* row = new TapRow([toggle] { toggle->toggle(); }, nullptr);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(new IconLabel(ShellIcons::lock, 18, row));
+    line->addSpacing(24);
+    line->addWidget(new QLabel(title, row), 1);
+    toggle->setParent(row);
+    line->addWidget(toggle);
+    return withSubtitle(row, line, subtitle);
 }
 
 } // namespace
@@ -136,10 +166,13 @@ QWidget* BackupDialog::buildChoosing()
     auto* divider = new QFrame(page);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    m_encrypt = new QCheckBox(backupText("backup.protectPassword"), page);
-    column->addWidget(kindRow(m_encrypt, ShellIcons::lock, backupText("backup.encryptData")));
+    m_encrypt = new ToggleSwitch(page);
+    m_encrypt->setText(backupText("backup.protectPassword"));
+    m_encrypt->setAccessibleName(m_encrypt->text());
+    column->addWidget(switchRow(
+        m_encrypt, backupText("backup.protectPassword"), backupText("backup.encryptData")));
     QObject::connect(
-        m_encrypt, &QCheckBox::toggled, this, [this](bool on) { switchEncryption(on); });
+        m_encrypt, &QAbstractButton::toggled, this, [this](bool on) { switchEncryption(on); });
 
     m_passwordBlock = new QWidget(page);
     auto* passwords = new QVBoxLayout(m_passwordBlock);
@@ -242,7 +275,9 @@ void BackupDialog::setPhase(Phase phase)
         m_title->setText(backupText("backup.createBackup"));
         m_pages->setCurrentWidget(m_choosing);
         add("general.cancel", false, [this] { done(QDialog::Rejected); });
-        add("backup.createBackup", true, [this] { startBackup(); });
+        add("backup.createBackup", true, [this] {
+            startBackup();
+        })->setIcon(iconOfGlyph(kBackupGlyph, currentTheme().scheme.onPrimary, 18));
         break;
     case Phase::working:
         m_title->setText(backupText("backup.creatingBackup"));

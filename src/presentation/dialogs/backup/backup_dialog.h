@@ -13,6 +13,7 @@
 #include <optional>
 #include <variant>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -93,7 +94,7 @@ private:
     QWidget* m_choosing;
     QVBoxLayout* m_noticeSlot;
     BackupNotice* m_notice = nullptr;
-    QCheckBox* m_encrypt;
+    QAbstractButton* m_encrypt;
     QWidget* m_passwordBlock;
     BackupPasswordField* m_password;
     BackupPasswordField* m_confirm;

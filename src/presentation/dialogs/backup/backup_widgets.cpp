@@ -1,5 +1,7 @@
 #include "presentation/dialogs/backup/backup_widgets.h"
 
+#include "presentation/widgets/foundation/busy_ring.h"
+
 #include "i18n/error_texts.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -236,12 +238,8 @@ BackupProgressView::BackupProgressView(
 {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
-    // A bar without range is Qt's busy indicator.
-    auto* busy = new QProgressBar(this);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumHeight(6);
-    column->addWidget(busy);
+    auto* busy = new BusyRing(36, 4, this);
+    column->addWidget(busy, 0, Qt::AlignHCenter);
     m_step = new QLabel(this);
     m_step->setAlignment(Qt::AlignCenter);
     column->addWidget(m_step);

@@ -9,6 +9,7 @@
 #include "presentation/widgets/export/export_preview.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/detached_task.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/export/desktop_h264_encoder_provider.h"
@@ -37,6 +38,26 @@
 #include <cmath>
 
 namespace velmora {
+
+namespace {
+// Material icons "crop", "movie", "stay_current_portrait" and "stay_current_landscape".
+constexpr char32_t kCropGlyph = 0xE3BE;
+constexpr char32_t kMovieGlyph = 0xE02C;
+constexpr char32_t kPortraitGlyph = 0xE0D4;
+constexpr char32_t kLandscapeGlyph = 0xE0D3;
+
+// A format segment's icon: on the surface's text colour, and on the fill's when chosen.
+QIcon segmentIcon(char32_t glyph)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    QIcon icon;
+    icon.addPixmap(iconOfGlyph(glyph, scheme.onSurface, 18).pixmap(QSize(18, 18), 2.0),
+        QIcon::Normal, QIcon::Off);
+    icon.addPixmap(iconOfGlyph(glyph, scheme.onPrimary, 18).pixmap(QSize(18, 18), 2.0),
+        QIcon::Normal, QIcon::On);
+    return icon;
+}
+} // namespace
 
 namespace {
 
@@ -106,6 +127,7 @@ ExportPreviewSheet::ExportPreviewSheet(const QString& durationLine, bool canAdju
     row->addStretch(1);
     if (canAdjust) {
         auto* adjust = new QPushButton(editorText("export.video.adjustView"), this);
+        adjust->setIcon(iconOfGlyph(kCropGlyph, currentTheme().scheme.onPrimary, 18));
         adjust->setAutoDefault(false);
         connect(adjust, &QPushButton::clicked, this, [this] { done(2); });
         row->addWidget(adjust);
@@ -205,6 +227,8 @@ ExportVideoDialog::ExportVideoDialog(
     formats->setSpacing(0);
     m_story = new QPushButton(editorText("export.video.formatStory"), content);
     m_landscape = new QPushButton(editorText("export.video.formatLandscape"), content);
+    m_story->setIcon(segmentIcon(kPortraitGlyph));
+    m_landscape->setIcon(segmentIcon(kLandscapeGlyph));
     for (QPushButton* segment : { m_story, m_landscape }) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
@@ -236,6 +260,7 @@ ExportVideoDialog::ExportVideoDialog(
     frameRow->addWidget(m_frameLine, 1);
     if (m_inputs.canCompose) {
         m_adjust = new QPushButton(editorText("export.video.adjustView"), content);
+        m_adjust->setIcon(iconOfGlyph(kCropGlyph, currentTheme().scheme.onPrimary, 18));
         m_adjust->setAutoDefault(false);
         connect(m_adjust, &QPushButton::clicked, this, [this] { adjustFraming(); });
         frameRow->addWidget(m_adjust);
@@ -297,6 +322,7 @@ ExportVideoDialog::ExportVideoDialog(
     });
     actions->addWidget(m_cancel);
     m_export = new QPushButton(editorText("export.video.exportAction"), this);
+    m_export->setIcon(iconOfGlyph(kMovieGlyph, currentTheme().scheme.onPrimary, 18));
     m_export->setDefault(true);
     connect(m_export, &QPushButton::clicked, this, [this] { startExport(); });
     actions->addWidget(m_export);

@@ -6,6 +6,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 
 #include "domain/planning/plan_labels.h"
 
@@ -61,27 +62,6 @@ QLabel* sheetLabel(const QString& text, const ThemeTextStyle& style, QColor colo
     return label;
 }
 
-// A 24 x 24 circular progress mark, stroke 2.5.
-class ProgressCircle final : public QWidget {
-public:
-    explicit ProgressCircle(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(24, 24);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(currentTheme().accent(), 2.5);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(QRectF(1.25, 1.25, 21.5, 21.5), 90 * 16, -270 * 16);
-    }
-};
-
 // A small QR symbol in front of the switch: what the sheet will carry.
 class QrGlyph final : public QWidget {
 public:
@@ -120,7 +100,10 @@ ExportProgressDialog::ExportProgressDialog(const QString& message, QWidget* pare
     const AppTheme& theme = currentTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 24, 24, 24);
-    row->addWidget(new ProgressCircle(this), 0, Qt::AlignVCenter);
+    // A 24 x 24 turning ring, stroke 2.5.
+    auto* ring = new BusyRing(24, 2.5, this);
+    ring->setColor(currentTheme().accent());
+    row->addWidget(ring, 0, Qt::AlignVCenter);
     row->addSpacing(16);
     row->addWidget(sheetLabel(message, theme.texts.bodyMedium, theme.scheme.onSurface, this), 1);
     setMinimumWidth(320);

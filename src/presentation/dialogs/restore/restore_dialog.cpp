@@ -16,6 +16,7 @@
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/services/export/export_delivery.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/async/release_off_thread.h"
@@ -39,6 +40,12 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+
+namespace {
+// Material icons "insert_drive_file" and "restore".
+constexpr char32_t kFileGlyph = 0xE24D;
+constexpr char32_t kRestoreGlyph = 0xE8B3;
+} // namespace
 
 namespace {
 
@@ -233,6 +240,7 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
     const auto add = [&](const char* key, bool filled, auto onClick) {
         QPushButton* button = addBackupAction(m_actions, backupText(key), filled);
         QObject::connect(button, &QPushButton::clicked, this, onClick);
+        return button;
     };
     switch (phase) {
     case Phase::picking:
@@ -242,7 +250,9 @@ void RestoreDialog::setPhase(Phase phase, QWidget* page)
     case Phase::preview:
         m_title->setText(backupText("restore.backupPreview"));
         add("general.back", false, [this] { startOver(); });
-        add("restore.restoreNow", true, [this] { restoreNow(); });
+        add("restore.restoreNow", true, [this] {
+            restoreNow();
+        })->setIcon(iconOfGlyph(kRestoreGlyph, currentTheme().scheme.onPrimary, 18));
         break;
     case Phase::working:
         m_title->setText(backupText("restore.restoring"));
@@ -271,6 +281,7 @@ void RestoreDialog::showPicking()
     column->addWidget(description);
     auto* pick = new QPushButton(backupText("restore.selectBackupFile"), page);
     pick->setEnabled(!m_picking);
+    pick->setIcon(iconOfGlyph(kFileGlyph, currentTheme().scheme.onPrimary, 18));
     QObject::connect(pick, &QPushButton::clicked, this, [this] { pickFile(); });
     column->addWidget(pick, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -16,6 +16,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -23,6 +24,7 @@
 #include "presentation/widgets/foundation/layout_info.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/settings/wrapped_label.h"
+#include "presentation/widgets/wheel_delta.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +39,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -394,12 +397,31 @@ FaqCategoryChips::FaqCategoryChips(std::vector<FaqCategory> categories,
     m_scroll->setWidget(strip);
     strip->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
-    outer->addWidget(m_scroll);
+    // The edges fade while more chips lie beyond them.
+    auto* fades = new EdgeFadeScrollHint(
+        m_scroll, { currentTheme().scaffoldBackground, Qt::Horizontal, 24, 0 }, this);
+    outer->addWidget(fades);
+    // The wheel turned up or down moves along the strip.
+    m_scroll->viewport()->installEventFilter(this);
     m_tick = m_move.addListener([this] {
         const double t = Curves::easeOut.transform(m_move.value());
         m_scroll->horizontalScrollBar()->setValue(int(std::lround(m_from + (m_to - m_from) * t)));
     });
     retranslate();
+    // As tall as its chips: the hint holds the strip without a size of its own.
+    fades->setFixedHeight(strip->sizeHint().height());
+}
+
+bool FaqCategoryChips::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const QPointF delta = wheelDelta(*static_cast<QWheelEvent*>(event));
+        const double along = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() + int(std::lround(along)));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QAbstractButton* FaqCategoryChips::chip(std::optional<FaqCategory> category) const

@@ -40,6 +40,7 @@ DeleteAccountDialog::DeleteAccountDialog(AccountDeletionInfo info, QWidget* pare
 {
     setObjectName(QStringLiteral("deleteAccountDialog"));
     const AppTheme& theme = currentTheme();
+    setTitleIcon(ShellIcons::warning, theme.scheme.error);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

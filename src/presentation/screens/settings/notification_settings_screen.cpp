@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
 #include <QLabel>
@@ -29,14 +30,14 @@ struct SwitchRow {
 };
 
 constexpr std::array<SwitchRow, 4> kRows { {
-    { "notifications.planEvents", "notifications.planEventsDesc", 0xE873,
+    { "notifications.planEvents", "notifications.planEventsDesc", outlined(0xE616),
         &NotificationPreferences::planEvents, &NotificationPreferences::Changes::planEvents },
-    { "notifications.strategyEvents", "notifications.strategyEventsDesc", 0xEA30,
+    { "notifications.strategyEvents", "notifications.strategyEventsDesc", outlined(0xEA30),
         &NotificationPreferences::strategyEvents,
         &NotificationPreferences::Changes::strategyEvents },
-    { "notifications.threadEvents", "notifications.threadEventsDesc", 0xE0BF,
+    { "notifications.threadEvents", "notifications.threadEventsDesc", outlined(0xE0BF),
         &NotificationPreferences::threadEvents, &NotificationPreferences::Changes::threadEvents },
-    { "notifications.reminders", "notifications.remindersDesc", 0xE855,
+    { "notifications.reminders", "notifications.remindersDesc", outlined(0xE855),
         &NotificationPreferences::reminders, &NotificationPreferences::Changes::reminders },
 } };
 

@@ -77,7 +77,7 @@ void SettingsAccountSection::rebuild()
     const std::optional<QString> userId = watch(currentUserIdProvider);
     clearCards();
     SettingsSectionCard* card
-        = addCard(SettingsIcons::personOutline, settingsText("settings.account.title"));
+        = addCard(outlined(SettingsIcons::person), settingsText("settings.account.title"));
     const AppTheme& theme = currentTheme();
 
     const auto signInRow = [this, card] {
@@ -165,8 +165,8 @@ void SettingsAccountSection::rebuild()
         card->addRow({ .icon = SettingsIcons::unreadMail,
             .title = settingsText("settings.account.verifyEmail"),
             .subtitle = settingsText("settings.account.checkInboxForLink"),
-            .accent = QColor(accountOrange),
-            .trailing = resend });
+            .trailing = resend,
+            .iconColor = QColor(accountOrange) });
     }
     if (userId) {
         routing::AppRouter* shown = &router();

@@ -67,7 +67,7 @@ void SettingsAppearanceSection::rebuild()
     const auto manager = container().notifier(themeManagerProvider);
 
     SettingsSectionCard* appearance
-        = addCard(SettingsIcons::palette, settingsText("settings.appearance"));
+        = addCard(outlined(SettingsIcons::palette), settingsText("settings.appearance"));
     const VariantLook& look = variantLookOf(preferences.themeVariant);
     appearance->addRow({ .icon = look.icon,
         .title = settingsText("settings.appearanceSection.themeStyle"),
@@ -95,7 +95,7 @@ void SettingsAppearanceSection::rebuild()
     themeRow->setTrailing(modes);
 
     SettingsSectionCard* accessibility
-        = addCard(SettingsIcons::accessibility, settingsText("settings.accessibility"));
+        = addCard(outlined(SettingsIcons::accessibility), settingsText("settings.accessibility"));
     const QString contrast = settingsText("settings.appearanceSection.highContrast");
     accessibility->addRow({ .icon = SettingsIcons::contrast,
         .title = contrast,

@@ -57,11 +57,12 @@ SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
 {
     switch (shownSyncState(status.state, online, queuedChanges)) {
     case SyncState::idle:
-        return { ShellIcons::cloud, QColor(grey), settingsText("settings.cloudSync.readyToSync") };
+        return { outlined(ShellIcons::cloud), QColor(grey),
+            settingsText("settings.cloudSync.readyToSync") };
     case SyncState::syncing:
         return { ShellIcons::sync, QColor(blue), settingsText("settings.cloudSync.syncing") };
     case SyncState::synced:
-        return { ShellIcons::cloudDone, QColor(syncGreen),
+        return { outlined(ShellIcons::cloudDone), QColor(syncGreen),
             settingsText("settings.cloudSync.allSynced") };
     case SyncState::error:
         return { ShellIcons::cloudOff, currentTheme().scheme.error,
@@ -71,13 +72,13 @@ SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
         return { ShellIcons::warning, QColor(syncOrange),
             settingsText("settings.cloudSync.conflictsDetected") };
     case SyncState::offline:
-        return { ShellIcons::cloudOff, QColor(grey),
+        return { outlined(ShellIcons::cloudOff), QColor(grey),
             queuedChanges > 0 ? countText("settings.cloudSync.offlineChangesWaiting", queuedChanges)
                               : settingsText("settings.cloudSync.offline") };
     case SyncState::partial:
         break;
     }
-    return { cloudSync, QColor(syncOrange),
+    return { outlined(cloudSync), QColor(syncOrange),
         countText("settings.cloudSync.partialSync", status.pendingCount) };
 }
 
@@ -161,7 +162,7 @@ void SettingsCloudSyncSection::rebuild()
     const state::AsyncValue<AuthState> auth = held.read(authProvider);
     clearCards();
     SettingsSectionCard* card
-        = addCard(ShellIcons::cloud, settingsText("settings.cloudSync.title"));
+        = addCard(outlined(ShellIcons::cloud), settingsText("settings.cloudSync.title"));
     const AppTheme& theme = currentTheme();
     routing::AppRouter* at = &router();
     if (!auth.hasValue() || auth.value()->status != AuthStatus::authenticated) {

@@ -44,6 +44,8 @@ constexpr char32_t backupIcon = 0xE864;
 constexpr char32_t restoreIcon = 0xE929;
 constexpr char32_t clearAll = 0xE0B8;
 constexpr char32_t storageIcon = 0xE1DB;
+// Material icon "privacy_tip".
+constexpr char32_t kPrivacyTip = 0xF0DC;
 constexpr char32_t folderIcon = 0xE2C7;
 constexpr char32_t policyIcon = 0xE8E8;
 
@@ -89,7 +91,8 @@ void SettingsPrivacySection::rebuild()
     const state::AsyncValue<ConsentChoices> consent = watch(analyticsConsentManagerProvider);
     const std::optional<QString> userId = watch(currentUserIdProvider);
     clearCards();
-    SettingsSectionCard* card = addCard(ShellIcons::lock, settingsText("settings.privacy.title"));
+    SettingsSectionCard* card
+        = addCard(outlined(kPrivacyTip), settingsText("settings.privacy.title"));
     const ConsentChoices choices = consent.hasValue() ? *consent.value() : ConsentChoices {};
     state::ProviderContainer* held = &container();
     const QString analytics = settingsText("settings.privacy.analyticsTitle");
@@ -173,7 +176,8 @@ void SettingsDataSection::rebuild()
     clearWatches();
     watch(localePreferenceProvider);
     clearCards();
-    SettingsSectionCard* card = addCard(storageIcon, settingsText("settings.dataManagement"));
+    SettingsSectionCard* card
+        = addCard(outlined(storageIcon), settingsText("settings.dataManagement"));
     state::ProviderContainer* held = &container();
     card->addRow({ .icon = backupIcon,
         .title = settingsText("settings.dataSection.backupData"),
@@ -235,18 +239,12 @@ Task<void> SettingsDataSection::resetApp()
     const AppTheme& theme = currentTheme();
     auto* dialog
         = new BrowserDialogFrame(settingsText("settings.dataSection.resetAppConfirmTitle"), 440);
-    auto* heading = new QWidget;
-    auto* headingLine = new QHBoxLayout(heading);
-    headingLine->setContentsMargins(0, 0, 0, 0);
-    auto* triangle = new IconLabel(ShellIcons::warning, 24, heading);
-    triangle->setColor(QColor(0xFFB71C1C));
-    headingLine->addWidget(triangle);
-    auto* lead = new QLabel(settingsText("settings.dataSection.willPermanentlyDelete"), heading);
+    dialog->setTitleIcon(ShellIcons::warning, QColor(0xFFB71C1C));
+    auto* lead = new QLabel(settingsText("settings.dataSection.willPermanentlyDelete"));
     QFont bold = lead->font();
     bold.setBold(true);
     lead->setFont(bold);
-    headingLine->addWidget(lead, 1);
-    dialog->column()->addWidget(heading);
+    dialog->column()->addWidget(lead);
     dialog->column()->addWidget(
         warningLine(ShellIcons::sportsSoccer, settingsText("settings.dataSection.allStrategies")));
     dialog->column()->addWidget(

@@ -102,7 +102,7 @@ void SettingsGeneralSection::rebuild()
     const std::optional<QString> activityId = watch(selectedActivityProvider);
     clearCards();
     SettingsSectionCard* card
-        = addCard(SettingsIcons::settingsOutline, settingsText("settings.general"));
+        = addCard(outlined(SettingsIcons::settingsOutline), settingsText("settings.general"));
 
     card->addRow({ .icon = settingsRoleIcon(role),
         .title = settingsText("settings.generalSection.role"),

@@ -100,7 +100,8 @@ protected:
         const std::optional<UpdateNotice> notice = watch(updateNoticeProvider);
         const bool updateReady = notice && notice->kind == UpdateNotice::Kind::ready;
         clearCards();
-        SettingsSectionCard* card = addCard(SettingsIcons::info, settingsText("settings.about"));
+        SettingsSectionCard* card
+            = addCard(outlined(ShellIcons::info), settingsText("settings.about"));
         const QString version = m_screen->version();
         const QString shown = version.isEmpty()
             ? settingsText("settings.aboutSection.versionNumber")

@@ -71,7 +71,8 @@ void SettingsSecuritySection::rebuild()
     const AuthState& state = *auth.value();
     const state::AsyncValue<bool> capable = container().read(canUseBiometricsProvider);
     const bool canQuickUnlock = state.hasEncryptionKeys && capable.hasValue() && *capable.value();
-    SettingsSectionCard* card = addCard(shieldIcon, settingsText("settings.securitySection.title"));
+    SettingsSectionCard* card
+        = addCard(outlined(shieldIcon), settingsText("settings.securitySection.title"));
     routing::AppRouter* at = &router();
     if (state.hasEncryptionKeys) {
         card->addRow({ .icon = lockReset,

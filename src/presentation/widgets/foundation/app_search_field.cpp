@@ -1,5 +1,6 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 
+#include "presentation/painting/blur_cache.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace velmora {
@@ -17,6 +19,9 @@ namespace {
 // Material icon "search".
 constexpr char32_t kSearch = 0xE8B6;
 constexpr int kSearchRadius = 8;
+constexpr double kElevation = 4;
+// Room round the raised surface for the shadow it casts below it.
+const QMargins kShadowRoom(2, 1, 2, 5);
 
 QIcon clearIcon(const QColor& color)
 {
@@ -44,7 +49,10 @@ AppSearchField::AppSearchField(Options options, QWidget* parent)
     m_field->setAccessibleName(m_options.hint);
     m_field->setFrame(false);
     m_field->setFont(theme.texts.bodyMedium.font());
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+    // The surround below draws the one frame: the application's framed field (its border,
+    // focus outline and padding) would draw a second one inside it.
+    m_field->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { background: transparent; "
+                                          "color: %1; border: none; padding: 8px 12px 8px 4px; }")
                                .arg(theme.scheme.onSurface.name()));
     m_field->installEventFilter(this);
     m_lastEmitted = m_field->text();
@@ -57,18 +65,21 @@ AppSearchField::AppSearchField(Options options, QWidget* parent)
     m_clear->setIconSize(QSize(18, 18));
     m_clear->setMinimumSize(44, 44);
     m_clear->setAutoRaise(true);
-    m_clear->setToolTip(tr("Delete"));
+    // The toolkit's own delete text, in the language its translations were loaded for.
+    m_clear->setToolTip(QLineEdit::tr("Delete"));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setVisible(!m_field->text().isEmpty());
     connect(m_clear, &QToolButton::clicked, this, [this] { clear(); });
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 0, 0);
+    // The leading area, 36 wide, holds the icon; the surround leaves room for its shadow.
+    row->setContentsMargins(
+        kShadowRoom.left() + 8, kShadowRoom.top(), kShadowRoom.right(), kShadowRoom.bottom());
     row->setSpacing(8);
     row->addWidget(icon);
     row->addWidget(m_field, 1);
     row->addWidget(m_clear);
-    setMinimumHeight(44);
+    setMinimumHeight(44 + kShadowRoom.top() + kShadowRoom.bottom());
 
     TextInputFix::attach(
         m_field, { .onChanged = [this](const QString& text) { handleChanged(text); } });
@@ -136,6 +147,10 @@ void AppSearchField::setTextQuietly(const QString& text)
 
 bool AppSearchField::eventFilter(QObject* watched, QEvent* event)
 {
+    // The surround's outline follows the field's focus.
+    if (watched == m_field
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     if (watched == m_field && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         clear();
@@ -158,13 +173,12 @@ void AppSearchField::paintEvent(QPaintEvent*)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
-    // A raised surface: a soft shadow under the rounded field.
+    const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom));
+    QPainterPath surface;
+    surface.addRoundedRect(box, kSearchRadius, kSearchRadius);
     QColor shadow(Qt::black);
-    shadow.setAlphaF(0.08);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(shadow);
-    painter.drawRoundedRect(box.translated(0, 2), kSearchRadius, kSearchRadius);
+    shadow.setAlphaF(0.3);
+    paintElevationShadow(painter, surface, shadow, kElevation);
     painter.setBrush(theme.scheme.surfaceContainerHigh);
     const bool focused = m_field && m_field->hasFocus();
     painter.setPen(

@@ -70,7 +70,7 @@ void TeamChip::paintEvent(QPaintEvent*)
     painter.setBrush(ground);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     const double top = (area.height() - kChipIcon) / 2;
-    paintIcon(painter, QRectF(kChipInsetX, top, kChipIcon, kChipIcon), ShellIcons::groups,
+    paintIcon(painter, QRectF(kChipInsetX, top, kChipIcon, kChipIcon), rounded(ShellIcons::groups),
         theme.scheme.onSurfaceVariant, kChipIcon);
     painter.setFont(nameFont());
     painter.setPen(theme.scheme.onSurface);

@@ -28,6 +28,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/ui_text.h"
@@ -160,14 +161,25 @@ void paintRoundButton(QPainter& painter, QPointF centre, double diameter, const 
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    // A soft shadow in the accent below the button.
-    for (int ring = 3; ring >= 1; --ring) {
-        QColor glow = accent;
-        glow.setAlphaF(0.12);
-        painter.setBrush(glow);
-        const double r = diameter / 2 + ring * 2.5;
-        painter.drawEllipse(QPointF(0, 4), r, r);
-    }
+    // Two shadows below the button: a glow in its accent and a closer dark one. The create
+    // button's are deeper than the menu buttons'.
+    const bool create = diameter >= AppBottomNav::kFabSize;
+    const auto tinted = [](QColor color, double alpha) {
+        color.setAlphaF(alpha);
+        return color;
+    };
+    const double r = diameter / 2;
+    const double spread = create ? 2 : 0;
+    QPainterPath glow;
+    glow.addEllipse(QPointF(0, 0), r + spread, r + spread);
+    paintPanelShadow(painter, glow,
+        { EditorShadow { tinted(accent, create ? 0.6 : 0.5), QPointF(0, create ? 6 : 4),
+            create ? 20.0 : 12.0 } });
+    QPainterPath disc;
+    disc.addEllipse(QPointF(0, 0), r, r);
+    paintPanelShadow(painter, disc,
+        { EditorShadow { tinted(Qt::black, create ? 0.25 : 0.15), QPointF(0, create ? 3 : 2),
+            create ? 12.0 : 6.0 } });
     painter.setBrush(accent);
     painter.drawEllipse(QPointF(0, 0), diameter / 2, diameter / 2);
     painter.rotate(rotation * 180.0 / M_PI);

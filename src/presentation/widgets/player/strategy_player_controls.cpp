@@ -75,8 +75,7 @@ void paintPlayOneFrameIcon(QPainter& painter, QPointF topLeft, double size, cons
     font.setWeight(QFont::Black);
     painter.setFont(font);
     painter.setPen(color);
-    const QRectF corner(
-        topLeft.x() + size * 0.6, topLeft.y() - size * 0.05, size * 0.45, size * 0.45);
+    const QRectF corner(topLeft.x() + size * 0.55, topLeft.y(), size * 0.45, size * 0.45);
     painter.drawText(corner, Qt::AlignRight | Qt::AlignTop, QStringLiteral("1"));
     painter.restore();
 }

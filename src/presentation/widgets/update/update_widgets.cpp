@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/collapsing_slot.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QDialog>
@@ -204,14 +205,16 @@ void UpdateNoticeBanner::rebuild()
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = card_style::plainLabel(body, QStringLiteral("update-notice-title"), false);
+    // One line, cut with an ellipsis.
+    auto* title = new OneLineLabel(QString(), body);
+    title->setObjectName(QStringLiteral("update-notice-title"));
     QFont titleFont = ThemeContext::texts(theme).titleSmall.font();
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     const QString titleText = ready
         ? editorText("appUpdate.readyTitle", { { "version", version } })
         : editorText("appUpdate.updatedTitle", { { "version", version } });
-    title->setText(titleText);
+    title->setFullText(titleText);
     title->setAccessibleName(titleText);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
     texts->addWidget(title);
@@ -324,7 +327,7 @@ Task<void> showWhatsNewDialog(
         view->setOpenExternalLinks(false);
         view->setFixedHeight(400);
         view->setFrameShape(QFrame::NoFrame);
-        view->document()->setDefaultFont(ThemeContext::texts(theme).bodyMedium.font());
+        view->document()->setDefaultFont(ThemeContext::texts(theme).bodySmall.font());
         view->document()->setMarkdown(notes);
         // Headings and paragraphs a little apart, so that sections read as sections.
         for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {

@@ -9,12 +9,17 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -153,6 +158,30 @@ TEST_F(HelpCentre, ATopicSelectsItsChipInViewAndAnUnknownOneShowsAll)
     EXPECT_EQ(screen()->category(), std::nullopt);
     EXPECT_EQ(screen()->shownQuestions().size(), 31u);
     EXPECT_TRUE(screen()->chips()->chip(std::nullopt)->isChecked());
+}
+
+// The chip strip fades at an edge while chips lie beyond it, and the wheel turned down moves it
+// along.
+TEST_F(HelpCentre, TheChipStripFadesAtItsEdgesAndScrollsWithTheWheel)
+{
+    open(QStringLiteral("/help-centre"));
+    advance(250ms);
+    FaqCategoryChips* chips = screen()->chips();
+    auto* fades = chips->findChild<EdgeFadeScrollHint*>();
+    ASSERT_NE(fades, nullptr);
+    EXPECT_GT(chips->strip()->height(), 20) << "the strip keeps its chips' height";
+    QScrollBar* bar = chips->strip()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "more chips than fit";
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(fades->showsStart());
+    EXPECT_TRUE(fades->showsEnd());
+    QWidget* viewport = chips->strip()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    advance(200ms);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(fades->showsStart());
 }
 
 TEST_F(HelpCentre, ANewSearchLooksInEveryCategory)

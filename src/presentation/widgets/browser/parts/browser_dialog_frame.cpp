@@ -1,5 +1,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 
+#include "presentation/widgets/foundation/icon_label.h"
+
 #include "core/platform_errors.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
@@ -24,7 +26,10 @@ BrowserDialogFrame::BrowserDialogFrame(const QString& title, int width, QWidget*
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setFont(currentTheme().texts.headlineSmall.font());
     heading->setWordWrap(true);
-    outer->addWidget(heading);
+    m_heading = new QHBoxLayout;
+    m_heading->setSpacing(12);
+    m_heading->addWidget(heading, 1);
+    outer->addLayout(m_heading);
     m_column = new QVBoxLayout;
     m_column->setSpacing(12);
     outer->addLayout(m_column, 1);
@@ -32,6 +37,18 @@ BrowserDialogFrame::BrowserDialogFrame(const QString& title, int width, QWidget*
     m_buttons->setSpacing(8);
     m_buttons->addStretch(1);
     outer->addLayout(m_buttons);
+}
+
+void BrowserDialogFrame::centreButtons()
+{
+    m_buttons->addStretch(1);
+}
+
+void BrowserDialogFrame::setTitleIcon(char32_t glyph, const QColor& color)
+{
+    auto* icon = new IconLabel(glyph, 24, this);
+    icon->setColor(color);
+    m_heading->insertWidget(0, icon, 0, Qt::AlignVCenter);
 }
 
 QPushButton* BrowserDialogFrame::addButton(const QString& label, bool emphasised, bool destructive)

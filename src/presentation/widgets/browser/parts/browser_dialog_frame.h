@@ -2,6 +2,7 @@
 
 #include "core/async/task.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -21,9 +22,13 @@ public:
     BrowserDialogFrame(const QString& title, int width, QWidget* parent = nullptr);
 
     QVBoxLayout* column() const { return m_column; }
+    // An icon before the title, in `color`.
+    void setTitleIcon(char32_t glyph, const QColor& color);
     // A button of the bottom row; `emphasised` draws it filled.
     QPushButton* addButton(const QString& label, bool emphasised = false, bool destructive = false);
     QPushButton* button(const QString& label) const;
+    // The bottom row's buttons centred instead of at the end.
+    void centreButtons();
     // Pops the dialog's route with `result`.
     void finish(std::any result = {});
 
@@ -31,6 +36,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QBoxLayout* m_heading;
     QVBoxLayout* m_column;
     QBoxLayout* m_buttons;
 };

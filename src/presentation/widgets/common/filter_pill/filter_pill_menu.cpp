@@ -1,7 +1,9 @@
 #include "presentation/widgets/common/filter_pill/filter_pill_menu.h"
 
+#include "i18n/error_texts.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/selection_fade.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
 
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
@@ -20,6 +22,8 @@ namespace velmora {
 
 namespace {
 constexpr int kMenuRadius = 16;
+// Room round the panel for its shadows, the wide one mostly below it.
+const QMargins kShadowRoom(12, 8, 12, 20);
 
 QColor menuMutedColor(const ColorScheme& scheme)
 {
@@ -203,31 +207,29 @@ void FilterMenuPanel::paintEvent(QPaintEvent*)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(rect()).adjusted(4, 2, -4, -8);
-    // Two soft shadows under the panel: 8 % at 8 down, 4 % at 2 down.
-    for (const auto& [alpha, dy] : { std::pair { 0.08, 8.0 }, std::pair { 0.04, 2.0 } }) {
-        QColor shadow(Qt::black);
-        shadow.setAlphaF(alpha / 3);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shadow);
-        for (int ring = 3; ring >= 1; --ring) {
-            const QRectF grown = panel.translated(0, dy / 2).adjusted(-ring, -ring, ring, ring);
-            painter.drawRoundedRect(grown, kMenuRadius + ring, kMenuRadius + ring);
-        }
-    }
+    const QRectF panel = QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom));
+    // Two soft shadows: a wide one (8 %, 8 down, blur 20, spread 2) and a close one (4 %, 2
+    // down, blur 6).
+    paintPanelShadow(painter, panel.adjusted(-2, -2, 2, 2), kMenuRadius + 2,
+        { EditorShadow { QColor(0, 0, 0, 20), QPointF(0, 8), 20 } });
+    paintPanelShadow(
+        painter, panel, kMenuRadius, { EditorShadow { QColor(0, 0, 0, 10), QPointF(0, 2), 6 } });
+    painter.setPen(Qt::NoPen);
     painter.setBrush(theme.scheme.surface);
     painter.drawRoundedRect(panel, kMenuRadius, kMenuRadius);
 }
 
 void FilterMenuPanel::resizeEvent(QResizeEvent*)
 {
-    m_fades->setGeometry(QRect(4, 2, width() - 8, height() - 10));
+    m_fades->setGeometry(rect().marginsRemoved(kShadowRoom));
 }
 
 void FilterMenuPanel::mousePressEvent(QMouseEvent* event)
 {
-    // Taps on the panel itself never reach the barrier.
+    // Taps on the panel itself never reach the barrier; the room of its shadows is outside.
     event->accept();
+    if (!rect().marginsRemoved(kShadowRoom).contains(event->position().toPoint()))
+        closeFilterMenu(this);
 }
 
 Task<void> openFilterMenu(QWidget* context, QRect anchor, FilterMenuPanel* panel)
@@ -240,9 +242,14 @@ Task<void> openFilterMenu(QWidget* context, QRect anchor, FilterMenuPanel* panel
     const QRect local(navigator->mapFromGlobal(anchor.topLeft()), anchor.size());
     // The panel's box plus the room its shadows take around it.
     const QRect box = FilterMenuPanel::placement(navigator->size(), local, panel->contentHeight());
-    panel->setFixedSize(box.width() + 8, box.height() + 10);
-    co_await navigator->showModal(routing::Navigator::ModalKind::popup,
-        QStringLiteral("filter-menu"), panel, true, box.topLeft() - QPoint(4, 2));
+    panel->setFixedSize(box.size().grownBy(kShadowRoom));
+    Task<std::any> shown
+        = navigator->showModal(routing::Navigator::ModalKind::popup, QStringLiteral("filter-menu"),
+            panel, true, box.topLeft() - QPoint(kShadowRoom.left(), kShadowRoom.top()));
+    // The barrier round the panel closes it: assistive tools read it as such.
+    if (QWidget* barrier = panel->parentWidget())
+        barrier->setAccessibleName(i18n::currentText(QStringLiteral("general.dismiss")));
+    co_await shown;
 }
 
 void closeFilterMenu(FilterMenuPanel* panel)
