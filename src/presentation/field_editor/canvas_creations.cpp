@@ -57,7 +57,7 @@ void FieldEditorWidgetState::placeInCurrentFrameOnly(const QString& id, const Ob
 }
 
 void FieldEditorWidgetState::placeFromCurrentFrameOnward(
-    const QString& id, const ObjectState& visible)
+    const QString& id, const ObjectState& visible, bool logChanges)
 {
     const auto store = frameStore();
     const ObjectState hidden = visible.copyWith({ .isVisible = false });
@@ -90,7 +90,7 @@ void FieldEditorWidgetState::placeFromCurrentFrameOnward(
     for (const FrameData& frame : store->getResolvedFrames(branch)) {
         if (const ObjectState* state = frame.objectStates().find(id))
             states->setObjectStateForFrame(
-                id, *state, static_cast<int>(frame.frameNumber()), false);
+                id, *state, static_cast<int>(frame.frameNumber()), logChanges);
     }
 }
 
@@ -377,9 +377,11 @@ Task<void> FieldEditorWidgetState::finishPolygon()
             Json custom = baseCustom();
             for (const auto& [key, value] : polygon.properties().json().items())
                 custom[key] = value;
+            // Unlike the other placed objects, a polygon enters the frames' change logs.
             placeFromCurrentFrameOnward(polygon.id(),
                 ObjectState(ObjectState::Fields {
-                    .position = Position(sx / n, sy / n), .customProperties = JsonMap(custom) }));
+                    .position = Position(sx / n, sy / n), .customProperties = JsonMap(custom) }),
+                true);
             if (addObjectToStrategy(polygon)) {
                 if (m_inputs.onObjectCreated)
                     m_inputs.onObjectCreated(polygon);

@@ -616,7 +616,12 @@ void FieldEditorWidgetState::updateMagnetismDuringDrag(const std::vector<QString
                 args.toStrength = link->linkStrength();
                 args.originalBallPosition = m.dragStartPositions.valueOr(ball, *ballAt);
                 args.finalBallPosition = *ballAt;
-                document()->recordAction(HistoryAction::magnetismPass(args));
+                // A pass made while dragging reads differently in the history from one made
+                // when the drag ends.
+                const HistoryAction pass = HistoryAction::magnetismPass(args);
+                document()->recordAction(HistoryAction(pass.id(), pass.type(), pass.timestamp(),
+                    pass.actionData(), pass.previousState(),
+                    QStringLiteral("Ball pass from ") + player + QStringLiteral(" to ") + *target));
             } catch (...) {
             }
             m.dragPassedBallIds.insert(ball);

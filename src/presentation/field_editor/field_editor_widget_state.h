@@ -304,7 +304,9 @@ public:
 
     // Hidden in every keyframe, shown from the current frame on: in the current branch, the
     // branch the current frame comes from and the branches splitting off later.
-    void placeFromCurrentFrameOnward(const QString& id, const ObjectState& visible);
+    // `logChanges`: whether the mirror into the object-state manager enters its change log.
+    void placeFromCurrentFrameOnward(
+        const QString& id, const ObjectState& visible, bool logChanges = false);
     // Visible in the current frame of the current branch, without a state in the others.
     void placeInCurrentFrameOnly(const QString& id, const ObjectState& state);
     void showTextInputDialog(const Position& position);

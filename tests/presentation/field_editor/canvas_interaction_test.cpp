@@ -308,7 +308,8 @@ TEST(DragMagnetism, APassGoesToTheNearestPlayerFirstInDocumentOrderWithRoomForTh
     EXPECT_EQ(link->playerId(), first);
     EXPECT_TRUE(f.canvas->fields().dragPassedBallIds.contains(ball));
     g.end();
-    EXPECT_EQ(f.doc->undoDescriptions().back().left(13), "magnetismPass");
+    EXPECT_EQ(f.doc->undoDescriptions().back(),
+        QStringLiteral("magnetismPass: Ball pass from ") + holder + QStringLiteral(" to ") + first);
 }
 
 TEST(DragMagnetism, APlayerHoldingThreeLinksIsNoPassTarget)

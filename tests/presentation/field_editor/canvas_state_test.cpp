@@ -15,6 +15,7 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -877,6 +878,13 @@ TEST(CanvasRun, PolygonClosesOnAQuickNearTapAndLiningsAskForALabel)
     ASSERT_TRUE(polygon);
     EXPECT_EQ((*f.doc->map())["objects"][polygon->toStdString()]["name"], "Box");
     EXPECT_EQ(vertexCount(), 0u);
+    // A polygon, unlike a lining, is entered in the change log of the keyframe it was drawn in.
+    const auto logs = [&](const QString& id) {
+        const auto changes = f.container.read(objectStateManagerProvider)->stateChanges(0);
+        return std::any_of(changes.begin(), changes.end(),
+            [&](const StateChangeNotification& c) { return c.objectId == id; });
+    };
+    EXPECT_TRUE(logs(*polygon));
     EXPECT_FALSE(f.canvas->fields().isCreatingPolygon);
 
     f.tool("lining");
@@ -890,6 +898,7 @@ TEST(CanvasRun, PolygonClosesOnAQuickNearTapAndLiningsAskForALabel)
     const auto lining = f.idOfKind("lining");
     ASSERT_TRUE(lining);
     EXPECT_EQ(f.at(*lining), Position(0.7, 0.5));
+    EXPECT_FALSE(logs(*lining));
 }
 
 TEST(CanvasRun, AnchorDragOfAMeasureIsOneUndoStep)

@@ -185,6 +185,13 @@ void StrategyEditorState::dispose()
     });
     m_inactivityTimer.cancel();
     m_panelMotionTimer.cancel();
+    // A lesson belongs to the visit that started it: the next visit begins it afresh.
+    if (m_parameters.tutorialId) {
+        try {
+            m_container->invalidate(tutorialGuidanceProvider);
+        } catch (...) {
+        }
+    }
     m_viewportSaveTimer.cancel();
     m_viewportSaveTimer = {};
     if (!m_isExiting && !m_parameters.sandbox) {

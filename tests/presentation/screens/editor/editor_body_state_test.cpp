@@ -433,5 +433,24 @@ TEST_F(EditorLessonStartTest, OnlyATutorialSandboxStartsItsLessonTwoFramesAfterT
     }
 }
 
+TEST_F(EditorLessonStartTest, LeavingATutorialScreenEndsItsLessonSoTheNextVisitStartsAfresh)
+{
+    StrategyEditorParameters p;
+    p.sandbox = true;
+    p.defaultId = QStringLiteral("lesson_basics");
+    p.tutorialId = QStringLiteral("basics");
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        open(p);
+        state->onFieldEditorReady(state->loadGeneration());
+        settle();
+        ASSERT_TRUE(lesson() && lesson()->isActive());
+        EXPECT_EQ(lesson()->index, 0) << "the lesson begins at its first step";
+        container().notifier(tutorialGuidanceProvider)->nextStep();
+        state.reset();
+        settle();
+        EXPECT_FALSE(lesson() && lesson()->isActive());
+    }
+}
 } // namespace
 } // namespace velmora::testing
