@@ -330,7 +330,8 @@ TEST_F(MagnetismEditorTest, AChangedOffsetStaysWithTheKeyframe)
     const LinkOffset moved = controller->getLink("b1")->linkOffset();
     ASSERT_NE(moved, before);
 
-    const MagnetismLink* stored = editor.getFrameLinks(0, main).find("b1");
+    const auto frameLinks = editor.getFrameLinks(0, main);
+    const MagnetismLink* stored = frameLinks.find("b1");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->linkOffset(), moved);
     // Read back from the keyframe, as a frame switch does.
