@@ -122,6 +122,17 @@ CardSheet cardSheet(const QString& title, const QString& objectName, const QStri
     return { content, column, field };
 }
 
+// A part of the place line: one line, as wide as its text while there is room, cut with an
+// ellipsis when there is not.
+QLabel* placeLabel(const QString& text, QWidget* parent)
+{
+    LinesLabel* label
+        = linesLabelLike(studyLabel(text, 13, 600, parent, StudyFlowTheme::accent), 1);
+    label->ensurePolished();
+    label->setMaximumWidth(label->fontMetrics().horizontalAdvance(text) + 4);
+    return label;
+}
+
 // The top overlay's gradient, black at 60 % to transparent.
 class TopShade : public QWidget {
 public:
@@ -350,8 +361,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
         auto* place = new QHBoxLayout;
         QStringList text;
         if (title) {
-            place->addWidget(
-                linesLabelLike(studyLabel(*title, 13, 600, m_top, StudyFlowTheme::accent), 1), 1);
+            place->addWidget(placeLabel(*title, m_top), 1);
             text << *title;
         }
         if (title && side)
@@ -362,8 +372,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
                 new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(*side)), 12, m_top));
             const QString yours = studyText("training.outline.yourSide",
                 { { QStringLiteral("name"), PlanSideLabel::label(*side) } });
-            place->addWidget(
-                linesLabelLike(studyLabel(yours, 13, 600, m_top, StudyFlowTheme::accent), 1), 1);
+            place->addWidget(placeLabel(yours, m_top), 1);
             text << yours;
         }
         place->addStretch(1);
