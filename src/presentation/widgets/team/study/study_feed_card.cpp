@@ -7,6 +7,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
@@ -121,6 +122,17 @@ CardSheet cardSheet(const QString& title, const QString& objectName, const QStri
     return { content, column, field };
 }
 
+// A part of the place line: one line, as wide as its text while there is room, cut with an
+// ellipsis when there is not.
+QLabel* placeLabel(const QString& text, QWidget* parent)
+{
+    LinesLabel* label
+        = linesLabelLike(studyLabel(text, 13, 600, parent, StudyFlowTheme::accent), 1);
+    label->ensurePolished();
+    label->setMaximumWidth(label->fontMetrics().horizontalAdvance(text) + 4);
+    return label;
+}
+
 // The top overlay's gradient, black at 60 % to transparent.
 class TopShade : public QWidget {
 public:
@@ -187,6 +199,7 @@ void StudyFeedCard::clearBody()
     m_top = nullptr;
     m_bottom = nullptr;
     m_notes = nullptr;
+    m_name = nullptr;
     m_rail = nullptr;
     m_questions = nullptr;
     m_turn = nullptr;
@@ -348,9 +361,7 @@ void StudyFeedCard::showBoard(const StudyItem& item)
         auto* place = new QHBoxLayout;
         QStringList text;
         if (title) {
-            auto* label = studyLabel(*title, 13, 600, m_top, StudyFlowTheme::accent);
-            label->setWordWrap(false);
-            place->addWidget(label);
+            place->addWidget(placeLabel(*title, m_top), 1);
             text << *title;
         }
         if (title && side)
@@ -361,21 +372,19 @@ void StudyFeedCard::showBoard(const StudyItem& item)
                 new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(*side)), 12, m_top));
             const QString yours = studyText("training.outline.yourSide",
                 { { QStringLiteral("name"), PlanSideLabel::label(*side) } });
-            auto* label = studyLabel(yours, 13, 600, m_top, StudyFlowTheme::accent);
-            label->setWordWrap(false);
-            place->addWidget(label);
+            place->addWidget(placeLabel(yours, m_top), 1);
             text << yours;
         }
         place->addStretch(1);
         top->addLayout(place);
         m_placeText = text.join(QStringLiteral("  ·  "));
     }
-    auto* name
+    auto* named
         = studyLabel(play.name().isEmpty() ? studyText("comments.subjectStrategy") : play.name(),
             18, 700, m_top);
-    name->setObjectName(QStringLiteral("study-card-name"));
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
-    top->addWidget(name);
+    named->setObjectName(QStringLiteral("study-card-name"));
+    m_name = linesLabelLike(named, 2);
+    top->addWidget(m_name);
 
     if (m_branches.size() >= 2) {
         m_branchMenu = new StrategyBranchMenu(
@@ -405,13 +414,15 @@ void StudyFeedCard::showBoard(const StudyItem& item)
             auto* box = new QPushButton(m_bottom);
             box->setObjectName(QStringLiteral("study-card-notes"));
             box->setFlat(true);
+            // As tall as the lines of notes it shows, not a button's one line.
+            box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             box->setStyleSheet(
                 QStringLiteral("QPushButton { background: rgba(0, 0, 0, 128); "
                                "border: none; border-radius: 12px; text-align: left; }"));
             auto* inside = new QVBoxLayout(box);
             inside->setContentsMargins(12, 8, 12, 8);
             inside->addWidget(studyEyebrow(studyText("study.coachNotes"), {}, box));
-            m_notes = studyLabel(item.item.notes(), 14, 400, box);
+            m_notes = linesLabelLike(studyLabel(item.item.notes(), 14, 400, box), 2);
             m_notes->setAttribute(Qt::WA_TransparentForMouseEvents);
             inside->addWidget(m_notes);
             connect(box, &QPushButton::clicked, this, [this] { toggleNotes(); });
@@ -503,8 +514,7 @@ void StudyFeedCard::updateNotes()
     if (!m_notes)
         return;
     const int lines = m_notesExpanded ? 12 : (m_compact ? 1 : 2);
-    const QFontMetrics metrics(m_notes->font());
-    m_notes->setMaximumHeight(metrics.lineSpacing() * lines + 2);
+    m_notes->setMaxLines(lines);
     m_notes->setProperty("visibleLines", lines);
 }
 
@@ -544,7 +554,8 @@ void StudyFeedCard::placeLayers()
     if (m_player)
         m_player->setGeometry(b);
     if (m_top) {
-        m_top->setGeometry(b.left(), b.top() + 48, b.width() - 72, m_top->sizeHint().height());
+        const int w = b.width() - 72;
+        m_top->setGeometry(b.left(), b.top() + 48, w, m_top->heightForWidth(w));
         m_top->raise();
     }
     if (m_branchMenu) {
@@ -559,8 +570,9 @@ void StudyFeedCard::placeLayers()
         m_hint->raise();
     }
     if (m_bottom) {
-        const int h = m_bottom->sizeHint().height();
-        m_bottom->setGeometry(b.left(), b.bottom() - 48 - h, b.width() - 72, h);
+        const int w = b.width() - 72;
+        const int h = m_bottom->heightForWidth(w);
+        m_bottom->setGeometry(b.left(), b.bottom() - 48 - h, w, h);
         m_bottom->raise();
     }
     if (m_rail) {

@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace velmora {
 
+class LinesLabel;
 class StrategyPlayer;
 class StrategyBranchMenu;
 class StudySwipeHint;
@@ -70,7 +71,8 @@ public:
     // The place line ("title  ·  Your side: …"), empty when there is none.
     QString placeLine() const { return m_placeText; }
     QWidget* bottomOverlay() const { return m_bottom; }
-    QLabel* notesLabel() const { return m_notes; }
+    LinesLabel* notesLabel() const { return m_notes; }
+    LinesLabel* nameLabel() const { return m_name; }
     QToolButton* questionsButton() const { return m_questions; }
     QToolButton* editorButton() const { return m_editor; }
     // The threads on the play, as the rail counts them.
@@ -110,7 +112,8 @@ private:
     StrategyPlayer* m_player = nullptr;
     QWidget* m_top = nullptr;
     QWidget* m_bottom = nullptr;
-    QLabel* m_notes = nullptr;
+    LinesLabel* m_notes = nullptr;
+    LinesLabel* m_name = nullptr;
     QWidget* m_rail = nullptr;
     QToolButton* m_questions = nullptr;
     QToolButton* m_turn = nullptr;

@@ -5,6 +5,7 @@
 #include "presentation/providers/team/study_world.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -192,6 +193,30 @@ TEST_F(StudyFeedCardTest, NotesShowAsWrittenAndATapExpandsThem)
     EXPECT_EQ(card->notesLabel()->textFormat(), Qt::PlainText);
     card->toggleNotes();
     EXPECT_EQ(card->notesLabel()->property("visibleLines").toInt(), 12);
+}
+
+// Long notes are cut at their last shown line with an ellipsis, never through a line.
+TEST_F(StudyFeedCardTest, LongNotesEndTheirLastShownLineWithAnEllipsis)
+{
+    QStringList words;
+    for (int i = 0; i < 120; ++i)
+        words << QStringLiteral("overlap");
+    const QString notes = words.join(u' ');
+    useItem(notes);
+    const std::pair<int, int> cases[] = { { 499, 1 }, { 800, 2 } };
+    for (const auto& [height, lines] : cases) {
+        make({ 1280, height });
+        LinesLabel* label = card->notesLabel();
+        ASSERT_NE(label, nullptr);
+        const QStringList shown = label->shownLines();
+        ASSERT_EQ(shown.size(), lines) << height;
+        EXPECT_TRUE(shown.last().endsWith(QChar(0x2026))) << height;
+        EXPECT_EQ(label->text(), notes) << "the whole text is still read";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "no line is cut";
+    }
+    card->toggleNotes();
+    pump();
+    EXPECT_GT(card->notesLabel()->shownLines().size(), 2);
 }
 
 TEST_F(StudyFeedCardTest, ThePlaceLineNeedsATitleOrTheUsersSide)
