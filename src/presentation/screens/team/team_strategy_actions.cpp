@@ -275,10 +275,13 @@ Task<void> TeamStrategyBrowserScreen::deleteFolder(TeamFolder folder)
     const QString id = folder.id();
     // The plays directly inside go to the top level, not to the folder's parent; its
     // sub-folders move up with their own plays.
-    const auto write = [](TeamStrategyBrowserScreen* self,
-                           std::shared_ptr<TeamLibraryWrites> writes, QString id) -> Task<void> {
+    const auto deleted = std::make_shared<bool>(false);
+    const auto write
+        = [](TeamStrategyBrowserScreen* self, std::shared_ptr<TeamLibraryWrites> writes, QString id,
+              std::shared_ptr<bool> deleted) -> Task<void> {
         Task<void> deleting = writes->deleteFolder(id);
         co_await deleting;
+        *deleted = true;
         BrowserIdSet inside;
         for (const TeamStrategy& strategy : self->strategiesNow()) {
             if (strategy.folderId() == id)
@@ -287,9 +290,10 @@ Task<void> TeamStrategyBrowserScreen::deleteFolder(TeamFolder folder)
         Task<void> moving = self->moveEach(inside, std::nullopt);
         co_await moving;
     };
-    Task<void> guarded = guardFolderWrite(write(this, writes, id));
+    Task<void> guarded = guardFolderWrite(write(this, writes, id, deleted));
     co_await guarded;
-    if (shown && m_scopeFolderId == id) {
+    // A folder the write did not remove stays open.
+    if (shown && *deleted && m_scopeFolderId == id) {
         m_scopeFolderId.reset();
         refreshContent();
     }

@@ -2513,6 +2513,8 @@ protected:
         Task<void> deleteFolder(QString folderId) override
         {
             record(QStringLiteral("deleteFolder ") + folderId);
+            if (auto failure = failing(QStringLiteral("deleteFolder")))
+                return Task<void>::failed(failure);
             auto [next, moved] = TeamFolderTree::remove(m_test->manifest, folderId);
             m_test->manifest = next;
             m_test->container().invalidate(teamFoldersProvider);
@@ -2977,6 +2979,25 @@ TEST_F(TeamLibrary, DeletingAFolderSendsItsOwnPlaysToTheTopAndClosesIt)
     ASSERT_TRUE(manifest.byId(QStringLiteral("f-2")));
     EXPECT_EQ(manifest.byId(QStringLiteral("f-2"))->parentId(), std::nullopt) << "moved up";
     EXPECT_EQ(plays[1].folderId(), std::optional<QString>(QStringLiteral("f-2")));
+}
+
+TEST_F(TeamLibrary, AFolderThatCouldNotBeDeletedStaysOpen)
+{
+    manifest = manifestOf({ teamFolder("f-1", "Attack") });
+    plays = { playIn("ts-1", 3, QStringLiteral("f-1")) };
+    writes->failures = { { QStringLiteral("deleteFolder"),
+        std::make_exception_ptr(TeamFolderConflictException(QStringLiteral("team-1"))) } };
+    openLibrary();
+    screen()->openFolder(QStringLiteral("f-1"));
+    settle();
+    screen()->callbacks().onFolderAction(QStringLiteral("delete"), QStringLiteral("f-1"));
+    advance(400ms);
+    confirmShown();
+    EXPECT_EQ(writes->calls, QStringList { "deleteFolder f-1" }) << "no play is moved";
+    EXPECT_EQ(snackText(),
+        QStringLiteral("Another coach changed the folders. Showing the latest version."));
+    EXPECT_EQ(screen()->scopeFolderId(), std::optional<QString>(QStringLiteral("f-1")))
+        << "the folder still exists and stays open";
 }
 
 TEST_F(TeamLibrary, FolderWriteFailuresAreToldByKind)
