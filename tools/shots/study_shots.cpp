@@ -7,6 +7,7 @@
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "data/models/team/team_strategy_models.h"
 #include "data/providers/auth_provider.h"
@@ -24,6 +25,7 @@
 #include "domain/services/exercises/exercise_fixtures.h"
 #include "domain/services/exercises/exercise_generator.h"
 #include "presentation/providers/team/exercises/exercise_seed_providers.h"
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/providers/team/study/study_inputs.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -259,7 +261,8 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
         "study-card-notes-legend", "study-section", "study-free-step", "study-gate-left",
         "study-gate-open", "study-gate-coach", "study-check-page", "study-summary",
         "study-card-turned", "ask-coach-sheet", "study-hero", "upcoming-strip", "readiness",
-        "readiness-nudge", "plan-detail-coach", "plan-detail-player", "plan-detail-missing" };
+        "readiness-nudge", "plan-detail-coach", "plan-detail-player", "plan-detail-missing",
+        "study-card-failed" };
     int run = 0;
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
@@ -307,6 +310,13 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
                 return names;
             }));
         }
+        // A play whose copy cannot be opened shows the card's failure page.
+        if (scene == QStringLiteral("study-card-failed"))
+            overrides.push_back(studyItemProvider.overrideWith(
+                [](state::Ref&, const std::pair<QString, int64_t>&) -> Task<StudyItem> {
+                    throw StateError(QStringLiteral("the play cannot be opened"));
+                    co_return StudyItem {};
+                }));
         // The player's own position lights the play's number 9 and names it under the notes.
         if (scene == QStringLiteral("study-card-notes-legend"))
             overrides.push_back(myPositionCodesProvider.overrideWithValue({ QStringLiteral("9") }));
@@ -441,7 +451,8 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
             screen->openFeed(page);
             shots::settleScene(scheduler, 24);
         };
-        if (scene == QStringLiteral("study-card") || scene == QStringLiteral("study-card-turned"))
+        if (scene == QStringLiteral("study-card") || scene == QStringLiteral("study-card-turned")
+            || scene == QStringLiteral("study-card-failed"))
             openAt(1);
         else if (scene == QStringLiteral("ask-coach-sheet")) {
             openAt(1);

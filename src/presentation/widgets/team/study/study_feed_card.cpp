@@ -246,6 +246,7 @@ void StudyFeedCard::rebuild()
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         auto* retry = new QPushButton(studyText("general.retry"), m_body);
+        retry->setProperty("buttonKind", QStringLiteral("tonal"));
         const QString planId = m_inputs.planId;
         const int64_t index = m_inputs.entryIndex;
         connect(retry, &QPushButton::clicked, this, [this, planId, index] {

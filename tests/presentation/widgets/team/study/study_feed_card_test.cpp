@@ -157,6 +157,31 @@ TEST_F(StudyFeedCardTest, APlayStillLoadingShowsTheRingInTheMiddle)
     EXPECT_NEAR(middle.y(), 400, 2);
 }
 
+// A play that fails to open says so and offers a tonal Retry that loads it again.
+TEST_F(StudyFeedCardTest, APlayThatFailsToOpenOffersATonalRetryThatLoadsAgain)
+{
+    auto loads = this->loads;
+    overrideWith(studyItemProvider.overrideWith(
+        [loads](state::Ref&, const std::pair<QString, int64_t>&) -> Task<StudyItem> {
+            ++*loads;
+            throw StateError(QStringLiteral("no key"));
+            co_return StudyItem {};
+        }));
+    useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") });
+    make({ 600, 800 });
+    EXPECT_EQ(card->content(), StudyFeedCard::Content::failed);
+    QPushButton* retry = nullptr;
+    for (auto* button : card->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Retry"))
+            retry = button;
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->property("buttonKind").toString(), QStringLiteral("tonal"));
+    const int before = *loads;
+    retry->click();
+    pump();
+    EXPECT_GT(*loads, before) << "the play is loaded again";
+}
+
 TEST_F(StudyFeedCardTest, CompactBelow500AndLetterboxedTo16By9)
 {
     useItem(QStringLiteral("Run hard"));
