@@ -6,6 +6,7 @@
 #include "presentation/services/export/export_delivery.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/export/export_preview.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/detached_task.h"
@@ -21,7 +22,6 @@
 #include "core/async/scheduler.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -267,16 +267,27 @@ ExportVideoDialog::ExportVideoDialog(
     }
     column->addLayout(frameRow);
 
-    m_link = new QCheckBox(editorText("export.video.includeLink"), content);
-    connect(m_link, &QCheckBox::toggled, this, [this](bool on) {
+    // The link option: its text, and a switch at the row's end.
+    m_linkRow = new QWidget(content);
+    auto* linkLine = new QHBoxLayout(m_linkRow);
+    linkLine->setContentsMargins(0, 0, 0, 0);
+    linkLine->setSpacing(12);
+    const QString linkText = editorText("export.video.includeLink");
+    linkLine->addWidget(new QLabel(linkText, m_linkRow), 1);
+    auto* linkSwitch = new ToggleSwitch(m_linkRow);
+    linkSwitch->setObjectName(QStringLiteral("exportLinkSwitch"));
+    linkSwitch->setAccessibleName(linkText);
+    linkSwitch->setCheckable(true);
+    m_link = linkSwitch;
+    linkLine->addWidget(m_link, 0, Qt::AlignVCenter);
+    connect(m_link, &QAbstractButton::toggled, this, [this](bool on) {
         if (!m_signedIn || m_includeLink == on)
             return;
         m_includeLink = on;
         refresh();
     });
-    column->addWidget(m_link);
+    column->addWidget(m_linkRow);
     m_linkHint = exportSmallLabel(content, true);
-    m_linkHint->setContentsMargins(26, 0, 0, 0);
     column->addWidget(m_linkHint);
 
     m_duration = new QLabel(content);
@@ -439,7 +450,7 @@ void ExportVideoDialog::refresh()
         const QSignalBlocker quiet(m_link);
         m_link->setChecked(linkRides());
     }
-    m_link->setEnabled(m_signedIn && !busy);
+    m_linkRow->setEnabled(m_signedIn && !busy);
     m_linkHint->setText(
         editorText(m_signedIn ? "export.video.includeLinkHint" : "export.video.linkGuestHint"));
     m_duration->setText(durationLineOf(m_plan));

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -118,7 +118,8 @@ private:
     ExportPreview* m_preview;
     QLabel* m_frameLine;
     QPushButton* m_adjust = nullptr;
-    QCheckBox* m_link;
+    QWidget* m_linkRow;
+    QAbstractButton* m_link; // a switch
     QLabel* m_linkHint;
     QLabel* m_duration;
     QLabel* m_spedUp;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -410,6 +411,53 @@ void SettingsSectionCard::clearRows()
     }
 }
 
+namespace {
+
+// The choices' list: as high as its rows once wrapped at the width it is given, at most 60 % of
+// the window; it scrolls only past that. The rows' wrapped subtitles decide the height, so it is
+// measured again whenever the width changes.
+class FittedChoiceList : public QScrollArea {
+public:
+    explicit FittedChoiceList(QWidget* window)
+        : m_window(window)
+    {
+    }
+
+    void fit()
+    {
+        QWidget* list = widget();
+        if (!list)
+            return;
+        // The whole width, a scroll bar or not: the rows fit without one whenever they fit at all.
+        const int width = contentsRect().width();
+        int rowsHeight = list->sizeHint().height();
+        if (width > 0 && list->hasHeightForWidth())
+            rowsHeight = list->heightForWidth(width);
+        const QMargins frame = contentsMargins();
+        rowsHeight += frame.top() + frame.bottom();
+        const int room = std::max(m_window ? m_window->height() * 6 / 10 : 420, 120);
+        // A scroll bar left to appear by itself stayed on after a first pass at another width.
+        setVerticalScrollBarPolicy(
+            rowsHeight > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        setFixedHeight(std::min(rowsHeight, room));
+        m_fittedWidth = width;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (contentsRect().width() != m_fittedWidth)
+            fit();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    int m_fittedWidth = -1;
+};
+
+} // namespace
+
 Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QString& name,
     const QString& title, std::vector<SettingsChoice> choices)
 {
@@ -453,7 +501,6 @@ Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QSt
                                         .onTap = pick },
             list);
         row->setObjectName(QStringLiteral("settingsChoice"));
-        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         rows->addWidget(row);
         if (choice.dividerAfter) {
             auto* divider = new QFrame(list);
@@ -462,14 +509,13 @@ Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QSt
             rows->addWidget(divider);
         }
     }
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FittedChoiceList(context ? context->window() : nullptr);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(list);
-    const int room = context && context->window() ? context->window()->height() * 6 / 10 : 420;
-    scroll->setFixedHeight(std::min(list->sizeHint().height() + 4, std::max(room, 120)));
+    scroll->fit();
     dialog->column()->addWidget(scroll);
     QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });

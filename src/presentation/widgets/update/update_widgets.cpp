@@ -33,6 +33,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+#include <vector>
+
 namespace velmora {
 
 using UpdateKind = AppUpdateStatus::Kind;
@@ -327,18 +330,50 @@ Task<void> showWhatsNewDialog(
         view->setOpenExternalLinks(false);
         view->setFixedHeight(400);
         view->setFrameShape(QFrame::NoFrame);
-        view->document()->setDefaultFont(ThemeContext::texts(theme).bodySmall.font());
-        view->document()->setMarkdown(notes);
-        // Headings and paragraphs a little apart, so that sections read as sections.
-        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
-            QTextBlockFormat format = block.blockFormat();
-            if (format.headingLevel() > 0 && block != view->document()->begin())
-                format.setTopMargin(14);
-            format.setBottomMargin(6);
-            QTextCursor(block).setBlockFormat(format);
-        }
+        const TextTheme& texts = ThemeContext::texts(theme);
+        // The view hands its own font to the document whenever its font changes (a style sheet
+        // polishing it does): the notes' small body font is the view's, not only the document's.
         view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }")
                                 .arg(theme.scheme.onSurface.name()));
+        view->setFont(texts.bodySmall.font());
+        view->document()->setDefaultFont(texts.bodySmall.font());
+        view->document()->setMarkdown(notes);
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            const int level = format.headingLevel();
+            // Headings and paragraphs a little apart, so that sections read as sections.
+            if (level > 0 && block != view->document()->begin())
+                format.setTopMargin(14);
+            format.setBottomMargin(6);
+            QTextCursor cursor(block);
+            cursor.setBlockFormat(format);
+            if (level <= 0)
+                continue;
+            // Markdown scales a heading relative to the body with a size adjustment, which wins
+            // over any size given with it: it is taken off for the title style's own.
+            const QFont heading = (level == 1 ? texts.titleLarge
+                    : level == 2              ? texts.titleMedium
+                                              : texts.titleSmall)
+                                      .font();
+            const auto restyled = [&heading](QTextCharFormat characters) {
+                characters.clearProperty(QTextFormat::FontSizeAdjustment);
+                characters.setProperty(QTextFormat::FontPixelSize, heading.pixelSize());
+                characters.setFontWeight(heading.weight());
+                return characters;
+            };
+            // The pieces first: a new format may join or split them.
+            std::vector<std::pair<QTextCursor, QTextCharFormat>> pieces;
+            for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+                const QTextFragment fragment = piece.fragment();
+                QTextCursor span(view->document());
+                span.setPosition(fragment.position());
+                span.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                pieces.emplace_back(span, restyled(fragment.charFormat()));
+            }
+            for (auto& [span, characters] : pieces)
+                span.setCharFormat(characters);
+            cursor.setBlockCharFormat(restyled(block.charFormat()));
+        }
         layout->addWidget(view);
     }
     auto* buttons = new QDialogButtonBox(dialog);

@@ -1,6 +1,7 @@
 #include "presentation/dialogs/export/export_video_dialog.h"
 
 #include "presentation/services/export/export_test_support.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/export/export_preview.h"
 
 #include "support/wait_for_task.h"
@@ -130,8 +131,11 @@ TEST_F(DialogTest, TheLinkSwitchFollowsTheAccount)
         SCOPED_TRACE(signedIn);
         open(signedIn, false);
         const auto shown = dialog(exportPlay(2));
-        QCheckBox* link = withText<QCheckBox>(*shown, QStringLiteral("Add the play's link"));
+        // A switch, named by the option's text.
+        auto* link = shown->findChild<ToggleSwitch*>(QStringLiteral("exportLinkSwitch"));
         ASSERT_TRUE(link);
+        EXPECT_EQ(link->accessibleName(), QStringLiteral("Add the play's link"));
+        EXPECT_TRUE(shownTexts(*shown).contains(QStringLiteral("Add the play's link")));
         EXPECT_EQ(link->isChecked(), signedIn);
         EXPECT_EQ(link->isEnabled(), signedIn);
         EXPECT_EQ(shown->linkRides(), signedIn);

@@ -380,6 +380,42 @@ TEST_F(SettingsPage, AppearanceRowsShowAndStoreTheThemeChoices)
     }
 }
 
+// The palettes' list holds its wrapped rows in full in a tall window, and scrolls, no higher than
+// 60 % of the window, only in one too low for them.
+TEST_F(SettingsPage, ThePaletteListScrollsOnlyWhenItsRowsDoNotFit)
+{
+    open();
+    struct Case {
+        int windowHeight;
+        bool scrolls;
+    };
+    for (const Case& shape : { Case { 800, false }, Case { 360, true } }) {
+        host->resize(1280, shape.windowHeight);
+        router->navigator(host.get())->resize(1280, shape.windowHeight);
+        settle();
+        click(row(QStringLiteral("Theme Style")));
+        settle();
+        ASSERT_NE(dialog(), nullptr);
+        auto* list = findWidget<QScrollArea>(dialog());
+        ASSERT_NE(list, nullptr);
+        settle();
+        EXPECT_LE(list->height(), shape.windowHeight * 6 / 10);
+        EXPECT_EQ(list->verticalScrollBar()->maximum() > 0, shape.scrolls) << shape.windowHeight;
+        if (!shape.scrolls) {
+            // The last row is whole inside the list's view.
+            const QList<SettingsRow*> choices = findWidgets<SettingsRow>(list);
+            ASSERT_FALSE(choices.isEmpty());
+            SettingsRow* last = choices.back();
+            const QRect inView(last->mapTo(list->viewport(), QPoint()), last->size());
+            EXPECT_TRUE(list->viewport()->rect().contains(inView)) << inView.bottom();
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog(), &escape);
+        settle();
+        ASSERT_EQ(dialog(), nullptr);
+    }
+}
+
 // The cards and rows take the theme's colours when made: a new theme remakes them in its own,
 // once, where the page was scrolled to.
 TEST_F(SettingsPage, ANewThemeRemakesTheCardsInItsColours)

@@ -1,6 +1,8 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "data/services/update/update_settings.h"
+#include "presentation/theme/theme_extensions.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/external_link_opener.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/update/update_widgets.h"
@@ -14,7 +16,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -160,7 +164,9 @@ TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
 TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeOrATapOutsideDismissesIt)
 {
     for (const auto& [notes, empty] :
-        { std::pair { QStringLiteral("# Title\n\nBody [link](https://x.org)"), false },
+        { std::pair {
+              QStringLiteral("# Title\n\n## Part\n\n### Detail\n\nBody [link](https://x.org)"),
+              false },
             std::pair { QStringLiteral("  \n  "), true } }) {
         AppUpdateState state;
         state.record.whatsNew = WhatsNew { QStringLiteral("2.0.0"), notes };
@@ -192,6 +198,28 @@ TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeOrATapOutsideDism
         if (notesView) {
             EXPECT_FALSE(notesView->openLinks());
             EXPECT_EQ(notesView->height(), 400);
+            // Each heading level in its title style, the paragraph in the small body style, as
+            // the notes are drawn: a size left to the document's defaults drew them all alike.
+            const TextTheme& styles = ThemeContext::texts(currentTheme());
+            const ThemeTextStyle* expected[] = { &styles.titleLarge, &styles.titleMedium,
+                &styles.titleSmall, &styles.bodySmall };
+            QTextDocument* document = notesView->document();
+            QTextBlock block = document->begin();
+            for (const ThemeTextStyle* style : expected) {
+                ASSERT_TRUE(block.isValid());
+                const QTextCharFormat format = block.begin().fragment().charFormat();
+                // What the fragment leaves unset comes from the document's default font.
+                const QFont fallback = document->defaultFont();
+                const int pixels = QFontInfo(format.font().resolve(fallback)).pixelSize();
+                const int weight = format.hasProperty(QTextFormat::FontWeight)
+                    ? format.intProperty(QTextFormat::FontWeight)
+                    : int(fallback.weight());
+                EXPECT_EQ(pixels, QFontInfo(style->font()).pixelSize())
+                    << block.text().toStdString();
+                EXPECT_EQ(weight, int(style->font().weight())) << block.text().toStdString();
+                EXPECT_FALSE(format.hasProperty(QTextFormat::FontSizeAdjustment));
+                block = block.next();
+            }
         }
         const QPointer<QWidget> shownDialog(dialog);
         if (empty) {
