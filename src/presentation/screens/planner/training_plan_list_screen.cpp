@@ -20,6 +20,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/planner/planner_parts.h"
 
 #include "core/async/scheduler.h"
 #include "core/state/provider_container.h"
@@ -94,19 +95,6 @@ QWidget* trainingSectionHeader(
     layout->addWidget(pill);
     layout->addStretch(1);
     return row;
-}
-
-// The type's colours: training primary, match tertiary, review secondary, each on its tint
-// (the scheme carries no container roles).
-std::pair<QColor, QColor> typeColours(TrainingPlanType type)
-{
-    const ColorScheme& s = currentTheme().scheme;
-    const QColor ink = type == TrainingPlanType::match ? s.tertiary
-        : type == TrainingPlanType::review             ? s.secondary
-                                                       : s.primary;
-    QColor ground = ink;
-    ground.setAlphaF(0.18);
-    return { ground, ink };
 }
 
 } // namespace
@@ -410,7 +398,7 @@ void TrainingPlanListScreen::showList()
             });
             auto* row = new QHBoxLayout(card);
             row->setContentsMargins(14, 10, 14, 10);
-            const auto [ground, ink] = typeColours(plan.type());
+            const auto [ground, ink] = planTypeColours(plan.type());
             row->addWidget(new PlanTypeBadge(plan.type(), ground, ink, card), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
