@@ -10,6 +10,7 @@
 #include "presentation/services/export/export_delivery.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/export/export_preview.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 
 #include "data/providers/auth_provider.h"
 
@@ -116,7 +117,19 @@ int runExportGroup(const QString& out, box_store::BoxStore& engine, const QStrin
                 nullptr);
             delete dialog;
             dialog = nullptr;
-            shots::embedDialog(window, sheet);
+            // The app's bottom sheet over the dimmed window, as the dialog opens it.
+            auto* backdrop = new QWidget;
+            backdrop->setObjectName(QStringLiteral("shotBackdrop"));
+            backdrop->setStyleSheet(QStringLiteral("#shotBackdrop { background: #80000000; }"));
+            auto* column = new QVBoxLayout(backdrop);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addStretch(1);
+            auto* frame = new AppSheetFrame(sheet, std::nullopt, backdrop);
+            column->addWidget(frame);
+            window.setCentralWidget(backdrop);
+            shots::settleFrames(scheduler);
+            // Its height follows the window it now fills.
+            frame->updateGeometry();
             shots::settleFrames(scheduler);
             sheet->settle();
             shots::settleFrames(scheduler);

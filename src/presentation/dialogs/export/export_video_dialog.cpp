@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/export/export_preview.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -95,12 +96,11 @@ QString durationLineOf(const ExportPlan& plan)
 ExportPreviewSheet::ExportPreviewSheet(const QString& durationLine, bool canAdjust,
     std::shared_ptr<const ExportFramePainter> painter, ObjectStateMap pose,
     std::function<ExportSequence()> sequenceBuilder, QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , m_painter(std::move(painter))
     , m_builder(std::move(sequenceBuilder))
 {
     setObjectName(QStringLiteral("ExportPreviewSheet"));
-    setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 24);
     auto* title = new QLabel(editorText("export.video.previewTitle"), this);
@@ -129,17 +129,17 @@ ExportPreviewSheet::ExportPreviewSheet(const QString& durationLine, bool canAdju
         auto* adjust = new QPushButton(editorText("export.video.adjustView"), this);
         adjust->setIcon(iconOfGlyph(kCropGlyph, currentTheme().scheme.onPrimary, 18));
         adjust->setAutoDefault(false);
-        connect(adjust, &QPushButton::clicked, this, [this] { done(2); });
+        connect(adjust, &QPushButton::clicked, this, [this] { popModalOf(this, true); });
         row->addWidget(adjust);
     }
     auto* close = new QPushButton(editorText("general.close"), this);
     if (close->text().isEmpty())
         close->setText(QStringLiteral("Close"));
     close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, [this] { done(0); });
+    connect(close, &QPushButton::clicked, this, [this] { popModalOf(this); });
     row->addWidget(close);
     column->addLayout(row);
-    resize(std::max(360, int(pictureHeight * 0.75)), pictureHeight + 160);
+    setMinimumWidth(std::max(360, int(pictureHeight * 0.75)));
 }
 
 void ExportPreviewSheet::settle()
@@ -158,6 +158,22 @@ void ExportPreviewSheet::settle()
         m_still->deleteLater();
         m_player->show();
     });
+}
+
+Task<void> showExportPreviewSheet(QWidget* context, QString durationLine,
+    std::function<void()> adjust, std::shared_ptr<const ExportFramePainter> painter,
+    ObjectStateMap pose, std::function<ExportSequence()> sequenceBuilder)
+{
+    auto* sheet = new ExportPreviewSheet(durationLine, bool(adjust), std::move(painter),
+        std::move(pose), std::move(sequenceBuilder), context);
+    Task<std::any> shown = showAppSheet(context, sheet);
+    // The sheet is on screen now: its moving sequence follows after the next frame.
+    if (!shown.isReady())
+        sheet->settle();
+    const std::any result = co_await shown;
+    const bool* adjusting = std::any_cast<bool>(&result);
+    if (adjusting && *adjusting && adjust)
+        adjust();
 }
 
 ExportVideoDialog::ExportVideoDialog(
@@ -558,17 +574,15 @@ void ExportVideoDialog::openPreview()
     const Strategy play = m_inputs.asShown;
     const QString branch = m_inputs.branchId;
     const std::shared_ptr<const StrategyVideoExporter> exporter = m_exporter;
-    auto* sheet = new ExportPreviewSheet(
-        durationLineOf(m_plan), m_inputs.canCompose, painter, m_pose,
-        [exporter, play, branch] { return exporter->sequence(play, branch); }, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     const std::weak_ptr<bool> alive = m_alive;
-    connect(sheet, &QDialog::finished, this, [this, alive](int result) {
-        if (!alive.expired() && result == 2 && m_inputs.canCompose)
-            adjustFraming();
-    });
-    (void)openDialog(*sheet);
-    sheet->settle();
+    std::function<void()> adjust;
+    if (m_inputs.canCompose)
+        adjust = [this, alive] {
+            if (!alive.expired())
+                adjustFraming();
+        };
+    runDetached(showExportPreviewSheet(this, durationLineOf(m_plan), std::move(adjust), painter,
+        m_pose, [exporter, play, branch] { return exporter->sequence(play, branch); }));
 }
 
 // ---- the editor's port

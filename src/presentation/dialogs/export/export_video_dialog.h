@@ -25,9 +25,10 @@ namespace velmora {
 class ExportPreview;
 class ExportPreviewPlayer;
 
-// The preview sheet: the moving sequence full size, built once the sheet is on screen (before,
-// and for a sequence without frames, the still). Closes with 2 for "Adjust the view".
-class ExportPreviewSheet final : public QDialog {
+// The preview sheet's content: the moving sequence full size, built once the sheet is on screen
+// (before, and for a sequence without frames, the still). Its sheet is popped with true for
+// "Adjust the view", with none for "Close".
+class ExportPreviewSheet final : public QWidget {
 public:
     ExportPreviewSheet(const QString& durationLine, bool canAdjust,
         std::shared_ptr<const ExportFramePainter> painter, ObjectStateMap pose,
@@ -45,6 +46,13 @@ private:
     QVBoxLayout* m_pictureSlot;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+// Opens the preview sheet in the app's bottom sheet over `context`'s window; when it closes
+// with "Adjust the view" and `adjust` is set, calls it. Without `adjust` the sheet has no such
+// button.
+Task<void> showExportPreviewSheet(QWidget* context, QString durationLine,
+    std::function<void()> adjust, std::shared_ptr<const ExportFramePainter> painter,
+    ObjectStateMap pose, std::function<ExportSequence()> sequenceBuilder);
 
 // Hands a finished file to the user: (context, file name, content type, path) -> delivered path.
 using ExportDeliverer = std::function<Task<QString>(QWidget*, QString, QString, QString)>;

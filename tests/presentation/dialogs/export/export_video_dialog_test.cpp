@@ -3,6 +3,7 @@
 #include "presentation/services/export/export_test_support.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/export/export_preview.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 
 #include "support/wait_for_task.h"
 
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -237,6 +240,44 @@ TEST_F(DialogTest, ExportDeliversOnceAndCloses)
         deliveries[0][2], temp.path() + QStringLiteral("/export_strategy_7_1700000000000.gif"));
     EXPECT_FALSE(shown->isVisible()) << "closed after delivery";
     EXPECT_EQ(container->read(exportVideoControllerProvider).kind, ExportVideoProgress::Kind::idle);
+}
+
+// The still opens the preview in a bottom sheet inside the dialog's window: "Close" only takes
+// the sheet away, "Adjust the view" also leaves the dialog for the editor's framing.
+TEST_F(DialogTest, ThePreviewOpensInABottomSheet)
+{
+    for (const bool adjusting : { false, true }) {
+        SCOPED_TRACE(adjusting ? "adjust" : "close");
+        open(false, false);
+        const auto shown = dialog(exportPlay(2));
+        shown->resize(600, 900);
+        shown->setVisible(true);
+        ExportPreview* still = shown->stillPreview();
+        const QPointF middle = QRectF(still->rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, middle, still->mapToGlobal(middle),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(still, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, still->mapToGlobal(middle),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(still, &release);
+        drainMicrotasks();
+        auto* sheet = shown->findChild<QWidget*>(QStringLiteral("ExportPreviewSheet"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_FALSE(sheet->isWindow()) << "no window of its own";
+        QWidget* frame = sheet->parentWidget();
+        while (frame && !dynamic_cast<AppSheetFrame*>(frame))
+            frame = frame->parentWidget();
+        EXPECT_NE(frame, nullptr) << "in the app's bottom sheet";
+        const QPointer<QWidget> alive(sheet);
+        withText<QPushButton>(
+            *sheet, adjusting ? QStringLiteral("Adjust the view") : QStringLiteral("Close"))
+            ->click();
+        drainMicrotasks();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!alive || !alive->isVisible()) << "the sheet is gone";
+        EXPECT_EQ(shown->isVisible(), !adjusting);
+    }
 }
 
 TEST_F(DialogTest, ThePreviewPlayerLoopsAndPauses)
