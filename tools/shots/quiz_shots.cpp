@@ -320,7 +320,11 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                 return std::nullopt;
             return now.current()->exercise.seed.kind;
         };
-        if (scene.startsWith(QStringLiteral("check-stroke"))) {
+        if (scene == QStringLiteral("check-ghost") || scene == QStringLiteral("check-tap")
+            || scene == QStringLiteral("check-calls")) {
+            // The question as asked: after its lead-in, zoomed in.
+            answerLayer(findIn<ExerciseStepView>(window));
+        } else if (scene.startsWith(QStringLiteral("check-stroke"))) {
             // Past the spot questions to the run.
             for (int i = 0; i < 4 && stepKind() && *stepKind() != ExerciseKind::nextPath; ++i) {
                 answerStep(true);

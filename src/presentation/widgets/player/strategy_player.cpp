@@ -15,8 +15,10 @@
 #include "core/async/scheduler.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -85,6 +87,24 @@ struct StrategyPlayer::State {
 
     StrategyPlayerControls* controls = nullptr;
     int decodeGeneration = 0;
+    // The field as last painted while at rest, and what it was painted from.
+    struct FieldKey {
+        QSize pixels;
+        int generation = 0;
+        const void* samples = nullptr;
+        int frame = 0;
+        int keyframe = 0;
+        bool paths = false;
+        bool turned = false;
+        PlayerFraming framing = PlayerFraming::study;
+        QMarginsF insets;
+        std::optional<PlaybackViewBox> view;
+        std::optional<QSet<QString>> highlight;
+        friend bool operator==(const FieldKey&, const FieldKey&) = default;
+    };
+    QImage field;
+    std::optional<FieldKey> fieldKey;
+    int fieldPaints = 0;
     // The samples of a warm player, made a slice per frame until it plays or they are complete.
     std::unique_ptr<AnimationGenerator> warming;
     TimerHandle warmSoon;
@@ -487,6 +507,11 @@ void StrategyPlayer::setConfig(StrategyPlayerConfig config)
         m->showPaths = m->config.showPaths;
     if (m->config.turned != previous.turned)
         m->turned = m->config.turned;
+    // A host may settle the starting keyframe after building the player: a player that has not
+    // moved yet shows the new one (before its samples exist it already reads it from the config).
+    if (m->config.initialKeyframe != previous.initialKeyframe && run.hasAnimation()
+        && !run.running() && !m->pendingPose && !m->pendingTransition)
+        m->clock.setValue(run.progressFor(m->config.initialKeyframe));
     run.refresh();
 }
 
@@ -725,6 +750,11 @@ double StrategyPlayer::progressForKeyframe(int keyframe) const
     return Run { const_cast<StrategyPlayer&>(*this), *m }.progressFor(keyframe);
 }
 
+int StrategyPlayer::fieldPaints() const
+{
+    return m->fieldPaints;
+}
+
 void StrategyPlayer::resizeEvent(QResizeEvent*)
 {
     if (m->controls)
@@ -739,7 +769,7 @@ void StrategyPlayer::mousePressEvent(QMouseEvent* event)
         togglePlay();
 }
 
-void StrategyPlayer::paintEvent(QPaintEvent*)
+void StrategyPlayer::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QColor background = playerColor(StrategyPlaybackPainter::backgroundColor);
@@ -762,24 +792,52 @@ void StrategyPlayer::paintEvent(QPaintEvent*)
     if (m->config.framing != PlayerFraming::community)
         config.study = StudyFramingContext { m->contentBounds, m->config.insets, m->turned };
     config.highlightObjectIds = m->highlight;
-    StrategyPlaybackPainter(std::move(config)).paint(painter, QSizeF(size()));
+    const QSizeF output(size());
+    if (run.running()) {
+        // Every frame differs while it moves: painting straight on the window is cheaper.
+        m->fieldKey.reset();
+        m->field = QImage();
+        StrategyPlaybackPainter(std::move(config)).paint(painter, output);
+        ++m->fieldPaints;
+    } else {
+        const qreal ratio = devicePixelRatioF();
+        const State::FieldKey key { (QSizeF(size()) * ratio).toSize(), m->decodeGeneration,
+            m->samples.get(), m->frame, config.keyframeIndex, m->showPaths, m->turned,
+            m->config.framing, m->config.insets, m->viewBox, m->highlight };
+        if (m->fieldKey != key) {
+            // Opaque, in the window's own format: drawing it back is a plain copy.
+            m->field = QImage(key.pixels, QImage::Format_RGB32);
+            m->field.setDevicePixelRatio(ratio);
+            QPainter fieldPainter(&m->field);
+            StrategyPlaybackPainter(std::move(config)).paint(fieldPainter, output);
+            m->fieldKey = key;
+            ++m->fieldPaints;
+        }
+        // Only the asked area is copied: a host's mark that moves repaints a small part.
+        const QRect dirty = event->rect();
+        painter.drawImage(QRectF(dirty), m->field,
+            QRectF(QRectF(dirty).topLeft() * ratio, QSizeF(dirty.size()) * ratio));
+    }
 
     painter.setRenderHint(QPainter::Antialiasing);
     if (m->config.showOverlay && (m->paused || m->ended)) {
         const QPointF centre = QRectF(rect()).center();
+        const double size = std::max(m->config.playButtonSize, 1.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 102));
-        painter.drawEllipse(centre, 36, 36);
-        const QRectF icon(centre - QPointF(24, 24), QSizeF(48, 48));
+        painter.drawEllipse(centre, size * 0.75, size * 0.75);
+        const QRectF icon(centre - QPointF(size / 2, size / 2), QSizeF(size, size));
         if (showsPlayAffordance()) {
+            // The play triangle in the icon's own proportions (16..38 of 48 across).
+            const double unit = size / 48;
             QPainterPath arrow;
-            arrow.moveTo(icon.left() + 16, icon.top() + 10);
-            arrow.lineTo(icon.left() + 38, icon.center().y());
-            arrow.lineTo(icon.left() + 16, icon.bottom() - 10);
+            arrow.moveTo(icon.left() + 16 * unit, icon.top() + 10 * unit);
+            arrow.lineTo(icon.left() + 38 * unit, icon.center().y());
+            arrow.lineTo(icon.left() + 16 * unit, icon.bottom() - 10 * unit);
             arrow.closeSubpath();
             painter.fillPath(arrow, Qt::white);
         } else {
-            paintIcon(painter, icon, ShellIcons::pause, Qt::white, 48);
+            paintIcon(painter, icon, ShellIcons::pause, Qt::white, static_cast<int>(size));
         }
     }
     if (m->config.showOverlay) {

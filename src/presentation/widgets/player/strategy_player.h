@@ -33,6 +33,7 @@ struct StrategyPlayerConfig {
     PlayerFraming framing = PlayerFraming::study;
     QMarginsF insets {}; // kept free of content
     bool turned = false; // the view turned a quarter
+    double playButtonSize = 48; // the centre badge's play or pause icon
     double scrimHeight = 48; // at least 48 is applied
     int64_t scrimColor = 0x99000000; // the scrim's colour at its bottom
 };
@@ -103,6 +104,9 @@ public:
     StrategyPlayerControls* controls() const;
     // The clock value at which keyframe k is reached.
     double progressForKeyframe(int keyframe) const;
+    // How many times the field was painted afresh; a player at rest repaints a part of itself
+    // (under a host's marks) from the picture it keeps.
+    int fieldPaints() const;
 
     struct State;
 

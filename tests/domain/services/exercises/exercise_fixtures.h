@@ -107,6 +107,11 @@ public:
         fields.fieldConfiguration = m_field;
         fields.objects = m_objects;
         fields.branches = m_branches;
+        // A stored play carries its keyframes: a player of it decodes the same ones.
+        std::vector<TimelineFrame> keyframes;
+        for (const FrameData& frame : frames())
+            keyframes.push_back(frame.toTimelineFrame());
+        fields.frames = Shared<std::vector<TimelineFrame>>(std::move(keyframes));
         return Strategy(fields);
     }
     std::vector<FrameData> frames() const

@@ -6,6 +6,7 @@
 #include "presentation/painting/study_board_layout.h"
 #include "presentation/painting/study_framing.h"
 #include "presentation/painting/viewer_frame.h"
+#include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/team/exercises/exercise_overlay_painter.h"
 
 #include "domain/editor/object_geometry_service.h"
@@ -14,7 +15,6 @@
 
 #include "core/animation/curves.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,23 +22,78 @@
 
 namespace velmora {
 
-ExerciseBoard::ExerciseBoard(
-    Strategy play, std::vector<FrameData> frames, exercises::Exercise exercise, QWidget* parent)
+namespace {
+
+// The marks' layer: see-through, and the pointer passes to what lies under it.
+class MarksLayer : public QWidget {
+public:
+    MarksLayer(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent)
+        , m_paint(std::move(paint))
+    {
+        setObjectName(QStringLiteral("exercise-marks"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
+StrategyPlayerConfig boardPlayerConfig(
+    int64_t leadFrame, const QString& branchId, QMarginsF insets, bool turned)
+{
+    // Driven by the host only: no autoplay, no loop, no controls, no tap-to-play, no paths.
+    StrategyPlayerConfig config;
+    config.autoplay = false;
+    config.loop = false;
+    config.showControls = false;
+    config.showOverlay = false;
+    config.showPaths = false;
+    config.initialKeyframe = static_cast<int>(leadFrame);
+    config.speed = 1.0;
+    config.branchId = branchId;
+    config.framing = PlayerFraming::study;
+    config.insets = insets;
+    config.turned = turned;
+    config.playButtonSize = 48;
+    config.scrimColor = 0x99000000;
+    return config;
+}
+
+} // namespace
+
+ExerciseBoard::ExerciseBoard(Strategy play, std::vector<FrameData> frames,
+    exercises::Exercise exercise, QString branchId, QWidget* parent)
     : QWidget(parent)
     , m_play(std::move(play))
     , m_frames(std::move(frames))
     , m_exercise(std::move(exercise))
-    , m_shownKeyframe(m_exercise.seed.frame)
+    , m_branchId(branchId.isEmpty() ? QStringLiteral("main") : std::move(branchId))
+    , m_leadFrame(m_exercise.seed.frame)
 {
     setObjectName(QStringLiteral("exercise-board"));
     setMinimumSize(200, 140);
-    // The kept field covers every pixel: nothing under the board needs painting first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     auto timeline = std::make_shared<std::vector<TimelineFrame>>();
     for (const FrameData& frame : m_frames)
         timeline->push_back(frame.toTimelineFrame());
     m_keyframes = std::move(timeline);
-    m_zoomTick = m_zoom.addListener([this] { update(); });
+    m_insets = insetsFor({}, true);
+    m_player = new StrategyPlayer(m_play, m_play.activityId(),
+        boardPlayerConfig(m_leadFrame, m_branchId, m_insets, m_turned), this);
+    m_player->setObjectName(QStringLiteral("exercise-player"));
+    // Answers are the answer layer's; a press on the field never pauses the host's transition.
+    m_player->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_player->setHighlightObjectIds(QSet<QString> { m_exercise.seed.subject.objectId });
+    m_overlay = new MarksLayer([this](QPainter& painter) { paintMarks(painter); }, this);
+    m_zoomTick = m_zoom.addListener([this] { syncPlayer(); });
     m_zoomStatus = m_zoom.addStatusListener([this](AnimationStatus) { syncInput(); });
     relayout();
     follow();
@@ -95,13 +150,31 @@ void ExerciseBoard::setTurned(bool turned)
 void ExerciseBoard::setActive(bool active)
 {
     m_active = active;
+    syncPlayer();
     follow();
 }
 
-void ExerciseBoard::setShownKeyframe(int64_t keyframe)
+void ExerciseBoard::setLeadFrame(int64_t keyframe)
 {
-    m_shownKeyframe = keyframe;
-    update();
+    if (m_leadFrame == keyframe)
+        return;
+    m_leadFrame = keyframe;
+    syncPlayer();
+}
+
+void ExerciseBoard::setController(std::shared_ptr<StrategyPlayerController> controller)
+{
+    m_player->setController(std::move(controller));
+}
+
+void ExerciseBoard::syncPlayer()
+{
+    m_player->setConfig(boardPlayerConfig(m_leadFrame, m_branchId, m_insets, m_turned));
+    // Playing while shown; else still, so that the field is always drawn.
+    m_player->setActive(m_active);
+    m_player->setShowStill(!m_active);
+    m_player->setViewBox(currentView());
+    m_overlay->update();
 }
 
 QSizeF ExerciseBoard::canvasSize() const
@@ -124,6 +197,7 @@ void ExerciseBoard::relayout()
 {
     const QSizeF board(std::max(width(), 1), std::max(height(), 1));
     const QMarginsF insets = insetsFor({}, board.height() < 500);
+    m_insets = insets;
     const QSizeF canvas = canvasSize();
     const std::optional<QRectF> bounds
         = StudyFraming::contentBounds(*m_keyframes, m_play.objects(), canvas);
@@ -197,7 +271,7 @@ void ExerciseBoard::follow()
             m_zoom.reverse();
     }
     syncInput();
-    update();
+    syncPlayer();
 }
 
 std::optional<Position> ExerciseBoard::subjectPosition() const
@@ -302,49 +376,24 @@ void ExerciseBoard::setStroke(const std::vector<Position>& stroke)
         : strokeArea(m_stroke).united(strokeArea(stroke));
     m_stroke = stroke;
     if (!dirty.isEmpty())
-        update(dirty);
+        m_overlay->update(dirty);
 }
 
 void ExerciseBoard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_player->setGeometry(rect());
+    m_overlay->setGeometry(rect());
     relayout();
     syncInput();
+    syncPlayer();
 }
 
-void ExerciseBoard::paintEvent(QPaintEvent* event)
+void ExerciseBoard::paintMarks(QPainter& painter) const
 {
-    const QSizeF output(size());
-    const PlaybackViewBox view = currentView();
-    const qreal ratio = devicePixelRatioF();
-    if (m_field.size() != size() * ratio || m_fieldView != view
-        || m_fieldKeyframe != m_shownKeyframe) {
-        // Opaque, in the window's own format: drawing it back is a plain copy, not a blend.
-        m_field = QImage(size() * ratio, QImage::Format_RGB32);
-        m_field.setDevicePixelRatio(ratio);
-        QPainter fieldPainter(&m_field);
-        fieldPainter.setRenderHint(QPainter::Antialiasing);
-        StrategyPlaybackPainter::Config config;
-        config.strategy = m_play;
-        config.activityId = m_play.activityId();
-        config.keyframes = m_keyframes;
-        config.keyframeIndex = static_cast<int>(m_shownKeyframe);
-        config.view = view;
-        config.framing = PlayerFraming::study;
-        config.highlightObjectIds = QSet<QString> { m_exercise.seed.subject.objectId };
-        StrategyPlaybackPainter(std::move(config)).paint(fieldPainter, output);
-        m_fieldView = view;
-        m_fieldKeyframe = m_shownKeyframe;
-        ++m_fieldPaints;
-    }
-    QPainter p(this);
-    // Only what is to be painted is copied; a stroke move repaints a small area.
-    const QRect dirty = event->rect();
-    p.drawImage(QRectF(dirty), m_field,
-        QRectF(QRectF(dirty).topLeft() * ratio, QSizeF(dirty.size()) * ratio));
-    ExerciseOverlayPainter({ view, canvasSize(), pxPerMetre(), m_outcome, m_phase, m_exercise,
-                               bodyRadius(), m_stroke, m_answer })
-        .paint(p, output);
+    ExerciseOverlayPainter({ currentView(), canvasSize(), pxPerMetre(), m_outcome, m_phase,
+                               m_exercise, bodyRadius(), m_stroke, m_answer })
+        .paint(painter, QSizeF(size()));
 }
 
 } // namespace velmora

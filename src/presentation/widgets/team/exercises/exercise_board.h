@@ -13,7 +13,6 @@
 #include "core/animation/animation_controller.h"
 #include "core/subscription.h"
 
-#include <QImage>
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
@@ -27,18 +26,25 @@
 
 namespace velmora {
 
+class StrategyPlayer;
+class StrategyPlayerController;
+
 // The field area of one quiz question: the play at the question's moment, framed for study and
 // zoomed into the question's area while it is asked; the marks of the question over it; and,
 // only while an answer can be given, the answer layer on top. A view: it keeps no quiz state,
-// reports answers to its host and draws what the host's phase and outcome say. The field is
-// painted once per camera and keyframe and kept, so a drawn run repaints only the marks, and only
-// around the segment it just grew. UI thread.
+// reports answers to its host and draws what the host's phase and outcome say. Three layers:
+// the play's player (driven by the host through its controller, drawn through the board's
+// animated view), the marks, and the answer layer. A drawn run repaints only the marks around the
+// segment it just grew; the player at rest copies that part from the field picture it keeps.
+// UI thread.
 class ExerciseBoard : public QWidget {
 public:
     static constexpr Scheduler::Milliseconds zoomDuration { 250 };
 
+    // `frames` are the keyframes of `branchId`, the branch the player shows; the player starts
+    // on the question's keyframe until the host gives the lead keyframe.
     ExerciseBoard(Strategy play, std::vector<FrameData> frames, exercises::Exercise exercise,
-        QWidget* parent = nullptr);
+        QString branchId = QStringLiteral("main"), QWidget* parent = nullptr);
     ~ExerciseBoard() override;
 
     void setOnAnswer(std::function<void(exercises::ExerciseAnswer)> onAnswer);
@@ -53,8 +59,10 @@ public:
     void setPeeking(bool peeking);
     void setTurned(bool turned);
     void setActive(bool active);
-    // The keyframe the field shows (the host's lead-in moves it).
-    void setShownKeyframe(int64_t keyframe);
+    // The keyframe the player starts on.
+    void setLeadFrame(int64_t keyframe);
+    // The host's handle on the player: its lead-in and the coach's move play through it.
+    void setController(std::shared_ptr<StrategyPlayerController> controller);
 
     ExercisePhase phase() const { return m_phase; }
     double zoom() const { return m_zoom.value(); }
@@ -75,11 +83,11 @@ public:
     double bodyRadius() const;
     // The study insets of a board: a feedback band below, no legend.
     static QMarginsF insetsFor(QMarginsF viewPadding, bool compact);
-    // How many times the field picture was painted (the marks repaint over it).
-    int fieldPaints() const { return m_fieldPaints; }
+    StrategyPlayer* player() const { return m_player; }
+    // The layer of the marks, over the player.
+    QWidget* overlay() const { return m_overlay; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -88,6 +96,9 @@ private:
     void syncInput();
     void giveAnswer(exercises::ExerciseAnswer answer);
     void setStroke(const std::vector<Position>& stroke);
+    // The player's host values that follow the board: the view, the insets, the turn.
+    void syncPlayer();
+    void paintMarks(QPainter& painter) const;
     // The board pixels a stroke's line covers, antialiasing included.
     QRect strokeArea(std::span<const Position> points) const;
 
@@ -95,13 +106,14 @@ private:
     std::vector<FrameData> m_frames;
     std::shared_ptr<const std::vector<TimelineFrame>> m_keyframes;
     exercises::Exercise m_exercise;
+    QString m_branchId;
     ExercisePhase m_phase = ExercisePhase::prompt;
     std::optional<exercises::ExerciseAnswer> m_answer;
     std::optional<exercises::ExerciseOutcome> m_outcome;
     bool m_peeking = false;
     bool m_turned = false;
     bool m_active = true;
-    int64_t m_shownKeyframe = 0;
+    int64_t m_leadFrame = 0;
     std::function<void(exercises::ExerciseAnswer)> m_onAnswer;
     std::function<void()> m_onRejected;
     AnimationController m_zoom { zoomDuration };
@@ -109,12 +121,11 @@ private:
     Subscription m_zoomStatus;
     std::vector<Position> m_stroke;
     QPointer<ExerciseInputLayer> m_input;
+    StrategyPlayer* m_player = nullptr;
+    QWidget* m_overlay = nullptr;
+    QMarginsF m_insets;
     PlaybackViewBox m_whole;
     PlaybackViewBox m_focus;
-    QImage m_field;
-    std::optional<PlaybackViewBox> m_fieldView;
-    int64_t m_fieldKeyframe = -1;
-    int m_fieldPaints = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

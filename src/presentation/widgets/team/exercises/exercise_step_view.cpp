@@ -3,6 +3,7 @@
 #include "presentation/helpers/mnemonic_text.h"
 
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_copy.h"
@@ -82,7 +83,10 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
 {
     const Strategy& play = step.item.item.strategy;
     const exercises::ExerciseSeed& seed = step.exercise.seed;
-    m_board = new ExerciseBoard(play, step.item.keyframes, step.exercise, this);
+    m_board = new ExerciseBoard(
+        play, step.item.keyframes, step.exercise, step.item.item.branchId, this);
+    m_controller = std::make_shared<StrategyPlayerController>();
+    m_board->setController(m_controller);
     m_board->setOnAnswer([this](exercises::ExerciseAnswer a) { answer(std::move(a)); });
     m_board->setOnStrokeRejected([this] { showHint(); });
 
@@ -215,12 +219,8 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
     box->addLayout(actions);
     m_feedbackLine->setVisible(false);
 
-    m_playTick = m_playback.addListener([this] { onPlaybackTick(); });
-    m_playStatus = m_playback.addStatusListener(
-        [this](AnimationStatus status) { onPlaybackStatus(status); });
     m_band->raise();
     m_feedbackLine->raise();
-    m_board->setShownKeyframe(seed.frame);
     m_board->setPhase(m_phase);
     placeOverlays();
     // The host sets the lead keyframe and the activity first; the view wakes after the frame.
@@ -247,7 +247,7 @@ void ExerciseStepView::setLeadFrame(int64_t leadFrame)
         return;
     m_phase = ExercisePhase::leadIn;
     m_board->setPhase(m_phase);
-    m_board->setShownKeyframe(from);
+    m_board->setLeadFrame(from);
     if (m_peek)
         m_peek->setVisible(false);
     // A chip pressed now would look picked while nothing is asked yet.
@@ -300,7 +300,8 @@ void ExerciseStepView::wake()
 void ExerciseStepView::enterPrompt()
 {
     m_phase = ExercisePhase::prompt;
-    m_board->setShownKeyframe(m_step.exercise.seed.frame);
+    // A lead-in cut short (the page left the screen) still asks at the question's moment.
+    m_controller->poseAt(static_cast<int>(m_step.exercise.seed.frame));
     m_board->setPhase(m_phase);
     if (m_peek)
         m_peek->setVisible(true);
@@ -331,31 +332,12 @@ void ExerciseStepView::runLeadIn()
 
 void ExerciseStepView::playThrough(int64_t from, int64_t count, std::function<void()> done)
 {
-    m_board->setShownKeyframe(from);
-    if (count <= 0) {
-        done();
-        return;
-    }
-    m_playFrom = from;
-    m_playCount = count;
-    m_playDone = std::move(done);
-    m_playback.setDuration(keyframeStep * count);
-    m_playback.forward(0.0);
-}
-
-void ExerciseStepView::onPlaybackTick()
-{
-    const auto reached = static_cast<int64_t>(m_playback.value() * double(m_playCount));
-    m_board->setShownKeyframe(m_playFrom + std::min(reached, m_playCount));
-}
-
-void ExerciseStepView::onPlaybackStatus(AnimationStatus status)
-{
-    if (status != AnimationStatus::completed || !m_playDone)
-        return;
-    const std::function<void()> done = std::move(m_playDone);
-    m_playDone = nullptr;
-    done();
+    std::weak_ptr<bool> alive = m_alive;
+    m_controller->playTransition(static_cast<int>(from), static_cast<int>(count))
+        .then([alive, done = std::move(done)](Task<void>) {
+            if (const auto shown = alive.lock(); shown && *shown)
+                done();
+        });
 }
 
 void ExerciseStepView::answer(exercises::ExerciseAnswer given)

@@ -2,14 +2,13 @@
 
 #include "presentation/providers/team/exercises/exercise_session.h"
 
-#include "core/animation/animation_controller.h"
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
-#include "core/subscription.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -25,6 +24,7 @@ class ProviderContainer;
 }
 
 class ExerciseBoard;
+class StrategyPlayerController;
 
 // "Ask the coach" about a team play: its questions sheet over the window of `context`, new
 // questions anchored on `frame`. Does nothing once `context` is gone.
@@ -34,17 +34,14 @@ std::function<void()> askCoachAboutPlay(QWidget* context, state::ProviderContain
 // One quiz question from its lead-in to its reveal: the board filling the view, the prompt band
 // over its top (counter, subject, question, the whole-field chip, hint, call chips) and, once
 // revealed, the feedback line over its bottom with "Ask the coach" and "Next" or "Finish". The
-// lead-in plays the play from the lead keyframe up to the question; after the answer the
-// coach's move plays before the reveal. Only the first answer of a step counts. An inactive
-// view (a page off screen) shows the lead keyframe and starts nothing until it is active. UI
-// thread.
+// lead-in plays the play on the board's player from the lead keyframe up to the question; after
+// the answer the coach's move plays before the reveal. Only the first answer of a step counts. An
+// inactive view (a page off screen) shows the lead keyframe and starts nothing until it is active.
+// UI thread.
 class ExerciseStepView : public QWidget {
 public:
     using OnAnswer
         = std::function<Task<exercises::ExerciseResult>(exercises::ExerciseAnswer, int64_t)>;
-
-    // How long the lead-in and the coach's move stay on each keyframe.
-    static constexpr Scheduler::Milliseconds keyframeStep { 600 };
 
     ExerciseStepView(const ExerciseStep& step, int64_t index, int64_t total, OnAnswer onAnswer,
         std::function<void()> onNext, QWidget* parent = nullptr);
@@ -73,9 +70,8 @@ protected:
 private:
     void wake();
     void runLeadIn();
+    // Plays keyframes `from` to `from + count` on the board's player, then `done` while shown.
     void playThrough(int64_t from, int64_t count, std::function<void()> done);
-    void onPlaybackTick();
-    void onPlaybackStatus(AnimationStatus status);
     void enterPrompt();
     void answer(exercises::ExerciseAnswer answer);
     void reveal(const exercises::ExerciseResult& result);
@@ -111,12 +107,7 @@ private:
     QPushButton* m_ask = nullptr;
     QPushButton* m_next = nullptr;
     TimerHandle m_hintTimer;
-    AnimationController m_playback;
-    Subscription m_playTick;
-    Subscription m_playStatus;
-    int64_t m_playFrom = 0;
-    int64_t m_playCount = 0;
-    std::function<void()> m_playDone;
+    std::shared_ptr<StrategyPlayerController> m_controller;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,4 +1,5 @@
 #include "presentation/painting/study_board_layout.h"
+#include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_input_layer.h"
 #include "presentation/widgets/team/exercises/exercise_overlay_painter.h"
@@ -444,7 +445,7 @@ TEST_F(BoardTest, AStrokeMoveRepaintsTheMarksOverTheKeptField)
     run(50);
     ASSERT_NE(board.inputLayer(), nullptr);
     board.repaint();
-    const int paints = board.fieldPaints();
+    const int paints = board.player()->fieldPaints();
     ExerciseInputLayer* layer = board.inputLayer();
     const QPointF from = board.toWidget(*board.subjectPosition());
     layer->pointerDown(ExerciseInputLayer::mousePointer, from);
@@ -453,7 +454,7 @@ TEST_F(BoardTest, AStrokeMoveRepaintsTheMarksOverTheKeptField)
         board.repaint();
     }
     EXPECT_EQ(board.liveStroke().size(), 6u);
-    EXPECT_EQ(board.fieldPaints(), paints);
+    EXPECT_EQ(board.player()->fieldPaints(), paints);
 }
 
 TEST_F(BoardTest, AStrokeRepaintsOnlyWhereItChangedAndLeavesNoTrace)
@@ -466,7 +467,7 @@ TEST_F(BoardTest, AStrokeRepaintsOnlyWhereItChangedAndLeavesNoTrace)
     ExerciseInputLayer* layer = board.inputLayer();
     ASSERT_NE(layer, nullptr);
     test_support::PaintLog paints;
-    board.installEventFilter(&paints);
+    board.overlay()->installEventFilter(&paints);
     const QPointF from = board.toWidget(*board.subjectPosition());
     layer->pointerDown(ExerciseInputLayer::mousePointer, from);
     for (int i = 1; i <= 6; ++i) {
@@ -535,9 +536,9 @@ TEST_F(StepViewTest, TheLeadInPlaysOnceActiveThenTheQuestionOpens)
     run(2000);
     EXPECT_EQ(step->phase(), ExercisePhase::leadIn); // off screen: it waits
     step->setActive(true);
-    run(600);
+    run(1000);
     EXPECT_EQ(step->phase(), ExercisePhase::leadIn);
-    run(800);
+    run(1200); // two keyframes of a second each
     EXPECT_EQ(step->phase(), ExercisePhase::prompt);
     // The response time runs from the prompt.
     run(1000);
@@ -559,7 +560,7 @@ TEST_F(StepViewTest, TheLeadInShowsTheWholeFieldAndTheQuestionZoomsInAfterIt)
     step->setLeadFrame(0);
     ASSERT_EQ(step->phase(), ExercisePhase::leadIn);
     ExerciseBoard* board = step->board();
-    for (int ms = 0; ms < 1000; ms += 100) {
+    for (int ms = 0; ms < 1900; ms += 100) {
         run(100);
         ASSERT_EQ(step->phase(), ExercisePhase::leadIn) << ms;
         EXPECT_EQ(board->zoom(), 0.0) << ms;
@@ -573,6 +574,64 @@ TEST_F(StepViewTest, TheLeadInShowsTheWholeFieldAndTheQuestionZoomsInAfterIt)
     board->inputLayer()->pointerDown(ExerciseInputLayer::mousePointer, QPointF(640, 400));
     board->inputLayer()->pointerUp(ExerciseInputLayer::mousePointer, QPointF(640, 400));
     EXPECT_EQ(given.size(), 1u);
+}
+
+// The lead-in and the coach's move play on the board's player, through its controller: the
+// players move between keyframes rather than jump from one to the next, the field is drawn through
+// the board's own view, and the reveal waits for the move's end.
+TEST_F(StepViewTest, TheLeadInAndTheCoachsMovePlayOnTheBoardsPlayer)
+{
+    Exercise e = exercise(true);
+    e.seed.span = 1;
+    auto step = view(e);
+    step->setLeadFrame(0);
+    StrategyPlayer* player = step->board()->player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->currentKeyframe(), 0) << "the lead keyframe first";
+    run(500);
+    ASSERT_EQ(step->phase(), ExercisePhase::leadIn);
+    EXPECT_TRUE(player->isRunning());
+    EXPECT_GT(player->progress(), player->progressForKeyframe(0));
+    EXPECT_LT(player->progress(), player->progressForKeyframe(1)) << "between two keyframes";
+    run(1000);
+    EXPECT_GT(player->progress(), player->progressForKeyframe(1));
+    EXPECT_LT(player->progress(), player->progressForKeyframe(2));
+    run(1000);
+    ASSERT_EQ(step->phase(), ExercisePhase::prompt);
+    EXPECT_FALSE(player->isRunning());
+    EXPECT_EQ(player->currentKeyframe(), 2) << "asked at the question's keyframe";
+    run(300);
+    ASSERT_NE(step->board()->inputLayer(), nullptr);
+    step->board()->inputLayer()->pointerDown(ExerciseInputLayer::mousePointer, QPointF(640, 400));
+    step->board()->inputLayer()->pointerUp(ExerciseInputLayer::mousePointer, QPointF(640, 400));
+    ASSERT_EQ(given.size(), 1u);
+    run(500);
+    EXPECT_EQ(step->phase(), ExercisePhase::answered);
+    EXPECT_TRUE(player->isRunning());
+    EXPECT_EQ(step->board()->zoom(), 1.0) << "the move plays zoomed in";
+    run(700);
+    EXPECT_EQ(step->phase(), ExercisePhase::revealed);
+    EXPECT_EQ(player->currentKeyframe(), 3);
+    EXPECT_FALSE(player->isRunning());
+}
+
+// An inactive board's player still draws the field, and starts nothing.
+TEST_F(BoardTest, AnInactiveBoardShowsTheFieldStill)
+{
+    const PlayBuilder b = play();
+    ExerciseBoard board(b.play(), b.frames(), exercise(false));
+    board.setActive(false);
+    board.resize(640, 400);
+    board.show();
+    run(100);
+    const QImage shot = board.grab().toImage();
+    // A plain ink box would be one colour.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);
+    EXPECT_FALSE(board.player()->isRunning());
 }
 
 // The prompt band covers the top of the field: a press there, on the band or on its question,
@@ -643,7 +702,7 @@ TEST_F(StepViewTest, APressOnTheBandOverTheFieldAnswersWhereItLies)
         ASSERT_EQ(step->phase(), ExercisePhase::leadIn);
         tap();
         EXPECT_TRUE(given.empty()) << "nothing is asked during the lead-in";
-        run(1500);
+        run(2200);
         ASSERT_EQ(step->phase(), ExercisePhase::prompt);
         ExerciseInputLayer* layer = step->board()->inputLayer();
         ASSERT_NE(layer, nullptr);
@@ -732,7 +791,7 @@ TEST_F(StepViewTest, TheCallChipsTakeAPressOnlyOnceAsked)
     left->click();
     EXPECT_TRUE(given.empty());
     EXPECT_FALSE(left->isChecked());
-    run(1500);
+    run(2200);
     ASSERT_EQ(step->phase(), ExercisePhase::prompt);
     EXPECT_TRUE(left->isEnabled());
     left->click();
