@@ -81,10 +81,10 @@ ScheduledSession session(const char* id, const char* name, DateTime start, int64
     ScheduledSession s;
     s.id = QString::fromLatin1(id);
     s.name = QString::fromUtf8(name);
-    s.startsAt = start;
-    s.items = items;
+    s.start = start;
+    s.itemCount = items;
     s.source = source;
-    s.draft = draft;
+    s.isDraft = draft;
     s.minutes = minutes;
     return s;
 }

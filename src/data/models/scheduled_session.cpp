@@ -28,13 +28,14 @@ QDate localDateOf(const DateTime& at)
 
 std::size_t ScheduledSession::hash() const
 {
-    return hashRecord("ScheduledSession", id, name, startsAt, source, type, items, minutes, draft);
+    return hashRecord(
+        "ScheduledSession", id, name, start, source, type, itemCount, minutes, isDraft);
 }
 
 QString ScheduledSession::toString() const
 {
     return QStringLiteral("ScheduledSession(%1, %2, %3, items: %4, draft: %5)")
-        .arg(name, enumName(source), textOf(startsAt), textOf(items), textOf(draft));
+        .arg(name, enumName(source), textOf(start), textOf(itemCount), textOf(isDraft));
 }
 
 QString PlannerWeek::toString() const

@@ -21,14 +21,14 @@ template<> struct EnumInfo<PlanSource> {
 struct ScheduledSession {
     QString id;
     QString name;
-    DateTime startsAt;
+    DateTime start;
     PlanSource source = PlanSource::personal;
     TrainingPlanType type = TrainingPlanType::training;
     // The number of items of the plan.
-    int64_t items = 0;
+    int64_t itemCount = 0;
     std::optional<int64_t> minutes {};
     // A team plan in draft status, as a coach sees it; never set on a personal plan.
-    bool draft = false;
+    bool isDraft = false;
 
     friend bool operator==(const ScheduledSession&, const ScheduledSession&) = default;
     // Agrees with ==.

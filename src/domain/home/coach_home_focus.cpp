@@ -12,7 +12,7 @@ std::vector<ScheduledSession> byStart(std::vector<ScheduledSession> sessions)
 {
     std::stable_sort(
         sessions.begin(), sessions.end(), [](const ScheduledSession& a, const ScheduledSession& b) {
-            return a.startsAt.isBefore(b.startsAt);
+            return a.start.isBefore(b.start);
         });
     return sessions;
 }
@@ -27,23 +27,23 @@ CoachHomeFocus resolveCoachHomeFocus(bool hasTeam, const DateTime& now,
     const DateTime windowEnd = now.addMicroseconds(48 * microsPerHour);
     std::vector<ScheduledSession> open;
     for (const ScheduledSession& session : sessions) {
-        if (session.startsAt.isAfter(windowStart))
+        if (session.start.isAfter(windowStart))
             open.push_back(session);
     }
     open = byStart(std::move(open));
 
     for (const ScheduledSession& session : open) {
-        if (session.startsAt.isAfter(windowEnd))
+        if (session.start.isAfter(windowEnd))
             break;
-        if (!session.draft && session.items != 0)
+        if (!session.isDraft && session.itemCount != 0)
             return coach::FocusSessionSoon { session };
     }
     const auto drafts = std::count_if(
-        open.begin(), open.end(), [](const ScheduledSession& s) { return s.draft; });
+        open.begin(), open.end(), [](const ScheduledSession& s) { return s.isDraft; });
     if (drafts > 0)
         return coach::FocusDraftsToPublish { int64_t(drafts), memberCount };
     for (const ScheduledSession& session : open) {
-        if (session.items == 0)
+        if (session.itemCount == 0)
             return coach::FocusEmptySession { session };
     }
     if (hasTeam && memberCount && *memberCount <= 1)
@@ -66,7 +66,7 @@ std::vector<ScheduledSession> sessionsInWeek(
 {
     std::vector<ScheduledSession> inside;
     for (const ScheduledSession& session : sessions) {
-        if (!session.startsAt.isBefore(start) && session.startsAt.isBefore(end))
+        if (!session.start.isBefore(start) && session.start.isBefore(end))
             inside.push_back(session);
     }
     return byStart(std::move(inside));

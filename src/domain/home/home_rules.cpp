@@ -77,8 +77,8 @@ std::vector<DateTime> futureDraftDays(
 {
     std::vector<DateTime> days;
     for (const ScheduledSession& session : sessions) {
-        if (session.draft && session.startsAt.isAfter(now))
-            days.push_back(session.startsAt);
+        if (session.isDraft && session.start.isAfter(now))
+            days.push_back(session.start);
     }
     return days;
 }

@@ -105,7 +105,7 @@ std::optional<QString> firstNameOf(const std::optional<QString>& displayName)
 
 QString sessionEyebrow(const ScheduledSession& session, const DateTime& now)
 {
-    const QDateTime start = localOf(session.startsAt);
+    const QDateTime start = localOf(session.start);
     const QLocale locale = currentLocale();
     const QString time = locale.toString(start.time(), QStringLiteral("HH:mm"));
     const qint64 days = localOf(now).date().daysTo(start.date());
@@ -124,7 +124,7 @@ QString sessionMetaText(const ScheduledSession& session)
     QStringList parts;
     parts << homeText(
         session.source == PlanSource::team ? "home.coach.metaTeam" : "home.coach.metaPersonal");
-    parts << homeText("training.nStrategies", { { "n", session.items } });
+    parts << homeText("training.nStrategies", { { "n", session.itemCount } });
     if (session.minutes)
         parts << homeText("home.coach.nMinutes", { { "n", *session.minutes } });
     return parts.join(QStringLiteral(" · "));

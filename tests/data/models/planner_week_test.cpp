@@ -51,12 +51,12 @@ TEST(ScheduledSession, TextFormsAndTheHashFollowsEquality)
 {
     const ScheduledSession session { .id = "p1",
         .name = "Lineouts",
-        .startsAt = DateTime::parse(u"2025-03-11T18:00:00"),
+        .start = DateTime::parse(u"2025-03-11T18:00:00"),
         .source = PlanSource::team,
         .type = TrainingPlanType::match,
-        .items = 3,
+        .itemCount = 3,
         .minutes = std::nullopt,
-        .draft = true };
+        .isDraft = true };
     EXPECT_EQ(session.toString(),
         QStringLiteral(
             "ScheduledSession(Lineouts, team, 2025-03-11T18:00:00.000, items: 3, draft: true)"));
@@ -64,7 +64,7 @@ TEST(ScheduledSession, TextFormsAndTheHashFollowsEquality)
     ScheduledSession unnamed = session;
     unnamed.name = "%1 drill";
     unnamed.source = PlanSource::personal;
-    unnamed.draft = false;
+    unnamed.isDraft = false;
     EXPECT_EQ(unnamed.toString(),
         QStringLiteral("ScheduledSession(%1 drill, personal, 2025-03-11T18:00:00.000, items: 3, "
                        "draft: false)"));

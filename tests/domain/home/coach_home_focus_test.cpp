@@ -27,9 +27,9 @@ ScheduledSession session(const char* id, int64_t fromNow, int64_t items, bool dr
     ScheduledSession s;
     s.id = QString::fromLatin1(id);
     s.name = QStringLiteral("Session ") + s.id;
-    s.startsAt = kNow.addMicroseconds(fromNow);
-    s.items = items;
-    s.draft = draft;
+    s.start = kNow.addMicroseconds(fromNow);
+    s.itemCount = items;
+    s.isDraft = draft;
     s.source = source;
     return s;
 }
@@ -102,9 +102,9 @@ TEST(CoachHomeFocus, WeekHelpers)
     EXPECT_EQ(week.start, local(2026, 3, 2, 0));
     EXPECT_EQ(week.end, local(2026, 3, 9, 0));
     ScheduledSession atStart = session("s", 0, 1);
-    atStart.startsAt = week.start;
+    atStart.start = week.start;
     ScheduledSession atEnd = session("e", 0, 1);
-    atEnd.startsAt = week.end;
+    atEnd.start = week.end;
     ScheduledSession middle = session("m", 0, 1, false, PlanSource::team);
     const auto inside = sessionsInWeek({ middle, atEnd, atStart }, week.start, week.end);
     ASSERT_EQ(inside.size(), 2u);
@@ -149,11 +149,11 @@ TEST(CoachHomeTexts, GreetingsByHourAndFocus)
 TEST(CoachHomeTexts, SessionWordsMetaAndTallies)
 {
     ScheduledSession tonight = session("t", 0, 3);
-    tonight.startsAt = local(2026, 3, 4, 21, 30);
+    tonight.start = local(2026, 3, 4, 21, 30);
     EXPECT_EQ(sessionEyebrow(tonight, kNow), QStringLiteral("TONIGHT · 21:30"));
-    tonight.startsAt = local(2026, 3, 5, 9, 0);
+    tonight.start = local(2026, 3, 5, 9, 0);
     EXPECT_EQ(sessionEyebrow(tonight, kNow), QStringLiteral("TOMORROW · 09:00"));
-    tonight.startsAt = local(2026, 3, 6, 10, 0);
+    tonight.start = local(2026, 3, 6, 10, 0);
     EXPECT_TRUE(sessionEyebrow(tonight, kNow).endsWith(QStringLiteral(" · 10:00")));
     EXPECT_EQ(sessionEyebrow(tonight, kNow), sessionEyebrow(tonight, kNow).toUpper());
 
@@ -183,7 +183,7 @@ TEST(CoachHomeTexts, DraftTitlesFallBackToTheCount)
     const ScheduledSession past = session("p", -2 * kHour, 1, true);
     const ScheduledSession future = session("f", 2 * kHour, 1, true);
     EXPECT_EQ(futureDraftDays({ past, future, session("n", 3 * kHour, 1) }, kNow),
-        std::vector<DateTime> { future.startsAt });
+        std::vector<DateTime> { future.start });
 }
 
 TEST(HomeTexts, PlayAges)

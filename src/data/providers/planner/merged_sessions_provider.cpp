@@ -30,12 +30,12 @@ ScheduledSession sessionOf(const Plan& plan, PlanSource source, bool draft)
     ScheduledSession session;
     session.id = plan.id();
     session.name = plan.name();
-    session.startsAt = *plan.scheduledAt();
+    session.start = *plan.scheduledAt();
     session.source = source;
     session.type = plan.type();
-    session.items = int64_t(plan.items().size());
+    session.itemCount = int64_t(plan.items().size());
     session.minutes = minutesOf<Outline>(plan);
-    session.draft = draft;
+    session.isDraft = draft;
     return session;
 }
 
@@ -62,7 +62,7 @@ const state::FutureProvider<std::vector<ScheduledSession>> mergedSessionsProvide
         }
         std::stable_sort(sessions.begin(), sessions.end(),
             [](const ScheduledSession& a, const ScheduledSession& b) {
-                return a.startsAt.isBefore(b.startsAt);
+                return a.start.isBefore(b.start);
             });
         co_return sessions;
     }

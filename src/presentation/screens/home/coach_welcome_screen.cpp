@@ -90,9 +90,9 @@ constexpr int kCarouselHeight = 180;
 
 QString sessionKey(const ScheduledSession& s)
 {
-    return s.id + u'|' + s.name + u'|' + QString::number(s.startsAt.microsecondsSinceEpoch) + u'|'
-        + QString::number(int(s.source)) + u'|' + QString::number(s.items) + u'|'
-        + QString::number(s.minutes.value_or(-1)) + u'|' + QString::number(s.draft);
+    return s.id + u'|' + s.name + u'|' + QString::number(s.start.microsecondsSinceEpoch) + u'|'
+        + QString::number(int(s.source)) + u'|' + QString::number(s.itemCount) + u'|'
+        + QString::number(s.minutes.value_or(-1)) + u'|' + QString::number(s.isDraft);
 }
 
 QString optionalKey(const std::optional<int64_t>& value)

@@ -18,12 +18,12 @@ MonthCalendarSection::MonthCalendarSection(std::vector<ScheduledSession> session
     entries.reserve(m_sessions.size());
     for (const ScheduledSession& session : m_sessions) {
         entries.push_back({ .id = session.id,
-            .date = session.startsAt,
+            .date = session.start,
             .type = session.type,
             .title = session.name,
             .subtitle
-            = plannerText("training.nStrategies", { { QStringLiteral("n"), session.items } }),
-            .isDraft = session.draft,
+            = plannerText("training.nStrategies", { { QStringLiteral("n"), session.itemCount } }),
+            .isDraft = session.isDraft,
             .source = session.source });
     }
     PlanCalendar::Settings settings;

@@ -470,7 +470,7 @@ WeekStrip::WeekStrip(PlannerWeek week, std::vector<ScheduledSession> sessions, D
         bool team = false;
         bool personal = false;
         for (const ScheduledSession& s : m_sessions) {
-            if (dayKey(s.startsAt) == dayKey(day))
+            if (dayKey(s.start) == dayKey(day))
                 (s.source == PlanSource::team ? team : personal) = true;
         }
         std::vector<PlanSource> sources;
@@ -724,7 +724,7 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
     cards->setContentsMargins(4, 0, 4, 0);
     cards->setSpacing(kGap);
     for (const ScheduledSession& session : m_sessions) {
-        const bool onDay = m_selectedDay && sameDay(session.startsAt, *m_selectedDay);
+        const bool onDay = m_selectedDay && sameDay(session.start, *m_selectedDay);
         auto* card = new TapCard(
             [open, session] {
                 if (open)
@@ -742,13 +742,13 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         top->setSpacing(6);
         top->addWidget(new PlanSourceMark(session.source, 5, {}, 1.0, card), 0, Qt::AlignVCenter);
         const QDateTime start
-            = QDateTime::fromMSecsSinceEpoch(session.startsAt.millisecondsSinceEpoch());
+            = QDateTime::fromMSecsSinceEpoch(session.start.millisecondsSinceEpoch());
         QLabel* when = card_style::plainLabel(card, QStringLiteral("coming-up-when"), false);
         when->setText(QLocale().dayName(start.date().dayOfWeek(), QLocale::ShortFormat).toUpper()
             + u' ' + start.time().toString(QStringLiteral("HH:mm")));
         when->setFont(labelFont);
         top->addWidget(when, 1);
-        if (session.draft) {
+        if (session.isDraft) {
             QLabel* draft = card_style::plainLabel(card, QStringLiteral("coming-up-draft"), false);
             draft->setText(homeText("home.coach.chipDraft"));
             draft->setFont(labelFont);
@@ -776,7 +776,7 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         badge->setMaximumWidth(196);
         bottom->addWidget(badge, 0, Qt::AlignVCenter);
         auto* items = new OneLineLabel(QStringLiteral(" \u00B7 ")
-                + homeText("training.nStrategies", { { "n", session.items } }),
+                + homeText("training.nStrategies", { { "n", session.itemCount } }),
             card);
         items->setObjectName(QStringLiteral("coming-up-items"));
         items->setFont(TextScaler::scaled(theme.texts.bodySmall.font(), ratio));
@@ -823,12 +823,12 @@ int ComingUpRow::focusIndex(const std::vector<ScheduledSession>& sessions, const
 {
     if (selectedDay) {
         for (size_t i = 0; i < sessions.size(); ++i) {
-            if (sameDay(sessions[i].startsAt, *selectedDay))
+            if (sameDay(sessions[i].start, *selectedDay))
                 return int(i);
         }
     }
     for (size_t i = 0; i < sessions.size(); ++i) {
-        if (sessions[i].startsAt.isAfter(now))
+        if (sessions[i].start.isAfter(now))
             return int(i);
     }
     return 0;

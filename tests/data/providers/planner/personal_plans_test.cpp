@@ -546,7 +546,7 @@ TEST_F(PersonalPlansTest, MergedSessionsTakeDatedPlansInTimeOrderWithTheirMinute
     EXPECT_EQ(sessions[1].id, kA);
     EXPECT_EQ(sessions[1].minutes, std::optional<int64_t>(12));
     EXPECT_EQ(sessions[1].source, PlanSource::personal);
-    EXPECT_FALSE(sessions[1].draft);
+    EXPECT_FALSE(sessions[1].isDraft);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ coach::FocusSessionSoon soon(PlanSource source)
     session.id = QStringLiteral("plan-1");
     session.name = QStringLiteral("Saturday");
     session.source = source;
-    session.items = 2;
+    session.itemCount = 2;
     return coach::FocusSessionSoon { session };
 }
 

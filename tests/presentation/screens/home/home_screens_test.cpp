@@ -62,8 +62,8 @@ ScheduledSession fridaySetPieces()
     ScheduledSession friday;
     friday.id = QStringLiteral("f1");
     friday.name = QStringLiteral("Set pieces");
-    friday.startsAt = at(6, 18);
-    friday.items = 2;
+    friday.start = at(6, 18);
+    friday.itemCount = 2;
     return friday;
 }
 
@@ -275,9 +275,9 @@ TEST_F(HomeScreensTest, TheMonthReplacesTheDaysAndKeepsItsOwnSelection)
     ScheduledSession later;
     later.id = QStringLiteral("m1");
     later.name = QStringLiteral("Match prep");
-    later.startsAt = at(24, 18);
+    later.start = at(24, 18);
     later.source = PlanSource::personal;
-    later.items = 1;
+    later.itemCount = 1;
     const ScheduledSession friday = fridaySetPieces();
     use(plays(3), { friday, later });
     showCoachHome();
@@ -324,10 +324,10 @@ TEST_F(HomeScreensTest, EachCoachControlGoesWhereItSays)
     ScheduledSession draft;
     draft.id = QStringLiteral("d1");
     draft.name = QStringLiteral("Match prep");
-    draft.startsAt = kNow.addMicroseconds(int64_t(30) * 24 * 3600 * 1000000);
-    draft.items = 2;
+    draft.start = kNow.addMicroseconds(int64_t(30) * 24 * 3600 * 1000000);
+    draft.itemCount = 2;
     draft.source = PlanSource::team;
-    draft.draft = true;
+    draft.isDraft = true;
     const struct {
         const char* name;
         std::vector<ScheduledSession> sessions;

@@ -178,8 +178,8 @@ TEST(AccentContrast, AccentTextsReadOnTheGroundTheyStandOnInEveryTheme)
         ScheduledSession tonight;
         tonight.id = QStringLiteral("s1");
         tonight.name = QStringLiteral("Pressing triggers");
-        tonight.startsAt = march(4, 19, 30);
-        tonight.items = 4;
+        tonight.start = march(4, 19, 30);
+        tonight.itemCount = 4;
         const DateTime now = march(4, 10, 15);
         CoachHomeCard::Actions guided;
         guided.startGuide = [] {};

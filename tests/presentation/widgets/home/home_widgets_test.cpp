@@ -47,10 +47,10 @@ ScheduledSession session(
     ScheduledSession s;
     s.id = QStringLiteral("s-") + name;
     s.name = std::move(name);
-    s.startsAt = start;
-    s.items = items;
+    s.start = start;
+    s.itemCount = items;
     s.source = source;
-    s.draft = draft;
+    s.isDraft = draft;
     return s;
 }
 
