@@ -513,6 +513,42 @@ TEST_F(ServerRulesTest, TeamRowsNameTheMemberWhoWroteThem)
     EXPECT_EQ(edited.json()[0]["updated_by"], o) << "the owner edited it";
 }
 
+// A plan in draft is read by the team's owner and coaches alone; the players read it once it is
+// published, and still once archived.
+TEST_F(ServerRulesTest, ADraftPlanIsReadByTheStaffAlone)
+{
+    for (const char* status : { "draft", "published", "archived" }) {
+        const HttpResult written = post("team_training_plans", &coach,
+            { { "id", id(status) }, { "team_id", team }, { "gsk_version", 1 },
+                { "status", status } });
+        ASSERT_EQ(written.status, 201) << written.body.toStdString();
+    }
+    const auto read = [&](const Account* as) {
+        const Json rows = client()
+                              .rest("GET",
+                                  QString::fromStdString("/team_training_plans?select=status"
+                                                         "&order=status&team_id=eq."
+                                      + team),
+                                  as)
+                              .json();
+        std::vector<std::string> statuses;
+        for (const Json& row : rows)
+            statuses.push_back(row.value("status", std::string()));
+        return statuses;
+    };
+    const std::vector<std::string> all { "archived", "draft", "published" };
+    EXPECT_EQ(read(&owner), all);
+    EXPECT_EQ(read(&coach), all);
+    EXPECT_EQ(read(&player), (std::vector<std::string> { "archived", "published" }));
+    EXPECT_TRUE(read(&outsider).empty());
+    // Published, the draft reaches the players.
+    const HttpResult published = client().rest("PATCH",
+        QString::fromStdString("/team_training_plans?id=eq." + id("draft")), &coach,
+        { { "status", "published" } });
+    ASSERT_LT(published.status, 300) << published.body.toStdString();
+    EXPECT_EQ(read(&player).size(), 3u);
+}
+
 TEST_F(ServerRulesTest, AMessageStaysInItsTeamAndIsDatedByTheServer)
 {
     const auto thread = [&](const std::string& inTeam, const Account* as) {

@@ -771,11 +771,12 @@ TEST_F(TeamsTest, KeyRotationStagesEverythingAndSwitchesAtCompletion)
                           { "dek_wrap_nonce", "bjE=" }, { "gsk_version", 1 } })
                   .status,
         201);
-    ASSERT_EQ(client()
-                  .rest("POST", "/team_training_plans", &coach,
-                      { { "id", plan }, { "team_id", t }, { "encrypted_data", "b2xk" },
-                          { "data_nonce", "bjE=" }, { "gsk_version", 1 } })
-                  .status,
+    ASSERT_EQ(
+        client()
+            .rest("POST", "/team_training_plans", &coach,
+                { { "id", plan }, { "team_id", t }, { "encrypted_data", "b2xk" },
+                    { "data_nonce", "bjE=" }, { "gsk_version", 1 }, { "status", "published" } })
+            .status,
         201);
     ASSERT_EQ(client()
                   .rest("POST", "/team_member_positions", &coach,
@@ -1157,7 +1158,8 @@ TEST_F(TeamsTest, EveryTeamChannelReachesMembersOnly)
         { "team_training_plans", "team_training_plans", "INSERT",
             [&] {
                 return client().rest("POST", "/team_training_plans", &coach,
-                    { { "id", t + "-rt-plan" }, { "team_id", t }, { "gsk_version", 1 } });
+                    { { "id", t + "-rt-plan" }, { "team_id", t }, { "gsk_version", 1 },
+                        { "status", "published" } });
             } },
         { "team_member_positions", "team_member_positions", "INSERT",
             [&] {
