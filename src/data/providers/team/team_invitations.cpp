@@ -17,24 +17,14 @@ namespace velmora {
 using state::Lifetime;
 using state::Ref;
 
-namespace {
-
-// The channel on the team's invitation rows; every event reloads the list.
-void subscribeToInvitationChanges(Ref& ref, const QString& teamId)
-{
-    listenToTeamTable(ref, QStringLiteral("team_invitations:"), QStringLiteral("team_invitations"),
-        teamId, [](const Ref& held) { held.invalidateSelf(); });
-}
-
-} // namespace
-
 const state::FutureProviderFamily<std::vector<TeamInvitation>, QString> teamInvitationsProvider {
     Lifetime::autoDispose,
     [](Ref& ref, const QString& teamId) -> Task<std::vector<TeamInvitation>> {
         const std::shared_ptr<TeamInviteService> invites = ref.read(teamInviteServiceProvider);
         const std::shared_ptr<TeamInvitationActions> memory
             = ref.notifier(teamInvitationActionsProvider(teamId));
-        subscribeToInvitationChanges(ref, teamId);
+        // Every change of the invitation rows reloads the list.
+        ref.watch(teamTableChangesProvider({ QStringLiteral("team_invitations"), teamId }));
         memory->attach();
         ref.onDispose([memory] { memory->detach(); });
         if (memory->takePublished()) {

@@ -58,16 +58,6 @@ Task<std::vector<TeamMember>> withDepartedMarked(
     co_return out;
 }
 
-// The channel on the team's member rows; every event reloads the list and the current team.
-void subscribeToMemberChanges(Ref& ref, const QString& teamId)
-{
-    listenToTeamTable(ref, QStringLiteral("team_members:"), QStringLiteral("team_members"), teamId,
-        [](const Ref& held) {
-            held.invalidate(currentTeamProvider);
-            held.invalidateSelf();
-        });
-}
-
 } // namespace
 
 const state::FutureProviderFamily<std::vector<TeamMember>, QString> teamMembersProvider {
@@ -76,6 +66,12 @@ const state::FutureProviderFamily<std::vector<TeamMember>, QString> teamMembersP
         const std::shared_ptr<RemoteTeamRepository> remote = ref.read(remoteTeamRepositoryProvider);
         const std::shared_ptr<LocalTeamRepository> local = ref.read(localTeamRepositoryProvider);
         const QString team = teamId;
+        // Every change of the member rows reloads the list, and the current team with it.
+        const auto memberRows = teamTableChangesProvider({ QStringLiteral("team_members"), team });
+        ref.watch(memberRows);
+        ref.listen(memberRows, [held = ref](const std::optional<int64_t>&, const int64_t&) {
+            held.invalidate(currentTeamProvider);
+        });
         std::optional<std::vector<TeamMember>> members;
         try {
             Task<std::vector<TeamMember>> reading = remote->getTeamMembersChecked(team);
@@ -94,8 +90,6 @@ const state::FutureProviderFamily<std::vector<TeamMember>, QString> teamMembersP
             Task<std::vector<TeamMember>> stored = storedMembers(local, team);
             members = co_await stored;
         }
-        if (ref.mounted())
-            subscribeToMemberChanges(ref, team);
         co_return std::move(*members);
     }
 };

@@ -37,4 +37,21 @@ void listenToTeamTable(state::Ref& ref, const QString& prefix, const QString& ta
     }
 }
 
+TeamTableChanges::TeamTableChanges(std::pair<QString, QString> tableAndTeam)
+    : m_table(std::move(tableAndTeam.first))
+    , m_teamId(std::move(tableAndTeam.second))
+{
+}
+
+int64_t TeamTableChanges::build()
+{
+    state::Ref held = ref();
+    listenToTeamTable(held, m_table + u':', m_table, m_teamId,
+        [this](const state::Ref&) { setState(state() + 1); });
+    return 0;
+}
+
+const state::NotifierProviderFamily<TeamTableChanges, std::pair<QString, QString>>
+    teamTableChangesProvider { state::Lifetime::autoDispose };
+
 } // namespace velmora

@@ -138,5 +138,24 @@ TEST_F(TeamMembersTest, AChangedMemberRowReloadsTheListTheRoleAndTheTeam)
     })) << "the team reloads with the member channel";
 }
 
+// A member row changed while the list reloads for another reason is still heard: the member
+// channel stays open across the reload.
+TEST_F(TeamMembersTest, AChangeWhileTheListReloadsIsHeard)
+{
+    const auto d = coachDevice();
+    auto watching
+        = d->container().listen(teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    ASSERT_EQ(listed(*d).size(), 3u);
+    pump(1000); // the member channel joins
+    d->container().invalidate(teamMembersProvider(team.id()));
+    await(player.teams->leaveTeam(team.id()));
+    EXPECT_TRUE(until(
+        [&] {
+            const auto members = d->container().read(teamMembersProvider(team.id()));
+            return !members.isLoading() && members.value() && members.value()->size() == 2u;
+        },
+        10000));
+}
+
 } // namespace
 } // namespace velmora::testing
