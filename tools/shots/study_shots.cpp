@@ -32,6 +32,8 @@
 #include "presentation/screens/team/study/plan_study_screen.h"
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/team/exercises/exercise_board.h"
+#include "presentation/widgets/team/exercises/exercise_step_view.h"
 #include "presentation/widgets/team/study/plan_readiness_section.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
 #include "presentation/widgets/team/study/study_feed_card.h"
@@ -472,7 +474,19 @@ int runStudyGroup(const QString& out, box_store::BoxStore& engine, const QString
         else if (scene == QStringLiteral("study-check-page")) {
             openAt(7);
             screen->startCheck();
-            shots::settleScene(scheduler, 60);
+            // The question on screen as asked: its lead-in played and the answer layer up.
+            const auto asked = [&] {
+                // The step view has no meta-object of its own: findChildren would match any widget.
+                for (QWidget* widget : window.findChildren<QWidget*>())
+                    if (auto* view = dynamic_cast<ExerciseStepView*>(widget); view
+                        && view->isVisible() && view->mapTo(&window, QPoint()) == QPoint()
+                        && view->board()->inputLayer())
+                        return true;
+                return false;
+            };
+            for (int i = 0; i < 600 && !asked(); ++i)
+                shots::settleScene(scheduler, 1);
+            shots::settleScene(scheduler, 4);
         } else if (scene == QStringLiteral("study-summary")) {
             openAt(8);
             shots::settleScene(scheduler, 12);

@@ -425,8 +425,13 @@ bool ExerciseStepView::forwardToAnswers(QEvent* event)
 
 bool ExerciseStepView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_band)
+    if (watched == m_band) {
+        // A part of the band shown or hidden (the whole-field chip when the question opens,
+        // the hint) changes its height: the band is placed again, never squeezed.
+        if (event->type() == QEvent::LayoutRequest)
+            placeOverlays();
         return forwardToAnswers(event) || QWidget::eventFilter(watched, event);
+    }
     if (watched == m_peek) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -476,7 +481,10 @@ void ExerciseStepView::resizeEvent(QResizeEvent* event)
 void ExerciseStepView::placeOverlays()
 {
     m_board->setGeometry(rect());
-    m_band->setGeometry(0, 0, width(), m_band->sizeHint().height());
+    // As tall as its wrapped question at this width, as the feedback line below.
+    const int band = m_band->hasHeightForWidth() ? m_band->heightForWidth(width())
+                                                 : m_band->sizeHint().height();
+    m_band->setGeometry(0, 0, width(), band);
     if (m_feedbackLine->isVisible()) {
         const int bottom = height() < 500 ? 12 : 24;
         const int w = std::max(0, width() - 32);

@@ -615,6 +615,33 @@ TEST_F(StepViewTest, TheLeadInAndTheCoachsMovePlayOnTheBoardsPlayer)
     EXPECT_FALSE(player->isRunning());
 }
 
+// The whole-field chip appears only when the question opens after its lead-in: the band makes
+// room for it instead of squeezing the question above it.
+TEST_F(StepViewTest, TheBandMakesRoomForTheChipWhenTheQuestionOpens)
+{
+    auto step = view(exercise(true));
+    step->setContextLine(QStringLiteral("Warm-up · Loop switch"));
+    step->setLeadFrame(0);
+    QWidget* band = step->findChild<QWidget*>(QStringLiteral("exercise-prompt-band"));
+    ASSERT_NE(band, nullptr);
+    run(100);
+    ASSERT_EQ(step->phase(), ExercisePhase::leadIn);
+    const int leadInHeight = band->height();
+    run(2200);
+    ASSERT_EQ(step->phase(), ExercisePhase::prompt);
+    QApplication::processEvents();
+    EXPECT_GT(band->height(), leadInHeight);
+    EXPECT_EQ(band->height(), band->heightForWidth(band->width()));
+    for (QLabel* label : band->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Where are they next?")) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << "the question is not cut";
+        }
+    }
+    const QRect chip(step->peekChip()->mapTo(band, QPoint()), step->peekChip()->size());
+    EXPECT_TRUE(band->rect().contains(chip));
+}
+
 // An inactive board's player still draws the field, and starts nothing.
 TEST_F(BoardTest, AnInactiveBoardShowsTheFieldStill)
 {
