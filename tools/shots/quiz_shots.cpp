@@ -267,6 +267,8 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         const auto untilRevealed = [&](ExerciseStepView* view) {
             for (int i = 0; i < 600 && view->phase() != ExercisePhase::revealed; ++i)
                 shots::settleScene(scheduler, 1);
+            // The revealed board zooms back out to the whole view.
+            shots::settleScene(scheduler, 30);
         };
         const auto answerStep = [&](bool right, double offBy = 0.2) {
             auto* view = findIn<ExerciseStepView>(window);
