@@ -46,9 +46,13 @@ QLabel* planDetailNotes(const QString& notes, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
     QLabel* label = planDetailText(notes, 13, 400, theme.scheme.onSurface, parent);
+    // A shade of the text colour over the card: the themes give every surface container one
+    // colour, so a container colour would not show on the card.
+    QColor shade = theme.scheme.onSurface;
+    shade.setAlphaF(0.06);
     label->setStyleSheet(label->styleSheet()
         + QStringLiteral("background: %1; border-radius: 8px; padding: 8px;")
-              .arg(theme.scheme.surfaceContainerHighest.name(QColor::HexArgb)));
+              .arg(shade.name(QColor::HexArgb)));
     return label;
 }
 

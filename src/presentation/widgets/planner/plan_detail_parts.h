@@ -23,7 +23,7 @@ QFrame* planDetailCard(QWidget* parent);
 QLabel* planNumberMark(int number, QWidget* parent);
 // A muted 16-pixel icon followed by its muted one-line text.
 QWidget* planDetailFact(char32_t glyph, const QString& text, QWidget* parent);
-// A step's notes in a full-width muted box.
+// A step's notes in a full-width box of a faint shade, which shows on any card.
 QLabel* planDetailNotes(const QString& notes, QWidget* parent);
 
 // Awaits the save of a plan whose block got new sides and tells the user how it went: the

@@ -8,6 +8,7 @@
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 
 #include "core/text.h"
@@ -273,14 +274,8 @@ PlanFreeStepCard::PlanFreeStepCard(const PlanFreeStep& step, int position, QWidg
     column->addLayout(line);
     column->addWidget(iconRow(ShellIcons::timer, planMinutesText(step.minutes()), this));
     if (!step.notes().isEmpty()) {
-        auto* notes = plainLabel(step.notes(), this);
-        notes->setWordWrap(true);
+        QLabel* notes = planDetailNotes(step.notes(), this);
         notes->setObjectName(QStringLiteral("plan-free-step-notes"));
-        notes->setContentsMargins(8, 6, 8, 6);
-        notes->setAutoFillBackground(true);
-        QPalette palette = notes->palette();
-        palette.setColor(QPalette::Window, currentTheme().scheme.surfaceContainerHighest);
-        notes->setPalette(palette);
         column->addWidget(notes);
     }
     setAccessibleName(PlanFreeStepX::label(step));

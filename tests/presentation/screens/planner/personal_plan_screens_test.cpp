@@ -234,9 +234,14 @@ TEST_F(PersonalPlanScreensTest, TheDetailMarksDatesAndMinutesWithIconsAndBoxesNo
     for (QLabel* label : host->findChildren<QLabel*>())
         notes = label->text() == QStringLiteral("Call it early") ? label : notes;
     ASSERT_NE(notes, nullptr);
-    EXPECT_TRUE(notes->styleSheet().contains(QStringLiteral("background")));
     QWidget* card = notes->parentWidget();
     EXPECT_GE(notes->width(), card->contentsRect().width() - 24) << "across the card";
+    // The box shows on the card: inside it, clear of the text, the pixels differ from the
+    // card's ground just above it.
+    const QImage drawn = card->grab().toImage();
+    const QPoint inBox = notes->mapTo(card, QPoint(notes->width() - 6, notes->height() / 2));
+    const QPoint onCard = notes->mapTo(card, QPoint(notes->width() - 6, -3));
+    EXPECT_NE(drawn.pixel(inBox), drawn.pixel(onCard)) << "a box of its own shade";
 }
 
 TEST_F(PersonalPlanScreensTest, OnlyAKnownPlayOffersItsView)

@@ -238,6 +238,24 @@ TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
     }
 }
 
+// A free step's notes sit in a box of their own shade across the card: the themes give every
+// surface container one colour, so a container-coloured box did not show.
+TEST(PlanFreeStepCard, ItsNotesShowInABoxAcrossTheCard)
+{
+    PlanFreeStepCard card(
+        PlanFreeStep({ .id = "f", .title = "Talk", .minutes = 5, .notes = "Keep it short" }), 1);
+    card.resize(420, card.sizeHint().height());
+    card.show();
+    QApplication::processEvents();
+    auto* notes = card.findChild<QLabel*>(QStringLiteral("plan-free-step-notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->width(), card.layout()->contentsRect().width()) << "across the card";
+    const QImage drawn = card.grab().toImage();
+    const QPoint inBox = notes->mapTo(&card, QPoint(notes->width() - 6, notes->height() / 2));
+    const QPoint onCard = notes->mapTo(&card, QPoint(notes->width() - 6, -3));
+    EXPECT_NE(drawn.pixel(inBox), drawn.pixel(onCard));
+}
+
 class PlanOutlineViewTest : public ::testing::Test {
 protected:
     PlanOutlineViewTest()
