@@ -232,8 +232,9 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
                 .planId = planId, .completedStrategyIds = { QStringLiteral("u1") } }));
         waitFor(saving);
         const bool stroke = scene.startsWith(QStringLiteral("check-stroke"));
-        if (scene == QStringLiteral("check-tap") || scene == QStringLiteral("quiz-summary-again")
-            || stroke) {
+        // A close answer needs a free tap: a wrong choice of a recognition question is off.
+        if (scene == QStringLiteral("check-tap") || scene == QStringLiteral("check-close")
+            || scene == QStringLiteral("quiz-summary-again") || stroke) {
             // The spot has climbed a box: asked as a free tap, and still due after the sitting;
             // at box 3 the run is asked instead.
             const auto memoryStore = container.read(localExerciseMemoryRepositoryProvider);
@@ -365,7 +366,7 @@ int runQuizGroup(const QString& out, box_store::BoxStore& engine, const QString&
         } else if (scene == QStringLiteral("check-off")) {
             answerStep(false);
         } else if (scene == QStringLiteral("check-close")) {
-            answerStep(false, 0.04);
+            answerStep(false, 0.02);
         } else if (scene == QStringLiteral("check-peek")) {
             // The whole-field chip held down.
             auto* view = findIn<ExerciseStepView>(window);
