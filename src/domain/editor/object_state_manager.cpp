@@ -396,24 +396,13 @@ void ObjectStateManagerComponent::log(const StateChangeNotification& notificatio
     it->second.push_back(notification);
     if (it->second.size() > maxChangesPerFrame)
         it->second.pop_front();
-    const ListenerList listeners = *m_stateChangeListeners;
-    for (const auto& [id, listener] : listeners) {
-        try {
-            listener(notification);
-        } catch (...) {
-            // One failing receiver must not keep the change from the others.
-        }
-    }
+    // One failing receiver does not keep the change from the others.
+    m_stateChangeListeners.fire(notification);
 }
 
 Subscription ObjectStateManagerComponent::addStateChangeListener(StateChangeListener listener)
 {
-    const int id = m_nextListenerId++;
-    m_stateChangeListeners->emplace_back(id, std::move(listener));
-    return Subscription([weak = std::weak_ptr<ListenerList>(m_stateChangeListeners), id] {
-        if (auto list = weak.lock())
-            std::erase_if(*list, [id](const auto& entry) { return entry.first == id; });
-    });
+    return m_stateChangeListeners.add(std::move(listener));
 }
 
 std::shared_ptr<BranchAwareFrameStore> ObjectStateManagerComponent::frameStore() const

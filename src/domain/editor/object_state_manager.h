@@ -8,6 +8,7 @@
 #include "core/errors/validation_exceptions.h"
 #include "core/ordered_set.h"
 #include "core/state/change_notifier.h"
+#include "core/state/event_listeners.h"
 #include "core/subscription.h"
 
 #include <QString>
@@ -171,9 +172,7 @@ private:
     std::map<int, std::deque<StateChangeNotification>> m_stateChanges;
     int m_currentFrame = 0;
     bool m_validationEnabled = false;
-    using ListenerList = std::vector<std::pair<int, StateChangeListener>>;
-    std::shared_ptr<ListenerList> m_stateChangeListeners = std::make_shared<ListenerList>();
-    int m_nextListenerId = 0;
+    state::EventListeners<StateChangeNotification> m_stateChangeListeners;
     FrameStoreAccessor m_frameStoreAccessor;
     int m_batchDepth = 0;
     // Per keyframe index, the ids written while a batch is open, in write order.

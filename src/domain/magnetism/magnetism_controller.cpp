@@ -56,14 +56,8 @@ LinkOffset BallMagnetismControllerComponent::computeOffset(
 
 void BallMagnetismControllerComponent::announce()
 {
-    const EventListeners listeners = *m_eventListeners;
-    for (const auto& [id, listener] : listeners) {
-        try {
-            listener(LinkCreationEvent {});
-        } catch (...) {
-            // A subscriber's failure must not keep the event from the others.
-        }
-    }
+    // A subscriber's failure does not keep the event from the others.
+    m_eventListeners.fire(LinkCreationEvent {});
     notifyListeners();
 }
 
@@ -259,17 +253,12 @@ void BallMagnetismControllerComponent::setLinksForAnimation(const MagnetismLinkM
 Subscription BallMagnetismControllerComponent::addLinkEventListener(
     std::function<void(const LinkCreationEvent&)> listener)
 {
-    const int id = m_nextListenerId++;
-    m_eventListeners->emplace_back(id, std::move(listener));
-    return Subscription([weak = std::weak_ptr<EventListeners>(m_eventListeners), id] {
-        if (auto list = weak.lock())
-            std::erase_if(*list, [id](const auto& entry) { return entry.first == id; });
-    });
+    return m_eventListeners.add(std::move(listener));
 }
 
 void BallMagnetismControllerComponent::dispose()
 {
-    m_eventListeners->clear();
+    m_eventListeners.clear();
     ChangeNotifier::dispose();
 }
 

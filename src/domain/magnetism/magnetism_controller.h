@@ -9,6 +9,7 @@
 #include "core/ordered_map.h"
 #include "core/state/change_notifier.h"
 #include "core/state/component_notifier.h"
+#include "core/state/event_listeners.h"
 #include "core/state/provider.h"
 #include "core/subscription.h"
 
@@ -98,12 +99,9 @@ private:
         const QString& ballId, const QString& playerId, MagnetismLinkType type) const;
     void announce();
 
-    using EventListeners
-        = std::vector<std::pair<int, std::function<void(const LinkCreationEvent&)>>>;
     PositionBounds m_bounds;
     MagnetismLinkMap m_links;
-    std::shared_ptr<EventListeners> m_eventListeners = std::make_shared<EventListeners>();
-    int m_nextListenerId = 0;
+    state::EventListeners<LinkCreationEvent> m_eventListeners;
     OrderedMap<QString, Position> m_positions;
     OrderedMap<QString, StrategyObjectType> m_types;
     // Every link validates against the known objects: each was checked as it was made or
