@@ -447,5 +447,78 @@ TEST_F(EditorWalk, TheStrokeWidthButtonOpensItsMenuAfterAToolSwitch)
     EXPECT_TRUE(waitFor(QStringLiteral("Show Paths"), 5)) << "the paths toggle did not flip";
 }
 
+// A text object with a colour emoji shows the emoji, and the magnet mark of a linked player,
+// drawn after it in the same window, still shows too.
+TEST_F(EditorWalk, ATextObjectShowsItsEmojiAndTheMagnetMarkStillDraws)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Emoji walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(click(QStringLiteral("Zoom In")));
+    ASSERT_TRUE(click(QStringLiteral("Zoom In")));
+    app().settle(0.8);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("T")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.45 0.4").arg(c)));
+    ASSERT_TRUE(waitFor(QStringLiteral("Add text"), 10));
+    // Fire: orange and yellow, unlike the field, the text's red and its white plate.
+    ASSERT_TRUE(type(QString::fromUtf8("Go \xF0\x9F\x94\xA5")));
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    app().settle(1.0);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    app().settle(0.5);
+    const auto fire = [&](const QString& name) {
+        const QImage image(app().shot(name));
+        int count = 0;
+        for (int y = 60; y < std::min(image.height(), 640); ++y) {
+            for (int x = 210; x < std::min(image.width(), 1200); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                count += p.red() > 200 && p.green() > 100 && p.green() < 225 && p.blue() < 110 ? 1
+                                                                                               : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(fire(QStringLiteral("emoji-walk-text")), 20) << "the text's emoji is drawn";
+
+    // A ball carried on to a player links to it; the selected player shows the magnet mark.
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.6 0.65").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("B")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.7 0.65").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.7 0.65").arg(c)));
+    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.7 0.65 0.6 0.65").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.05 0.95").arg(c)));
+    app().settle(0.8);
+    shot(QStringLiteral("emoji-walk-linked"));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.6 0.65").arg(c)));
+    app().settle(0.8);
+    shot(QStringLiteral("emoji-walk-selected"));
+    // The magnet's red and grey poles appear only with the selection.
+    const QImage plain(WalkedApp::shotFolder() + QStringLiteral("/emoji-walk-linked.png"));
+    const QImage marked(WalkedApp::shotFolder() + QStringLiteral("/emoji-walk-selected.png"));
+    ASSERT_EQ(plain.size(), marked.size());
+    int magnet = 0;
+    for (int y = 60; y < std::min(marked.height(), 640); ++y) {
+        for (int x = 210; x < std::min(marked.width(), 1200); ++x) {
+            const QColor p = marked.pixelColor(x, y);
+            const QColor q = plain.pixelColor(x, y);
+            const auto red = [](const QColor& k) {
+                return k.red() > 150 && k.green() < 110 && k.blue() < 110;
+            };
+            magnet += red(p) && !red(q) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(magnet, 12) << "the magnet mark is drawn over the linked player";
+    EXPECT_GT(fire(QStringLiteral("emoji-walk-text-again")), 20);
+}
+
 } // namespace
 } // namespace velmora::testing
