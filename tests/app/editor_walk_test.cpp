@@ -520,5 +520,52 @@ TEST_F(EditorWalk, ATextObjectShowsItsEmojiAndTheMagnetMarkStillDraws)
     EXPECT_GT(fire(QStringLiteral("emoji-walk-text-again")), 20);
 }
 
+// A player moved in the second keyframe, the first keyframe picked and the play played to its
+// end: the first Undo goes back to the keyframe the play started from, a change on screen.
+TEST_F(EditorWalk, TheFirstUndoAfterPlaybackEndsChangesWhatIsShown)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Undo after play walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(click(QStringLiteral("Zoom In")));
+    app().settle(0.5);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(click(QStringLiteral("Add Frame")));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
+    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.4 0.5 0.6 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap 0 @ 0.5 0.5")));
+    app().settle(1.0);
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    app().settle(0.5);
+    shot(QStringLiteral("undo-after-play-first"));
+    ASSERT_TRUE(click(QStringLiteral("Play")));
+    app().settle(2.5);
+    ASSERT_TRUE(waitFor(QStringLiteral("Play"), 10)) << "the play has ended";
+    shot(QStringLiteral("undo-after-play-ended"));
+    EXPECT_GT(differingPixels(
+                  QStringLiteral("undo-after-play-first"), QStringLiteral("undo-after-play-ended")),
+        20)
+        << "the play ended on the second keyframe";
+    ASSERT_TRUE(click(QStringLiteral("Undo")));
+    app().settle(1.0);
+    shot(QStringLiteral("undo-after-play-undone"));
+    EXPECT_GT(differingPixels(QStringLiteral("undo-after-play-ended"),
+                  QStringLiteral("undo-after-play-undone")),
+        20)
+        << "the first undo changes what is shown";
+    EXPECT_LT(differingPixels(QStringLiteral("undo-after-play-first"),
+                  QStringLiteral("undo-after-play-undone")),
+        30)
+        << "back on the keyframe the play started from";
+}
+
 } // namespace
 } // namespace velmora::testing
