@@ -567,5 +567,64 @@ TEST_F(EditorWalk, TheFirstUndoAfterPlaybackEndsChangesWhatIsShown)
         << "back on the keyframe the play started from";
 }
 
+// The history panel open beside the field, two undos: after each the display server shows the
+// panel as the window paints it (no ground darkened by a second coat, no digits over digits).
+TEST_F(EditorWalk, TheHistoryPanelRepaintsCleanAfterEachUndo)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("History walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("B")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.6 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(click(QStringLiteral("Show properties")));
+    app().settle(1.0);
+    ASSERT_TRUE(click(QStringLiteral("History")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Action History"), 10));
+    const QString prefix = WalkedApp::shotFolder() + QStringLiteral("/history-walk-");
+    // The panel's empty part below its cards: one ground colour, the one it had when shown.
+    const QPoint groundAt(1262, 585);
+    QColor ground;
+    const auto check = [&](const char* step) {
+        app().settle(1.0);
+        const QString answer = send(QStringLiteral("screencheck ") + prefix + QLatin1String(step));
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("ok ")))
+            << step << ": " << answer.toStdString();
+        const QImage image(app().shot(QStringLiteral("history-walk-") + QLatin1String(step)));
+        ASSERT_FALSE(image.isNull());
+        if (!ground.isValid())
+            ground = image.pixelColor(groundAt);
+        const QColor now = image.pixelColor(groundAt);
+        EXPECT_LT(std::abs(now.red() - ground.red()) + std::abs(now.green() - ground.green())
+                + std::abs(now.blue() - ground.blue()),
+            12)
+            << step << ": the ground got another coat";
+        int marks = 0;
+        for (int y = 330; y < 595; ++y) {
+            for (int x = 995; x < 1272; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                marks += std::abs(p.red() - now.red()) + std::abs(p.green() - now.green())
+                            + std::abs(p.blue() - now.blue())
+                        > 60
+                    ? 1
+                    : 0;
+            }
+        }
+        EXPECT_LT(marks, 20) << step << ": paint left below the cards";
+    };
+    check("shown");
+    for (const char* step : { "undo-1", "undo-2" }) {
+        ASSERT_TRUE(click(QStringLiteral("Undo")));
+        check(step);
+    }
+}
+
 } // namespace
 } // namespace velmora::testing
