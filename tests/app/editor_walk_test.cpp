@@ -626,5 +626,34 @@ TEST_F(EditorWalk, TheHistoryPanelRepaintsCleanAfterEachUndo)
     }
 }
 
+// While a viewer frame is composed the app bar is gone: nothing of it (undo, its menu) can be
+// pressed until the framing ends, and then it is back.
+TEST_F(EditorWalk, FramingShowsNoAppBar)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Framing walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Undo"), 5));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(click(QStringLiteral("Set viewer frame")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue"), 10));
+    app().settle(0.8);
+    shot(QStringLiteral("framing-walk-framing"));
+    EXPECT_TRUE(waitGone(QStringLiteral("More options"), 3)) << "the app bar is gone";
+    EXPECT_FALSE(click(QStringLiteral("Undo"))) << "undo cannot be pressed while framing";
+    EXPECT_TRUE(waitFor(QStringLiteral("Continue"), 2)) << "still framing";
+    ASSERT_TRUE(click(QStringLiteral("Continue")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Viewer frame set: recipients open the play here."), 10));
+    EXPECT_TRUE(waitFor(QStringLiteral("More options"), 5)) << "the app bar is back";
+    EXPECT_TRUE(waitFor(QStringLiteral("Undo"), 5));
+}
+
 } // namespace
 } // namespace velmora::testing
