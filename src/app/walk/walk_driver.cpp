@@ -398,8 +398,12 @@ void WalkDriver::run(const QString& command, const QString& rest)
             finish(QStringLiteral("fail nothing has the focus"));
             return;
         }
-        for (const QChar c : rest)
-            sendKey(target, 0, Qt::NoModifier, QString(c));
+        // One key per character as a keyboard gives it: a surrogate pair (an emoji) together.
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const qsizetype n = rest.at(i).isHighSurrogate() && i + 1 < rest.size() ? 2 : 1;
+            sendKey(target, 0, Qt::NoModifier, rest.mid(i, n));
+            i += n - 1;
+        }
         finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("key")) {
         const QKeySequence sequence(rest);
