@@ -64,6 +64,14 @@ namespace Icons = SharingParts::Icons;
 
 namespace {
 
+// A load's later steps run only while the dialog is open: a closed one, still about or already
+// destroyed, is left as it is.
+bool stillOpen(const std::weak_ptr<bool>& alive)
+{
+    const std::shared_ptr<bool> held = alive.lock();
+    return held && *held;
+}
+
 struct Choice {
     const char* key;
     std::optional<int64_t> value;
@@ -166,6 +174,7 @@ ShareStrategyDialog::ShareStrategyDialog(
     auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
         container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
     m_authWatchClose = [subscription] { subscription->close(); };
+    QObject::connect(this, &QDialog::finished, this, [this] { *m_alive = false; });
     // The generation builds the body as it starts.
     Task<void> generating = generateDeepLink();
     generating.then([](const Task<void>& done) { (void)done.error(); });
@@ -1364,16 +1373,19 @@ Task<void> ShareStrategyDialog::loadExistingShare()
         try {
             Task<int64_t> offsetting = container.readFuture(serverTimeOffsetProvider);
             const int64_t offset = co_await offsetting;
-            m_serverOffsetUs = alive.expired() ? 0 : offset;
+            if (!stillOpen(alive))
+                co_return;
+            m_serverOffsetUs = offset;
         } catch (...) {
-            if (!alive.expired())
-                m_serverOffsetUs = 0;
+            if (!stillOpen(alive))
+                co_return;
+            m_serverOffsetUs = 0;
         }
-        if (alive.expired())
+        if (!stillOpen(alive))
             co_return;
         Task<void> refreshing = container.notifier(sharesProvider)->refresh();
         co_await refreshing;
-        if (alive.expired())
+        if (!stillOpen(alive))
             co_return;
         const auto listed = container.read(sharesProvider);
         if (!listed.value() || listed.value()->error)
@@ -1388,7 +1400,7 @@ Task<void> ShareStrategyDialog::loadExistingShare()
                 Task<std::vector<OwnedShare>> reading
                     = owned->getAllOwnedSharesByStrategyId(m_inputs.strategy.id());
                 const std::vector<OwnedShare> records = co_await reading;
-                if (alive.expired())
+                if (!stillOpen(alive))
                     co_return;
                 m_keyedShareIds.clear();
                 for (const OwnedShare& record : records) {
@@ -1404,7 +1416,7 @@ Task<void> ShareStrategyDialog::loadExistingShare()
     } catch (...) {
         found.reset();
     }
-    if (alive.expired())
+    if (!stillOpen(alive))
         co_return;
     m_isCheckingExisting = false;
     if (!found) {

@@ -1571,5 +1571,39 @@ TEST_F(ShareDialogTest, ALinksLifetimeRunsOnTheBackendsClock)
     EXPECT_EQ(open->draft().serverOffsetUs, tenMinutes);
 }
 
+// The dialog closed while the backend's clock is still being read: the read's end finds it
+// closed and touches nothing of it, neither while it is still about nor once it is destroyed (the
+// sanitizer catches a write into a freed dialog).
+TEST_F(ShareDialogTest, ClosingDuringTheServerTimeReadTouchesNothing)
+{
+    std::vector<Completer<void>> held(2);
+    int reads = 0;
+    overrideWith(
+        serverTimeOffsetProvider.overrideWith([&held, &reads](state::Ref&) -> Task<int64_t> {
+            Task<void> released = held[reads++].task();
+            co_await released;
+            co_return 600LL * 1000000;
+        }));
+    start(account(true));
+    // Something else watches the clock too, so the read ends with its answer.
+    auto watching = container().listen(serverTimeOffsetProvider, [](const auto&, const auto&) {});
+
+    auto closed = dialog();
+    ASSERT_EQ(reads, 1);
+    closed->close();
+    held[0].complete();
+    settle();
+    EXPECT_EQ(closed->draft().serverOffsetUs, 0);
+
+    watching.close();
+    watching = container().listen(serverTimeOffsetProvider, [](const auto&, const auto&) {});
+    container().invalidate(serverTimeOffsetProvider);
+    auto destroyed = dialog();
+    ASSERT_EQ(reads, 2);
+    destroyed.reset();
+    held[1].complete();
+    settle();
+}
+
 } // namespace
 } // namespace velmora::testing
