@@ -788,6 +788,37 @@ TEST_F(TeamScreens, ARotatedKeyUnderAnotherPageLeavesItsOutcomeAndIsToldOnReturn
     EXPECT_NE(snackText(), told) << "not of a team left meanwhile";
 }
 
+// A link made under the new key is not among those the warning speaks of: made on the invite
+// page after the rotation, it keeps the hub quiet; one made before does not.
+TEST_F(TeamScreens, ARotationIsToldOnlyOverLinksMadeBeforeIt)
+{
+    const QString told = QStringLiteral("The team key was rotated: previously shared invite links "
+                                        "are no longer valid. Create a new invite.");
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons(3));
+    TeamInvitation::Fields fields
+        = invitation(QStringLiteral("fresh"), TeamRole::player, 0, 1, 24h * 6).fields();
+    fields.gskVersionAtCreation = 4;
+    invitations = { TeamInvitation(fields) };
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    advance(400ms);
+    // The key went to version 4, and the link on the page was made under it.
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(4)));
+    settle();
+    router->pop();
+    advance(400ms);
+    EXPECT_NE(snackText(), told);
+
+    // The next rotation leaves that link behind.
+    router->push(QStringLiteral("/team/invite"));
+    advance(400ms);
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(5)));
+    settle();
+    router->pop();
+    advance(400ms);
+    EXPECT_EQ(snackText(), told);
+}
+
 // A team action held by `gate` (see the Held* fakes): pressing the button that `button` finds
 // turns a ring in its place, at its width, until the action ends with its label back.
 class TeamBusyButtons : public TeamScreens {
