@@ -1693,9 +1693,16 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
             0, {}, Scheduler::Milliseconds(3000));
         co_return;
     }
+    // The links load again while the revocation still holds their buttons.
+    m_isRevoking = true;
+    Task<void> reloading = loadExistingShare();
+    co_await reloading;
+    if (alive.expired())
+        co_return;
+    m_isRevoking = false;
+    rebuild();
     snack.showSolid(AppSnackKind::success, SharingParts::text("sharing.shareLinkRevoked"), 0, {},
         Scheduler::Milliseconds(2000));
-    co_await loadExistingShare();
 }
 
 Task<void> ShareStrategyDialog::deleteShare(QString id)
@@ -1707,6 +1714,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
     request.title = SharingParts::text("sharing.deleteShareQuestion");
     request.message = SharingParts::text("sharing.deleteSharePermanently");
     request.confirmLabel = SharingParts::text("general.delete");
+    request.icon = Icons::warning;
     request.isDestructive = true;
     Task<bool> asking = showConfirm(this, request);
     const bool confirmed = co_await asking;
