@@ -14,6 +14,7 @@
 #include "core/async/task.h"
 #include "core/text.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTime>
@@ -221,6 +222,20 @@ Task<bool> openPlannerDialog(QDialog* dialog)
         QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }")
             .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
     dialog->setWindowModality(Qt::WindowModal);
+    // The title is drawn inside: a dialog shown without a window frame has no title bar.
+    if (auto* column = qobject_cast<QBoxLayout*>(dialog->layout());
+        column && !dialog->windowTitle().isEmpty()) {
+        auto* title = new QLabel(dialog->windowTitle(), dialog);
+        title->setObjectName(QStringLiteral("dialogTitle"));
+        title->setTextFormat(Qt::PlainText);
+        title->setWordWrap(true);
+        title->setFont(theme.texts.titleLarge.font());
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+        title->setPalette(palette);
+        column->insertWidget(0, title);
+        column->insertSpacing(1, 8);
+    }
     QObject::connect(dialog, &QDialog::finished, dialog,
         [done](int result) { done.complete(result == QDialog::Accepted); });
     (void)openDialog(*dialog);

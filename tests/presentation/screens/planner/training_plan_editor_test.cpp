@@ -437,6 +437,11 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
         auto* dialog = host->findChild<QDialog*>(QStringLiteral("objectiveDialog"));
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), c.title);
+        // Drawn inside too, above the field: without a window frame no title bar shows it.
+        auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_TRUE(title->isVisibleTo(dialog));
         QPushButton* cancel = nullptr;
         QPushButton* action = nullptr;
         for (auto* button : dialog->findChildren<QPushButton*>()) {
@@ -451,12 +456,27 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
         EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), action->mapTo(dialog, QPoint()).x());
         auto* field = dialog->findChild<QLineEdit*>();
         ASSERT_TRUE(field);
+        EXPECT_LT(title->mapTo(dialog, QPoint()).y(), field->mapTo(dialog, QPoint()).y());
         field->setText(QStringLiteral("  Depth  "));
         action->click();
         settle();
         ASSERT_TRUE(asked.isReady());
         EXPECT_EQ(asked.result(), std::optional<QString>(QStringLiteral("Depth")));
     }
+    // The schedule picker draws its title as well.
+    const DateTime now = DateTime::now();
+    const auto bounds = planScheduleBounds(now);
+    Task<std::optional<DateTime>> picked
+        = pickPlanSchedule(editor, now, bounds.first, bounds.second);
+    settle();
+    auto* picker = host->findChild<QDialog*>(QStringLiteral("schedulePicker"));
+    ASSERT_TRUE(picker);
+    auto* title = picker->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), picker->windowTitle());
+    EXPECT_FALSE(title->text().isEmpty());
+    picker->reject();
+    settle();
 }
 
 TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)
