@@ -550,7 +550,8 @@ PlanObjectivesCard::PlanObjectivesCard(QStringList objectives, QWidget* parent)
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->addWidget(plannerHeading(plannerText("training.objectives"), this), 1);
-    auto* addButton = plannerTextButton(QStringLiteral("+ ") + plannerText("general.add"), this);
+    auto* addButton = plannerTextButton(plannerText("general.add"), this);
+    addButton->setIcon(iconOfGlyph(ShellIcons::add, currentTheme().scheme.primary, 18));
     addButton->setAccessibleName(plannerText("training.addObjective"));
     QObject::connect(
         addButton, &QPushButton::clicked, addButton, [this] { add().then(plannerIgnore); });

@@ -761,6 +761,37 @@ TEST_F(TrainingPlanEditorTest, RemindersListTheirTimesAndStopAtFive)
     }
 }
 
+// The add buttons of the reminders and the objectives, and the list's "New Plan", lead with the
+// plus icon of the icon font; no "+" sign stands in for it.
+TEST_F(TrainingPlanEditorTest, AddButtonsLeadWithThePlusIconNotASign)
+{
+    use({ trainingPlan("pub", TrainingPlanStatus::published) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
+    ASSERT_TRUE(editor);
+    QPushButton* objective = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->accessibleName() == QStringLiteral("Add Objective"))
+            objective = b;
+    ASSERT_TRUE(objective);
+    for (QPushButton* add : { editor->addReminderButton(), objective }) {
+        SCOPED_TRACE(add->accessibleName().toStdString());
+        EXPECT_EQ(add->text(), QStringLiteral("Add"));
+        EXPECT_FALSE(add->icon().isNull());
+    }
+    closeWindow();
+    dropContainer();
+    TrainingPlanListScreen::registerRoute();
+    overrideWith(isTeamCoachProvider.overrideWithValue(true));
+    use({ trainingPlan("pub", TrainingPlanStatus::published) });
+    startUp();
+    (void)await(container().readFuture(trainingPlansProvider));
+    showAt(QStringLiteral("/training-plans"), false);
+    auto* fab = host->findChild<QPushButton*>(QStringLiteral("trainingNewPlan"));
+    ASSERT_TRUE(fab);
+    EXPECT_EQ(fab->text(), QStringLiteral("New Plan"));
+    EXPECT_FALSE(fab->icon().isNull());
+}
+
 TEST_F(TrainingPlanEditorTest, TheReminderSheetOffersOffsetsOnlyWithASchedule)
 {
     const QStringList offsets { "1 hour before the session", "2 hours before the session",
