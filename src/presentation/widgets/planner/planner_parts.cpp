@@ -1,5 +1,7 @@
 #include "presentation/widgets/planner/planner_parts.h"
 
+#include "presentation/widgets/plans/plan_notes_field.h"
+
 #include "i18n/date_skeleton.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/routing/navigation_helpers.h"
@@ -531,12 +533,11 @@ PlanNameFields addPlanNameFields(QVBoxLayout* column, QWidget* form, const char*
     fields.name->setAccessibleName(plannerText(nameKey));
     column->addWidget(fields.name);
     column->addWidget(new QLabel(plannerText("training.description"), form));
-    fields.description = new QTextEdit(form);
-    fields.description->setAcceptRichText(false);
+    // One line when empty, growing with its text to three.
+    fields.description = new PlanNotesField(3, form);
     fields.description->setPlainText(description);
     fields.description->setPlaceholderText(plannerText("training.descriptionHint"));
     fields.description->setAccessibleName(plannerText("training.description"));
-    fields.description->setFixedHeight(72);
     column->addWidget(fields.description);
     return fields;
 }
