@@ -1316,6 +1316,26 @@ TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
     EXPECT_DOUBLE_EQ(card.videoProgress(), 1.0);
     EXPECT_EQ(card.player()->x(), -1600);
     EXPECT_EQ(card.pageDots()->currentPage(), 1);
+    // The play dot the card shows dims with the page and brightens on the way back.
+    const auto playDot = [&card] {
+        const QImage shot = card.grab().toImage();
+        CommunityPageDots* dots = card.pageDots();
+        return qGray(shot.pixel(dots->mapTo(&card, dots->dotRect(0).center().toPoint())));
+    };
+    const int dimmed = playDot();
+    EXPECT_LT(dimmed, 180);
+    card.goToPage(0);
+    std::vector<int> seen;
+    for (int step = 0; step < 30; ++step) {
+        advance(std::chrono::milliseconds(20));
+        seen.push_back(playDot());
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [dimmed](int grey) {
+        return grey > dimmed + 20 && grey < 235;
+    })) << "a step between dim and bright";
+    EXPECT_GT(seen.back(), 245);
+    card.goToPage(1);
+    advance(std::chrono::milliseconds(320));
     // The video fills the band between the overlays, 8 clear of each.
     const QRect band = card.videoPage()->parentWidget()->geometry();
     EXPECT_EQ(band.width(), 1600);
