@@ -22,9 +22,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -567,6 +570,23 @@ TEST_F(AuthPagesTest, NewPasswordWarnsOfLossWhenNothingCanBeCheckedAndCancelGoes
     EXPECT_FALSE(screen->isDetecting());
     EXPECT_EQ(screen->mode(), RecoveryMode::dataLoss);
     EXPECT_FALSE(screen->codeField()->isVisible());
+    // The mode's box is tinted and edged in the mode's red: its inside and its edge differ from
+    // the page around it and from each other.
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("recoveryModeCard"));
+    ASSERT_NE(card, nullptr);
+    const QImage page = screen->grab().toImage();
+    const QPoint topLeft = card->mapTo(screen, QPoint(0, 0));
+    const QColor around = page.pixelColor(topLeft + QPoint(card->width() / 2, -3));
+    const QColor inside = page.pixelColor(topLeft + QPoint(card->width() - 6, card->height() - 6));
+    const QColor edge = page.pixelColor(topLeft + QPoint(card->width() / 2, 0));
+    EXPECT_NE(inside, around);
+    EXPECT_GT(inside.red(), inside.green()) << "a red tint";
+    EXPECT_GT(edge.red() - edge.green(), inside.red() - inside.green()) << "a stronger red edge";
+    // Enter in the new password goes on to its confirmation.
+    screen->passwordField()->lineEdit()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(screen->passwordField()->lineEdit(), &enter);
+    EXPECT_EQ(screen->window()->focusWidget(), screen->confirmField()->lineEdit());
     click(screen->submitButton());
     EXPECT_EQ(screen->passwordField()->errorText(), "Password is required");
     screen->passwordField()->lineEdit()->setText(QStringLiteral(" 1234567890123 "));
