@@ -299,11 +299,38 @@ TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
     EXPECT_EQ(form.errorBanner()->message(), "Please agree to the Terms of Service");
     EXPECT_TRUE(form.passwordField()->isVisible());
 
-    // A tapped handle no longer follows the display name.
-    QWidget* handle = form.handleField()->lineEdit();
+    // The first click into the suggestion selects it: what the user types replaces it. A tapped
+    // handle no longer follows the display name.
+    QLineEdit* handle = form.handleField()->lineEdit();
     click(handle);
+    EXPECT_EQ(handle->selectedText(), "ann_coach");
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QApplication::sendEvent(handle, &p);
+    EXPECT_EQ(form.handleField()->text(), "p");
     type(form.displayNameField(), QStringLiteral("Bob Trainer"));
-    EXPECT_EQ(form.handleField()->text(), "ann_coach");
+    EXPECT_EQ(form.handleField()->text(), "p");
+    // A later click places the cursor as usual.
+    click(handle);
+    EXPECT_EQ(handle->selectedText(), "");
+}
+
+// A handle typed after reaching the field by the keyboard is the user's too.
+TEST_F(AuthPagesTest, AHandleTypedFromTheKeyboardStaysTheUsers)
+{
+    open(QStringLiteral("/auth?tab=sign-up"));
+    SignUpForm& form = *page<AuthScreen>()->signUpForm();
+    type(form.displayNameField(), QStringLiteral("Ann Coach"));
+    QLineEdit* handle = form.handleField()->lineEdit();
+    handle->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(handle->selectedText(), "ann_coach");
+    for (const char* letter : { "a", "n", "n", "9" }) {
+        const QString text = QString::fromLatin1(letter);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(handle, &press);
+    }
+    EXPECT_EQ(form.handleField()->text(), "ann9");
+    type(form.displayNameField(), QStringLiteral("Bob Trainer"));
+    EXPECT_EQ(form.handleField()->text(), "ann9");
 }
 
 // The range service answers as the backend stand-in does for its breached fixture password.
