@@ -689,6 +689,45 @@ TrainingPlan leadPlan()
         .scheduledAt = kNow.addMicroseconds(int64_t(26) * 3600 * 1000000) });
 }
 
+// Team plays that fail before they ever had a value, or team plans that do, leave the now card
+// waiting rather than telling a member who has a library to resume it.
+class FailedTeamPlays final : public TeamStrategies {
+public:
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::failed(
+            std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+    }
+};
+
+class NeverLoaded : public HomeScreensTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(NeverLoaded, TeamPlaysOrPlansKeepTheNowCardWaiting)
+{
+    const bool playsFail = GetParam();
+    if (playsFail) {
+        otherTeam = [] { return std::make_shared<StudyTeam>(); };
+        use(plays(2));
+        overrideWith(teamStrategiesProvider.overrideWith(
+            [] { return std::make_shared<FailedTeamPlays>(); }));
+        overrideWith(trainingPlansProvider.overrideWithValue({}));
+    } else {
+        use(plays(2), {}, true, { teamPlay("t1", 2) });
+        overrideWith(trainingPlansProvider.overrideWith([](state::Ref&) {
+            return Task<std::vector<TrainingPlan>>::failed(
+                std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+        }));
+    }
+    showPlayerHome();
+    advance(std::chrono::milliseconds(700));
+    auto* card = find<PlayerNowCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->height(), PlayerNowCard::kLoadingHeight);
+}
+
+// The team's plays, then its plans.
+INSTANTIATE_TEST_SUITE_P(Failed, NeverLoaded, ::testing::Values(true, false));
+
 TEST_F(HomeScreensTest, TheTeamsPlaysLeadThePlayersNowCard)
 {
     use({}, {}, true,
