@@ -218,7 +218,12 @@ std::vector<Candidate> candidates(QWidget* root, const QString& text)
             continue;
         const QRect rect = widget->rect();
         const bool open = uncovered(widget, rect.center());
-        found.push_back({ { widget, rect }, (open ? 4 : 0) + (isInput(widget) ? 2 : 0) });
+        // A control read by its text whose accessible name says more ("Add" named "Add
+        // Objective") gives way to another that reads the text as it is.
+        const bool namedOtherwise
+            = !widget->accessibleName().isEmpty() && !reads(widget->accessibleName(), text);
+        found.push_back({ { widget, rect },
+            (open ? 4 : 0) + (isInput(widget) ? 2 : 0) - (namedOtherwise ? 1 : 0) });
     }
     return found;
 }
