@@ -168,7 +168,8 @@ bool KeyboardFocus::pressOnEnter(QObject* watched)
     // input has the focus (its Return is its own, also when it lets the key travel on).
     if (!widget->isWindow() || (focus && takesText(focus)))
         return false;
-    QPushButton* fallback = defaultButtonNear(focus && focus->parentWidget() ? focus->parentWidget() : widget);
+    QPushButton* fallback
+        = defaultButtonNear(focus && focus->parentWidget() ? focus->parentWidget() : widget);
     if (!fallback)
         return false;
     fallback->click();
