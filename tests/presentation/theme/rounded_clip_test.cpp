@@ -74,7 +74,8 @@ TEST(RoundedClip, RoundedControlsAndPanelsCutTheirCornersFromDrawnPixels)
     }
     {
         SCOPED_TRACE("the device screens' filled and outlined buttons");
-        for (const DeviceButtonKind kind : { DeviceButtonKind::filled, DeviceButtonKind::outlined }) {
+        for (const DeviceButtonKind kind :
+            { DeviceButtonKind::filled, DeviceButtonKind::outlined }) {
             QPushButton* button = deviceButton(QStringLiteral("Go Back"), kind, kFill, nullptr);
             const QImage image = drawnOnPage(button, QSize(140, 40));
             EXPECT_TRUE(near(image.pixelColor(topLeft), kGround));
