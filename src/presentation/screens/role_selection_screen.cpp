@@ -768,6 +768,8 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
+    // Enter on the page presses it.
+    m_continue->setDefault(true);
     m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
     m_continue->setIconSize(QSize(20, 20));
     m_continue->setMaximumWidth(480);

@@ -269,6 +269,16 @@ QString AppTheme::styleSheet() const
     sheet += QStringLiteral("QPushButton[buttonKind=\"tonal\"] { background: %1; color: %2; }"
                             "QPushButton[buttonKind=\"tonal\"]:hover { background: %3; }")
                  .arg(css(s.surfaceContainerHighest), css(s.onSurface), css(hover));
+    // A disabled button of any kind looks disabled: these outweigh each kind's own colours.
+    sheet += QStringLiteral("QPushButton[buttonKind=\"filled\"]:disabled, "
+                            "QPushButton[buttonKind=\"tonal\"]:disabled, "
+                            "QPushButton[buttonKind=\"destructive\"]:disabled { background: %1; "
+                            "color: %2; }"
+                            "QPushButton[buttonKind=\"text\"]:disabled { background: transparent; "
+                            "color: %2; }"
+                            "QPushButton[buttonKind=\"outlined\"]:disabled { background: "
+                            "transparent; color: %2; border-color: %1; }")
+                 .arg(css(disabledFill), css(disabledText));
     sheet
         += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox { background: "
                           "%1; color: %2; border: %3px solid %4; border-radius: 8px; padding: "

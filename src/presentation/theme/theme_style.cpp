@@ -1,5 +1,6 @@
 #include "presentation/theme/theme_style.h"
 
+#include "presentation/theme/keyboard_focus.h"
 #include "presentation/theme/theme_host.h"
 
 #include <QApplication>
@@ -218,6 +219,7 @@ void ThemeStyle::install()
     auto* style = new ThemeStyle;
     installed = style;
     QApplication::setStyle(style);
+    KeyboardFocus::install();
 }
 
 } // namespace velmora

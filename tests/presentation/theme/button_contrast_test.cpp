@@ -97,5 +97,33 @@ TEST(ButtonContrast, FilledAndTextButtonsReadInEveryTheme)
     ThemeHost::instance().setTheme(before, false);
 }
 
+// A disabled button looks disabled whatever its kind (a text button too, such as the export
+// dialog's Cancel while a video renders): its label fades to the disabled ink, read from the
+// drawn pixels, in each of the sixteen themes.
+TEST(ButtonContrast, DisabledButtonsLookDisabledInEveryTheme)
+{
+    const AppTheme before = currentTheme();
+    for (const NamedTheme& named : everyTheme()) {
+        SCOPED_TRACE(named.name.toStdString());
+        ThemeHost::instance().setTheme(named.theme, false);
+        const AppTheme& theme = named.theme;
+        Ground ground(theme.baseSurface);
+        std::vector<std::pair<QPushButton*, const char*>> buttons;
+        for (const char* kind : { "filled", "text", "tonal", "outlined", "destructive" }) {
+            QPushButton* button = ground.add(QStringLiteral("Cancel"), kind);
+            button->setEnabled(false);
+            buttons.emplace_back(button, kind);
+        }
+        ground.frame.resize(ground.frame.sizeHint());
+        const QImage image = drawn(ground.frame);
+        // The faded ink: on-surface at 38 % over the ground (or over the fainter disabled fill).
+        const double most = Tones::contrastRatio(
+            Tones::blend(theme.scheme.onSurface, 0.38, theme.baseSurface), theme.baseSurface);
+        for (const auto& [button, kind] : buttons)
+            EXPECT_LE(drawnRatio(image, areaOf(button, &ground.frame, 10)), most + 0.3) << kind;
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
 } // namespace
 } // namespace velmora::testing
