@@ -423,6 +423,38 @@ TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
         (*f.doc->map())["objects"][id.toStdString()]["properties"]["annotationText"], "Press here");
 }
 
+// A switch to another branch at the same keyframe number shows that branch's states, in the
+// shown keyframe and in the others, and so does the way back.
+TEST(CanvasRun, ABranchSwitchAtTheSameKeyframeShowsTheNewBranchsStates)
+{
+    CanvasFixture f;
+    const QString main = QStringLiteral("main");
+    const QString other = QStringLiteral("b_1");
+    f.store->navigateTo(main, 1);
+    f.states->setCurrentFrame(1);
+    const QString player = f.placePlayer(0.3, 0.5);
+    drainMicrotasks();
+    f.store->registerBranch(other, 0, QStringLiteral("Other"), main);
+    ObjectStateMap moved;
+    moved.set(player, ObjectState::atPosition(Position(0.7, 0.2)));
+    f.store->updateObjectStates(other, 1, moved);
+    drainMicrotasks();
+    const auto shownAt = [&](int frame) {
+        const auto state = f.states->getObjectState(player, frame);
+        return state ? state->position() : Position(-1, -1);
+    };
+    ASSERT_EQ(shownAt(1), Position(0.3, 0.5));
+
+    f.store->navigateTo(other, 1);
+    drainMicrotasks();
+    EXPECT_EQ(f.states->currentFrame(), 1);
+    EXPECT_EQ(f.states->getObjectState(player)->position(), Position(0.7, 0.2));
+    EXPECT_EQ(shownAt(1), Position(0.7, 0.2));
+    f.store->navigateTo(main, 1);
+    drainMicrotasks();
+    EXPECT_EQ(f.states->getObjectState(player)->position(), Position(0.3, 0.5));
+}
+
 TEST(CanvasRun, MeasuresNeedHalfAMetre)
 {
     CanvasFixture f;
