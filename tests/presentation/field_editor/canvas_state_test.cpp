@@ -455,6 +455,30 @@ TEST(CanvasRun, ABranchSwitchAtTheSameKeyframeShowsTheNewBranchsStates)
     EXPECT_EQ(f.states->getObjectState(player)->position(), Position(0.3, 0.5));
 }
 
+// The painter gets the id of the activity whose renderer draws the field: an id nobody
+// registered draws rugby, and the painter hears "rugby".
+TEST(CanvasState, ThePainterGetsTheActivityThatDrawsTheField)
+{
+    struct Case {
+        std::optional<QString> given;
+        const char* painted;
+    };
+    const Case cases[] = {
+        { QStringLiteral("soccer"), "soccer" },
+        { QStringLiteral("curling"), "rugby" },
+        { QString(), "rugby" },
+        { std::nullopt, "rugby" },
+    };
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        f.inputs.activityId = c.given;
+        f.canvas = std::make_unique<FieldEditorWidgetState>(f.container, f.inputs);
+        EXPECT_EQ(f.canvas->objectPaintInputs(f.canvas->paintedObjects()).activityId,
+            QString::fromLatin1(c.painted))
+            << c.given.value_or(QStringLiteral("(none)")).toStdString();
+    }
+}
+
 TEST(CanvasRun, MeasuresNeedHalfAMetre)
 {
     CanvasFixture f;
