@@ -5,7 +5,9 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/numbers.h"
@@ -519,15 +521,18 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
     };
     refresh();
     QObject::connect(strip, &QCheckBox::toggled, dialog, refresh);
-    dialog->addAction(t("fieldEditor.copyToClipboard"), Kind::text, [dialog, preview] {
-        const QString text = preview->toPlainText();
-        QGuiApplication::clipboard()->setText(text);
-        AppSnack::of(dialog->parentWidget() ? dialog->parentWidget() : dialog)
-            .show(AppSnackKind::info,
-                editorText(
-                    "fieldEditor.jsonCopiedSize", { { "size", sizeInKilobytes(text.size()) } }),
-                std::nullopt, std::chrono::milliseconds(2000));
-    });
+    QPushButton* copy
+        = dialog->addAction(t("fieldEditor.copyToClipboard"), Kind::text, [dialog, preview] {
+              const QString text = preview->toPlainText();
+              QGuiApplication::clipboard()->setText(text);
+              AppSnack::of(dialog->parentWidget() ? dialog->parentWidget() : dialog)
+                  .show(AppSnackKind::info,
+                      editorText("fieldEditor.jsonCopiedSize",
+                          { { "size", sizeInKilobytes(text.size()) } }),
+                      std::nullopt, std::chrono::milliseconds(2000));
+          });
+    copy->setIcon(glyphIcon(ShellIcons::contentCopy, currentTheme().scheme.primary, 18));
+    copy->setIconSize(QSize(18, 18));
     dialog->addAction(t("general.close"), Kind::text, [dialog] { dialog->accept(); });
     (void)theme;
     co_await dialog->run();

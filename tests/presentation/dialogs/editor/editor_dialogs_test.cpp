@@ -563,6 +563,8 @@ TEST_F(EditorDialogsTest, JsonExportDialogFollowsTheStripBox)
         << test::symbolTextsUnder(*dialog).join(u' ').toStdString();
     EXPECT_FALSE(
         dialog->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("\"id\"")));
+    EXPECT_FALSE(dialog->action(QStringLiteral("Copy to Clipboard"))->icon().isNull())
+        << "the copy button carries its copy icon";
     dialog->action(QStringLiteral("Close"))->click();
     drainMicrotasks();
     EXPECT_TRUE(closed.isReady());
