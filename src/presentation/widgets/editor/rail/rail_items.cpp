@@ -284,36 +284,6 @@ void RailItem::mouseReleaseEvent(QMouseEvent* event)
     m_rail->selectTool(displayed().id);
 }
 
-RailHandle::RailHandle(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent)
-    , m_onTap(std::move(onTap))
-{
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(i18n::currentText(QStringLiteral("fieldEditor.lateralMenu.showTools")));
-}
-
-void RailHandle::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double tabHeight = std::min(64.0, static_cast<double>(height()));
-    const QRectF tab(0, (height() - tabHeight) / 2, width(), tabHeight);
-    QPainterPath path;
-    path.addRoundedRect(tab.adjusted(-12, 0, 0, 0), 12, 12);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(panelFill(theme));
-    painter.drawPath(path);
-    paintIcon(painter, tab, ShellIcons::chevronRight, editorAccent(theme), 20);
-}
-
-void RailHandle::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && m_onTap)
-        m_onTap();
-}
-
 RailToolPopup::RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QWidget* window)
     : QWidget(window)
     , m_rail(rail)

@@ -66,19 +66,6 @@ private:
 void paintToolIcon(
     QPainter& painter, const ToolOption& option, const QRectF& square, const QColor& color);
 
-// The only thing a hidden rail shows: a small tab with a chevron.
-class RailHandle : public QWidget {
-public:
-    RailHandle(std::function<void()> onTap, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
-
 // The popup of a category: a transparent barrier over the whole window that closes it, and
 // a card of option cells beside the button.
 class RailToolPopup : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/field_editor/tool_settings.h"
+#include "presentation/widgets/editor/chrome/editor_panel_handle.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -134,10 +135,17 @@ TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
     hidden.menuState = LateralMenuState::hidden;
     hidden.onToggle = [&] { toggled = true; };
     make(hidden);
-    ASSERT_EQ(m_rail->findChildren<QWidget*>().size(), 1);
-    QWidget* handle = m_rail->findChildren<QWidget*>().front();
+    // The hidden rail is the editor's panel handle, as the hidden properties panel's is.
+    const QList<EditorPanelHandle*> handles
+        = m_rail->findChildren<EditorPanelHandle*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(handles.size(), 1);
+    EXPECT_EQ(m_rail->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EditorPanelHandle* handle = handles.front();
     EXPECT_EQ(handle->toolTip(), QStringLiteral("Show tools"));
-    test::click(handle);
+    EXPECT_EQ(handle->icon(), ShellIcons::chevronRight);
+    EXPECT_EQ(handle->pill()->size(), QSize(20, 56));
+    EXPECT_EQ(handle->zone()->cursor().shape(), Qt::PointingHandCursor);
+    test::click(handle->zone());
     EXPECT_TRUE(toggled);
 }
 
