@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -181,6 +182,15 @@ protected:
         m_dragged = false;
         m_speed.start(m_lastX);
     }
+    bool event(QEvent* event) override
+    {
+        // A drag that loses its grab (a popup, the window going) gets no release: it ends as a
+        // cancelled drag, with no speed.
+        if (event->type() == QEvent::UngrabMouse || event->type() == QEvent::Hide
+            || event->type() == QEvent::WindowDeactivate)
+            cancelDrag();
+        return QWidget::event(event);
+    }
     void mouseMoveEvent(QMouseEvent* event) override
     {
         event->accept();
@@ -209,6 +219,15 @@ protected:
     }
 
 private:
+    void cancelDrag()
+    {
+        if (!m_pressX)
+            return;
+        m_pressX.reset();
+        if (std::exchange(m_dragged, false))
+            m_body.m_state->panelResizeEnd(0.0);
+    }
+
     EditorBody& m_body;
     EditorPanelHandle* m_handle;
     std::optional<double> m_pressX;
