@@ -11,6 +11,7 @@
 #include "data/providers/network_providers.h"
 #include "data/providers/notification_providers.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/team/member_position_provider.h"
 #include "data/providers/team/plan_study_providers.h"
@@ -39,6 +40,7 @@
 #include "data/services/device_id_service.h"
 #include "data/services/notifications/fcm_service.h"
 #include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/sync_engine_service.h"
 #include "data/services/team/team_view_service.h"
 
 namespace velmora {
@@ -686,6 +688,20 @@ Task<void> Auth::signOut()
     requireServices();
     std::exception_ptr failure;
     try {
+        {
+            // Changes still waiting go out while the session and keys stand; what cannot go in
+            // time is dropped with the queue below, as the confirmation told the user.
+            std::shared_ptr<SyncEngineService> engine;
+            try {
+                const state::AsyncValue<std::shared_ptr<SyncEngineService>> active
+                    = ref().read(activeSyncEngineProvider);
+                if (active.value())
+                    engine = *active.value();
+            } catch (...) {
+            }
+            Task<int64_t> sending = sendWaitingChanges(engine, ref().read(offlineQueueProvider));
+            co_await sending;
+        }
         // While the session and keys still stand: the backend only lets the user remove their
         // own token row. It never fails.
         {

@@ -268,9 +268,9 @@ TEST_F(SettingsPage, SignOutAsksFirstAndReportsAFailure)
 {
     open(signedIn(AuthStatus::authenticated, "ann@example.com"));
     click(row(QStringLiteral("Sign Out")));
-    EXPECT_TRUE(shownTexts(host.get())
-                    .contains("Are you sure you want to sign out? Any unsynced changes will remain "
-                              "on this device."));
+    // Nothing waits to be sent: the question promises nothing and warns of nothing.
+    EXPECT_TRUE(shownTexts(host.get()).contains("Are you sure you want to sign out?"));
+    EXPECT_FALSE(shownTexts(host.get()).join(' ').contains("will be lost"));
     click(QStringLiteral("Cancel"));
     EXPECT_EQ(snackText(), "");
     EXPECT_EQ(rowTitles("Account").last(), "Delete Account");
