@@ -714,32 +714,22 @@ Task<void> Auth::signOut()
             co_await clearing;
         }
         try {
+            // One block in this order: the first cache that cannot be cleared ends it, and the
+            // next sign-in re-reads what is left before any of it is shown.
             Task<void> teams = ref().read(localTeamRepositoryProvider)->clearAll();
             co_await teams;
-        } catch (...) {
-            // Boxes that do not open hold nothing to show; the next sign-in re-reads the teams.
-        }
-        try {
             Task<void> teamPlays = ref().read(localTeamStrategyRepositoryProvider)->clearAll();
             co_await teamPlays;
-        } catch (...) {
-        }
-        try {
-            Task<void> progress = ref().read(localPlanStudyRepositoryProvider)->clearAll();
-            co_await progress;
-        } catch (...) {
-        }
-        try {
-            Task<void> memories = ref().read(localExerciseMemoryRepositoryProvider)->clearAll();
-            co_await memories;
-        } catch (...) {
-        }
-        try {
+            Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
+            co_await teamPlans;
+            Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
+            co_await personalPlans;
             Task<void> positions = ref().read(localMemberPositionRepositoryProvider)->clearAll();
             co_await positions;
-        } catch (...) {
-        }
-        try {
+            Task<void> progress = ref().read(localPlanStudyRepositoryProvider)->clearAll();
+            co_await progress;
+            Task<void> memories = ref().read(localExerciseMemoryRepositoryProvider)->clearAll();
+            co_await memories;
             const std::shared_ptr<LocalTeamFolderRepository> folders
                 = ref().read(localTeamFolderRepositoryProvider);
             Task<void> opening = folders->initialize();
@@ -747,14 +737,6 @@ Task<void> Auth::signOut()
             Task<void> clearingFolders = folders->clearAll();
             co_await clearingFolders;
         } catch (...) {
-        }
-        try {
-            Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
-            co_await teamPlans;
-            Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
-            co_await personalPlans;
-        } catch (...) {
-            // The caches are re-read after the next sign-in; a leftover one is not shown.
         }
         try {
             // Views of this account still waiting to be sent must not go out under the next.
