@@ -1,4 +1,6 @@
 #include "presentation/screens/activity_selection_screen.h"
+
+#include "core/network/error_text.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
@@ -44,8 +46,8 @@ QString activityErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        return errorMessage(error);
     } catch (...) {
         return QString();
     }

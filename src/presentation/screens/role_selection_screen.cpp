@@ -1,4 +1,6 @@
 #include "presentation/screens/role_selection_screen.h"
+
+#include "core/network/error_text.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
@@ -53,13 +55,7 @@ constexpr double roleCardRadius = 20.0;
 
 QString roleErrorText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return errorMessage(error);
 }
 
 QColor roleAlpha(QColor color, double alpha)

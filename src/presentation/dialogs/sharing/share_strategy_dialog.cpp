@@ -1680,7 +1680,7 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
         co_await revoking;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (alive.expired())
         co_return;
@@ -1729,7 +1729,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
         co_await deleting;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (alive.expired())
         co_return;

@@ -634,7 +634,7 @@ Task<void> ReceivedShareScreen::importStrategy()
         }
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (!shown)
         co_return;
@@ -695,7 +695,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_return;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (!shown)
         co_return;

@@ -36,7 +36,7 @@ QString teamText(const char* keyPath, const i18n::TextArgs& args)
 
 QString teamFailureText(const std::exception_ptr& failure)
 {
-    return errorText(failure);
+    return errorMessage(failure);
 }
 
 QLabel* teamLabel(

@@ -961,9 +961,8 @@ TEST_F(TeamScreens, AReadOnlyTeamRefusesANewInviteWithThePrintedRefusal)
     ASSERT_NE(invite, nullptr);
     runTeamAction(invite->generateInvite());
     settle();
-    EXPECT_EQ(snackText(),
-        QStringLiteral("Failed to create invite: TeamReadOnlyException: Team is read-only: its "
-                       "owner left (Code: TEAM_READ_ONLY)"));
+    EXPECT_EQ(
+        snackText(), QStringLiteral("Failed to create invite: Team is read-only: its owner left"));
     EXPECT_EQ(location(), QStringLiteral("/team/invite"));
 }
 
@@ -3143,8 +3142,7 @@ TEST_F(TeamLibrary, PlayActionsAndTheirFailures)
         std::make_exception_ptr(NetworkException(QStringLiteral("offline"))) } };
     screen()->callbacks().onItemAction(QStringLiteral("archive"), QStringLiteral("ts-1"));
     settle();
-    EXPECT_TRUE(
-        snackText().startsWith(QStringLiteral("Failed to delete: NetworkException: offline")))
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to delete: offline")))
         << snackText().toStdString();
 }
 

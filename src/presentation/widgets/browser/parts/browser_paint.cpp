@@ -1,5 +1,6 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 
+#include "core/network/error_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_card.h"
@@ -59,8 +60,8 @@ QString browserErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        return errorMessage(error);
     } catch (...) {
         return QString();
     }
