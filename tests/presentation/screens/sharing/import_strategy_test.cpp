@@ -12,6 +12,7 @@
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/screens/sharing/deeplink_import_screen.h"
+#include "presentation/theme/theme_host.h"
 
 #include "core/links/deeplink_manager.h"
 #include "core/links/link_secret_vault.h"
@@ -230,6 +231,29 @@ TEST_F(ImportFlowTest, AShareLinkWithItsKeyOpensItsPageAndCancelWithAGivenLinkCl
     ASSERT_TRUE(dialog());
     ASSERT_TRUE(dialog()->decoded());
     EXPECT_TRUE(shownTexts(dialog()).contains(QStringLiteral("Yes - Can be edited")));
+    {
+        // The preview's Cancel is drawn in the on-surface colour, not the primary.
+        QWidget* cancel = shown(dialog(), QStringLiteral("Cancel"));
+        ASSERT_TRUE(cancel);
+        const QImage drawn = cancel->grab().toImage();
+        const ColorScheme& scheme = currentTheme().scheme;
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue())
+                < 40;
+        };
+        int ink = 0;
+        int primary = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                ink += near(pixel, scheme.onSurface);
+                primary += near(pixel, scheme.primary);
+            }
+        }
+        EXPECT_GT(ink, 5);
+        EXPECT_EQ(primary, 0);
+    }
     click(shown(dialog(), QStringLiteral("Cancel")));
     ASSERT_TRUE(given.isReady());
     EXPECT_FALSE(given.result());
