@@ -99,6 +99,8 @@ DeeplinkImportScreen::DeeplinkImportScreen(state::ProviderContainer& container,
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     auto* spinner = new ProgressMark(36, this);
+    // The page's own light blue on its dark ground, whatever the theme's accent.
+    spinner->setColor(lightBlue);
     spinner->setRunning(true);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     m_text = SharingParts::label(QString(), dimWhite(), 16, 400, this);

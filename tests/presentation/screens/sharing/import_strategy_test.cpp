@@ -295,6 +295,38 @@ TEST_F(ImportFlowTest, TheLandingPageTakesOnlyPlayAndShareLinks)
         << location().toStdString();
 }
 
+// The page's ring is its own light blue, also under a theme whose accent is another colour.
+TEST_F(ImportFlowTest, TheDeepLinkPagesRingIsLightBlueWhateverTheAccent)
+{
+    startUp();
+    showAt(QStringLiteral("/settings"), false);
+    const AppTheme before = ThemeHost::instance().current();
+    AppTheme green = before;
+    green.scheme.primary = QColor(0x2E, 0x7D, 0x32);
+    ThemeHost::instance().setTheme(green, false);
+    router->push(QStringLiteral("/deeplink-import"), std::any(linkOf(play(), false)));
+    advance(std::chrono::milliseconds(100));
+    QWidget* page = host->findChild<QWidget*>(QStringLiteral("DeeplinkImportScreen"));
+    ASSERT_TRUE(page);
+    const QImage drawn = page->grab().toImage();
+    const auto count = [&drawn](QColor want) {
+        int found = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor p = drawn.pixelColor(x, y);
+                found += std::abs(p.red() - want.red()) + std::abs(p.green() - want.green())
+                        + std::abs(p.blue() - want.blue())
+                    < 30;
+            }
+        return found;
+    };
+    const int lightBlue = count(QColor(0x29, 0xB6, 0xF6));
+    const int accent = count(green.scheme.primary);
+    ThemeHost::instance().setTheme(before, false);
+    EXPECT_GT(lightBlue, 20);
+    EXPECT_EQ(accent, 0);
+}
+
 // The bottom bar's import opens the editor on the imported copy by its id.
 TEST_F(ImportFlowTest, TheBarsImportOpensTheEditorOnTheCopy)
 {
