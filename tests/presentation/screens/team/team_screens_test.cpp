@@ -54,6 +54,7 @@
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -1710,6 +1711,20 @@ TEST_F(TeamScreens, CountsNotKnownYetAreSkeletonsNeverZero)
         tiles.append(tile->accessibleName());
     // One play: the label agrees with its count.
     EXPECT_EQ(tiles.value(0), QStringLiteral("1, Strategy, Last shared Dec 3"));
+    // A subtitle runs to two lines at most, the second cut with "…" when the tile is narrow.
+    QWidget* tile = host->findChildren<QWidget*>(QStringLiteral("libraryTile")).value(0);
+    ASSERT_TRUE(tile);
+    LinesLabel* subtitle = nullptr;
+    for (QWidget* part : tile->findChildren<QWidget*>())
+        if (auto* lines = dynamic_cast<LinesLabel*>(part);
+            lines && lines->fullText().startsWith(QStringLiteral("Last shared")))
+            subtitle = lines;
+    ASSERT_TRUE(subtitle);
+    subtitle->setFullText(
+        QStringLiteral("Last shared a very long time ago by the assistant coach"));
+    subtitle->resize(60, subtitle->heightForWidth(60));
+    ASSERT_EQ(subtitle->shownLines().size(), 2);
+    EXPECT_TRUE(subtitle->shownLines().last().endsWith(QChar(0x2026)));
 }
 
 TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOfDrafts)
