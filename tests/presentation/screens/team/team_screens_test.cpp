@@ -86,6 +86,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -3292,6 +3293,29 @@ TEST_F(MemberPositionSheets, ACardOpensTheSheetOfTheActivitysPositions)
     EXPECT_TRUE(sheet()->saveButton()->isEnabled());
     EXPECT_EQ(positionCodesInOrder(sheet()->selected()), QStringList({ "3", "10" }));
     EXPECT_NE(snackText(), QStringLiteral("Positions saved"));
+}
+
+// The actions' header carries the member's round avatar: a person for a player.
+TEST_F(MemberPositionSheets, TheActionsHeaderCarriesTheMembersAvatar)
+{
+    openManagement("rugby");
+    ASSERT_NE(management(), nullptr);
+    TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
+    ASSERT_NE(card, nullptr);
+    auto* button = dynamic_cast<ItemActionsButton*>(
+        card->findChild<QWidget*>(QStringLiteral("memberActions")));
+    ASSERT_NE(button, nullptr);
+    QMenu* menu = button->open();
+    ASSERT_NE(menu, nullptr);
+    advance(400ms);
+    bool avatar = false;
+    for (QWidget* part : menu->findChildren<QWidget*>()) {
+        const auto* icon = dynamic_cast<const IconLabel*>(part);
+        avatar = avatar || (icon && icon->codePoint() == team_icons::person);
+    }
+    EXPECT_TRUE(avatar);
+    menu->close();
+    advance(400ms);
 }
 
 TEST_F(MemberPositionSheets, WithoutACatalogueThereIsNoSheet)
