@@ -2329,6 +2329,34 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
         << "3 of 7 players";
     EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("clarificationBadge")), nullptr);
+    // The badges are small rounded grounds: orange 100 for low reach, red 100 with the help
+    // icon and the count for questions.
+    const auto groundOf = [this](const char* name) {
+        QWidget* badge = host->findChild<QWidget*>(QString::fromLatin1(name));
+        const QImage drawn = badge ? badge->grab().toImage() : QImage();
+        return drawn.isNull() ? QColor() : drawn.pixelColor(4, drawn.height() / 2);
+    };
+    EXPECT_EQ(groundOf("lowReachBadge"), QColor::fromRgba(0xFFFFE0B2));
+    EXPECT_EQ(groundOf("clarificationBadge"), QColor::fromRgba(0xFFFFCDD2));
+    const auto glyphsIn = [](QWidget* in) {
+        std::vector<std::pair<char32_t, int>> glyphs;
+        for (QWidget* part : in->findChildren<QWidget*>())
+            if (const auto* icon = dynamic_cast<const IconLabel*>(part))
+                glyphs.emplace_back(icon->codePoint(), icon->width());
+        return glyphs;
+    };
+    QWidget* asked = host->findChild<QWidget*>(QStringLiteral("clarificationBadge"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(glyphsIn(asked).size(), 1u) << "the help icon";
+    EXPECT_NE(shown(asked, QStringLiteral("1")), nullptr);
+    // An alert's icon: 20 across on a round ground.
+    QWidget* circle = host->findChild<QWidget*>(QStringLiteral("alertIcon"));
+    ASSERT_NE(circle, nullptr);
+    ASSERT_EQ(glyphsIn(circle).size(), 1u);
+    EXPECT_EQ(glyphsIn(circle)[0].second, 20);
+    const QImage round = circle->grab().toImage();
+    EXPECT_NE(round.pixelColor(1, 1), round.pixelColor(round.width() / 2, 2))
+        << "the corner lies outside the circle";
     click(host->findChild<QWidget*>(QStringLiteral("analyticsAlert")));
     advance(400ms);
     EXPECT_EQ(location(), QStringLiteral("/team/analytics/strategy/0123456789abcdef"));
