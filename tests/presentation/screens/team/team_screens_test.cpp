@@ -1441,6 +1441,13 @@ TEST_F(TeamScreens, AThreadShowsItsBubblesKeepsAFailedReplyAndHidesTheBoxOnARead
     // Anchored: archived threads stay in the list, and questions can be asked.
     EXPECT_EQ(sheet()->findChildren<QWidget*>(QStringLiteral("threadTile")).size(), 2);
     EXPECT_NE(shown(sheet(), QStringLiteral("Ask a question")), nullptr);
+    {
+        // A tonal button with its add-comment icon.
+        auto* ask = qobject_cast<QPushButton*>(shown(sheet(), QStringLiteral("Ask a question")));
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->property("buttonKind").toString(), QStringLiteral("tonal"));
+        EXPECT_FALSE(ask->icon().isNull());
+    }
 
     sheet()->openThread(threads.threads.front());
     advance(400ms);
