@@ -550,6 +550,9 @@ TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
         << texts.join('|').toStdString();
     ASSERT_TRUE(shown(topPage(), QStringLiteral("Retry")));
     ASSERT_TRUE(shown(topPage(), QStringLiteral("Go Back")));
+    // Both are 200 across, whatever their labels.
+    EXPECT_EQ(shown(topPage(), QStringLiteral("Retry"))->width(), 200);
+    EXPECT_EQ(shown(topPage(), QStringLiteral("Go Back"))->width(), 200);
     EXPECT_EQ(count(QStringLiteral("share_retrieve_failed {\"error\":\"networkError\"}")), 1);
 
     // Every other refusal offers only the way back.
