@@ -90,26 +90,6 @@ QWidget* statTile(char32_t icon, const QString& label, const QString& value, QWi
         icon, 24, value, theme.texts.headlineSmall, label, theme.scheme.outline, parent);
 }
 
-// The alert's icon, 20 across in its colour, on a circle of that colour at 20 %.
-QWidget* alertIcon(char32_t icon, QColor colour, QWidget* parent)
-{
-    constexpr int kSide = 36;
-    constexpr int kGlyph = 20;
-    auto* circle = new QFrame(parent);
-    circle->setObjectName(QStringLiteral("alertIcon"));
-    circle->setFixedSize(kSide, kSide);
-    QColor fill = colour;
-    fill.setAlphaF(0.2);
-    circle->setStyleSheet(
-        QStringLiteral("QFrame#alertIcon { background: %1; border-radius: %2px; }")
-            .arg(fill.name(QColor::HexArgb))
-            .arg(kSide / 2));
-    auto* glyph = new IconLabel(icon, kGlyph, circle);
-    glyph->setColor(colour);
-    glyph->setGeometry((kSide - kGlyph) / 2, (kSide - kGlyph) / 2, kGlyph, kGlyph);
-    return circle;
-}
-
 // A small badge of a row: `fill` with corners of 12, holding `parts` in a line.
 QFrame* rowBadge(const QString& name, QColor fill, QWidget* parent)
 {
@@ -156,7 +136,9 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(12);
-    line->addWidget(alertIcon(icon, colour, card));
+    // 20 across in the colour, on a circle of the colour at 20 %.
+    line->addWidget(
+        teamIconTile(icon, colour, 36, card, { .glyphSize = 20, .fillAlpha = 0.2, .round = true }));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     ThemeTextStyle title = theme.texts.titleSmall;

@@ -802,22 +802,20 @@ TEST_F(TeamScreens, ARotationIsToldOnlyOverLinksMadeBeforeIt)
     fields.gskVersionAtCreation = 4;
     invitations = { TeamInvitation(fields) };
     open(QStringLiteral("/team"));
-    router->push(QStringLiteral("/team/invite"));
-    advance(400ms);
-    // The key went to version 4, and the link on the page was made under it.
-    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(4)));
-    settle();
-    router->pop();
-    advance(400ms);
+    // The key rotated to `version` while the invite page stood over the hub.
+    const auto rotateUnderTheInvitePage = [this](int64_t version) {
+        router->push(QStringLiteral("/team/invite"));
+        advance(400ms);
+        team()->publish(AsyncValue<std::optional<Team>>::data(falcons(version)));
+        settle();
+        router->pop();
+        advance(400ms);
+    };
+    // The link on the page was made under version 4.
+    rotateUnderTheInvitePage(4);
     EXPECT_NE(snackText(), told);
-
     // The next rotation leaves that link behind.
-    router->push(QStringLiteral("/team/invite"));
-    advance(400ms);
-    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(5)));
-    settle();
-    router->pop();
-    advance(400ms);
+    rotateUnderTheInvitePage(5);
     EXPECT_EQ(snackText(), told);
 }
 
@@ -2357,7 +2355,9 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     EXPECT_EQ(glyphsIn(asked).size(), 1u) << "the help icon";
     EXPECT_NE(shown(asked, QStringLiteral("1")), nullptr);
     // An alert's icon: 20 across on a round ground.
-    QWidget* circle = host->findChild<QWidget*>(QStringLiteral("alertIcon"));
+    QWidget* alertCard = host->findChild<QWidget*>(QStringLiteral("analyticsAlert"));
+    ASSERT_NE(alertCard, nullptr);
+    QWidget* circle = alertCard->findChild<QWidget*>(QStringLiteral("teamIconTile"));
     ASSERT_NE(circle, nullptr);
     ASSERT_EQ(glyphsIn(circle).size(), 1u);
     EXPECT_EQ(glyphsIn(circle)[0].second, 20);
