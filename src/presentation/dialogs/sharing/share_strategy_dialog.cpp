@@ -762,10 +762,14 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     m_caption->setObjectName(QStringLiteral("share_mode_caption"));
     m_nextCaption.reset();
     if (m_captionMode != m_mode) {
-        QLabel* caption = muted(
-            SharingParts::text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
-                                                              : "sharing.modeCaptionSnapshot"),
-            nullptr, 12);
+        QLabel* caption = muted(QString(), nullptr, 12);
+        // Its lines 1.35 apart: a caption of several lines reads as one paragraph.
+        caption->setTextFormat(Qt::RichText);
+        caption->setText(QStringLiteral("<p style=\"line-height: 135%;\">%1</p>")
+                             .arg(SharingParts::text(m_mode == ShareMode::cloudLink
+                                     ? "sharing.modeCaptionLive"
+                                     : "sharing.modeCaptionSnapshot")
+                                      .toHtmlEscaped()));
         // Sized for the dialog's width now, so the parts below are measured with it.
         const int high = caption->heightForWidth(width() - 40);
         m_caption->setFixedHeight(high > 0 ? high : caption->sizeHint().height());

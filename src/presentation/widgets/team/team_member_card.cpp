@@ -225,6 +225,9 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     m_actions->setAccessibleName(label + QStringLiteral(" ") + teamText("fieldEditor.moreOptions"));
     m_actions->setActions(std::move(actions));
     m_actions->setHeader(label, teamRoleName(member.role()));
+    // The header's round avatar: the admin glyph for a coach, a person for anyone else.
+    const TeamRole shownAs = member.role() == TeamRole::coach ? TeamRole::coach : TeamRole::player;
+    m_actions->setHeaderLeading([shownAs] { return new RoleAvatar(shownAs, nullptr); });
     m_actions->onSelected([this](const QString& id) { choose(id); });
     line->addWidget(m_actions, 0, Qt::AlignVCenter);
 }
