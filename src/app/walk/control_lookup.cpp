@@ -110,6 +110,9 @@ bool uncovered(QWidget* widget, QPoint centre)
     return top == widget || widget->isAncestorOf(top);
 }
 
+// Ranks: 4 for a control not covered at its centre, 2 for an input, a button or a painted part
+// over a plain label, and 1 unless assistive technology names it otherwise: the last only breaks
+// ties.
 struct Candidate {
     ControlHit hit;
     int rank = 0;
@@ -137,7 +140,7 @@ void collectAccessible(QWidget* widget, const QString& text, std::vector<Candida
             continue;
         const QRect rect(widget->mapFromGlobal(global.topLeft()), global.size());
         const bool open = uncovered(widget, rect.center());
-        found.push_back({ { widget, rect }, (open ? 4 : 0) + 2 });
+        found.push_back({ { widget, rect }, (open ? 4 : 0) + 2 + 1 });
     }
 }
 
@@ -152,7 +155,7 @@ void collectMenuActions(QMenu* menu, const QString& text, std::vector<Candidate>
         const QRect rect = menu->actionGeometry(action);
         if (rect.isEmpty())
             continue;
-        found.push_back({ { menu, rect }, (uncovered(menu, rect.center()) ? 4 : 0) + 2 });
+        found.push_back({ { menu, rect }, (uncovered(menu, rect.center()) ? 4 : 0) + 2 + 1 });
     }
 }
 
@@ -176,7 +179,7 @@ void collectPopupRows(QAbstractItemView* view, const QString& text, std::vector<
         if (rect.isEmpty())
             continue;
         found.push_back({ { view->viewport(), rect },
-            (uncovered(view->viewport(), rect.center()) ? 4 : 0) + 2 });
+            (uncovered(view->viewport(), rect.center()) ? 4 : 0) + 2 + 1 });
     }
 }
 
@@ -218,7 +221,12 @@ std::vector<Candidate> candidates(QWidget* root, const QString& text)
             continue;
         const QRect rect = widget->rect();
         const bool open = uncovered(widget, rect.center());
-        found.push_back({ { widget, rect }, (open ? 4 : 0) + (isInput(widget) ? 2 : 0) });
+        // Of two controls that read alike, one that assistive technology names otherwise (the
+        // objectives' "Add" is "Add Objective") is the other one's only on a tie.
+        const QString named = widget->accessibleName();
+        const bool namedOtherwise = readsAsText(named) && !reads(named, text);
+        found.push_back({ { widget, rect },
+            (open ? 4 : 0) + (isInput(widget) ? 2 : 0) + (namedOtherwise ? 0 : 1) });
     }
     return found;
 }
