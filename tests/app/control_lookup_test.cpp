@@ -172,21 +172,20 @@ TEST_F(ControlLookup, FindsShownEnabledControlsByWhatAUserReads)
         EXPECT_FALSE(findControl(root.get(), QString::fromUtf8(absent))) << absent;
 }
 
-// Two controls read "Add": the one whose accessible name says what it adds gives way to the plain
-// one, and is found by that name.
-TEST_F(ControlLookup, AControlNamedMoreCloselyGivesWayToOneThatReadsTheTextAsItIs)
+// Two buttons that read alike: the one assistive technology names otherwise is reached by that
+// name, and the other one by the text they share, whatever their order.
+TEST_F(ControlLookup, OfTwoAlikeTheOneNamedOtherwiseGoesByItsName)
 {
-    auto* column = static_cast<QVBoxLayout*>(root->layout());
-    auto* objective = new QPushButton(QStringLiteral("Add"), root.get());
-    objective->setAccessibleName(QStringLiteral("Add Objective"));
-    column->addWidget(objective);
+    auto* named = new QPushButton(QStringLiteral("Add"), root.get());
+    named->setAccessibleName(QStringLiteral("Add Objective"));
     auto* plain = new QPushButton(QStringLiteral("Add"), root.get());
-    column->addWidget(plain);
+    root->layout()->addWidget(named);
+    root->layout()->addWidget(plain);
     QApplication::processEvents();
     EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, plain);
-    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add Objective"))->widget, objective);
-    plain->hide();
-    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, objective);
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add Objective"))->widget, named);
+    delete plain;
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, named) << "alone, it reads";
 }
 
 TEST_F(ControlLookup, ClickingPressesAndReleasesAtTheCentre)
