@@ -414,6 +414,33 @@ TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOnce
     EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
 }
 
+// A post opened alone (from a shared link) makes no feed and fetches none of its pages; a feed
+// made later still brings the post's counts to its reactions.
+TEST_F(CommunityFeedTest, APostsReactionsMakeNoFeedAndFollowOneMadeLater)
+{
+    std::unique_ptr<BackendClient> author;
+    const QString post = othersPost(author);
+    control("DELETE", "/journal");
+    const auto keep = container().listen(postReactionsProvider(post),
+        [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+    pump();
+    EXPECT_FALSE(container().exists(communityFeedProvider));
+    EXPECT_EQ(feedRequests(), 0u);
+
+    control("POST", "/sql",
+        Json { { "sql",
+            QStringLiteral("UPDATE public.community_posts SET reaction_counts = "
+                           "'{\"fire\": 3}' WHERE id = '%1'")
+                .arg(post)
+                .toStdString() } });
+    const CommunityFeed::Posts listed = firstFeed();
+    ASSERT_TRUE(std::any_of(listed.begin(), listed.end(),
+        [&](const CommunityPostMetadata& p) { return p.id() == post; }));
+    pump();
+    EXPECT_EQ(
+        container().read(postReactionsProvider(post)).counts, (ReactionCounts { { "fire", 3 } }));
+}
+
 TEST_F(CommunityFeedTest, BrowsingFiveHundredPostsKeepsNoneOfThemAndAReturnCountsAgain)
 {
     // Offline: every post comes from the cache and its view counts on this device alone.
