@@ -263,12 +263,14 @@ void CommunityGalleryWidget::rebuild()
     const bool searching = !trimmed(m_searchText).isEmpty();
     const std::vector<CommunityPostMetadata>* posts = feed.hasValue() ? &*feed.value() : nullptr;
     const bool hasPosts = posts && !posts->empty();
-    if (hasPosts && !m_hadPosts) {
+    // The list of a feed still loading is the one it replaces: what comes is fetched ahead.
+    const bool settledPosts = hasPosts && !feed.isLoading();
+    if (settledPosts && !m_hadPosts) {
         const int count = std::min<int>(3, static_cast<int>(posts->size()));
         m_posts = *posts;
         prefetch(0, count, true, true);
     }
-    m_hadPosts = hasPosts;
+    m_hadPosts = settledPosts;
     if (searching) {
         m_shows = Shows::search;
         if (m_pager)
