@@ -1772,6 +1772,11 @@ TEST_F(CommunityScreens, TheTutorialTabFollowsTheRoleAndTheProgress)
         EXPECT_EQ(tab->heroTutorial(), QString::fromLatin1(each.hero));
         EXPECT_EQ(tab->allDone(), QString::fromLatin1(each.action) == "Review Tutorials");
     }
+    // The help centre's link is a text button with its help icon.
+    auto* help = tab->findChild<QPushButton*>(QStringLiteral("discoverHelpLink"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->property("buttonKind").toString(), "text");
+    EXPECT_FALSE(help->icon().isNull());
 }
 
 TEST_F(CommunityScreens, TheHerosPlayIconPulsesWhileTutorialsAreLeftAndRestsOtherwise)
