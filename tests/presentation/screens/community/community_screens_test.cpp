@@ -823,6 +823,21 @@ TEST_F(CommunityScreens, AThumbnailTurnsASmallRingWhileItsPlayLoads)
     settle();
     EXPECT_EQ(loading.shows(), CommunityThumbnailWidget::Shows::placeholder);
     EXPECT_FALSE(loading.spinner()->isVisible());
+    // The sport's icon in the outline colour at 40 %: darker than the light ground it sits on,
+    // never lighter.
+    const QImage shot = loading.grab().toImage();
+    const QColor ground = shot.pixelColor(1, 1);
+    int darker = 0;
+    int lighter = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int delta = qGray(shot.pixel(x, y)) - qGray(ground.rgb());
+            darker += delta < -20 ? 1 : 0;
+            lighter += delta > 5 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darker, 20);
+    EXPECT_EQ(lighter, 0);
 }
 
 TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTour)
