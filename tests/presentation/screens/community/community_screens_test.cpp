@@ -52,6 +52,7 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/symbol_texts.h"
 
@@ -1094,6 +1095,32 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     advance(std::chrono::milliseconds(100));
     EXPECT_NE(broken.shows(), Shows::play);
     EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+// A long author name keeps to one line of the top row's free room, cut with "…", and the
+// badges beside it stay whole.
+TEST_F(CommunityScreens, ALongAuthorNameIsCutOnOneLine)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    CommunityPostMetadata::Fields fields;
+    fields.id = QStringLiteral("long-author");
+    fields.title = QStringLiteral("Press");
+    fields.authorDisplayName = QStringLiteral("Annemarie Catherine Montgomery-Fitzwilliam of the "
+                                              "Northern Harbour Rugby Football Club");
+    CommunityFeedCard card(container(), router.get(), CommunityPostMetadata(std::move(fields)),
+        false, false, host.get());
+    card.resize(420, 760);
+    card.show();
+    settle();
+    auto* name = card.findChild<OneLineLabel*>(QStringLiteral("cardAuthorName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->fullText(),
+        card.findChild<QPushButton*>(QStringLiteral("cardAuthor"))->accessibleName());
+    QWidget* top = card.findChild<QWidget*>(QStringLiteral("cardTop"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_LE(name->mapTo(top, QPoint(name->width(), 0)).x(), top->width());
+    EXPECT_TRUE(shownTexts(&card).contains("Strategy")) << "the badge stays";
 }
 
 TEST_F(CommunityScreens, TheFireChipShowsOnlyWithFireAndTheCardDrawsItsOverlaysOnce)
