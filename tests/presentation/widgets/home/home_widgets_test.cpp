@@ -9,6 +9,7 @@
 #include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
@@ -106,6 +107,31 @@ TEST_F(HomeWidgetsTest, TheHeroCardTellsEachFocus)
     CoachHomeCard drafts(coach::FocusDraftsToPublish { 1, 1 }, nullptr, kNow, {}, {}, &window);
     EXPECT_EQ(drafts.bodyText(),
         QStringLiteral("Drafted and waiting. Your player will have it the moment you publish."));
+
+    // A session name too long for two lines: the title and the greeting's line keep two whole
+    // lines, the second cut with an ellipsis; what is read stays the whole name.
+    QString name;
+    for (int i = 0; i < 12; ++i)
+        name += QStringLiteral("Defensive pressing drills ");
+    const ScheduledSession longOne = session(name.trimmed(), dayAt(6, 18), 3, PlanSource::team);
+    CoachHomeCard card(coach::FocusEmptySession { longOne }, nullptr, kNow, {}, {}, &window);
+    CoachGreeting greeting(
+        QStringLiteral("Sam"), coach::FocusSessionSoon { longOne }, kNow, &window);
+    for (QWidget* host : { static_cast<QWidget*>(&card), static_cast<QWidget*>(&greeting) }) {
+        host->resize(420, host->sizeHint().height());
+        host->show();
+        QApplication::processEvents();
+        for (const char* key : { "coach-home-title", "coach-greeting-line" }) {
+            auto* lines = host->findChild<LinesLabel*>(QString::fromLatin1(key));
+            if (!lines)
+                continue;
+            EXPECT_EQ(lines->shownLines().size(), 2) << key;
+            EXPECT_TRUE(lines->shownLines().back().endsWith(QChar(0x2026))) << key;
+        }
+    }
+    EXPECT_EQ(card.titleText(), name.trimmed());
+    EXPECT_TRUE(greeting.findChild<LinesLabel*>(QStringLiteral("coach-greeting-line")));
+    EXPECT_TRUE(card.findChild<LinesLabel*>(QStringLiteral("coach-home-title")));
 }
 
 TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
