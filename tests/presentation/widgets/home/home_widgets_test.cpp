@@ -697,6 +697,42 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
     PlayerNowCard loading(container, player::FocusLoading {}, {}, kNow, &window);
     EXPECT_EQ(loading.height(), PlayerNowCard::kLoadingHeight);
 
+    // A play to resume: its name on two lines at most, its subtitle on one; only the body
+    // opens the play, a tap beside it (on the eyebrow) does nothing.
+    StrategyMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.name = QStringLiteral("Overload the short side with a late runner from the blind side "
+                                 "and a dummy switch in the middle of the field");
+    fields.createdAt = kNow;
+    int opened = 0;
+    PlayerNowCard::Actions opening;
+    opening.openPlay = [&opened](const QString&) { ++opened; };
+    PlayerNowCard resume(
+        container, player::FocusResumePlay { StrategyMetadata(fields) }, opening, kNow, &window);
+    resume.resize(360, resume.sizeHint().height());
+    resume.show();
+    QApplication::processEvents();
+    auto* name = resume.findChild<LinesLabel*>(QStringLiteral("now-title"));
+    ASSERT_TRUE(name);
+    EXPECT_LE(name->shownLines().size(), 2);
+    EXPECT_EQ(resume.titleText(), fields.name);
+    const auto tapAt = [&resume](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, resume.mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, resume.mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&resume, &press);
+        QApplication::sendEvent(&resume, &release);
+    };
+    QWidget* eyebrow = resume.findChild<QWidget*>(QStringLiteral("now-eyebrow"));
+    ASSERT_TRUE(eyebrow);
+    tapAt(eyebrow->geometry().center());
+    EXPECT_EQ(opened, 0);
+    QWidget* body = resume.findChild<QWidget*>(QStringLiteral("now-body-area"));
+    ASSERT_TRUE(body);
+    tapAt(body->geometry().center());
+    EXPECT_EQ(opened, 1);
+
     const struct {
         PlayerSetupProgress progress;
         bool shows;
