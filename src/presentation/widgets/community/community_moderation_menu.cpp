@@ -207,6 +207,12 @@ Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& 
         onBlocked();
 }
 
+Task<bool> ModerationActions::confirmDestructive(
+    QWidget* context, const QString& title, const QString& body, const QString& confirmLabel)
+{
+    return ask(context, title, body, confirmLabel, Confirm::destructive);
+}
+
 Task<void> ModerationActions::unblock(
     QWidget* context, state::ProviderContainer& container, BlockedUser user)
 {

@@ -928,6 +928,10 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_TRUE(shownTexts(other.cell(2)).contains("1.0K"));
     EXPECT_TRUE(shownTexts(other.cell(1)).contains("Hidden by moderation"));
     EXPECT_FALSE(shownTexts(other.cell(0)).contains("Hidden by moderation"));
+    // Each thumbnail carries its post's title.
+    auto* still = other.cell(2)->findChild<CommunityThumbnailWidget*>();
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->title(), std::optional(QStringLiteral("Post 2")));
     EXPECT_EQ(other.heightForWidth(600), 2 * 2 + 2 * 197 + 2);
 
     QWidget* before = topPage();
