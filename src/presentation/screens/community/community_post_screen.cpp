@@ -160,13 +160,19 @@ void CommunityPostScreen::rebuild()
         column->addStretch(1);
     } else {
         m_shows = Shows::post;
-        // The card starts below the bar, so the way back never covers the author.
-        column->addSpacing(56);
-        if (shown->moderationState() != ModerationState::visible)
+        // The transparent bar floats over the card: the play and the top overlay's shade reach
+        // under it, the author row stands below it. A moderation banner sits below the bar,
+        // over the card.
+        const bool banner = shown->moderationState() != ModerationState::visible;
+        if (banner) {
+            column->addSpacing(56);
             column->addWidget(
                 new ModerationBanner(shown->moderationState(), shown->moderationReason(), m_body));
+        }
         // The bar carries the post's menu (or the owner's edit and delete): the card shows none.
         m_card = new CommunityFeedCard(container(), m_router, *shown, true, false, m_body, false);
+        if (!banner)
+            m_card->setTopInset(56);
         column->addWidget(m_card, 1);
     }
     m_shown = shown;

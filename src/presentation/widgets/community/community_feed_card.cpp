@@ -1271,6 +1271,15 @@ void CommunityFeedCard::resizeEvent(QResizeEvent* event)
     place();
 }
 
+void CommunityFeedCard::setTopInset(int inset)
+{
+    if (auto* row = m_top ? m_top->layout() : nullptr) {
+        row->setContentsMargins(16, 12 + inset, 12, 20);
+        m_top->changed();
+        place();
+    }
+}
+
 void CommunityFeedCard::place()
 {
     const int w = width();

@@ -2234,6 +2234,15 @@ TEST_F(
         }
         EXPECT_EQ(tips.contains("Delete"), each.authorsActions);
         EXPECT_EQ(findWidgets<CommunityModerationMenu>(screen).isEmpty(), each.authorsActions);
+        // Without a banner the card reaches under the bar, its author row below the bar.
+        if (each.banner.isEmpty()) {
+            ASSERT_NE(screen->card(), nullptr);
+            EXPECT_EQ(screen->card()->mapTo(screen, QPoint(0, 0)).y(), 0);
+            const QWidget* author
+                = screen->card()->findChild<QWidget*>(QStringLiteral("cardAuthor"));
+            ASSERT_NE(author, nullptr);
+            EXPECT_GE(author->mapTo(screen, QPoint(0, 0)).y(), 56);
+        }
         const QList<ModerationBanner*> banners = findWidgets<ModerationBanner>(screen);
         ASSERT_EQ(banners.size(), each.banner.isEmpty() ? 0 : 1);
         if (!banners.isEmpty()) {
