@@ -129,6 +129,10 @@ QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* paren
         button->setProperty("emphasised", true);
         button->setMinimumHeight(44);
         break;
+    case AuthButtonKind::tonal:
+        button->setProperty("buttonKind", QStringLiteral("tonal"));
+        button->setMinimumHeight(44);
+        break;
     case AuthButtonKind::outlined:
         button->setProperty("buttonKind", QStringLiteral("outlined"));
         button->setMinimumHeight(44);

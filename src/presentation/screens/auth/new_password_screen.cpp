@@ -146,7 +146,14 @@ NewPasswordScreen::NewPasswordScreen(
     m_code->setAccessibleName(browserText("auth.recoveryCodeLabel"));
     m_code->setTabChangesFocus(true);
     m_code->setFixedHeight(72);
-    codeColumn->addWidget(m_code);
+    // The key in front of the phrase, as the other fields carry their icons.
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(8);
+    IconLabel* codeIcon = authIcon(AuthIcons::key, 20, theme.scheme.onSurfaceVariant, m_codeBox);
+    codeIcon->setObjectName(QStringLiteral("recoveryCodeIcon"));
+    codeRow->addWidget(codeIcon, 0, Qt::AlignTop);
+    codeRow->addWidget(m_code, 1);
+    codeColumn->addLayout(codeRow);
     m_codeError = authfields::errorLine(m_codeBox);
     codeColumn->addWidget(m_codeError);
     column->addWidget(m_codeBox);

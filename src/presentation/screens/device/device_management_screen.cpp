@@ -244,8 +244,12 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     auto* name = new ElidedLabel(device.deviceName, this);
+    name->setObjectName(QStringLiteral("deviceName"));
     name->setFont(theme.texts.bodyLarge.font());
-    titleLine->addWidget(name, 0);
+    // The name takes the row's room up to its whole width, the badges right after it; only a
+    // row too narrow for it cuts it.
+    name->setMaximumWidth(QFontMetrics(name->font()).horizontalAdvance(device.deviceName) + 4);
+    titleLine->addWidget(name, 1);
     if (isThisDevice)
         titleLine->addWidget(
             deviceBadge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
@@ -349,6 +353,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     errorColumn->addWidget(m_errorText);
     QPushButton* retry
         = deviceButton(deviceText("general.retry"), DeviceButtonKind::filled, {}, m_errorPage);
+    setDeviceButtonIcon(retry, DeviceIcons::refresh, Qt::white);
     connect(retry, &QPushButton::clicked, this,
         [this] { runDetached(this->container().notifier(deviceSessionsProvider)->refresh()); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -437,6 +442,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     m_authorize
         = deviceButton(deviceText("devices.authorizeDevice"), DeviceButtonKind::filled, {}, this);
     m_authorize->setAccessibleName(deviceText("devices.authorizeDevice"));
+    setDeviceButtonIcon(m_authorize, DeviceIcons::add, Qt::white);
     m_authorize->setMinimumHeight(48);
     m_authorize->hide();
     connect(m_authorize, &QPushButton::clicked, this, [this] {
@@ -639,6 +645,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     if (device.status == DeviceStatus::active && !isThis) {
         QPushButton* revoke = deviceButton(deviceText("devices.revokeDevice"),
             DeviceButtonKind::outlined, theme.scheme.error, content);
+        setDeviceButtonIcon(revoke, DeviceIcons::block, theme.scheme.error);
         connect(revoke, &QPushButton::clicked, content,
             [content] { popModalOf(content, std::any(QStringLiteral("revoke"))); });
         column->addSpacing(8);

@@ -118,6 +118,12 @@ QLabel* deviceLabel(const QString& text, const char* styleName, QWidget* parent,
     return label;
 }
 
+void setDeviceButtonIcon(QPushButton* button, char32_t glyph, const QColor& color)
+{
+    button->setIcon(iconOfGlyph(glyph, color, 18));
+    button->setIconSize(QSize(18, 18));
+}
+
 QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor color, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();

@@ -52,6 +52,7 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/symbol_texts.h"
 
@@ -823,6 +824,21 @@ TEST_F(CommunityScreens, AThumbnailTurnsASmallRingWhileItsPlayLoads)
     settle();
     EXPECT_EQ(loading.shows(), CommunityThumbnailWidget::Shows::placeholder);
     EXPECT_FALSE(loading.spinner()->isVisible());
+    // The sport's icon in the outline colour at 40 %: darker than the light ground it sits on,
+    // never lighter.
+    const QImage shot = loading.grab().toImage();
+    const QColor ground = shot.pixelColor(1, 1);
+    int darker = 0;
+    int lighter = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int delta = qGray(shot.pixel(x, y)) - qGray(ground.rgb());
+            darker += delta < -20 ? 1 : 0;
+            lighter += delta > 5 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darker, 20);
+    EXPECT_EQ(lighter, 0);
 }
 
 TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTour)
@@ -912,6 +928,10 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_TRUE(shownTexts(other.cell(2)).contains("1.0K"));
     EXPECT_TRUE(shownTexts(other.cell(1)).contains("Hidden by moderation"));
     EXPECT_FALSE(shownTexts(other.cell(0)).contains("Hidden by moderation"));
+    // Each thumbnail carries its post's title.
+    auto* still = other.cell(2)->findChild<CommunityThumbnailWidget*>();
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->title(), std::optional(QStringLiteral("Post 2")));
     EXPECT_EQ(other.heightForWidth(600), 2 * 2 + 2 * 197 + 2);
 
     QWidget* before = topPage();
@@ -1079,6 +1099,32 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     advance(std::chrono::milliseconds(100));
     EXPECT_NE(broken.shows(), Shows::play);
     EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+// A long author name keeps to one line of the top row's free room, cut with "…", and the
+// badges beside it stay whole.
+TEST_F(CommunityScreens, ALongAuthorNameIsCutOnOneLine)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    CommunityPostMetadata::Fields fields;
+    fields.id = QStringLiteral("long-author");
+    fields.title = QStringLiteral("Press");
+    fields.authorDisplayName = QStringLiteral("Annemarie Catherine Montgomery-Fitzwilliam of the "
+                                              "Northern Harbour Rugby Football Club");
+    CommunityFeedCard card(container(), router.get(), CommunityPostMetadata(std::move(fields)),
+        false, false, host.get());
+    card.resize(420, 760);
+    card.show();
+    settle();
+    auto* name = card.findChild<OneLineLabel*>(QStringLiteral("cardAuthorName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->fullText(),
+        card.findChild<QPushButton*>(QStringLiteral("cardAuthor"))->accessibleName());
+    QWidget* top = card.findChild<QWidget*>(QStringLiteral("cardTop"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_LE(name->mapTo(top, QPoint(name->width(), 0)).x(), top->width());
+    EXPECT_TRUE(shownTexts(&card).contains("Strategy")) << "the badge stays";
 }
 
 TEST_F(CommunityScreens, TheFireChipShowsOnlyWithFireAndTheCardDrawsItsOverlaysOnce)
@@ -1772,6 +1818,11 @@ TEST_F(CommunityScreens, TheTutorialTabFollowsTheRoleAndTheProgress)
         EXPECT_EQ(tab->heroTutorial(), QString::fromLatin1(each.hero));
         EXPECT_EQ(tab->allDone(), QString::fromLatin1(each.action) == "Review Tutorials");
     }
+    // The help centre's link is a text button with its help icon.
+    auto* help = tab->findChild<QPushButton*>(QStringLiteral("discoverHelpLink"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->property("buttonKind").toString(), "text");
+    EXPECT_FALSE(help->icon().isNull());
 }
 
 TEST_F(CommunityScreens, TheHerosPlayIconPulsesWhileTutorialsAreLeftAndRestsOtherwise)
@@ -2183,6 +2234,15 @@ TEST_F(
         }
         EXPECT_EQ(tips.contains("Delete"), each.authorsActions);
         EXPECT_EQ(findWidgets<CommunityModerationMenu>(screen).isEmpty(), each.authorsActions);
+        // Without a banner the card reaches under the bar, its author row below the bar.
+        if (each.banner.isEmpty()) {
+            ASSERT_NE(screen->card(), nullptr);
+            EXPECT_EQ(screen->card()->mapTo(screen, QPoint(0, 0)).y(), 0);
+            const QWidget* author
+                = screen->card()->findChild<QWidget*>(QStringLiteral("cardAuthor"));
+            ASSERT_NE(author, nullptr);
+            EXPECT_GE(author->mapTo(screen, QPoint(0, 0)).y(), 56);
+        }
         const QList<ModerationBanner*> banners = findWidgets<ModerationBanner>(screen);
         ASSERT_EQ(banners.size(), each.banner.isEmpty() ? 0 : 1);
         if (!banners.isEmpty()) {

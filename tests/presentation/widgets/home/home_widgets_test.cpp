@@ -9,6 +9,7 @@
 #include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
@@ -125,6 +126,31 @@ TEST_F(HomeWidgetsTest, TheHeroCardTellsEachFocus)
             EXPECT_EQ(next.bodyText(), QString::fromUtf8(squad.planNext));
         }
     }
+
+    // A session name too long for two lines: the title and the greeting's line keep two whole
+    // lines, the second cut with an ellipsis; what is read stays the whole name.
+    QString name;
+    for (int i = 0; i < 12; ++i)
+        name += QStringLiteral("Defensive pressing drills ");
+    const ScheduledSession longOne = session(name.trimmed(), dayAt(6, 18), 3, PlanSource::team);
+    CoachHomeCard card(coach::FocusEmptySession { longOne }, nullptr, kNow, {}, {}, &window);
+    CoachGreeting greeting(
+        QStringLiteral("Sam"), coach::FocusSessionSoon { longOne }, kNow, &window);
+    for (QWidget* host : { static_cast<QWidget*>(&card), static_cast<QWidget*>(&greeting) }) {
+        host->resize(420, host->sizeHint().height());
+        host->show();
+        QApplication::processEvents();
+        for (const char* key : { "coach-home-title", "coach-greeting-line" }) {
+            auto* lines = host->findChild<LinesLabel*>(QString::fromLatin1(key));
+            if (!lines)
+                continue;
+            EXPECT_EQ(lines->shownLines().size(), 2) << key;
+            EXPECT_TRUE(lines->shownLines().back().endsWith(QChar(0x2026))) << key;
+        }
+    }
+    EXPECT_EQ(card.titleText(), name.trimmed());
+    EXPECT_TRUE(greeting.findChild<LinesLabel*>(QStringLiteral("coach-greeting-line")));
+    EXPECT_TRUE(card.findChild<LinesLabel*>(QStringLiteral("coach-home-title")));
 }
 
 TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
@@ -689,6 +715,42 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
     EXPECT_EQ(thursday.titleText(), QStringLiteral("3 exercises due"));
     PlayerNowCard loading(container, player::FocusLoading {}, {}, kNow, &window);
     EXPECT_EQ(loading.height(), PlayerNowCard::kLoadingHeight);
+
+    // A play to resume: its name on two lines at most, its subtitle on one; only the body
+    // opens the play, a tap beside it (on the eyebrow) does nothing.
+    StrategyMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.name = QStringLiteral("Overload the short side with a late runner from the blind side "
+                                 "and a dummy switch in the middle of the field");
+    fields.createdAt = kNow;
+    int opened = 0;
+    PlayerNowCard::Actions opening;
+    opening.openPlay = [&opened](const QString&) { ++opened; };
+    PlayerNowCard resume(
+        container, player::FocusResumePlay { StrategyMetadata(fields) }, opening, kNow, &window);
+    resume.resize(360, resume.sizeHint().height());
+    resume.show();
+    QApplication::processEvents();
+    auto* name = resume.findChild<LinesLabel*>(QStringLiteral("now-title"));
+    ASSERT_TRUE(name);
+    EXPECT_LE(name->shownLines().size(), 2);
+    EXPECT_EQ(resume.titleText(), fields.name);
+    const auto tapAt = [&resume](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, resume.mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, resume.mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&resume, &press);
+        QApplication::sendEvent(&resume, &release);
+    };
+    QWidget* eyebrow = resume.findChild<QWidget*>(QStringLiteral("now-eyebrow"));
+    ASSERT_TRUE(eyebrow);
+    tapAt(eyebrow->geometry().center());
+    EXPECT_EQ(opened, 0);
+    QWidget* body = resume.findChild<QWidget*>(QStringLiteral("now-body-area"));
+    ASSERT_TRUE(body);
+    tapAt(body->geometry().center());
+    EXPECT_EQ(opened, 1);
 
     const struct {
         PlayerSetupProgress progress;
