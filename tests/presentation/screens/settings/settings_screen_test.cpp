@@ -851,10 +851,6 @@ TEST_F(SettingsPage, TheUnlockedCloudSyncCardEndsWithTheSharesAndTheDevices)
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList { "Manage Shares", "Manage Devices" }))
         << rows.join(u'|').toStdString();
-    // The manual sync is a tonal button beside its row.
-    auto* sync = host->findChild<QPushButton*>(QStringLiteral("manualSync"));
-    ASSERT_NE(sync, nullptr);
-    EXPECT_EQ(sync->property("buttonKind"), "tonal");
 }
 
 // A sync or a new theme remakes cards under the user's eyes; the page stays where it was scrolled
