@@ -172,6 +172,23 @@ TEST_F(ControlLookup, FindsShownEnabledControlsByWhatAUserReads)
         EXPECT_FALSE(findControl(root.get(), QString::fromUtf8(absent))) << absent;
 }
 
+// Two controls read "Add": the one whose accessible name says what it adds gives way to the plain
+// one, and is found by that name.
+TEST_F(ControlLookup, AControlNamedMoreCloselyGivesWayToOneThatReadsTheTextAsItIs)
+{
+    auto* column = static_cast<QVBoxLayout*>(root->layout());
+    auto* objective = new QPushButton(QStringLiteral("Add"), root.get());
+    objective->setAccessibleName(QStringLiteral("Add Objective"));
+    column->addWidget(objective);
+    auto* plain = new QPushButton(QStringLiteral("Add"), root.get());
+    column->addWidget(plain);
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, plain);
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add Objective"))->widget, objective);
+    plain->hide();
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, objective);
+}
+
 TEST_F(ControlLookup, ClickingPressesAndReleasesAtTheCentre)
 {
     int clicks = 0;

@@ -151,19 +151,21 @@ NewPasswordScreen::NewPasswordScreen(
     codeColumn->addWidget(m_codeError);
     column->addWidget(m_codeBox);
 
-    m_password
-        = new PasswordField({ .label = browserText("auth.newPassword"),
-                                .validator = [](const QString& value) -> std::optional<QString> {
-                                    const QString trimmed = trimText(value);
-                                    if (trimmed.isEmpty())
-                                        return browserText("auth.passwordRequired");
-                                    if (trimmed.size() < 14)
-                                        return browserText("auth.passwordMinLength");
-                                    return std::nullopt;
-                                },
-                                .onChanged = {},
-                                .onSubmitted = {} },
-            form);
+    m_password = new PasswordField(
+        { .label = browserText("auth.newPassword"),
+            .validator = [](const QString& value) -> std::optional<QString> {
+                const QString trimmed = trimText(value);
+                if (trimmed.isEmpty())
+                    return browserText("auth.passwordRequired");
+                if (trimmed.size() < 14)
+                    return browserText("auth.passwordMinLength");
+                return std::nullopt;
+            },
+            .onChanged = {},
+            // Enter goes on to the confirmation.
+            .onSubmitted
+            = [this](const QString&) { m_confirm->lineEdit()->setFocus(Qt::TabFocusReason); } },
+        form);
     column->addWidget(m_password);
     m_confirm = new PasswordField(
         { .label = browserText("auth.confirmPassword"),

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_cause.h"
 #include "data/providers/device_provider.h"
+#include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
@@ -139,8 +140,7 @@ QString DeviceManagementScreen::formatLastActive(
         return count(elapsed / kHour) + QStringLiteral("h ago");
     if (elapsed < 7 * kDay)
         return count(elapsed / kDay) + QStringLiteral("d ago");
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(time.millisecondsSinceEpoch()).date(),
-        QStringLiteral("MMM d"));
+    return i18n::formatDateSkeleton(time.toLocal(), u"MMMd", locale.name());
 }
 
 QString DeviceManagementScreen::formatDateTime(
@@ -156,8 +156,7 @@ QString DeviceManagementScreen::formatDateTime(
         return deviceText("general.hoursAgo", { { QStringLiteral("n"), count(elapsed / kHour) } });
     if (elapsed < 7 * kDay)
         return deviceText("general.daysAgo", { { QStringLiteral("n"), count(elapsed / kDay) } });
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(time.millisecondsSinceEpoch()).date(),
-        QStringLiteral("MMM d, yyyy"));
+    return i18n::formatDateSkeleton(time.toLocal(), u"yMMMd", locale.name());
 }
 
 QString DeviceManagementScreen::authorizedByText(const QString& stored)

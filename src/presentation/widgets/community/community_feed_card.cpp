@@ -1136,6 +1136,7 @@ void CommunityFeedCard::buildBottom()
                     self->goToPage(page);
             },
             m_bottom);
+        m_dots->setOnFrame([this] { m_bottom->changed(); });
         column->addWidget(m_dots, 0, Qt::AlignHCenter);
     }
     if (m_post.isQuickReaction()) {

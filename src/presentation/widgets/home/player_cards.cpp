@@ -3,6 +3,7 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "domain/home/home_texts.h"
+#include "i18n/date_skeleton.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -95,11 +96,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 eyebrow = f.plan.scheduledAt()
                     ? homeText("home.player.beforeSession",
                         { { "day",
-                            QLocale().dayName(QDateTime::fromMSecsSinceEpoch(
-                                                  f.plan.scheduledAt()->millisecondsSinceEpoch())
-                                                  .date()
-                                                  .dayOfWeek(),
-                                QLocale::LongFormat) } })
+                            i18n::formatDateSkeleton(f.plan.scheduledAt()->toLocal(), u"EEEE") } })
                     : homeText("home.player.fromYourCoach");
                 title = homeText("home.player.exercisesDue", { { "n", f.count } });
                 body = homeText("home.player.exercisesBody", { { "plan", f.plan.name() } });

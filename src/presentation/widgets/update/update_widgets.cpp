@@ -232,7 +232,8 @@ void UpdateNoticeBanner::rebuild()
     if (ready) {
         auto* restart = card_style::keyedButton(body, QStringLiteral("update-notice-restart"),
             applying ? editorText("appUpdate.applying") : editorText("appUpdate.restart"));
-        restart->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        restart->setStyleSheet(card_style::textButtonSheet(
+            card_style::accentOn(theme.scheme.surfaceContainerHighest)));
         restart->setEnabled(!applying);
         QObject::connect(restart, &QPushButton::clicked, body,
             [c] { runDetached(controllerOf(*c).restartToUpdate()); });
@@ -379,7 +380,7 @@ Task<void> showWhatsNewDialog(
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(editorText("general.ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("whats-new-ok"));
-    ok->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+    ok->setStyleSheet(card_style::textButtonSheet(theme.accentText()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     const Completer<void> closed;
@@ -503,9 +504,9 @@ void UpdateSettingsTile::rebuild()
     if (status.kind == UpdateKind::failed) {
         auto* site = card_style::keyedButton(
             this, QStringLiteral("update-settings-site"), editorText("appUpdate.downloadFromSite"));
-        site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accent(), 18));
+        site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accentText(), 18));
         site->setIconSize(QSize(18, 18));
-        site->setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
+        site->setStyleSheet(card_style::textButtonSheet(currentTheme().accentText()));
         QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
         layout->addWidget(site, 0, Qt::AlignRight);
     }

@@ -1316,6 +1316,26 @@ TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
     EXPECT_DOUBLE_EQ(card.videoProgress(), 1.0);
     EXPECT_EQ(card.player()->x(), -1600);
     EXPECT_EQ(card.pageDots()->currentPage(), 1);
+    // The play dot the card shows dims with the page and brightens on the way back.
+    const auto playDot = [&card] {
+        const QImage shot = card.grab().toImage();
+        CommunityPageDots* dots = card.pageDots();
+        return qGray(shot.pixel(dots->mapTo(&card, dots->dotRect(0).center().toPoint())));
+    };
+    const int dimmed = playDot();
+    EXPECT_LT(dimmed, 180);
+    card.goToPage(0);
+    std::vector<int> seen;
+    for (int step = 0; step < 30; ++step) {
+        advance(std::chrono::milliseconds(20));
+        seen.push_back(playDot());
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [dimmed](int grey) {
+        return grey > dimmed + 20 && grey < 235;
+    })) << "a step between dim and bright";
+    EXPECT_GT(seen.back(), 245);
+    card.goToPage(1);
+    advance(std::chrono::milliseconds(320));
     // The video fills the band between the overlays, 8 clear of each.
     const QRect band = card.videoPage()->parentWidget()->geometry();
     EXPECT_EQ(band.width(), 1600);
@@ -1501,6 +1521,93 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
     EXPECT_EQ(
         container().read(communityEventTagFilterProvider), std::optional(QStringLiteral("press")));
     EXPECT_EQ(container().read(communitySearchTextProvider), QString());
+}
+
+// Search pages of 20 posts, each older than the cursor; every page asked for is counted.
+class PagedSearch final : public RemoteCommunityRepository {
+public:
+    PagedSearch()
+        : RemoteCommunityRepository(
+            RemoteBackend { nullptr, [] { return false; }, nullptr }, nullptr)
+    {
+    }
+    static CommunityPostMetadata post(int index)
+    {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("q%1").arg(index);
+        fields.title = QStringLiteral("Press %1").arg(index);
+        fields.activityId = QStringLiteral("no-such-sport");
+        fields.createdAt = DateTime::fromMillisecondsSinceEpoch(1772700000000 - index * 1000, true);
+        return CommunityPostMetadata(std::move(fields));
+    }
+    Task<std::vector<CommunityPostMetadata>> searchPosts(
+        CommunityFeedQuery query, StillWanted) override
+    {
+        ++asks;
+        const int from = query.cursor
+            ? int((1772700000000 - query.cursor->millisecondsSinceEpoch()) / 1000) + 1
+            : 0;
+        std::vector<CommunityPostMetadata> page;
+        for (int i = from; i < from + 20; ++i)
+            page.push_back(post(i));
+        return Task<std::vector<CommunityPostMetadata>>::ready(std::move(page));
+    }
+    int asks = 0;
+};
+
+// A first page short enough to fit the window asks for the next one without any scrolling, and
+// so on until the list outgrows the window; a list with nothing more asks for nothing.
+TEST_F(CommunityScreens, ResultsThatFitTheWindowLoadTheNextPage)
+{
+    auto search = std::make_shared<PagedSearch>();
+    overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
+        std::static_pointer_cast<RemoteCommunityRepository>(search)));
+    auto state = std::make_shared<CommunitySearchState>(CommunitySearchState::loading());
+    overrideWith(communitySearchResultsProvider.overrideWith(
+        [state] { return std::make_shared<FixedSearchResults>(state); }));
+    overrideWith(communitySearchTextProvider.overrideWith(
+        [] { return std::make_shared<FixedSearchText>(); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const auto found = [](int count, bool more) {
+        CommunitySearchData data;
+        for (int i = 0; i < count; ++i)
+            data.posts.push_back(PagedSearch::post(i));
+        data.hasMore = more;
+        return CommunitySearchState::data(std::optional<CommunitySearchData>(std::move(data)));
+    };
+    CommunitySearchResultsView view(container(), router.get(), host.get());
+    view.resize(800, 600);
+    view.show();
+    const struct {
+        const char* name;
+        int posts;
+        bool more;
+        int asks;
+    } cases[] = {
+        { "one page, nothing more", 4, false, 0 },
+        { "two posts and more", 2, true, 1 },
+        { "four posts and more", 4, true, 1 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        search->asks = 0;
+        *state = found(each.posts, each.more);
+        container().invalidate(communitySearchResultsProvider);
+        settle();
+        settle();
+        EXPECT_EQ(search->asks, each.asks);
+        EXPECT_EQ(view.postRowCount(), each.posts + 20 * each.asks);
+        // Once the list outgrows the window it waits for the user's scrolling.
+        if (each.asks > 0) {
+            EXPECT_GT(view.postList()->verticalScrollBar()->maximum(), 0);
+        }
+    }
+    // A taller window shows the third row from the end: the next page comes.
+    search->asks = 0;
+    view.resize(800, 24 * 100);
+    settle();
+    settle();
+    EXPECT_GE(search->asks, 1);
 }
 
 TEST_F(CommunityScreens, ACardsPlaybookAndOpenActionsSayWhatHappened)

@@ -377,6 +377,15 @@ TEST_F(DeviceListScreen, TimesInRowsAndDetails)
         EXPECT_EQ(
             DeviceManagementScreen::formatDateTime(t, n, english), QString::fromUtf8(c.details));
     }
+    // Older dates in the formatting language's own order.
+    const DateTime old = n.addMicroseconds(-8 * 86400 * int64_t(1'000'000));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(DeviceManagementScreen::formatLastActive(old, n, german), QStringLiteral("2. März"));
+    EXPECT_EQ(
+        DeviceManagementScreen::formatDateTime(old, n, german), QStringLiteral("2. März 2026"));
+    const QLocale french(QLocale::French, QLocale::France);
+    EXPECT_EQ(
+        DeviceManagementScreen::formatDateTime(old, n, french), QStringLiteral("2 mars 2026"));
     EXPECT_EQ(DeviceManagementScreen::authorizedByText(QStringLiteral("TRUSTED_DEVICE")),
         QStringLiteral("Trusted device (QR)"));
     EXPECT_EQ(

@@ -18,6 +18,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/scaled_action_row.h"
@@ -986,7 +987,20 @@ TEST_F(ShareDialogTest, ThePlaysLinksAreRevokedDeletedAndShownAgainWithEachOutco
     EXPECT_EQ(said(), QStringLiteral("Failed to revoke share: boom"));
     cloud->revokeFailure.reset();
     const int lists = cloud->lists;
+    // Revoked, the links load again; until they have, the revocation holds the buttons and
+    // nothing is told yet.
+    cloud->listHeld.emplace();
     click(shown(open.get(), QStringLiteral("Revoke")));
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(AppSnack::current(open.get()), nullptr);
+    for (QPushButton* button : open->findChildren<QPushButton*>()) {
+        if (button->isVisible()
+            && (button->text() == QStringLiteral("Revoke")
+                || button->text() == QStringLiteral("Make it again"))) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+    std::exchange(cloud->listHeld, std::nullopt)->complete();
     advance(std::chrono::milliseconds(100));
     EXPECT_EQ(said(), QStringLiteral("Share link revoked"));
     EXPECT_EQ(cloud->revoked, (std::vector<QString> { QStringLiteral("a"), QStringLiteral("a") }));
@@ -1009,6 +1023,15 @@ TEST_F(ShareDialogTest, ThePlaysLinksAreRevokedDeletedAndShownAgainWithEachOutco
         advance(std::chrono::milliseconds(100));
         EXPECT_TRUE(shownTexts(open.get()).contains(QStringLiteral("Delete Share?")))
             << "the question shows in the dialog, above its page";
+        auto* body = open->findChild<QWidget*>(QStringLiteral("ConfirmBody"));
+        ASSERT_TRUE(body);
+        bool warns = false;
+        // The icon declares no meta-object of its own: look for it by its C++ type.
+        for (QWidget* part : body->findChildren<QWidget*>()) {
+            const auto* icon = dynamic_cast<const IconLabel*>(part);
+            warns = warns || (icon && icon->codePoint() == 0xE002);
+        }
+        EXPECT_TRUE(warns) << "with its warning icon";
         // The question's buttons are the last ones drawn.
         click(shown(open.get(), QString::fromLatin1(confirm ? "Delete" : "Cancel")));
         advance(std::chrono::milliseconds(100));
@@ -1569,6 +1592,40 @@ TEST_F(ShareDialogTest, ALinksLifetimeRunsOnTheBackendsClock)
     EXPECT_GE(ends->microsecondsSinceEpoch, before.microsecondsSinceEpoch + tenMinutes + hour);
     EXPECT_LE(ends->microsecondsSinceEpoch, after.microsecondsSinceEpoch + tenMinutes + hour);
     EXPECT_EQ(open->draft().serverOffsetUs, tenMinutes);
+}
+
+// The dialog closed while the backend's clock is still being read: the read's end finds it
+// closed and touches nothing of it, neither while it is still about nor once it is destroyed (the
+// sanitizer catches a write into a freed dialog).
+TEST_F(ShareDialogTest, ClosingDuringTheServerTimeReadTouchesNothing)
+{
+    std::vector<Completer<void>> held(2);
+    int reads = 0;
+    overrideWith(
+        serverTimeOffsetProvider.overrideWith([&held, &reads](state::Ref&) -> Task<int64_t> {
+            Task<void> released = held[reads++].task();
+            co_await released;
+            co_return 600LL * 1000000;
+        }));
+    start(account(true));
+    // Something else watches the clock too, so the read ends with its answer.
+    auto watching = container().listen(serverTimeOffsetProvider, [](const auto&, const auto&) {});
+
+    auto closed = dialog();
+    ASSERT_EQ(reads, 1);
+    closed->close();
+    held[0].complete();
+    settle();
+    EXPECT_EQ(closed->draft().serverOffsetUs, 0);
+
+    watching.close();
+    watching = container().listen(serverTimeOffsetProvider, [](const auto&, const auto&) {});
+    container().invalidate(serverTimeOffsetProvider);
+    auto destroyed = dialog();
+    ASSERT_EQ(reads, 2);
+    destroyed.reset();
+    held[1].complete();
+    settle();
 }
 
 } // namespace

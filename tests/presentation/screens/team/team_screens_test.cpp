@@ -211,8 +211,11 @@ public:
     void refusePreviewsWith(std::exception_ptr refusal) { m_refusal = std::move(refusal); }
     Task<TeamJoinResult> joinTeam(QString, QString) override
     {
+        ++joins;
         return releasedThenRefused<TeamJoinResult>(m_gate);
     }
+
+    int joins = 0;
 
 private:
     Completer<void>* m_gate;
@@ -785,6 +788,37 @@ TEST_F(TeamScreens, ARotatedKeyUnderAnotherPageLeavesItsOutcomeAndIsToldOnReturn
     EXPECT_NE(snackText(), told) << "not of a team left meanwhile";
 }
 
+// A link made under the new key is not among those the warning speaks of: made on the invite
+// page after the rotation, it keeps the hub quiet; one made before does not.
+TEST_F(TeamScreens, ARotationIsToldOnlyOverLinksMadeBeforeIt)
+{
+    const QString told = QStringLiteral("The team key was rotated: previously shared invite links "
+                                        "are no longer valid. Create a new invite.");
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons(3));
+    TeamInvitation::Fields fields
+        = invitation(QStringLiteral("fresh"), TeamRole::player, 0, 1, 24h * 6).fields();
+    fields.gskVersionAtCreation = 4;
+    invitations = { TeamInvitation(fields) };
+    open(QStringLiteral("/team"));
+    router->push(QStringLiteral("/team/invite"));
+    advance(400ms);
+    // The key went to version 4, and the link on the page was made under it.
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(4)));
+    settle();
+    router->pop();
+    advance(400ms);
+    EXPECT_NE(snackText(), told);
+
+    // The next rotation leaves that link behind.
+    router->push(QStringLiteral("/team/invite"));
+    advance(400ms);
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons(5)));
+    settle();
+    router->pop();
+    advance(400ms);
+    EXPECT_EQ(snackText(), told);
+}
+
 // A team action held by `gate` (see the Held* fakes): pressing the button that `button` finds
 // turns a ring in its place, at its width, until the action ends with its label back.
 class TeamBusyButtons : public TeamScreens {
@@ -1134,6 +1168,9 @@ TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
         EXPECT_EQ(join->errorText(), QString::fromUtf8(row.told));
         ASSERT_NE(join->joinButton(), nullptr);
         EXPECT_FALSE(join->joinButton()->isEnabled());
+        EXPECT_EQ(
+            LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team-1")), std::nullopt)
+            << "a refused link's token is forgotten";
         router->pop();
         settle();
     }
@@ -1219,6 +1256,37 @@ TEST_F(TeamScreens, LockedKeysShowTheUnlockDialogAtBothDoorsAndOpenNothing)
     click(QStringLiteral("Unlock"));
     advance(400ms);
     EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-in&email=ann%40club.test&return=%2Fteam"));
+}
+
+// Joining with locked keys asks to unlock in place, as the doors do, and sends nothing; the
+// token stays kept for the sign-in that unlocks.
+TEST_F(TeamScreens, JoiningWithLockedKeysAsksToUnlockInPlace)
+{
+    Completer<void> gate;
+    const auto invites = std::make_shared<HeldJoin>(&gate);
+    overrideWith(teamInviteServiceProvider.overrideWithValue(invites));
+    open(QStringLiteral("/team"), "player");
+    TeamJoinScreen* join = openJoinWithToken();
+    ASSERT_NE(join, nullptr);
+    ASSERT_NE(join->joinButton(), nullptr);
+    click(join->joinButton());
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(invites->joins, 0);
+    EXPECT_FALSE(join->joined());
+    EXPECT_EQ(join->errorText(), std::nullopt);
+    click(QStringLiteral("Later"));
+    advance(400ms);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/join?t=team-1"));
+    click(join->joinButton());
+    advance(400ms);
+    click(QStringLiteral("Unlock"));
+    advance(400ms);
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/auth?tab=sign-in&email=")));
+    EXPECT_FALSE(location().contains(QStringLiteral("tok")));
+    EXPECT_EQ(LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team-1")),
+        QStringLiteral("tok="));
 }
 
 TEST_F(TeamScreens, ANewTeamPlanIsRefusedOnAReadOnlyTeamAndNeedsOpenKeys)

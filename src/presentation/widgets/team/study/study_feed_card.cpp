@@ -101,6 +101,9 @@ CardSheet cardSheet(const QString& title, const QString& objectName, const QStri
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(studyText("general.cancel"), content);
+    // Cancel a text button, the send button filled.
+    cancel->setProperty("buttonKind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
     auto* send = new QPushButton(sendLabel, content);
     send->setDefault(true);
     buttons->addWidget(cancel);

@@ -388,6 +388,9 @@ TEST_F(StudyFeedCardTest, AskingTheCoachSendsTheTrimmedNoteOrNone)
             if (b->text() == QString::fromLatin1(c.pressed) && b->isVisible())
                 pressed = b;
         ASSERT_NE(pressed, nullptr);
+        // "Cancel" is a text button, "Send" the filled one.
+        EXPECT_EQ(pressed->property("buttonKind").toString(),
+            c.sent ? QString() : QStringLiteral("text"));
         pressed->click();
         pump();
         ASSERT_EQ(views->notes.size(), before + (c.sent ? 1 : 0));
