@@ -192,6 +192,11 @@ TEST(TranslatedTexts, ReadAsTheCatalogueWordsThem)
             "Posiciones de espera en individuales" },
         { L::es, "defaults.tableTennis.templates.doublesServeReceive.name", {},
             "Saque y recepción en dobles" },
+        // The drill named after a person names the same one in every language.
+        { L::de, "defaults.tableTennis.strategies.rorarozoduFootwork.name", {},
+            "Rorarozodu-Beinarbeit" },
+        { L::es, "defaults.tableTennis.strategies.rorarozoduFootwork.name", {},
+            "Ejercicio de pies Rorarozodu" },
         { L::es, "defaults.soccer.strategies.lawHorsJeu.labels.line46", {},
             "Penúltimo adversario al jugarse el balón" },
         { L::es, "defaults.soccer.strategies.lawHorsJeu.labels.line72", {},

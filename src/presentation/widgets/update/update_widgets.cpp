@@ -42,7 +42,7 @@ using UpdateKind = AppUpdateStatus::Kind;
 
 namespace {
 
-constexpr char32_t updateIcon = 0xF086; // system_update_alt_outlined
+constexpr char32_t updateIcon = outlined(ShellIcons::systemUpdateAlt);
 
 AppUpdateController& controllerOf(state::ProviderContainer& container)
 {
@@ -202,7 +202,7 @@ void UpdateNoticeBanner::rebuild()
     line->setContentsMargins(14, 10, 8, 10);
     line->setSpacing(12);
     outer->addLayout(line);
-    auto* icon = new IconLabel(ready ? updateIcon : ShellIcons::autoAwesome, 22, body);
+    auto* icon = new IconLabel(ready ? updateIcon : outlined(ShellIcons::autoAwesome), 22, body);
     const QColor info = theme.semantic ? theme.semantic->info : theme.scheme.primary;
     icon->setColor(Tones::onContainer(info, theme.scheme.surfaceContainerHighest, 3.0));
     line->addWidget(icon, 0, Qt::AlignVCenter);
@@ -542,7 +542,7 @@ void BetaChannelTile::rebuild()
     setVisible(true);
     state::ProviderContainer* c = &container();
     SettingsRow::Content content;
-    content.icon = ShellIcons::science;
+    content.icon = outlined(ShellIcons::science);
     content.title = editorText("appUpdate.betaTitle");
     content.subtitle = editorText("appUpdate.betaDescription");
     content.trailing = settingsSwitch(s.record.betaChannel, editorText("appUpdate.betaTitle"),
