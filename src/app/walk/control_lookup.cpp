@@ -279,6 +279,52 @@ std::optional<ControlHit> findControl(QWidget* root, const QString& text)
     return best->hit;
 }
 
+std::optional<QString> cutOf(QWidget* root, const QString& text)
+{
+    // A label showing the text is what is read, before a card named after it.
+    std::optional<ControlHit> hit;
+    for (QLabel* label : root->window()->findChildren<QLabel*>()) {
+        if (usable(label) && reads(plain(label->text()), text.trimmed())) {
+            hit = ControlHit { label, label->rect() };
+            break;
+        }
+    }
+    if (!hit)
+        hit = findControl(root, text);
+    if (!hit)
+        return std::nullopt;
+    QWidget* widget = hit->widget;
+    // The part of the control that its parents leave in view, in the control's own coordinates.
+    QRect seen = hit->rect;
+    QPoint offset;
+    for (QWidget* at = widget; at; at = at->parentWidget()) {
+        seen &= at->rect().translated(-offset);
+        if (at->isWindow())
+            break;
+        offset += at->pos();
+    }
+    if (seen.size() != hit->rect.size())
+        return QStringLiteral("%1x%2 of %3x%4 in view")
+            .arg(seen.width())
+            .arg(seen.height())
+            .arg(hit->rect.width())
+            .arg(hit->rect.height());
+    if (const auto* label = qobject_cast<const QLabel*>(widget);
+        label && hit->rect == label->rect()) {
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                             : label->sizeHint().height();
+        if (needed > label->height())
+            return QStringLiteral("its text needs %1 high, it has %2")
+                .arg(needed)
+                .arg(label->height());
+        if (!label->wordWrap() && label->sizeHint().width() > label->width())
+            return QStringLiteral("its text needs %1 wide, it has %2")
+                .arg(label->sizeHint().width())
+                .arg(label->width());
+    }
+    return QString();
+}
+
 namespace {
 
 // The deepest widget under `inWindow` inside `widget`, as the window system delivers to.
