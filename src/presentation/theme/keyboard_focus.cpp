@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -59,6 +63,22 @@ bool takesText(const QWidget* widget)
         || qobject_cast<const QAbstractSpinBox*>(widget)
         || (qobject_cast<const QComboBox*>(widget)
             && static_cast<const QComboBox*>(widget)->isEditable());
+}
+
+// A control the ring may stand around: not a page, a list or another container that took the
+// focus on its way to a control (a tinted ring over a whole page hides it under a wash).
+bool ringable(const QWidget* widget)
+{
+    if (takesText(widget) || qobject_cast<const QAbstractButton*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    if (qobject_cast<const QAbstractScrollArea*>(widget)
+        || qobject_cast<const QStackedWidget*>(widget))
+        return false;
+    const QList<QWidget*> inside = widget->findChildren<QWidget*>();
+    return std::none_of(inside.cbegin(), inside.cend(), [](const QWidget* child) {
+        return child->focusPolicy() != Qt::NoFocus && child->isVisibleTo(child->window());
+    });
 }
 
 bool insideDialog(const QWidget* widget)
@@ -124,7 +144,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event)
             || reason == Qt::ShortcutFocusReason
             || (m_lastInputWasKey && reason != Qt::MouseFocusReason
                 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason);
-        if (byKeys)
+        if (byKeys && ringable(widget))
             showRingOn(widget);
         else
             hideRing();

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,41 @@ TEST(KeyboardFocus, TabMarksTheFocusedControlAndAClickDoesNot)
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(name, &press);
     EXPECT_EQ(KeyboardFocus::ring(), nullptr);
+}
+
+// A page or list that takes the focus after a key (a route opened by Enter focusing its scroll
+// area) is no control: no ring washes over it, while its own controls still get one.
+TEST(KeyboardFocus, APageThatTakesTheFocusAfterAKeyShowsNoRing)
+{
+    ThemeStyle::install();
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* page = new QScrollArea(&window);
+    auto* inside = new QWidget;
+    auto* insideColumn = new QVBoxLayout(inside);
+    auto* save = new QPushButton(QStringLiteral("Save"), inside);
+    insideColumn->addWidget(save);
+    page->setWidget(inside);
+    page->setWidgetResizable(true);
+    column->addWidget(page);
+    auto* panel = new QFrame(&window);
+    panel->setFocusPolicy(Qt::StrongFocus);
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->addWidget(new QLineEdit(panel));
+    column->addWidget(panel);
+    window.resize(400, 300);
+    activateWindowOf(window);
+    for (QWidget* container : { static_cast<QWidget*>(page), static_cast<QWidget*>(panel) }) {
+        pressKey(&window, Qt::Key_Escape);
+        container->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(KeyboardFocus::ring(), nullptr) << container->metaObject()->className();
+    }
+    pressKey(&window, Qt::Key_Escape);
+    save->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_NE(KeyboardFocus::ring(), nullptr) << "a control after a key is marked";
 }
 
 // Outside dialogs Return presses the focused button, else the page's default one, never both and
