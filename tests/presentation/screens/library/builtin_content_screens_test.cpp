@@ -432,6 +432,13 @@ TEST_F(BuiltInContentScreens, DrillLibraryCountsFiltersAndClearsFromTheEmptyStat
     settle();
     EXPECT_EQ(bar->facetChipLabels().front(), QStringLiteral("Clear tags"));
     EXPECT_EQ(container().read(libraryQueryProvider).facets().size(), 1);
+    // "Clear tags" carries its close icon, the selected chip its check mark, the others none.
+    ASSERT_NE(bar->facetChip(QStringLiteral("Clear tags")), nullptr);
+    EXPECT_FALSE(bar->facetChip(QStringLiteral("Clear tags"))->icon().isNull());
+    EXPECT_FALSE(bar->facetChip(chips.front())->icon().isNull());
+    if (chips.size() > 1) {
+        EXPECT_TRUE(bar->facetChip(chips[1])->icon().isNull());
+    }
     bar->pickSport(QStringLiteral("rugby"));
     settle();
     EXPECT_TRUE(container().read(libraryQueryProvider).facets().isEmpty());
