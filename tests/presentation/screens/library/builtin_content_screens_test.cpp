@@ -665,6 +665,9 @@ TEST_F(UnreadableCatalogue, TheDrillLibraryTriesAgainOnRequest)
     auto* retry = tab->findChild<QPushButton*>(QStringLiteral("retry"));
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(), QStringLiteral("Try again"));
+    EXPECT_EQ(retry->property("buttonKind").toString(), QStringLiteral("text"))
+        << "a text button, not the filled default";
+    EXPECT_FALSE(retry->icon().isNull());
     content->unreadable = false;
     retry->click();
     settle();
