@@ -32,8 +32,8 @@ void ScrolledBarShadow::follow(QAbstractScrollArea* area)
     QObject::disconnect(m_scrolled);
     m_area = area;
     if (area)
-        m_scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int) { place(); });
+        m_scrolled = connect(
+            area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { place(); });
     place();
 }
 
