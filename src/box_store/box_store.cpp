@@ -143,6 +143,10 @@ QString BoxStoreSetup::homeFolder()
 
 void BoxStoreSetup::initForApp(BoxStore& engine)
 {
+#ifdef NDEBUG
+    // The application's release build runs no log sink: the engine's notices go nowhere.
+    Logger::setSink([](const QString&) {});
+#endif
     engine.init(homeFolder());
     engine.registerAdapterOnce(std::make_shared<ColorAdapter>());
     engine.registerAdapterOnce(std::make_shared<TimeOfDayAdapter>());

@@ -74,7 +74,8 @@ struct BoxStoreSetup {
     // The user's documents folder joined with "velmora_data".
     static QString homeFolder();
     // Sets the home folder and registers the colour and time-of-day adapters (ids 200, 201)
-    // unless adapters are registered under those ids.
+    // unless adapters are registered under those ids. In a release build the engine's notices
+    // are dropped from then on (no log sink runs there).
     static void initForApp(BoxStore& engine = BoxStore::instance());
 };
 

@@ -282,7 +282,7 @@ QString AppTheme::styleSheet() const
     sheet
         += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox { background: "
                           "%1; color: %2; border: %3px solid %4; border-radius: 8px; padding: "
-                          "10px 14px; selection-background-color: %5; selection-color: %2; }")
+                          "12px 16px; selection-background-color: %5; selection-color: %2; }")
                .arg(css(s.surfaceContainer), css(s.onSurface))
                .arg(c.inputBorderWidth)
                .arg(css(s.outline), css(selection));
@@ -299,9 +299,13 @@ QString AppTheme::styleSheet() const
                .arg(css(baseSurface), css(s.onSurface), css(hover), css(s.outlineVariant),
                    isDark() ? QStringLiteral("expand_more_on_dark.svg")
                             : QStringLiteral("expand_more_on_light.svg"));
+    // The text keeps its 16 by 12 inset when the focused border grows to 2.
+    const int focusShift = 2 - static_cast<int>(c.inputBorderWidth);
     sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px "
-                            "solid %1; padding: 9px 13px; }")
-                 .arg(css(s.primary));
+                            "solid %1; padding: %2px %3px; }")
+                 .arg(css(s.primary))
+                 .arg(12 - focusShift)
+                 .arg(16 - focusShift);
     // A label takes its text colour from its palette (the application's on-surface unless a
     // screen colours it): a colour here would win over every palette.
     sheet += QStringLiteral("QCheckBox, QRadioButton { color: %1; background: transparent; }"

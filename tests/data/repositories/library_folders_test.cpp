@@ -13,6 +13,7 @@ namespace velmora::testing {
 namespace {
 
 using box_store::BoxKey;
+using box_store::BoxMap;
 using box_store::BoxValue;
 
 class LibraryFoldersTest : public StorageTest {
@@ -166,6 +167,41 @@ TEST_F(LibraryFoldersTest, MoveAndSmartDeletion)
     EXPECT_FALSE(await(folders().getGroup(QStringLiteral("strategygroup_d"))));
     EXPECT_EQ(
         ids(await(folders().getAllGroups())), QStringList { QStringLiteral("strategygroup_a") });
+}
+
+// A folder finds its plays through their library entries, read only when every key is a text;
+// otherwise through the play's own map, whose entry carries the play's fields alone (no trash
+// mark).
+TEST_F(LibraryFoldersTest, AFoldersPlaysComeFromTextKeyedEntriesElseFromThePlaysOwnMaps)
+{
+    await(folders().createGroup(folder("strategygroup_f")));
+    addPlay("strategy_odd", QStringLiteral("strategygroup_f"));
+    addPlay("strategy_bare", QStringLiteral("strategygroup_f"));
+    const auto box = engine().box(QStringLiteral("strategies_coach"));
+    // An entry with a number among its keys, naming another folder: it is not read.
+    BoxValue entry = box->get(BoxKey(QStringLiteral("strategy_odd_meta")));
+    ASSERT_EQ(entry.kind(), BoxValue::Kind::Map);
+    BoxMap odd = entry.toMap();
+    odd.set(BoxValue(QStringLiteral("groupId")), BoxValue(QStringLiteral("strategygroup_other")));
+    odd.set(BoxValue(int64_t(7)), BoxValue(QStringLiteral("seven")));
+    box->put(BoxKey(QStringLiteral("strategy_odd_meta")), BoxValue::map(odd));
+    // No entry at all, and a trash mark in the play's own map.
+    box->deleteKey(BoxKey(QStringLiteral("strategy_bare_meta")));
+    BoxMap bare = box->get(BoxKey(QStringLiteral("strategy_bare"))).toMap();
+    bare.set(
+        BoxValue(QStringLiteral("deletedAt")), BoxValue(QStringLiteral("2024-02-01T10:00:00.000")));
+    box->put(BoxKey(QStringLiteral("strategy_bare")), BoxValue::map(bare));
+
+    const SmartDeletionResult result
+        = await(folders().deleteGroupSmart(QStringLiteral("strategygroup_f")));
+    QStringList moved;
+    for (const StrategyMetadata& m : result.movedStrategies) {
+        moved.push_back(m.id());
+        EXPECT_EQ(m.deletedAt(), std::nullopt) << m.id().toStdString();
+    }
+    moved.sort();
+    EXPECT_EQ(
+        moved, (QStringList { QStringLiteral("strategy_bare"), QStringLiteral("strategy_odd") }));
 }
 
 TEST_F(LibraryFoldersTest, TemplatesAndTheirFolders)

@@ -274,6 +274,9 @@ TEST_F(ItemActionsTest, EveryRowOfTheSheetIsWholeAndReachable)
         ASSERT_NE(header, nullptr);
         EXPECT_GE(header->height(), header->sizeHint().height())
             << "the header's lines stand apart";
+        const auto headerLabels = header->findChildren<QLabel*>();
+        ASSERT_FALSE(headerLabels.isEmpty());
+        EXPECT_EQ(headerLabels.front()->font().weight(), QFont::Weight(600)) << "the title";
         const QList<QAbstractButton*> shown = rows();
         ASSERT_EQ(shown.size(), count);
         EXPECT_GE(shown.front()->y(), header->geometry().bottom());

@@ -328,7 +328,12 @@ std::vector<StrategyMetadata> BoxGroupRepository<G>::itemsIn(const QString& id) 
             || itemKey.endsWith(QLatin1String("_meta")))
             continue;
         const BoxValue meta = m_items->get(BoxKey(BoxStrategyRepository::metaKey(itemKey)));
-        if (stored::isMap(meta)) {
+        // An entry is read only as a map of texts; any other key sends the play to its own map.
+        if (stored::isMap(meta) && meta.kind() == BoxValue::Kind::Map
+            && std::all_of(meta.toMap().entries().begin(), meta.toMap().entries().end(),
+                [](const box_store::BoxMap::Entry& e) {
+                    return e.first.kind() == BoxValue::Kind::String;
+                })) {
             try {
                 StrategyMetadata entry = StrategyMetadata::fromJson(stored::toStringKeyedMap(meta));
                 if (entry.groupId() == id)
@@ -349,9 +354,12 @@ std::vector<StrategyMetadata> BoxGroupRepository<G>::itemsIn(const QString& id) 
             if (!entry || !jsonText(map, "id") || !jsonText(map, "name")
                 || !jsonText(map, "createdAt"))
                 continue;
+            // Built from the play's own fields alone: no trash mark rides along.
             items.push_back(entry->copyWith({ .metadata = JsonMap(),
                 .visibilityPresetsCount = 0,
-                .activityId = QStringLiteral("rugby") }));
+                .activityId = QStringLiteral("rugby"),
+                .deletedAt = CopyArg<DateTime>::clear(),
+                .ownerUserId = CopyArg<QString>::clear() }));
         } catch (const std::exception&) {
             // A play map that cannot be read is left where it is.
         }

@@ -11,6 +11,7 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -385,6 +386,7 @@ void RecentlyDeletedScreen::buildFrame()
     }
     m_pages->addWidget(m_spinner);
     column->addWidget(m_pages, 1);
+    m_barShadow = ScrolledBarShadow::attach(m_tabBar);
     refresh();
 }
 
@@ -442,6 +444,8 @@ void RecentlyDeletedScreen::refresh()
     refreshPage(0);
     refreshPage(1);
     m_pages->setCurrentIndex(m_tab);
+    // The bar casts its shadow once the shown list scrolls under it.
+    m_barShadow->follow(static_cast<QScrollArea*>(m_lists[m_tab]));
 }
 
 void RecentlyDeletedScreen::refreshPage(int tab)

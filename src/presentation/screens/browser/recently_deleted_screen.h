@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class ScrolledBarShadow;
+
 namespace routing {
 class AppRouter;
 }
@@ -103,6 +105,7 @@ private:
     QLabel* m_title = nullptr;
     QToolButton* m_bulk = nullptr;
     QWidget* m_tabBar = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
     std::vector<QToolButton*> m_tabButtons;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_spinner = nullptr;

@@ -17,6 +17,7 @@
 #include "presentation/screens/browser/library_storage.h"
 #include "presentation/screens/browser/strategy_browser_mapping.h"
 #include "presentation/screens/browser/template_gallery.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_choices.h"
@@ -318,6 +319,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     plays->addWidget(m_actionBar);
     m_contentHost = new CrossFadeHost(m_playsTab);
     plays->addWidget(m_contentHost, 1);
+    m_barShadow = ScrolledBarShadow::attach(m_actionBar);
 
     m_tabIndex = std::clamp(initialTabIndex, 0, tabCount() - 1);
     rebuildTabs();
@@ -513,6 +515,8 @@ void StrategyBrowserScreen::showContent(
     m_contentKey = key;
     m_content = build();
     m_contentHost->setContent(m_content, fade);
+    // The bar casts its shadow once the new content scrolls under it.
+    m_barShadow->follow(m_content ? m_content->findChild<QAbstractScrollArea*>() : nullptr);
 }
 
 std::vector<StrategyMetadata> StrategyBrowserScreen::currentEntries() const

@@ -31,6 +31,7 @@ class AppRouter;
 
 class BrowserGridView;
 class CrossFadeHost;
+class ScrolledBarShadow;
 class BrowserListView;
 class BrowserScopePanel;
 class ShowcaseWithDismiss;
@@ -202,6 +203,7 @@ private:
     QLabel* m_selectionTitle = nullptr;
     QStackedWidget* m_tabs = nullptr;
     QWidget* m_playsTab = nullptr;
+    ScrolledBarShadow* m_barShadow = nullptr;
     BrowserActionBar* m_actionBar = nullptr;
     BrowserActionBar* m_templatesBar = nullptr;
     TemplateGalleryContent* m_gallery = nullptr;

@@ -11,6 +11,7 @@
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/filter_pill/filter_pill.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +52,11 @@ QPushButton* chipButton(const QString& label, bool selected, QWidget* parent)
                                        " QPushButton:checked { background: %3; border-color: %4; }")
                             .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name(),
                                 tint.name(QColor::HexArgb), browserAccentColor().name()));
+    // A selected chip shows its check mark.
+    if (selected) {
+        chip->setIcon(iconOfGlyph(BrowserIcons::check, browserAccentColor(), 18));
+        chip->setIconSize(QSize(18, 18));
+    }
     return chip;
 }
 
@@ -259,6 +265,8 @@ void LibraryFilterBar::rebuildFacets(const LibraryFilter& filter)
         auto* clear = chipButton(browserText("library.ui.clearTags"), false, m_facetRow);
         clear->setCheckable(false);
         clear->setObjectName(QStringLiteral("clearTags"));
+        clear->setIcon(iconOfGlyph(BrowserIcons::close, currentTheme().scheme.onSurface, 18));
+        clear->setIconSize(QSize(18, 18));
         QObject::connect(clear, &QPushButton::clicked, this, [this, alive] {
             if (!alive.expired())
                 container().notifier(libraryQueryProvider)->clearFacets();

@@ -78,8 +78,8 @@ void LibraryTab::rebuild()
         if (entries.hasError() && !entries.isLoading()) {
             auto* retry = new QPushButton(browserText("library.ui.retry"));
             retry->setObjectName(QStringLiteral("retry"));
-            retry->setFlat(true);
-            retry->setIcon(glyphIcon(ShellIcons::refresh, browserAccentColor(), 18));
+            retry->setProperty("buttonKind", QStringLiteral("text"));
+            retry->setIcon(glyphIcon(ShellIcons::refresh, currentTheme().accentText(), 18));
             QObject::connect(retry, &QPushButton::clicked, this, [this, alive, sport] {
                 if (alive.expired())
                     return;

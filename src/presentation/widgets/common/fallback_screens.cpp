@@ -4,6 +4,8 @@
 #include "data/providers/update/app_update_controller.h"
 #include "i18n/error_texts.h"
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/theme/rounded_clip.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/holder_widget.h"
@@ -170,6 +172,7 @@ DeviceSafeLockedApp::DeviceSafeLockedApp(Action retry, Action reset, QWidget* pa
     m_retry->setStyleSheet(QStringLiteral(
         "QPushButton { background: #29B6F6; color: #0D0B1F; border: none; border-radius: 20px;"
         " padding: 10px 24px; font-size: 14pt; font-weight: 600; }"));
+    keepRounded(m_retry, 20);
     column()->addWidget(m_retry, 0, Qt::AlignHCenter);
     column()->addSpacing(12);
     m_reset = new QPushButton(tr18("deviceSafe.locked.reset"));
@@ -217,9 +220,12 @@ Task<void> DeviceSafeLockedApp::confirmReset()
     auto* confirm = new QPushButton(tr18("deviceSafe.locked.resetConfirm"));
     confirm->setObjectName(QStringLiteral("confirm"));
     // Destructive: drawn in the error colour.
+    // Its label in whichever of black and white reads on the error colour.
     confirm->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EF5350; color: #FFFFFF; border: none; border-radius: 16px;"
-        " padding: 8px 18px; font-weight: 600; }"));
+        "QPushButton { background: #EF5350; color: %1; border: none; border-radius: 16px;"
+        " padding: 8px 18px; font-weight: 600; }")
+                               .arg(Tones::onColor(QColor(0xFFEF5350)).name()));
+    keepRounded(confirm, 16);
     // Tall enough for its rounded ends: a radius above half the height draws none.
     confirm->setMinimumHeight(34);
     cancel->setMinimumHeight(34);

@@ -4,6 +4,7 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
 
@@ -103,13 +104,19 @@ QWidget* headerTile(const QString& title, const QString& subtitle, QWidget* lead
     // The item's name as its owner typed it: markup in it stays text.
     auto* titleLabel = new QLabel(header);
     titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(titleStyle.font());
-    titleLabel->setText(QFontMetrics(titleLabel->font()).elidedText(title, Qt::ElideRight, 600));
+    // The title in weight 600, title and subtitle each on one line with an ellipsis.
+    ThemeTextStyle heavy = titleStyle;
+    heavy.weight = 600;
+    titleLabel->setFont(heavy.font());
+    titleLabel->setText(
+        QFontMetrics(titleLabel->font()).elidedText(oneLine(title), Qt::ElideRight, 600));
     column->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto* subtitleLabel = new QLabel(subtitle, header);
+        auto* subtitleLabel = new QLabel(header);
         subtitleLabel->setTextFormat(Qt::PlainText);
         subtitleLabel->setFont(theme.texts.bodySmall.font());
+        subtitleLabel->setText(
+            QFontMetrics(subtitleLabel->font()).elidedText(oneLine(subtitle), Qt::ElideRight, 600));
         column->addWidget(subtitleLabel);
     }
     row->addLayout(column, 1);
@@ -161,10 +168,8 @@ void ItemActionsButton::openSheet()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    ThemeTextStyle titleStyle = currentTheme().texts.titleSmall;
-    titleStyle.weight = 600;
     column->addWidget(headerTile(m_title, m_subtitle, m_makeLeading ? m_makeLeading() : nullptr,
-        QMargins(16, 8, 16, 8), titleStyle));
+        QMargins(16, 8, 16, 8), currentTheme().texts.titleSmall));
     column->addWidget(divider());
     for (const ItemAction& action : m_actions) {
         // Something destroyed is set apart from the row above even without its own divider.

@@ -432,6 +432,13 @@ TEST_F(BuiltInContentScreens, DrillLibraryCountsFiltersAndClearsFromTheEmptyStat
     settle();
     EXPECT_EQ(bar->facetChipLabels().front(), QStringLiteral("Clear tags"));
     EXPECT_EQ(container().read(libraryQueryProvider).facets().size(), 1);
+    // "Clear tags" carries its close icon, the selected chip its check mark, the others none.
+    ASSERT_NE(bar->facetChip(QStringLiteral("Clear tags")), nullptr);
+    EXPECT_FALSE(bar->facetChip(QStringLiteral("Clear tags"))->icon().isNull());
+    EXPECT_FALSE(bar->facetChip(chips.front())->icon().isNull());
+    if (chips.size() > 1) {
+        EXPECT_TRUE(bar->facetChip(chips[1])->icon().isNull());
+    }
     bar->pickSport(QStringLiteral("rugby"));
     settle();
     EXPECT_TRUE(container().read(libraryQueryProvider).facets().isEmpty());
@@ -658,6 +665,9 @@ TEST_F(UnreadableCatalogue, TheDrillLibraryTriesAgainOnRequest)
     auto* retry = tab->findChild<QPushButton*>(QStringLiteral("retry"));
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(), QStringLiteral("Try again"));
+    EXPECT_EQ(retry->property("buttonKind").toString(), QStringLiteral("text"))
+        << "a text button, not the filled default";
+    EXPECT_FALSE(retry->icon().isNull());
     content->unreadable = false;
     retry->click();
     settle();

@@ -10,6 +10,7 @@
 #include "presentation/screens/browser/library_share_links.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/browser/template_gallery.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_choices.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -588,6 +590,39 @@ TEST_F(LibraryScreen, AFolderMadeInsideABuiltInFolderIsShown)
     EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
     EXPECT_TRUE(screen->gridView()->entryKeys().contains(QStringLiteral("folder:") + created->id()))
         << "the new folder is on screen";
+}
+
+// The action bar casts the theme's scrolled elevation once the library scrolls under it, deeper
+// with high contrast, and none at the top.
+TEST_F(LibraryScreen, TheBarCastsItsShadowOnceTheLibraryScrollsUnderIt)
+{
+    const AppTheme before = currentTheme();
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    for (int i = 0; i < 40; ++i)
+        addPlay(QStringLiteral("Play %1").arg(i));
+    open();
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    auto* shadow = dynamic_cast<ScrolledBarShadow*>(
+        screen->findChild<QWidget*>(QStringLiteral("scrolledBarShadow")));
+    ASSERT_NE(shadow, nullptr);
+    auto* area = screen->contentWidget()->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(shadow->isVisible()) << "nothing lies under the bar at the top";
+    area->verticalScrollBar()->setValue(200);
+    settle();
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->height(), 4);
+    ThemePreferences preferences;
+    preferences.highContrast = true;
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(preferences), false);
+    area->verticalScrollBar()->setValue(260);
+    settle();
+    EXPECT_EQ(shadow->height(), 8) << "elevation 8 with high contrast";
+    ThemeHost::instance().setTheme(before, false);
+    area->verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_FALSE(shadow->isVisible());
 }
 
 TEST_F(LibraryScreen, FolderFormTidiesItsTexts)

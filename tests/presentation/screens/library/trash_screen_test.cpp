@@ -8,6 +8,7 @@
 #include "presentation/dialogs/restore_comparison_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -18,6 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <QToolButton>
@@ -205,6 +209,25 @@ TEST_F(TrashScreen, ReadingTheTrashTurnsTheRingInPlaceOfTheLists)
     settle();
     EXPECT_FALSE(screen->isLoading());
     EXPECT_FALSE(ring->isVisible());
+}
+
+// The tab bar casts the theme's scrolled elevation once the shown list scrolls under it.
+TEST_F(TrashScreen, TheBarCastsItsShadowOnceTheListScrollsUnderIt)
+{
+    for (int i = 0; i < 30; ++i)
+        trashed(QStringLiteral("Gone %1").arg(i), daysAgo(1));
+    open(0);
+    settle();
+    auto* shadow = dynamic_cast<ScrolledBarShadow*>(
+        screen->findChild<QWidget*>(QStringLiteral("scrolledBarShadow")));
+    ASSERT_NE(shadow, nullptr);
+    auto* list = dynamic_cast<QScrollArea*>(screen->findChild<QStackedWidget*>()->currentWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(shadow->isVisible());
+    list->verticalScrollBar()->setValue(120);
+    settle();
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->height(), static_cast<int>(currentTheme().controls.appBarScrolledElevation));
 }
 
 TEST_F(TrashScreen, ListsTheTrashWithItsCountdownColours)

@@ -417,6 +417,63 @@ TEST_F(BrowserViews, ACardsOpacityAndAFolderRowsChevronMoveOver150Ms)
     EXPECT_EQ(row->chevronTurn(), 1.0);
 }
 
+// A list row's name and subtitle take up to two lines each, cut with "…" after the second; the
+// subtitle keeps one line when the name needs both. Read from the drawn rows: which bands of the
+// text zone hold ink.
+TEST_F(BrowserViews, ListRowsShowNamesAndSubtitlesOnUpToTwoLines)
+{
+    const QString longText = QStringLiteral(
+        "Overlap on the left wing with the full back running past the winger into space");
+    const auto inkRows = [](const QString& name, const QString& subtitle) {
+        BrowserItem::Fields f;
+        f.id = QStringLiteral("p1");
+        f.name = name;
+        f.activityId = QStringLiteral("soccer");
+        f.subtitle = subtitle;
+        f.thumbnail = PendingThumbnail {};
+        BrowserItemTile tile({ BrowserItem(std::move(f)), {}, {} });
+        tile.resize(420, BrowserItemView::rowHeight + 8);
+        tile.ensurePolished();
+        const QImage image = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ground = image.pixelColor(130, 4);
+        // Rows of the text zone (right of the thumbnail, left of the actions) with ink in them.
+        std::vector<int> rows;
+        for (int y = 8; y < BrowserItemView::rowHeight; ++y) {
+            for (int x = 124; x < 420 - 64; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightness() - ground.lightness()) > 60) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    // The zone starts 10 down: a name line, a gap of 2 and a subtitle line end here.
+    const AppTheme& theme = currentTheme();
+    const int oneEach = 10 + static_cast<int>(QFontMetricsF(theme.texts.titleSmall.font()).height())
+        + 2 + static_cast<int>(QFontMetricsF(theme.texts.bodySmall.font()).height());
+    struct Case {
+        const char* name;
+        QString title;
+        QString subtitle;
+        bool beyondOneEach;
+    };
+    const Case cases[] = {
+        { "one line each", QStringLiteral("Wing"), QStringLiteral("Soccer play"), false },
+        { "two lines of name", longText, QStringLiteral("Soccer play"), true },
+        { "two lines of subtitle", QStringLiteral("Wing"), longText, true },
+        { "both long", longText, longText, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> rows = inkRows(c.title, c.subtitle);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back() > oneEach, c.beyondOneEach) << rows.back();
+        EXPECT_LT(rows.back(), BrowserItemView::rowHeight - 8) << "nothing past the text zone";
+    }
+}
+
 TEST_F(BrowserViews, ScopeBannerPathAndDrops)
 {
     const BrowserFolder a { .id = QStringLiteral("a"), .name = QStringLiteral("A") };

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 
@@ -268,13 +269,21 @@ protected:
             ? clearance
             : 0;
         double y = zone.top();
+        // A row's name and subtitle take up to two lines each, the last cut with "…"; the
+        // subtitle gives up its second line when the name needs both of the row's.
+        int titleLines = 1;
         if (item.isResolved()) {
             painter.setFont(titleFont);
             painter.setPen(theme.scheme.onSurface);
             const double titleWidth = zone.width() - titleRight - m_owner->titleBadgesWidth();
-            painter.drawText(QRectF(zone.left(), y, titleWidth, titleMetrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                browserElided(*item.name(), titleFont, titleWidth));
+            const QStringList lines = isRow
+                ? wrappedLines(oneLine(*item.name()), titleFont, static_cast<int>(titleWidth), 2)
+                : QStringList { browserElided(*item.name(), titleFont, titleWidth) };
+            titleLines = std::max<int>(1, static_cast<int>(lines.size()));
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(QRectF(zone.left(), y + i * titleMetrics.height(), titleWidth,
+                                     titleMetrics.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
         } else {
             QColor bar = theme.scheme.onSurface;
             bar.setAlphaF(0.12);
@@ -284,14 +293,22 @@ protected:
                 QRectF(zone.left(), y + (titleMetrics.height() - 12) / 2, zone.width() * 0.7, 12),
                 4, 4);
         }
-        y += titleMetrics.height() + 2;
+        y += titleLines * titleMetrics.height() + 2;
         painter.setFont(subtitleFont);
         painter.setPen(browserMutedColor());
         const double subtitleWidth = zone.width() - (actionsShown && !isRow ? clearance : 0);
-        painter.drawText(
-            QRectF(zone.left(), y, subtitleWidth, QFontMetricsF(subtitleFont).height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            browserElided(browserOneLine(item.subtitle()), subtitleFont, subtitleWidth));
+        const double subtitleHeight = QFontMetricsF(subtitleFont).height();
+        const int subtitleRoom = std::clamp(
+            static_cast<int>((zone.bottom() + 1 - y) / subtitleHeight), 1, isRow ? 2 : 1);
+        const QStringList subtitleLines = isRow
+            ? wrappedLines(browserOneLine(item.subtitle()), subtitleFont,
+                static_cast<int>(subtitleWidth), subtitleRoom)
+            : QStringList { browserElided(
+                browserOneLine(item.subtitle()), subtitleFont, subtitleWidth) };
+        for (int i = 0; i < subtitleLines.size(); ++i)
+            painter.drawText(
+                QRectF(zone.left(), y + i * subtitleHeight, subtitleWidth, subtitleHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, subtitleLines[i]);
 
         if (isRow && s.selection.isActive()) {
             const QRectF mark(width() - 12 - 32, (face.height() - 32) / 2, 32, 32);

@@ -1,0 +1,80 @@
+#include "presentation/theme/scrolled_bar_shadow.h"
+
+#include "presentation/theme/theme_host.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace velmora {
+
+ScrolledBarShadow* ScrolledBarShadow::attach(QWidget* bar)
+{
+    return new ScrolledBarShadow(bar);
+}
+
+ScrolledBarShadow::ScrolledBarShadow(QWidget* bar)
+    : QWidget(bar->parentWidget())
+    , m_bar(bar)
+{
+    setObjectName(QStringLiteral("scrolledBarShadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    bar->installEventFilter(this);
+    hide();
+}
+
+void ScrolledBarShadow::follow(QAbstractScrollArea* area)
+{
+    QObject::disconnect(m_scrolled);
+    m_area = area;
+    if (area)
+        m_scrolled = connect(
+            area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { place(); });
+    place();
+}
+
+bool ScrolledBarShadow::isCast() const
+{
+    return m_area && m_area->isVisible() && m_area->verticalScrollBar()->value() > 0;
+}
+
+int ScrolledBarShadow::depth() const
+{
+    return static_cast<int>(currentTheme().controls.appBarScrolledElevation);
+}
+
+bool ScrolledBarShadow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bar
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+            || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        place();
+    return false;
+}
+
+void ScrolledBarShadow::place()
+{
+    if (!m_bar || !isCast() || !m_bar->isVisible()) {
+        hide();
+        return;
+    }
+    setGeometry(m_bar->x(), m_bar->geometry().bottom() + 1, m_bar->width(), depth());
+    show();
+    raise();
+    update();
+}
+
+void ScrolledBarShadow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient fall(0, 0, 0, height());
+    fall.setColorAt(0, QColor(0, 0, 0, 60));
+    fall.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.fillRect(rect(), fall);
+}
+
+} // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+namespace velmora {
+
+// The shadow an app bar casts once content scrolls under it: as deep as the theme's scrolled
+// elevation (4, 8 with high contrast), drawn just below the bar over the content while the
+// followed scroll area stands away from its top. Lets the pointer through and follows the bar's
+// place. UI thread; a child of the bar's parent.
+class ScrolledBarShadow final : public QWidget {
+public:
+    static ScrolledBarShadow* attach(QWidget* bar);
+    // Follows `area` from now on (none: no shadow); the content may change its scroll area.
+    void follow(QAbstractScrollArea* area);
+    // Whether content lies under the bar now.
+    bool isCast() const;
+    int depth() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    explicit ScrolledBarShadow(QWidget* bar);
+    void place();
+
+    QPointer<QWidget> m_bar;
+    QPointer<QAbstractScrollArea> m_area;
+    QMetaObject::Connection m_scrolled;
+};
+
+} // namespace velmora
