@@ -15,6 +15,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
@@ -375,7 +376,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         auto* lines = new QVBoxLayout(empty);
         lines->setContentsMargins(24, 24, 24, 24);
         lines->addStretch(1);
-        auto* icon = new IconLabel(0xEA2B, 64, empty);
+        auto* icon = new IconLabel(ShellIcons::sports, 64, empty);
         icon->setColor(activityAlpha(theme.scheme.onSurface, 0.3));
         lines->addWidget(icon, 0, Qt::AlignHCenter);
         lines->addSpacing(16);

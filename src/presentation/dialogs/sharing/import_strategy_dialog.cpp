@@ -397,8 +397,8 @@ QWidget* ImportStrategyDialog::buildPreview()
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* cancel
-        = SharingParts::outlinedButton(SharingParts::text("general.cancel"), 0, box);
+    QPushButton* cancel = SharingParts::outlinedButton(
+        SharingParts::text("general.cancel"), 0, box, currentTheme().scheme.onSurface);
     QObject::connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_inputs.initialLink) {
             finish(std::nullopt);

@@ -37,7 +37,7 @@ namespace velmora {
 namespace {
 
 namespace Icons {
-constexpr char32_t kabaddi = 0xEA54;
+constexpr char32_t kabaddi = 0xEA34;
 constexpr char32_t cake = 0xE7E9;
 constexpr char32_t saveAlt = 0xE171;
 } // namespace Icons

@@ -757,6 +757,15 @@ TEST_F(SettingsPage, AboutShowsTheVersionAndItsViews)
     auto* version = host->findChild<QLabel*>(QStringLiteral("aboutVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "2.3.0+41");
+    // Under it only the description: nothing names another build or a fixed date.
+    QStringList body;
+    for (QLabel* label : version->parentWidget()->findChildren<QLabel*>())
+        if (label != version && label->isVisible() && !label->text().isEmpty())
+            body << label->text();
+    EXPECT_TRUE(
+        body.contains("Professional strategy creation and animation tool for coaches and teams."));
+    for (const QString& text : body)
+        EXPECT_FALSE(text.startsWith("Build") || text.startsWith("Release")) << text.toStdString();
     click(QStringLiteral("Close"));
     click(row(QStringLiteral("Open Source Licenses")));
     auto* names = host->findChild<QListWidget*>(QStringLiteral("licenceNames"));
