@@ -99,8 +99,9 @@ public:
     void clearPasswordRecovery();
     void clearHandleSetup();
     void clearRecoverySetup();
-    // Wipes keys, team keys, local caches, library boxes, the role and the offline queue, then
-    // signs out at the backend; the signed-out state is published whatever happens.
+    // Sends the changes still waiting (for at most 10 s), then wipes keys, team keys, local
+    // caches, library boxes, the role and the offline queue and signs out at the backend; the
+    // signed-out state is published whatever happens.
     Task<void> signOut();
 
     // Null until build has made them.

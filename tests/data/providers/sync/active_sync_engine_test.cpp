@@ -348,6 +348,47 @@ TEST_F(SyncHoldersTest, ThePendingCountStartsFromTheQueueAndFollowsIt)
     EXPECT_EQ(container().read(currentPendingSyncCountProvider), 0);
 }
 
+// An engine whose sending of the waiting changes ends only when the test says so.
+class HeldSending final : public SyncEngineService {
+public:
+    Task<void> sendPendingChanges() override
+    {
+        ++sends;
+        return gate.task();
+    }
+    Completer<void> gate;
+    int sends = 0;
+};
+
+// Sign-out lets the waiting changes travel for at most 10 s and then counts what still waits;
+// without an engine or without anything waiting it asks nothing.
+TEST_F(SyncHoldersTest, SendingTheWaitingChangesIsBoundedAndCountsWhatStillWaits)
+{
+    const auto held = std::make_shared<HeldSending>();
+    EXPECT_EQ(await(sendWaitingChanges(held, queue)), 0);
+    EXPECT_EQ(held->sends, 0) << "nothing waits";
+    for (const char* id : { "strategy_a", "strategy_b" })
+        await(queue->enqueue(SyncOperation::create(
+            QString::fromLatin1(id), SyncEntityType::strategy, SyncOperationType::update, 1)));
+    EXPECT_EQ(await(sendWaitingChanges(nullptr, queue)), 2) << "no engine: nothing goes";
+
+    const Task<int64_t> sending = sendWaitingChanges(held, queue);
+    scheduler().advance(waitingChangesSendLimit - std::chrono::milliseconds(1));
+    drainMicrotasks();
+    EXPECT_FALSE(sending.isReady()) << "still within the limit";
+    scheduler().advance(std::chrono::milliseconds(1));
+    drainMicrotasks();
+    ASSERT_TRUE(sending.isReady());
+    EXPECT_EQ(sending.result(), 2);
+
+    // Sent in time: only what the queue still holds afterwards is counted.
+    const Task<int64_t> sent = sendWaitingChanges(held, queue);
+    await(queue->removeForEntity(QStringLiteral("strategy_a"), SyncEntityType::strategy));
+    held->gate.complete();
+    EXPECT_EQ(await(sent), 1);
+    EXPECT_EQ(held->sends, 2);
+}
+
 TEST_F(SyncHoldersTest, ConflictsAndItemEventsFollowWhicheverEngineIsActive)
 {
     auto conflicts = container().listen(activeConflictsProvider,
