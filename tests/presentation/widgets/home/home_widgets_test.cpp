@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -689,6 +690,25 @@ TEST_F(HomeWidgetsTest, TheHeroBannerAndItsMotif)
     EXPECT_EQ(WelcomeHeroSection::minHeightFor(599), 140);
     EXPECT_EQ(WelcomeHeroSection::minHeightFor(600), 160);
     EXPECT_EQ(WelcomeHeroSection::minHeightFor(900), 180);
+
+    // The texts come in with the banner: from hidden and low to whole and in place.
+    WelcomeHeroSection hero(QStringLiteral("Welcome"), QStringLiteral("Two steps"), 160, &window);
+    hero.resize(600, 160);
+    hero.show();
+    QApplication::processEvents();
+    auto* title = hero.findChild<QLabel*>(QStringLiteral("welcome-hero-title"));
+    ASSERT_TRUE(title);
+    const auto opacity = [](const QWidget* widget) {
+        const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        return fade ? fade->opacity() : 1.0;
+    };
+    EXPECT_EQ(opacity(title), 0.0);
+    const int low = title->y();
+    scheduler.advance(std::chrono::milliseconds(600));
+    QApplication::processEvents();
+    EXPECT_EQ(opacity(title), 1.0);
+    EXPECT_EQ(opacity(hero.findChild<QLabel*>(QStringLiteral("welcome-hero-subtitle"))), 1.0);
+    EXPECT_LT(title->y(), low - 10) << "slid up into place";
 
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
