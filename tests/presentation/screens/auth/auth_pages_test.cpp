@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace velmora::testing {
 namespace {
@@ -522,6 +523,25 @@ TEST_F(AuthPagesTest, ResetPrefillsValidatesAndGoesBackToSignIn)
     click(QStringLiteral("Back to Sign In"));
     EXPECT_EQ(location(), "/auth");
 }
+
+// The verification and reset pages can be left by their back arrow.
+class AuthBackArrow : public AuthPagesTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(AuthBackArrow, LeavesThePage)
+{
+    const QString at = QString::fromLatin1(GetParam());
+    open(at);
+    QToolButton* back = nullptr;
+    for (QToolButton* button : topPage()->findChildren<QToolButton*>())
+        if (button->isVisible() && button->objectName() == QStringLiteral("backButton"))
+            back = button;
+    ASSERT_NE(back, nullptr);
+    click(back);
+    EXPECT_FALSE(location().startsWith(at.section(u'?', 0, 0))) << location().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, AuthBackArrow, ::testing::Values("/auth/reset-password", "/auth/verify-email"));
 
 TEST_F(AuthPagesTest, RecoveryCodesCopyAsNumberedLinesAndFailAsOneMessage)
 {
