@@ -447,5 +447,213 @@ TEST_F(EditorWalk, TheStrokeWidthButtonOpensItsMenuAfterAToolSwitch)
     EXPECT_TRUE(waitFor(QStringLiteral("Show Paths"), 5)) << "the paths toggle did not flip";
 }
 
+// A text object with a colour emoji shows the emoji, and the magnet mark of a linked player,
+// drawn after it in the same window, still shows too.
+TEST_F(EditorWalk, ATextObjectShowsItsEmojiAndTheMagnetMarkStillDraws)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Emoji walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(click(QStringLiteral("Zoom In")));
+    ASSERT_TRUE(click(QStringLiteral("Zoom In")));
+    app().settle(0.8);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("T")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.45 0.4").arg(c)));
+    ASSERT_TRUE(waitFor(QStringLiteral("Add text"), 10));
+    // Fire: orange and yellow, unlike the field, the text's red and its white plate.
+    ASSERT_TRUE(type(QString::fromUtf8("Go \xF0\x9F\x94\xA5")));
+    ASSERT_TRUE(click(QStringLiteral("Add")));
+    app().settle(1.0);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    app().settle(0.5);
+    const auto fire = [&](const QString& name) {
+        const QImage image(app().shot(name));
+        int count = 0;
+        for (int y = 60; y < std::min(image.height(), 640); ++y) {
+            for (int x = 210; x < std::min(image.width(), 1200); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                count += p.red() > 200 && p.green() > 100 && p.green() < 225 && p.blue() < 110 ? 1
+                                                                                               : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(fire(QStringLiteral("emoji-walk-text")), 20) << "the text's emoji is drawn";
+
+    // A ball carried on to a player links to it; the selected player shows the magnet mark.
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.6 0.65").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("B")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.7 0.65").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.7 0.65").arg(c)));
+    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.7 0.65 0.6 0.65").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.05 0.95").arg(c)));
+    app().settle(0.8);
+    shot(QStringLiteral("emoji-walk-linked"));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.6 0.65").arg(c)));
+    app().settle(0.8);
+    shot(QStringLiteral("emoji-walk-selected"));
+    // The magnet's red and grey poles appear only with the selection.
+    const QImage plain(WalkedApp::shotFolder() + QStringLiteral("/emoji-walk-linked.png"));
+    const QImage marked(WalkedApp::shotFolder() + QStringLiteral("/emoji-walk-selected.png"));
+    ASSERT_EQ(plain.size(), marked.size());
+    int magnet = 0;
+    for (int y = 60; y < std::min(marked.height(), 640); ++y) {
+        for (int x = 210; x < std::min(marked.width(), 1200); ++x) {
+            const QColor p = marked.pixelColor(x, y);
+            const QColor q = plain.pixelColor(x, y);
+            const auto red = [](const QColor& k) {
+                return k.red() > 150 && k.green() < 110 && k.blue() < 110;
+            };
+            magnet += red(p) && !red(q) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(magnet, 12) << "the magnet mark is drawn over the linked player";
+    EXPECT_GT(fire(QStringLiteral("emoji-walk-text-again")), 20);
+}
+
+// A player moved in the second keyframe, the first keyframe picked and the play played to its
+// end: the first Undo goes back to the keyframe the play started from, a change on screen.
+TEST_F(EditorWalk, TheFirstUndoAfterPlaybackEndsChangesWhatIsShown)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Undo after play walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(click(QStringLiteral("Zoom In")));
+    app().settle(0.5);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(click(QStringLiteral("Add Frame")));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
+    ASSERT_TRUE(expectOk(QStringLiteral("drag %1 @ 0.4 0.5 0.6 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap 0 @ 0.5 0.5")));
+    app().settle(1.0);
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    app().settle(0.5);
+    shot(QStringLiteral("undo-after-play-first"));
+    ASSERT_TRUE(click(QStringLiteral("Play")));
+    app().settle(2.5);
+    ASSERT_TRUE(waitFor(QStringLiteral("Play"), 10)) << "the play has ended";
+    shot(QStringLiteral("undo-after-play-ended"));
+    EXPECT_GT(differingPixels(
+                  QStringLiteral("undo-after-play-first"), QStringLiteral("undo-after-play-ended")),
+        20)
+        << "the play ended on the second keyframe";
+    ASSERT_TRUE(click(QStringLiteral("Undo")));
+    app().settle(1.0);
+    shot(QStringLiteral("undo-after-play-undone"));
+    EXPECT_GT(differingPixels(QStringLiteral("undo-after-play-ended"),
+                  QStringLiteral("undo-after-play-undone")),
+        20)
+        << "the first undo changes what is shown";
+    EXPECT_LT(differingPixels(QStringLiteral("undo-after-play-first"),
+                  QStringLiteral("undo-after-play-undone")),
+        30)
+        << "back on the keyframe the play started from";
+}
+
+// The history panel open beside the field, two undos: after each the display server shows the
+// panel as the window paints it (no ground darkened by a second coat, no digits over digits).
+TEST_F(EditorWalk, TheHistoryPanelRepaintsCleanAfterEachUndo)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("History walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("B")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.6 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(click(QStringLiteral("Show properties")));
+    app().settle(1.0);
+    ASSERT_TRUE(click(QStringLiteral("History")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Action History"), 10));
+    const QString prefix = WalkedApp::shotFolder() + QStringLiteral("/history-walk-");
+    // The panel's empty part below its cards: one ground colour, the one it had when shown.
+    const QPoint groundAt(1262, 585);
+    QColor ground;
+    const auto check = [&](const char* step) {
+        app().settle(1.0);
+        const QString answer = send(QStringLiteral("screencheck ") + prefix + QLatin1String(step));
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("ok ")))
+            << step << ": " << answer.toStdString();
+        const QImage image(app().shot(QStringLiteral("history-walk-") + QLatin1String(step)));
+        ASSERT_FALSE(image.isNull());
+        if (!ground.isValid())
+            ground = image.pixelColor(groundAt);
+        const QColor now = image.pixelColor(groundAt);
+        EXPECT_LT(std::abs(now.red() - ground.red()) + std::abs(now.green() - ground.green())
+                + std::abs(now.blue() - ground.blue()),
+            12)
+            << step << ": the ground got another coat";
+        int marks = 0;
+        for (int y = 330; y < 595; ++y) {
+            for (int x = 995; x < 1272; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                marks += std::abs(p.red() - now.red()) + std::abs(p.green() - now.green())
+                            + std::abs(p.blue() - now.blue())
+                        > 60
+                    ? 1
+                    : 0;
+            }
+        }
+        EXPECT_LT(marks, 20) << step << ": paint left below the cards";
+    };
+    check("shown");
+    for (const char* step : { "undo-1", "undo-2" }) {
+        ASSERT_TRUE(click(QStringLiteral("Undo")));
+        check(step);
+    }
+}
+
+// While a viewer frame is composed the app bar is gone: nothing of it (undo, its menu) can be
+// pressed until the framing ends, and then it is back.
+TEST_F(EditorWalk, FramingShowsNoAppBar)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Framing walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Undo"), 5));
+    ASSERT_TRUE(click(QStringLiteral("More options")));
+    ASSERT_TRUE(click(QStringLiteral("Set viewer frame")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue"), 10));
+    app().settle(0.8);
+    shot(QStringLiteral("framing-walk-framing"));
+    EXPECT_TRUE(waitGone(QStringLiteral("More options"), 3)) << "the app bar is gone";
+    EXPECT_FALSE(click(QStringLiteral("Undo"))) << "undo cannot be pressed while framing";
+    EXPECT_TRUE(waitFor(QStringLiteral("Continue"), 2)) << "still framing";
+    ASSERT_TRUE(click(QStringLiteral("Continue")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Viewer frame set: recipients open the play here."), 10));
+    EXPECT_TRUE(waitFor(QStringLiteral("More options"), 5)) << "the app bar is back";
+    EXPECT_TRUE(waitFor(QStringLiteral("Undo"), 5));
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velmora {
 namespace {
 
@@ -165,6 +167,85 @@ TEST_F(TimelineControllerTest, NavigationChecksBoundsAndRecordsSwitches)
     EXPECT_EQ(history->switches, (std::vector<std::pair<int, int>> { { 0, 2 } }));
     EXPECT_EQ(timeline().playbackPosition(), 0.5);
     EXPECT_EQ(timeline().performanceMetrics().json()["frame_time_samples"], 3);
+}
+
+// Where a playback leaves the view is a frame switch of its own, from the keyframe it started
+// at: the first undo afterwards goes back there instead of to a keyframe already shown.
+TEST_F(TimelineControllerTest, APlaybackRecordsTheKeyframeItSettlesOn)
+{
+    using Switches = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        int startAt;
+        std::function<void(TimelineController&, VirtualScheduler&)> run;
+        Switches recorded;
+    };
+    const auto advance
+        = [](VirtualScheduler& s, int ms) { s.advance(std::chrono::milliseconds(ms)); };
+    const std::vector<Case> cases = {
+        { "to the end", 0,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 2500);
+            },
+            { { 0, 2 } } },
+        { "to the end from the middle", 1,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 1500);
+            },
+            { { 1, 2 } } },
+        { "one step", 0,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.playNextFrame();
+                advance(s, 1100);
+            },
+            { { 0, 1 } } },
+        { "paused on the next keyframe", 0,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 1500);
+                c.pause();
+            },
+            { { 0, 1 } } },
+        { "paused where it started", 0,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 500);
+                c.pause();
+            },
+            {} },
+        { "from the last keyframe", 2,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 100);
+            },
+            {} },
+        // Stop's return to the first keyframe is a recorded switch already: one, not two.
+        { "stopped", 0,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 1500);
+                c.stop();
+            },
+            { { 1, 0 } } },
+        { "a keyframe picked while playing", 0,
+            [&](TimelineController& c, VirtualScheduler& s) {
+                c.play();
+                advance(s, 1500);
+                c.setCurrentFrame(0);
+                advance(s, 2500);
+            },
+            { { 1, 0 } } },
+    };
+    for (const Case& c : cases) {
+        controller->setCurrentFrame(c.startAt, false);
+        history->switches.clear();
+        c.run(*controller, scheduler);
+        EXPECT_EQ(history->switches, c.recorded) << c.name;
+        controller->stop();
+        advance(scheduler, 50);
+    }
 }
 
 TEST_F(TimelineControllerTest, WithoutAnAnimationATickStepsOneKeyframe)

@@ -34,10 +34,6 @@ struct Grid {
         for (int i = 1; i * spacing < extent - edgeTolerance; ++i)
             each(i * spacing);
     }
-    bool hasLineAt(double metres) const
-    {
-        return shown() && std::abs(std::remainder(metres, spacing)) < 1e-9 * std::max(1.0, metres);
-    }
 };
 
 // `color` at `opacity` over the opaque `base`, as one opaque colour.
@@ -49,45 +45,20 @@ QColor over(const QColor& base, const QColor& color, double opacity)
         mix(base.blueF(), color.blueF()));
 }
 
-// Both grids over the field area of colour `area`. Straight lines with flat caps are rectangles.
-// Every line is the marking colour over what lies below, so the order of the layers does not
-// change the result: the horizontal lines are blended as they are (cheap), while the vertical
-// ones, which cost a blend per scanline, are filled with the colour they give over an opaque
-// area (the same pixels, antialiased edges included) where a line of the other grid coincides
-// with both opacities combined.
+// The minor grid, then the major one over it; each draws its vertical lines and then its
+// horizontal ones, every line blended over what lies below, so crossings show both layers.
+// Straight lines with flat caps are rectangles.
 void drawGrids(QPainter& canvas, double length, double width, const QColor& marking,
-    const QColor& area, const Grid& minor, const Grid& major)
+    const Grid& minor, const Grid& major)
 {
-    const auto horizontal = [&](const Grid& grid) {
-        const QColor color = withOpacity(marking, grid.opacity);
-        grid.forEachLine(width, [&](double y) {
-            canvas.fillRect(
-                QRectF(0, y * px - grid.lineWidth / 2, length * px, grid.lineWidth), color);
-        });
-    };
-    horizontal(minor);
-    horizontal(major);
-
-    const auto column = [&](double x, double lineWidth, const QColor& color) {
-        canvas.fillRect(QRectF(x * px - lineWidth / 2, 0, lineWidth, width * px), color);
-    };
-    if (area.alpha() < 255) {
-        for (const Grid* grid : { &minor, &major }) {
-            const QColor color = withOpacity(marking, grid->opacity);
-            grid->forEachLine(length, [&](double x) { column(x, grid->lineWidth, color); });
-        }
-        return;
+    for (const Grid* grid : { &minor, &major }) {
+        const QColor color = withOpacity(marking, grid->opacity);
+        const double w = grid->lineWidth;
+        grid->forEachLine(length,
+            [&](double x) { canvas.fillRect(QRectF(x * px - w / 2, 0, w, width * px), color); });
+        grid->forEachLine(width,
+            [&](double y) { canvas.fillRect(QRectF(0, y * px - w / 2, length * px, w), color); });
     }
-    const double both = 1 - (1 - minor.opacity) * (1 - major.opacity);
-    minor.forEachLine(length, [&](double x) {
-        if (!major.hasLineAt(x))
-            column(x, minor.lineWidth, over(area, marking, minor.opacity));
-    });
-    major.forEachLine(length, [&](double x) {
-        column(x, major.lineWidth, over(area, marking, major.opacity));
-        if (minor.hasLineAt(x))
-            column(x, std::min(minor.lineWidth, major.lineWidth), over(area, marking, both));
-    });
 }
 
 QString metresLabel(double metres)
@@ -150,7 +121,7 @@ void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
         fillRectAntialiased(canvas, QRectF(0, 0, L * px, W * px), area);
     else
         canvas.fillRect(QRectF(0, 0, L * px, W * px), withOpacity(Qt::white, 0.06));
-    drawGrids(canvas, L, W, C, area, { showMinor ? minor : 0.0, 0.16, 1.0 },
+    drawGrids(canvas, L, W, C, { showMinor ? minor : 0.0, 0.16, 1.0 },
         { showMajor ? major : 0.0, 0.42, 2.0 });
 
     if (showLabels && major > 0) {

@@ -355,6 +355,11 @@ void WalkDriver::run(const QString& command, const QString& rest)
         finish(covered.isEmpty()
                 ? QStringLiteral("ok %1").arg(checked)
                 : QStringLiteral("fail covered: ") + covered.join(QStringLiteral("; ")));
+    } else if (command == QStringLiteral("whole")) {
+        const std::optional<QString> cut = cutOf(m_window, rest);
+        finish(!cut              ? QStringLiteral("fail no shown control ") + rest
+                : cut->isEmpty() ? QStringLiteral("ok")
+                                 : QStringLiteral("fail cut: ") + *cut);
     } else if (command == QStringLiteral("mouseback")) {
         if (rest.isEmpty()) {
             pressMouseBack(m_window);
@@ -393,8 +398,12 @@ void WalkDriver::run(const QString& command, const QString& rest)
             finish(QStringLiteral("fail nothing has the focus"));
             return;
         }
-        for (const QChar c : rest)
-            sendKey(target, 0, Qt::NoModifier, QString(c));
+        // One key per character as a keyboard gives it: a surrogate pair (an emoji) together.
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const qsizetype n = rest.at(i).isHighSurrogate() && i + 1 < rest.size() ? 2 : 1;
+            sendKey(target, 0, Qt::NoModifier, rest.mid(i, n));
+            i += n - 1;
+        }
         finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("key")) {
         const QKeySequence sequence(rest);

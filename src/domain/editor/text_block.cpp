@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -24,6 +25,24 @@ double pointSizeFor(double pixels)
 }
 
 constexpr double unboundedWidth = 1.0e6;
+
+// Whether a font draws its glyphs from colour bitmaps or layers (emoji). Asking such a font for
+// a glyph's outline leaves the shared font engine drawing that glyph blank from then on, in
+// every text of the process; those glyphs have no outline to give anyway. Known per face: the
+// bitmap tables are large to read.
+bool isColourFont(const QRawFont& raw)
+{
+    static QHash<QString, bool> known;
+    const QString face = raw.familyName() + u'\n' + raw.styleName();
+    const auto found = known.constFind(face);
+    if (found != known.constEnd())
+        return *found;
+    bool colour = false;
+    for (const char* table : { "COLR", "CBLC", "sbix", "SVG " })
+        colour = colour || !raw.fontTable(table).isEmpty();
+    known.insert(face, colour);
+    return colour;
+}
 
 } // namespace
 
@@ -78,6 +97,8 @@ std::shared_ptr<const TextBlock> TextBlock::layOut(
     block->m_runs.assign(runs.begin(), runs.end());
     for (const QGlyphRun& run : block->m_runs) {
         const QRawFont raw = run.rawFont();
+        if (isColourFont(raw))
+            continue;
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace velmora {
 
@@ -183,6 +184,7 @@ void TimelineController::play()
             throw;
         }
         setState(current.copyWith({ .playbackState = TimelinePlaybackState::playing }));
+        m_playedFrom = store()->currentFrameIndex();
         guarded([&] {
             ref()
                 .notifier(editorSessionControllerProvider)
@@ -328,6 +330,7 @@ void TimelineController::handleEndOfTimeline()
     restoreLinks(std::max(last, 0), 0);
     setState(state().copyWith(
         { .playbackPosition = 1.0, .playbackState = TimelinePlaybackState::stopped }));
+    recordPlaybackMove();
     restoreSelection();
     logLine(QStringLiteral("Animation ended at frame ") + QString::number(last)
         + QStringLiteral(", magnetism restored"));
@@ -350,6 +353,7 @@ void TimelineController::handleSingleFrameAnimationComplete()
     restoreLinks(destination, std::nullopt);
     setState(state().copyWith({ .playbackPosition = positionOf(destination, n),
         .playbackState = TimelinePlaybackState::stopped }));
+    recordPlaybackMove();
     restoreSelection();
     logLine(QStringLiteral("Single frame animation completed: ended at target frame ")
         + QString::number(destination));
@@ -383,6 +387,7 @@ void TimelineController::animateToFrame(int target)
         m_targetFrame = target;
         generateSingleFrameAnimation(c, target);
         setState(state().copyWith({ .playbackState = TimelinePlaybackState::playing }));
+        m_playedFrom = c;
         guarded([&] {
             ref()
                 .notifier(editorSessionControllerProvider)
@@ -456,6 +461,7 @@ void TimelineController::endAnimationRun()
 
 void TimelineController::teardownInterruptedPlayback()
 {
+    m_playedFrom.reset();
     m_currentAnimation.reset();
     resetPlaybackClock();
     m_isSingleFrameAnimation = false;
@@ -475,11 +481,14 @@ void TimelineController::pause()
     const int current = store()->currentFrameIndex();
     restoreLinks(current, std::nullopt);
     setState(state().copyWith({ .playbackState = TimelinePlaybackState::paused }));
+    recordPlaybackMove();
     logLine(QStringLiteral("Timeline playback paused at frame ") + QString::number(current));
 }
 
 void TimelineController::stop()
 {
+    // The return to the first keyframe below records its own switch.
+    m_playedFrom.reset();
     endAnimationRun();
     restoreLinks(std::nullopt, std::nullopt);
     setState(state().copyWith({ .playbackState = TimelinePlaybackState::stopped }));
@@ -487,6 +496,18 @@ void TimelineController::stop()
         goToFirstFrame();
     restoreSelection();
     logLine(QStringLiteral("Timeline playback stopped, returned to frame 0"));
+}
+
+void TimelineController::recordPlaybackMove()
+{
+    const std::optional<int> from = std::exchange(m_playedFrom, std::nullopt);
+    const int to = store()->currentFrameIndex();
+    if (!from || *from == to)
+        return;
+    guarded([&] {
+        if (const auto hook = ref().read(editorHistoryHookProvider); hook && !hook->isReplaying())
+            hook->recordFrameSwitch(*from, to);
+    });
 }
 
 void TimelineController::setCurrentFrame(int index, bool recordHistory, bool forceReload)

@@ -116,6 +116,9 @@ private:
     void endAnimationRun();
     void saveAndClearSelection();
     void restoreSelection();
+    // Records the keyframe change a playback made, from where it started to where it settled,
+    // as a frame switch: the first undo afterwards then shows a change.
+    void recordPlaybackMove();
     void stopAnimatingPhase();
     void restoreLinks(std::optional<int> reloadFrame, std::optional<int> fromFrame);
     void recordNavigationTime(double ms);
@@ -133,6 +136,8 @@ private:
     bool m_loadingFrames = false;
     double m_branchViewScrollOffset = 0.0;
     std::optional<int> m_targetFrame;
+    // The keyframe shown when the running playback started.
+    std::optional<int> m_playedFrom;
     std::optional<std::vector<QString>> m_savedSelection;
     std::deque<double> m_frameTimes;
     std::optional<KeyframeTimeline> m_cachedKeyframeTimeline;

@@ -7,6 +7,8 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
 
+#include "activities/core/activity_lookup.h"
+
 #include "domain/editor/global_object_scale.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
@@ -32,7 +34,9 @@ FieldCanvasPainterInputs FieldEditorWidgetState::objectPaintInputs(const Painted
         selected->insert(id);
     in.selectedObjectIds = selected;
     in.fieldRenderer = m_container.read(editorFieldRendererProvider);
+    // The renderer falls back to rugby for an id nobody registered; the painter is told so too.
     in.activityId = m_inputs.activityId && !m_inputs.activityId->isEmpty()
+            && ActivityLookup::instance().tryGet(*m_inputs.activityId)
         ? *m_inputs.activityId
         : QStringLiteral("rugby");
     in.objects = painted.objects;

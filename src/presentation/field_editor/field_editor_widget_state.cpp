@@ -1311,8 +1311,10 @@ FieldEditorWidgetState::calculateGroupFABPosition(const OrderedSet<QString>& ids
     const double gw = calculateGroupFABWidth(ids) * s;
     const double W = m.canvasSize.width();
     const double H = m.canvasSize.height();
+    // A canvas too small for the button has no place for it: the button hides (a selection
+    // listener calls this, and nothing there may throw).
     if (8 > W - gw - 8 || 8 > H - 48 * s - 8)
-        throw StateError(QStringLiteral("The canvas is too small for the quick-properties button"));
+        return std::nullopt;
     const double x = std::clamp(mean.x() - gw / 2, 8.0, W - gw - 8);
     const double y = std::clamp(mean.y() - 48 * s - 20, 8.0, H - 48 * s - 8);
     return std::make_pair(

@@ -1,4 +1,6 @@
 #include "presentation/screens/role_selection_screen.h"
+
+#include "core/network/error_text.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
@@ -53,13 +55,7 @@ constexpr double roleCardRadius = 20.0;
 
 QString roleErrorText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return errorMessage(error);
 }
 
 QColor roleAlpha(QColor color, double alpha)
@@ -779,6 +775,8 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
+    // Enter on the page presses it.
+    m_continue->setDefault(true);
     m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
     m_continue->setIconSize(QSize(20, 20));
     m_continue->setMaximumWidth(480);

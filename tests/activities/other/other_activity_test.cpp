@@ -165,6 +165,10 @@ TEST(OtherFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
         { "border", 0.0, 100.0, 0xFFFFFFFF },
         { "border at the far edge", 399.96, 100.0, 0xFFFFFFFF },
         { "centre mark", 202.25, 200.0, test::blendOver(majorLine, 0xFFFFFFFF, 0.8) },
+        // Where lines cross, each layer is blended over the one before it.
+        { "minor crossing", 10.0, 10.0, test::blendOver(minorPair, 0xFFFFFFFF, 0.16 / 2) },
+        { "major column over a minor row", 50.0, 10.0,
+            test::blendOver(test::blendOver(minorPair, 0xFFFFFFFF, 0.16 / 2), 0xFFFFFFFF, 0.42) },
     };
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.what);

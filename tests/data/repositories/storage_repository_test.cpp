@@ -1,8 +1,11 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/box/stored_values.h"
 #include "data/repositories/storage/storage_repository.h"
 
 #include "storage_test_support.h"
+
+#include "box_store/internal/box_store_internal.h"
 
 namespace velmora::testing {
 namespace {
@@ -60,6 +63,65 @@ TEST_F(StorageRepositoryTest, InstancesShareTheEngineBoxesPerRole)
     EXPECT_EQ(await(otherCoach->strategies().getAllStrategies()).size(), 1u);
     EXPECT_TRUE(await(player->strategies().getAllStrategies()).empty());
     EXPECT_EQ(engine().box(QStringLiteral("strategies_coach"))->length(), 2); // play + entry
+}
+
+// Trashing and restoring change a play and its list entry together: one write of the box, so
+// a write that fails leaves both as they were, never a trashed play listed as live.
+TEST_F(StorageRepositoryTest, TrashAndRestoreWriteThePlayAndItsEntryInOneBatch)
+{
+    using box_store::BoxStoreInternal;
+    auto coach = storage(UserRole::coach);
+    BoxStrategyRepository& strategies = coach->strategies();
+    await(strategies.createStrategy(
+        play(QStringLiteral("strategy_a"), QStringLiteral("A"), at("2024-01-01"))));
+    const auto box = engine().box(QStringLiteral("strategies_coach"));
+    const auto trashedMarks = [&] {
+        std::pair<bool, bool> marks;
+        for (const auto& [key, value] : box->toMap()) {
+            const bool trashed
+                = !stored::toStringKeyedMap(value).value("deletedAt", Json()).is_null();
+            (stored::keyText(key).endsWith(QStringLiteral("_meta")) ? marks.second : marks.first)
+                = trashed;
+        }
+        return marks;
+    };
+    int writes = 0;
+    bool failing = false;
+    BoxStoreInternal::setWriteFaultForTesting(
+        BoxStoreInternal::backend(*box), [&](size_t) -> std::optional<size_t> {
+            ++writes;
+            return failing ? std::optional<size_t>(0) : std::nullopt;
+        });
+    struct Step {
+        const char* name;
+        bool trash;
+        bool fails;
+        std::pair<bool, bool> marks; // the play's deletedAt set, the entry's
+    };
+    const Step steps[] = {
+        { "trash", true, false, { true, true } },
+        { "restore", false, false, { false, false } },
+        { "failed trash", true, true, { false, false } },
+        { "trash again", true, false, { true, true } },
+        { "failed restore", false, true, { true, true } },
+    };
+    for (const Step& step : steps) {
+        writes = 0;
+        failing = step.fails;
+        const QString id = QStringLiteral("strategy_a");
+        Task<void> change
+            = step.trash ? strategies.trashStrategy(id) : strategies.restoreStrategy(id);
+        if (step.fails)
+            EXPECT_EQ(awaitStorageError(std::move(change)).code(),
+                step.trash ? QStringLiteral("STRATEGY_TRASH_FAILED")
+                           : QStringLiteral("STRATEGY_RESTORE_FAILED"))
+                << step.name;
+        else
+            await(std::move(change));
+        EXPECT_EQ(writes, 1) << step.name;
+        EXPECT_EQ(trashedMarks(), step.marks) << step.name;
+    }
+    BoxStoreInternal::setWriteFaultForTesting(BoxStoreInternal::backend(*box), {});
 }
 
 TEST_F(StorageRepositoryTest, BoxOpenFailureNamesTheBox)

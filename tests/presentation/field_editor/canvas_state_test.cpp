@@ -423,6 +423,62 @@ TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
         (*f.doc->map())["objects"][id.toStdString()]["properties"]["annotationText"], "Press here");
 }
 
+// A switch to another branch at the same keyframe number shows that branch's states, in the
+// shown keyframe and in the others, and so does the way back.
+TEST(CanvasRun, ABranchSwitchAtTheSameKeyframeShowsTheNewBranchsStates)
+{
+    CanvasFixture f;
+    const QString main = QStringLiteral("main");
+    const QString other = QStringLiteral("b_1");
+    f.store->navigateTo(main, 1);
+    f.states->setCurrentFrame(1);
+    const QString player = f.placePlayer(0.3, 0.5);
+    drainMicrotasks();
+    f.store->registerBranch(other, 0, QStringLiteral("Other"), main);
+    ObjectStateMap moved;
+    moved.set(player, ObjectState::atPosition(Position(0.7, 0.2)));
+    f.store->updateObjectStates(other, 1, moved);
+    drainMicrotasks();
+    const auto shownAt = [&](int frame) {
+        const auto state = f.states->getObjectState(player, frame);
+        return state ? state->position() : Position(-1, -1);
+    };
+    ASSERT_EQ(shownAt(1), Position(0.3, 0.5));
+
+    f.store->navigateTo(other, 1);
+    drainMicrotasks();
+    EXPECT_EQ(f.states->currentFrame(), 1);
+    EXPECT_EQ(f.states->getObjectState(player)->position(), Position(0.7, 0.2));
+    EXPECT_EQ(shownAt(1), Position(0.7, 0.2));
+    f.store->navigateTo(main, 1);
+    drainMicrotasks();
+    EXPECT_EQ(f.states->getObjectState(player)->position(), Position(0.3, 0.5));
+}
+
+// The painter gets the id of the activity whose renderer draws the field: an id nobody
+// registered draws rugby, and the painter hears "rugby".
+TEST(CanvasState, ThePainterGetsTheActivityThatDrawsTheField)
+{
+    struct Case {
+        std::optional<QString> given;
+        const char* painted;
+    };
+    const Case cases[] = {
+        { QStringLiteral("soccer"), "soccer" },
+        { QStringLiteral("curling"), "rugby" },
+        { QString(), "rugby" },
+        { std::nullopt, "rugby" },
+    };
+    for (const Case& c : cases) {
+        CanvasFixture f;
+        f.inputs.activityId = c.given;
+        f.canvas = std::make_unique<FieldEditorWidgetState>(f.container, f.inputs);
+        EXPECT_EQ(f.canvas->objectPaintInputs(f.canvas->paintedObjects()).activityId,
+            QString::fromLatin1(c.painted))
+            << c.given.value_or(QStringLiteral("(none)")).toStdString();
+    }
+}
+
 TEST(CanvasRun, MeasuresNeedHalfAMetre)
 {
     CanvasFixture f;

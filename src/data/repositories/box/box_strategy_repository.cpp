@@ -225,8 +225,9 @@ Task<void> BoxStrategyRepository::trashStrategy(QString id)
             throw storageError(QStringLiteral("Strategy ") + id + QStringLiteral(" not found"),
                 "STRATEGY_NOT_FOUND");
         const Strategy trashed = strategy->copyWith({ .deletedAt = DateTime::now() });
-        m_strategies->put(BoxKey(id), stored::fromJson(trashed.toJson()));
-        m_strategies->put(BoxKey(metaKey(id)), stored::fromJson(metadataJson(trashed)));
+        // The play and its list entry in one batch: never one changed without the other.
+        m_strategies->putAll({ { BoxKey(id), stored::fromJson(trashed.toJson()) },
+            { BoxKey(metaKey(id)), stored::fromJson(metadataJson(trashed)) } });
         co_return;
     } catch (const StorageException&) {
         throw;
@@ -245,8 +246,9 @@ Task<void> BoxStrategyRepository::restoreStrategy(QString id)
             throw storageError(QStringLiteral("Strategy ") + id + QStringLiteral(" not found"),
                 "STRATEGY_NOT_FOUND");
         const Strategy restored = strategy->copyWith({ .deletedAt = std::nullopt });
-        m_strategies->put(BoxKey(id), stored::fromJson(restored.toJson()));
-        m_strategies->put(BoxKey(metaKey(id)), stored::fromJson(metadataJson(restored)));
+        // The play and its list entry in one batch: never one changed without the other.
+        m_strategies->putAll({ { BoxKey(id), stored::fromJson(restored.toJson()) },
+            { BoxKey(metaKey(id)), stored::fromJson(metadataJson(restored)) } });
         co_return;
     } catch (const StorageException&) {
         throw;

@@ -5,7 +5,9 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/numbers.h"
@@ -34,6 +36,8 @@ namespace velmora {
 namespace {
 
 using Kind = EditorDialog::ButtonKind;
+
+constexpr int shortcutsContentWidth = 420;
 
 QString t(const char* key)
 {
@@ -219,24 +223,22 @@ Task<void> showKeyboardShortcutsDialog(QWidget* parent)
     auto* scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setFixedWidth(440);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(shortcutsContentWidth);
     scroll->setMinimumHeight(520);
     auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("shortcuts_content"));
     auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 8, 0);
-    column->setSpacing(6);
-    bool first = true;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     for (const ShortcutRow& row : shortcutRows()) {
         if (row.isSection()) {
-            if (!first)
-                column->addSpacing(12);
-            first = false;
             auto* title = new QLabel(row.description, list);
             QFont font = theme.texts.titleSmall.font();
             font.setWeight(QFont::Bold);
             title->setFont(font);
             column->addWidget(title);
-            column->addSpacing(2);
+            column->addSpacing(8);
             continue;
         }
         auto* line = new QWidget(list);
@@ -244,19 +246,13 @@ Task<void> showKeyboardShortcutsDialog(QWidget* parent)
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
-        // The keys sit in one column so that the descriptions line up.
-        auto* keys = new QWidget(line);
-        keys->setFixedWidth(104);
-        auto* keysLayout = new QHBoxLayout(keys);
-        keysLayout->setContentsMargins(0, 0, 0, 0);
-        keysLayout->addWidget(keyCap(row.key, keys));
-        keysLayout->addStretch(1);
-        layout->addWidget(keys);
+        layout->addWidget(keyCap(row.key, line));
         auto* description = new QLabel(row.description, line);
         description->setFont(theme.texts.bodyMedium.font());
         description->setWordWrap(true);
         layout->addWidget(description, 1);
         column->addWidget(line);
+        column->addSpacing(6);
     }
     column->addStretch(1);
     scroll->setWidget(list);
@@ -525,15 +521,18 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
     };
     refresh();
     QObject::connect(strip, &QCheckBox::toggled, dialog, refresh);
-    dialog->addAction(t("fieldEditor.copyToClipboard"), Kind::text, [dialog, preview] {
-        const QString text = preview->toPlainText();
-        QGuiApplication::clipboard()->setText(text);
-        AppSnack::of(dialog->parentWidget() ? dialog->parentWidget() : dialog)
-            .show(AppSnackKind::info,
-                editorText(
-                    "fieldEditor.jsonCopiedSize", { { "size", sizeInKilobytes(text.size()) } }),
-                std::nullopt, std::chrono::milliseconds(2000));
-    });
+    QPushButton* copy
+        = dialog->addAction(t("fieldEditor.copyToClipboard"), Kind::text, [dialog, preview] {
+              const QString text = preview->toPlainText();
+              QGuiApplication::clipboard()->setText(text);
+              AppSnack::of(dialog->parentWidget() ? dialog->parentWidget() : dialog)
+                  .show(AppSnackKind::info,
+                      editorText("fieldEditor.jsonCopiedSize",
+                          { { "size", sizeInKilobytes(text.size()) } }),
+                      std::nullopt, std::chrono::milliseconds(2000));
+          });
+    copy->setIcon(glyphIcon(ShellIcons::contentCopy, currentTheme().scheme.primary, 18));
+    copy->setIconSize(QSize(18, 18));
     dialog->addAction(t("general.close"), Kind::text, [dialog] { dialog->accept(); });
     (void)theme;
     co_await dialog->run();

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
-#include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
@@ -181,36 +180,18 @@ void ViewerFrameOutlinePainter::paint(QPainter& canvas, QSizeF size) const
     }
 }
 
-QStringList ViewerFrameOutlinePainter::tabLines(const QString& text, const QFont& font)
+QString ViewerFrameOutlinePainter::tabText(const QString& text, const QFont& font)
 {
-    const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(text) <= tabTextWidth)
-        return { text };
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(tabTextWidth);
-    layout.endLayout();
-    const int split = first.isValid() ? first.textLength() : 0;
-    const QString head = text.left(split).trimmed();
-    const QString rest = text.mid(split).trimmed();
-    if (head.isEmpty() || rest.isEmpty())
-        return { metrics.elidedText(text, Qt::ElideRight, tabTextWidth) };
-    return { head, metrics.elidedText(rest, Qt::ElideRight, tabTextWidth) };
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, tabTextWidth);
 }
 
 void ViewerFrameOutlinePainter::paintTab(QPainter& canvas) const
 {
     const QFont font = labelFont(canvas);
     const QFontMetricsF metrics(font);
-    const QStringList lines = tabLines(*m_warning, font);
-    double width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    const double height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+    const QString line = tabText(*m_warning, font);
+    const double width = metrics.horizontalAdvance(line);
+    const double height = metrics.height();
     const QRectF tab(0, 0, width + 16, height + 8);
     // Only the bottom-right corner is rounded.
     QPainterPath shape;
@@ -224,8 +205,7 @@ void ViewerFrameOutlinePainter::paintTab(QPainter& canvas) const
     canvas.setFont(font);
     canvas.setLayoutDirection(Qt::LeftToRight);
     canvas.setPen(m_onColor);
-    for (int i = 0; i < lines.size(); ++i)
-        canvas.drawText(QPointF(8, 4 + metrics.ascent() + i * metrics.lineSpacing()), lines[i]);
+    canvas.drawText(QPointF(8, 4 + metrics.ascent()), line);
 }
 
 bool ViewerFrameOutlinePainter::shouldRepaint(const ViewerFrameOutlinePainter& old) const

@@ -102,10 +102,8 @@ public:
     void paint(QPainter& canvas, QSizeF size) const;
     bool shouldRepaint(const ViewerFrameOutlinePainter& old) const;
 
-    // The warning's lines in the tab, each at most 280 px wide in `font`: one line when it fits,
-    // else broken at a word into two, the second cut with "…" when it is still too long. (Two
-    // lines, because a wide fallback face must not cut the system's own warning short.)
-    static QStringList tabLines(const QString& text, const QFont& font);
+    // The warning as the tab shows it: one line of at most 280 px in `font`, cut with "…".
+    static QString tabText(const QString& text, const QFont& font);
 
 private:
     void paintTab(QPainter& canvas) const;

@@ -5,7 +5,9 @@
 #include "i18n/translations.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QHBoxLayout>
@@ -132,10 +134,12 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
     const QString hex = accent.name(QColor::HexArgb);
     switch (kind) {
     case DeviceButtonKind::filled:
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: "
                                              "none; border-radius: 20px; padding: 8px 24px; } "
                                              "QPushButton:disabled { background: %2; }")
-                                  .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb)));
+                                  .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb),
+                                      Tones::onColor(accent).name()));
+        keepRounded(button, 20);
         break;
     case DeviceButtonKind::outlined:
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
@@ -143,6 +147,7 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
                                              "padding: 8px 24px; } QPushButton:disabled { color: "
                                              "%2; border-color: %2; }")
                                   .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb)));
+        keepRounded(button, 20);
         break;
     case DeviceButtonKind::text:
         button->setFlat(true);

@@ -12,6 +12,7 @@
 #include "presentation/painting/viewer_frame.h"
 #include "presentation/screens/editor/frame/frame_composer.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/editor_panel_handle.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -180,6 +182,15 @@ protected:
         m_dragged = false;
         m_speed.start(m_lastX);
     }
+    bool event(QEvent* event) override
+    {
+        // A drag that loses its grab (a popup, the window going) gets no release: it ends as a
+        // cancelled drag, with no speed.
+        if (event->type() == QEvent::UngrabMouse || event->type() == QEvent::Hide
+            || event->type() == QEvent::WindowDeactivate)
+            cancelDrag();
+        return QWidget::event(event);
+    }
     void mouseMoveEvent(QMouseEvent* event) override
     {
         event->accept();
@@ -208,6 +219,15 @@ protected:
     }
 
 private:
+    void cancelDrag()
+    {
+        if (!m_pressX)
+            return;
+        m_pressX.reset();
+        if (std::exchange(m_dragged, false))
+            m_body.m_state->panelResizeEnd(0.0);
+    }
+
     EditorBody& m_body;
     EditorPanelHandle* m_handle;
     std::optional<double> m_pressX;
@@ -678,6 +698,8 @@ void EditorBody::updatePanel()
             container(), s.readOnly(), s.parameters().isTemplateId(), m_panelFrame);
         m_motion = new PanelMotion(m_panel, s.propertiesPanelInMotion(), m_panelFrame);
         layout->addWidget(m_motion);
+        // Its left corners are rounded, the panel's content cut to them.
+        RoundedClip::apply(m_panelFrame, 15, std::nullopt, RoundedClip::Corners::left);
         m_handle = new HandleArea(*this, m_panelColumn);
     }
     if (m_motion)

@@ -529,12 +529,16 @@ void StrategyEditorScreen::layoutChildren()
     }
     m_body->setAreaTop(top);
     m_appBar->setGeometry(0, int(std::round(m_appBarOffset)), w, kAppBarHeight);
-    m_appBar->setVisible(
-        !m_quickReactionBar && (!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight));
+    // Frame mode has neither app bar nor save error banner: the framing's own row decides.
+    const bool framing = m_state->isFrameMode();
+    m_appBar->setVisible(!framing && !m_quickReactionBar
+        && (!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight));
     if (m_quickReactionBar) {
         m_quickReactionBar->setGeometry(m_appBar->geometry());
+        m_quickReactionBar->setVisible(!framing);
         m_quickReactionBar->raise();
     }
+    m_banner->setSuppressed(framing);
     // A narrow editor shows a play's video in a sheet under the app bar: the banner and the help
     // tooltip stand below it.
     const bool videoSheet = w < 600 && container().read(videoReferenceProvider).has_value();

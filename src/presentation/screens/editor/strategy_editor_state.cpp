@@ -497,12 +497,6 @@ Task<Strategy> StrategyEditorState::loadStrategyById(const QString& id)
         = co_await timed(readStoredPlay(id), "Failed to load strategy (timeout after 10 seconds)");
     if (!play)
         throw StateError(QStringLiteral("Strategy not found: ") + id);
-    try {
-        const auto ports = m_container->read(editorBodyPortsProvider);
-        if (ports && ports->recordStrategyOpened)
-            ports->recordStrategyOpened(id);
-    } catch (...) {
-    }
     co_return *play;
 }
 
@@ -544,6 +538,15 @@ void StrategyEditorState::afterFirstReadyFrame(
     restoreView(play, config.mode);
     m_viewTracking->startIfNeeded(
         m_parameters.teamId, m_parameters.teamStrategyId, document().get());
+    // Only a play that opened counts as opened, and a lesson's sandbox never does.
+    if (m_parameters.strategyId && !m_parameters.sandbox) {
+        try {
+            const auto ports = m_container->read(editorBodyPortsProvider);
+            if (ports && ports->recordStrategyOpened)
+                ports->recordStrategyOpened(*m_parameters.strategyId);
+        } catch (...) {
+        }
+    }
     try {
         live()->initializeSaveBaseline();
         if (m_parameters.isQuickReaction || m_parameters.sandbox || m_parameters.playerView())

@@ -77,6 +77,7 @@ void BlockedAccountsScreen::rebuild()
     } else if (!blocks.hasValue()) {
         m_body = Body::failed;
         auto* retry = new QPushButton(settingsText("general.retry"));
+        retry->setProperty("buttonKind", QStringLiteral("tonal"));
         retry->setCursor(Qt::PointingHandCursor);
         state::ProviderContainer* held = &container();
         QObject::connect(

@@ -115,8 +115,8 @@ void CoachHomeCard::buildShell()
                 shell.eyebrowIcon = ShellIcons::schedule;
                 shell.eyebrow = homeText("home.coach.eyebrowReady");
                 shell.title = draftsTitle(f.count, m_draftDays);
-                shell.body = f.memberCount
-                    ? homeText("home.coach.draftsBodySquad", { { "n", *f.memberCount } })
+                shell.body = f.playerCount > 0
+                    ? homeText("home.coach.draftsBodySquad", { { "n", *f.playerCount } })
                     : homeText("home.coach.draftsBody");
                 shell.button = homeText("home.coach.reviewAndPublishCta");
                 shell.buttonIcon = ShellIcons::send;
@@ -157,8 +157,8 @@ void CoachHomeCard::buildShell()
                 shell.eyebrowIcon = monthGlyph;
                 shell.eyebrow = homeText("home.coach.eyebrowNothingScheduled");
                 shell.title = homeText("home.coach.planNextTitle");
-                shell.body = f.memberCount
-                    ? homeText("home.coach.planNextBodySquad", { { "n", *f.memberCount } })
+                shell.body = f.playerCount > 0
+                    ? homeText("home.coach.planNextBodySquad", { { "n", *f.playerCount } })
                     : homeText("home.coach.planNextBody");
                 shell.button = homeText("home.coach.planSessionCta");
                 shell.buttonIcon = ShellIcons::add;

@@ -1,6 +1,13 @@
 #include "presentation/widgets/video/youtube_player_surface.h"
 
+#include "presentation/routing/navigator.h"
+
+#include "core/async/microtask_queue.h"
+
+#include <QApplication>
+#include <QEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace velmora {
 
@@ -42,6 +49,33 @@ private:
     YoutubePlayerSurface* m_surface;
 };
 
+// Hears every window and every navigator route that shows or hides, anywhere in the
+// application, and has the surface look again after the current step.
+class YoutubePlayerSurface::RouteWatch final : public QObject {
+public:
+    explicit RouteWatch(YoutubePlayerSurface* surface)
+        : m_surface(surface)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~RouteWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow()
+                || dynamic_cast<const routing::Navigator*>(widget->parentWidget()))
+                m_surface->scheduleRouteCheck();
+        }
+        return false;
+    }
+
+private:
+    YoutubePlayerSurface* m_surface;
+};
+
 YoutubePlayerSurface::YoutubePlayerSurface(EmbeddedVideoSource source,
     std::unique_ptr<EmbeddedVideoBackend> backend, Callbacks callbacks, QWidget* parent)
     : QWidget(parent)
@@ -74,12 +108,15 @@ YoutubePlayerSurface::YoutubePlayerSurface(EmbeddedVideoSource source,
     }
     if (m_callbacks.onHandle)
         m_callbacks.onHandle(m_handle);
+    m_routeWatch = std::make_unique<RouteWatch>(this);
     load();
+    scheduleRouteCheck();
 }
 
 YoutubePlayerSurface::~YoutubePlayerSurface()
 {
     m_handle->dispose();
+    m_routeWatch.reset();
     m_reposition.cancel();
     m_uncover.cancel();
     m_backend->setCallbacks({});
@@ -109,6 +146,50 @@ void YoutubePlayerSurface::setSource(const EmbeddedVideoSource& source)
 
 void YoutubePlayerSurface::setCovered(bool covered)
 {
+    m_ownerCovers = covered;
+    applyCover();
+}
+
+void YoutubePlayerSurface::scheduleRouteCheck()
+{
+    if (m_routeCheckPending)
+        return;
+    m_routeCheckPending = true;
+    scheduleMicrotask([self = QPointer<YoutubePlayerSurface>(this)] {
+        if (!self)
+            return;
+        self->m_routeCheckPending = false;
+        self->checkRouteCover();
+    });
+}
+
+void YoutubePlayerSurface::checkRouteCover()
+{
+    bool covered = false;
+    for (QWidget* at = parentWidget(); at; at = at->parentWidget()) {
+        if (const auto* navigator = dynamic_cast<const routing::Navigator*>(at)) {
+            covered = navigator->isCovered(this);
+            break;
+        }
+    }
+    const QWidget* own = window();
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (covered)
+            break;
+        if (top == own || !top->isVisible() || top->windowModality() == Qt::NonModal)
+            continue;
+        covered = top->windowModality() == Qt::ApplicationModal
+            || (top->parentWidget() && top->parentWidget()->window() == own);
+    }
+    if (covered == m_routeCovers)
+        return;
+    m_routeCovers = covered;
+    applyCover();
+}
+
+void YoutubePlayerSurface::applyCover()
+{
+    const bool covered = m_ownerCovers || m_routeCovers;
     m_uncover.cancel();
     if (covered) {
         m_covered = true;

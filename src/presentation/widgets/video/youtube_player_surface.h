@@ -32,6 +32,8 @@ public:
     // A new start, end or autoplay loads the player again.
     void setSource(const EmbeddedVideoSource& source);
     const EmbeddedVideoSource& source() const { return m_source; }
+    // Covered by its owner (a dialog of its own panel); the surface also covers itself while a
+    // modal route of the window's navigator or a modal dialog window lies over it.
     void setCovered(bool covered);
     bool covered() const { return m_covered; }
     // The player's size: the surface's, or 0 x 0 while covered.
@@ -46,10 +48,16 @@ protected:
 
 private:
     class Handle;
+    class RouteWatch;
     void load();
     void scheduleRepositioning();
     // The back end's native view takes the player's size.
     void placeNativeView();
+    // After a window or a navigator route showed or hid: whether something modal lies over the
+    // surface now.
+    void scheduleRouteCheck();
+    void checkRouteCover();
+    void applyCover();
 
     EmbeddedVideoSource m_source;
     std::unique_ptr<EmbeddedVideoBackend> m_backend;
@@ -59,7 +67,11 @@ private:
     int m_repositionTicks = 0;
     TimerHandle m_reposition;
     bool m_covered = false;
+    bool m_ownerCovers = false;
+    bool m_routeCovers = false;
+    bool m_routeCheckPending = false;
     TimerHandle m_uncover;
+    std::unique_ptr<RouteWatch> m_routeWatch;
 };
 
 } // namespace velmora

@@ -462,10 +462,24 @@ TEST_F(EditorDialogsTest, ShortcutsSheetHasSeventeenRowsInTwoSections)
     const Task<void> closed = showKeyboardShortcutsDialog(&parent);
     EditorDialog* dialog = shown(closed);
     ASSERT_TRUE(dialog);
+    QApplication::processEvents();
+    const QWidget* content = dialog->findChild<QWidget*>(QStringLiteral("shortcuts_content"));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->width(), 420);
     int shownRows = 0;
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (w->objectName() == QStringLiteral("shortcut_row"))
-            ++shownRows;
+        if (w->objectName() != QStringLiteral("shortcut_row"))
+            continue;
+        ++shownRows;
+        // The key cap as wide as its key, 12 px, then the description to the end of the line.
+        const QList<QLabel*> labels = w->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        const QLabel* cap = labels[0];
+        const QLabel* description = labels[1];
+        EXPECT_EQ(cap->x(), 0);
+        EXPECT_EQ(cap->width(), cap->sizeHint().width()) << cap->text().toStdString();
+        EXPECT_EQ(description->x(), cap->geometry().right() + 1 + 12) << cap->text().toStdString();
+        EXPECT_EQ(description->geometry().right() + 1, w->width());
     }
     EXPECT_EQ(shownRows, 17);
     dialog->action(QStringLiteral("Close"))->click();
@@ -549,6 +563,8 @@ TEST_F(EditorDialogsTest, JsonExportDialogFollowsTheStripBox)
         << test::symbolTextsUnder(*dialog).join(u' ').toStdString();
     EXPECT_FALSE(
         dialog->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("\"id\"")));
+    EXPECT_FALSE(dialog->action(QStringLiteral("Copy to Clipboard"))->icon().isNull())
+        << "the copy button carries its copy icon";
     dialog->action(QStringLiteral("Close"))->click();
     drainMicrotasks();
     EXPECT_TRUE(closed.isReady());

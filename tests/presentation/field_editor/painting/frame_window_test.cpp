@@ -197,29 +197,28 @@ TEST(ViewerFrameOutline, TurnsWithMinusTheFrameRotation)
 namespace velmora {
 namespace {
 
-// The tab's text in the fallback face and in a wide one: the whole warning stays readable, each
-// line within 280 px; only a text that needs more than two lines is cut.
-TEST(ViewerFrameOutline, TabWarningWrapsRatherThanCutTheSystemsText)
+// The tab's text is one line of at most 280 px: the warning whole when it fits, else cut with
+// "…", in the fallback face and in a wide one.
+TEST(ViewerFrameOutline, TheTabWarningIsOneLineCutWithAnEllipsis)
 {
     const QString warning = QStringLiteral("Part of the play is outside the viewer frame");
-    for (const int pixels : { 12, 16 }) {
-        QFont font;
-        font.setPixelSize(pixels);
-        font.setWeight(QFont::DemiBold);
-        const QFontMetricsF metrics(font);
-        const QStringList lines = ViewerFrameOutlinePainter::tabLines(warning, font);
-        ASSERT_LE(lines.size(), 2) << pixels;
-        EXPECT_EQ(lines.join(QLatin1Char(' ')), warning) << pixels;
-        for (const QString& line : lines)
-            EXPECT_LE(metrics.horizontalAdvance(line), 280.0) << pixels;
-        EXPECT_EQ(lines.size() == 1, metrics.horizontalAdvance(warning) <= 280.0) << pixels;
+    for (const QString& text : { warning, warning.repeated(4) }) {
+        for (const int pixels : { 12, 16 }) {
+            QFont font;
+            font.setPixelSize(pixels);
+            font.setWeight(QFont::DemiBold);
+            const QFontMetricsF metrics(font);
+            const QString shown = ViewerFrameOutlinePainter::tabText(text, font);
+            EXPECT_FALSE(shown.contains(QLatin1Char('\n'))) << pixels;
+            EXPECT_LE(metrics.horizontalAdvance(shown), 280.0) << pixels;
+            if (metrics.horizontalAdvance(text) <= 280.0) {
+                EXPECT_EQ(shown, text) << pixels;
+            } else {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << pixels;
+                EXPECT_TRUE(text.startsWith(shown.chopped(1))) << pixels;
+            }
+        }
     }
-    QFont font;
-    font.setPixelSize(12);
-    const QStringList cut = ViewerFrameOutlinePainter::tabLines(warning.repeated(4), font);
-    ASSERT_EQ(cut.size(), 2);
-    EXPECT_TRUE(cut[1].endsWith(QChar(0x2026)));
-    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut[1]), 280.0);
 }
 
 } // namespace

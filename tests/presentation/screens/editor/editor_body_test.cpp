@@ -361,6 +361,67 @@ TEST_F(EditorBodyTest, ThePanelHandleResizesAndClosesPastTheMinimum)
     EXPECT_EQ(body().panelColumn()->width(), 50);
 }
 
+// A handle drag whose release never comes (its grab lost, the window left, the handle gone) ends
+// as a cancelled drag: the width settles within its limits with no overshoot left, and the next
+// tap on the handle is a tap again.
+TEST_F(EditorBodyTest, AHandleDragThatLosesItsReleaseEndsAsACancelledDrag)
+{
+    enum class Loss { ungrab, windowLeft, hidden };
+    for (const Loss loss : { Loss::ungrab, Loss::windowLeft, Loss::hidden }) {
+        SCOPED_TRACE(int(loss));
+        show({});
+        StrategyEditorState& state = screen->editorState();
+        state.togglePropertiesPanel();
+        settleUi();
+        advance(250);
+        QWidget* handle = body().panelHandle();
+        ASSERT_TRUE(handle && handle->isVisible());
+        const QPointF origin = handle->mapToGlobal(QPointF(0, 0));
+        const auto send
+            = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                  QMouseEvent event(type, at, origin + at, button, buttons, Qt::NoModifier);
+                  QApplication::sendEvent(handle, &event);
+              };
+        // 60 px past the minimum, the raw width far below it, and no release.
+        send(QEvent::MouseButtonPress, { 16, 200 }, Qt::LeftButton, Qt::LeftButton);
+        for (const double x : { 46.0, 86.0, 126.0 }) {
+            scheduler().advance(100ms);
+            send(QEvent::MouseMove, { x, 200 }, Qt::NoButton, Qt::LeftButton);
+        }
+        ASSERT_GT(state.panelSizing().overshoot(), 0);
+        switch (loss) {
+        case Loss::ungrab: {
+            QEvent ungrab(QEvent::UngrabMouse);
+            QApplication::sendEvent(handle, &ungrab);
+            break;
+        }
+        case Loss::windowLeft: {
+            QEvent deactivated(QEvent::WindowDeactivate);
+            QApplication::sendEvent(handle, &deactivated);
+            break;
+        }
+        case Loss::hidden:
+            handle->hide();
+            break;
+        }
+        settleUi();
+        advance(250);
+        EXPECT_EQ(state.panelSizing().overshoot(), 0);
+        EXPECT_EQ(state.propertiesPanelState(), PropertiesPanelState::expanded);
+        EXPECT_EQ(state.panelSizing().width(), 250);
+        if (loss != Loss::hidden) {
+            send(QEvent::MouseButtonPress, { 16, 200 }, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, { 16, 200 }, Qt::LeftButton, Qt::NoButton);
+            settleUi();
+            EXPECT_EQ(state.propertiesPanelState(), PropertiesPanelState::hidden)
+                << "a tap after the lost drag closes the panel";
+        }
+        window.reset();
+        screen = nullptr;
+        settleUi();
+    }
+}
+
 TEST_F(EditorBodyTest, OpeningThePanelPansASelectedPlayerClearOfIt)
 {
     store(playWith(QStringLiteral("strategy_reveal"), QStringLiteral("Reveal"), 1));

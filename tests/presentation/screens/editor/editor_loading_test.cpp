@@ -213,6 +213,53 @@ TEST_F(EditorLoadingTest, SandboxOpensTheBuiltInEntryAndWithoutDefaultIdFallsThr
     EXPECT_EQ(host.navigations, QStringList({ QStringLiteral("go /strategy-browser") }));
 }
 
+// A stored play counts as opened (the player's last-opened play) once its load is ready: not
+// when the screen went while its keyframes still loaded, and never in a lesson's sandbox.
+TEST_F(EditorLoadingTest, AStoredPlayIsRecordedAsOpenedOnceItsLoadIsReady)
+{
+    store(playWith(QStringLiteral("strategy_a"), QStringLiteral("Stored A"), 1, 3));
+    QStringList recorded;
+    auto ports = std::make_shared<EditorBodyPorts>();
+    ports->recordStrategyOpened = [&](const QString& id) { recorded.append(id); };
+    container().notifier(editorBodyPortsProvider)->setState(ports);
+    struct Case {
+        const char* name;
+        bool sandbox;
+        bool leavesWhileLoading;
+        QStringList recorded;
+    };
+    const Case cases[] = {
+        { "opened", false, false, { QStringLiteral("strategy_a") } },
+        { "sandbox", true, false, {} },
+        { "left while its keyframes load", false, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorded.clear();
+        StrategyEditorParameters p;
+        p.strategyId = QStringLiteral("strategy_a");
+        p.sandbox = c.sandbox;
+        if (c.leavesWhileLoading) {
+            openLibrary();
+            state = std::make_unique<StrategyEditorState>(container(), p, host);
+            state->start();
+            for (int i = 0;
+                 i < 200 && state->initializationState() != InitializationState::loadingFrames; ++i)
+                drainMicrotasks();
+            ASSERT_EQ(state->initializationState(), InitializationState::loadingFrames);
+            state->dispose();
+        } else {
+            open(p);
+            ASSERT_EQ(state->initializationState(), InitializationState::ready);
+            state->onFieldEditorReady(state->loadGeneration());
+        }
+        advance(500);
+        EXPECT_EQ(recorded, c.recorded);
+        state.reset();
+        settle();
+    }
+}
+
 TEST_F(EditorLoadingTest, StoredIdWinsOverTemplateId)
 {
     store(playWith(QStringLiteral("strategy_a"), QStringLiteral("Stored A"), 1));

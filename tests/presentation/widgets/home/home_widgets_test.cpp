@@ -106,9 +106,28 @@ TEST_F(HomeWidgetsTest, TheHeroCardTellsEachFocus)
         EXPECT_EQ(card.titleText(), QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(card.buttonText(), QString::fromUtf8(c.button)) << c.name;
     }
-    CoachHomeCard drafts(coach::FocusDraftsToPublish { 1, 1 }, nullptr, kNow, {}, {}, &window);
-    EXPECT_EQ(drafts.bodyText(),
-        QStringLiteral("Drafted and waiting. Your player will have it the moment you publish."));
+    // Who gets the sessions are the players: a coach and one player make one player.
+    const struct {
+        std::optional<int64_t> players;
+        const char* drafts;
+        const char* planNext;
+    } squads[] = {
+        { 1, "Drafted and waiting. Your player will have it the moment you publish.",
+            "Pick a day, drop in the plays, and your player gets it when you publish." },
+        { 3, "Drafted and waiting. Your 3 players will have them the moment you publish.",
+            "Pick a day, drop in the plays, and your 3 players get it when you publish." },
+        { 0, "Drafted and waiting. Your players will have them the moment you publish.", nullptr },
+    };
+    for (const auto& squad : squads) {
+        CoachHomeCard drafts(
+            coach::FocusDraftsToPublish { 1, 2, squad.players }, nullptr, kNow, {}, {}, &window);
+        EXPECT_EQ(drafts.bodyText(), QString::fromUtf8(squad.drafts));
+        CoachHomeCard next(
+            coach::FocusPlanNextSession { 3, 2, squad.players }, nullptr, kNow, {}, {}, &window);
+        if (squad.planNext) {
+            EXPECT_EQ(next.bodyText(), QString::fromUtf8(squad.planNext));
+        }
+    }
 
     // A session name too long for two lines: the title and the greeting's line keep two whole
     // lines, the second cut with an ellipsis; what is read stays the whole name.

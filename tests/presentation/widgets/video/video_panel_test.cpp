@@ -1,3 +1,4 @@
+#include "presentation/routing/navigator.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/editor/chrome/panel_motion.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -42,6 +43,7 @@
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -248,6 +250,58 @@ TEST_F(VideoLayerTest, TheSurfaceFollowsResizesAndCover)
     EXPECT_EQ(surface.viewSize(), QSize(0, 0));
     scheduler.advance(Milliseconds(1));
     EXPECT_EQ(surface.viewSize(), QSize(220, 110));
+}
+
+// Any modal route over the page that holds the player covers it at once, as does a modal
+// dialog over its window; each leaves it 250 ms after going.
+TEST_F(VideoLayerTest, EveryModalRouteOrDialogOverThePlayerCoversIt)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* navigator = new routing::Navigator(&window);
+    navigator->setGeometry(window.rect());
+    auto* page = new QWidget;
+    auto* surface = new YoutubePlayerSurface(
+        { .videoId = "abcdefghijk" }, std::make_unique<UnplayableVideoBackend>(), {}, page);
+    surface->setGeometry(10, 10, 200, 100);
+    navigator->go(QStringLiteral("/strategy-editor"), QStringLiteral("editor"), page);
+    window.show();
+    settle();
+    scheduler.advance(Milliseconds(1000));
+    ASSERT_EQ(surface->viewSize(), QSize(200, 100));
+
+    // Right after the cover goes the player stays small; it is back once 250 ms have passed.
+    const auto leaves = [&](const char* what) {
+        drainMicrotasks();
+        QApplication::processEvents();
+        drainMicrotasks();
+        EXPECT_EQ(surface->viewSize(), QSize(0, 0)) << what << ": still covered";
+        scheduler.advance(Milliseconds(600));
+        settle();
+        EXPECT_EQ(surface->viewSize(), QSize(200, 100)) << what << ": shown again";
+    };
+    // A dialog route of the navigator.
+    const Task<std::any> route = navigator->showModal(routing::Navigator::ModalKind::dialog,
+        QStringLiteral("dialog"), new QLabel(QStringLiteral("Hi")));
+    settle();
+    EXPECT_EQ(surface->viewSize(), QSize(0, 0)) << "covered at once by the route";
+    navigator->pop();
+    leaves("route");
+
+    // A modal dialog window over the editor's window.
+    auto* dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    settle();
+    EXPECT_EQ(surface->viewSize(), QSize(0, 0)) << "covered at once by the dialog";
+    dialog->reject();
+    leaves("dialog");
+
+    // The owner's own cover still holds with nothing over it.
+    surface->setCovered(true);
+    EXPECT_EQ(surface->viewSize(), QSize(0, 0));
+    surface->setCovered(false);
+    leaves("owner");
 }
 
 TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)

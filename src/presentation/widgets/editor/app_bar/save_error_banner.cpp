@@ -62,10 +62,18 @@ void SaveErrorBanner::rebuild()
     apply();
 }
 
+void SaveErrorBanner::setSuppressed(bool suppressed)
+{
+    if (m_suppressed == suppressed)
+        return;
+    m_suppressed = suppressed;
+    apply();
+}
+
 void SaveErrorBanner::apply()
 {
     const SaveState state = container().read(saveStatusProvider);
-    if (state.status != SaveStatus::error) {
+    if (m_suppressed || state.status != SaveStatus::error) {
         hide();
         return;
     }

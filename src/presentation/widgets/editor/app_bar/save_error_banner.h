@@ -24,6 +24,8 @@ public:
     // What "Retry" does; the live document's immediate save by default.
     void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
     void pressRetry();
+    // While suppressed (frame mode) the banner stays hidden whatever the save status says.
+    void setSuppressed(bool suppressed);
 
 protected:
     void rebuild() override;
@@ -37,6 +39,7 @@ private:
     QPushButton* m_button;
     bool m_storageFull = false;
     std::function<void()> m_retry;
+    bool m_suppressed = false;
 };
 
 } // namespace velmora

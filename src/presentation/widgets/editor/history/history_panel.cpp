@@ -85,6 +85,22 @@ QLabel* historyLabel(const QString& content, int pixelSize, int weight, const QC
 }
 
 // A glyph on a faint square of its own colour.
+// Takes every item out of `layout`, nested layouts included: the widgets of a nested row (the
+// header's icon, title and counts) belong to the content widget, and deleting only their layout
+// would leave them standing where they were, under the new ones.
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* nested = item->layout()) {
+            clearLayout(nested);
+        }
+        delete item;
+    }
+}
+
 class ActionIcon : public QWidget {
 public:
     ActionIcon(char32_t glyph, QColor color)
@@ -178,13 +194,7 @@ void HistoryPanel::rebuild()
 {
     clearWatches();
     const HistoryManagerState history = watch(historyManagerProvider);
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_list);
     m_lines.clear();
 
     const AppTheme& theme = currentTheme();

@@ -1,5 +1,7 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 
+#include "presentation/widgets/foundation/lines_label.h"
+
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/theme/theme_host.h"
@@ -91,9 +93,8 @@ std::optional<int64_t> integerProperty(const StrategyObject& object, const char*
 
 // A label coloured by its role through the panel's one style sheet (a style sheet per label
 // costs a polish each, and rows are many).
-QLabel* layerLabel(const QString& content, int pixelSize, int weight, const char* role)
+template<class Label> Label* styled(Label* shown, int pixelSize, int weight, const char* role)
 {
-    auto* shown = new QLabel(content);
     QFont font;
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -102,21 +103,16 @@ QLabel* layerLabel(const QString& content, int pixelSize, int weight, const char
     return shown;
 }
 
-// An object's name cut to its row. The layers panels of one editor show the same object alike,
-// so the last cut is kept for the next panel that shows it.
-QString rowLabelText(const QLabel& label, const QString& name)
+QLabel* layerLabel(const QString& content, int pixelSize, int weight, const char* role)
 {
-    struct Cut {
-        QFont font;
-        QString name;
-        QString shown;
-    };
-    // Never freed: a font must not outlive the application's font engines.
-    static Cut* const last = new Cut;
-    const QFont& font = label.font();
-    if (last->name != name || !(last->font == font))
-        *last = { font, name, QFontMetrics(font).elidedText(name, Qt::ElideRight, 150) };
-    return last->shown;
+    return styled(new QLabel(content), pixelSize, weight, role);
+}
+
+// The same in at most `maxLines` lines cut with "…" at the label's own width.
+LinesLabel* layerLines(
+    const QString& content, int maxLines, int pixelSize, int weight, const char* role)
+{
+    return styled(new LinesLabel(maxLines, content), pixelSize, weight, role);
 }
 
 QString roleStyleSheet(const AppTheme& theme)
@@ -834,7 +830,7 @@ void LayersPanel::renameChangedRows()
         row.shown = entry->shown;
         const QString described = QStringLiteral("row ") + row.shown
             + (row.isVisible ? QString() : QStringLiteral(" hidden"));
-        row.label->setText(rowLabelText(*row.label, row.shown));
+        row.label->setFullText(row.shown);
         m_lines[row.line] = described;
         m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
         m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
@@ -907,9 +903,9 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         line->setSpacing(8);
         line->addWidget(new RowIcon(*item.object, ball));
         const QString shown = displayName(*item.object);
-        auto* text = layerLabel(shown, 13, 400, item.isVisible ? "normal" : "dim");
+        // One line, cut with "…" where the row ends.
+        auto* text = layerLines(shown, 1, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
-        text->setText(rowLabelText(*text, shown));
         line->addWidget(text, 1);
         auto* rowEye
             = layerIconButton(item.isVisible ? ShellIcons::visibility : ShellIcons::visibilityOff,
@@ -935,8 +931,9 @@ void LayersPanel::addPresets(const AppTheme& theme)
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;
-        auto* title = layerLabel(uiText("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
-        title->setWordWrap(true);
+        auto* title
+            = layerLines(uiText("fieldEditor.layers.visibilityPresets"), 2, 13, 700, "normal");
+        title->setObjectName(QStringLiteral("presets_title"));
         header->addWidget(title, 1);
         auto* add = layerIconButton(
             ShellIcons::addCircleOutline, accent, uiText("visibility.createPreset"), m_content);
@@ -959,6 +956,13 @@ void LayersPanel::addPresets(const AppTheme& theme)
     }
     const auto active = container().read(visibilityPresetManagerProvider);
     const int shown = std::min(static_cast<int>(presets.size()), maxShownPresets);
+    // The rows stand in a list that does not scroll and is at most 200 px high.
+    auto* presetList = new QWidget(m_content);
+    presetList->setObjectName(QStringLiteral("preset_list"));
+    presetList->setMaximumHeight(200);
+    auto* presetRows = new QVBoxLayout(presetList);
+    presetRows->setContentsMargins(0, 0, 0, 0);
+    presetRows->setSpacing(m_list->spacing());
     for (int i = 0; i < shown; ++i) {
         const VisibilityPreset& preset = presets[static_cast<std::size_t>(i)];
         const bool isActive = active && *active == preset.id();
@@ -984,9 +988,12 @@ void LayersPanel::addPresets(const AppTheme& theme)
         texts->setSpacing(0);
         texts->addWidget(
             layerLabel(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
-        if (!preset.description().isEmpty())
-            texts->addWidget(
-                layerLabel(preset.description(), 11, 400, isActive ? "accent" : "muted"));
+        if (!preset.description().isEmpty()) {
+            auto* subtitle
+                = layerLines(preset.description(), 1, 11, 400, isActive ? "accent" : "muted");
+            subtitle->setObjectName(QStringLiteral("preset_description"));
+            texts->addWidget(subtitle);
+        }
         line->addLayout(texts, 1);
         if (isActive)
             line->addWidget(layerLabel(uiText("fieldEditor.layers.active"), 10, 600, "badge"));
@@ -996,12 +1003,13 @@ void LayersPanel::addPresets(const AppTheme& theme)
         connect(remove, &QToolButton::clicked, this,
             [this, id, name] { m_deletion = deletePreset(id, name); });
         line->addWidget(remove);
-        m_list->addWidget(row);
+        presetRows->addWidget(row);
         const QString described = QStringLiteral("preset ") + preset.name()
             + (isActive ? QStringLiteral(" active") : QString());
         note(described, row);
         m_widgets.emplace_back(QStringLiteral("delete ") + preset.name(), remove);
     }
+    m_list->addWidget(presetList);
     if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
         const QString more = uiText(
             "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class LinesLabel;
+
 struct AppTheme;
 
 // One object of the open play as the layers list shows it.
@@ -95,7 +97,7 @@ private:
     void renameChangedRows();
 
     struct RowRef {
-        QLabel* label;
+        LinesLabel* label;
         int line;
         int rowWidget;
         int eyeWidget;

@@ -187,14 +187,30 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor border = m_border.isValid() ? m_border : currentTheme().scheme.outlineVariant;
-    painter.setPen(QPen(border, 2));
+    painter.setPen(QPen(border, m_borderWidth));
     painter.setBrush(m_fill);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double half = m_borderWidth / 2;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
     const double radius = std::min(m_radius, box.width() / 2);
     painter.drawRoundedRect(box, radius, radius);
     if (m_glyph)
-        paintIcon(painter, box, m_glyph, withAlpha(AppColors::getContrastingTextColor(m_fill), 0.8),
-            m_size / 2);
+        paintIcon(painter, box, m_glyph,
+            m_glyphColor.isValid() ? m_glyphColor
+                                   : withAlpha(AppColors::getContrastingTextColor(m_fill), 0.8),
+            m_glyphSize > 0 ? m_glyphSize : m_size / 2);
+}
+
+void ColorSwatchButton::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    update();
+}
+
+void ColorSwatchButton::setGlyphLook(const QColor& color, double size)
+{
+    m_glyphColor = color;
+    m_glyphSize = size;
+    update();
 }
 
 const std::vector<int64_t>& singleObjectColors()

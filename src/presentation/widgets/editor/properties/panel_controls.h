@@ -99,8 +99,13 @@ class ColorSwatchButton : public QAbstractButton {
 public:
     ColorSwatchButton(int size, double radius, QWidget* parent = nullptr);
     void setSwatch(const QColor& fill, char32_t glyph = 0, const QColor& border = {});
+    // The border's width (2 unless set) and the glyph's own colour and size (by default a
+    // colour that reads on the fill, half the button).
+    void setBorderWidth(double width);
+    void setGlyphLook(const QColor& color, double size);
     QColor fill() const { return m_fill; }
     char32_t glyph() const { return m_glyph; }
+    double borderWidth() const { return m_borderWidth; }
     QSize sizeHint() const override { return { m_size, m_size }; }
 
 protected:
@@ -111,6 +116,9 @@ private:
     double m_radius;
     QColor m_fill;
     QColor m_border;
+    double m_borderWidth = 2;
+    QColor m_glyphColor;
+    double m_glyphSize = 0;
     char32_t m_glyph = 0;
 };
 

@@ -417,6 +417,8 @@ void QuickPropertiesFab::rebuild()
         if (strip.group) {
             const std::vector<QString> ids = *m_fields.selectedIds;
             auto* swatch = colorButton();
+            swatch->setToolTip(editorText("fieldEditor.properties.color"));
+            swatch->setGlyphLook(Qt::white, 14 * s);
             strip.refreshers.push_back([swatch, &strip] {
                 const bool uniform = strip.group->hasUniformColor;
                 swatch->setSwatch(uniform
@@ -490,6 +492,7 @@ void QuickPropertiesFab::rebuild()
             };
             auto* swatch = colorButton();
             swatch->setToolTip(editorText("fieldEditor.properties.changeColor"));
+            swatch->setBorderWidth(2 * s);
             strip.refreshers.push_back([swatch, &strip] {
                 swatch->setSwatch(QColor::fromRgba(static_cast<QRgb>(strip.object->color())), 0,
                     QColor(255, 255, 255, 128));

@@ -7,6 +7,7 @@
 
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_panel_handle.h"
 #include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
@@ -147,7 +148,7 @@ QWidget* LateralMenuWidget::toolPopup() const
 QSize LateralMenuWidget::sizeHint() const
 {
     if (m_inputs.menuState == LateralMenuState::hidden)
-        return QSize(32, 64);
+        return QSize(32, 72); // the panel handle's zone
     const RailDimensions d = dimensions();
     const bool large = d.spacing >= 8;
     const int width = m_inputs.menuState == LateralMenuState::expanded ? (large ? 200 : 170)
@@ -221,7 +222,10 @@ void LateralMenuWidget::buildLayout()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (m_inputs.menuState == LateralMenuState::hidden) {
-        m_handle = new RailHandle(m_inputs.onToggle, this);
+        // The same handle as the hidden properties panel's, pointing the other way.
+        m_handle = new EditorPanelHandle(ShellIcons::chevronRight, m_inputs.onToggle,
+            i18n::currentText(QStringLiteral("fieldEditor.lateralMenu.showTools")),
+            Qt::PointingHandCursor, this);
         outer->addWidget(m_handle);
         update();
         return;

@@ -1,5 +1,7 @@
 #include "presentation/widgets/editor/rail/rail_items.h"
 
+#include "presentation/widgets/editor/rail/panel_shadow.h"
+
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
@@ -260,6 +262,10 @@ void RailItem::mousePressEvent(QMouseEvent* event)
         return;
     m_longPressed = false;
     if (m_isCategory) {
+        // The press itself picks the shown option of an inactive category (its small arrow
+        // has a tap of its own), so a long press opens the popup over the picked tool.
+        if (!m_selected && !arrowRect().contains(event->position()))
+            m_rail->selectTool(displayed().id);
         m_longPress = Scheduler::current().singleShot(longPressDelay, [this] {
             m_longPressed = true;
             m_rail->showToolPopup(this);
@@ -284,36 +290,6 @@ void RailItem::mouseReleaseEvent(QMouseEvent* event)
     m_rail->selectTool(displayed().id);
 }
 
-RailHandle::RailHandle(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent)
-    , m_onTap(std::move(onTap))
-{
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(i18n::currentText(QStringLiteral("fieldEditor.lateralMenu.showTools")));
-}
-
-void RailHandle::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double tabHeight = std::min(64.0, static_cast<double>(height()));
-    const QRectF tab(0, (height() - tabHeight) / 2, width(), tabHeight);
-    QPainterPath path;
-    path.addRoundedRect(tab.adjusted(-12, 0, 0, 0), 12, 12);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(panelFill(theme));
-    painter.drawPath(path);
-    paintIcon(painter, tab, ShellIcons::chevronRight, editorAccent(theme), 20);
-}
-
-void RailHandle::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && m_onTap)
-        m_onTap();
-}
-
 RailToolPopup::RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QWidget* window)
     : QWidget(window)
     , m_rail(rail)
@@ -324,11 +300,11 @@ RailToolPopup::RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QW
     m_card->setObjectName(QStringLiteral("railToolPopupCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = currentTheme();
+    // A raised surface: the elevation's shadow sets it off, no outline.
     m_card->setStyleSheet(
-        QStringLiteral("#railToolPopupCard { background: %1; border-radius: 12px; "
-                       "border: 1px solid %2; }")
-            .arg(theme.baseSurface.name(QColor::HexArgb),
-                withAlpha(theme.scheme.outlineVariant, 0.6).name(QColor::HexArgb)));
+        QStringLiteral("#railToolPopupCard { background: %1; border-radius: 12px; }")
+            .arg(theme.baseSurface.name(QColor::HexArgb)));
+    m_shadow = new PanelShadow(m_card, this, elevationShadow(8), 12);
     auto* grid = new QGridLayout(m_card);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setSpacing(2);
@@ -351,6 +327,7 @@ RailToolPopup::RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QW
     m_card->adjustSize();
     const QPoint origin = button.mapTo(window, QPoint(0, 0));
     m_card->move(origin.x() + button.width() + 4, origin.y() + button.height() / 2 - 24);
+    m_shadow->follow();
     raise();
     show();
 }

@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class PanelShadow;
+
 class LateralMenuWidget;
 
 // The pieces of the tool rail. Each carries the id it stands for in the property "toolId" (a
@@ -25,6 +27,7 @@ public:
     // `glyph` 0 with no custom icon paints the eraser.
     RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, bool isCategory,
         bool collapsed, const RailDimensions& dimensions, QWidget* parent);
+    ~RailItem() override { m_longPress.cancel(); }
 
     const std::vector<ToolOption>& options() const { return m_options; }
     bool isCategory() const { return m_isCategory; }
@@ -66,25 +69,14 @@ private:
 void paintToolIcon(
     QPainter& painter, const ToolOption& option, const QRectF& square, const QColor& color);
 
-// The only thing a hidden rail shows: a small tab with a chevron.
-class RailHandle : public QWidget {
-public:
-    RailHandle(std::function<void()> onTap, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> m_onTap;
-};
-
 // The popup of a category: a transparent barrier over the whole window that closes it, and
 // a card of option cells beside the button.
 class RailToolPopup : public QWidget {
 public:
     RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QWidget* window);
     QWidget* card() const { return m_card; }
+    // The elevation-8 shadow the card casts.
+    const PanelShadow* shadow() const { return m_shadow; }
     // The cell widgets, row by row; the empty fillers are null.
     const std::vector<std::vector<QWidget*>>& cells() const { return m_cells; }
 
@@ -94,6 +86,7 @@ protected:
 private:
     LateralMenuWidget* m_rail;
     QWidget* m_card;
+    PanelShadow* m_shadow = nullptr;
     std::vector<std::vector<QWidget*>> m_cells;
 };
 

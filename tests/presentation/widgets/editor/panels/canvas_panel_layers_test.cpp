@@ -257,6 +257,39 @@ TEST(CanvasPanelLayers, TheOpenBarFollowsTheSelectionBetweenSingleAndGroup)
     }
 }
 
+// On a canvas too small for the group button (narrower than the button plus its margins, or
+// lower than its height plus them) a selection change hides it instead of failing.
+TEST(CanvasPanelLayers, TheGroupButtonHidesOnACanvasTooSmallForIt)
+{
+    const QSize sizes[] = { QSize(60, 400), QSize(400, 50), QSize(40, 30) };
+    for (const QSize& size : sizes) {
+        LayersFixture f;
+        const QString a = f.placePlayer(0.3, 0.5, "7");
+        const QString b = f.placePlayer(0.6, 0.5, "8");
+        const QString c = f.placePlayer(0.5, 0.7, "9");
+        f.select({ a });
+        f.settle();
+        f.click(f.widget.get(), f.onScreen(a), Qt::RightButton);
+        f.select({ a, b });
+        f.settle();
+        ASSERT_NE(f.layers->quickProperties(), nullptr);
+        f.widget->resize(size);
+        f.settle();
+        OrderedSet<QString> ids;
+        for (const QString& id : { a, b, c })
+            ids.insert(id);
+        std::optional<std::pair<QPointF, FabCornerPosition>> placement;
+        EXPECT_NO_THROW(placement = f.state().calculateGroupFABPosition(ids)) << size.width();
+        EXPECT_FALSE(placement) << size.width();
+        // As the layers panel changes the selection: the listener runs outside any guard.
+        EXPECT_NO_THROW({
+            f.select({ a, b, c });
+            f.settle();
+        }) << size.width();
+        EXPECT_FALSE(f.state().fields().quickFabGroupIds) << size.width();
+    }
+}
+
 TEST(CanvasPanelLayers, TheTextCardCreatesTheAnnotationOrCancelsAndHandsTheKeysBack)
 {
     struct Case {

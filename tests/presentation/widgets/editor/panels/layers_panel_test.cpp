@@ -3,6 +3,7 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/document/live_document.h"
@@ -424,6 +425,58 @@ TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
     panel->resize(50, 500);
     settle();
     EXPECT_TRUE(only("presets-header").isEmpty()) << "no header below 60 px";
+}
+
+// Long texts are cut where their place ends: a preset's description in one line and the
+// section title in two, each with "…"; an object's label in one line at the row's own width
+// (no fixed cut); the preset list at most 200 px high.
+TEST_F(LayersPanelTest, LongTextsAreCutWhereTheirPlaceEnds)
+{
+    const QString longWords
+        = QStringLiteral("a view of the back line and the wingers who run ").repeated(6).trimmed();
+    Json presetMap = presets(5);
+    presetMap["v4"]["description"] = longWords.toStdString();
+    Json objects = Json::object();
+    const QString name = QStringLiteral("Press the ball carrier early");
+    objects["t1"] = object(
+        "t1", StrategyObjectType::annotation, Json { { "annotationText", name.toStdString() } }, 1);
+    load(objects, presetMap);
+    make();
+    panel->resize(520, 700);
+    settle();
+
+    const auto* description = panel->findChild<LinesLabel*>(QStringLiteral("preset_description"));
+    ASSERT_TRUE(description);
+    ASSERT_EQ(description->shownLines().size(), 1);
+    EXPECT_TRUE(description->shownLines().front().endsWith(QChar(0x2026)));
+    EXPECT_LE(
+        QFontMetricsF(description->font()).horizontalAdvance(description->shownLines().front()),
+        description->width());
+
+    const auto* list = panel->findChild<QWidget*>(QStringLiteral("preset_list"));
+    ASSERT_TRUE(list);
+    EXPECT_LE(list->height(), 200);
+    EXPECT_EQ(list->maximumHeight(), 200);
+
+    // Wider than 150 px and narrower than its row: shown whole.
+    LinesLabel* row = nullptr;
+    for (LinesLabel* label : panel->findChildren<LinesLabel*>())
+        if (label->fullText() == name)
+            row = label;
+    ASSERT_TRUE(row);
+    ASSERT_GT(QFontMetricsF(row->font()).horizontalAdvance(name), 150.0);
+    ASSERT_GT(row->width(), QFontMetricsF(row->font()).horizontalAdvance(name));
+    EXPECT_EQ(row->shownLines(), QStringList { name });
+
+    // The title in a narrow panel: at most two lines, the second cut.
+    panel->resize(90, 700);
+    settle();
+    const auto* title = panel->findChild<LinesLabel*>(QStringLiteral("presets_title"));
+    ASSERT_TRUE(title);
+    EXPECT_LE(title->shownLines().size(), 2);
+    if (QFontMetricsF(title->font()).horizontalAdvance(title->fullText()) > 2 * title->width()) {
+        EXPECT_TRUE(title->shownLines().back().endsWith(QChar(0x2026)));
+    }
 }
 
 TEST_F(LayersPanelTest, ATapOnAPresetAppliesItAndASecondTapClearsIt)

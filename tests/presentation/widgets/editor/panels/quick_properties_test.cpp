@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLineF>
 
 #include <optional>
 
@@ -147,6 +148,39 @@ TEST_F(QuickPropertiesTest, ControlsFollowTheKind)
     QuickPropertiesFab* players = group({ QStringLiteral("a1"), QStringLiteral("a2") });
     EXPECT_EQ(players->controlOrder(),
         (QStringList { "color", "divider", "visibility", "divider", "close" }));
+}
+
+// The colour buttons: the single bar's border is 2 s wide, and says "Change color"; the group's,
+// over mixed colours, is grey with a white sparkle 14 s across inside and says "Color".
+TEST_F(QuickPropertiesTest, TheColourButtonsOfTheSingleAndTheGroupBar)
+{
+    QuickPropertiesFab* one = single("p");
+    auto* swatch = dynamic_cast<ColorSwatchButton*>(button(one, "color"));
+    ASSERT_TRUE(swatch);
+    EXPECT_EQ(swatch->toolTip(), QStringLiteral("Change color"));
+    EXPECT_DOUBLE_EQ(swatch->borderWidth(), 2 * 0.8);
+    delete one;
+
+    GroupUpdates(container).updateGroupObjectColor({ QStringLiteral("c") }, 0xFFFF0000);
+    settle();
+    QuickPropertiesFab* mixed = group({ QStringLiteral("p"), QStringLiteral("c") });
+    swatch = dynamic_cast<ColorSwatchButton*>(button(mixed, "color"));
+    ASSERT_TRUE(swatch);
+    EXPECT_EQ(swatch->toolTip(), QStringLiteral("Color"));
+    EXPECT_EQ(swatch->fill(), QColor(0xFF9E9E9E));
+    EXPECT_NE(swatch->glyph(), 0u);
+    const QImage image = swatch->grab().toImage();
+    const QPointF centre = QRectF(image.rect()).center();
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() > 8)
+                continue; // the border ring is white too
+            const QColor c = image.pixelColor(x, y);
+            white += c.red() > 235 && c.green() > 235 && c.blue() > 235 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 6) << "the sparkle is white";
 }
 
 TEST_F(QuickPropertiesTest, TheJerseyFieldKeepsItsKeysToItself)

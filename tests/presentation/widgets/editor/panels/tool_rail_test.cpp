@@ -2,7 +2,10 @@
 
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/field_editor/tool_settings.h"
+#include "presentation/widgets/editor/chrome/editor_panel_handle.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/editor/rail/panel_shadow.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -134,10 +137,17 @@ TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
     hidden.menuState = LateralMenuState::hidden;
     hidden.onToggle = [&] { toggled = true; };
     make(hidden);
-    ASSERT_EQ(m_rail->findChildren<QWidget*>().size(), 1);
-    QWidget* handle = m_rail->findChildren<QWidget*>().front();
+    // The hidden rail is the editor's panel handle, as the hidden properties panel's is.
+    const QList<EditorPanelHandle*> handles
+        = m_rail->findChildren<EditorPanelHandle*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(handles.size(), 1);
+    EXPECT_EQ(m_rail->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EditorPanelHandle* handle = handles.front();
     EXPECT_EQ(handle->toolTip(), QStringLiteral("Show tools"));
-    test::click(handle);
+    EXPECT_EQ(handle->icon(), ShellIcons::chevronRight);
+    EXPECT_EQ(handle->pill()->size(), QSize(20, 56));
+    EXPECT_EQ(handle->zone()->cursor().shape(), Qt::PointingHandCursor);
+    test::click(handle->zone());
     EXPECT_TRUE(toggled);
 }
 
@@ -337,6 +347,11 @@ TEST_F(ToolRail, APopupPickIsRememberedPerCategory)
     EXPECT_EQ(currentTool(), QStringLiteral("cone"));
     ASSERT_NE(popup(), nullptr);
     EXPECT_EQ(popup()->cells().size(), 2u) << "cone, triangle cone, cross mark, tackling bag";
+    // A raised surface: the card casts the elevation-8 shadow, placed under it.
+    ASSERT_NE(popup()->shadow(), nullptr);
+    EXPECT_EQ(popup()->shadow()->shadows(), elevationShadow(8));
+    EXPECT_TRUE(popup()->shadow()->isVisible());
+    EXPECT_EQ(popup()->shadow()->castRect(), QRectF(popup()->card()->geometry()));
     QWidget* cross = popup()->cells()[1][0];
     ASSERT_EQ(cross->property("toolId").toString(), QStringLiteral("crossMark"));
     test::click(cross);
@@ -368,12 +383,18 @@ TEST_F(ToolRail, PopupGestures)
 {
     make(LateralMenuState::collapsed);
     RailItem* marker = item(QStringLiteral("cone"));
-    // A long press opens the popup and picks nothing on release.
+    // The press picks the inactive category's shown option at once; held, it opens the popup,
+    // and the release picks nothing more.
     test::press(marker, QRectF(marker->rect()).center());
+    EXPECT_EQ(currentTool(), QStringLiteral("cone"));
     scheduler.advance(500ms);
     ASSERT_NE(popup(), nullptr);
     test::release(marker, QRectF(marker->rect()).center());
-    EXPECT_EQ(currentTool(), QStringLiteral("select"));
+    EXPECT_EQ(currentTool(), QStringLiteral("cone"));
+    test::click(popup(), QPointF(1200, 700));
+    settle();
+    pick(QStringLiteral("select"));
+    popupsClosed = 0;
 
     // A second popup replaces the first without reporting a close.
     RailItem* annotation = item(QStringLiteral("annotation"));
