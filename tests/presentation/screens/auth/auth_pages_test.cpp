@@ -627,7 +627,8 @@ TEST_F(AuthPagesTest, NewPasswordWarnsOfLossWhenNothingCanBeCheckedAndCancelGoes
     const QColor inside = page.pixelColor(topLeft + QPoint(card->width() - 6, card->height() - 6));
     const QColor edge = page.pixelColor(topLeft + QPoint(card->width() / 2, 0));
     EXPECT_NE(inside, around);
-    EXPECT_GT(inside.red(), inside.green()) << "a red tint";
+    // Redder than the ground it lies on, whatever that ground's own colour.
+    EXPECT_GT(inside.red() - around.red(), inside.green() - around.green()) << "a red tint";
     EXPECT_GT(edge.red() - edge.green(), inside.red() - inside.green()) << "a stronger red edge";
     // Enter in the new password goes on to its confirmation.
     screen->passwordField()->lineEdit()->setFocus();
