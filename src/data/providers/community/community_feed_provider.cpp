@@ -76,7 +76,29 @@ Task<CommunityFeed::Posts> CommunityFeed::build()
     m_posts.clear();
     m_hasMore = true;
     Task<Fetched> fetch = fetchPage(generation);
-    const Fetched fetched = co_await fetch;
+    Fetched fetched;
+    bool superseded = false;
+    try {
+        fetched = co_await fetch;
+    } catch (...) {
+        if (!mounted() || generation == m_generation || !m_settling)
+            throw;
+        superseded = true;
+    }
+    // A filter chosen while this first page loaded: its outcome is the feed's, never a
+    // "superseded" error of this one.
+    while (superseded) {
+        const std::shared_ptr<Settling> settling = m_settling;
+        Task<void> settled = settling->done.task();
+        co_await settled;
+        if (!mounted())
+            throw StateError(QStringLiteral("Superseded feed page"));
+        if (settling->generation != m_generation)
+            continue;
+        if (settling->failure)
+            std::rethrow_exception(settling->failure);
+        co_return m_posts;
+    }
     Posts listed = m_posts.empty() ? fetched.page : m_posts;
     tellReactions(listed);
     co_return listed;
@@ -191,6 +213,9 @@ Task<void> CommunityFeed::applyFilter(CommunityFeedQuery query, bool force)
         co_return;
     const auto alive = keepAlive();
     const uint64_t generation = ++m_generation;
+    const auto settling = std::make_shared<Settling>();
+    settling->generation = generation;
+    m_settling = settling;
     m_query = std::move(query);
     m_posts.clear();
     m_hasMore = true;
@@ -201,9 +226,11 @@ Task<void> CommunityFeed::applyFilter(CommunityFeedQuery query, bool force)
         if (mounted() && generation == m_generation)
             publish(m_posts);
     } catch (...) {
+        settling->failure = std::current_exception();
         if (mounted() && generation == m_generation)
-            setState(AsyncValue<Posts>::failed(std::current_exception()).withPrevious(state()));
+            setState(AsyncValue<Posts>::failed(settling->failure).withPrevious(state()));
     }
+    settling->done.complete();
 }
 
 Task<void> CommunityFeed::applyCurrentFilters()

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,6 +71,14 @@ private:
     std::optional<std::chrono::microseconds> m_lastFetchAt;
     // Bumped by every reset, so a superseded fetch neither becomes the list nor publishes.
     uint64_t m_generation = 0;
+    // The latest filter change: done once its page is the list or its failure the state; a first
+    // load it superseded ends as it does.
+    struct Settling {
+        uint64_t generation = 0;
+        Completer<void> done;
+        std::exception_ptr failure;
+    };
+    std::shared_ptr<Settling> m_settling;
 };
 
 extern const state::AsyncNotifierProvider<CommunityFeed> communityFeedProvider;

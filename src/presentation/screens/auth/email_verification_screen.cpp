@@ -3,6 +3,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/services/auth/auth_service.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/routing/route_location.h"
 #include "presentation/screens/auth/auth_page.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -32,7 +33,11 @@ EmailVerificationScreen::EmailVerificationScreen(state::ProviderContainer& conta
     setObjectName(QStringLiteral("EmailVerificationScreen"));
     const AppTheme& theme = currentTheme();
     const QColor muted = theme.scheme.onSurfaceVariant;
-    AuthPage page = buildAuthPage(this, browserText("auth.emailVerification.title"));
+    // A page that can be left: its back arrow returns whence it came.
+    AuthPage page = buildAuthPage(this, browserText("auth.emailVerification.title"), [this] {
+        if (m_router)
+            leaveScreen(*m_router, QStringLiteral("/settings"));
+    });
     QVBoxLayout* column = page.column;
     column->addStretch(1);
     column->addWidget(

@@ -8,6 +8,7 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/auth/auth_page.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
@@ -33,7 +34,10 @@ PasswordResetScreen::PasswordResetScreen(state::ProviderContainer& container,
     setObjectName(QStringLiteral("PasswordResetScreen"));
     const AppTheme& theme = currentTheme();
     const QColor muted = theme.scheme.onSurfaceVariant;
-    AuthPage page = buildAuthPage(this, browserText("auth.resetPassword"));
+    AuthPage page = buildAuthPage(this, browserText("auth.resetPassword"), [this] {
+        if (m_router)
+            leaveScreen(*m_router, QStringLiteral("/auth"));
+    });
     m_views = new QStackedWidget(page.body);
     page.column->addWidget(m_views);
 

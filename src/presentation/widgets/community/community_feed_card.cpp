@@ -15,6 +15,7 @@
 #include "data/services/community/community_share_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/services/export/share_preview.h"
+#include "presentation/theme/theme_extensions.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -201,7 +203,7 @@ QToolButton* actionButton(char32_t glyph, const QString& label, QWidget* parent)
     font.setPixelSize(11);
     button->setFont(font);
     button->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; border: none; background: transparent; padding: 4px 6px; }"));
+        "QToolButton { color: white; border: none; background: transparent; padding: 4px 12px; }"));
     return button;
 }
 
@@ -210,7 +212,7 @@ void setHighlight(QToolButton* button, char32_t glyph, std::optional<QColor> col
     const QColor ink = color.value_or(QColor(Qt::white));
     button->setIcon(CommunityParts::glyphIcon(glyph, ink, 28));
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none;"
-                                         " background: transparent; padding: 4px 6px; }")
+                                         " background: transparent; padding: 4px 12px; }")
                               .arg(ink.name()));
 }
 
@@ -367,6 +369,18 @@ ShareLoadingOverlay::ShareLoadingOverlay(QWidget* window)
     row->addWidget(CommunityParts::plainLabel(CommunityParts::text("community.preparingPreview"),
         QColor(255, 255, 255, 178), 14, 400, box));
     outer->addWidget(box, 0, Qt::AlignCenter);
+    // The veil and its box fade in.
+    auto* fade = new QGraphicsOpacityEffect(box);
+    fade->setOpacity(0.0);
+    box->setGraphicsEffect(fade);
+    m_fade.setDuration(ThemeContext::motion(currentTheme()).quick());
+    m_fadeTick = m_fade.addListener([this, fade] {
+        fade->setOpacity(m_fade.value());
+        update();
+    });
+    m_fade.forward(0.0);
+    if (m_fade.duration().count() == 0)
+        fade->setOpacity(1.0);
     show();
     raise();
 }
@@ -374,7 +388,7 @@ ShareLoadingOverlay::ShareLoadingOverlay(QWidget* window)
 void ShareLoadingOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(138 * m_fade.value()))));
 }
 
 QPainterPath communityOuterRegion(QSizeF size)

@@ -7,6 +7,7 @@
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/player/strategy_player.h"
 
+#include "core/animation/animation_controller.h"
 #include "core/subscription.h"
 
 #include "core/async/task.h"
@@ -95,9 +96,15 @@ void veilOutsideFrame(QImage& picture, QRect frame);
 class ShareLoadingOverlay : public QWidget {
 public:
     explicit ShareLoadingOverlay(QWidget* window);
+    // How far the veil has come in, 0 to 1: it fades in over the theme's quick duration.
+    double shown() const { return m_fade.value(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    AnimationController m_fade;
+    Subscription m_fadeTick;
 };
 
 // One post as a full-height card: the play page, the top overlay (author, sport, type, the

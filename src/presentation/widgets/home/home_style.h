@@ -18,7 +18,8 @@ void paintHomeCard(QPainter& painter, const QRectF& area);
 QScrollArea* cardRowScrollArea(int height);
 
 // `scroll`, a row of cards, with both ends fading into `background` while more lies beyond them;
-// the fade holds no layout of its own, so it takes the row's height.
+// the fade holds no layout of its own, so it takes the row's height. The row, its cards as they
+// stand then included, scrolls by a mouse drag too.
 QWidget* fadedCardRow(
     QScrollArea* scroll, const QColor& background, double outset, QWidget* parent);
 

@@ -1,6 +1,5 @@
 #include "presentation/widgets/home/welcome_content.h"
 
-#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 
@@ -20,6 +19,7 @@
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -136,8 +136,8 @@ public:
         QFont linkFont = theme.texts.labelLarge.font();
         linkFont.setWeight(QFont::DemiBold);
         link->setFont(linkFont);
-        // The card's colour as it reads on the card.
-        const QColor linkInk = Tones::onContainer(m_color, theme.scheme.surface);
+        // In the card's accent.
+        const QColor linkInk = m_color;
         link->setStyleSheet(QStringLiteral("color: %1;").arg(linkInk.name(QColor::HexArgb)));
         action->addWidget(link);
         auto* arrow = new IconLabel(ShellIcons::arrowForward, 16, this);
@@ -506,7 +506,34 @@ WelcomeHeroSection::WelcomeHeroSection(
     }
     column->addStretch(1);
     setMinimumHeight(m_minHeight.value_or(minHeightFor(900)));
-    m_tick = m_controller.addListener([this] { update(); });
+    // The texts come in with the banner: each fades, and the column slides up with it.
+    for (QLabel* text : { m_title, m_subtitle }) {
+        if (!text)
+            continue;
+        auto* fade = new QGraphicsOpacityEffect(text);
+        fade->setOpacity(0.0);
+        text->setGraphicsEffect(fade);
+    }
+    m_tick = m_controller.addListener([this] { followEntrance(); });
+}
+
+double WelcomeHeroSection::entranceShown() const
+{
+    return Curves::easeOut.transform(std::min(1.0, m_controller.value() / 0.7));
+}
+
+void WelcomeHeroSection::followEntrance()
+{
+    const double t = entranceShown();
+    for (QLabel* text : { m_title, m_subtitle }) {
+        if (auto* fade
+            = text ? qobject_cast<QGraphicsOpacityEffect*>(text->graphicsEffect()) : nullptr)
+            fade->setOpacity(t);
+    }
+    // The texts sit centred between the margins: twice the slide on top moves them by it.
+    const int slide = int(std::lround((1.0 - t) * 0.2 * height()));
+    layout()->setContentsMargins(24, 16 + 2 * slide, 24, 16);
+    update();
 }
 
 WelcomeHeroSection::~WelcomeHeroSection() = default;
@@ -535,12 +562,13 @@ void WelcomeHeroSection::showEvent(QShowEvent*)
         m_controller.setValue(1.0);
     else
         m_controller.forward();
+    followEntrance();
 }
 
 void WelcomeHeroSection::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = currentTheme();
-    const double t = Curves::easeOut.transform(std::min(1.0, m_controller.value() / 0.7));
+    const double t = entranceShown();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(t);

@@ -119,6 +119,10 @@ protected:
 
 private:
     std::optional<int> m_minHeight;
+    // The entrance eased: 0 hidden and 20 % low, 1 in place.
+    double entranceShown() const;
+    void followEntrance();
+
     QLabel* m_title;
     QLabel* m_subtitle = nullptr;
     AnimationController m_controller { AnimationController::Milliseconds { 600 } };

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace velmora::testing {
 namespace {
@@ -523,6 +524,25 @@ TEST_F(AuthPagesTest, ResetPrefillsValidatesAndGoesBackToSignIn)
     EXPECT_EQ(location(), "/auth");
 }
 
+// The verification and reset pages can be left by their back arrow.
+class AuthBackArrow : public AuthPagesTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(AuthBackArrow, LeavesThePage)
+{
+    const QString at = QString::fromLatin1(GetParam());
+    open(at);
+    QToolButton* back = nullptr;
+    for (QToolButton* button : topPage()->findChildren<QToolButton*>())
+        if (button->isVisible() && button->objectName() == QStringLiteral("backButton"))
+            back = button;
+    ASSERT_NE(back, nullptr);
+    click(back);
+    EXPECT_FALSE(location().startsWith(at.section(u'?', 0, 0))) << location().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, AuthBackArrow, ::testing::Values("/auth/reset-password", "/auth/verify-email"));
+
 TEST_F(AuthPagesTest, RecoveryCodesCopyAsNumberedLinesAndFailAsOneMessage)
 {
     EXPECT_EQ(RecoveryCodesScreen::copiedText(
@@ -607,7 +627,8 @@ TEST_F(AuthPagesTest, NewPasswordWarnsOfLossWhenNothingCanBeCheckedAndCancelGoes
     const QColor inside = page.pixelColor(topLeft + QPoint(card->width() - 6, card->height() - 6));
     const QColor edge = page.pixelColor(topLeft + QPoint(card->width() / 2, 0));
     EXPECT_NE(inside, around);
-    EXPECT_GT(inside.red(), inside.green()) << "a red tint";
+    // Redder than the ground it lies on, whatever that ground's own colour.
+    EXPECT_GT(inside.red() - around.red(), inside.green() - around.green()) << "a red tint";
     EXPECT_GT(edge.red() - edge.green(), inside.red() - inside.green()) << "a stronger red edge";
     // Enter in the new password goes on to its confirmation.
     screen->passwordField()->lineEdit()->setFocus();

@@ -107,6 +107,16 @@ public:
         held.emplace_back(answer, std::move(page));
         return answer.task();
     }
+    // The newest held page first, then the others as they were asked for.
+    void releaseNewestFirst()
+    {
+        if (held.empty())
+            return;
+        auto newest = held.back();
+        held.pop_back();
+        newest.first.complete(newest.second);
+        release();
+    }
     void release()
     {
         auto answers = std::move(held);
@@ -339,6 +349,28 @@ TEST_F(CommunityPaging, F5OrADragDownOnTheFirstCardPullsTheFeedFresh)
     send(QEvent::MouseButtonRelease, QPoint(20, 140), Qt::LeftButton, Qt::NoButton);
     settle();
     EXPECT_EQ(backend->feedQueries.size(), 3u) << "the drag";
+}
+
+// A filter chosen while the feed's first page still loads: the feed ends on the filter's page,
+// whichever answer comes first, never on the first page's "superseded" failure.
+TEST_F(CommunityPaging, AFilterChosenWhileTheFirstPageLoadsEndsOnItsPage)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    backend->feed = postsOf(3, "p");
+    backend->holdFeed = true;
+    auto view = gallery();
+    ASSERT_EQ(backend->feedQueries.size(), 1u);
+    container().notifier(communityContentTypeFilterProvider)->setFilter(ContentType::exercise);
+    advance(300ms);
+    ASSERT_EQ(backend->feedQueries.size(), 2u);
+    backend->holdFeed = false;
+    backend->releaseNewestFirst();
+    settle();
+    const auto state = container().read(communityFeedProvider);
+    EXPECT_FALSE(state.hasError());
+    ASSERT_TRUE(state.hasValue());
+    EXPECT_EQ(state.value()->size(), 3u);
+    EXPECT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
 }
 
 TEST_F(CommunityPaging, FilterChangesSettleBeforeOneFetchAndAnOldFeedIsFetchedOnReturn)

@@ -1127,6 +1127,19 @@ TEST_F(CommunityScreens, ALongAuthorNameIsCutOnOneLine)
     EXPECT_TRUE(shownTexts(&card).contains("Strategy")) << "the badge stays";
 }
 
+// The veil of a share being prepared fades in over 200 ms.
+TEST_F(CommunityScreens, TheShareVeilFadesIn)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    ShareLoadingOverlay veil(host.get());
+    EXPECT_EQ(veil.shown(), 0.0);
+    advance(std::chrono::milliseconds(100));
+    EXPECT_GT(veil.shown(), 0.2);
+    EXPECT_LT(veil.shown(), 0.8);
+    advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(veil.shown(), 1.0);
+}
+
 TEST_F(CommunityScreens, TheFireChipShowsOnlyWithFireAndTheCardDrawsItsOverlaysOnce)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));

@@ -22,12 +22,14 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +611,48 @@ TEST_F(WeekStripTest, DatesFollowTheLanguagesOwnOrder)
     }
 }
 
+// The recent plays scroll by a mouse drag started on a card, which then opens nothing; a short
+// press on a card still opens it.
+TEST_F(HomeWidgetsTest, TheRecentPlaysRowScrollsByAMouseDrag)
+{
+    std::vector<StrategyMetadata> plays;
+    for (int i = 0; i < 6; ++i) {
+        StrategyMetadata::Fields fields;
+        fields.id = QStringLiteral("p%1").arg(i);
+        fields.name = QStringLiteral("Play %1").arg(i);
+        fields.createdAt = kNow.addMicroseconds(-int64_t(i + 1) * 3600 * 1000000);
+        plays.push_back(StrategyMetadata(fields));
+    }
+    QStringList opened;
+    RecentStrategiesRow row(
+        container, QStringLiteral("Recent"), plays, [&opened](const QString& id) { opened << id; },
+        {}, kNow, 220, &window);
+    row.resize(400, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    auto* scroll = row.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QWidget* card = findWidget<StrategyPreviewCard>(&row);
+    ASSERT_TRUE(card);
+    // The pointer stands on the screen while the card under it moves with the row.
+    const auto send = [](QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(type, to->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    };
+    const QPoint at = card->mapToGlobal(card->rect().center());
+    send(card, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(card, QEvent::MouseMove, at - QPoint(50 * step, 0), Qt::NoButton, Qt::LeftButton);
+    send(card, QEvent::MouseButtonRelease, at - QPoint(200, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 200);
+    EXPECT_TRUE(opened.isEmpty()) << "a drag opens nothing";
+    const QPoint again = card->mapToGlobal(card->rect().center());
+    send(card, QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
+    send(card, QEvent::MouseButtonRelease, again, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(opened, QStringList { "p0" });
+}
+
 TEST_F(HomeWidgetsTest, PreviewCardsAndBuiltInGroups)
 {
     StrategyMetadata::Fields fields;
@@ -665,6 +709,25 @@ TEST_F(HomeWidgetsTest, TheHeroBannerAndItsMotif)
     EXPECT_EQ(WelcomeHeroSection::minHeightFor(599), 140);
     EXPECT_EQ(WelcomeHeroSection::minHeightFor(600), 160);
     EXPECT_EQ(WelcomeHeroSection::minHeightFor(900), 180);
+
+    // The texts come in with the banner: from hidden and low to whole and in place.
+    WelcomeHeroSection hero(QStringLiteral("Welcome"), QStringLiteral("Two steps"), 160, &window);
+    hero.resize(600, 160);
+    hero.show();
+    QApplication::processEvents();
+    auto* title = hero.findChild<QLabel*>(QStringLiteral("welcome-hero-title"));
+    ASSERT_TRUE(title);
+    const auto opacity = [](const QWidget* widget) {
+        const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        return fade ? fade->opacity() : 1.0;
+    };
+    EXPECT_EQ(opacity(title), 0.0);
+    const int low = title->y();
+    scheduler.advance(std::chrono::milliseconds(600));
+    QApplication::processEvents();
+    EXPECT_EQ(opacity(title), 1.0);
+    EXPECT_EQ(opacity(hero.findChild<QLabel*>(QStringLiteral("welcome-hero-subtitle"))), 1.0);
+    EXPECT_LT(title->y(), low - 10) << "slid up into place";
 
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
