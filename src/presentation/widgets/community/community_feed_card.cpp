@@ -16,6 +16,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/services/export/share_preview.h"
 #include "presentation/theme/theme_extensions.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/task.h"
 #include "data/services/team/team_hub_rules.h"
 
 #include <QWidget>
