@@ -1,6 +1,8 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/editor/chrome/panel_motion.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
@@ -28,6 +30,7 @@
 #include "support/pending_work.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -307,6 +310,18 @@ TEST_F(VideoLayerTest, EveryModalRouteOrDialogOverThePlayerCoversIt)
 TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
 {
     VideoPanelWidget panel(container);
+    // The form opens with the outlined video camera.
+    const QList<IconLabel*> icons = panel.findChildren<IconLabel*>();
+    const auto camera = std::find_if(icons.begin(), icons.end(),
+        [](const IconLabel* icon) { return icon->codePoint() == outlined(ShellIcons::videocam); });
+    ASSERT_NE(camera, icons.end());
+    (*camera)->resize(40, 40);
+    const QImage drawn = (*camera)->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 40) << "the outlined glyph draws";
     const struct {
         const char* text;
         std::optional<QString> error;
@@ -471,6 +486,12 @@ TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
         settle();
         EXPECT_EQ(anchors(), step.stored);
         EXPECT_EQ(panel.notice(), step.message);
+        if (!step.message.isEmpty()) {
+            // A floating message over the window, not a line in the list.
+            const SnackBar* bar = AppSnack::current(panel.window());
+            ASSERT_TRUE(bar);
+            EXPECT_EQ(bar->text(), step.message);
+        }
         EXPECT_EQ(caption(), step.pace);
     }
     // The ignored link's message stays 4 s.
