@@ -1046,6 +1046,19 @@ TEST_F(VideoLayerTest, TheTrimStripKeepsAnOpenSpanByDragAndByTypedTimes)
     EXPECT_DOUBLE_EQ(strip.handleX(Side::start), 22);
     EXPECT_DOUBLE_EQ(strip.handleX(Side::end), 22 + usable);
 
+    // The start grip's shadow is blurred: it shades the track a pixel beside the grip and a
+    // pixel below the 1 px offset, where a sharp copy would not reach.
+    {
+        const QImage drawn = strip.track()->grab().toImage();
+        const int top = (strip.track()->height() - 36) / 2;
+        // Left of the span, where only the track's ground lies.
+        for (const QPoint at : { QPoint(22 - 8 - 1, top + 18), QPoint(18, top + 36 + 1) }) {
+            const QColor plain = drawn.pixelColor(4, at.y());
+            const QColor shaded = drawn.pixelColor(at);
+            EXPECT_LT(shaded.lightness(), plain.lightness()) << at.x() << "," << at.y();
+        }
+    }
+
     // Drags: halfway sets 30 s; the start never reaches the end, the end never the start.
     strip.dragHandle(Side::start, 22 + usable / 2);
     EXPECT_EQ(trim(), (Trim { 30'000, std::nullopt }));
