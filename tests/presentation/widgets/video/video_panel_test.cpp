@@ -4,6 +4,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -897,6 +898,23 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
         EXPECT_TRUE(panel.findChildren<QLineEdit*>().empty()) << c.what;
         EXPECT_EQ(test::symbolTextsUnder(panel), QStringList()) << c.what;
     }
+    // A long anchor label: italic, one line cut with "…" where the row ends.
+    withReference(R"({"url": "u", "videoId": "abcdefghijk", "timestamps": [
+        {"videoPositionMs": 1000, "frameIndex": 1,
+         "label": "The wingers hold their width until the scrum half passes the ball wide"}]})");
+    panel.show();
+    settle();
+    const LinesLabel* longLabel = nullptr;
+    for (const LinesLabel* label : panel.findChildren<LinesLabel*>(QStringLiteral("anchor_label")))
+        if (label->fullText().startsWith(QStringLiteral("The wingers")))
+            longLabel = label;
+    ASSERT_TRUE(longLabel);
+    EXPECT_TRUE(longLabel->font().italic());
+    ASSERT_EQ(longLabel->shownLines().size(), 1);
+    EXPECT_TRUE(longLabel->shownLines().front().endsWith(QChar(0x2026)));
+    panel.hide();
+    withReference(cases[1].reference);
+
     // A rebuild for the same reference keeps the player (the video does not reload).
     YoutubeEmbedWidget* player = panel.player();
     container.invalidate(videoReferenceProvider);
@@ -988,6 +1006,27 @@ TEST_F(VideoLayerTest, TheTopSheetFollowsTheVideoTapsAndFastDrags)
     }
     EXPECT_EQ(reports, std::vector<QString> { QStringLiteral("videoSheetExpanded") })
         << "expanding tells the lesson, collapsing does not";
+
+    // A fling's speed is the speed at its end: a slow start then a quick pull down expands,
+    // though the drag as a whole is slow (54 px in 560 ms).
+    {
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons, quint64 time) {
+            QMouseEvent event(type, at, sheet.mapToGlobal(at), button, buttons, Qt::NoModifier);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&sheet, &event);
+        };
+        ASSERT_EQ(sheet.sheetState(), State::collapsed);
+        send(QEvent::MouseButtonPress, { 100, 18 }, Qt::LeftButton, Qt::LeftButton, 5000);
+        send(QEvent::MouseMove, { 100, 20 }, Qt::NoButton, Qt::LeftButton, 5500);
+        send(QEvent::MouseMove, { 100, 70 }, Qt::NoButton, Qt::LeftButton, 5550);
+        send(QEvent::MouseButtonRelease, { 100, 72 }, Qt::LeftButton, Qt::NoButton, 5560);
+        run();
+        EXPECT_EQ(sheet.sheetState(), State::expanded) << "the end of the drag was quick";
+        sheet.toggle();
+        run();
+        reports.clear();
+    }
 
     sheet.toggle();
     run();
