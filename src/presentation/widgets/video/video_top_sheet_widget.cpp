@@ -193,12 +193,13 @@ void VideoTopSheetWidget::relayout()
         m_scroll = new QScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("video_sheet_scroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
+        // The panel fills the rest of the sheet, clipped: it scrolls its own links.
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidgetResizable(true);
         m_scroll->viewport()->setAutoFillBackground(false);
         m_panel = new VideoPanelWidget(container());
         m_panel->setObjectName(QStringLiteral("video_sheet_panel"));
-        m_panel->setMinimumHeight(720);
         m_scroll->setWidget(m_panel);
         m_scroll->setGraphicsEffect(new QGraphicsOpacityEffect(m_scroll));
     }

@@ -1035,6 +1035,15 @@ TEST_F(VideoLayerTest, TheTopSheetFollowsTheVideoTapsAndFastDrags)
     EXPECT_EQ(sheet.height(), 440) << "55 % of the screen";
     ASSERT_NE(sheet.panel(), nullptr);
     EXPECT_TRUE(sheet.panel()->player()) << "the whole video panel";
+    // The panel fills the sheet below the handle, without a scroll bar of the sheet's own.
+    EXPECT_EQ(sheet.panel()->height(),
+        std::max(
+            440 - VideoTopSheetWidget::handleHeight, sheet.panel()->minimumSizeHint().height()));
+    const QList<QScrollArea*> areas
+        = sheet.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(areas.isEmpty());
+    for (const QScrollArea* area : areas)
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << "the sheet itself does not scroll";
 
     // Removing the video hides the sheet; linking again starts collapsed.
     VideoReferenceNotifier(container.notifier(currentStrategyProvider)).clear();
