@@ -515,6 +515,7 @@ TEST_F(TutorialCardTest, TheCardsGapsAndLineHeightsFollowItsSize)
     s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
         TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {}, {} } };
     s.actionText = QStringLiteral("Tap 3D");
+    s.gestureType = tutorial::GestureType::doubleTap;
     guidance()->startGuidance(QStringLiteral("t"), { s });
     settle();
     TutorialGuidancePanel panel(container);
@@ -546,6 +547,9 @@ TEST_F(TutorialCardTest, TheCardsGapsAndLineHeightsFollowItsSize)
             const int size = text->font().pixelSize();
             ASSERT_GT(size, 0);
             EXPECT_GT(text->heightForWidth(60), text->heightForWidth(10000)) << "it wraps";
+            // Beside a long description the gesture cue keeps its 40 px.
+            ASSERT_TRUE(panel.gestureHint());
+            EXPECT_EQ(panel.gestureHint()->size(), QSize(40, 40));
             EXPECT_EQ(text->heightForWidth(10000), int(std::ceil(size * 1.4)))
                 << "one line, 1.4 times its size";
         }
