@@ -42,6 +42,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QMainWindow>
@@ -287,7 +288,10 @@ QStringList shownThumbnails(const Library& library, VirtualScheduler& scheduler,
     for (StrategyPreviewCard* card : findWidgets<StrategyPreviewCard>(&home.window())) {
         if (static_cast<std::size_t>(files.size()) == count)
             break;
-        if (auto path = library.thumbnails->getStrategyThumbnailPath(card->strategy().id()))
+        const int64_t version = StrategyThumbnailWidget::versionOf(card->strategy().modifiedAt());
+        if (auto path
+            = library.thumbnails->getStrategyThumbnailPath(card->strategy().id(), version);
+            path && QFileInfo(*path).isFile())
             files << *path;
         if (auto* thumbnail = findWidget<StrategyThumbnailWidget>(card))
             *picture = thumbnail->size();

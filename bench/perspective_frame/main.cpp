@@ -4,7 +4,8 @@
 //   ratio perspective_frame_<activityId>_vs_topdown <x>
 //   ratio perspective_frame_vs_topdown_max <x>
 //   ms perspective_frame_max <ms>
-// Set VELMORA_BENCH_PNG_DIR to keep the frames.
+// Set VELMORA_BENCH_PNG_DIR to keep the frames, VELMORA_BENCH_ACTIVITY to measure one sport
+// alone (for a profiler).
 
 #include "../support/median_time.h"
 #include "presentation/perspective/perspective_sample_play.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const ActivityRegistry& registry = registerAllActivities();
     const QString pngDir = qEnvironmentVariable("VELMORA_BENCH_PNG_DIR");
+    const QString only = qEnvironmentVariable("VELMORA_BENCH_ACTIVITY");
     if (!pngDir.isEmpty())
         QDir().mkpath(pngDir);
     const test::PerspectivePlay play = test::maximalPerspectivePlay();
@@ -65,6 +67,8 @@ int main(int argc, char** argv)
     double worstMs = 0;
     QImage image(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
     for (const auto& activity : registry.getAllActivities()) {
+        if (!only.isEmpty() && activity->id() != only)
+            continue;
         const FieldConfiguration field = activity->createDefaultFieldConfiguration();
         // First person: a new scene and painter per build, as the view makes them.
         const auto scene

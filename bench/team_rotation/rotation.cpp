@@ -137,25 +137,57 @@ Strategy smallPlay(int n)
         QStringLiteral("Corner %1").arg(n));
 }
 
+// The reads of a journal: GETs, and the one call that only reads (the members' names).
+QStringList readsOf(const QStringList& journal)
+{
+    QStringList out;
+    for (const QString& line : journal) {
+        if (line.startsWith(QLatin1String("GET ")))
+            out << line.mid(4);
+        else if (line.startsWith(QLatin1String("POST /rest/v1/rpc/get_team_member_names")))
+            out << line.mid(5);
+    }
+    return out;
+}
+
+// The journal without query strings, to compare the two passes' requests.
+QStringList shapeOf(const QStringList& journal)
+{
+    QStringList out;
+    for (const QString& line : journal)
+        out << line.section(u'?', 0, 0);
+    return out;
+}
+
 // The rotation's requests by hand: the GETs as the service sent them (their targets recorded),
 // the calls with bodies made from the answers' current texts.
 class BareRotation {
 public:
-    BareRotation(
-        QString baseUrl, QByteArray key, QByteArray token, QString teamId, QStringList getTargets)
+    // `serviceJournal`: the service's requests of one rotation, which each pass follows.
+    BareRotation(QString baseUrl, QByteArray key, QByteArray token, QString teamId,
+        const QStringList& serviceJournal)
         : m_base(std::move(baseUrl))
         , m_key(std::move(key))
         , m_token(std::move(token))
         , m_teamId(std::move(teamId))
-        , m_gets(std::move(getTargets))
+        , m_gets(readsOf(serviceJournal))
+        , m_expected(shapeOf(serviceJournal))
     {
     }
 
-    // One rotation from `version` to the next; its texts of the name are the team row's.
-    void run(int64_t version, const QString& encryptedName, const QString& nameNonce)
+    // One rotation from `version` to the next. Throws, naming the first request that differs,
+    // when the hand-sent requests stop following the service's.
+    void run(int64_t version)
     {
         m_next = 0;
+        m_sent = 0;
         call("claim_gsk_rotation", { { "p_from_version", version } });
+        // The team row as the backend holds it: its name is sent back as it stands.
+        Json team = get();
+        if (team.is_array())
+            team = team.empty() ? Json() : Json(team.front());
+        if (!team.is_object())
+            throw std::runtime_error("bare rotation: the team row was not read");
         const Json members = get();
         (void)get(); // the members' names
         for (const Json& row : members) {
@@ -197,14 +229,23 @@ public:
         Json folders = get();
         if (folders.is_array())
             folders = folders.empty() ? Json() : Json(folders.front());
+        const Team row = Team::fromSupabase(team);
+        const std::string nameNonce = row.nameNonce().toStdString();
         Json completion { { "p_new_version", version + 1 },
-            { "p_encrypted_name", encryptedName.toStdString() },
-            { "p_name_nonce", nameNonce.toStdString() } };
+            { "p_encrypted_name", row.encryptedName().toStdString() },
+            { "p_name_nonce", nameNonce }, { "p_name_read_nonce", nameNonce } };
         if (folders.is_object() && !folders.value("encrypted_folders", Json()).is_null()) {
             completion["p_encrypted_folders"] = bytes(folders, "encrypted_folders");
             completion["p_folders_nonce"] = bytes(folders, "folders_nonce");
         }
         call("complete_gsk_rotation", std::move(completion));
+        if (m_sent != m_expected.size()) {
+            throw std::runtime_error(
+                QStringLiteral("bare rotation: %1 requests where the service sent %2")
+                    .arg(m_sent)
+                    .arg(m_expected.size())
+                    .toStdString());
+        }
     }
 
 private:
@@ -233,18 +274,38 @@ private:
         if (m_next >= m_gets.size())
             throw std::runtime_error("bare rotation: more reads than the service made");
         const QString& target = m_gets[m_next++];
-        if (target.startsWith(QLatin1String("/rest/v1/rpc/")))
+        if (target.startsWith(QLatin1String("/rest/v1/rpc/"))) {
+            follow(QStringLiteral("POST ") + target);
             return parsed(bench::awaitReply(m_manager.post(request(target),
                 QByteArray::fromStdString(
                     Json { { "p_team_id", m_teamId.toStdString() } }.dump()))));
+        }
+        follow(QStringLiteral("GET ") + target);
         return parsed(bench::awaitReply(m_manager.get(request(target))));
     }
     Json call(const char* function, Json params)
     {
         params["p_team_id"] = m_teamId.toStdString();
+        follow(QStringLiteral("POST /rest/v1/rpc/") + QLatin1String(function));
         return parsed(bench::awaitReply(
             m_manager.post(request(QStringLiteral("/rest/v1/rpc/") + QLatin1String(function)),
                 QByteArray::fromStdString(params.dump()))));
+    }
+
+    // The next request checked against the service's at the same place.
+    void follow(const QString& line)
+    {
+        const QString shape = line.section(u'?', 0, 0);
+        const QString expected
+            = m_sent < m_expected.size() ? m_expected[m_sent] : QStringLiteral("(no request)");
+        if (shape != expected) {
+            throw std::runtime_error(QStringLiteral("bare rotation: request %1 is \"%2\" where "
+                                                    "the service sent \"%3\"")
+                                         .arg(m_sent + 1)
+                                         .arg(shape, expected)
+                                         .toStdString());
+        }
+        ++m_sent;
     }
 
     QNetworkAccessManager m_manager;
@@ -253,30 +314,10 @@ private:
     QByteArray m_token;
     QString m_teamId;
     QStringList m_gets;
+    QStringList m_expected;
     qsizetype m_next = 0;
+    qsizetype m_sent = 0;
 };
-
-// The reads of a journal: GETs, and the one call that only reads (the members' names).
-QStringList readsOf(const QStringList& journal)
-{
-    QStringList out;
-    for (const QString& line : journal) {
-        if (line.startsWith(QLatin1String("GET ")))
-            out << line.mid(4);
-        else if (line.startsWith(QLatin1String("POST /rest/v1/rpc/get_team_member_names")))
-            out << line.mid(5);
-    }
-    return out;
-}
-
-// The journal without query strings, to compare the two passes' requests.
-QStringList shapeOf(const QStringList& journal)
-{
-    QStringList out;
-    for (const QString& line : journal)
-        out << line.section(u'?', 0, 0);
-    return out;
-}
 
 } // namespace
 
@@ -370,16 +411,31 @@ std::optional<double> rotationRatio(int argc, char** argv)
     const QStringList serviceJournal = control.journal();
     team = teamRow();
     BareRotation bare(session.standin.baseUrl(), session.standin.anonKey().toUtf8(),
-        owner.token.toUtf8(), teamId, readsOf(serviceJournal));
+        owner.token.toUtf8(), teamId, serviceJournal);
     control.call("DELETE", QStringLiteral("/journal"));
-    bare.run(team.gskVersion(), team.encryptedName(), team.nameNonce());
+    try {
+        bare.run(team.gskVersion());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
     const QStringList bareJournal = control.journal();
     team = teamRow();
     std::printf("requests team_rotation %lld\n", static_cast<long long>(serviceJournal.size()));
-    if (shapeOf(serviceJournal) != shapeOf(bareJournal)) {
-        std::fprintf(stderr, "the bare rotation's requests differ (%lld against %lld)\n",
-            static_cast<long long>(bareJournal.size()),
-            static_cast<long long>(serviceJournal.size()));
+    const QStringList serviceShape = shapeOf(serviceJournal);
+    const QStringList bareShape = shapeOf(bareJournal);
+    if (serviceShape != bareShape) {
+        qsizetype i = 0;
+        while (i < serviceShape.size() && i < bareShape.size() && serviceShape[i] == bareShape[i])
+            ++i;
+        const auto at = [i](const QStringList& list) {
+            return i < list.size() ? list[i].toStdString() : std::string("(no request)");
+        };
+        std::fprintf(stderr,
+            "the bare rotation's requests differ (%lld against %lld): request %lld is \"%s\" "
+            "where the service sent \"%s\"\n",
+            static_cast<long long>(bareShape.size()), static_cast<long long>(serviceShape.size()),
+            static_cast<long long>(i + 1), at(bareShape).c_str(), at(serviceShape).c_str());
         return std::nullopt;
     }
 
@@ -389,8 +445,7 @@ std::optional<double> rotationRatio(int argc, char** argv)
         const double measured = bench::milliseconds(rotate);
         times.push_back(measured);
         team = teamRow();
-        const double floor = bench::milliseconds(
-            [&] { bare.run(team.gskVersion(), team.encryptedName(), team.nameNonce()); });
+        const double floor = bench::milliseconds([&] { bare.run(team.gskVersion()); });
         team = teamRow();
         ratios.push_back(measured / floor);
     }

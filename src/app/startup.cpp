@@ -104,6 +104,8 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -230,11 +232,21 @@ Task<void> touchThisDevice(state::ProviderContainer& container)
     co_await touching;
 }
 
-void handleGuarded(std::exception_ptr error)
+// What ends the process outside the guarded zone: a fatal crash report while collection is on.
+[[noreturn]] void reportTermination()
 {
-    const HandledError handled = ErrorHandler::handleError(error);
+    QString what = QStringLiteral("unknown error");
+    if (const std::exception_ptr error = std::current_exception()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            what = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+    }
     if (const auto reporting = CrashReporting::instance(); reporting->isCollectionEnabled())
-        reporting->recordFatal(handled.logLine);
+        reporting->recordFatal(QStringLiteral("[terminate] ") + what);
+    std::abort();
 }
 
 void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -385,6 +397,16 @@ int runConfigurationError(QApplication& application)
 
 } // namespace
 
+void handleGuardedError(std::exception_ptr error)
+{
+    (void)ErrorHandler::handleError(error);
+}
+
+void installTerminationReport()
+{
+    std::set_terminate(reportTermination);
+}
+
 int runApplication(int argc, char** argv, StartupOptions options)
 {
     const QStringList arguments = commandLineArguments(argc, argv);
@@ -393,7 +415,8 @@ int runApplication(int argc, char** argv, StartupOptions options)
     if (options.beforeApplication)
         options.beforeApplication();
 
-    setUnhandledErrorHandler(handleGuarded);
+    setUnhandledErrorHandler(handleGuardedError);
+    installTerminationReport();
     qInstallMessageHandler(onQtMessage);
     DrainingApplication<QApplication> application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -620,7 +643,7 @@ int runApplication(int argc, char** argv, StartupOptions options)
         LifecycleSaveGuard::resetForTesting();
         return code;
     } catch (...) {
-        handleGuarded(std::current_exception());
+        handleGuardedError(std::current_exception());
         return 1;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,14 @@ int runInstallerHook(const QString& hook);
 // What the application installs over the providers' defaults: the live document's save
 // pipeline (the default keeps edits in memory only).
 std::vector<state::Override> applicationOverrides();
+
+// The guarded zone's handler: the global error handler takes the error. It is no crash report:
+// only what ends the process outside the zone is one (see installTerminationReport).
+void handleGuardedError(std::exception_ptr error);
+
+// From now on, what ends the process outside the guarded zone (std::terminate) is recorded as a
+// fatal crash report while collection is on, before the process aborts.
+void installTerminationReport();
 
 // The whole start-up sequence inside the guarded zone; the process's exit code.
 int runApplication(int argc, char** argv, StartupOptions options = {});

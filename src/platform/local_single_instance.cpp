@@ -6,8 +6,6 @@
 #include <QLocalSocket>
 #include <QWindow>
 
-#include <stdexcept>
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,12 +55,13 @@ SingleInstance::Claim LocalSingleInstance::claim(const QString& name)
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {
-        const QString reason = m_server->errorString();
         m_server.reset();
         // Another start took the name between our connect and our listen.
         if (connectToInstance())
             return Claim::secondary;
-        throw std::runtime_error("single-instance socket failed: " + reason.toStdString());
+        // The platform cannot hold the name here (an overlong path, a folder it may not write):
+        // start-up goes on as the only instance rather than ending unseen.
+        return Claim::unavailable;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, &LocalSingleInstance::accept);
     return Claim::primary;

@@ -280,6 +280,28 @@ QString WalkedApp::shotFolder()
     return walkToLocation(app, QStringLiteral("/auth/verify-email"));
 }
 
+::testing::AssertionResult createLibraryFolders(WalkedApp& app, const QStringList& names)
+{
+    ::testing::AssertionResult done = walkLines(
+        app, { QStringLiteral("push /strategy-browser"), QStringLiteral("wait Create Folder 30") });
+    if (!done)
+        return done;
+    if (app.send(QStringLiteral("wait Dismiss 3")).startsWith(QStringLiteral("ok"))) {
+        if (done = walkLines(app, { QStringLiteral("click Dismiss") }); !done)
+            return done;
+    }
+    for (const QString& name : names) {
+        done = walkLines(app,
+            { QStringLiteral("click Create Folder"), QStringLiteral("wait Folder name 20"),
+                QStringLiteral("click Folder name"), QStringLiteral("type ") + name,
+                QStringLiteral("click Save"),
+                QStringLiteral("wait ") + name + QStringLiteral(" 20") });
+        if (!done)
+            return done;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult signInOnTab(WalkedApp& app, const QString& email,
     const QString& password, bool savesCodes, const QString& landing)
 {

@@ -105,6 +105,9 @@ QString followMailLink(
 // address, password twice and the terms, "Create Account"; ends on the e-mail verification page.
 ::testing::AssertionResult signUpFromSettings(
     WalkedApp& app, const QString& name, const QString& email, const QString& password);
+// New top-level folders of the library, one per name, made through "Create Folder" (a banner's
+// "Dismiss" first, when one shows); ends with the last one listed.
+::testing::AssertionResult createLibraryFolders(WalkedApp& app, const QStringList& names);
 // The sign-in tab's address and password and its Return; when `savesCodes`, the new recovery
 // codes are saved ("I've Saved My Codes"). Ends once the location starts with `landing`.
 ::testing::AssertionResult signInOnTab(WalkedApp& app, const QString& email,

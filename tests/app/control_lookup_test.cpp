@@ -172,6 +172,22 @@ TEST_F(ControlLookup, FindsShownEnabledControlsByWhatAUserReads)
         EXPECT_FALSE(findControl(root.get(), QString::fromUtf8(absent))) << absent;
 }
 
+// Two buttons that read alike: the one assistive technology names otherwise is reached by that
+// name, and the other one by the text they share, whatever their order.
+TEST_F(ControlLookup, OfTwoAlikeTheOneNamedOtherwiseGoesByItsName)
+{
+    auto* named = new QPushButton(QStringLiteral("Add"), root.get());
+    named->setAccessibleName(QStringLiteral("Add Objective"));
+    auto* plain = new QPushButton(QStringLiteral("Add"), root.get());
+    root->layout()->addWidget(named);
+    root->layout()->addWidget(plain);
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, plain);
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add Objective"))->widget, named);
+    delete plain;
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Add"))->widget, named) << "alone, it reads";
+}
+
 TEST_F(ControlLookup, ClickingPressesAndReleasesAtTheCentre)
 {
     int clicks = 0;

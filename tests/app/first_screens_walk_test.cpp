@@ -56,5 +56,22 @@ TEST_F(FirstScreensWalk, TheRoleCardsTurnWithTheArrowKeys)
     EXPECT_EQ(location(), QStringLiteral("/"));
 }
 
+// Without a mouse: the arrow keys choose the role and Enter presses "Continue as"; Tab then
+// moves through the consent question's buttons, each marked where the focus stands.
+TEST_F(FirstScreensWalk, EnterContinuesWithTheRoleChosenByTheKeys)
+{
+    ASSERT_TRUE(click(QStringLiteral("Soccer")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach"), 10));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Player"), 5));
+    app().settle(1);
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline All")));
+    ASSERT_TRUE(key(QStringLiteral("Tab")));
+    shot(QStringLiteral("consent-keyboard-focus"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline All")));
+}
+
 } // namespace
 } // namespace velmora::testing

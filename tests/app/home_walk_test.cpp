@@ -1,8 +1,11 @@
 #include "app_walk.h"
+#include "team_walk_steps.h"
 
 #include "activities/core/new_plays.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "presentation/painters/sample_plays.h"
+
+#include <QCoreApplication>
 
 namespace velmora::testing {
 namespace {
@@ -170,6 +173,41 @@ TEST_F(HomeWalk, APlayerScansACodeAndThePlayAppears)
     ASSERT_TRUE(waitFor(QStringLiteral("Scanned corner"), 20));
     EXPECT_TRUE(waitFor(QStringLiteral("Resume"), 5));
     shot(QStringLiteral("home-player-scanned-play"));
+}
+
+// A new player joins a coach's team that shares a play: back on the home, the player is told of
+// the team's playbook instead of being asked to scan a code, and it opens on the coach's play.
+TEST_F(HomeWalk, APlayerWhoJoinsSeesTheTeamsPlayOnTheHome)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    WalkedApp& coach = app();
+    ASSERT_TRUE(startAsNewCoach());
+    QString link;
+    ASSERT_TRUE(newTeamSharingTheDrill(coach, outbox, QStringLiteral("Hana Home") + suffix,
+        QStringLiteral("hana.home") + suffix + QStringLiteral("@club.org"),
+        QStringLiteral("Harbour Gulls"), &link));
+
+    std::unique_ptr<WalkedApp> second = secondApp(firstScreenText());
+    ASSERT_TRUE(second && second->isRunning());
+    WalkedApp& player = *second;
+    ASSERT_TRUE(joinTeamAsNewPlayer(player, outbox, QStringLiteral("Pim Home") + suffix,
+        QStringLiteral("pim.home") + suffix + QStringLiteral("@club.org"), link,
+        QStringLiteral("Harbour Gulls")));
+
+    // Home again, by the bottom navigation.
+    ASSERT_TRUE(step(player, QStringLiteral("click Home")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/player")));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Team Strategies"), 60));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("1 shared strategy"), 10));
+    EXPECT_NE(player.send(QStringLiteral("wait Ask my coach 1")), QStringLiteral("ok"))
+        << "a member is not invited to a team";
+    EXPECT_NE(player.send(QStringLiteral("wait Scan the QR code or open the link they sent you. "
+                                         "It works offline. 1")),
+        QStringLiteral("ok"));
+    player.shot(QStringLiteral("home-player-joined"));
+    ASSERT_TRUE(step(player, QStringLiteral("click Open team playbook")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/team/strategies")));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 v 1 Passing Drill"), 30));
 }
 
 } // namespace

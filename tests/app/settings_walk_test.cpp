@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <map>
@@ -271,8 +272,7 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
 
     // Out and in again with the new password, then the account goes.
     ASSERT_TRUE(click(QStringLiteral("Sign Out")));
-    ASSERT_TRUE(waitFor(QStringLiteral("Are you sure you want to sign out? Any unsynced changes "
-                                       "will remain on this device.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Are you sure you want to sign out?")));
     shot(QStringLiteral("settings-walk-sign-out"));
     ASSERT_TRUE(send(QStringLiteral("click Sign Out")).startsWith("ok"));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/")));
@@ -343,6 +343,45 @@ TEST_F(SettingsWalk, ACoachRunsTheAccountFromTheSettingsPage)
     ASSERT_TRUE(waitFor(QStringLiteral("Choose your role to get started"), 60));
     EXPECT_EQ(location(), QStringLiteral("/"));
     shot(QStringLiteral("settings-walk-reset"));
+}
+
+// Offline, sign-out cannot send what waits: the confirmation names the changes it would lose,
+// and Cancel keeps them until the network returns and they go.
+TEST_F(SettingsWalk, SigningOutOfflineNamesTheChangesThatWouldBeLost)
+{
+    const auto reconnect = qScopeGuard([] {
+        control("PUT", QStringLiteral("/offline"), Json { { "offline", false } });
+    });
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(signUpAndConfirm(app(), QStringLiteral("Lena Leaving"), email, password));
+    ASSERT_TRUE(signInOnTab(app(), email, password, true));
+    ASSERT_TRUE(walkLines(app(),
+        { QStringLiteral("push /settings"), QStringLiteral("wait Sync Now 30"),
+            QStringLiteral("click Sync"), QStringLiteral("wait All synced 60") }));
+
+    control("PUT", QStringLiteral("/offline"), Json { { "offline", true } });
+    ASSERT_TRUE(waitFor(QStringLiteral("Offline - sync when connected"), 60));
+    ASSERT_TRUE(
+        createLibraryFolders(app(), { QStringLiteral("Kept One"), QStringLiteral("Kept Two") }));
+    ASSERT_TRUE(walkLines(app(), { QStringLiteral("push /settings") }));
+    ASSERT_TRUE(waitFor(QStringLiteral("2 changes waiting"), 20));
+
+    ASSERT_TRUE(click(QStringLiteral("Sign Out")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Are you sure you want to sign out?")));
+    ASSERT_TRUE(
+        waitFor(QStringLiteral("2 changes have not reached the cloud and will be lost."), 30));
+    shot(QStringLiteral("settings-walk-sign-out-offline"));
+    ASSERT_TRUE(click(QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitGone(QStringLiteral("2 changes have not reached the cloud and will be lost.")));
+    EXPECT_EQ(location(), QStringLiteral("/settings"));
+    ASSERT_TRUE(waitFor(QStringLiteral("2 changes waiting"), 20)) << "Cancel keeps both";
+
+    control("PUT", QStringLiteral("/offline"), Json { { "offline", false } });
+    ASSERT_TRUE(waitFor(QStringLiteral("Manually trigger sync"), 90));
+    ASSERT_TRUE(click(QStringLiteral("Sync")));
+    EXPECT_TRUE(waitFor(QStringLiteral("All changes synced"), 60));
+    const Json rows = readAs(email, password, QStringLiteral("/rest/v1/strategy_groups?select=id"));
+    EXPECT_TRUE(rows.is_array() && rows.size() == 2) << rows.dump();
 }
 
 // A coach with a team turns one kind of team notification off from the settings page: the

@@ -4,6 +4,7 @@
 // writes its dates in German.
 #include "app/answered_library.h"
 #include "app/app_walk.h"
+#include "i18n/date_skeleton.h"
 
 #include "box_store/box_store.h"
 #include "data/models/box/sync_type_adapters.h"
@@ -174,12 +175,12 @@ TEST_F(AppWalk, AGermanWindowSpeaksGermanDates)
     });
     QString error;
     ASSERT_TRUE(german.start(QStringLiteral("Profil"), &error, 60)) << error.toStdString();
-    const QDate today = QDate::currentDate();
-    const QString pattern = QStringLiteral("ddd, MMM d");
+    // The day as each language orders its weekday, month and day ("Sa., 2. Jan." in German).
+    const DateTime today = DateTime::now();
     const QString inGerman
-        = QStringLiteral("Heute, ") + QLocale(QStringLiteral("de")).toString(today, pattern);
+        = QStringLiteral("Heute, ") + i18n::formatDateSkeleton(today, u"MMMEd", u"de");
     const QString inEnglish
-        = QStringLiteral("Heute, ") + QLocale(QStringLiteral("en_US")).toString(today, pattern);
+        = QStringLiteral("Heute, ") + i18n::formatDateSkeleton(today, u"MMMEd", u"en");
     ASSERT_NE(inGerman, inEnglish);
     EXPECT_TRUE(walkLines(german, { QStringLiteral("wait ") + inGerman + QStringLiteral(" 30") }))
         << "the week strip's today in German";

@@ -5,6 +5,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/unhandled_error.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform/crash_reporting.h"
 #include "core/platform_errors.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
@@ -275,6 +276,50 @@ TEST(DeviceLanguage, AFailedLanguageStepReachesTheErrorHandlerAndEnglishStays)
     ASSERT_EQ(caught.size(), 1u);
     EXPECT_THROW(std::rethrow_exception(caught.front()), StateError);
     EXPECT_EQ(settings.currentLocale(), i18n::AppLocale::en);
+}
+
+// Crash reports, while collection is on, are what ends the process outside the guarded zone;
+// what the zone's handler takes is handled there and reported as nothing.
+struct RecordingCrashReporting final : CrashReporting {
+    void setCollectionEnabled(bool enabled) override { on = enabled; }
+    bool isCollectionEnabled() const override { return on; }
+    void recordFatal(const QString& report) override
+    {
+        reports.push_back(report);
+        std::fprintf(stderr, "fatal report: %s\n", qPrintable(report));
+    }
+    bool on = true;
+    QStringList reports;
+};
+
+TEST(GuardedZone, OnlyWhatEndsTheProcessOutsideTheZoneIsAFatalCrashReport)
+{
+    const auto previous = CrashReporting::instance();
+    const auto reporting = std::make_shared<RecordingCrashReporting>();
+    CrashReporting::setInstance(reporting);
+    app::handleGuardedError(std::make_exception_ptr(StateError(QStringLiteral("inside"))));
+    app::handleGuardedError(std::make_exception_ptr(std::runtime_error("foreign")));
+    EXPECT_EQ(reporting->reports, QStringList {}) << "errors of the zone are no crash reports";
+
+    EXPECT_DEATH(
+        {
+            app::installTerminationReport();
+            try {
+                throw std::runtime_error("outside");
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        "fatal report: \\[terminate\\] outside");
+    reporting->on = false;
+    EXPECT_DEATH(
+        {
+            app::installTerminationReport();
+            std::terminate();
+        },
+        "^$")
+        << "nothing is recorded before the user consents";
+    CrashReporting::setInstance(previous);
 }
 
 } // namespace

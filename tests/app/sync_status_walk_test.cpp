@@ -30,19 +30,8 @@ TEST_F(AppWalk, OfflineChangesNeverReadAllSynced)
     ASSERT_TRUE(waitFor(QStringLiteral("Offline - sync when connected"), 60));
 
     // Two new folders while offline wait in the queue.
-    ASSERT_TRUE(walkLines(app(),
-        { QStringLiteral("push /strategy-browser"), QStringLiteral("wait Create Folder 30") }));
-    if (send(QStringLiteral("wait Dismiss 3")).startsWith(QStringLiteral("ok"))) {
-        ASSERT_TRUE(click(QStringLiteral("Dismiss")));
-    }
-    for (const QString& name : { QStringLiteral("Offline One"), QStringLiteral("Offline Two") }) {
-        ASSERT_TRUE(click(QStringLiteral("Create Folder")));
-        ASSERT_TRUE(waitFor(QStringLiteral("Folder name")));
-        ASSERT_TRUE(click(QStringLiteral("Folder name")));
-        ASSERT_TRUE(type(name));
-        ASSERT_TRUE(click(QStringLiteral("Save")));
-        ASSERT_TRUE(waitFor(name, 20));
-    }
+    ASSERT_TRUE(createLibraryFolders(
+        app(), { QStringLiteral("Offline One"), QStringLiteral("Offline Two") }));
     // Neither the library's sync icon nor the settings call the waiting changes synced.
     const auto readsSynced = [&] {
         return send(QStringLiteral("wait All synced 1")).startsWith(QStringLiteral("ok"))

@@ -187,5 +187,61 @@ TEST_F(AppWalk, CoachDraftsAndPublishesATeamPlan)
     shot(QStringLiteral("team-plan-detail-coach"));
 }
 
+// Its users confirm their address through the mailed link, as a new player does who opens a
+// join link before having an account.
+class TeamWalk : public AppWalk {
+protected:
+    static void SetUpTestSuite() { SetUpMailingSuite(); }
+};
+
+// A player opens a coach's join link on a device without an account: the page asks to sign in;
+// the player makes an account on the way (sign-up, the mailed confirmation, sign-in, recovery
+// codes) and comes back to the same invitation, which joins at the first press.
+TEST_F(TeamWalk, AnInviteOpenedBeforeSigningUpJoinsAfterSignIn)
+{
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    WalkedApp& coach = app();
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(openTeamTab(coach));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Team")));
+    ASSERT_TRUE(signUpFromTeamTab(coach, outbox, QStringLiteral("Kit Links") + suffix,
+        QStringLiteral("kit.links") + suffix + QStringLiteral("@club.org")));
+    ASSERT_TRUE(createTeam(coach, QStringLiteral("quay swifts")));
+    ASSERT_TRUE(send(QStringLiteral("push /team")).startsWith(QStringLiteral("ok")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Invite"), 30));
+    QString link;
+    ASSERT_TRUE(copyInviteLink(coach, &link));
+
+    std::unique_ptr<WalkedApp> second = secondApp(firstScreenText());
+    ASSERT_TRUE(second && second->isRunning());
+    WalkedApp& player = *second;
+    ASSERT_TRUE(steps(player,
+        { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 10"),
+            QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
+            QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline All 10"),
+            QStringLiteral("click Decline All"), QStringLiteral("wait Playbook 30") }));
+    QString error;
+    ASSERT_TRUE(player.openLink(link, &error)) << error.toStdString();
+    ASSERT_TRUE(reach(player, QStringLiteral("/join?t=")));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Sign In Required"), 30));
+    ASSERT_TRUE(step(player, QStringLiteral("click Sign In")));
+    ASSERT_TRUE(reach(player, QStringLiteral("/auth")));
+    ASSERT_TRUE(signUp(player, outbox, QStringLiteral("Rae Links") + suffix,
+        QStringLiteral("rae.links") + suffix + QStringLiteral("@club.org")));
+
+    // Back on the invitation, which is still good.
+    ASSERT_TRUE(reach(player, QStringLiteral("/join?t="), 40));
+    EXPECT_FALSE(player.location().contains(QLatin1Char('#')));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Quay Swifts"), 30));
+    player.settle(1);
+    EXPECT_NE(
+        player.send(QStringLiteral("wait This invite link has expired 1")), QStringLiteral("ok"));
+    player.shot(QStringLiteral("team-join-after-sign-up"));
+    ASSERT_TRUE(step(player, QStringLiteral("click Join Team")));
+    ASSERT_TRUE(waitOn(player, QStringLiteral("Joined team as Player!"), 30));
+    ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser?tab=team"), 60));
+    EXPECT_TRUE(waitOn(player, QStringLiteral("2 members"), 60));
+}
+
 } // namespace
 } // namespace velmora::testing

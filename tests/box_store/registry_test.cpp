@@ -117,6 +117,28 @@ TEST(BoxTypeRegistry, SecondAdapterForATypeWarnsReadsButNeverWrites)
     EXPECT_EQ(*decode(underSeven, &registry).objectAs<Point>(), (Point { 1, 2 }));
 }
 
+// The program's colour adapter comes after the engine's own for the same class: it reads the
+// colours stored under its id, the engine's writes them, and the meeting is noted as for any
+// other second adapter; the other way round nothing is noted.
+TEST(BoxTypeRegistry, ASecondaryAdapterAfterAnotherOfItsClassWarnsToo)
+{
+    {
+        TypeRegistry registry;
+        LogCapture log;
+        registry.registerAdapter(std::make_shared<PointAdapter>(5));
+        registry.registerSecondaryAdapter(std::make_shared<PointAdapter>(7));
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines[0].startsWith(
+            "WARNING: You are trying to register PointAdapter (typeId 7) for type"));
+        EXPECT_EQ(encode(BoxValue::object(Point { 1, 2 }), &registry).left(1).toHex(), "25");
+    }
+    TypeRegistry registry;
+    LogCapture log;
+    registry.registerSecondaryAdapter(std::make_shared<PointAdapter>(7));
+    registry.registerAdapter(std::make_shared<PointAdapter>(5));
+    EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(BoxTypeRegistry, ObjectsOfDerivedClassesUseTheBaseAdapter)
 {
     TypeRegistry registry;

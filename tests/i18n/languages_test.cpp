@@ -16,6 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "support/qstring_print.h"
+#include "support/test_paths.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -187,6 +192,11 @@ TEST(TranslatedTexts, ReadAsTheCatalogueWordsThem)
             "Posiciones de espera en individuales" },
         { L::es, "defaults.tableTennis.templates.doublesServeReceive.name", {},
             "Saque y recepción en dobles" },
+        // The drill named after a person names the same one in every language.
+        { L::de, "defaults.tableTennis.strategies.rorarozoduFootwork.name", {},
+            "Rorarozodu-Beinarbeit" },
+        { L::es, "defaults.tableTennis.strategies.rorarozoduFootwork.name", {},
+            "Ejercicio de pies Rorarozodu" },
         { L::es, "defaults.soccer.strategies.lawHorsJeu.labels.line46", {},
             "Penúltimo adversario al jugarse el balón" },
         { L::es, "defaults.soccer.strategies.lawHorsJeu.labels.line72", {},
@@ -333,6 +343,31 @@ TEST(TranslatedTexts, ReadAsTheCatalogueWordsThem)
         EXPECT_GT(text.size(), start.size() + QString::fromUtf8(f.ends).size() + 10)
             << "the clause between";
     }
+}
+
+// The Spanish captions, labels, branch names, names and descriptions of the built-in plays that
+// the catalogue words itself, every one as it words it (the list in the fixture file).
+TEST(TranslatedTexts, TheSpanishBuiltInPlaysAreTheirPartsWords)
+{
+    QFile file(
+        test::sourcePath(QStringLiteral("tests/i18n/fixtures/spanish_built_in_play_texts.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_GT(rows.size(), 300);
+    const Translations* spanish = treeOf(AppLocale::es);
+    ASSERT_TRUE(spanish);
+    int differing = 0;
+    for (const QJsonValue& row : rows) {
+        const QString key = row.toArray().at(0).toString();
+        const QString expected = row.toArray().at(1).toString();
+        ASSERT_TRUE(key.startsWith(QStringLiteral("defaults."))) << key.toStdString();
+        const TextValue value = (*spanish)[key];
+        const QString text = value.isText() ? value.toText() : QStringLiteral("<no text>");
+        if (text != expected)
+            ++differing;
+        EXPECT_EQ(text, expected) << key.toStdString();
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(LanguagesTest, TypedMembersGiveTheLanguagesTexts)

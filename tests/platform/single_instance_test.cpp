@@ -2,6 +2,7 @@
 #include "platform/local_single_instance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -52,10 +53,17 @@ TEST_F(SingleInstanceTest, SecondClaimSendsItsListToTheFirst)
     }
 }
 
-TEST_F(SingleInstanceTest, UnavailableWithoutRuntimeFolder)
+// Where the platform cannot hold the name (no runtime folder, or a socket it cannot listen on:
+// here a path longer than a local socket's address takes), the process runs as the only one.
+TEST_F(SingleInstanceTest, UnavailableWhereTheSocketCannotBeHeld)
 {
     LocalSingleInstance alone(runtime() + QStringLiteral("/missing"));
     EXPECT_EQ(alone.claim(QStringLiteral("velmora_data")), SingleInstance::Claim::unavailable);
+
+    const QString deep = runtime() + QStringLiteral("/") + QString(120, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    LocalSingleInstance unheld(deep);
+    EXPECT_EQ(unheld.claim(QStringLiteral("velmora_data")), SingleInstance::Claim::unavailable);
 }
 
 TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceDoesNotBlock)

@@ -353,6 +353,50 @@ TEST_F(ServerRulesTest, WatchTimeCountsOnlyRealTimeOnce)
     EXPECT_EQ(watched(), 20 + 30 + 500);
 }
 
+// A member watches one thing at a time: views of different plays open at the same moment
+// count that moment once.
+TEST_F(ServerRulesTest, WatchTimeCountsEachMomentOnceAcrossPlays)
+{
+    const std::string p = player.userId.toStdString();
+    const std::string twoHoursBack
+        = QDateTime::currentDateTimeUtc().addSecs(-7200).toString(Qt::ISODate).toStdString();
+    std::string plays;
+    for (int n = 0; n < 10; ++n) {
+        const std::string play = id(("side-" + std::to_string(n)).c_str());
+        plays += (plays.empty() ? "'" : ", '") + play + "'";
+        ASSERT_EQ(post("team_strategies", &coach,
+                      { { "id", play }, { "team_id", team }, { "gsk_version", 1 },
+                          { "play_seconds", 30 } })
+                      .status,
+            201);
+        const HttpResult r = post("team_strategy_views", &player,
+            { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+                { "team_id", team }, { "team_strategy_id", play }, { "viewer_id", p },
+                { "viewed_at", twoHoursBack }, { "view_duration_seconds", 3600 },
+                { "completion_status", "completed" } });
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    }
+    // The ten views reached the server together and were last written 4 s later.
+    sql("DO $$ BEGIN ALTER TABLE public.team_strategy_views DISABLE TRIGGER USER; "
+        "UPDATE public.team_strategy_views SET created_at = now() - interval '1 minute', "
+        "updated_at = now() - interval '1 minute' + interval '4 seconds' "
+        "WHERE team_strategy_id IN ("
+        + plays + "); ALTER TABLE public.team_strategy_views ENABLE TRIGGER USER; END $$");
+    const auto watched = [&] {
+        return call("get_player_gamification_stats", Json::object(), &player)
+            .json()["total_watch_time_seconds"];
+    };
+    EXPECT_EQ(watched(), 4) << "4 s of real time, whatever was open";
+
+    // A view of one of them an hour earlier, on its own, adds its own time.
+    sql("DO $$ BEGIN ALTER TABLE public.team_strategy_views DISABLE TRIGGER USER; "
+        "UPDATE public.team_strategy_views SET created_at = now() - interval '1 hour', "
+        "updated_at = now() - interval '1 hour' + interval '10 seconds' "
+        "WHERE team_strategy_id = '"
+        + id("side-0") + "'; ALTER TABLE public.team_strategy_views ENABLE TRIGGER USER; END $$");
+    EXPECT_EQ(watched(), 10 + 4);
+}
+
 // Another member's key columns are out of reach of the owner and the coaches: a public key they
 // wrote would have the next rotation seal that member's copy of the new key to them.
 TEST_F(ServerRulesTest, AMembersKeyColumnsAreWrittenByThatMemberAlone)

@@ -2,13 +2,15 @@
 // address is not confirmed yet, its cloud sync card unlocked and locked, its choice
 // dialogs (role, activity, language, theme style), the display-name, sign-out, deletion, cache
 // and reset dialogs, the about dialog and the licence page, the page in the dark theme and
-// scrolled to its data cards, the notification and blocked-accounts pages, the own profile and
-// another's (with its block menu), and the help centre at rest, searching and finding nothing.
+// scrolled to its data cards, the notification and blocked-accounts pages (also failing to load),
+// the own profile and another's (with its block menu), and the help centre at rest, searching and
+// finding nothing.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_profile_providers.h"
@@ -132,16 +134,20 @@ public:
     PublishedPostsState build() override { return PublishedPostsState::data({}); }
 };
 
-// Three blocked members, or none.
+// Three blocked members, none, or a list that cannot be loaded.
 class SceneBlocks final : public MyBlocks {
 public:
-    explicit SceneBlocks(bool empty)
-        : m_empty(empty)
+    enum class Shows { members, none, failure };
+    explicit SceneBlocks(Shows shows)
+        : m_shows(shows)
     {
     }
     Task<std::vector<BlockedUser>> build() override
     {
-        if (m_empty)
+        if (m_shows == Shows::failure)
+            return Task<std::vector<BlockedUser>>::failed(
+                std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+        if (m_shows == Shows::none)
             return Task<std::vector<BlockedUser>>::ready({});
         const DateTime since = DateTime::parse(u"2026-02-14T09:30:00");
         return Task<std::vector<BlockedUser>>::ready({
@@ -152,7 +158,7 @@ public:
     }
 
 private:
-    bool m_empty;
+    Shows m_shows;
 };
 
 AuthState accountState()
@@ -193,8 +199,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         "activity-dialog", "language-dialog", "theme-style-dialog", "settings-dark",
         "settings-data", "delete-account", "delete-progress", "clear-cache", "reset-app", "policy",
         "about", "licences", "notifications", "notifications-no-team", "blocked-accounts",
-        "blocked-accounts-pt", "blocked-empty", "profile-own", "profile-other", "help-centre",
-        "help-search", "help-empty" };
+        "blocked-accounts-pt", "blocked-empty", "blocked-failed", "profile-own", "profile-other",
+        "help-centre", "help-search", "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         // Dates in the language's own form.
@@ -246,9 +252,12 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
                 [](const QString& key) { return std::make_shared<SceneProfilePosts>(key); }));
         }
         if (scene.startsWith(QStringLiteral("blocked"))) {
-            const bool empty = scene == QStringLiteral("blocked-empty");
+            const SceneBlocks::Shows shows = scene == QStringLiteral("blocked-empty")
+                ? SceneBlocks::Shows::none
+                : scene == QStringLiteral("blocked-failed") ? SceneBlocks::Shows::failure
+                                                            : SceneBlocks::Shows::members;
             overrides.push_back(myBlocksProvider.overrideWith(
-                [empty] { return std::make_shared<SceneBlocks>(empty); }));
+                [shows] { return std::make_shared<SceneBlocks>(shows); }));
         }
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));

@@ -446,7 +446,10 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
         return HttpResponse::json(200, QByteArray::fromStdString(body.dump()));
     };
     if (p == "/healthz") {
-        return ok({ { "status", "ok" } });
+        // Whether the database answers, a connection lost meanwhile taken up again first: a test
+        // starts only on a database that is up, whatever the test before it did to it.
+        const bool up = m_authDb->reconnectIfLost() && m_authDb->exec("SELECT 1").ok();
+        return ok({ { "status", "ok" }, { "database", up ? "up" : "down" } });
     }
     if (p == "/journal" && m == "GET") {
         return ok(m_faults->journalJson());

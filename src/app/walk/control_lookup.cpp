@@ -110,6 +110,9 @@ bool uncovered(QWidget* widget, QPoint centre)
     return top == widget || widget->isAncestorOf(top);
 }
 
+// Ranks: 4 for a control not covered at its centre, 2 for an input, a button or a painted part
+// over a plain label, and 1 unless assistive technology names it otherwise: the last only breaks
+// ties.
 struct Candidate {
     ControlHit hit;
     int rank = 0;
@@ -137,7 +140,7 @@ void collectAccessible(QWidget* widget, const QString& text, std::vector<Candida
             continue;
         const QRect rect(widget->mapFromGlobal(global.topLeft()), global.size());
         const bool open = uncovered(widget, rect.center());
-        found.push_back({ { widget, rect }, (open ? 4 : 0) + 2 });
+        found.push_back({ { widget, rect }, (open ? 4 : 0) + 2 + 1 });
     }
 }
 
@@ -152,7 +155,7 @@ void collectMenuActions(QMenu* menu, const QString& text, std::vector<Candidate>
         const QRect rect = menu->actionGeometry(action);
         if (rect.isEmpty())
             continue;
-        found.push_back({ { menu, rect }, (uncovered(menu, rect.center()) ? 4 : 0) + 2 });
+        found.push_back({ { menu, rect }, (uncovered(menu, rect.center()) ? 4 : 0) + 2 + 1 });
     }
 }
 
@@ -176,7 +179,7 @@ void collectPopupRows(QAbstractItemView* view, const QString& text, std::vector<
         if (rect.isEmpty())
             continue;
         found.push_back({ { view->viewport(), rect },
-            (uncovered(view->viewport(), rect.center()) ? 4 : 0) + 2 });
+            (uncovered(view->viewport(), rect.center()) ? 4 : 0) + 2 + 1 });
     }
 }
 
@@ -218,7 +221,12 @@ std::vector<Candidate> candidates(QWidget* root, const QString& text)
             continue;
         const QRect rect = widget->rect();
         const bool open = uncovered(widget, rect.center());
-        found.push_back({ { widget, rect }, (open ? 4 : 0) + (isInput(widget) ? 2 : 0) });
+        // Of two controls that read alike, one that assistive technology names otherwise (the
+        // objectives' "Add" is "Add Objective") is the other one's only on a tie.
+        const QString named = widget->accessibleName();
+        const bool namedOtherwise = readsAsText(named) && !reads(named, text);
+        found.push_back({ { widget, rect },
+            (open ? 4 : 0) + (isInput(widget) ? 2 : 0) + (namedOtherwise ? 0 : 1) });
     }
     return found;
 }
@@ -269,6 +277,52 @@ std::optional<ControlHit> findControl(QWidget* root, const QString& text)
     if (!best)
         return std::nullopt;
     return best->hit;
+}
+
+std::optional<QString> cutOf(QWidget* root, const QString& text)
+{
+    // A label showing the text is what is read, before a card named after it.
+    std::optional<ControlHit> hit;
+    for (QLabel* label : root->window()->findChildren<QLabel*>()) {
+        if (usable(label) && reads(plain(label->text()), text.trimmed())) {
+            hit = ControlHit { label, label->rect() };
+            break;
+        }
+    }
+    if (!hit)
+        hit = findControl(root, text);
+    if (!hit)
+        return std::nullopt;
+    QWidget* widget = hit->widget;
+    // The part of the control that its parents leave in view, in the control's own coordinates.
+    QRect seen = hit->rect;
+    QPoint offset;
+    for (QWidget* at = widget; at; at = at->parentWidget()) {
+        seen &= at->rect().translated(-offset);
+        if (at->isWindow())
+            break;
+        offset += at->pos();
+    }
+    if (seen.size() != hit->rect.size())
+        return QStringLiteral("%1x%2 of %3x%4 in view")
+            .arg(seen.width())
+            .arg(seen.height())
+            .arg(hit->rect.width())
+            .arg(hit->rect.height());
+    if (const auto* label = qobject_cast<const QLabel*>(widget);
+        label && hit->rect == label->rect()) {
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                             : label->sizeHint().height();
+        if (needed > label->height())
+            return QStringLiteral("its text needs %1 high, it has %2")
+                .arg(needed)
+                .arg(label->height());
+        if (!label->wordWrap() && label->sizeHint().width() > label->width())
+            return QStringLiteral("its text needs %1 wide, it has %2")
+                .arg(label->sizeHint().width())
+                .arg(label->width());
+    }
+    return QString();
 }
 
 namespace {

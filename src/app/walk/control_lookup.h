@@ -29,6 +29,12 @@ bool readsAsText(const QString& text);
 // each once, at most `most` of them: what a failed walk step reports it saw.
 QStringList shownTexts(QWidget* root, int most = 60);
 
+// What keeps the control read as `text` (a label showing it first) from being seen whole: empty
+// when it stands whole in its window (no parent clips it away, and a label has the room its text
+// needs), else what cuts it.
+// None when no such control is shown.
+std::optional<QString> cutOf(QWidget* root, const QString& text);
+
 // Press and release the primary button at the centre of the control, by hand-built QMouseEvents
 // sent with QApplication::sendEvent. False when no such control is shown.
 bool clickControl(QWidget* root, const QString& text);

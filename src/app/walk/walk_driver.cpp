@@ -355,6 +355,11 @@ void WalkDriver::run(const QString& command, const QString& rest)
         finish(covered.isEmpty()
                 ? QStringLiteral("ok %1").arg(checked)
                 : QStringLiteral("fail covered: ") + covered.join(QStringLiteral("; ")));
+    } else if (command == QStringLiteral("whole")) {
+        const std::optional<QString> cut = cutOf(m_window, rest);
+        finish(!cut              ? QStringLiteral("fail no shown control ") + rest
+                : cut->isEmpty() ? QStringLiteral("ok")
+                                 : QStringLiteral("fail cut: ") + *cut);
     } else if (command == QStringLiteral("mouseback")) {
         if (rest.isEmpty()) {
             pressMouseBack(m_window);

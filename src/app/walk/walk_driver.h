@@ -30,12 +30,13 @@ namespace velmora::walk {
 // LOCATION [JSON], tutorial ID (opens a lesson as its start control does), lifecycle STATE
 // (resumed, inactive, hidden, paused: as the platform reports it), watch TEXT, seen SECONDS
 // [FILE], press TEXT (at the control's centre, to whatever lies there; answers what took it),
-// covered (the shown controls a press at their centre would not reach), mouseback [TEXT] (the
-// mouse's back button over the window's middle, or over the control showing TEXT), screencheck
-// [FILE] (the display server's picture of the window against the window's own painting),
-// focuswindow (the title, else the name, of the window the display server gave the keys to:
-// "main" for the main window, "none"). Started
-// only when the environment variable VELMORA_WALK is "1". UI thread.
+// covered (the shown controls a press at their centre would not reach), whole TEXT (the
+// control stands whole in the window: no parent clips it, a label has room for its text), mouseback
+// [TEXT] (the mouse's back button over the window's middle, or over the control showing TEXT),
+// screencheck [FILE] (the display server's picture of the window against the window's own
+// painting), focuswindow (the title, else the name, of the window the display server gave the keys
+// to: "main" for the main window, "none"). Started only when the environment variable VELMORA_WALK
+// is "1". UI thread.
 //
 // "watch TEXT" looks for TEXT from then on whenever a widget is shown and at every turn of the
 // event loop, for a notice too brief for "wait" to meet (armed before the click that brings it;

@@ -51,9 +51,8 @@ void TypeRegistry::add(
         if (indexOf(storedId) >= 0)
             throw BoxStoreError(QStringLiteral("There is already a TypeAdapter for typeId %1.")
                                     .arg(adapter->typeId()));
-        if (const ResolvedAdapter* existing = findAdapterForType(adapter->type()); existing
-            && !secondary && !existing->secondary
-            && existing->adapter->typeId() != adapter->typeId()) {
+        if (const ResolvedAdapter* existing = findAdapterForType(adapter->type());
+            existing && !existing->secondary && existing->adapter->typeId() != adapter->typeId()) {
             const QString a
                 = QStringLiteral("%1 (typeId %2)").arg(adapter->name()).arg(adapter->typeId());
             const QString b = QStringLiteral("%1 (typeId %2)")

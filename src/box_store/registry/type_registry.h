@@ -41,8 +41,8 @@ public:
     // Registers a user adapter unless its id is taken; never throws for a taken id.
     void registerAdapterOnce(std::shared_ptr<const TypeAdapterBase> adapter);
     // Registers a user adapter for a class that may knowingly have another one already (an older
-    // stored form read under its own id). It behaves as registerAdapter, but no notice is
-    // printed when it and another adapter of its class meet, in either order.
+    // stored form read under its own id). It behaves as registerAdapter, notice included when it
+    // comes after another adapter of its class; an adapter that comes after it prints none.
     void registerSecondaryAdapter(std::shared_ptr<const TypeAdapterBase> adapter);
     bool isAdapterRegistered(int typeId) const;
 

@@ -45,4 +45,12 @@ std::optional<QString> LinkSecretVault::takeKey(const QString& key)
     return fragment;
 }
 
+std::optional<QString> LinkSecretVault::readKey(const QString& key) const
+{
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return std::nullopt;
+    return found->second;
+}
+
 } // namespace velmora

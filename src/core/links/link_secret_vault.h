@@ -9,8 +9,9 @@
 namespace velmora {
 
 // Keeps the fragment of an incoming link (a share key or an invite token) out of router
-// locations: the dispatcher deposits it, the route that needs it takes it out once. Memory only,
-// never written anywhere. UI thread only.
+// locations: the dispatcher deposits it, the route that needs it takes it out once, or, for an
+// invite token, reads it as often as the route is built again (a sign-up on the way rebuilds it)
+// until the join is done or refused. Memory only, never written anywhere. UI thread only.
 class LinkSecretVault {
 public:
     static LinkSecretVault& instance();
@@ -27,6 +28,10 @@ public:
     // The same key from a location's encoded path and query text.
     static QString keyFor(const QString& path, const QString& query);
     std::optional<QString> takeKey(const QString& key);
+    // The fragment stored under `key`, left in place.
+    std::optional<QString> readKey(const QString& key) const;
+    // Forgets the fragment stored under `key`.
+    void discardKey(const QString& key) { m_entries.erase(key); }
 
     void clearForTesting() { m_entries.clear(); }
 

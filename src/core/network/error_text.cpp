@@ -65,6 +65,26 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
+QString errorMessage(const std::exception_ptr& error)
+{
+    if (!error) {
+        return QStringLiteral("Unknown error");
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const PlatformError& e) {
+        return e.message();
+    } catch (const BackendQueryError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 bool isTransportError(const std::exception_ptr& error)
 {
     if (!error) {

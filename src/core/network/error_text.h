@@ -15,6 +15,11 @@ QString errorTypeName(const std::exception_ptr& error);
 // exceptions, "Instance of 'Object'" for other values and "null" for none.
 QString errorText(const std::exception_ptr& error);
 
+// What a user reads of a thrown value: the message of the system's own errors (without the
+// class name and code their string form adds), what() of other exceptions, "Unknown error" for
+// other values and none.
+QString errorMessage(const std::exception_ptr& error);
+
 // A failure of the connection rather than an answer: a socket error or a time-out, or an error
 // whose text carries "SocketException", "timed out", "Connection reset", "Connection refused"
 // or "Connection closed". A null error is none.

@@ -16,7 +16,7 @@ public:
         primary,
         // Another process is the instance; `send` reaches it.
         secondary,
-        // The platform offers no facility: run as the only instance.
+        // The platform offers no facility, or cannot hold the name: run as the only instance.
         unavailable,
     };
     // What a message may hold at most; a longer one is dropped whole.

@@ -11,6 +11,7 @@
 #include "data/providers/network_providers.h"
 #include "data/providers/notification_providers.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/team/member_position_provider.h"
 #include "data/providers/team/plan_study_providers.h"
@@ -39,6 +40,7 @@
 #include "data/services/device_id_service.h"
 #include "data/services/notifications/fcm_service.h"
 #include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/sync_engine_service.h"
 #include "data/services/team/team_view_service.h"
 
 namespace velmora {
@@ -686,6 +688,20 @@ Task<void> Auth::signOut()
     requireServices();
     std::exception_ptr failure;
     try {
+        {
+            // Changes still waiting go out while the session and keys stand; what cannot go in
+            // time is dropped with the queue below, as the confirmation told the user.
+            std::shared_ptr<SyncEngineService> engine;
+            try {
+                const state::AsyncValue<std::shared_ptr<SyncEngineService>> active
+                    = ref().read(activeSyncEngineProvider);
+                if (active.value())
+                    engine = *active.value();
+            } catch (...) {
+            }
+            Task<int64_t> sending = sendWaitingChanges(engine, ref().read(offlineQueueProvider));
+            co_await sending;
+        }
         // While the session and keys still stand: the backend only lets the user remove their
         // own token row. It never fails.
         {
@@ -698,32 +714,22 @@ Task<void> Auth::signOut()
             co_await clearing;
         }
         try {
+            // One block in this order: the first cache that cannot be cleared ends it, and the
+            // next sign-in re-reads what is left before any of it is shown.
             Task<void> teams = ref().read(localTeamRepositoryProvider)->clearAll();
             co_await teams;
-        } catch (...) {
-            // Boxes that do not open hold nothing to show; the next sign-in re-reads the teams.
-        }
-        try {
             Task<void> teamPlays = ref().read(localTeamStrategyRepositoryProvider)->clearAll();
             co_await teamPlays;
-        } catch (...) {
-        }
-        try {
-            Task<void> progress = ref().read(localPlanStudyRepositoryProvider)->clearAll();
-            co_await progress;
-        } catch (...) {
-        }
-        try {
-            Task<void> memories = ref().read(localExerciseMemoryRepositoryProvider)->clearAll();
-            co_await memories;
-        } catch (...) {
-        }
-        try {
+            Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
+            co_await teamPlans;
+            Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
+            co_await personalPlans;
             Task<void> positions = ref().read(localMemberPositionRepositoryProvider)->clearAll();
             co_await positions;
-        } catch (...) {
-        }
-        try {
+            Task<void> progress = ref().read(localPlanStudyRepositoryProvider)->clearAll();
+            co_await progress;
+            Task<void> memories = ref().read(localExerciseMemoryRepositoryProvider)->clearAll();
+            co_await memories;
             const std::shared_ptr<LocalTeamFolderRepository> folders
                 = ref().read(localTeamFolderRepositoryProvider);
             Task<void> opening = folders->initialize();
@@ -731,14 +737,6 @@ Task<void> Auth::signOut()
             Task<void> clearingFolders = folders->clearAll();
             co_await clearingFolders;
         } catch (...) {
-        }
-        try {
-            Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
-            co_await teamPlans;
-            Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
-            co_await personalPlans;
-        } catch (...) {
-            // The caches are re-read after the next sign-in; a leftover one is not shown.
         }
         try {
             // Views of this account still waiting to be sent must not go out under the next.

@@ -7,6 +7,10 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "i18n/locale_settings.h"
 
+#include "core/async/microtask_queue.h"
+
+#include <QPointer>
+
 namespace velmora {
 
 using state::AsyncValue;
@@ -20,6 +24,23 @@ i18n::AppLocale parsed(const QString& code)
 }
 
 } // namespace
+
+LocalePreferenceManager::LocalePreferenceManager()
+    : m_translations(std::make_unique<i18n::TranslationProvider>(i18n::LocaleSettings::instance()))
+{
+    // A switch may complete inside this holder's own build, where watchers cannot be woken: they
+    // are woken after the current step.
+    QObject::connect(m_translations.get(), &i18n::TranslationProvider::translationsChanged,
+        m_translations.get(), [this] {
+            // The provider goes with this object: while it is there, so is this.
+            scheduleMicrotask([this, alive = QPointer(m_translations.get())] {
+                if (alive && mounted() && hasState())
+                    notifyListeners();
+            });
+        });
+}
+
+LocalePreferenceManager::~LocalePreferenceManager() = default;
 
 Task<std::optional<QString>> LocalePreferenceManager::build()
 {

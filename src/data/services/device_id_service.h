@@ -2,6 +2,7 @@
 
 #include "core/async/async_mutex.h"
 #include "core/async/task.h"
+#include "core/platform/backend_platform.h"
 
 #include "data/models/device_models.h"
 
@@ -22,7 +23,7 @@ class DeviceIdService {
 public:
     static constexpr const char* kStorageKey = "velmora_device_id";
     // The platform text of this system's devices, as session registration writes it.
-    static constexpr const char* kDeviceType = "windows";
+    static constexpr const char* kDeviceType = kBackendPlatform;
 
     struct MachineDescription {
         QString name;

@@ -21,7 +21,7 @@ std::vector<ScheduledSession> byStart(std::vector<ScheduledSession> sessions)
 
 CoachHomeFocus resolveCoachHomeFocus(bool hasTeam, const DateTime& now,
     const std::vector<ScheduledSession>& sessions, int64_t activePlayCount,
-    std::optional<int64_t> memberCount)
+    std::optional<int64_t> memberCount, std::optional<int64_t> playerCount)
 {
     const DateTime windowStart = now.addMicroseconds(-kSessionGraceHours * microsPerHour);
     const DateTime windowEnd = now.addMicroseconds(48 * microsPerHour);
@@ -41,7 +41,7 @@ CoachHomeFocus resolveCoachHomeFocus(bool hasTeam, const DateTime& now,
     const auto drafts = std::count_if(
         open.begin(), open.end(), [](const ScheduledSession& s) { return s.isDraft; });
     if (drafts > 0)
-        return coach::FocusDraftsToPublish { int64_t(drafts), memberCount };
+        return coach::FocusDraftsToPublish { int64_t(drafts), memberCount, playerCount };
     for (const ScheduledSession& session : open) {
         if (session.itemCount == 0)
             return coach::FocusEmptySession { session };
@@ -50,7 +50,7 @@ CoachHomeFocus resolveCoachHomeFocus(bool hasTeam, const DateTime& now,
         return coach::FocusTeamNoMembers {};
     if (activePlayCount <= 0)
         return coach::FocusFirstPlay {};
-    return coach::FocusPlanNextSession { activePlayCount, memberCount };
+    return coach::FocusPlanNextSession { activePlayCount, memberCount, playerCount };
 }
 
 coach::FocusSessionSoon withStudyTally(coach::FocusSessionSoon focus,

@@ -34,6 +34,8 @@ struct FocusSessionSoon {
 struct FocusDraftsToPublish {
     int64_t count = 1;
     std::optional<int64_t> memberCount {};
+    // Who gets the sessions: the team's players, the coaches left out.
+    std::optional<int64_t> playerCount {};
     friend bool operator==(const FocusDraftsToPublish&, const FocusDraftsToPublish&) = default;
 };
 struct FocusEmptySession {
@@ -50,6 +52,7 @@ struct FocusFirstPlay {
 struct FocusPlanNextSession {
     int64_t playCount = 1;
     std::optional<int64_t> memberCount {};
+    std::optional<int64_t> playerCount {};
     friend bool operator==(const FocusPlanNextSession&, const FocusPlanNextSession&) = default;
 };
 
@@ -64,10 +67,10 @@ using CoachHomeFocus = std::variant<coach::FocusLoading, coach::FocusSessionSoon
 inline constexpr int64_t kSessionGraceHours = 6;
 
 // Picks the focus from the calendar, the library and the team; never FocusLoading. `now` is
-// local; the sessions may come in any order.
+// local; the sessions may come in any order. `playerCount` only travels to the texts.
 CoachHomeFocus resolveCoachHomeFocus(bool hasTeam, const DateTime& now,
     const std::vector<ScheduledSession>& sessions, int64_t activePlayCount,
-    std::optional<int64_t> memberCount);
+    std::optional<int64_t> memberCount, std::optional<int64_t> playerCount = std::nullopt);
 
 // `focus` with the study figures of its team session; unchanged without a tally or for a
 // personal session.

@@ -1,12 +1,12 @@
 #include "domain/home/home_texts.h"
 
+#include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
 #include "i18n/text_arg.h"
 #include "i18n/text_value.h"
 #include "i18n/translations.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace velmora {
@@ -16,11 +16,6 @@ namespace {
 QDateTime localOf(const DateTime& at)
 {
     return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch());
-}
-
-QLocale currentLocale()
-{
-    return QLocale(i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
 }
 
 QString sessionName(const CoachHomeFocus& focus)
@@ -106,8 +101,7 @@ std::optional<QString> firstNameOf(const std::optional<QString>& displayName)
 QString sessionEyebrow(const ScheduledSession& session, const DateTime& now)
 {
     const QDateTime start = localOf(session.start);
-    const QLocale locale = currentLocale();
-    const QString time = locale.toString(start.time(), QStringLiteral("HH:mm"));
+    const QString time = i18n::formatDateSkeleton(session.start.toLocal(), u"Hm");
     const qint64 days = localOf(now).date().daysTo(start.date());
     QString word;
     if (days == 0)
@@ -115,7 +109,7 @@ QString sessionEyebrow(const ScheduledSession& session, const DateTime& now)
     else if (days == 1)
         word = homeText("home.coach.tomorrow");
     else
-        word = locale.dayName(start.date().dayOfWeek(), QLocale::ShortFormat).toUpper();
+        word = i18n::formatDateSkeleton(session.start.toLocal(), u"E").toUpper();
     return word + QStringLiteral(" · ") + time;
 }
 
@@ -145,10 +139,8 @@ QString tallyText(const coach::StudyTally& tally, const std::optional<int64_t>& 
 
 QString draftsTitle(int64_t count, const std::vector<DateTime>& draftDays)
 {
-    const QLocale locale = currentLocale();
-    const auto dayName = [&locale](const DateTime& day) {
-        return locale.dayName(localOf(day).date().dayOfWeek(), QLocale::LongFormat);
-    };
+    const auto dayName
+        = [](const DateTime& day) { return i18n::formatDateSkeleton(day.toLocal(), u"EEEE"); };
     if (count == 1 && draftDays.size() == 1)
         return homeText("home.coach.draftsTitleOne", { { "day", dayName(draftDays.front()) } });
     if (count == 2 && draftDays.size() == 2) {

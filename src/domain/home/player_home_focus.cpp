@@ -132,12 +132,13 @@ std::vector<StrategyMetadata> recentStrategies(
 }
 
 PlayerSetupProgress setupProgressOf(bool tutorialsSkipped, int64_t completed, int64_t total,
-    const std::vector<StrategyMetadata>& plays)
+    const std::vector<StrategyMetadata>& plays, int64_t teamPlays)
 {
     PlayerSetupProgress progress;
     progress.learned = tutorialsSkipped || (total >= 1 && completed >= total);
-    progress.collected = std::any_of(
-        plays.begin(), plays.end(), [](const StrategyMetadata& play) { return !play.deletedAt(); });
+    progress.collected = teamPlays > 0
+        || std::any_of(plays.begin(), plays.end(),
+            [](const StrategyMetadata& play) { return !play.deletedAt(); });
     return progress;
 }
 

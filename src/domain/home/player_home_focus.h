@@ -108,7 +108,9 @@ const StrategyMetadata& resumeCandidate(
 // At most 6 plays outside the trash, `leaveOut` left out, changed last first.
 std::vector<StrategyMetadata> recentStrategies(
     const std::vector<StrategyMetadata>& plays, const std::optional<QString>& leaveOut);
+// Learned: the lessons skipped or all done. Collected: a play of the library outside the trash,
+// or a play the player's team shares (`teamPlays`, not archived): a member has the coach's plays.
 PlayerSetupProgress setupProgressOf(bool tutorialsSkipped, int64_t completed, int64_t total,
-    const std::vector<StrategyMetadata>& plays);
+    const std::vector<StrategyMetadata>& plays, int64_t teamPlays = 0);
 
 } // namespace velmora

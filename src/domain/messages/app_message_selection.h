@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/ordered_map.h"
+#include "core/platform/backend_platform.h"
 #include "core/semantic_version.h"
 #include "data/models/messages/app_message.h"
 #include "data/models/messages/app_message_stored_forms.h"
@@ -16,7 +17,7 @@ namespace velmora {
 
 // What targeting knows of this installation and user.
 struct AppMessageContext {
-    QString platform = QStringLiteral("windows");
+    QString platform = backendPlatformName();
     std::optional<SemanticVersion> appVersion;
     std::optional<QString> role;
     QString locale = QStringLiteral("en");

@@ -55,6 +55,9 @@ QWidget* versionCard(
         row->addWidget(text, 1);
         column->addLayout(row);
     }
+    // The card with fewer lines keeps its title level with the other's: the room left over
+    // goes above the preview button.
+    column->addStretch(1);
     preview->setParent(card);
     preview->setProperty("buttonKind", QStringLiteral("text"));
     column->addWidget(preview);

@@ -1,10 +1,12 @@
 #include "presentation/painters/equipment_painter.h"
 
 #include "activities/core/argb_color.h"
+#include "presentation/painting/sprite_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <numbers>
 
 namespace velmora::EquipmentPainter {
@@ -47,11 +49,17 @@ void renderMarker(QPainter& canvas, int64_t color, const ObjectGeometry& geometr
     const QPointF c = geometry.anchor;
     if (markerType == QLatin1String("cone")) {
         const double r = geometry.visualRadius.value_or(8.0);
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(QPen(argbColor(color), 0.625 * r));
-        canvas.drawEllipse(c, 0.6875 * r, 0.6875 * r);
-        strokeCircle(canvas, c, r, outline, 0.5 * scale);
-        strokeCircle(canvas, c, 0.375 * r, outline, 0.5 * scale);
+        // Three rings that only move: copied once drawn, as a player's body is.
+        const double reach = std::abs(r) + 0.25 * std::abs(scale) + 2;
+        SpriteCache::instance().draw(canvas, c, QRectF(-reach, -reach, 2 * reach, 2 * reach),
+            SpriteCache::lookOf("cone", { r, static_cast<double>(color), scale }),
+            [r, color, scale](QPainter& target) {
+                target.setBrush(Qt::NoBrush);
+                target.setPen(QPen(argbColor(color), 0.625 * r));
+                target.drawEllipse(QPointF(), 0.6875 * r, 0.6875 * r);
+                strokeCircle(target, QPointF(), r, outline, 0.5 * scale);
+                strokeCircle(target, QPointF(), 0.375 * r, outline, 0.5 * scale);
+            });
     } else {
         const double r = (markerType == QLatin1String("circle") ? 10.0 : 8.0) * scale;
         fillCircle(canvas, c, r, argbColor(color));

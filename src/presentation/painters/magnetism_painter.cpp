@@ -86,14 +86,19 @@ void drawCentredEmoji(QPainter& canvas, const QString& text, QPointF centre, dou
 {
     if (!(size > 0))
         return;
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(size))));
-    canvas.save();
-    canvas.setFont(font);
-    canvas.setPen(Qt::black);
-    canvas.drawText(QRectF(centre - QPointF(size * 2, size * 2), QSizeF(size * 4, size * 4)),
-        Qt::AlignCenter, text);
-    canvas.restore();
+    // The glyph is a colour bitmap read from the font file on every drawText: copied once drawn,
+    // as it rides with its ball through a drag.
+    QByteArray look = SpriteCache::lookOf("emoji", { size });
+    look.append(text.toUtf8());
+    const double reach = 2 * size;
+    SpriteCache::instance().draw(
+        canvas, centre, QRectF(-reach, -reach, 2 * reach, 2 * reach), look, [&](QPainter& target) {
+            QFont font;
+            font.setPixelSize(std::max(1, int(std::lround(size))));
+            target.setFont(font);
+            target.setPen(Qt::black);
+            target.drawText(QRectF(-reach, -reach, 2 * reach, 2 * reach), Qt::AlignCenter, text);
+        });
 }
 
 void drawAnchorPoint(QPainter& canvas, QPointF p, double base, int64_t color, double s)

@@ -6,14 +6,16 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
 
 namespace {
 
-// Larger drawings gain little from a copy and would hold much memory.
-constexpr double maxSpriteSide = 256;
+// Larger drawings gain little from a copy and would hold much memory. A player seen close up on a
+// small stage reaches about 540 px: painting its strokes anew each frame costs many times the copy.
+constexpr double maxSpriteSide = 768;
 // Positions within a pixel are told apart in these steps: a 1/128 px shift changes no pixel by
 // more than a rounding step.
 constexpr double spritePhaseSteps = 64;
@@ -21,6 +23,32 @@ constexpr double spritePhaseSteps = 64;
 template<typename T> void append(QByteArray& key, const T& value)
 {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The smallest box holding every pixel the drawing touched: the bounds a caller gives hold any
+// turn of the drawing, and the copy need not carry the empty corners.
+QRect touched(const QImage& image)
+{
+    int top = image.height();
+    int bottom = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -109,9 +137,18 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
                 origin.x() + phaseX / spritePhaseSteps, origin.y() + phaseY / spritePhaseSteps));
             paint(p);
         }
+        const QRect used = touched(sprite.image);
+        if (used.isEmpty()) {
+            sprite.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            sprite.image.fill(Qt::transparent);
+        } else if (used != sprite.image.rect()) {
+            sprite.image = sprite.image.copy(used);
+            sprite.origin -= QPointF(used.topLeft());
+        }
+        const auto pixels = static_cast<std::size_t>(sprite.image.width())
+            * static_cast<std::size_t>(sprite.image.height());
         ++m_paintCount;
-        kept = &m_sprites.insert(
-            key, std::move(sprite), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        kept = &m_sprites.insert(key, std::move(sprite), pixels);
     }
     const Sprite& sprite = *kept;
     PainterStateGuard guard(painter);

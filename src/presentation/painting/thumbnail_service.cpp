@@ -137,29 +137,15 @@ std::optional<std::pair<QString, int64_t>> ThumbnailService::parseFileName(const
     return std::make_pair(parsed->strategyId, parsed->stamp);
 }
 
-std::optional<QString> ThumbnailService::getStrategyThumbnailPath(const QString& strategyId) const
-{
-    const QDir dir(m_folder);
-    std::optional<std::pair<int64_t, QString>> newest;
-    for (const QString& name : dir.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
-        const auto parsed = parseFileName(name);
-        if (!parsed || parsed->first != strategyId)
-            continue;
-        if (!newest || parsed->second > newest->first)
-            newest = std::make_pair(parsed->second, dir.filePath(name));
-    }
-    return newest ? std::optional<QString>(newest->second) : std::nullopt;
-}
-
-std::optional<QString> ThumbnailService::thumbnailPathOf(
-    const QString& strategyId, int64_t stamp) const
+std::optional<QString> ThumbnailService::getStrategyThumbnailPath(
+    const QString& strategyId, int64_t version) const
 {
     if (strategyId.isEmpty())
         return std::nullopt;
-    const QString path = QDir(m_folder).filePath(fileNameFor(strategyId, stamp));
-    if (!QFileInfo(path).isFile())
+    QDir dir(m_folder);
+    if (!dir.mkpath(QStringLiteral(".")))
         return std::nullopt;
-    return path;
+    return dir.filePath(fileNameFor(strategyId, version));
 }
 
 std::optional<int> ThumbnailService::cachedThumbDecodeWidth(

@@ -51,10 +51,10 @@ public:
     // The picture's camera: the author's frame, else the play's content framed as for study
     // (with the saved view), else the saved view alone, else the whole field.
     static PlaybackViewBox pictureCamera(const Strategy& strategy, const QSizeF& size);
-    // The newest thumbnail of the play, or nothing.
-    std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const;
-    // The play's thumbnail of exactly `stamp` when that file exists, else nothing.
-    std::optional<QString> thumbnailPathOf(const QString& strategyId, int64_t stamp) const;
+    // Where the thumbnail of the play's `version` lies, whether or not the file is there (the
+    // caller tests it); nothing when the folder cannot be made or the id is empty.
+    std::optional<QString> getStrategyThumbnailPath(
+        const QString& strategyId, int64_t version) const;
     // The width to decode a kept 600 x 400 picture at for an area of `size` logical pixels at
     // `devicePixelRatio`; nothing when the picture does not suit the area: a size that is not
     // finite and positive, a picture that would be enlarged, or an aspect ratio more than 10 %

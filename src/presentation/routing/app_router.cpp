@@ -109,6 +109,8 @@ RouteContext AppRouter::routeContext(const std::any& extra) const
     context.extra = extra;
     context.takeSecret
         = [](const QString& key) { return LinkSecretVault::instance().takeKey(key); };
+    context.readSecret
+        = [](const QString& key) { return LinkSecretVault::instance().readKey(key); };
     return context;
 }
 

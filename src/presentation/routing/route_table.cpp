@@ -93,14 +93,16 @@ QVariant queryDate(const QueryReader& q, const QString& key)
     return parsed ? QVariant(parsed->toIso8601()) : QVariant();
 }
 
-// The secret of a join or received-share location: its fragment, else the vault's entry, once.
-QString secretOf(const RouteMatch& match, const RouteContext& context)
+// The secret of a join or received-share location: its fragment, else the vault's entry (taken
+// once, or only read when `keep`).
+QString secretOf(const RouteMatch& match, const RouteContext& context, bool keep = false)
 {
     if (match.location.fragment && !match.location.fragment->isEmpty())
         return *match.location.fragment;
-    if (!context.takeSecret)
+    const auto& reading = keep ? context.readSecret : context.takeSecret;
+    if (!reading)
         return {};
-    return context.takeSecret(match.location.withoutFragment()).value_or(QString());
+    return reading(match.location.withoutFragment()).value_or(QString());
 }
 
 Arguments none(const RouteMatch&, const RouteContext&)
@@ -374,7 +376,8 @@ Arguments teamJoin(const RouteMatch& match, const RouteContext& context)
     Arguments out;
     out.add(QStringLiteral("teamId"),
         match.location.queryValue(QStringLiteral("t")).value_or(QString()));
-    out.add(QStringLiteral("inviteToken"), secretOf(match, context));
+    // The token outlives a sign-up on the way; the join screen forgets it once joined or refused.
+    out.add(QStringLiteral("inviteToken"), secretOf(match, context, true));
     return out;
 }
 
@@ -626,12 +629,15 @@ std::optional<QString> globalRedirect(const RouteLocation& location, const Redir
     const bool setUpExempt
         = path.startsWith(QStringLiteral("/init")) || path.startsWith(QStringLiteral("/auth"));
     if (state.signIn) {
+        // The return keeps the query: a join location without its team id would read as an
+        // expired invitation once the set-up is done.
+        const QString back = location.withoutFragment();
         if (state.signIn->isPasswordRecovery && path != QStringLiteral("/auth/new-password"))
             return QStringLiteral("/auth/new-password");
         if (state.signIn->needsRecoverySetup && !setUpExempt)
-            return QStringLiteral("/auth/recovery-codes?return=") + encodeComponent(path);
+            return QStringLiteral("/auth/recovery-codes?return=") + encodeComponent(back);
         if (state.signIn->needsHandleSetup && !setUpExempt)
-            return QStringLiteral("/auth/handle-setup?return=") + encodeComponent(path);
+            return QStringLiteral("/auth/handle-setup?return=") + encodeComponent(back);
     }
     if (path == QStringLiteral("/callback") && location.hasQueryKey(QStringLiteral("code"))
         && (location.host.isEmpty() || location.host == QStringLiteral("auth"))) {

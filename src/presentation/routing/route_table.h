@@ -41,6 +41,8 @@ struct RouteContext {
     std::any extra;
     // Takes the vault's fragment for a location key, once.
     std::function<std::optional<QString>(const QString& key)> takeSecret;
+    // Reads the vault's fragment for a location key and leaves it there.
+    std::function<std::optional<QString>(const QString& key)> readSecret;
 };
 
 struct RouteMatch {

@@ -1,4 +1,6 @@
 #include "presentation/screens/activity_selection_screen.h"
+
+#include "core/network/error_text.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
@@ -13,6 +15,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
@@ -43,8 +46,8 @@ QString activityErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        return errorMessage(error);
     } catch (...) {
         return QString();
     }
@@ -373,7 +376,7 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         auto* lines = new QVBoxLayout(empty);
         lines->setContentsMargins(24, 24, 24, 24);
         lines->addStretch(1);
-        auto* icon = new IconLabel(0xEA2B, 64, empty);
+        auto* icon = new IconLabel(ShellIcons::sports, 64, empty);
         icon->setColor(activityAlpha(theme.scheme.onSurface, 0.3));
         lines->addWidget(icon, 0, Qt::AlignHCenter);
         lines->addSpacing(16);

@@ -1,4 +1,6 @@
 #include "presentation/screens/role_selection_screen.h"
+
+#include "core/network/error_text.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
@@ -53,13 +55,7 @@ constexpr double roleCardRadius = 20.0;
 
 QString roleErrorText(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return errorMessage(error);
 }
 
 QColor roleAlpha(QColor color, double alpha)
@@ -530,8 +526,18 @@ CardStackWithGestures::Placement CardStackWithGestures::placementOf(UserRole rol
 
 QRectF CardStackWithGestures::box() const
 {
+    if (m_box)
+        return *m_box;
     const int margin = FlippableRoleCard::shadowMargin;
     return QRectF(rect().adjusted(margin, margin, -margin, -margin));
+}
+
+void CardStackWithGestures::setBox(const QRectF& box)
+{
+    if (m_box == box)
+        return;
+    m_box = box;
+    layoutCards();
 }
 
 QRectF CardStackWithGestures::cardRect(UserRole role) const
@@ -728,12 +734,13 @@ void CardStack::resizeEvent(QResizeEvent*)
         boxHeight = std::max(0.0, maxHeight);
         boxWidth = boxHeight * ratio;
     }
-    // The cards' shadows reach past the box.
-    const int margin = FlippableRoleCard::shadowMargin;
-    m_gestures->setGeometry(
-        QRectF((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight)
-            .toRect()
-            .adjusted(-margin, -margin, margin, margin));
+    // The cards' shadows reach past the box, and mid-swing the cards themselves do: the stack
+    // takes all of this widget, so that nothing of them is cut off.
+    const QRect inner
+        = QRectF((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight)
+              .toRect();
+    m_gestures->setBox(QRectF(inner));
+    m_gestures->setGeometry(rect());
 }
 
 // ---- RoleSelectionScreen
@@ -768,6 +775,8 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
+    // Enter on the page presses it.
+    m_continue->setDefault(true);
     m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));
     m_continue->setIconSize(QSize(20, 20));
     m_continue->setMaximumWidth(480);

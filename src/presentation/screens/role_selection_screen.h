@@ -113,8 +113,11 @@ public:
     bool isSwinging() const { return m_swing.isAnimating(); }
     FlippableRoleCard* card(UserRole role) const;
     FlippableRoleCard* frontCard() const { return card(frontRole()); }
-    // The box both cards fill at rest; the widget leaves room for their shadows around it.
+    // The box both cards fill at rest; the widget leaves room around it for their shadows and
+    // for the swing, which carries the cards out past the box's sides.
     QRectF box() const;
+    // Sets the box, in this widget's coordinates (none: the widget less the shadows' room).
+    void setBox(const QRectF& box);
     // Where the card of `role` is drawn now, in this widget's coordinates.
     QRectF cardRect(UserRole role) const;
 
@@ -147,6 +150,7 @@ private:
     double m_dragStartX = 0;
     double m_dragDx = 0;
     bool m_isDragging = false;
+    std::optional<QRectF> m_box;
     double m_orbitFrom = CardGeometry::restingAngle;
     double m_orbitTo = CardGeometry::restingAngle;
     Scheduler::Microseconds m_lastScrollSwap;

@@ -148,7 +148,7 @@ void UserProfileScreen::rebuild()
                 [at] { at->go(QStringLiteral("/strategy-editor")); });
         }
         m_column->addWidget(new EmptyState(
-            { .icon = ShellIcons::sportsSoccer,
+            { .icon = outlined(ShellIcons::sportsSoccer),
                 .title = settingsText(m_isOwn ? "community.profile.notPublishedYet"
                                               : "community.profile.noStrategiesPublished"),
                 .action = create },

@@ -1,6 +1,7 @@
 #include "presentation/theme/app_theme.h"
 
 #include "core/platform/platform_appearance.h"
+#include "presentation/theme/tones.h"
 
 #include <QPalette>
 
@@ -112,11 +113,12 @@ AppTheme build(const ThemePreferences& preferences, Brightness brightness)
     s.brightness = brightness;
     const QColor accent = argb(light ? p.accentLight : p.accentDark);
     s.primary = s.tertiary = accent;
-    s.onPrimary = s.onTertiary = kWhite;
+    // Labels and icons on a filled accent: whichever of black and white reads on it.
+    s.onPrimary = s.onTertiary = Tones::onColor(accent);
     s.secondary = argb(light ? p.secondaryLight : p.secondaryDark);
     s.onSecondary = light ? kWhite : argb(p.onSecondaryDark);
     s.error = argb(light ? p.errorLight : p.errorDark);
-    s.onError = light ? kWhite : kBlack;
+    s.onError = Tones::onColor(s.error);
     s.surface = light ? kWhite : (hc ? kBlack : argb(p.surfaceDark));
     s.onSurface = hc ? (light ? kBlack : kWhite) : argb(light ? p.onSurfaceLight : p.onSurfaceDark);
     s.onSurfaceVariant = hc ? (light ? kBlack : kWhite)
@@ -179,6 +181,17 @@ AppTheme AppTheme::getDarkTheme(const std::optional<ThemePreferences>& preferenc
     return build(preferences.value_or(ThemePreferences {}), Brightness::dark);
 }
 
+QColor AppTheme::accentText() const
+{
+    // The ground of the two that reads worst against a shade of the accent: a shade that reads
+    // there reads on the other as well.
+    const bool lightGrounds = ColorExtensions::relativeLuminance(baseSurface) > 0.5;
+    const bool surfaceHarder = (ColorExtensions::relativeLuminance(baseSurface)
+                                   < ColorExtensions::relativeLuminance(scaffoldBackground))
+        == lightGrounds;
+    return Tones::onContainer(scheme.primary, surfaceHarder ? baseSurface : scaffoldBackground);
+}
+
 QPalette AppTheme::toPalette() const
 {
     QPalette palette;
@@ -194,7 +207,7 @@ QPalette AppTheme::toPalette() const
     palette.setColor(QPalette::BrightText, s.onPrimary);
     palette.setColor(QPalette::Highlight, s.primary);
     palette.setColor(QPalette::HighlightedText, s.onPrimary);
-    palette.setColor(QPalette::Link, s.primary);
+    palette.setColor(QPalette::Link, accentText());
     palette.setColor(QPalette::ToolTipBase, s.onSurface);
     palette.setColor(QPalette::ToolTipText, s.surface);
     palette.setColor(QPalette::Mid, s.outline);
@@ -241,7 +254,7 @@ QString AppTheme::styleSheet() const
     sheet
         += QStringLiteral("QPushButton[buttonKind=\"text\"] { background: transparent; color: %1; }"
                           "QPushButton[buttonKind=\"text\"]:hover { background: %2; }")
-               .arg(css(s.primary), css(hover));
+               .arg(css(accentText()), css(hover));
     sheet
         += QStringLiteral("QPushButton[buttonKind=\"outlined\"] { background: transparent; color: "
                           "%1; border: %2px solid %3; }"
@@ -256,6 +269,16 @@ QString AppTheme::styleSheet() const
     sheet += QStringLiteral("QPushButton[buttonKind=\"tonal\"] { background: %1; color: %2; }"
                             "QPushButton[buttonKind=\"tonal\"]:hover { background: %3; }")
                  .arg(css(s.surfaceContainerHighest), css(s.onSurface), css(hover));
+    // A disabled button of any kind looks disabled: these outweigh each kind's own colours.
+    sheet += QStringLiteral("QPushButton[buttonKind=\"filled\"]:disabled, "
+                            "QPushButton[buttonKind=\"tonal\"]:disabled, "
+                            "QPushButton[buttonKind=\"destructive\"]:disabled { background: %1; "
+                            "color: %2; }"
+                            "QPushButton[buttonKind=\"text\"]:disabled { background: transparent; "
+                            "color: %2; }"
+                            "QPushButton[buttonKind=\"outlined\"]:disabled { background: "
+                            "transparent; color: %2; border-color: %1; }")
+                 .arg(css(disabledFill), css(disabledText));
     sheet
         += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox { background: "
                           "%1; color: %2; border: %3px solid %4; border-radius: 8px; padding: "

@@ -85,6 +85,9 @@ struct AppTheme {
     bool isDark() const { return scheme.brightness == Brightness::dark; }
     // The accent (primary) and its tint for selections and focus.
     QColor accent() const { return scheme.primary; }
+    // The accent as text (text buttons, links) on the theme's grounds, the base surface and the
+    // page: its first shade that reads at 4.5:1 on both.
+    QColor accentText() const;
 
     QPalette toPalette() const;
     QString styleSheet() const;

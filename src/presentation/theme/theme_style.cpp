@@ -1,9 +1,11 @@
 #include "presentation/theme/theme_style.h"
 
+#include "presentation/theme/keyboard_focus.h"
 #include "presentation/theme/theme_host.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -151,6 +153,20 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+    const QWidget* widget) const
+{
+    // A line frame is a divider: the theme's outline colour, as thick as the theme says.
+    if (element == CE_ShapedFrame) {
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+            frame && (frame->frameShape == QFrame::HLine || frame->frameShape == QFrame::VLine)) {
+            painter->fillRect(frame->rect, currentTheme().scheme.outline);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 int ThemeStyle::pixelMetric(
     PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
@@ -174,6 +190,15 @@ void ThemeStyle::polish(QWidget* widget)
         if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole)
             button->setProperty("buttonKind", QStringLiteral("text"));
     }
+    if (auto* line = qobject_cast<QFrame*>(widget);
+        line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)) {
+        const int thickness
+            = std::max(1, static_cast<int>(currentTheme().controls.dividerThickness));
+        if (line->frameShape() == QFrame::HLine)
+            line->setFixedHeight(thickness);
+        else
+            line->setFixedWidth(thickness);
+    }
     auto* label = qobject_cast<QLabel*>(widget);
     if (label)
         label->installEventFilter(&LabelInk::instance());
@@ -194,6 +219,7 @@ void ThemeStyle::install()
     auto* style = new ThemeStyle;
     installed = style;
     QApplication::setStyle(style);
+    KeyboardFocus::install();
 }
 
 } // namespace velmora

@@ -173,9 +173,10 @@ TEST_F(ModelBoxForm, ColoursGoThroughTheEngineAdapterAndOldColoursStillRead)
 }
 
 // The application registers the engine's colour adapter and then the model's reader of old
-// colours: an expected pairing, so the engine's notice about a shadowed adapter stays silent.
-// A real second adapter for a class still gets it.
-TEST_F(ModelBoxForm, TheOldColourReaderRegistersSilently)
+// colours: the engine notes the model's adapter as a second one for the class, which only reads
+// the colours stored under its id. Registered the other way round nothing is noted; a real
+// second adapter for the class is noted too.
+TEST_F(ModelBoxForm, TheOldColourReaderIsNotedAsASecondAdapter)
 {
     QStringList lines;
     const auto previous
@@ -184,11 +185,13 @@ TEST_F(ModelBoxForm, TheOldColourReaderRegistersSilently)
     app.registerAdapterOnce(std::make_shared<box_store::ColorAdapter>());
     ModelTypeAdapters::registerAdapters(app);
     EXPECT_TRUE(app.isAdapterRegistered(ModelTypeIds::color));
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("WARNING: You are trying to register")));
     // The other order, as tests that open boxes after registering the records meet it.
     BoxStore recordsFirst;
     ModelTypeAdapters::registerAdapters(recordsFirst);
     recordsFirst.registerAdapterOnce(std::make_shared<box_store::ColorAdapter>());
-    EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
 
     struct OtherColorAdapter : box_store::TypeAdapter<Color> {
         OtherColorAdapter()
@@ -200,8 +203,8 @@ TEST_F(ModelBoxForm, TheOldColourReaderRegistersSilently)
     };
     app.registerAdapter(std::make_shared<OtherColorAdapter>());
     box_store::Logger::setSink(previous);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("WARNING: You are trying to register")));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("WARNING: You are trying to register")));
 }
 
 TEST_F(ModelBoxForm, OlderAndNewerPlayRecords)

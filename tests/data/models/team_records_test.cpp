@@ -273,6 +273,18 @@ TEST_F(TeamBoxForm, StudyRecordsTakeTheirDefaults)
         .answered = 3,
         .right = 2 });
     EXPECT_EQ(codec.roundTrip(answered), answered);
+    // Every field may be replaced, the keys too: another plan's, team's, item's or kind's memory.
+    const ExerciseMemory moved = answered.copyWith({ .planId = QStringLiteral("p2"),
+        .teamId = QStringLiteral("t2"),
+        .itemKey = QStringLiteral("i2"),
+        .kind = QStringLiteral("k2") });
+    EXPECT_EQ(moved.key(), QStringLiteral("p2|i2|k2"));
+    EXPECT_EQ(moved.teamId(), QStringLiteral("t2"));
+    EXPECT_EQ(moved.copyWith({ .planId = QStringLiteral("p"),
+                  .teamId = QStringLiteral("t"),
+                  .itemKey = QStringLiteral("i"),
+                  .kind = QStringLiteral("k") }),
+        answered);
     EXPECT_EQ(hexOf(codec.encode(BoxValue::object(PlanStudyProgress(
                   { .planId = QStringLiteral("p"), .teamId = QStringLiteral("t") })))),
         hexOf(hex("3d 08 00 04 01000000 70 01 04 01000000 74 02 09 00000000 03 00 04 00 05 00 "

@@ -4,6 +4,11 @@
 #include "data/providers/account_deletion_provider.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/notification_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/repositories/box/box_group_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
 #include "data/services/auth/auth_service.h"
 #include "data/services/auth/session_manager.h"
 #include "data/services/backend/auth_client.h"
@@ -11,14 +16,19 @@
 #include "data/services/backend/supabase_client.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/notifications/fcm_service.h"
+#include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/sync_engine_service.h"
 
 #include "../repositories/remote/standin_backend.h"
 #include "core/async_test_support.h"
 #include "data/providers/provider_test_support.h"
 #include "data/services/startup_test_support.h"
+#include "support/iso_time.h"
 #include "support/standin_process.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <functional>
@@ -265,6 +275,55 @@ TEST_F(AuthNotifierTest, SignOutRemovesThisDevicesPushTokenWhileTheKeysStillStan
     EXPECT_EQ(rows->removedFor, std::vector<QString>({ user }));
     EXPECT_EQ(rows->keysAtRemoval, std::vector<bool>({ true }));
     EXPECT_EQ(current(), AuthState::signedOut());
+}
+
+// Sign-out empties the library and drops the queue: changes still waiting go to the cloud
+// first, here two new folders that nothing else would send (the engine's start-up sync is over
+// and its debounce never comes on the virtual clock).
+TEST_F(AuthNotifierTest, SigningOutSendsWaitingChangesFirst)
+{
+    const auto boxes = std::make_shared<const BoxOpener>(opener());
+    const auto queue = std::make_shared<OfflineQueueService>(boxes);
+    done(queue->initialize());
+    container().notifier(offlineQueueProvider)->setState(queue);
+    built();
+    done(auth()->signUpWithEmail(std::nullopt, address, std::nullopt, kPassword));
+    const QString user = client().auth().currentSession()->userId();
+    const std::shared_ptr<SyncEngineService> engine
+        = done(container().readFuture(activeSyncEngineProvider));
+    ASSERT_TRUE(engine);
+    QElapsedTimer waited;
+    waited.start();
+    do
+        settleMicrotasks(50);
+    while (engine->hasSyncInFlight() && waited.elapsed() < 30000);
+    ASSERT_FALSE(engine->hasSyncInFlight());
+
+    StorageRepository library(*boxes, UserRole::coach);
+    done(library.initialize());
+    for (const char* name : { "Attack", "Defence" }) {
+        const QString id
+            = QStringLiteral("strategygroup_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        done(library.strategyFolders().createGroup(StrategyGroup({ .id = id,
+            .name = QString::fromLatin1(name),
+            .createdAt = testing::at("2024-04-01T08:00:00Z") })));
+        done(queue->enqueue(SyncOperation::create(
+            id, SyncEntityType::strategyGroup, SyncOperationType::create, 1)));
+    }
+    ASSERT_EQ(queue->pendingCount(), 2);
+
+    done(auth()->signOut());
+    EXPECT_EQ(queue->pendingCount(), 0);
+    const Json answer = control("POST", "/sql",
+        Json { { "sql",
+            QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM public.strategy_groups WHERE "
+                           "user_id = '%1') <> 2 THEN RAISE EXCEPTION 'missing'; END IF; END $$")
+                .arg(user)
+                .toStdString() } });
+    EXPECT_FALSE(answer.is_object() && answer.contains("message"))
+        << "both folders reached the cloud before the queue was dropped: " << answer.dump();
+    done(library.close());
+    done(queue->dispose());
 }
 
 TEST_F(AuthNotifierTest, ASessionThisHolderDidNotAskForIsSignedOut)

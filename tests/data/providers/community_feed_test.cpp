@@ -53,8 +53,10 @@ protected:
         const RemoteBackend backend { m_client.get(), [this] { return online; }, &m_http };
         overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
             std::make_shared<RemoteCommunityRepository>(backend, nullptr)));
-        overrideWith(communityModerationRepositoryProvider.overrideWithValue(
-            std::make_shared<CommunityModerationRepository>(backend, nullptr)));
+        // A new repository on each build, as the real one makes for a new backend session.
+        overrideWith(communityModerationRepositoryProvider.overrideWith([backend](state::Ref&) {
+            return std::make_shared<CommunityModerationRepository>(backend, nullptr);
+        }));
         overrideWith(localCommunityCacheProvider.overrideWith(
             [this](state::Ref&) -> Task<std::shared_ptr<LocalCommunityCache>> {
                 auto cache = std::make_shared<LocalCommunityCache>(
@@ -412,6 +414,52 @@ TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOnce
         [](const std::optional<PostDetailState>&, const PostDetailState&) {});
     pumpUntil([&] { return rpcRequests("increment_post_views") == 2; });
     EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
+}
+
+// A post opened alone (from a shared link) makes no feed and fetches none of its pages; a feed
+// made later still brings the post's counts to its reactions.
+TEST_F(CommunityFeedTest, APostsReactionsMakeNoFeedAndFollowOneMadeLater)
+{
+    std::unique_ptr<BackendClient> author;
+    const QString post = othersPost(author);
+    control("DELETE", "/journal");
+    const auto keep = container().listen(postReactionsProvider(post),
+        [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+    pump();
+    EXPECT_FALSE(container().exists(communityFeedProvider));
+    EXPECT_EQ(feedRequests(), 0u);
+
+    control("POST", "/sql",
+        Json { { "sql",
+            QStringLiteral("UPDATE public.community_posts SET reaction_counts = "
+                           "'{\"fire\": 3}' WHERE id = '%1'")
+                .arg(post)
+                .toStdString() } });
+    const CommunityFeed::Posts listed = firstFeed();
+    ASSERT_TRUE(std::any_of(listed.begin(), listed.end(),
+        [&](const CommunityPostMetadata& p) { return p.id() == post; }));
+    pump();
+    EXPECT_EQ(
+        container().read(postReactionsProvider(post)).counts, (ReactionCounts { { "fire", 3 } }));
+}
+
+// The block list and my reports list again when the moderation repository is made again.
+TEST_F(CommunityFeedTest, TheBlockListAndMyReportsFollowANewModerationRepository)
+{
+    const auto keepBlocks = container().listen(myBlocksProvider,
+        [](const std::optional<AsyncValue<std::vector<BlockedUser>>>&,
+            const AsyncValue<std::vector<BlockedUser>>&) {});
+    const auto keepReports = container().listen(myReportsProvider,
+        [](const std::optional<AsyncValue<std::vector<CommunityReport>>>&,
+            const AsyncValue<std::vector<CommunityReport>>&) {});
+    pumpUntil(
+        [&] { return rpcRequests("list_my_blocks") >= 1 && rpcRequests("list_my_reports") >= 1; });
+    control("DELETE", "/journal");
+    container().invalidate(communityModerationRepositoryProvider);
+    pumpUntil(
+        [&] { return rpcRequests("list_my_blocks") >= 1 && rpcRequests("list_my_reports") >= 1; });
+    EXPECT_EQ(rpcRequests("list_my_blocks"), 1u);
+    EXPECT_EQ(rpcRequests("list_my_reports"), 1u);
 }
 
 TEST_F(CommunityFeedTest, BrowsingFiveHundredPostsKeepsNoneOfThemAndAReturnCountsAgain)

@@ -162,6 +162,10 @@ TEST(PlayerHomeFocus, RecentPlaysAndSetup)
         (PlayerSetupProgress { true, false }));
     EXPECT_EQ(setupProgressOf(false, 1, 4, { storedPlay("a", 1) }),
         (PlayerSetupProgress { false, true }));
+    // A member whose team shares a play has the coach's plays, with or without a library.
+    EXPECT_EQ(setupProgressOf(false, 1, 4, {}, 1), (PlayerSetupProgress { false, true }));
+    EXPECT_EQ(setupProgressOf(true, 0, 4, { storedPlay("t", 1, true) }, 2),
+        (PlayerSetupProgress { true, true }));
     EXPECT_EQ(PlayerSetupProgress({ true, false }).toString(),
         QStringLiteral("PlayerSetupProgress(learned: true, collected: false)"));
 }

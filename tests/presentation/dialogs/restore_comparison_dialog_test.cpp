@@ -7,6 +7,7 @@
 #include "presentation/painters/sample_plays.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -96,6 +97,33 @@ TEST(RestoreComparisonDialog, EverythingWaitsWhileTheCloudCopyLoads)
             EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
         EXPECT_TRUE(spinner->isHidden());
     }
+}
+
+// The cloud card tells fewer lines than the local one: its title still stands level with the
+// local card's, and both preview buttons at the foot.
+TEST(RestoreComparisonDialog, TheCardsTitlesAndButtonsStandLevel)
+{
+    RemoteStrategyMetadata cloud;
+    cloud.version = 4;
+    cloud.lastModifiedAt = DateTime::now();
+    RestoreComparisonDialog dialog(Strategy(), cloud, {}, nullptr);
+    dialog.resize(560, 400);
+    dialog.QWidget::show();
+    QApplication::processEvents();
+    const auto top = [&](const QString& text) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text() == text)
+                return label->mapTo(&dialog, label->rect().center()).y(); // where its text is
+        return -1;
+    };
+    const int device = top(QStringLiteral("This Device"));
+    ASSERT_GE(device, 0);
+    EXPECT_EQ(top(QStringLiteral("Cloud")), device);
+    const auto* local = dialog.findChild<QPushButton*>(QStringLiteral("previewLocal"));
+    const auto* remote = dialog.findChild<QPushButton*>(QStringLiteral("previewCloud"));
+    ASSERT_TRUE(local && remote);
+    EXPECT_EQ(local->mapTo(&dialog, QPoint(0, 0)).y(), remote->mapTo(&dialog, QPoint(0, 0)).y());
+    dialog.close();
 }
 
 } // namespace

@@ -259,9 +259,15 @@ TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)
     ASSERT_TRUE(second);
     EXPECT_FALSE(QFile::exists(*first)); // older stamp removed
     EXPECT_TRUE(QFile::exists(*neighbour)); // "abc" spares "abc_1"
-    EXPECT_EQ(service.getStrategyThumbnailPath("abc"), second);
-    EXPECT_EQ(service.getStrategyThumbnailPath("abc_1"), neighbour);
-    EXPECT_FALSE(service.getStrategyThumbnailPath("ab"));
+    EXPECT_EQ(service.getStrategyThumbnailPath("abc", 2), second);
+    EXPECT_EQ(service.getStrategyThumbnailPath("abc_1", 7), neighbour);
+    // A version without its file still has its place; the caller tests the file.
+    const auto missing = service.getStrategyThumbnailPath("abc", 1);
+    EXPECT_EQ(missing, *first);
+    EXPECT_FALSE(QFile::exists(*missing));
+    EXPECT_EQ(service.getStrategyThumbnailPath("ab", 5),
+        dir.path() + QStringLiteral("/thumbnails/strategy_ab_5_r4.png"));
+    EXPECT_FALSE(service.getStrategyThumbnailPath("", 5));
     const QImage image(*second);
     EXPECT_EQ(image.size(), QSize(600, 400));
 
@@ -269,11 +275,18 @@ TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)
     ASSERT_TRUE(escaped);
     EXPECT_EQ(QFileInfo(*escaped).absolutePath(), QDir(dir.path() + "/thumbnails").absolutePath());
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/x_3.png")));
-    EXPECT_EQ(service.getStrategyThumbnailPath("../x"), escaped);
+    EXPECT_EQ(service.getStrategyThumbnailPath("../x", 3), escaped);
     EXPECT_EQ(
         ThumbnailService::parseFileName(QStringLiteral("strategy_%61bc_1_r4.png")), std::nullopt);
     EXPECT_EQ(ThumbnailService::parseFileName(ThumbnailService::fileNameFor("é/_x", 9)),
         std::make_pair(QStringLiteral("é/_x"), int64_t { 9 }));
+
+    // Where no folder can be made there is no path.
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ThumbnailService nowhere(dir.path() + QStringLiteral("/file/thumbnails"));
+    EXPECT_FALSE(nowhere.getStrategyThumbnailPath("abc", 1));
 }
 
 TEST(ThumbnailService, NamesCarryTheVersionAndRevisionAndParseFromTheRight)

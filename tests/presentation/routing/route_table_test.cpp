@@ -40,9 +40,14 @@ TEST(GlobalRedirect, EdgeCasesRowByRow)
         // The role still loading: the role rule does nothing.
         { "/strategy-browser", std::nullopt, false, false, stay },
         { "/settings", plain, true, true, stay },
-        // Recovery codes: the path alone travels as the return value.
+        // Recovery codes: the location travels as the return value, its query kept (a join's
+        // team id) and its fragment never.
         { "/settings?x=1", needsCodes, true, true,
-            QStringLiteral("/auth/recovery-codes?return=%2Fsettings") },
+            QStringLiteral("/auth/recovery-codes?return=%2Fsettings%3Fx%3D1") },
+        { "/join?t=abc#tok", needsCodes, true, true,
+            QStringLiteral("/auth/recovery-codes?return=%2Fjoin%3Ft%3Dabc") },
+        { "/join?t=abc", needsHandle, true, true,
+            QStringLiteral("/auth/handle-setup?return=%2Fjoin%3Ft%3Dabc") },
         { "/auth/handle-setup", needsCodes, true, true, stay },
         { "/init", needsCodes, true, true, stay },
         { "/team", needsHandle, true, true, QStringLiteral("/auth/handle-setup?return=%2Fteam") },
@@ -95,6 +100,8 @@ QString resolveText(const QString& location, bool player, std::any extra = {})
     context.extra = std::move(extra);
     context.takeSecret
         = [](const QString& key) { return LinkSecretVault::instance().takeKey(key); };
+    context.readSecret
+        = [](const QString& key) { return LinkSecretVault::instance().readKey(key); };
     const auto found = findRoute(RouteLocation::parse(location));
     if (!found)
         return QStringLiteral("<none>");
@@ -209,12 +216,16 @@ TEST(RouteTable, ATeamPlayersOpeningOfAPlayIsAPlayerView)
             resolveText(location, c.accountPlayer, c.extra), prefix + QLatin1String(c.readOnly));
 }
 
-TEST(RouteTable, VaultEntryIsTakenOnce)
+// A share key is taken once; an invite token is read by every build of its route (a sign-up on
+// the way builds it again) until the join screen forgets it.
+TEST(RouteTable, VaultEntryIsTakenOnceAndAnInviteTokenKeptForItsJoin)
 {
     LinkSecretVault::instance().clearForTesting();
     LinkSecretVault::instance().deposit(QUrl(QStringLiteral("velmora://x/join?t=team1#secret")));
-    EXPECT_EQ(resolveText(QStringLiteral("/join?t=team1"), false),
-        QStringLiteral("team-join | teamId: \"team1\"; inviteToken: \"secret\""));
+    for (int build = 0; build < 2; ++build)
+        EXPECT_EQ(resolveText(QStringLiteral("/join?t=team1"), false),
+            QStringLiteral("team-join | teamId: \"team1\"; inviteToken: \"secret\""));
+    LinkSecretVault::instance().discardKey(QStringLiteral("/join?t=team1"));
     EXPECT_EQ(resolveText(QStringLiteral("/join?t=team1"), false),
         QStringLiteral("team-join | teamId: \"team1\"; inviteToken: \"\""));
     LinkSecretVault::instance().deposit(QUrl(QStringLiteral("velmora://x/s/abc#k1")));
@@ -222,6 +233,8 @@ TEST(RouteTable, VaultEntryIsTakenOnce)
         QStringLiteral("/s/abc"));
     EXPECT_EQ(resolveText(QStringLiteral("/s/abc"), false),
         QStringLiteral("received-share | shareId: \"abc\"; linkKey: \"k1\""));
+    EXPECT_EQ(resolveText(QStringLiteral("/s/abc"), false),
+        QStringLiteral("received-share | shareId: \"abc\"; linkKey: \"\""));
     LinkSecretVault::instance().deposit(QUrl(QStringLiteral("velmora://x/s/abc")));
     EXPECT_EQ(LinkSecretVault::instance().takeKey(QStringLiteral("/s/abc")), std::nullopt);
 }

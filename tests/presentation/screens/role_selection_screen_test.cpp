@@ -357,6 +357,18 @@ TEST_F(RoleSelectionTest, TapsOnTheBackCardSwapAndTwoSwapsComeBackToCoach)
     tap(UserRole::player);
     EXPECT_TRUE(stack().isSwinging());
     advance(350ms);
+    // Mid-swing the cards stand out past the box's sides, whole: nothing cuts them off.
+    for (const UserRole role : { UserRole::coach, UserRole::player }) {
+        const FlippableRoleCard* each = stack().card(role);
+        EXPECT_TRUE(stack().rect().contains(each->geometry())) << int(role);
+    }
+    double overhang = 0;
+    for (const UserRole role : { UserRole::coach, UserRole::player }) {
+        const QRectF card = stack().cardRect(role);
+        overhang = std::max(
+            { overhang, stack().box().left() - card.left(), card.right() - stack().box().right() });
+    }
+    EXPECT_GT(overhang, 10) << "a card swings out past a side of the box";
     // Mid-swing another tap on the back card does not swap again.
     tap(UserRole::player);
     EXPECT_EQ(stack().orbitTo(), 525);

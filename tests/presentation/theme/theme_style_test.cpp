@@ -1,3 +1,4 @@
+#include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_style.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -240,6 +242,67 @@ TEST(ThemeStyle, ADialogsDismissingButtonsAreTextButtons)
 
 // The families the themes name are installed: Midnight Lab's Inter and Intensity Orange's
 // Montserrat draw in their own faces, not in a fallback.
+// High contrast changes more than colours: a card is outlined in the outline colour and raised
+// higher (its shadow reaches further), and a divider is drawn 2 thick instead of 1.
+TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
+{
+    const AppTheme before = currentTheme();
+    struct Look {
+        bool outlined = false;
+        int dividerRows = 0;
+        int shadowRows = 0;
+    };
+    const auto lookOf = [](bool highContrast) {
+        ThemePreferences preferences;
+        preferences.highContrast = highContrast;
+        const AppTheme theme = AppTheme::getLightTheme(preferences);
+        ThemeHost::instance().setTheme(theme, false);
+        QWidget page;
+        page.setObjectName(QStringLiteral("page"));
+        page.setStyleSheet(
+            QStringLiteral("#page { background: %1; }").arg(theme.scaffoldBackground.name()));
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(20);
+        auto* card = new ThemeCard(&page);
+        card->setFixedSize(160, 100);
+        column->addWidget(card);
+        auto* divider = new QFrame(&page);
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+        page.resize(200, 220);
+        page.ensurePolished();
+        page.show();
+        QApplication::processEvents();
+        const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        Look look;
+        const QRect at(card->mapTo(&page, QPoint(0, 0)), card->size());
+        // The card's left edge at mid height, inside the shadow's room.
+        const int room = themeCardShadowRoom(theme);
+        const QColor edge = image.pixelColor(at.left() + room, at.center().y());
+        look.outlined = distance(edge, theme.scheme.outline) <= 24;
+        // Rows below the card darker than the page: its shadow.
+        const QColor ground = theme.scaffoldBackground;
+        for (int y = at.bottom() - room + 1; y <= at.bottom() + 8 && y < image.height(); ++y)
+            if (distance(image.pixelColor(at.center().x(), y), ground) > 2
+                && distance(image.pixelColor(at.center().x(), y), theme.baseSurface) > 2)
+                ++look.shadowRows;
+        const int x = divider->mapTo(&page, QPoint(divider->width() / 2, 0)).x();
+        for (int y = at.bottom() + 1; y < image.height(); ++y)
+            if (distance(image.pixelColor(x, y), theme.scheme.outline) <= 8)
+                ++look.dividerRows;
+        return look;
+    };
+    const Look plain = lookOf(false);
+    const Look high = lookOf(true);
+    EXPECT_FALSE(plain.outlined);
+    EXPECT_TRUE(high.outlined) << "a 1 px outline with high contrast";
+    EXPECT_EQ(plain.dividerRows, 1);
+    EXPECT_EQ(high.dividerRows, 2);
+    EXPECT_GT(high.shadowRows, plain.shadowRows) << "elevation 8 instead of 2";
+    ThemeHost::instance().setTheme(before, false);
+}
+
 TEST(ThemeStyle, TheThemesFontFamiliesAreInstalled)
 {
     const std::pair<AppThemeVariant, const char*> named[]

@@ -1,5 +1,6 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -190,6 +192,58 @@ TEST_F(ShellWidgetTest, ADestructiveConfirmationFocusesCancelAndEnterNeverConfir
     key(body(), Qt::Key_Escape);
     ASSERT_TRUE(asked.isReady());
     EXPECT_FALSE(asked.result());
+}
+
+// A confirmation that waits for a step first: its confirm button is busy and Enter does
+// nothing until the step ends; the warning it gives then stands under the message. A failed
+// step leaves the confirmation as it would be without one.
+TEST_F(ShellWidgetTest, AConfirmationWaitsForItsStepAndShowsItsWarning)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> warning;
+        bool fails;
+    };
+    const Case cases[] = {
+        { "a warning", QStringLiteral("2 changes will be lost."), false },
+        { "nothing to add", std::nullopt, false },
+        { "a failed step", std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Completer<void> gate;
+        ConfirmRequest r = request(false);
+        r.preparing = [gate, c]() -> Task<std::optional<QString>> {
+            Task<void> waiting = gate.task();
+            co_await waiting;
+            if (c.fails)
+                throw StateError(QStringLiteral("no count"));
+            co_return c.warning;
+        };
+        const Task<bool> asked = showConfirm(page, r);
+        settle();
+        ConfirmBody* b = body();
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(buttonBusyRing(b->confirmButton()), nullptr);
+        EXPECT_FALSE(b->confirmButton()->isEnabled());
+        EXPECT_TRUE(b->cancelButton()->isEnabled()) << "the user may still leave";
+        key(b, Qt::Key_Return);
+        EXPECT_FALSE(asked.isReady()) << "nothing to confirm yet";
+
+        gate.complete();
+        settle();
+        EXPECT_EQ(buttonBusyRing(b->confirmButton()), nullptr);
+        EXPECT_TRUE(b->confirmButton()->isEnabled());
+        EXPECT_EQ(b->confirmButton()->text(), QStringLiteral("Delete"));
+        EXPECT_EQ(b->warningLabel()->isVisible(), c.warning.has_value());
+        if (c.warning) {
+            EXPECT_EQ(b->warningLabel()->text(), *c.warning);
+        }
+        key(b, Qt::Key_Return);
+        ASSERT_TRUE(asked.isReady());
+        EXPECT_TRUE(asked.result());
+        settle();
+    }
 }
 
 TEST_F(ShellWidgetTest, TypingTheWordEnablesConfirmExactlyWhenItMatches)

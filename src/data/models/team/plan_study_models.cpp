@@ -109,6 +109,10 @@ QString ExerciseMemory::key() const
 ExerciseMemory ExerciseMemory::copyWith(const Changes& c) const
 {
     Fields f = m;
+    change(f.planId, c.planId);
+    change(f.teamId, c.teamId);
+    change(f.itemKey, c.itemKey);
+    change(f.kind, c.kind);
     change(f.box, c.box);
     change(f.dueAt, c.dueAt);
     change(f.lastOutcome, c.lastOutcome);

@@ -109,6 +109,10 @@ public:
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
+        std::optional<QString> planId {};
+        std::optional<QString> teamId {};
+        std::optional<QString> itemKey {};
+        std::optional<QString> kind {};
         std::optional<int64_t> box {};
         CopyArg<DateTime> dueAt {};
         CopyArg<QString> lastOutcome {};

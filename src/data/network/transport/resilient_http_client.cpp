@@ -89,6 +89,9 @@ ResilientHttpClient::~ResilientHttpClient()
 QNetworkAccessManager* ResilientHttpClient::buildPool()
 {
     auto* pool = new QNetworkAccessManager(this);
+    // Qt has no time-out for opening a connection alone: the transfer time-out, which only a
+    // transfer silent for that long trips, bounds the connecting at 12 s and also ends an answer
+    // that stalls as long, which the executor's 12 s attempt would end all the same.
     pool->setTransferTimeout(static_cast<int>(kConnectionTimeout.count()));
     pool->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     return pool;

@@ -1,6 +1,7 @@
 #include "data/providers/community/community_feed_provider.h"
 
 #include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/post_detail_providers.h"
 #include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/community/remote_community_repository.h"
 
@@ -44,7 +45,18 @@ CommunityFeedQuery CommunityFeed::queryFromFilters() const
 
 void CommunityFeed::publish(Posts posts)
 {
+    tellReactions(posts);
     setState(AsyncValue<Posts>::data(std::move(posts)));
+}
+
+void CommunityFeed::tellReactions(const Posts& posts) const
+{
+    // Only the holders that exist: the feed makes none.
+    for (const CommunityPostMetadata& post : posts) {
+        const auto reactions = postReactionsProvider(post.id());
+        if (ref().exists(reactions))
+            ref().notifier(reactions)->followCounts(post.reactionCounts());
+    }
 }
 
 Task<CommunityFeed::Posts> CommunityFeed::build()
@@ -65,7 +77,9 @@ Task<CommunityFeed::Posts> CommunityFeed::build()
     m_hasMore = true;
     Task<Fetched> fetch = fetchPage(generation);
     const Fetched fetched = co_await fetch;
-    co_return m_posts.empty() ? fetched.page : m_posts;
+    Posts listed = m_posts.empty() ? fetched.page : m_posts;
+    tellReactions(listed);
+    co_return listed;
 }
 
 Task<CommunityFeed::Fetched> CommunityFeed::fetchPage(uint64_t generation)

@@ -59,6 +59,8 @@ private:
     Task<Fetched> fetchPage(uint64_t generation);
     CommunityFeedQuery queryFromFilters() const;
     void publish(Posts posts);
+    // Hands each listed post's counts to its reaction holder, where one exists.
+    void tellReactions(const Posts& posts) const;
 
     CommunityFeedQuery m_query {};
     Posts m_posts;

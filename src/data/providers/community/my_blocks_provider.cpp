@@ -29,7 +29,10 @@ Task<std::vector<BlockedUser>> MyBlocks::build()
 {
     if (!ref().watch(currentUserIdProvider))
         co_return std::vector<BlockedUser> {};
-    const auto repository = repositoryOf(ref());
+    // Watched: a repository made again (another session) lists again.
+    const auto repository = ref().watch(communityModerationRepositoryProvider);
+    if (!repository)
+        throw StateError(QStringLiteral("No moderation repository"));
     Task<std::vector<BlockedUser>> listing = repository->listMyBlocks();
     co_return co_await listing;
 }

@@ -12,7 +12,7 @@ const state::FutureProvider<std::vector<CommunityReport>> myReportsProvider {
         // Signed out, nobody's reports can be listed: the empty list, not the refusal.
         if (!ref.watch(currentUserIdProvider))
             co_return std::vector<CommunityReport> {};
-        const auto repository = ref.read(communityModerationRepositoryProvider);
+        const auto repository = ref.watch(communityModerationRepositoryProvider);
         if (!repository)
             throw StateError(QStringLiteral("No moderation repository"));
         co_return co_await repository->listMyReports();

@@ -191,8 +191,9 @@ PostReactions::PostReactions(QString postId)
 PostReactionsState PostReactions::build()
 {
     PostReactionsState initial;
-    // The post's detail is read only when it exists, and it tells this holder of its counts
-    // itself (`followCounts`): reading or listening would make it or keep it alive.
+    // The feed and the post's detail are read only when they exist, and each tells this holder
+    // of its counts itself (`followCounts`): reading or listening would make them or keep them
+    // alive (a post opened from a link would fetch the whole feed's first page).
     bool seeded = false;
     if (ref().exists(communityFeedProvider)) {
         const auto feed = ref().read(communityFeedProvider);
@@ -205,16 +206,6 @@ PostReactionsState PostReactions::build()
             }
         }
     }
-    ref().listen(communityFeedProvider, [this](const auto&, const auto& next) {
-        if (!next.value())
-            return;
-        for (const CommunityPostMetadata& post : *next.value()) {
-            if (post.id() == m_postId) {
-                patchCounts(post.reactionCounts());
-                return;
-            }
-        }
-    });
     if (!seeded && ref().exists(communityPostDetailProvider(m_postId))) {
         const PostDetailState detail = ref().read(communityPostDetailProvider(m_postId));
         if (detail.value() && *detail.value())

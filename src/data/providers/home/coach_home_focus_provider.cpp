@@ -34,14 +34,18 @@ const state::Provider<CoachHomeFocus> coachHomeFocusProvider { state::Lifetime::
         const std::optional<Team>& current = *team.value();
         const bool hasTeam = current.has_value();
         std::optional<int64_t> memberCount;
+        std::optional<int64_t> playerCount;
         if (hasTeam) {
             // A summary still loading only leaves the squad size out.
-            if (const std::optional<TeamHubSummary>& summary = ref.watch(teamHubSummaryProvider))
+            if (const std::optional<TeamHubSummary>& summary = ref.watch(teamHubSummaryProvider)) {
                 memberCount = summary->memberCount;
+                playerCount = summary->playerCount;
+            }
         }
         const int64_t active = std::count_if(plays.value()->begin(), plays.value()->end(),
             [](const StrategyMetadata& play) { return !play.deletedAt(); });
-        return resolveCoachHomeFocus(hasTeam, homeNow(ref), *sessions.value(), active, memberCount);
+        return resolveCoachHomeFocus(
+            hasTeam, homeNow(ref), *sessions.value(), active, memberCount, playerCount);
     } };
 
 const state::Provider<std::vector<ScheduledSession>> focusedWeekSessionsProvider {

@@ -30,11 +30,10 @@ public:
     virtual std::optional<QString> generateStrategyThumbnail(
         int64_t stamp, const Strategy& strategy)
         = 0;
-    // The path of the play's newest thumbnail, or none.
-    virtual std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const = 0;
-    // The path of the play's thumbnail of exactly `stamp` when that file exists, else none.
-    virtual std::optional<QString> thumbnailPathOf(
-        const QString& strategyId, int64_t stamp) const = 0;
+    // Where the thumbnail of the play's `version` lies, whether or not the file is there; none
+    // when the thumbnails folder is not available.
+    virtual std::optional<QString> getStrategyThumbnailPath(
+        const QString& strategyId, int64_t version) const = 0;
 };
 
 inline const state::StateProvider<std::shared_ptr<StrategyThumbnailService>>

@@ -11,6 +11,8 @@
 #include "core/async/microtask_queue.h"
 #include "core/json.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -262,8 +264,10 @@ const state::FutureProviderFamily<std::optional<QString>, ThumbnailKey>
             if (!service)
                 return Task<std::optional<QString>>::ready(std::nullopt);
             // Only the file of this very version: an older picture shows an older play.
-            return Task<std::optional<QString>>::ready(
-                service->thumbnailPathOf(key.first, key.second));
+            std::optional<QString> path = service->getStrategyThumbnailPath(key.first, key.second);
+            if (path && !QFileInfo(*path).isFile())
+                path.reset();
+            return Task<std::optional<QString>>::ready(std::move(path));
         } };
 
 } // namespace velmora

@@ -24,10 +24,13 @@
 #include "data/services/sync/sync_engine_service.h"
 
 #include "core/async/microtask_queue.h"
+#include "core/async/timeout_error.h"
+#include "core/async/with_timeout.h"
 #include "core/errors/base_exception.h"
 #include "core/network/health/network_health_monitor.h"
 
 #include "core/platform_errors.h"
+#include <algorithm>
 #include <array>
 
 namespace velmora {
@@ -145,16 +148,54 @@ Task<void> wipeWhenOpen(Task<AppReady> initialization)
     }
 }
 
+// What earlier builds left running that the next build must not overtake: the tear-downs of
+// discarded builds and the cursor wipe of a sign-out. One per container.
+struct EngineSettling {
+    std::vector<Task<void>> running;
+};
+
+const state::Provider<std::shared_ptr<EngineSettling>> engineSettlingProvider { Lifetime::kept,
+    [](Ref&) { return std::make_shared<EngineSettling>(); } };
+
+// Waits until everything left running has ended, what is added meanwhile included.
+Task<void> settle(std::shared_ptr<EngineSettling> settling)
+{
+    for (;;) {
+        const auto open = std::find_if(settling->running.begin(), settling->running.end(),
+            [](const Task<void>& task) { return !task.isReady(); });
+        if (open == settling->running.end())
+            break;
+        const Task<void> waiting = *open;
+        try {
+            co_await waiting;
+        } catch (...) {
+        }
+    }
+    std::erase_if(settling->running, [](const Task<void>& task) { return task.isReady(); });
+}
+
 Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
 {
     const SyncAuthSelection auth = ref.watch(syncAuthSelectionProvider);
+    const std::shared_ptr<EngineSettling> settling = ref.read(engineSettlingProvider);
     if (!auth.allowsEngine()) {
         if (!auth.userId) {
-            // Signed out: the next account starts from no cursors. The wipe waits for the boxes
-            // on its own; the answer "no engine" does not.
+            // Signed out: the next account starts from no cursors. Before the boxes are open
+            // (signed out at start-up) the wipe waits for them on its own, and so does every
+            // engine build.
             Task<void> wiping = wipeWhenOpen(ref.readFuture(appInitializationProvider));
+            if (ref.read(appInitializationProvider).hasValue())
+                settling->running.push_back(wiping);
         }
+        // "No engine" is said only once the old engine is gone and the cursors are wiped.
+        Task<void> settled = settle(settling);
+        co_await settled;
         co_return nullptr;
+    }
+    {
+        // A sign-in right after a sign-out never meets the old engine or its cursors.
+        Task<void> settled = settle(settling);
+        co_await settled;
     }
     Task<AppReady> initialization = ref.watchFuture(appInitializationProvider);
     Task<bool> queueReady = ref.readFuture(offlineQueueInitProvider);
@@ -191,15 +232,15 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
 
     if (!ref.mounted()) {
         // Superseded while it was being built: nobody will see this engine.
-        Task<void> discarding = tearDown(build);
+        settling->running.push_back(tearDown(build));
         co_return nullptr;
     }
     build->itemEvents = build->engine->itemEventStream().listen(
         [events = ref.read(syncItemEventsProvider)](
             const SyncItemEvent& event) { events->add(event); });
-    ref.onDispose([build] {
+    ref.onDispose([build, settling] {
         build->discarded = true;
-        Task<void> discarding = tearDown(build);
+        settling->running.push_back(tearDown(build));
     });
     scheduleStartupSync(build);
     co_return build->engine;
@@ -288,6 +329,41 @@ const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvi
 const state::FutureProvider<std::shared_ptr<SyncEngineService>> activeSyncEngineProvider {
     Lifetime::kept, [](Ref& ref) { return buildEngine(ref); }
 };
+
+Task<int64_t> sendWaitingChanges(std::shared_ptr<SyncEngineService> engine,
+    std::shared_ptr<OfflineQueueService> queue, std::chrono::milliseconds limit)
+{
+    if (!queue || !queue->isInitialized())
+        co_return 0;
+    if (engine && queue->hasPending()) {
+        try {
+            Task<void> sending = withTimeout(engine->sendPendingChanges(), limit, [] {
+                return std::make_exception_ptr(
+                    TimeoutError(QStringLiteral("The waiting changes did not go in time")));
+            });
+            co_await sending;
+        } catch (...) {
+            // What did not go is counted below.
+        }
+    }
+    co_return queue->pendingCount();
+}
+
+Task<int64_t> sendWaitingChanges(state::ProviderContainer& container)
+{
+    std::shared_ptr<SyncEngineService> engine;
+    std::shared_ptr<OfflineQueueService> queue;
+    try {
+        const state::AsyncValue<std::shared_ptr<SyncEngineService>> active
+            = container.read(activeSyncEngineProvider);
+        if (active.value())
+            engine = *active.value();
+        queue = container.read(offlineQueueProvider);
+    } catch (...) {
+        // No engine or queue to ask: nothing is sent and nothing counted.
+    }
+    return sendWaitingChanges(std::move(engine), std::move(queue));
+}
 
 Task<SyncResult> performActiveManualSync(Task<std::shared_ptr<SyncEngineService>> lookup)
 {

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@ namespace velmora {
 class ConflictResolverFactory;
 class ConflictResolverService;
 class KeyManager;
+class OfflineQueueService;
 class SyncEngineFactory;
 class SyncEngineService;
 
@@ -51,6 +53,17 @@ extern const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFacto
 // is yielded. A change of the authentication selection or of the initialisation disposes it
 // (and closes its libraries) and builds anew; sign-out also wipes the sync cursors. Kept.
 extern const state::FutureProvider<std::shared_ptr<SyncEngineService>> activeSyncEngineProvider;
+
+// How long sign-out lets the waiting changes travel before it goes on without them.
+inline constexpr std::chrono::milliseconds waitingChangesSendLimit { 10000 };
+
+// Sends what waits in `queue` through `engine` (none: nothing is sent) for at most `limit`, and
+// gives the number of changes still waiting then: 0 without an opened queue. Never fails.
+Task<int64_t> sendWaitingChanges(std::shared_ptr<SyncEngineService> engine,
+    std::shared_ptr<OfflineQueueService> queue,
+    std::chrono::milliseconds limit = waitingChangesSendLimit);
+// The same with the container's active engine (when it is built) and offline queue.
+Task<int64_t> sendWaitingChanges(state::ProviderContainer& container);
 
 // The engine's manual sync once `engine` resolves; "Sync not available" without one.
 Task<SyncResult> performActiveManualSync(Task<std::shared_ptr<SyncEngineService>> engine);

@@ -31,6 +31,22 @@ using state::Lifetime;
 
 namespace {
 
+// Deletes the team copies of both roles' libraries once `opening` gives the storage.
+Task<void> deleteTeamCopiesIn(Task<DualStorageRepository> opening)
+{
+    try {
+        const DualStorageRepository pair = co_await opening;
+        for (const std::shared_ptr<StorageRepository>& storage : { pair.coach, pair.player }) {
+            if (!storage)
+                continue;
+            Task<int64_t> deleting = storage->strategies().deleteTeamCopies();
+            co_await deleting;
+        }
+    } catch (...) {
+        // Copies left behind are opened again only through their team, which is gone.
+    }
+}
+
 QString yourTeam()
 {
     return i18n::translationOrNull(u"team.yourTeamFallback").value_or(QStringLiteral("your team"));
@@ -130,9 +146,7 @@ Task<std::optional<Team>> CurrentTeam::loadUserTeam()
         co_await opening;
         Task<void> caching = local->cacheTeam(named);
         co_await caching;
-        // A parting not told yet belongs to a team the user is no longer shown.
-        if (mounted())
-            m_departure.reset();
+        // A parting not told yet stays until the hub tells it, even with a new team shown.
         co_return named;
     } catch (...) {
         // The backend or the device store failed: the cached team stands in.
@@ -314,16 +328,17 @@ Task<void> CurrentTeam::clearTeamState(QString teamId)
     try {
         // Team copies are written through the role's repository, and each role keeps its own
         // boxes: a player's copies are in the player's, and a role changed since in the other.
-        // Storage still opening has no copies to delete yet; nothing waits for it.
+        // Storage still opening holds them on disk all the same: they go once it is open, without
+        // holding up the parting.
         const AsyncValue<DualStorageRepository> opened = ref().read(dualStorageRepositoryProvider);
-        const DualStorageRepository pair
-            = opened.value() ? *opened.value() : DualStorageRepository {};
-        for (const std::shared_ptr<StorageRepository>& storage : { pair.coach, pair.player }) {
-            if (!storage)
-                continue;
-            Task<int64_t> deleting = storage->strategies().deleteTeamCopies();
-            co_await deleting;
+        if (!opened.value()) {
+            Task<DualStorageRepository> opening = ref().readFuture(dualStorageRepositoryProvider);
+            (void)deleteTeamCopiesIn(std::move(opening));
+            co_return;
         }
+        Task<void> deleting
+            = deleteTeamCopiesIn(Task<DualStorageRepository>::ready(*opened.value()));
+        co_await deleting;
     } catch (...) {
         // Copies left behind are opened again only through their team, which is gone.
     }

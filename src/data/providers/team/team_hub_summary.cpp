@@ -8,6 +8,8 @@
 
 #include "core/state/ref.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 const state::Provider<std::optional<TeamHubSummary>> teamHubSummaryProvider {
@@ -25,6 +27,8 @@ const state::Provider<std::optional<TeamHubSummary>> teamHubSummaryProvider {
             return std::nullopt;
         TeamHubSummary summary;
         summary.memberCount = static_cast<int64_t>(members.value()->size());
+        summary.playerCount = std::count_if(members.value()->begin(), members.value()->end(),
+            [](const TeamMember& member) { return member.role() == TeamRole::player; });
         summary.planCount
             = static_cast<int64_t>(TrainingPlanFilters::visibleTo(*plans.value(), coach).size());
         for (const TeamStrategy& play : *plays.value())

@@ -56,6 +56,7 @@ TableTraits<RemoteFolderRowFields> folderTraits(const FolderTableNames& names)
         .groupColumn = "parent_group_id",
         .groupValue = asGiven,
         .insertsStatus = true,
+        .sendsCreatedAt = false,
         .requiresCreatedAt = true,
         .comparesAtEqualVersion = false };
 }

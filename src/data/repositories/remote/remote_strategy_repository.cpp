@@ -78,6 +78,7 @@ TableTraits<RemoteStrategyMetadata> strategyTraits()
         .groupColumn = "group_id",
         .groupValue = bareGroup,
         .insertsStatus = false,
+        .sendsCreatedAt = true,
         .requiresCreatedAt = false,
         .comparesAtEqualVersion = true };
 }

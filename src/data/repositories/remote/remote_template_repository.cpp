@@ -56,6 +56,7 @@ TableTraits<RemoteTemplateMetadata> templateTraits()
         .groupColumn = "group_id",
         .groupValue = asGiven,
         .insertsStatus = true,
+        .sendsCreatedAt = true,
         .requiresCreatedAt = false,
         .comparesAtEqualVersion = true };
 }

@@ -1,6 +1,7 @@
 #include "data/services/analytics/analytics_envelope.h"
 
 #include "core/json.h"
+#include "core/platform/backend_platform.h"
 #include "domain/analytics/analytics_events.h"
 
 namespace velmora::analytics {
@@ -30,7 +31,7 @@ QString name(OutboxLane lane)
 
 QString analyticsPlatform()
 {
-    return QStringLiteral("linux");
+    return backendPlatformName();
 }
 
 Json AnalyticsEnvelope::toWire() const

@@ -26,7 +26,7 @@ struct AnalyticsContext {
     bool preAccount = false;
 };
 
-// The platform name the envelopes carry.
+// The platform name the envelopes carry: the one the backend reads for this app.
 QString analyticsPlatform();
 
 // One persisted event: the record uploaded to the backend and, with enq, lane and attempts, the

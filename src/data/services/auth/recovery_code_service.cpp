@@ -204,8 +204,11 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
     }
     Task<std::vector<RecoveryCode>> generating = generateRecoveryCodes(dek);
     std::vector<RecoveryCode> codes = co_await generating;
-    if (!oldIds.empty()) {
-        Task<RestResult> pending2 = run<RestResult>(
+    if (oldIds.empty())
+        co_return codes;
+    std::exception_ptr failure;
+    try {
+        Task<RestResult> deleting = run<RestResult>(
             [client, userId, oldIds] {
                 return client->from(kRecoveryCodesTable)
                     .remove()
@@ -214,9 +217,31 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
                     .execute();
             },
             QStringLiteral("recovery.deleteAll"), kUpload);
-        co_await pending2;
+        co_await deleting;
+        co_return codes;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_return codes;
+    // The caller hears of a failure and never sees the new codes: they must not stay valid
+    // beside the old ones.
+    Json newHashes = Json::array();
+    for (const RecoveryCode& code : codes)
+        newHashes.push_back(CryptoService::sha256HashString(code.text()).toStdString());
+    try {
+        Task<RestResult> withdrawing = run<RestResult>(
+            [client, userId, newHashes] {
+                return client->from(kRecoveryCodesTable)
+                    .remove()
+                    .eq(QStringLiteral("user_id"), userId.toStdString())
+                    .in(QStringLiteral("code_hash"), newHashes)
+                    .execute();
+            },
+            QStringLiteral("recovery.withdrawNew"), kUpload);
+        co_await withdrawing;
+    } catch (...) {
+        // The failure the caller hears of is the first one.
+    }
+    std::rethrow_exception(failure);
 }
 
 Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)

@@ -4,6 +4,7 @@
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/error_cause.h"
 #include "core/ids.h"
+#include "core/platform/backend_platform.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/realtime_client.h"
@@ -13,7 +14,7 @@ namespace velmora {
 namespace {
 
 const QString kSessionsTable = QStringLiteral("device_sessions");
-const QString kDeviceType = QStringLiteral("windows");
+const QString kDeviceType = backendPlatformName();
 
 Scheduler::Microseconds schedulerNow()
 {

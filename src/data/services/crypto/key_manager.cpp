@@ -885,6 +885,8 @@ Task<int64_t> KeyManager::restoreTeamKeypairs(QString encryptedTeamKeys, QString
     } catch (...) {
         failure = std::current_exception();
     }
+    // Indexed even when a later entry failed: sign-out finds the stored pairs through the index
+    // alone, so a pair left out of it would outlive the account's sign-out.
     Task<void> indexing = indexTeamKeypairs(written);
     co_await indexing;
     if (failure) {

@@ -6,6 +6,7 @@
 #include "data/services/sync/sync_template_handler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -170,10 +171,32 @@ Task<void> SyncEngineService::processOfflineQueue()
             co_await repairing;
         }
     } catch (...) {
-        m_isSyncing = false;
+        endQueuePass();
         throw;
     }
+    endQueuePass();
+}
+
+void SyncEngineService::endQueuePass()
+{
     m_isSyncing = false;
+    const std::vector<Completer<void>> waiting = std::exchange(m_queuePassWaiters, {});
+    for (const Completer<void>& waiter : waiting)
+        waiter.complete();
+}
+
+Task<void> SyncEngineService::sendPendingChanges()
+{
+    while (m_isSyncing && !m_disposed) {
+        const Completer<void> ended;
+        m_queuePassWaiters.push_back(ended);
+        Task<void> waiting = ended.task();
+        co_await waiting;
+    }
+    if (m_disposed)
+        co_return;
+    Task<void> sending = processOfflineQueue();
+    co_await sending;
 }
 
 Task<void> SyncEngineService::processSyncOperation(SyncOperation operation)

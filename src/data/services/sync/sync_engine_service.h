@@ -68,6 +68,10 @@ public:
 
     // (Re)starts the debounce after which the offline queue is processed.
     virtual void triggerBackgroundSync();
+    // Sends what waits in the offline queue now, after the pass already under way: what was
+    // queued during that pass goes too. Does nothing offline, with locked keys or once disposed;
+    // a failed operation is counted as in every pass.
+    virtual Task<void> sendPendingChanges();
     // The whole cycle; while one runs, at once two empty successes ("strategies", "templates").
     Task<SyncPhaseResults> performUnifiedStartupSync();
     Task<SyncResult> performStartupSync();
@@ -96,6 +100,7 @@ protected:
 
 private:
     Task<void> processOfflineQueue();
+    void endQueuePass();
     Task<void> processSyncOperation(SyncOperation operation);
     Task<SyncPhaseResults> runUnifiedStartupSync();
     Task<SyncPhaseResults> track(Task<SyncPhaseResults> run);
@@ -113,6 +118,8 @@ private:
     Debouncer m_debounce { debounceDelay };
     std::optional<Task<SyncPhaseResults>> m_runningStartup;
     bool m_isSyncing = false;
+    // Woken when the pass under way ends.
+    std::vector<Completer<void>> m_queuePassWaiters;
     bool m_disposed = false;
     std::optional<LibraryCheckReport> m_lastLibraryCheck;
 };

@@ -278,7 +278,7 @@ Task<SyncResult> SyncTemplateHandler::performTemplateStartupSync()
                     if (c.onItemEvent)
                         c.onItemEvent({ .type = SyncItemEventType::deleted,
                             .entityType = SyncEntityType::templateItem,
-                            .id = remoteId,
+                            .id = kTemplatePrefix + remoteId,
                             .userRole = r.local ? resolveUserRole(r.local->metadata())
                                                 : QStringLiteral("coach") });
                     ++deleted;

@@ -225,14 +225,24 @@ Task<void> TeamInviteService::revokeInvitation(QString invitationId)
     Task<Json> step5 = run<Json>(
         [client, invitationId, changes]() -> Task<Json> {
             RestQuery query = client->from(QStringLiteral("team_invitations"));
-            query.update(changes).eq(QStringLiteral("id"), toJson(invitationId));
+            query.update(changes)
+                .eq(QStringLiteral("id"), toJson(invitationId))
+                .returning(QStringLiteral("id"));
             Task<RestResult> sending = query.execute();
             RestResult result = co_await sending;
             co_return std::move(result.rows);
         },
         QStringLiteral("teamInvite.revokeInvitation"),
         RunOptions { .direction = QStringLiteral("upload") });
-    co_await step5;
+    const Json rows = co_await step5;
+    // The row rules answer a revoke they refuse (a role that may not revoke, a row gone) with no
+    // row and no error: the link would still work.
+    if (!rows.is_array() || rows.empty())
+        throw TeamAccessDeniedException(
+            QStringLiteral("The invitation was not revoked: your role in the team does not allow "
+                           "it, or the invitation is gone"),
+            { .teamOperation = QStringLiteral("teamInvite.revokeInvitation"),
+                .reason = QStringLiteral("insufficient_permissions") });
 }
 
 Task<std::optional<QString>> TeamInviteService::inviteUrlOf(TeamInvitation invitation)

@@ -380,18 +380,11 @@ Task<ExportDialogExit> ExportVideoDialog::show(
 QString ExportVideoDialog::fileNameFor(
     const QString& playName, const QDateTime& localTime, const QString& extension)
 {
+    // By code point: letters and digits beyond the basic plane come as surrogate pairs.
     QString kept;
-    for (const QChar c : playName) {
-        if (c.isLetterOrNumber() || c.isSpace() || c == QLatin1Char('-'))
-            kept.append(c);
-    }
-    // Letters beyond the basic plane come as surrogate pairs: keep both halves of one.
-    if (kept.isEmpty()) {
-        for (qsizetype i = 0; i + 1 < playName.size(); ++i) {
-            if (playName[i].isHighSurrogate() && playName[i + 1].isLowSurrogate()
-                && QChar::isLetterOrNumber(QChar::surrogateToUcs4(playName[i], playName[i + 1])))
-                kept.append(playName.mid(i, 2));
-        }
+    for (const char32_t c : playName.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || QChar::isSpace(c) || c == U'-')
+            kept.append(QString::fromUcs4(&c, 1));
     }
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     QString stem = kept.trimmed().replace(spaces, QStringLiteral("_"));

@@ -234,7 +234,7 @@ Task<void> ImportStrategyDialog::processDeepLink(QString link)
             co_return;
         trackFailure(static_cast<int>(analytics::ImportStage::parse));
         m_error = SharingParts::text("strategies.failedToDecode",
-            { { QStringLiteral("error"), i18n::TextArg(errorText(std::current_exception())) } });
+            { { QStringLiteral("error"), i18n::TextArg(errorMessage(std::current_exception())) } });
         m_isProcessing = false;
         rebuild();
     }
@@ -278,7 +278,7 @@ Task<void> ImportStrategyDialog::importStrategy()
         if (!alive.expired())
             finish(std::move(copy));
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
+        const QString failure = errorMessage(std::current_exception());
         trackFailure(static_cast<int>(analytics::ImportStage::store));
         if (!alive.expired())
             snack.showSolid(AppSnackKind::error,
@@ -397,8 +397,8 @@ QWidget* ImportStrategyDialog::buildPreview()
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    QPushButton* cancel
-        = SharingParts::outlinedButton(SharingParts::text("general.cancel"), 0, box);
+    QPushButton* cancel = SharingParts::outlinedButton(
+        SharingParts::text("general.cancel"), 0, box, currentTheme().scheme.onSurface);
     QObject::connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_inputs.initialLink) {
             finish(std::nullopt);

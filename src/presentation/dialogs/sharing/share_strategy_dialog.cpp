@@ -64,6 +64,14 @@ namespace Icons = SharingParts::Icons;
 
 namespace {
 
+// A load's later steps run only while the dialog is open: a closed one, still about or already
+// destroyed, is left as it is.
+bool stillOpen(const std::weak_ptr<bool>& alive)
+{
+    const std::shared_ptr<bool> held = alive.lock();
+    return held && *held;
+}
+
 struct Choice {
     const char* key;
     std::optional<int64_t> value;
@@ -166,6 +174,7 @@ ShareStrategyDialog::ShareStrategyDialog(
     auto subscription = std::make_shared<state::ProviderSubscription<state::AsyncValue<AuthState>>>(
         container.listen(authProvider, [this](const auto&, const auto&) { rebuild(); }));
     m_authWatchClose = [subscription] { subscription->close(); };
+    QObject::connect(this, &QDialog::finished, this, [this] { *m_alive = false; });
     // The generation builds the body as it starts.
     Task<void> generating = generateDeepLink();
     generating.then([](const Task<void>& done) { (void)done.error(); });
@@ -753,10 +762,14 @@ QWidget* ShareStrategyDialog::buildModeSelector()
     m_caption->setObjectName(QStringLiteral("share_mode_caption"));
     m_nextCaption.reset();
     if (m_captionMode != m_mode) {
-        QLabel* caption = muted(
-            SharingParts::text(m_mode == ShareMode::cloudLink ? "sharing.modeCaptionLive"
-                                                              : "sharing.modeCaptionSnapshot"),
-            nullptr, 12);
+        QLabel* caption = muted(QString(), nullptr, 12);
+        // Its lines 1.35 apart: a caption of several lines reads as one paragraph.
+        caption->setTextFormat(Qt::RichText);
+        caption->setText(QStringLiteral("<p style=\"line-height: 135%;\">%1</p>")
+                             .arg(SharingParts::text(m_mode == ShareMode::cloudLink
+                                     ? "sharing.modeCaptionLive"
+                                     : "sharing.modeCaptionSnapshot")
+                                      .toHtmlEscaped()));
         // Sized for the dialog's width now, so the parts below are measured with it.
         const int high = caption->heightForWidth(width() - 40);
         m_caption->setFixedHeight(high > 0 ? high : caption->sizeHint().height());
@@ -1364,16 +1377,19 @@ Task<void> ShareStrategyDialog::loadExistingShare()
         try {
             Task<int64_t> offsetting = container.readFuture(serverTimeOffsetProvider);
             const int64_t offset = co_await offsetting;
-            m_serverOffsetUs = alive.expired() ? 0 : offset;
+            if (!stillOpen(alive))
+                co_return;
+            m_serverOffsetUs = offset;
         } catch (...) {
-            if (!alive.expired())
-                m_serverOffsetUs = 0;
+            if (!stillOpen(alive))
+                co_return;
+            m_serverOffsetUs = 0;
         }
-        if (alive.expired())
+        if (!stillOpen(alive))
             co_return;
         Task<void> refreshing = container.notifier(sharesProvider)->refresh();
         co_await refreshing;
-        if (alive.expired())
+        if (!stillOpen(alive))
             co_return;
         const auto listed = container.read(sharesProvider);
         if (!listed.value() || listed.value()->error)
@@ -1388,7 +1404,7 @@ Task<void> ShareStrategyDialog::loadExistingShare()
                 Task<std::vector<OwnedShare>> reading
                     = owned->getAllOwnedSharesByStrategyId(m_inputs.strategy.id());
                 const std::vector<OwnedShare> records = co_await reading;
-                if (alive.expired())
+                if (!stillOpen(alive))
                     co_return;
                 m_keyedShareIds.clear();
                 for (const OwnedShare& record : records) {
@@ -1404,7 +1420,7 @@ Task<void> ShareStrategyDialog::loadExistingShare()
     } catch (...) {
         found.reset();
     }
-    if (alive.expired())
+    if (!stillOpen(alive))
         co_return;
     m_isCheckingExisting = false;
     if (!found) {
@@ -1668,7 +1684,7 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
         co_await revoking;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (alive.expired())
         co_return;
@@ -1681,9 +1697,16 @@ Task<void> ShareStrategyDialog::revokeShare(QString id)
             0, {}, Scheduler::Milliseconds(3000));
         co_return;
     }
+    // The links load again while the revocation still holds their buttons.
+    m_isRevoking = true;
+    Task<void> reloading = loadExistingShare();
+    co_await reloading;
+    if (alive.expired())
+        co_return;
+    m_isRevoking = false;
+    rebuild();
     snack.showSolid(AppSnackKind::success, SharingParts::text("sharing.shareLinkRevoked"), 0, {},
         Scheduler::Milliseconds(2000));
-    co_await loadExistingShare();
 }
 
 Task<void> ShareStrategyDialog::deleteShare(QString id)
@@ -1695,6 +1718,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
     request.title = SharingParts::text("sharing.deleteShareQuestion");
     request.message = SharingParts::text("sharing.deleteSharePermanently");
     request.confirmLabel = SharingParts::text("general.delete");
+    request.icon = Icons::warning;
     request.isDestructive = true;
     Task<bool> asking = showConfirm(this, request);
     const bool confirmed = co_await asking;
@@ -1709,7 +1733,7 @@ Task<void> ShareStrategyDialog::deleteShare(QString id)
         co_await deleting;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (alive.expired())
         co_return;

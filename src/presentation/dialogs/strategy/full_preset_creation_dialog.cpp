@@ -385,10 +385,10 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new QPushButton(editorText("general.cancel"), this);
-    m_cancel->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+    m_cancel->setStyleSheet(card_style::textButtonSheet(theme.accentText()));
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_createButton = new QPushButton(editorText("visibility.createPreset"), this);
-    m_createButton->setIcon(iconOfGlyph(glyphs::bookmarks, Qt::white, 18));
+    m_createButton->setIcon(iconOfGlyph(glyphs::bookmarks, theme.scheme.onPrimary, 18));
     m_createButton->setCursor(Qt::PointingHandCursor);
     m_createButton->setDefault(true);
     // The ring stands in for the icon while the preset is stored; the button keeps its width.
@@ -444,7 +444,8 @@ void FullPresetCreationDialog::setCreating(bool creating)
     m_createButton->setEnabled(!creating);
     m_createButton->setText(
         editorText(creating ? "visibility.creatingPreset" : "visibility.createPreset"));
-    m_createButton->setIcon(creating ? QIcon() : iconOfGlyph(glyphs::bookmarks, Qt::white, 18));
+    m_createButton->setIcon(
+        creating ? QIcon() : iconOfGlyph(glyphs::bookmarks, currentTheme().scheme.onPrimary, 18));
     if (creating) {
         m_createButton->setMinimumWidth(width);
         m_creatingRing->move(14, (m_createButton->height() - 16) / 2);

@@ -60,13 +60,9 @@ double PerspectiveCamera::basePitch(QSizeF size) const
     return std::atan2(0.15 * size.height(), focalLength(size));
 }
 
-const PerspectiveCamera::Basis& PerspectiveCamera::basis(QSizeF size) const
+const PerspectiveCamera::Basis& PerspectiveCamera::refreshBasis(QSizeF size) const
 {
     Basis& b = m_basis;
-    if (b.yaw == yaw && b.lookOffsetYaw == lookOffsetYaw && b.fov == fov
-        && b.lookOffsetPitch == lookOffsetPitch && b.size.width() == size.width()
-        && b.size.height() == size.height())
-        return b;
     // The very expressions of focalLength, totalPitch and toCameraSpace, so that a projection
     // through the kept values gives the same bits.
     const double t = yaw + lookOffsetYaw;
@@ -82,15 +78,6 @@ const PerspectiveCamera::Basis& PerspectiveCamera::basis(QSizeF size) const
     b.lookOffsetPitch = lookOffsetPitch;
     b.size = size;
     return b;
-}
-
-CameraSpacePoint PerspectiveCamera::toCameraSpace(
-    double dx, double dy, double height, const Basis& b) const
-{
-    const double ahead = b.cosYaw * dx + b.sinYaw * dy;
-    const double right = -b.sinYaw * dx + b.cosYaw * dy;
-    const double rel = height - eyeHeight;
-    return { right, b.sinPitch * ahead + b.cosPitch * rel, b.cosPitch * ahead - b.sinPitch * rel };
 }
 
 std::optional<ProjectedPoint> PerspectiveCamera::projectToScreen(

@@ -85,8 +85,25 @@ private:
         double cosPitch = 1;
         double sinPitch = 0;
     };
-    const Basis& basis(QSizeF size) const;
-    CameraSpacePoint toCameraSpace(double dx, double dy, double height, const Basis& b) const;
+    // Inline: asked once for every point projected.
+    const Basis& basis(QSizeF size) const
+    {
+        const Basis& b = m_basis;
+        if (b.yaw == yaw && b.lookOffsetYaw == lookOffsetYaw && b.fov == fov
+            && b.lookOffsetPitch == lookOffsetPitch && b.size.width() == size.width()
+            && b.size.height() == size.height())
+            return b;
+        return refreshBasis(size);
+    }
+    const Basis& refreshBasis(QSizeF size) const;
+    CameraSpacePoint toCameraSpace(double dx, double dy, double height, const Basis& b) const
+    {
+        const double ahead = b.cosYaw * dx + b.sinYaw * dy;
+        const double right = -b.sinYaw * dx + b.cosYaw * dy;
+        const double rel = height - eyeHeight;
+        return { right, b.sinPitch * ahead + b.cosPitch * rel,
+            b.cosPitch * ahead - b.sinPitch * rel };
+    }
 
     mutable Basis m_basis;
 };

@@ -40,13 +40,6 @@ struct Cells {
     std::vector<int> rowLast;
 };
 
-// A point that is not a number, or infinitely far, makes no shape the cells could hold.
-bool allFinite(const BandPoints& points)
-{
-    return std::all_of(points.begin(), points.end(),
-        [](QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); });
-}
-
 Cells& threadCells()
 {
     thread_local Cells cells;
@@ -89,9 +82,34 @@ std::optional<DirectFill> DirectFill::of(QPainter& canvas)
 
 DirectFill::DirectFill(QImage& image, const QTransform& transform, const QRect& target)
     : m_image(&image)
-    , m_transform(transform)
+    , m_sx(transform.m11())
+    , m_sy(transform.m22())
+    , m_dx(transform.dx())
+    , m_dy(transform.dy())
     , m_target(target)
 {
+}
+
+bool DirectFill::toDevice(
+    const QPointF* points, qsizetype count, QPointF* device, QRectF& bounds) const
+{
+    bool finite = true;
+    const QPointF first = toDevice(points[0]);
+    double left = first.x();
+    double right = left;
+    double top = first.y();
+    double bottom = top;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF p = toDevice(points[i]);
+        device[i] = p;
+        finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+    return finite;
 }
 
 void DirectFill::fill(
@@ -100,9 +118,8 @@ void DirectFill::fill(
     if (count < 3 || color.alpha() == 0)
         return;
     BandPoints device(count);
-    for (qsizetype i = 0; i < count; ++i)
-        device[i] = m_transform.map(points[i]);
-    if (!allFinite(device) || !begin(boundsOf(device)))
+    QRectF bounds;
+    if (!toDevice(points, count, device.data(), bounds) || !begin(bounds))
         return;
     accumulate(device.constData(), device.size());
     blend(qPremultiply(color.rgba64()).toArgb32(), rule);
@@ -114,9 +131,8 @@ void DirectFill::fillRings(
     if (ringSize < 3 || points.size() < static_cast<std::size_t>(ringSize) || color.alpha() == 0)
         return;
     BandPoints device(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        device[static_cast<qsizetype>(i)] = m_transform.map(points[i]);
-    if (!allFinite(device) || !begin(boundsOf(device)))
+    QRectF bounds;
+    if (!toDevice(points.data(), device.size(), device.data(), bounds) || !begin(bounds))
         return;
     const qsizetype rings = device.size() / ringSize;
     for (qsizetype i = 0; i < rings; ++i)
@@ -136,11 +152,10 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
         if (polygon.size() < 3)
             continue;
         device.resize(polygon.size());
-        for (qsizetype i = 0; i < polygon.size(); ++i)
-            device[i] = m_transform.map(polygon[i]);
-        if (!allFinite(device))
+        QRectF shape;
+        if (!toDevice(polygon.constData(), polygon.size(), device.data(), shape))
             return;
-        bounds |= boundsOf(device);
+        bounds |= shape;
         shapes.push_back(device);
     }
     if (shapes.empty() || !begin(bounds))

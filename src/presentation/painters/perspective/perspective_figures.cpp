@@ -52,8 +52,9 @@ void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t co
 {
     std::stable_sort(facets.begin(), facets.end(),
         [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
     for (const Facet& facet : facets)
-        fillFacet(canvas, facet.polygon, shaded(color, facet.shade, opacity), hidden);
+        fillFacet(direct, canvas, facet.polygon, shaded(color, facet.shade, opacity), hidden);
 }
 
 // A side of a polygon moved along its outward normal: a point on it and its direction.
@@ -180,9 +181,10 @@ void paintOpaqueBody(
         }
     }
     canvas.setRenderHint(QPainter::Antialiasing, smooth);
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
     for (const Split& split : splits) {
         for (const QPolygonF& part : split.strips)
-            fillFacet(canvas, part, split.color, hidden);
+            fillFacet(direct, canvas, part, split.color, hidden);
     }
 }
 
@@ -423,6 +425,7 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
 {
     // A facet is grown by up to two pixels at its sharpest corners.
     constexpr double growth = 2.5;
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
     for (const PerspectiveArmPolygon& polygon : arms) {
         if (polygon.isFront != front)
             continue;
@@ -430,7 +433,7 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
             && hidden.hide(
                 polygon.points.boundingRect().adjusted(-growth, -growth, growth, growth)))
             continue;
-        fillFacet(canvas, polygon.points, shaded(color, polygon.shade, opacity), hidden);
+        fillFacet(direct, canvas, polygon.points, shaded(color, polygon.shade, opacity), hidden);
     }
 }
 

@@ -38,10 +38,12 @@ constexpr std::size_t maxCutOutline = 256;
 constexpr double faintHatchAlpha = 0.1;
 
 // The parts of the segment a -> b inside a closed outline (even-odd), as fractions along it.
-std::vector<std::pair<double, double>> insideParts(
-    const Position& a, const Position& b, const std::vector<Position>& outline)
+// `crossings` and `parts` are the caller's, kept from line to line of a pattern.
+void insideParts(const Position& a, const Position& b, const std::vector<Position>& outline,
+    std::vector<double>& crossings, std::vector<std::pair<double, double>>& parts)
 {
-    std::vector<double> crossings;
+    crossings.clear();
+    parts.clear();
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
     const std::size_t n = outline.size();
@@ -60,14 +62,12 @@ std::vector<std::pair<double, double>> insideParts(
             crossings.push_back(t);
     }
     std::sort(crossings.begin(), crossings.end());
-    std::vector<std::pair<double, double>> parts;
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
         const double from = std::max(0.0, crossings[i]);
         const double to = std::min(1.0, crossings[i + 1]);
         if (to > from)
             parts.emplace_back(from, to);
     }
-    return parts;
 }
 
 QPainterPath closedPath(const QPolygonF& polygon)
@@ -318,6 +318,8 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     const QColor color = pen.color();
     if (faint)
         canvas.setRenderHint(QPainter::Antialiasing, false);
+    std::vector<double> crossings;
+    std::vector<std::pair<double, double>> parts;
     for (int i = 1; i < n; ++i) {
         const double t = i * spacing;
         const double x0 = a + std::max(0.0, t - h);
@@ -326,8 +328,12 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
         const double y1 = direction > 0 ? b + std::max(0.0, t - w) : b + h - std::max(0.0, t - w);
         const Position start(x0, y0);
         const Position end(x1, y1);
-        const std::vector<std::pair<double, double>> whole { { 0.0, 1.0 } };
-        for (const auto& [t0, t1] : outline.empty() ? whole : insideParts(start, end, outline)) {
+        if (outline.empty()) {
+            parts.assign(1, { 0.0, 1.0 });
+        } else {
+            insideParts(start, end, outline, crossings, parts);
+        }
+        for (const auto& [t0, t1] : parts) {
             const QPointF from = m_camera.projectToScreenClamped(lerp(start, end, t0), size).screen;
             const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
             const QPointF d = to - from;
@@ -335,15 +341,16 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
             if (!isSane(from) || !isSane(to) || !(length > 0) || beyondView(from, to, size, half))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
-            const QPolygonF strip({ from + across, to + across, to - across, from - across });
-            if (!hidden.empty() && hidden.hide(strip.boundingRect()))
+            const BandPoints strip { from + across, to + across, to - across, from - across };
+            if (!hidden.empty() && hidden.hide(boundsOf(strip)))
                 continue;
             if (faint)
-                canvas.drawConvexPolygon(strip);
+                canvas.drawConvexPolygon(strip.constData(), 4);
             else if (direct)
-                direct->fill(strip.constData(), strip.size(), color);
+                direct->fill(strip.constData(), 4, color);
             else
-                drawPolygonInBands(canvas, strip, true, Qt::OddEvenFill, hidden);
+                drawPolygonInBands(canvas, QPolygonF(QList<QPointF>(strip.begin(), strip.end())),
+                    true, Qt::OddEvenFill, hidden);
         }
     }
     canvas.setRenderHint(QPainter::Antialiasing, smooth);

@@ -22,8 +22,16 @@ const state::Provider<PlayerSetupProgress> playerSetupProgressProvider {
         const auto plays = ref.watch(strategiesMetadataCacheProvider);
         if (!markers.value() || !plays.value())
             return {};
-        return setupProgressOf(
-            markers.value()->tutorialsSkipped, progress.completed, progress.total, *plays.value());
+        // The team's shared plays count once the team is known; until then only the library's.
+        int64_t teamPlays = 0;
+        const auto team = ref.watch(currentTeamProvider);
+        if (team.value() && team.value()->has_value()) {
+            const auto shared = ref.watch(teamStrategiesProvider);
+            if (shared.value())
+                teamPlays = countTeamPlays(*shared.value());
+        }
+        return setupProgressOf(markers.value()->tutorialsSkipped, progress.completed,
+            progress.total, *plays.value(), teamPlays);
     }
 };
 
@@ -49,16 +57,13 @@ LeadPlanFocus leadPlanFocus(
         return out;
     const auto plans = ref.watch(trainingPlansProvider);
     const auto teamPlays = ref.watch(teamStrategiesProvider);
-    if ((!plans.value() && plans.isLoading()) || (!teamPlays.value() && teamPlays.isLoading())) {
+    // Plans or plays that never had a value, loading or failed, leave the focus waiting.
+    if (!plans.value() || !teamPlays.value()) {
         out.loading = true;
         return out;
     }
-    if (teamPlays.value()) {
-        out.newTeamPlays = countNewTeamPlays(*teamPlays.value(), teamContentSeenAt);
-        out.teamPlays = countTeamPlays(*teamPlays.value());
-    }
-    if (!plans.value())
-        return out;
+    out.newTeamPlays = countNewTeamPlays(*teamPlays.value(), teamContentSeenAt);
+    out.teamPlays = countTeamPlays(*teamPlays.value());
     const DateTime now = ref.watch(homeFixedNowProvider).value_or(DateTime::now());
     out.plan = pickLeadPlan(*plans.value(), now);
     if (!out.plan)
@@ -73,12 +78,11 @@ LeadPlanFocus leadPlanFocus(
     if (!out.standing || out.standing->stage != StudyStage::finished)
         return out;
     const auto due = ref.watch(exercisesDueProvider(out.plan->id()));
-    if (due.isLoading() && !due.hasValue()) {
+    if (!due.value()) {
         out.loading = true;
         return out;
     }
-    if (due.value())
-        out.due = ExercisesDue { due.value()->count, due.value()->dueBy };
+    out.due = ExercisesDue { due.value()->count, due.value()->dueBy };
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/env_config.h"
 #include "core/json.h"
 #include "core/network/health/network_health_monitor.h"
+#include "core/platform/backend_platform.h"
 #include "core/state/ref.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/messages/app_messages_providers.h"
@@ -25,7 +26,7 @@ namespace {
 const QString feedKey = QStringLiteral("app_messages_feed");
 const QString lastFetchKey = QStringLiteral("app_messages_last_fetch_ms");
 const QString marksKey = QStringLiteral("app_messages_marks");
-const QString platform = QStringLiteral("windows");
+const QString platform = backendPlatformName();
 
 QString sourceText()
 {

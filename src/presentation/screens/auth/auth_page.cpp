@@ -129,6 +129,10 @@ QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* paren
         button->setProperty("emphasised", true);
         button->setMinimumHeight(44);
         break;
+    case AuthButtonKind::tonal:
+        button->setProperty("buttonKind", QStringLiteral("tonal"));
+        button->setMinimumHeight(44);
+        break;
     case AuthButtonKind::outlined:
         button->setProperty("buttonKind", QStringLiteral("outlined"));
         button->setMinimumHeight(44);
@@ -167,13 +171,15 @@ QWidget* authNotice(
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("authNotice"));
+    // Matched by a property, not the name: callers name their notices.
+    box->setProperty("authNotice", true);
     QColor tint = color;
     tint.setAlphaF(0.1);
     QColor edge = color;
     edge.setAlphaF(0.5);
-    box->setStyleSheet(
-        QStringLiteral("#authNotice { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
+    box->setStyleSheet(QStringLiteral("QFrame[authNotice=\"true\"] { background: %1;"
+                                      " border: 1px solid %2; border-radius: 8px; }")
+                           .arg(tint.name(QColor::HexArgb), edge.name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 12, 12, 12);
     line->setSpacing(12);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/foundation/icon_glyphs.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -83,7 +85,7 @@ QWidget* authWaitingView(QWidget* parent, const QString& heading = {}, const QSt
 // The key manager of the signed-in user (the authentication holder's, else the backend's).
 std::shared_ptr<KeyManager> signedInKeyManager(state::ProviderContainer& container);
 
-enum class AuthButtonKind { filled, outlined, text };
+enum class AuthButtonKind { filled, tonal, outlined, text };
 QPushButton* authButton(const QString& text, AuthButtonKind kind, QWidget* parent);
 // A wrapped label in `style`, centred unless told otherwise.
 QLabel* authText(const QString& text, const ThemeTextStyle& style, QWidget* parent,

@@ -100,7 +100,7 @@ BiometricSetupScreen::BiometricSetupScreen(state::ProviderContainer& container,
         AuthIcons::security, "auth.quickUnlock.secureTitle", "auth.quickUnlock.secureDesc", card));
     benefits->addWidget(benefit(AuthIcons::keyOff, "auth.quickUnlock.noPasswordTitle",
         "auth.quickUnlock.noPasswordDesc", card));
-    benefits->addWidget(benefit(AuthIcons::shield, "auth.quickUnlock.trustedDeviceTitle",
+    benefits->addWidget(benefit(outlined(AuthIcons::shield), "auth.quickUnlock.trustedDeviceTitle",
         "auth.quickUnlock.trustedDeviceDesc", card));
     choice->addWidget(card);
     auto* later

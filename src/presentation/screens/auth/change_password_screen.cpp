@@ -116,8 +116,8 @@ ChangePasswordScreen::ChangePasswordScreen(
     auto* success = new QVBoxLayout(done);
     success->setSpacing(14);
     success->addStretch(1);
-    success->addWidget(
-        authIcon(AuthIcons::checkCircleOutline, 80, authGreen(), done), 0, Qt::AlignHCenter);
+    success->addWidget(authIcon(AuthIcons::checkCircleOutline, 80, QColor(0x4C, 0xAF, 0x50), done),
+        0, Qt::AlignHCenter);
     success->addWidget(
         authText(browserText("auth.passwordChanged"), theme.texts.headlineSmall, done, true));
     success->addWidget(authText(browserText("auth.passwordChangedMessage"), theme.texts.bodyMedium,

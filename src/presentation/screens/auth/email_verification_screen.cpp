@@ -36,7 +36,8 @@ EmailVerificationScreen::EmailVerificationScreen(state::ProviderContainer& conta
     QVBoxLayout* column = page.column;
     column->addStretch(1);
     column->addWidget(
-        authIcon(AuthIcons::unreadMail, 80, theme.scheme.primary, page.body), 0, Qt::AlignHCenter);
+        authIcon(outlined(AuthIcons::unreadMail), 80, theme.scheme.primary, page.body), 0,
+        Qt::AlignHCenter);
     column->addWidget(authText(
         browserText("auth.emailVerification.heading"), theme.texts.headlineSmall, page.body, true));
     column->addWidget(authText(browserText("auth.emailVerification.sentTo"), theme.texts.bodyMedium,
@@ -46,7 +47,7 @@ EmailVerificationScreen::EmailVerificationScreen(state::ProviderContainer& conta
     column->addWidget(m_address);
     column->addWidget(authText(browserText("auth.emailVerification.instructions"),
         theme.texts.bodyMedium, page.body, false, muted));
-    m_resend = authButton(QString(), AuthButtonKind::filled, page.body);
+    m_resend = authButton(QString(), AuthButtonKind::tonal, page.body);
     m_resend->setObjectName(QStringLiteral("resendButton"));
     QObject::connect(m_resend, &QPushButton::clicked, this, [this] { runDetached(resendEmail()); });
     column->addWidget(m_resend);

@@ -146,24 +146,33 @@ NewPasswordScreen::NewPasswordScreen(
     m_code->setAccessibleName(browserText("auth.recoveryCodeLabel"));
     m_code->setTabChangesFocus(true);
     m_code->setFixedHeight(72);
-    codeColumn->addWidget(m_code);
+    // The key in front of the phrase, as the other fields carry their icons.
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(8);
+    IconLabel* codeIcon = authIcon(AuthIcons::key, 20, theme.scheme.onSurfaceVariant, m_codeBox);
+    codeIcon->setObjectName(QStringLiteral("recoveryCodeIcon"));
+    codeRow->addWidget(codeIcon, 0, Qt::AlignTop);
+    codeRow->addWidget(m_code, 1);
+    codeColumn->addLayout(codeRow);
     m_codeError = authfields::errorLine(m_codeBox);
     codeColumn->addWidget(m_codeError);
     column->addWidget(m_codeBox);
 
-    m_password
-        = new PasswordField({ .label = browserText("auth.newPassword"),
-                                .validator = [](const QString& value) -> std::optional<QString> {
-                                    const QString trimmed = trimText(value);
-                                    if (trimmed.isEmpty())
-                                        return browserText("auth.passwordRequired");
-                                    if (trimmed.size() < 14)
-                                        return browserText("auth.passwordMinLength");
-                                    return std::nullopt;
-                                },
-                                .onChanged = {},
-                                .onSubmitted = {} },
-            form);
+    m_password = new PasswordField(
+        { .label = browserText("auth.newPassword"),
+            .validator = [](const QString& value) -> std::optional<QString> {
+                const QString trimmed = trimText(value);
+                if (trimmed.isEmpty())
+                    return browserText("auth.passwordRequired");
+                if (trimmed.size() < 14)
+                    return browserText("auth.passwordMinLength");
+                return std::nullopt;
+            },
+            .onChanged = {},
+            // Enter goes on to the confirmation.
+            .onSubmitted
+            = [this](const QString&) { m_confirm->lineEdit()->setFocus(Qt::TabFocusReason); } },
+        form);
     column->addWidget(m_password);
     m_confirm = new PasswordField(
         { .label = browserText("auth.confirmPassword"),

@@ -72,7 +72,8 @@ PasswordResetScreen::PasswordResetScreen(state::ProviderContainer& container,
     auto* sent = new QVBoxLayout(done);
     sent->setContentsMargins(0, 0, 0, 0);
     sent->setSpacing(16);
-    sent->addWidget(authIcon(AuthIcons::readMail, 80, authGreen(), done), 0, Qt::AlignHCenter);
+    sent->addWidget(
+        authIcon(outlined(AuthIcons::readMail), 80, authGreen(), done), 0, Qt::AlignHCenter);
     sent->addWidget(
         authText(browserText("auth.checkYourEmail"), theme.texts.headlineSmall, done, true));
     sent->addWidget(

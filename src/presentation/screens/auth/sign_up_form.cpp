@@ -99,6 +99,13 @@ SignUpForm::SignUpForm(state::ProviderContainer& container, routing::AppRouter& 
         if (m_submitted)
             m_handle->validate();
     });
+    // A handle typed by the user, also after reaching the field by the keyboard, is the user's:
+    // the display name no longer replaces it.
+    QObject::connect(
+        m_handle->lineEdit(), &QLineEdit::textEdited, this, [this] { m_handleTouched = true; });
+    // The first click into a suggested handle selects it, so that typing replaces it instead of
+    // running on from it.
+    m_handle->lineEdit()->installEventFilter(this);
     column->addWidget(m_handle);
     // Return in the name goes on to the handle.
     QObject::connect(m_displayName, &QLineEdit::returnPressed, m_handle,
@@ -205,6 +212,15 @@ SignUpForm::~SignUpForm() = default;
 
 bool SignUpForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_handle && watched == m_handle->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_selectSuggestion = !m_handleTouched && !m_handle->text().isEmpty();
+        else if (event->type() == QEvent::MouseButtonRelease && m_selectSuggestion) {
+            m_selectSuggestion = false;
+            m_handle->lineEdit()->selectAll();
+        }
+        return HolderWidget::eventFilter(watched, event);
+    }
     if (watched == m_termsPrefix && event->type() == QEvent::MouseButtonRelease
         && m_termsPrefix->isEnabled()) {
         m_terms->toggle();

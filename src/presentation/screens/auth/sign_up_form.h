@@ -70,7 +70,7 @@ private:
     Options m_options;
     AuthErrorBanner* m_banner;
     QLineEdit* m_displayName;
-    HandleField* m_handle;
+    HandleField* m_handle = nullptr;
     EmailField* m_email;
     PasswordField* m_password;
     PasswordStrengthIndicator* m_strength;
@@ -85,6 +85,8 @@ private:
     bool m_loading = false;
     bool m_submitted = false;
     bool m_handleTouched = false;
+    // A press into the untouched suggestion: its release selects the whole handle.
+    bool m_selectSuggestion = false;
 };
 
 } // namespace velmora

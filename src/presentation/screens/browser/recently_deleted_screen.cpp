@@ -40,6 +40,17 @@ namespace velmora {
 
 namespace {
 
+// The trash's notices stand on the theme's raised surface: white text on a dark theme, the
+// normal text colour on a light one, 16 from the window's edges.
+SnackLook raisedNoticeLook(const AppTheme& theme)
+{
+    SnackLook look;
+    look.background = theme.scheme.surfaceContainerHighest;
+    look.foreground = theme.isDark() ? QColor(Qt::white) : theme.scheme.onSurface;
+    look.actionColor = theme.accentText();
+    return look.at(16, 16);
+}
+
 using DeletedStorage = std::shared_ptr<StorageRepository>;
 
 QString& thumbnailFolder()
@@ -536,7 +547,8 @@ void RecentlyDeletedScreen::showNotice(const QString& text, bool error)
     if (error)
         snack.show(AppSnackKind::error, SnackLook::errorColour(currentTheme()), text);
     else
-        snack.show(AppSnackKind::info, text, std::nullopt, Scheduler::Milliseconds(4000));
+        snack.show(AppSnackKind::info, raisedNoticeLook(currentTheme()), text, std::nullopt,
+            Scheduler::Milliseconds(4000));
 }
 
 Task<bool> RecentlyDeletedScreen::confirmPermanentDelete(QString name)

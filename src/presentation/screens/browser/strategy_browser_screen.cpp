@@ -68,6 +68,8 @@ public:
         , m_message(std::move(message))
     {
         setObjectName(QStringLiteral("phantomCard"));
+        // The painted hint reads as the card (assistive tools, walks).
+        setAccessibleName(m_message);
     }
     QString message() const { return m_message; }
 
@@ -782,51 +784,45 @@ QWidget* StrategyBrowserScreen::buildEmptyState()
     auto* state = new QWidget(m_contentHost);
     state->setObjectName(QStringLiteral("emptyState"));
     auto* grid = new QGridLayout(state);
-    grid->setContentsMargins(16, 16, 16, 16);
-    grid->setSpacing(12);
-    if (m_viewMode == BrowserViewMode::list) {
-        // One scrolling column: the get-started slot over the phantom card.
-        auto* scroll = new QScrollArea(state);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        auto* inner = new QWidget;
-        auto* column = new QVBoxLayout(inner);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        GetStartedSection* section = getStarted(200, [] {});
-        column->addWidget(section);
-        auto* card = new PhantomCard(message, inner);
-        card->setMinimumHeight(160);
-        auto* padded = new QWidget(inner);
-        auto* pad = new QVBoxLayout(padded);
-        pad->setContentsMargins(16, 0, 16, 0);
-        pad->addWidget(card);
-        column->addWidget(padded);
-        column->addStretch(1);
-        scroll->setWidget(inner);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->addWidget(scroll, 0, 0);
-        return state;
-    }
-    auto* card = new PhantomCard(message, state);
-    // The card keeps the grid's proportions; its widths break at 800 here.
-    const int width = std::max(1, m_contentHost->width());
-    const int maxCard = width > 1200 ? 220 : (width > 800 ? 210 : 200);
-    const int columns
-        = std::clamp(static_cast<int>(std::ceil((width - 32.0) / (maxCard + 12))), 1, 999);
-    const double cardWidth = (width - 32.0 - (columns - 1) * 12.0) / columns;
-    card->setFixedSize(static_cast<int>(std::min<double>(cardWidth, maxCard)),
-        static_cast<int>(std::min<double>(cardWidth, maxCard) / 0.85));
-    grid->setContentsMargins(0, 0, 0, 16);
-    grid->addWidget(getStarted(cardWidth, [] {}), 0, 0, 1, 2);
-    auto* cell = new QWidget(state);
+    grid->setContentsMargins(0, 0, 0, 0);
+    // One scrolling column, the get-started slot over the phantom card: a short window scrolls
+    // them rather than pressing them.
+    auto* scroll = new QScrollArea(state);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setSpacing(12);
+    scroll->setWidget(inner);
+    grid->addWidget(scroll, 0, 0);
+    auto* cell = new QWidget(inner);
     auto* cellLayout = new QVBoxLayout(cell);
-    cellLayout->setContentsMargins(16, 12, 16, 0);
-    cellLayout->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(cell, 1, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(1, 1);
+    auto* card = new PhantomCard(message, cell);
+    if (m_viewMode == BrowserViewMode::list) {
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(getStarted(200, [] {}));
+        card->setMinimumHeight(160);
+        cellLayout->setContentsMargins(16, 0, 16, 0);
+        cellLayout->addWidget(card);
+        column->addWidget(cell);
+    } else {
+        // The card keeps the grid's proportions; its widths break at 800 here.
+        const int width = std::max(1, m_contentHost->width());
+        const int maxCard = width > 1200 ? 220 : (width > 800 ? 210 : 200);
+        const int columns
+            = std::clamp(static_cast<int>(std::ceil((width - 32.0) / (maxCard + 12))), 1, 999);
+        const double cardWidth = (width - 32.0 - (columns - 1) * 12.0) / columns;
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        column->setContentsMargins(0, 0, 0, 16);
+        column->addWidget(getStarted(cardWidth, [] {}));
+        card->setFixedSize(static_cast<int>(std::min<double>(cardWidth, maxCard)),
+            static_cast<int>(std::min<double>(cardWidth, maxCard) / 0.85));
+        cellLayout->setContentsMargins(16, 12, 16, 0);
+        cellLayout->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
+        column->addWidget(cell, 0, Qt::AlignLeft | Qt::AlignTop);
+    }
+    column->addStretch(1);
     return state;
 }
 
@@ -957,6 +953,9 @@ void StrategyBrowserScreen::toggleViewMode()
 
 void StrategyBrowserScreen::createFolderHere()
 {
+    // A built-in folder holds no user folders: close it, so the new folder is seen where it lands.
+    if (m_openDefaultFolder)
+        openBuiltInFolder(std::nullopt);
     run(createFolder(m_scopeFolderId));
 }
 

@@ -6,7 +6,6 @@
 #include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/post_detail_providers.h"
 #include "data/services/community/community_publish_service.h"
-#include "presentation/dialogs/dialog_task.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/theme/theme_host.h"
@@ -19,10 +18,8 @@
 
 #include "core/state/provider_container.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -163,13 +160,19 @@ void CommunityPostScreen::rebuild()
         column->addStretch(1);
     } else {
         m_shows = Shows::post;
-        // The card starts below the bar, so the way back never covers the author.
-        column->addSpacing(56);
-        if (shown->moderationState() != ModerationState::visible)
+        // The transparent bar floats over the card: the play and the top overlay's shade reach
+        // under it, the author row stands below it. A moderation banner sits below the bar,
+        // over the card.
+        const bool banner = shown->moderationState() != ModerationState::visible;
+        if (banner) {
+            column->addSpacing(56);
             column->addWidget(
                 new ModerationBanner(shown->moderationState(), shown->moderationReason(), m_body));
+        }
         // The bar carries the post's menu (or the owner's edit and delete): the card shows none.
         m_card = new CommunityFeedCard(container(), m_router, *shown, true, false, m_body, false);
+        if (!banner)
+            m_card->setTopInset(56);
         column->addWidget(m_card, 1);
     }
     m_shown = shown;
@@ -197,33 +200,11 @@ void CommunityPostScreen::placeBar()
 Task<void> CommunityPostScreen::confirmDelete()
 {
     const auto shown = stillShown();
-    QPointer<QDialog> dialog = new QDialog(window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(CommunityParts::text("community.post.deleteTitle"));
-    const AppTheme& theme = currentTheme();
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->addWidget(CommunityParts::plainLabel(CommunityParts::text("community.post.deleteTitle"),
-        theme.scheme.onSurface, 18, 700, dialog));
-    auto* body = CommunityParts::plainLabel(CommunityParts::text("community.post.deleteDesc"),
-        theme.scheme.onSurfaceVariant, 14, 400, dialog);
-    body->setWordWrap(true);
-    body->setMinimumWidth(360);
-    column->addWidget(body);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
-    cancel->setProperty("buttonKind", QStringLiteral("text"));
-    auto* remove = new QPushButton(CommunityParts::text("general.delete"), dialog);
-    remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
-                                         " border-radius: 6px; padding: 6px 14px; }")
-                              .arg(theme.scheme.error.name()));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(cancel);
-    row->addWidget(remove);
-    column->addLayout(row);
-    if (co_await openDialog(*dialog) != QDialog::Accepted)
+    // Asked as a block is asked: the theme's destructive button, its own corners.
+    const bool confirmed = co_await ModerationActions::confirmDestructive(this,
+        CommunityParts::text("community.post.deleteTitle"),
+        CommunityParts::text("community.post.deleteDesc"), CommunityParts::text("general.delete"));
+    if (!confirmed)
         co_return;
     state::ProviderContainer& held = container();
     // A failure here is not caught: the screen stays and the error reaches the global handler.

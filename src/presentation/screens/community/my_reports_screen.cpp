@@ -3,8 +3,7 @@
 #include "core/utils/handle_utils.h"
 #include "data/providers/community/my_reports_provider.h"
 #include "data/providers/locale_preference_provider.h"
-#include "i18n/app_locale.h"
-#include "i18n/locale_settings.h"
+#include "i18n/date_skeleton.h"
 #include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -21,7 +20,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,13 +34,7 @@ namespace {
 
 QString dayText(const DateTime& at)
 {
-    const i18n::AppLocale locale = i18n::LocaleSettings::instance().currentLocale();
-    const QDate day
-        = QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().date();
-    const QString pattern = locale == i18n::AppLocale::en ? QStringLiteral("MMM d, yyyy")
-        : locale == i18n::AppLocale::de                   ? QStringLiteral("d. MMM yyyy")
-                                                          : QStringLiteral("d MMM yyyy");
-    return QLocale(i18n::languageCode(locale)).toString(day, pattern);
+    return i18n::formatDateSkeleton(at.toLocal(), u"yMMMd");
 }
 
 class ReportCard : public QWidget {

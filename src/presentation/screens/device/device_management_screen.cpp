@@ -2,6 +2,7 @@
 
 #include "core/errors/error_cause.h"
 #include "data/providers/device_provider.h"
+#include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
@@ -139,8 +140,7 @@ QString DeviceManagementScreen::formatLastActive(
         return count(elapsed / kHour) + QStringLiteral("h ago");
     if (elapsed < 7 * kDay)
         return count(elapsed / kDay) + QStringLiteral("d ago");
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(time.millisecondsSinceEpoch()).date(),
-        QStringLiteral("MMM d"));
+    return i18n::formatDateSkeleton(time.toLocal(), u"MMMd", locale.name());
 }
 
 QString DeviceManagementScreen::formatDateTime(
@@ -156,8 +156,7 @@ QString DeviceManagementScreen::formatDateTime(
         return deviceText("general.hoursAgo", { { QStringLiteral("n"), count(elapsed / kHour) } });
     if (elapsed < 7 * kDay)
         return deviceText("general.daysAgo", { { QStringLiteral("n"), count(elapsed / kDay) } });
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(time.millisecondsSinceEpoch()).date(),
-        QStringLiteral("MMM d, yyyy"));
+    return i18n::formatDateSkeleton(time.toLocal(), u"yMMMd", locale.name());
 }
 
 QString DeviceManagementScreen::authorizedByText(const QString& stored)
@@ -245,8 +244,12 @@ DeviceListTile::DeviceListTile(const DeviceSession& device, bool isThisDevice, c
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
     auto* name = new ElidedLabel(device.deviceName, this);
+    name->setObjectName(QStringLiteral("deviceName"));
     name->setFont(theme.texts.bodyLarge.font());
-    titleLine->addWidget(name, 0);
+    // The name takes the row's room up to its whole width, the badges right after it; only a
+    // row too narrow for it cuts it.
+    name->setMaximumWidth(QFontMetrics(name->font()).horizontalAdvance(device.deviceName) + 4);
+    titleLine->addWidget(name, 1);
     if (isThisDevice)
         titleLine->addWidget(
             deviceBadge(deviceText("devices.thisLabel"), theme.scheme.primary, this));
@@ -350,6 +353,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     errorColumn->addWidget(m_errorText);
     QPushButton* retry
         = deviceButton(deviceText("general.retry"), DeviceButtonKind::filled, {}, m_errorPage);
+    setDeviceButtonIcon(retry, DeviceIcons::refresh, Qt::white);
     connect(retry, &QPushButton::clicked, this,
         [this] { runDetached(this->container().notifier(deviceSessionsProvider)->refresh()); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
@@ -438,6 +442,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     m_authorize
         = deviceButton(deviceText("devices.authorizeDevice"), DeviceButtonKind::filled, {}, this);
     m_authorize->setAccessibleName(deviceText("devices.authorizeDevice"));
+    setDeviceButtonIcon(m_authorize, DeviceIcons::add, Qt::white);
     m_authorize->setMinimumHeight(48);
     m_authorize->hide();
     connect(m_authorize, &QPushButton::clicked, this, [this] {
@@ -640,6 +645,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     if (device.status == DeviceStatus::active && !isThis) {
         QPushButton* revoke = deviceButton(deviceText("devices.revokeDevice"),
             DeviceButtonKind::outlined, theme.scheme.error, content);
+        setDeviceButtonIcon(revoke, DeviceIcons::block, theme.scheme.error);
         connect(revoke, &QPushButton::clicked, content,
             [content] { popModalOf(content, std::any(QStringLiteral("revoke"))); });
         column->addSpacing(8);

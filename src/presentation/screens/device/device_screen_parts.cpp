@@ -5,7 +5,9 @@
 #include "i18n/translations.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QHBoxLayout>
@@ -116,6 +118,12 @@ QLabel* deviceLabel(const QString& text, const char* styleName, QWidget* parent,
     return label;
 }
 
+void setDeviceButtonIcon(QPushButton* button, char32_t glyph, const QColor& color)
+{
+    button->setIcon(iconOfGlyph(glyph, color, 18));
+    button->setIconSize(QSize(18, 18));
+}
+
 QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor color, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
@@ -126,10 +134,12 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
     const QString hex = accent.name(QColor::HexArgb);
     switch (kind) {
     case DeviceButtonKind::filled:
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: "
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: "
                                              "none; border-radius: 20px; padding: 8px 24px; } "
                                              "QPushButton:disabled { background: %2; }")
-                                  .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb)));
+                                  .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb),
+                                      Tones::onColor(accent).name()));
+        keepRounded(button, 20);
         break;
     case DeviceButtonKind::outlined:
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
@@ -137,6 +147,7 @@ QPushButton* deviceButton(const QString& text, DeviceButtonKind kind, QColor col
                                              "padding: 8px 24px; } QPushButton:disabled { color: "
                                              "%2; border-color: %2; }")
                                   .arg(hex, theme.scheme.outlineVariant.name(QColor::HexArgb)));
+        keepRounded(button, 20);
         break;
     case DeviceButtonKind::text:
         button->setFlat(true);

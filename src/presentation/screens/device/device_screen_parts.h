@@ -87,6 +87,8 @@ QLabel* deviceLabel(const QString& text, const char* styleName, QWidget* parent,
 enum class DeviceButtonKind { filled, outlined, text };
 QPushButton* deviceButton(
     const QString& text, DeviceButtonKind kind, QColor color, QWidget* parent);
+// The icon a device button carries before its label, 18 px in `color` (the label's colour).
+void setDeviceButtonIcon(QPushButton* button, char32_t glyph, const QColor& color);
 
 // "mm:ss" of whole seconds, each at least two digits.
 QString formatMinutesSeconds(int64_t seconds);

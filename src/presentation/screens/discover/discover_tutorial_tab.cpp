@@ -8,6 +8,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/tweened.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -237,7 +238,10 @@ void DiscoverTutorialTab::rebuild()
     section(player ? "discover.skills" : "discover.advancedFeatures", ids.mid(split));
 
     auto* help = new QPushButton(CommunityParts::text("help.discoverLink"), page);
-    help->setFlat(true);
+    help->setObjectName(QStringLiteral("discoverHelpLink"));
+    help->setProperty("buttonKind", QStringLiteral("text"));
+    help->setIcon(iconOfGlyph(ShellIcons::helpOutline, currentTheme().scheme.primary, 18));
+    help->setIconSize(QSize(18, 18));
     help->setCursor(Qt::PointingHandCursor);
     routing::AppRouter* router = m_router;
     QObject::connect(help, &QPushButton::clicked, help, [router] {

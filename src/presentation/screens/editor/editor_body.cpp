@@ -12,6 +12,7 @@
 #include "presentation/painting/viewer_frame.h"
 #include "presentation/screens/editor/frame/frame_composer.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/editor_panel_handle.h"
@@ -697,6 +698,8 @@ void EditorBody::updatePanel()
             container(), s.readOnly(), s.parameters().isTemplateId(), m_panelFrame);
         m_motion = new PanelMotion(m_panel, s.propertiesPanelInMotion(), m_panelFrame);
         layout->addWidget(m_motion);
+        // Its left corners are rounded, the panel's content cut to them.
+        RoundedClip::apply(m_panelFrame, 15, std::nullopt, RoundedClip::Corners::left);
         m_handle = new HandleArea(*this, m_panelColumn);
     }
     if (m_motion)

@@ -110,11 +110,13 @@ QString coachFocusKey(const CoachHomeFocus& focus)
                            : QStringLiteral("-"))
             + optionalKey(soon->readyCount);
     } else if (const auto* drafts = std::get_if<coach::FocusDraftsToPublish>(&focus)) {
-        key += QString::number(drafts->count) + optionalKey(drafts->memberCount);
+        key += QString::number(drafts->count) + optionalKey(drafts->memberCount)
+            + optionalKey(drafts->playerCount);
     } else if (const auto* empty = std::get_if<coach::FocusEmptySession>(&focus)) {
         key += sessionKey(empty->session);
     } else if (const auto* plan = std::get_if<coach::FocusPlanNextSession>(&focus)) {
-        key += QString::number(plan->playCount) + optionalKey(plan->memberCount);
+        key += QString::number(plan->playCount) + optionalKey(plan->memberCount)
+            + optionalKey(plan->playerCount);
     }
     return key;
 }

@@ -37,7 +37,7 @@ namespace velmora {
 namespace {
 
 namespace Icons {
-constexpr char32_t kabaddi = 0xEA54;
+constexpr char32_t kabaddi = 0xEA34;
 constexpr char32_t cake = 0xE7E9;
 constexpr char32_t saveAlt = 0xE171;
 } // namespace Icons
@@ -210,7 +210,7 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
         return [snack, key](const Task<void>& done) mutable {
             if (const std::exception_ptr error = done.error())
                 snack.show(
-                    AppSnackKind::error, browserText(key, { { "error", errorText(error) } }));
+                    AppSnackKind::error, browserText(key, { { "error", errorMessage(error) } }));
         };
     };
     QObject::connect(m_open, &QPushButton::clicked, this, [self, reportFailure] {

@@ -9,6 +9,7 @@
 #include "presentation/screens/planner/training_plan_list_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -225,7 +226,8 @@ void PersonalPlanListScreen::rebuild()
         stack->addWidget(scroll, 1);
     }
     // The floating "New Session" button over the list's end.
-    auto* fab = new QPushButton(QStringLiteral("+  ") + plannerText("planner.newPlan"), body);
+    auto* fab = new QPushButton(iconOfGlyph(ShellIcons::add, theme.scheme.onPrimary, 20),
+        plannerText("planner.newPlan"), body);
     fab->setObjectName(QStringLiteral("plannerNewSession"));
     fab->setAccessibleName(plannerText("planner.newPlan"));
     fab->setCursor(Qt::PointingHandCursor);

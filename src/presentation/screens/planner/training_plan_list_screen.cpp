@@ -228,7 +228,8 @@ TrainingPlanListScreen::TrainingPlanListScreen(state::ProviderContainer& contain
     QObject::connect(
         scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeader(); });
 
-    m_fab = new QPushButton(QStringLiteral("+  ") + plannerText("training.newPlan"), body);
+    m_fab = new QPushButton(iconOfGlyph(ShellIcons::add, theme.scheme.onPrimary, 20),
+        plannerText("training.newPlan"), body);
     m_fab->setObjectName(QStringLiteral("trainingNewPlan"));
     m_fab->setAccessibleName(plannerText("training.newPlan"));
     m_fab->setCursor(Qt::PointingHandCursor);

@@ -1,16 +1,15 @@
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 
-#include "core/analytics/analytics_service.h"
 #include "core/utils/handle_utils.h"
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/locale_preference_provider.h"
-#include "domain/analytics/analytics_events.h"
 #include "i18n/app_locale.h"
 #include "i18n/date_skeleton.h"
 #include "i18n/locale_settings.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
@@ -78,6 +77,7 @@ void BlockedAccountsScreen::rebuild()
     } else if (!blocks.hasValue()) {
         m_body = Body::failed;
         auto* retry = new QPushButton(settingsText("general.retry"));
+        retry->setProperty("buttonKind", QStringLiteral("tonal"));
         retry->setCursor(Qt::PointingHandCursor);
         state::ProviderContainer* held = &container();
         QObject::connect(
@@ -143,23 +143,7 @@ void BlockedAccountsScreen::rebuild()
 
 Task<void> BlockedAccountsScreen::unblock(BlockedUser user)
 {
-    const auto shown = stillShown();
-    AppSnack snack = AppSnack::of(this);
-    const QString handle = user.handle && !user.handle->isEmpty()
-        ? HandleUtils::formatForDisplay(*user.handle)
-        : settingsText("community.moderation.formerMember");
-    try {
-        co_await container().notifier(myBlocksProvider)->unblock(user);
-    } catch (...) {
-        if (shown)
-            snack.showOutcome(
-                AppSnackKind::error, settingsText("community.moderation.unblockFailed"));
-        co_return;
-    }
-    track(analytics::CommunityUserUnblocked());
-    if (shown)
-        snack.showOutcome(AppSnackKind::success,
-            settingsText("community.moderation.unblocked", QStringLiteral("handle"), handle));
+    co_await ModerationActions::unblock(this, container(), std::move(user));
 }
 
 void BlockedAccountsScreen::registerRoute()

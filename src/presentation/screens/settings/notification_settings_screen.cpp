@@ -97,8 +97,8 @@ void NotificationSettingsScreen::rebuild()
             setBody(centred(spinner));
         } else {
             m_body = Body::failed;
-            setBody(centred(new QLabel(
-                settingsText("general.error") + QStringLiteral(": ") + errorText(prefs.error()))));
+            setBody(centred(new QLabel(settingsText("general.error") + QStringLiteral(": ")
+                + errorMessage(prefs.error()))));
         }
     }
 }

@@ -51,12 +51,10 @@ Task<void> showAboutDialog(QWidget* context, QString version)
     shown->setObjectName(QStringLiteral("aboutVersion"));
     shown->setFont(currentTheme().texts.titleMedium.font());
     dialog->column()->addWidget(shown);
-    for (const char* key : { "settings.aboutSection.appDescription", "settings.aboutSection.build",
-             "settings.aboutSection.releaseDate" }) {
-        auto* line = new QLabel(settingsText(key));
-        line->setWordWrap(true);
-        dialog->column()->addWidget(line);
-    }
+    // The version line already names the build; no fixed build number or date stands beside it.
+    auto* description = new QLabel(settingsText("settings.aboutSection.appDescription"));
+    description->setWordWrap(true);
+    dialog->column()->addWidget(description);
     QPushButton* licences
         = dialog->addButton(settingsText("settings.aboutSection.openSourceLicenses"));
     QPushButton* close = dialog->addButton(settingsText("general.close"), true);

@@ -5,6 +5,7 @@
 #include "data/providers/account_deletion_provider.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/locale_preference_provider.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/services/auth/auth_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -106,7 +107,7 @@ void SettingsAccountSection::rebuild()
         auto* row = new SettingsRow(
             { .leading = glyphAvatar(SettingsIcons::error, theme.scheme.error, Qt::white),
                 .title = settingsText("settings.account.errorLoadingAccount"),
-                .subtitle = errorText(auth.error()) },
+                .subtitle = errorMessage(auth.error()) },
             card);
         if (QLabel* subtitle = row->subtitleLabel()) {
             subtitle->setWordWrap(false);
@@ -229,7 +230,7 @@ Task<void> SettingsAccountSection::deleteAccount()
         progress.close();
         snack.showOutcome(AppSnackKind::error,
             settingsText("settings.account.deleteAccountError", QStringLiteral("error"),
-                errorText(std::current_exception()))
+                errorMessage(std::current_exception()))
                 + QLatin1Char('\n') + settingsText("settings.account.deleteAccountFailedIntact"));
         co_return;
     }
@@ -288,10 +289,25 @@ Task<void> SettingsAccountSection::editDisplayName(QString current)
 Task<void> SettingsAccountSection::signOut()
 {
     const auto shown = stillShown();
-    const bool confirmed
-        = co_await askDestructive(this, settingsText("settings.account.signOutConfirmTitle"),
-            settingsText("settings.account.signOutConfirmMessage"),
-            settingsText("settings.account.signOut"), SettingsIcons::logout);
+    state::ProviderContainer* holders = &container();
+    // Sign-out empties the library and drops the queue: what waits is sent first, and what
+    // still waits then is named before the user confirms.
+    const auto question
+        = ConfirmRequest { .title = settingsText("settings.account.signOutConfirmTitle"),
+              .message = settingsText("settings.account.signOutConfirmMessage"),
+              .confirmLabel = settingsText("settings.account.signOut"),
+              .icon = SettingsIcons::logout,
+              .isDestructive = true,
+              .typeToConfirm = std::nullopt,
+              .preparing = [holders]() -> Task<std::optional<QString>> {
+                  Task<int64_t> sending = sendWaitingChanges(*holders);
+                  const int64_t waiting = co_await sending;
+                  if (waiting <= 0)
+                      co_return std::nullopt;
+                  co_return settingsText("settings.account.signOutChangesLost",
+                      QStringLiteral("count"), QString::number(waiting));
+              } };
+    const bool confirmed = co_await showConfirm(this, question);
     if (!confirmed || !shown)
         co_return;
     AppSnack snack = AppSnack::of(this);
@@ -300,7 +316,7 @@ Task<void> SettingsAccountSection::signOut()
     } catch (...) {
         snack.showOutcome(AppSnackKind::error,
             settingsText("settings.account.signOutFailed", QStringLiteral("error"),
-                errorText(std::current_exception())));
+                errorMessage(std::current_exception())));
     }
 }
 
@@ -317,7 +333,7 @@ Task<void> SettingsAccountSection::resendVerification()
         if (shown)
             snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.account.failedToSendVerification", QStringLiteral("error"),
-                    errorText(std::current_exception())));
+                    errorMessage(std::current_exception())));
     }
 }
 

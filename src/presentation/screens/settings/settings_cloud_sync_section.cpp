@@ -348,7 +348,7 @@ Task<void> SettingsCloudSyncSection::performManualSync()
         if (shown)
             snack.showOutcome(AppSnackKind::error,
                 settingsText("settings.cloudSync.syncErrorMessage", QStringLiteral("error"),
-                    errorText(std::current_exception())));
+                    errorMessage(std::current_exception())));
     }
 }
 

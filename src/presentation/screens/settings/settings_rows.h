@@ -118,6 +118,8 @@ public:
     QLabel* subtitleLabel() const { return m_subtitle; }
     // The leading widget given; none for a painted icon.
     QWidget* leading() const { return m_leading; }
+    // The painted icon's glyph; 0 for none or a leading widget.
+    char32_t icon() const { return m_icon; }
     // The trailing control given; none for a chevron or nothing.
     QWidget* trailing() const { return m_trailing; }
     // Puts `widget` in the trailing place of a row made without one. A widget made with the row

@@ -191,7 +191,7 @@ private:
             if (shown)
                 snack.showOutcome(AppSnackKind::error,
                     settingsText(texts.failure, QStringLiteral("error"),
-                        errorText(std::current_exception())),
+                        errorMessage(std::current_exception())),
                     0, Scheduler::Milliseconds { 3000 });
             co_return;
         }

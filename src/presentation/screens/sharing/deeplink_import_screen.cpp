@@ -99,6 +99,8 @@ DeeplinkImportScreen::DeeplinkImportScreen(state::ProviderContainer& container,
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     auto* spinner = new ProgressMark(36, this);
+    // The page's own light blue on its dark ground, whatever the theme's accent.
+    spinner->setColor(lightBlue);
     spinner->setRunning(true);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     m_text = SharingParts::label(QString(), dimWhite(), 16, 400, this);
@@ -187,13 +189,15 @@ Task<void> DeeplinkImportScreen::showImportDialog(UserRole role, QString link)
 Task<void> DeeplinkImportScreen::showRoleSelectionThenImport(QString link)
 {
     const std::weak_ptr<bool> alive = m_alive;
+    const StillShown shown = stillShown();
     routing::Navigator* navigator = navigatorOf(this);
     if (alive.expired() || !navigator)
         co_return;
     Task<std::any> asking = navigator->showModal(
         routing::Navigator::ModalKind::dialog, QStringLiteral("import-role"), roleChoice(), false);
     const std::any answer = co_await asking;
-    if (alive.expired())
+    // A window closing takes the dialog down with it: nothing is left to navigate.
+    if (alive.expired() || !shown)
         co_return;
     const auto* role = std::any_cast<UserRole>(&answer);
     if (!role) {

@@ -133,6 +133,18 @@ QString receivedShareObjectSummary(const Strategy& strategy)
 
 namespace {
 
+// `child` at `width` across: a box of that width which the child fills. A button's own fixed
+// width does not hold, as the application's style sheet sets every button's least width again.
+QWidget* widthBox(QWidget* child, int width, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedWidth(width);
+    auto* fill = new QVBoxLayout(box);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(child);
+    return box;
+}
+
 // Either base64 alphabet, as the link service reads it; none when the text does not decode.
 std::optional<QByteArray> decodeShareKey(const QString& keyB64)
 {
@@ -359,16 +371,14 @@ QWidget* ReceivedShareScreen::buildError()
     if (kind == ShareError::networkError) {
         QPushButton* retry
             = SharingParts::filledButton(SharingParts::text("sharing.retry"), Icons::refresh, view);
-        retry->setFixedWidth(200);
         QObject::connect(
             retry, &QPushButton::clicked, this, [this] { runDetached(retrieveShare()); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addWidget(widthBox(retry, 200, view), 0, Qt::AlignHCenter);
         column->addSpacing(8);
     }
     QPushButton* back = SharingParts::outlinedButton(SharingParts::text("sharing.goBack"), 0, view);
-    back->setFixedWidth(200);
     QObject::connect(back, &QPushButton::clicked, this, [this] { navigateAway(); });
-    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addWidget(widthBox(back, 200, view), 0, Qt::AlignHCenter);
     column->addStretch(1);
     if (kind != ShareError::expired)
         return view;
@@ -634,7 +644,7 @@ Task<void> ReceivedShareScreen::importStrategy()
         }
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (!shown)
         co_return;
@@ -695,7 +705,7 @@ Task<void> ReceivedShareScreen::upgradeToLiveUpdating(ReceivedShare existing)
         co_return;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (!shown)
         co_return;

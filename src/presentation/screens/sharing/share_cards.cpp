@@ -6,6 +6,7 @@
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -497,15 +498,13 @@ QWidget* makeShareDetails(
     if (lifecycle == ShareLifecycle::paused)
         rows->addWidget(pausedNotice(body));
     auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(6);
+    // The chips wrap onto further lines where a narrow dialog or a long text needs it.
+    auto* chipRow = new WrapLayout(chips, 6, 6);
     chipRow->addWidget(miniChip(SharingParts::text("sharing.permissionView"), chips));
     if (share.permissions.allowCopying)
         chipRow->addWidget(miniChip(SharingParts::text("sharing.permissionCopying"), chips));
     if (share.permissions.allowEditing)
         chipRow->addWidget(miniChip(SharingParts::text("sharing.permissionEditing"), chips));
-    chipRow->addStretch(1);
     rows->addWidget(infoRow(Icons::security, SharingParts::text("sharing.permissions"),
         std::nullopt, std::nullopt, std::nullopt, std::nullopt, chips, body));
     rows->addWidget(infoRow(Icons::schedule, SharingParts::text("sharing.created"),

@@ -300,7 +300,7 @@ void ShareManagementScreen::rebuild()
     if (shares.hasValue()) {
         m_body = buildContent(*shares.value(), serverNow());
     } else if (shares.hasError()) {
-        m_body = buildErrorState(errorText(shares.error()));
+        m_body = buildErrorState(errorMessage(shares.error()));
     } else {
         m_body = centredBox(this);
         auto* spinner = new ProgressMark(32, m_body);
@@ -571,7 +571,7 @@ Task<void> ShareManagementScreen::endShare(ShareInfo share, QWidget* details, bo
         co_await ending;
     } catch (...) {
         failed = true;
-        failure = errorText(std::current_exception());
+        failure = errorMessage(std::current_exception());
     }
     if (alive.expired())
         co_return;

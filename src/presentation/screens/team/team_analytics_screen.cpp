@@ -7,6 +7,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -89,6 +90,19 @@ QWidget* statTile(char32_t icon, const QString& label, const QString& value, QWi
         icon, 24, value, theme.texts.headlineSmall, label, theme.scheme.outline, parent);
 }
 
+// A small badge of a row: `fill` with corners of 12, holding `parts` in a line.
+QFrame* rowBadge(const QString& name, QColor fill, QWidget* parent)
+{
+    auto* badge = new QFrame(parent);
+    badge->setObjectName(name);
+    badge->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                             .arg(name, fill.name(QColor::HexArgb)));
+    auto* line = new QHBoxLayout(badge);
+    line->setContentsMargins(8, 3, 8, 3);
+    line->setSpacing(4);
+    return badge;
+}
+
 QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed, QWidget* parent)
 {
     const AppTheme& theme = currentTheme();
@@ -122,7 +136,9 @@ QWidget* alertCard(const AnalyticsAlert& alert, std::function<void()> onPressed,
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(12);
-    line->addWidget(teamIconTile(icon, colour, 36, card));
+    // 20 across in the colour, on a circle of the colour at 20 %.
+    line->addWidget(
+        teamIconTile(icon, colour, 36, card, { .glyphSize = 20, .fillAlpha = 0.2, .round = true }));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     ThemeTextStyle title = theme.texts.titleSmall;
@@ -163,7 +179,8 @@ public:
         texts->setSpacing(2);
         ThemeTextStyle title = currentTheme().texts.titleSmall;
         title.weight = 600;
-        m_name = teamLabel(strategyFallbackName(id), title, this, {}, false);
+        // One line, cut with an ellipsis.
+        m_name = linesLabelLike(teamLabel(strategyFallbackName(id), title, this, {}, false), 1);
         m_name->setObjectName(QStringLiteral("strategyRowName"));
         texts->addWidget(m_name);
         m_figures = teamLabel(QString(), currentTheme().texts.bodySmall, this,
@@ -200,23 +217,33 @@ private:
             delete item;
         }
         if (hasLowReach(analytics.uniqueViewers(), m_activePlayers)) {
-            auto* badge = new IconLabel(ShellIcons::visibilityOff, 16, this);
-            badge->setObjectName(QStringLiteral("lowReachBadge"));
-            badge->setColor(QColor::fromRgba(0xFFF57C00));
+            // Orange 100 behind orange 700.
+            QFrame* badge
+                = rowBadge(QStringLiteral("lowReachBadge"), QColor::fromRgba(0xFFFFE0B2), this);
+            auto* glyph = new IconLabel(ShellIcons::visibilityOff, 16, badge);
+            glyph->setColor(QColor::fromRgba(0xFFF57C00));
+            badge->layout()->addWidget(glyph);
             badge->setAccessibleName(QStringLiteral("low reach"));
             m_badges->addWidget(badge);
         }
         if (analytics.needsClarificationCount() > 0) {
+            // Red 100 behind red 700: the help icon and the count.
+            const QColor dark = QColor::fromRgba(0xFFD32F2F);
+            QFrame* badge = rowBadge(
+                QStringLiteral("clarificationBadge"), QColor::fromRgba(0xFFFFCDD2), this);
+            auto* glyph = new IconLabel(ShellIcons::help, 14, badge);
+            glyph->setColor(dark);
+            badge->layout()->addWidget(glyph);
             ThemeTextStyle bold = theme.texts.labelMedium;
             bold.weight = 700;
-            QLabel* count = teamLabel(plainCount(analytics.needsClarificationCount()), bold, this,
-                QColor::fromRgba(0xFFD32F2F), false);
-            count->setObjectName(QStringLiteral("clarificationBadge"));
-            count->setStyleSheet(count->styleSheet()
-                + QStringLiteral("background: #FFCDD2; border-radius: 10px; padding: 2px 8px;"));
-            m_badges->addWidget(count);
+            bold.size = 12;
+            QLabel* count = teamLabel(
+                plainCount(analytics.needsClarificationCount()), bold, badge, dark, false);
+            count->setObjectName(QStringLiteral("clarificationCount"));
+            badge->layout()->addWidget(count);
+            m_badges->addWidget(badge);
         }
-        setAccessibleName(m_name->text() + QStringLiteral(", ") + m_figures->text());
+        setAccessibleName(m_name->fullText() + QStringLiteral(", ") + m_figures->text());
     }
 
     // The name and the figures load side by side: a name that waits for the team's key does not
@@ -241,7 +268,7 @@ private:
             = container->read(teamStrategyAccessProvider)->displayName(record);
         const std::optional<QString> name = co_await naming;
         if (shown && name)
-            m_name->setText(*name);
+            m_name->setFullText(*name);
     }
 
 public:
@@ -261,7 +288,7 @@ private:
     int64_t m_activePlayers;
     StrategyAnalytics m_shown;
     std::function<void()> m_press;
-    QLabel* m_name;
+    LinesLabel* m_name;
     QLabel* m_figures;
     QHBoxLayout* m_badges;
 };

@@ -11,6 +11,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/team/team_doors.h"
 #include "presentation/widgets/team/team_parts.h"
 
 #include "core/analytics/analytics_service.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -46,6 +46,22 @@ analytics::TeamJoinOutcome outcomeOf(JoinRefusal refusal)
 }
 
 } // namespace
+
+QString TeamJoinScreen::vaultKey() const
+{
+    return LinkSecretVault::keyFor(
+        QStringLiteral("/join"), QStringLiteral("t=") + routing::encodeComponent(m_teamId));
+}
+
+void TeamJoinScreen::keepToken() const
+{
+    LinkSecretVault::instance().depositKey(vaultKey(), m_token);
+}
+
+void TeamJoinScreen::forgetKeptToken() const
+{
+    LinkSecretVault::instance().discardKey(vaultKey());
+}
 
 TeamJoinScreen::TeamJoinScreen(state::ProviderContainer& container, routing::AppRouter& router,
     QString teamId, QString token, QWidget* parent)
@@ -82,6 +98,7 @@ Task<void> TeamJoinScreen::loadPreview()
             co_return;
         m_preview = std::move(preview);
     } catch (const TeamInviteExpiredException& refusal) {
+        forgetKeptToken();
         if (!shown)
             co_return;
         m_invalid = true;
@@ -106,11 +123,7 @@ void TeamJoinScreen::goToTeam()
 
 void TeamJoinScreen::goToSignIn()
 {
-    QUrl keep;
-    keep.setPath(QStringLiteral("/join"));
-    keep.setQuery(QStringLiteral("t=") + routing::encodeComponent(m_teamId));
-    keep.setFragment(m_token);
-    LinkSecretVault::instance().deposit(keep);
+    keepToken();
     const QString back = QStringLiteral("/join?t=") + m_teamId;
     pushTeamRoute(*m_router, QStringLiteral("/auth?return=") + routing::encodeComponent(back));
 }
@@ -121,20 +134,10 @@ Task<void> TeamJoinScreen::joinTeam()
         co_return;
     const std::shared_ptr<KeyManager> keys = container().read(backendKeyManagerProvider);
     if (!keys || !keys->hasActiveDek()) {
-        // The sign-in form unlocks the keys; the token waits in the vault meanwhile.
-        const std::optional<BackendUser> user = container().read(currentUserProvider);
-        QUrl keep;
-        keep.setPath(QStringLiteral("/join"));
-        keep.setQuery(QStringLiteral("t=") + routing::encodeComponent(m_teamId));
-        keep.setFragment(m_token);
-        LinkSecretVault::instance().deposit(keep);
-        QString location = QStringLiteral("/auth?");
-        if (user && !user->email.isEmpty())
-            location += QStringLiteral("email=") + routing::encodeComponent(user->email)
-                + QLatin1Char('&');
-        location += QStringLiteral("return=")
-            + routing::encodeComponent(QStringLiteral("/join?t=") + m_teamId);
-        pushTeamRoute(*m_router, location);
+        // The unlock dialog explains why; its way to unlock (a sign-in) comes back here, and the
+        // token waits in the vault meanwhile. The user presses Join again after unlocking.
+        keepToken();
+        showUnlockDialog(*m_router);
         co_return;
     }
     const auto shown = stillShown();
@@ -147,6 +150,7 @@ Task<void> TeamJoinScreen::joinTeam()
         const std::shared_ptr<TeamInviteService> invites = held.read(teamInviteServiceProvider);
         Task<TeamJoinResult> joining = invites->joinTeam(m_teamId, m_token);
         const TeamJoinResult result = co_await joining;
+        forgetKeptToken();
         track(analytics::TeamJoinAttempt(analytics::TeamJoinOutcome::success));
         if (!shown)
             co_return;
@@ -160,6 +164,9 @@ Task<void> TeamJoinScreen::joinTeam()
         co_return;
     } catch (...) {
         const JoinRefusalText refusal = classifyJoinFailure(std::current_exception());
+        // A refused link is done with; after any other failure the same link may be tried again.
+        if (refusal.refusal != JoinRefusal::other)
+            forgetKeptToken();
         track(analytics::TeamJoinAttempt(outcomeOf(refusal.refusal)));
         if (shown)
             m_error = refusal.message;

@@ -43,6 +43,11 @@ protected:
 private:
     Task<void> loadPreview();
     void goToTeam();
+    // The link's token waits in the link-secret vault (under the join location's path and
+    // query) until this join is done or refused.
+    QString vaultKey() const;
+    void keepToken() const;
+    void forgetKeptToken() const;
 
     routing::AppRouter* m_router;
     QString m_teamId;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/browser/browser_action_bar.h"
 
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
@@ -7,6 +8,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -401,22 +403,26 @@ BrowserScopeBanner::BrowserScopeBanner(Config config, QWidget* parent)
     crumbLayout->addStretch(1);
     crumbs->setWidget(crumbRow);
     crumbs->setFixedHeight(crumbRow->sizeHint().height());
-    // Scrolled to its end, so that the innermost crumbs stay visible.
+    // Scrolled to its end once laid out, so that the innermost crumbs stay visible.
     crumbs->horizontalScrollBar()->setValue(crumbs->horizontalScrollBar()->maximum());
+    QScrollBar* along = crumbs->horizontalScrollBar();
+    QObject::connect(along, &QScrollBar::rangeChanged, along,
+        [along](int, int maximum) { along->setValue(maximum); });
     column->addWidget(crumbs);
 
-    auto* title = new QLabel(this);
+    // The folder's name and its details, each on one line cut with an ellipsis.
+    auto* title = new OneLineLabel(this->title(), this);
     title->setObjectName(QStringLiteral("scopeTitle"));
     title->setFont(currentTheme().texts.titleLarge.font());
-    title->setText(this->title());
     column->addWidget(title);
-    auto* details = new QLabel(this);
+    auto* details = new OneLineLabel(this->details(), this);
     details->setObjectName(QStringLiteral("scopeDetails"));
     details->setFont(currentTheme().texts.bodySmall.font());
     details->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
-    details->setText(this->details());
     column->addWidget(details);
     row->addLayout(column, 1);
+    // The sheet's rounded top cuts the banner's ground.
+    RoundedClip::apply(this, 18, std::nullopt, RoundedClip::Corners::top);
 }
 
 QString BrowserScopeBanner::title() const

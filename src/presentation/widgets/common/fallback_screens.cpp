@@ -249,7 +249,7 @@ ForceUpdateApp::ForceUpdateApp(state::ProviderContainer& container, QWidget* par
     : StartupColumnScreen(parent)
 {
     setObjectName(QStringLiteral("ForceUpdateApp"));
-    auto* icon = new IconLabel(0xF086, 72, this);
+    auto* icon = new IconLabel(outlined(ShellIcons::systemUpdateAlt), 72, this);
     icon->setColor(QColor(0xFF, 0xFF, 0xFF));
     column()->addWidget(icon, 0, Qt::AlignHCenter);
     column()->addSpacing(24);

@@ -100,11 +100,11 @@ QColor StrategyThumbnailWidget::groundColor()
     return QColor(0xFF1A1A2E);
 }
 
-void StrategyThumbnailWidget::paintActivityIcon(
-    QPainter& painter, const QRectF& area, const QString& activityId, double size, double opacity)
+void StrategyThumbnailWidget::paintActivityIcon(QPainter& painter, const QRectF& area,
+    const QString& activityId, double size, double opacity, QColor color)
 {
-    constexpr int64_t white = 0xFFFFFFFF;
-    const IconViewPtr icon = sportIconView(activityId, white, size);
+    color.setAlpha(255);
+    const IconViewPtr icon = sportIconView(activityId, int64_t(color.rgba()), size);
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     const QSizeF drawn = icon->size();

@@ -39,10 +39,10 @@ public:
     static int64_t versionOf(const std::optional<DateTime>& modifiedAt);
     // The ground of thumbnails and placeholders.
     static QColor groundColor();
-    // Paints the sport's icon (the generic sports icon for an unknown sport) in white, centred in
-    // `area`: 40 px at 15 % unless told otherwise.
+    // Paints the sport's icon (the generic sports icon for an unknown sport) centred in `area`:
+    // 40 px, white at 15 % unless told otherwise.
     static void paintActivityIcon(QPainter& painter, const QRectF& area, const QString& activityId,
-        double size = 40, double opacity = 0.15);
+        double size = 40, double opacity = 0.15, QColor color = Qt::white);
 
     const Config& config() const { return m_config; }
     // Rounds the picture's top and bottom corners; what lies outside them shows the parent.

@@ -24,6 +24,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/parent_painted.h"
@@ -1083,12 +1084,26 @@ void CommunityFeedCard::buildTop()
     avatar->setStyleSheet(
         QStringLiteral("color: white; background: rgba(255,255,255,64); border-radius: 16px;"));
     row->addWidget(avatar);
-    auto* author = new QPushButton(CommunityParts::authorLabel(m_post), m_top);
+    // The name takes the row's free width on one line, cut with an ellipsis; the button around
+    // it is what a click reaches.
+    const QString authorName = CommunityParts::authorLabel(m_post);
+    auto* author = new QPushButton(m_top);
     author->setObjectName(QStringLiteral("cardAuthor"));
     author->setFlat(true);
-    author->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 600;"
-                                         " border: none; background: transparent;"
-                                         " text-align: left; font-size: 14px; }"));
+    author->setAccessibleName(authorName);
+    author->setToolTip(authorName);
+    author->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+    author->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* authorRow = new QHBoxLayout(author);
+    authorRow->setContentsMargins(0, 0, 0, 0);
+    auto* authorText = new OneLineLabel(authorName, author);
+    authorText->setObjectName(QStringLiteral("cardAuthorName"));
+    authorText->setStyleSheet(QStringLiteral(
+        "color: white; font-weight: 600; font-size: 14px; background: transparent;"));
+    authorText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    authorRow->addWidget(authorText);
+    author->setMinimumHeight(authorText->sizeHint().height());
     const std::optional<QString> handle = m_post.authorHandle();
     if (handle && !handle->isEmpty()) {
         author->setCursor(Qt::PointingHandCursor);
@@ -1136,6 +1151,7 @@ void CommunityFeedCard::buildBottom()
                     self->goToPage(page);
             },
             m_bottom);
+        m_dots->setOnFrame([this] { m_bottom->changed(); });
         column->addWidget(m_dots, 0, Qt::AlignHCenter);
     }
     if (m_post.isQuickReaction()) {
@@ -1253,6 +1269,15 @@ void CommunityFeedCard::resizeEvent(QResizeEvent* event)
 {
     HolderWidget::resizeEvent(event);
     place();
+}
+
+void CommunityFeedCard::setTopInset(int inset)
+{
+    if (auto* row = m_top ? m_top->layout() : nullptr) {
+        row->setContentsMargins(16, 12 + inset, 12, 20);
+        m_top->changed();
+        place();
+    }
 }
 
 void CommunityFeedCard::place()

@@ -114,6 +114,9 @@ public:
         bool withMenu = true);
 
     const CommunityPostMetadata& post() const { return m_post; }
+    // Room kept above the top overlay's row, for a bar that floats over the card: the play and
+    // the overlay's shade reach under the bar, the author row stands clear of it.
+    void setTopInset(int inset);
     void setFlags(bool isActive, bool isAdjacent);
     bool isActive() const { return m_active; }
     bool showsPaths() const { return m_showPaths; }

@@ -33,7 +33,7 @@ struct TypeChoice {
 
 constexpr TypeChoice typeChoices[] = {
     { std::nullopt, "community.filter.allTypes", Icons::dashboard },
-    { ContentType::strategy, "community.filter.strategies", Icons::sports },
+    { ContentType::strategy, "community.filter.strategies", Icons::sportsSoccer },
     { ContentType::exercise, "community.filter.exercises", Icons::fitness },
 };
 

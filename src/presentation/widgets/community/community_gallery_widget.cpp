@@ -12,6 +12,7 @@
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_search_results_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/wheel_delta.h"
@@ -57,11 +58,10 @@ QWidget* messageBox(char32_t icon, QColor iconColor, const QString& title, const
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     if (!detail.isEmpty()) {
-        auto* more
-            = CommunityParts::plainLabel(detail, theme.scheme.onSurfaceVariant, 14, 400, box);
-        more->setAlignment(Qt::AlignCenter);
-        more->setWordWrap(true);
-        more->setMaximumHeight(more->fontMetrics().lineSpacing() * 4 + 2);
+        LinesLabel* more = linesLabelLike(
+            CommunityParts::plainLabel(detail, theme.scheme.onSurfaceVariant, 14, 400, box), 4);
+        more->setObjectName(QStringLiteral("feedMessageDetail"));
+        more->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(more);
     }
     if (action) {
@@ -263,12 +263,14 @@ void CommunityGalleryWidget::rebuild()
     const bool searching = !trimmed(m_searchText).isEmpty();
     const std::vector<CommunityPostMetadata>* posts = feed.hasValue() ? &*feed.value() : nullptr;
     const bool hasPosts = posts && !posts->empty();
-    if (hasPosts && !m_hadPosts) {
+    // The list of a feed still loading is the one it replaces: what comes is fetched ahead.
+    const bool settledPosts = hasPosts && !feed.isLoading();
+    if (settledPosts && !m_hadPosts) {
         const int count = std::min<int>(3, static_cast<int>(posts->size()));
         m_posts = *posts;
         prefetch(0, count, true, true);
     }
-    m_hadPosts = hasPosts;
+    m_hadPosts = settledPosts;
     if (searching) {
         m_shows = Shows::search;
         if (m_pager)

@@ -207,6 +207,36 @@ Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& 
         onBlocked();
 }
 
+Task<bool> ModerationActions::confirmDestructive(
+    QWidget* context, const QString& title, const QString& body, const QString& confirmLabel)
+{
+    return ask(context, title, body, confirmLabel, Confirm::destructive);
+}
+
+Task<void> ModerationActions::unblock(
+    QWidget* context, state::ProviderContainer& container, BlockedUser user)
+{
+    QPointer<QWidget> shown = context;
+    AppSnack snack = AppSnack::of(context);
+    const QString handle = user.handle && !user.handle->isEmpty()
+        ? HandleUtils::formatForDisplay(*user.handle)
+        : CommunityParts::text("community.moderation.formerMember");
+    try {
+        Task<bool> unblocking = container.notifier(myBlocksProvider)->unblock(user);
+        co_await unblocking;
+    } catch (...) {
+        if (shown)
+            snack.showOutcome(
+                AppSnackKind::error, CommunityParts::text("community.moderation.unblockFailed"));
+        co_return;
+    }
+    track(analytics::CommunityUserUnblocked());
+    if (shown)
+        snack.showOutcome(AppSnackKind::success,
+            CommunityParts::text(
+                "community.moderation.unblocked", { { QStringLiteral("handle"), handle } }));
+}
+
 CommunityModerationMenu::CommunityModerationMenu(
     state::ProviderContainer& container, routing::AppRouter* router, Config config, QWidget* parent)
     : HolderWidget(container, parent)

@@ -37,6 +37,13 @@ Task<void> report(QWidget* context, state::ProviderContainer& container, routing
 // block was applied.
 Task<void> block(QWidget* context, state::ProviderContainer& container, QString handle,
     std::function<void()> onBlocked);
+// Unblocks through the user's block list and says so, naming the member by handle or as a
+// former member; a failure says the unblock failed.
+Task<void> unblock(QWidget* context, state::ProviderContainer& container, BlockedUser user);
+// A question with a text Cancel and a destructive `confirmLabel`, as blocking asks it; true when
+// confirmed (Escape and the window's close answer no).
+Task<bool> confirmDestructive(
+    QWidget* context, const QString& title, const QString& body, const QString& confirmLabel);
 // "Report: " and what is reported: the post's web address without its scheme, or "@handle".
 QString mailSubject(const ReportTarget& target);
 // The messages that follow a sent report and a block (none: the block failed).

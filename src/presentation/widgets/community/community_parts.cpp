@@ -1,5 +1,6 @@
 #include "presentation/widgets/community/community_parts.h"
 
+#include "core/network/error_text.h"
 #include "core/utils/handle_utils.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -197,13 +198,7 @@ QString menuRowSheet(QColor ink)
 
 QString errorText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return error ? errorMessage(error) : QStringLiteral("unknown error");
 }
 
 } // namespace velmora::CommunityParts

@@ -68,6 +68,8 @@ inline constexpr char32_t error = 0xE000;
 inline constexpr char32_t brokenImage = 0xE3AD;
 inline constexpr char32_t unpublished = 0xF236;
 inline constexpr char32_t sportsRugby = 0xEA2E;
+// A ball: the strategies among the content types.
+inline constexpr char32_t sportsSoccer = 0xEA2F;
 inline constexpr char32_t copy = 0xE14D;
 inline constexpr char32_t save = 0xE161;
 inline constexpr char32_t folderOpen = 0xE2C8;

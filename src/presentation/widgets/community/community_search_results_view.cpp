@@ -418,9 +418,16 @@ void CommunitySearchResultsView::rebuild()
     m_list->setWidget(inner);
     QObject::connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { loadMoreWhenNearEnd(); });
+    // A list that fits its window never scrolls: its size decides as well.
+    m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
     setBody(box);
     m_listedQuery = query;
+    QPointer<CommunitySearchResultsView> self(this);
+    Scheduler::current().addPostFrameCallback([self] {
+        if (self)
+            self->loadMoreWhenNearEnd();
+    });
     if (keptScroll > 0) {
         // The new list has its scroll range once laid out.
         QPointer<QScrollArea> laidOut = m_list;
@@ -433,15 +440,22 @@ void CommunitySearchResultsView::rebuild()
 
 void CommunitySearchResultsView::loadMoreWhenNearEnd()
 {
-    if (!m_list || !m_hasMore || m_rows.size() < 3)
+    if (!m_list || !m_hasMore || m_rows.empty() || !m_list->isVisible())
         return;
     // The third row from the end coming into view asks for the next page.
-    QWidget* row = m_rows[m_rows.size() - 3];
+    QWidget* row = m_rows[m_rows.size() < 3 ? 0 : m_rows.size() - 3];
     const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
     if (top <= m_list->verticalScrollBar()->value() + m_list->viewport()->height()) {
         m_hasMore = false;
         runDetached(container().notifier(communitySearchResultsProvider)->loadMore());
     }
+}
+
+bool CommunitySearchResultsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize)
+        loadMoreWhenNearEnd();
+    return HolderWidget::eventFilter(watched, event);
 }
 
 } // namespace velmora

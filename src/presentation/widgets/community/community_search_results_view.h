@@ -28,6 +28,7 @@ public:
 
 protected:
     void rebuild() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setBody(QWidget* body);

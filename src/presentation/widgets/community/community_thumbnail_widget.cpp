@@ -7,6 +7,7 @@
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -129,8 +130,8 @@ void CommunityThumbnailWidget::paintEvent(QPaintEvent*)
             theme.scheme.surfaceContainerHigh.isValid() ? theme.scheme.surfaceContainerHigh
                                                         : theme.scheme.surface);
         if (m_shows == Shows::placeholder)
-            StrategyThumbnailWidget::paintActivityIcon(
-                painter, area, m_activityId, std::min(28.0, area.height() * 0.6), 0.4);
+            StrategyThumbnailWidget::paintActivityIcon(painter, area, m_activityId,
+                std::min(28.0, area.height() * 0.6), 0.4, theme.scheme.outline);
         return;
     }
     if (m_still.isNull() || m_stillSize != size()) {
@@ -156,10 +157,17 @@ void CommunityThumbnailWidget::paintEvent(QPaintEvent*)
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(Qt::white);
+        // At most two lines, 1.2 of the size apart, the second cut with an ellipsis; set from
+        // the strip's bottom up.
         const QRectF textArea = strip.adjusted(6, 4, -6, -4);
-        const QString shown = painter.fontMetrics().elidedText(
-            *m_title, Qt::ElideRight, static_cast<int>(textArea.width() * 2));
-        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, shown);
+        const QStringList lines = wrappedLines(*m_title, font, int(textArea.width()), 2);
+        const double lineHeight = 1.2 * font.pixelSize();
+        double top = textArea.bottom() - lineHeight * lines.size();
+        for (const QString& line : lines) {
+            painter.drawText(QRectF(textArea.left(), top, textArea.width(), lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            top += lineHeight;
+        }
     }
 }
 

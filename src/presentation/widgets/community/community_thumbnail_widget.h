@@ -35,6 +35,8 @@ public:
     // Shows another post (keeps the widget).
     void setPost(QString postId, QString activityId);
     Shows shows() const { return m_shows; }
+    // The title laid over its bottom edge, when it carries one.
+    const std::optional<QString>& title() const { return m_title; }
     const std::optional<Strategy>& play() const { return m_play; }
     // The small ring turning while the play loads.
     BusyRing* spinner() const { return m_spinner; }

@@ -169,6 +169,8 @@ void CommunityPageDots::setCurrentPage(int page)
         const double t = std::min(1.0, double(elapsed.count()) / kDotsDurationUs);
         self->m_shown = mix(self->m_from, target, t);
         self->update();
+        if (self->m_onFrame)
+            self->m_onFrame();
         if (t >= 1.0)
             self->m_ticker.cancel();
     });

@@ -61,6 +61,8 @@ public:
 
     void setCurrentPage(int page);
     int currentPage() const { return m_page; }
+    // Called with every frame of the dots' movement, for a parent that keeps their pixels.
+    void setOnFrame(std::function<void()> onFrame) { m_onFrame = std::move(onFrame); }
     // The target area of a dot, in this widget.
     QRectF dotRect(int page) const;
     QSize sizeHint() const override;
@@ -71,6 +73,7 @@ protected:
 
 private:
     std::function<void(int)> m_onPage;
+    std::function<void()> m_onFrame;
     int m_page = 0;
     // 0 with the play page current, 1 with the video page; eased between.
     double m_shown = 0;

@@ -96,7 +96,7 @@ public:
         ground.setColor(QPalette::Window, currentTheme().scheme.surfaceContainerHigh);
         setPalette(ground);
         m_still = new CommunityThumbnailWidget(
-            container, post.id(), post.activityId(), std::nullopt, this);
+            container, post.id(), post.activityId(), post.title(), this);
         m_still->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A play is marked with its own sport.
         if (post.contentType() == ContentType::exercise) {

@@ -6,6 +6,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,6 +56,18 @@ ConfirmBody::ConfirmBody(ConfirmRequest request, QWidget* parent)
     message->setWordWrap(true);
     message->setFont(theme.texts.bodyMedium.font());
     column->addWidget(message);
+    if (m_request.preparing) {
+        m_warning = new QLabel(this);
+        m_warning->setObjectName(QStringLiteral("warning"));
+        m_warning->setWordWrap(true);
+        m_warning->setFont(theme.texts.bodyMedium.font());
+        QPalette palette = m_warning->palette();
+        palette.setColor(QPalette::WindowText, theme.scheme.error);
+        m_warning->setPalette(palette);
+        m_warning->hide();
+        column->addSpacing(8);
+        column->addWidget(m_warning);
+    }
     if (m_request.typeToConfirm) {
         column->addSpacing(16);
         m_field = new QLineEdit(this);
@@ -88,6 +102,39 @@ ConfirmBody::ConfirmBody(ConfirmRequest request, QWidget* parent)
     column->addLayout(buttons);
     setTabOrder(m_field ? static_cast<QWidget*>(m_field) : m_cancel, m_cancel);
     setTabOrder(m_cancel, m_confirm);
+    if (m_request.preparing)
+        prepare();
+}
+
+void ConfirmBody::prepare()
+{
+    m_preparing = true;
+    setButtonBusy(m_confirm, true);
+    [](QPointer<ConfirmBody> self,
+        std::function<Task<std::optional<QString>>()> step) -> Task<void> {
+        std::optional<QString> warning;
+        try {
+            Task<std::optional<QString>> running = step();
+            warning = co_await running;
+        } catch (...) {
+            // The confirmation still asks; it only has nothing to add.
+        }
+        if (self)
+            self->prepared(warning);
+    }(QPointer<ConfirmBody>(this), m_request.preparing);
+}
+
+void ConfirmBody::prepared(const std::optional<QString>& warning)
+{
+    m_preparing = false;
+    if (warning && !warning->isEmpty()) {
+        m_warning->setText(*warning);
+        m_warning->show();
+        if (m_framed)
+            setMinimumHeight(heightForWidth(width()));
+    }
+    setButtonBusy(m_confirm, false);
+    m_confirm->setEnabled(canConfirm());
 }
 
 bool ConfirmBody::enterConfirms() const
@@ -97,6 +144,8 @@ bool ConfirmBody::enterConfirms() const
 
 bool ConfirmBody::canConfirm() const
 {
+    if (m_preparing)
+        return false;
     return !m_request.typeToConfirm || m_typedMatches;
 }
 
@@ -113,7 +162,7 @@ void ConfirmBody::onTyped(const QString& text)
     if (matches == m_typedMatches)
         return;
     m_typedMatches = matches;
-    m_confirm->setEnabled(matches);
+    m_confirm->setEnabled(canConfirm());
 }
 
 void ConfirmBody::answer(bool confirmed)
@@ -129,7 +178,7 @@ void ConfirmBody::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Only a plain confirmation takes Enter as yes; elsewhere a focused button acts.
-        if (enterConfirms())
+        if (enterConfirms() && canConfirm())
             answer(true);
         event->accept();
         return;

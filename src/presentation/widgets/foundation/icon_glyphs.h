@@ -150,6 +150,7 @@ inline constexpr char32_t straighten = 0xE41C;
 inline constexpr char32_t supportAgent = 0xF0E2;
 inline constexpr char32_t sync = 0xE627;
 inline constexpr char32_t syncProblem = 0xE629;
+inline constexpr char32_t systemUpdateAlt = 0xE8D7;
 inline constexpr char32_t timer = 0xE425;
 inline constexpr char32_t touchApp = 0xE913;
 inline constexpr char32_t undo = 0xE166;

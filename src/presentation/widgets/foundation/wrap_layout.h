@@ -64,31 +64,52 @@ public:
         return least;
     }
 
+    // Shares each line's free width out evenly: the same gap before, between and after its
+    // items (instead of `spacing` between them and the rest at the end).
+    void setSpreadEvenly(bool spread) { m_spread = spread; }
+
 private:
     int place(const QRect& rect, bool apply) const
     {
-        int x = rect.x();
         int y = rect.y();
-        int line = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            const int width = std::min(hint.width(), rect.width());
-            if (x > rect.x() && x + width > rect.right() + 1) {
-                x = rect.x();
-                y += line + m_lineSpacing;
-                line = 0;
+        std::size_t first = 0;
+        while (first < m_items.size()) {
+            // The items that fit on this line, at least one.
+            std::size_t end = first;
+            int used = 0;
+            int line = 0;
+            while (end < m_items.size()) {
+                const int width = std::min(m_items[end]->sizeHint().width(), rect.width());
+                if (end > first && used + m_spacing + width > rect.width())
+                    break;
+                used += (end > first ? m_spacing : 0) + width;
+                line = std::max(line, m_items[end]->sizeHint().height());
+                ++end;
             }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
-            x += width + m_spacing;
-            line = std::max(line, hint.height());
+            if (apply) {
+                const int count = int(end - first);
+                int widths = used - m_spacing * (count - 1);
+                const int gap = m_spread ? std::max(0, rect.width() - widths) / (count + 1) : 0;
+                int x = rect.x() + gap;
+                for (std::size_t i = first; i < end; ++i) {
+                    const QSize hint = m_items[i]->sizeHint();
+                    const int width = std::min(hint.width(), rect.width());
+                    m_items[i]->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+                    x += width + (m_spread ? gap : m_spacing);
+                }
+            }
+            y += line;
+            first = end;
+            if (first < m_items.size())
+                y += m_lineSpacing;
         }
-        return y + line - rect.y();
+        return y - rect.y();
     }
 
     std::vector<QLayoutItem*> m_items;
     int m_spacing;
     int m_lineSpacing;
+    bool m_spread = false;
 };
 
 } // namespace velmora

@@ -39,11 +39,16 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
+// The local day of an instant: the badge and its dialog tell the same day, the user's own.
 QDate dateOf(const DateTime& at)
 {
-    const int64_t ms = at.millisecondsSinceEpoch();
-    return at.isUtc ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).date()
-                    : QDateTime::fromMSecsSinceEpoch(ms).date();
+    return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).date();
+}
+
+// Badges draw their glyph in the icon set's rounded form.
+char32_t badgeGlyph(const AchievementDefinition& definition)
+{
+    return rounded(definition.icon().codePoint);
 }
 
 QLabel* centredLabel(const QString& text, const QFont& font, const QColor& colour)
@@ -74,7 +79,7 @@ double progressFill(int64_t progress, int64_t target)
 
 QString dayMonth(const DateTime& at)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).date();
+    const QDate day = dateOf(at);
     return QStringLiteral("%1/%2").arg(day.day()).arg(day.month());
 }
 
@@ -137,9 +142,9 @@ void AchievementDisc::paintEvent(QPaintEvent*)
             painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(*m_ring * 360.0 * 16)));
         }
     }
-    painter.setPen(m_unlocked ? scheme.onPrimary : withAlpha(scheme.onSurfaceVariant, 0.7));
-    painter.setFont(iconFont(static_cast<int>(m_diameter * 0.5)));
-    painter.drawText(disc, Qt::AlignCenter, QString::fromUcs4(&m_icon, 1));
+    paintIcon(painter, disc, m_icon,
+        m_unlocked ? scheme.onPrimary : withAlpha(scheme.onSurfaceVariant, 0.7),
+        static_cast<int>(m_diameter * 0.5));
 }
 
 AchievementBadge::AchievementBadge(Content content, QWidget* parent)
@@ -153,7 +158,7 @@ AchievementBadge::AchievementBadge(Content content, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
-    auto* disc = new AchievementDisc(definition.icon().codePoint, 56, this);
+    auto* disc = new AchievementDisc(badgeGlyph(definition), 56, this);
     disc->setUnlocked(m_content.unlocked);
     if (!m_content.unlocked)
         disc->setRing(progressFill(m_content.progress, m_content.target));
@@ -206,7 +211,7 @@ BrowserDialogFrame* makeLockedDialog(
     auto* dialog = new BrowserDialogFrame(definition.name(), 380);
     dialog->setObjectName(QStringLiteral("lockedAchievementDialog"));
     QVBoxLayout* column = dialog->column();
-    auto* icon = new IconLabel(definition.icon().codePoint, 48);
+    auto* icon = new IconLabel(badgeGlyph(definition), 48);
     icon->setColor(theme.scheme.onSurfaceVariant);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(centredLabel(
@@ -236,7 +241,7 @@ BrowserDialogFrame* AchievementUnlockedDialog::make(
     auto* dialog = new BrowserDialogFrame(definition.name(), 380);
     dialog->setObjectName(QStringLiteral("achievementUnlockedDialog"));
     QVBoxLayout* column = dialog->column();
-    auto* disc = new AchievementDisc(definition.icon().codePoint, 64);
+    auto* disc = new AchievementDisc(badgeGlyph(definition), 64);
     disc->setUnlocked(true);
     disc->setScale(0.0);
     column->addWidget(disc, 0, Qt::AlignHCenter);

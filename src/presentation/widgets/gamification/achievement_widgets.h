@@ -30,6 +30,8 @@ public:
     AchievementDisc(char32_t icon, int diameter, QWidget* parent = nullptr);
 
     void setUnlocked(bool unlocked);
+    // The glyph, in its icon form.
+    char32_t icon() const { return m_icon; }
     // The ring's fill, 0..1.
     void setRing(std::optional<double> fill);
     // Painted scaled about the centre (the celebration's entrance).

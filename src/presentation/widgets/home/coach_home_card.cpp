@@ -3,6 +3,7 @@
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/home/home_style.h"
@@ -114,8 +115,8 @@ void CoachHomeCard::buildShell()
                 shell.eyebrowIcon = ShellIcons::schedule;
                 shell.eyebrow = homeText("home.coach.eyebrowReady");
                 shell.title = draftsTitle(f.count, m_draftDays);
-                shell.body = f.memberCount
-                    ? homeText("home.coach.draftsBodySquad", { { "n", *f.memberCount } })
+                shell.body = f.playerCount > 0
+                    ? homeText("home.coach.draftsBodySquad", { { "n", *f.playerCount } })
                     : homeText("home.coach.draftsBody");
                 shell.button = homeText("home.coach.reviewAndPublishCta");
                 shell.buttonIcon = ShellIcons::send;
@@ -156,8 +157,8 @@ void CoachHomeCard::buildShell()
                 shell.eyebrowIcon = monthGlyph;
                 shell.eyebrow = homeText("home.coach.eyebrowNothingScheduled");
                 shell.title = homeText("home.coach.planNextTitle");
-                shell.body = f.memberCount
-                    ? homeText("home.coach.planNextBodySquad", { { "n", *f.memberCount } })
+                shell.body = f.playerCount > 0
+                    ? homeText("home.coach.planNextBodySquad", { { "n", *f.playerCount } })
                     : homeText("home.coach.planNextBody");
                 shell.button = homeText("home.coach.planSessionCta");
                 shell.buttonIcon = ShellIcons::add;
@@ -188,12 +189,12 @@ void CoachHomeCard::buildShell()
         column->addLayout(row);
     }
 
-    m_title = card_style::plainLabel(this, QStringLiteral("coach-home-title"));
-    m_title->setText(shell.title);
-    const QFont titleFont = weighted(texts.headlineSmall.font(), QFont::DemiBold);
-    m_title->setFont(titleFont);
-    m_title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
+    QLabel* title = card_style::plainLabel(this, QStringLiteral("coach-home-title"));
+    title->setText(shell.title);
+    title->setFont(weighted(texts.headlineSmall.font(), QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
+    // Two lines at most, the second cut with an ellipsis, never a line cut through.
+    m_title = linesLabelLike(title, 2);
 
     m_button = card_style::keyedButton(this, QStringLiteral("coach-home-cta"), shell.button);
     if (shell.buttonIcon) {
@@ -319,13 +320,13 @@ CoachGreeting::CoachGreeting(std::optional<QString> firstName, const CoachHomeFo
     m_headline->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name(QColor::HexArgb)));
     column->addWidget(m_headline);
-    m_line = card_style::plainLabel(this, QStringLiteral("coach-greeting-line"));
+    QLabel* plainLine = card_style::plainLabel(this, QStringLiteral("coach-greeting-line"));
     const std::optional<QString> line = coachGreetingLine(focus);
-    m_line->setText(line.value_or(QString()));
-    m_line->setFont(texts.bodyLarge.font());
-    m_line->setMaximumHeight(QFontMetrics(m_line->font()).lineSpacing() * 2 + 2);
-    m_line->setStyleSheet(
+    plainLine->setText(line.value_or(QString()));
+    plainLine->setFont(texts.bodyLarge.font());
+    plainLine->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    m_line = linesLabelLike(plainLine, 2);
     m_line->setVisible(line.has_value());
     column->addWidget(m_line);
 }

@@ -3,9 +3,12 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "domain/home/home_texts.h"
+#include "i18n/date_skeleton.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/home/home_style.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
@@ -95,11 +98,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
                 eyebrow = f.plan.scheduledAt()
                     ? homeText("home.player.beforeSession",
                         { { "day",
-                            QLocale().dayName(QDateTime::fromMSecsSinceEpoch(
-                                                  f.plan.scheduledAt()->millisecondsSinceEpoch())
-                                                  .date()
-                                                  .dayOfWeek(),
-                                QLocale::LongFormat) } })
+                            i18n::formatDateSkeleton(f.plan.scheduledAt()->toLocal(), u"EEEE") } })
                     : homeText("home.player.fromYourCoach");
                 title = homeText("home.player.exercisesDue", { { "n", f.count } });
                 body = homeText("home.player.exercisesBody", { { "plan", f.plan.name() } });
@@ -170,14 +169,22 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     const QColor eyebrowInk = card_style::accentOn(theme.baseSurface);
     icon->setColor(eyebrowInk);
     top->addWidget(icon);
-    m_eyebrow = card_style::plainLabel(this, QStringLiteral("now-eyebrow"), false);
-    m_eyebrow->setText(eyebrow);
+    // One line, cut with an ellipsis.
+    m_eyebrowText = eyebrow;
+    auto* eyebrowLine = new OneLineLabel(eyebrow, this);
+    eyebrowLine->setObjectName(QStringLiteral("now-eyebrow"));
+    eyebrowLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_eyebrow = eyebrowLine;
     m_eyebrow->setFont(boldPlayerFont(texts.labelMedium.font()));
     m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(eyebrowInk.name()));
     top->addWidget(m_eyebrow, 1);
     column->addLayout(top);
 
-    auto* bodyRow = new QHBoxLayout;
+    // The body, the one tappable part when the card has a second action (the play's).
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("now-body-area"));
+    auto* bodyRow = new QHBoxLayout(m_body);
+    bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(12);
     if (play) {
         auto* thumb = new StrategyThumbnailWidget(
@@ -189,9 +196,20 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
     }
     auto* texts2 = new QVBoxLayout;
     texts2->setSpacing(2);
-    m_title = card_style::plainLabel(this, QStringLiteral("now-title"), false);
-    m_title->setText(title);
-    m_title->setFont(boldPlayerFont(texts.titleLarge.font()));
+    // A play's name takes two lines at most, a text body's title one; both cut with an
+    // ellipsis.
+    m_titleText = title;
+    QLabel* heading = nullptr;
+    if (play) {
+        auto* name = new LinesLabel(2, title, m_body);
+        heading = name;
+    } else {
+        heading = new OneLineLabel(title, m_body);
+    }
+    heading->setObjectName(QStringLiteral("now-title"));
+    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    heading->setFont(boldPlayerFont(texts.titleLarge.font()));
+    m_title = heading;
     texts2->addWidget(m_title);
     QString subtitle = body;
     if (play) {
@@ -202,10 +220,12 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
         subtitle = parts.join(QStringLiteral(" · "));
     }
     if (!subtitle.isEmpty()) {
-        QLabel* text = card_style::plainLabel(this, QStringLiteral("now-body"));
-        text->setText(subtitle);
+        // Under a play its one-line subtitle; under a title at most two lines.
+        QLabel* text = play ? static_cast<QLabel*>(new OneLineLabel(subtitle, m_body))
+                            : static_cast<QLabel*>(new LinesLabel(2, subtitle, m_body));
+        text->setObjectName(QStringLiteral("now-body"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setFont(texts.bodyMedium.font());
-        text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
         text->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
         texts2->addWidget(text);
@@ -216,7 +236,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
             "home.player.tutorialsDone", { { "done", ringCompleted }, { "total", ringTotal } });
         bodyRow->addWidget(new ProgressRing(ringCompleted, ringTotal, label, 44, 4.0, this));
     }
-    column->addLayout(bodyRow);
+    column->addWidget(m_body);
 
     m_button = filledButton(this, QStringLiteral("now-cta"), button, buttonIcon);
     QObject::connect(m_button, &QPushButton::clicked, this, [main] {
@@ -234,6 +254,7 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
             if (open)
                 open(id);
         };
+        m_bodyOnly = true;
     } else {
         m_tap = main;
         setAccessibleName(eyebrow + QStringLiteral(", ") + button);
@@ -243,11 +264,15 @@ PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocu
 
 QString PlayerNowCard::eyebrowText() const
 {
+    if (!m_eyebrowText.isEmpty())
+        return m_eyebrowText;
     return m_eyebrow ? m_eyebrow->text() : QString();
 }
 
 QString PlayerNowCard::titleText() const
 {
+    if (!m_titleText.isEmpty())
+        return m_titleText;
     return m_title ? m_title->text() : QString();
 }
 
@@ -267,13 +292,15 @@ void PlayerNowCard::paintEvent(QPaintEvent*)
 
 void PlayerNowCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    const QRect area = m_bodyOnly && m_body ? m_body->geometry() : rect();
+    m_pressed = event->button() == Qt::LeftButton && area.contains(event->position().toPoint());
     event->accept();
 }
 
 void PlayerNowCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool tap = m_pressed && rect().contains(event->position().toPoint());
+    const QRect area = m_bodyOnly && m_body ? m_body->geometry() : rect();
+    const bool tap = m_pressed && area.contains(event->position().toPoint());
     m_pressed = false;
     if (tap && m_tap)
         m_tap();

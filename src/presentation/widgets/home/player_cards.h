@@ -58,6 +58,11 @@ private:
     std::function<void()> m_tap;
     QLabel* m_eyebrow = nullptr;
     QLabel* m_title = nullptr;
+    QString m_titleText;
+    QString m_eyebrowText;
+    QWidget* m_body = nullptr;
+    // Only the body takes a tap (the card has a second action).
+    bool m_bodyOnly = false;
     QPushButton* m_button = nullptr;
     bool m_pressed = false;
 };

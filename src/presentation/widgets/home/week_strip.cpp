@@ -3,6 +3,7 @@
 #include "core/animation/curves.h"
 #include "domain/home/coach_home_focus.h"
 #include "domain/home/home_texts.h"
+#include "i18n/date_skeleton.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
@@ -58,13 +59,14 @@ public:
         std::function<void()> onTap, QWidget* parent)
         : QWidget(parent)
         , m_day(localDate(day))
+        , m_at(day.toLocal())
         , m_sources(std::move(sources))
         , m_today(today)
         , m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(64);
-        const QString date = QLocale().toString(m_day, QStringLiteral("ddd, MMM d"));
+        const QString date = i18n::formatDateSkeleton(m_at, u"MMMEd");
         setAccessibleName(today ? homeText("training.today") + QStringLiteral(", ") + date : date);
         m_tick = m_selection.addListener([this] { update(); });
         setSelected(selected, false);
@@ -127,8 +129,7 @@ protected:
         QFont small = theme.texts.labelSmall.font();
         painter.setFont(small);
         painter.setPen(letter);
-        const QString narrow
-            = QLocale().dayName(m_day.dayOfWeek(), QLocale::NarrowFormat).toUpper();
+        const QString narrow = i18n::formatDateSkeleton(m_at, u"EEEEE").toUpper();
         painter.drawText(QRectF(0, 8, width(), 16), Qt::AlignCenter, narrow);
         QFont big = theme.texts.titleMedium.font();
         big.setWeight(m_today ? QFont::ExtraBold : QFont::DemiBold);
@@ -165,6 +166,7 @@ protected:
 
 private:
     QDate m_day;
+    DateTime m_at;
     std::vector<PlanSource> m_sources;
     bool m_today;
     bool m_selected = false;
@@ -393,7 +395,7 @@ public:
         m_key = key;
         QLabel* text = card_style::plainLabel(nullptr, QStringLiteral("day-callout-text"));
         text->setText(homeText("home.coach.addOnDay",
-            { { "day", QLocale().dayName(localDate(day).dayOfWeek(), QLocale::LongFormat) } }));
+            { { "day", i18n::formatDateSkeleton(day.toLocal(), u"EEEE") } }));
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_panel->setAccessibleName(text->text());
@@ -710,7 +712,7 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
     column->setSpacing(8);
     m_label = card_style::plainLabel(this, QStringLiteral("coming-up-label"), false);
     m_label->setText(m_selectedDay
-            ? QLocale().toString(localDate(*m_selectedDay), QStringLiteral("ddd, MMM d")).toUpper()
+            ? i18n::formatDateSkeleton(m_selectedDay->toLocal(), u"MMMEd").toUpper()
             : homeText("home.coach.comingUp"));
     QFont labelFont = TextScaler::scaled(theme.texts.labelSmall.font(), ratio);
     labelFont.setWeight(QFont::Bold);
@@ -741,11 +743,10 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
         top->addWidget(new PlanSourceMark(session.source, 5, {}, 1.0, card), 0, Qt::AlignVCenter);
-        const QDateTime start
-            = QDateTime::fromMSecsSinceEpoch(session.start.millisecondsSinceEpoch());
+        const DateTime start = session.start.toLocal();
         QLabel* when = card_style::plainLabel(card, QStringLiteral("coming-up-when"), false);
-        when->setText(QLocale().dayName(start.date().dayOfWeek(), QLocale::ShortFormat).toUpper()
-            + u' ' + start.time().toString(QStringLiteral("HH:mm")));
+        when->setText(i18n::formatDateSkeleton(start, u"E").toUpper() + u' '
+            + i18n::formatDateSkeleton(start, u"Hm"));
         when->setFont(labelFont);
         top->addWidget(when, 1);
         if (session.isDraft) {

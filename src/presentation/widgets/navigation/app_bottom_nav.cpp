@@ -627,7 +627,7 @@ Task<void> AppBottomNav::createNewTemplate()
         if (*alive && context) {
             showAppSnackBar(context, AppSnackKind::error,
                 i18n::currentText(QStringLiteral("strategies.failedToCreateTemplate"),
-                    errorText(std::current_exception())));
+                    errorMessage(std::current_exception())));
         }
     }
 }

@@ -113,8 +113,10 @@ PlanTargetSheet::PlanTargetSheet(std::optional<DateTime> day, QWidget* parent)
         line->setObjectName(QStringLiteral("plan-target-day"));
         line->setContentsMargins(20, 2, 20, 0);
         column->addWidget(line);
+    } else {
+        // Without a day line the title keeps a little room above the tiles.
+        column->addSpacing(8);
     }
-    column->addSpacing(8);
     column->addWidget(new TargetTile(PlanSource::team, plannerText("home.coach.addForSquad"),
         plannerText("home.coach.addForSquadSub"), this));
     auto* divider = new QFrame(this);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/planner/planner_parts.h"
 
+#include "presentation/widgets/plans/plan_notes_field.h"
+
 #include "i18n/date_skeleton.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/routing/navigation_helpers.h"
@@ -14,6 +16,7 @@
 #include "core/async/task.h"
 #include "core/text.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTime>
@@ -221,6 +224,20 @@ Task<bool> openPlannerDialog(QDialog* dialog)
         QStringLiteral("QDialog { background: %1; border: 1px solid %2; border-radius: 12px; }")
             .arg(theme.scheme.surface.name(), theme.scheme.outlineVariant.name()));
     dialog->setWindowModality(Qt::WindowModal);
+    // The title is drawn inside: a dialog shown without a window frame has no title bar.
+    if (auto* column = qobject_cast<QBoxLayout*>(dialog->layout());
+        column && !dialog->windowTitle().isEmpty()) {
+        auto* title = new QLabel(dialog->windowTitle(), dialog);
+        title->setObjectName(QStringLiteral("dialogTitle"));
+        title->setTextFormat(Qt::PlainText);
+        title->setWordWrap(true);
+        title->setFont(theme.texts.titleLarge.font());
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+        title->setPalette(palette);
+        column->insertWidget(0, title);
+        column->insertSpacing(1, 8);
+    }
     QObject::connect(dialog, &QDialog::finished, dialog,
         [done](int result) { done.complete(result == QDialog::Accepted); });
     (void)openDialog(*dialog);
@@ -516,12 +533,11 @@ PlanNameFields addPlanNameFields(QVBoxLayout* column, QWidget* form, const char*
     fields.name->setAccessibleName(plannerText(nameKey));
     column->addWidget(fields.name);
     column->addWidget(new QLabel(plannerText("training.description"), form));
-    fields.description = new QTextEdit(form);
-    fields.description->setAcceptRichText(false);
+    // One line when empty, growing with its text to three.
+    fields.description = new PlanNotesField(3, form);
     fields.description->setPlainText(description);
     fields.description->setPlaceholderText(plannerText("training.descriptionHint"));
     fields.description->setAccessibleName(plannerText("training.description"));
-    fields.description->setFixedHeight(72);
     column->addWidget(fields.description);
     return fields;
 }
@@ -535,7 +551,8 @@ PlanObjectivesCard::PlanObjectivesCard(QStringList objectives, QWidget* parent)
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->addWidget(plannerHeading(plannerText("training.objectives"), this), 1);
-    auto* addButton = plannerTextButton(QStringLiteral("+ ") + plannerText("general.add"), this);
+    auto* addButton = plannerTextButton(plannerText("general.add"), this);
+    addButton->setIcon(iconOfGlyph(ShellIcons::add, currentTheme().scheme.primary, 18));
     addButton->setAccessibleName(plannerText("training.addObjective"));
     QObject::connect(
         addButton, &QPushButton::clicked, addButton, [this] { add().then(plannerIgnore); });

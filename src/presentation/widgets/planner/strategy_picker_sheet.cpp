@@ -74,6 +74,11 @@ StrategyPickerSheet::StrategyPickerSheet(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
+    // The sheet's own surface shows through the list.
+    list->setObjectName(QStringLiteral("strategy-picker-list"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         " #strategy-picker-list { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/plans/plan_block_sheet.h"
 
+#include "presentation/widgets/plans/plan_notes_field.h"
+
 #include "domain/planning/plan_labels.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
@@ -98,11 +100,9 @@ PlanBlockSheet::PlanBlockSheet(
     m_title->setAccessibleName(planText(u"training.outline.sectionTitle"));
     fields->addWidget(m_title);
     fields->addWidget(plainLabel(planText(u"training.outline.sectionNote"), form));
-    m_note = new QTextEdit(form);
-    m_note->setAcceptRichText(false);
+    m_note = new PlanNotesField(3, form);
     m_note->setPlainText(m_block.note());
     m_note->setAccessibleName(planText(u"training.outline.sectionNote"));
-    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);
     fields->addWidget(m_note);
     QObject::connect(m_title, &QLineEdit::returnPressed, m_note, [this] { m_note->setFocus(); });
 

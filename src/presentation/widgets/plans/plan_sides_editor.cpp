@@ -135,7 +135,7 @@ private:
 };
 
 // One side: bib button, name field, remove button, member and guest chips, guest field. A
-// press anywhere in it selects the side.
+// press anywhere in it, on its controls too, selects the side; the press goes on to the control.
 class SideCard : public QWidget {
 public:
     SideCard(PlanSidesEditor* editor, const PlanSide& side, QWidget* parent)
@@ -152,11 +152,23 @@ public:
         m_bib->setIconSize(QSize(22, 22));
         QObject::connect(m_bib, &QToolButton::clicked, this, [this] { openBibMenu(); });
         top->addWidget(m_bib);
+        // The field's label sits over it, small and muted.
+        auto* nameColumn = new QVBoxLayout();
+        nameColumn->setSpacing(2);
+        auto* nameLabel = plainLabel(planText(u"training.outline.sideName"), this);
+        QFont small = nameLabel->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        nameLabel->setFont(small);
+        QPalette muted = nameLabel->palette();
+        muted.setColor(QPalette::WindowText, currentTheme().scheme.onSurfaceVariant);
+        nameLabel->setPalette(muted);
+        nameColumn->addWidget(nameLabel);
         m_name = new QLineEdit(side.name(), this);
         m_name->setAccessibleName(planText(u"training.outline.sideName"));
+        nameColumn->addWidget(m_name);
         QObject::connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString& text) { changed(m_side.copyWith({ .name = trimText(text) })); });
-        top->addWidget(m_name, 1);
+        top->addLayout(nameColumn, 1);
         auto* remove = new QToolButton(this);
         remove->setIcon(iconOfGlyph(
             ShellIcons::removeCircleOutline, currentTheme().scheme.onSurfaceVariant, 20));
@@ -187,6 +199,15 @@ public:
             changed(m_side.copyWith({ .guests = guests }));
         });
         column->addWidget(m_guest);
+        watchPresses();
+    }
+
+    void setHighlighted(bool highlighted)
+    {
+        if (m_highlighted == highlighted)
+            return;
+        m_highlighted = highlighted;
+        update();
     }
 
     void present(const PlanSide& side, const QHash<QString, QString>& names, bool highlighted)
@@ -226,15 +247,22 @@ public:
             }
             m_chips->layout()->addWidget(row);
         }
+        watchPresses();
         update();
     }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (m_editor)
-            m_editor->setActiveIndex(indexOf());
+        select();
         QWidget::mousePressEvent(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::TouchBegin)
+            select();
+        return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -249,6 +277,17 @@ protected:
     }
 
 private:
+    void select()
+    {
+        if (m_editor)
+            m_editor->setActiveIndex(indexOf());
+    }
+    // Every control of the card, the chips made afresh included, tells the card of a press.
+    void watchPresses()
+    {
+        for (QWidget* child : findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
     static QIcon swatchIcon(BibColour colour, int size)
     {
         BibSwatch swatch(BibColourLabel::color(colour), size);
@@ -286,6 +325,18 @@ private:
     QWidget* m_chips;
     QLineEdit* m_guest;
 };
+
+// The editor's cards by side id. The card type has no meta-object of its own, so a cast by
+// meta-object would take any widget.
+QHash<QString, SideCard*> sideCards(const QWidget& editor)
+{
+    QHash<QString, SideCard*> cards;
+    for (QWidget* child : editor.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* card = dynamic_cast<SideCard*>(child))
+            cards.insert(card->objectName(), card);
+    }
+    return cards;
+}
 
 } // namespace
 
@@ -364,7 +415,13 @@ void PlanSidesEditor::setActiveIndex(int index)
     if (index < 0 || index >= int(m_sides.size()) || index == m_active)
         return;
     m_active = index;
-    rebuild();
+    // Only the highlight moves: the press that selects may be a chip's own, which a rebuild
+    // would take away under it.
+    const QHash<QString, SideCard*> cards = sideCards(*this);
+    for (std::size_t i = 0; i < m_sides.size(); ++i) {
+        if (SideCard* card = cards.value(m_sides[i].id()))
+            card->setHighlighted(int(i) == m_active && m_anyUnplaced);
+    }
 }
 
 void PlanSidesEditor::report(std::vector<PlanSide> sides)
@@ -452,9 +509,7 @@ void SideCard::changed(const PlanSide& side)
 void PlanSidesEditor::rebuild()
 {
     // Cards keep their fields while their side lives; everything else is made afresh.
-    QHash<QString, SideCard*> cards;
-    for (auto* card : findChildren<SideCard*>(QString(), Qt::FindChildrenRecursively))
-        cards.insert(card->objectName(), card);
+    const QHash<QString, SideCard*> cards = sideCards(*this);
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* w = item->widget(); w && !dynamic_cast<SideCard*>(w)) {
             w->hide();
@@ -494,6 +549,7 @@ void PlanSidesEditor::rebuild()
         if (!placed.contains(player.userId))
             unplaced.push_back(&player);
     }
+    m_anyUnplaced = !unplaced.empty();
 
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);

@@ -67,6 +67,7 @@ private:
     std::function<void(std::vector<PlanSide>)> m_onChanged;
     std::optional<PlanRandom> m_random;
     int m_active = 0;
+    bool m_anyUnplaced = false;
     QVBoxLayout* m_column;
 };
 

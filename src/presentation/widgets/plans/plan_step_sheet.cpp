@@ -1,5 +1,7 @@
 #include "presentation/widgets/plans/plan_step_sheet.h"
+
 #include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/plans/plan_notes_field.h"
 
 #include "domain/planning/plan_labels.h"
 #include "presentation/theme/theme_host.h"
@@ -93,10 +95,6 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
     column->setSpacing(10);
-    m_heading = new LinesLabel(2, m_options.heading, this);
-    m_heading->setFont(scaled(m_heading->font(), 1.3, true));
-    column->addWidget(m_heading);
-
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("plan-step-scroll"));
     scroll->setWidgetResizable(true);
@@ -112,6 +110,10 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
     fields->setSpacing(12);
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
+    // The heading scrolls with the fields.
+    m_heading = new LinesLabel(2, m_options.heading, form);
+    m_heading->setFont(scaled(m_heading->font(), 1.3, true));
+    fields->addWidget(m_heading);
 
     if (m_options.forFreeStep) {
         auto* box = new QWidget(form);
@@ -149,12 +151,10 @@ PlanStepSheet::PlanStepSheet(Options options, QWidget* parent)
         auto* rows = new QVBoxLayout(box);
         rows->setContentsMargins(8, 8, 8, 8);
         rows->addWidget(plainLabel(planText(u"training.itemNotesLabel"), box));
-        m_notes = new QTextEdit(box);
-        m_notes->setAcceptRichText(false);
+        m_notes = new PlanNotesField(3, box);
         m_notes->setPlainText(m_options.step.notes);
         m_notes->setPlaceholderText(planText(u"training.itemNotesHint"));
         m_notes->setAccessibleName(planText(u"training.itemNotesLabel"));
-        m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 3 + 16);
         rows->addWidget(m_notes);
         fields->addWidget(field(PlanStepField::notes, box));
     }

@@ -42,7 +42,10 @@ bool copyPngToSystemClipboard(const QByteArray& png)
     data->setData(QStringLiteral("image/png"), png);
     data->setImageData(QImage::fromData(png, "PNG"));
     clipboard->setMimeData(data);
-    return clipboard->ownsClipboard();
+    // On X11 `ownsClipboard` also needs a server time-stamp from an earlier input event, which a
+    // window driven without real input may not have had yet: the clipboard handing back the very
+    // data just set says the same without it.
+    return clipboard->ownsClipboard() || clipboard->mimeData() == data;
 }
 
 QrExport exportQrPng(const QByteArray& png, const QString& name, const QrClipboard& clipboard,

@@ -6,6 +6,8 @@
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
 #include "core/analytics/analytics_service.h"
@@ -396,14 +398,14 @@ ShareLinkField::ShareLinkField(const QString& label, const QString& link, char32
     auto* glyph = new IconLabel(icon, 18, this);
     glyph->setColor(scheme.onSurfaceVariant);
     row->addWidget(glyph);
-    auto* shown = new QLabel(this);
-    shown->setTextFormat(Qt::PlainText);
+    // Cut with an ellipsis at the room the field leaves it.
+    auto* shown = new OneLineLabel(link, this);
+    shown->setObjectName(QStringLiteral("shownLink"));
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     shown->setFont(mono);
     shown->setMinimumWidth(80);
-    shown->setText(shown->fontMetrics().elidedText(link, Qt::ElideRight, 300));
     shown->setToolTip(QString());
     row->addWidget(shown, 1);
     auto* copy = new QToolButton(this);
@@ -537,11 +539,15 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
         box->setAttribute(Qt::WA_StyledBackground, true);
         box->setStyleSheet(QStringLiteral("#linkLimits { background: %1; border-radius: 10px; }")
                                .arg(scheme.surfaceContainer.name()));
-        auto* limits = new QHBoxLayout(box);
-        limits->setContentsMargins(12, 8, 12, 8);
-        // Each limit its icon and text, spread evenly over the row.
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(12, 8, 12, 8);
+        auto* items = new QWidget(box);
+        auto* limits = new WrapLayout(items, 12, 6);
+        limits->setSpreadEvenly(true);
+        boxColumn->addWidget(items);
+        // Each limit its icon and text, spread evenly over the box's lines.
         const auto limit = [&](char32_t icon, const QString& said) {
-            auto* item = new QWidget(box);
+            auto* item = new QWidget(items);
             auto* row = new QHBoxLayout(item);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(6);
@@ -549,7 +555,7 @@ LiveLinkCard::LiveLinkCard(Inputs inputs, QWidget* parent)
             glyph->setColor(scheme.onSurfaceVariant);
             row->addWidget(glyph);
             row->addWidget(SharingParts::label(said, scheme.onSurfaceVariant, 12, 500, item));
-            limits->addWidget(item, 1, Qt::AlignCenter);
+            limits->addWidget(item);
         };
         if (m_inputs.result.expiresAt)
             limit(Icons::timer,

@@ -91,13 +91,15 @@ QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent)
         parent);
 }
 
-QPushButton* outlinedButton(const QString& text, char32_t icon, QWidget* parent)
+QPushButton* outlinedButton(
+    const QString& text, char32_t icon, QWidget* parent, std::optional<QColor> colour)
 {
     const ColorScheme& scheme = currentTheme().scheme;
-    return styled(text, icon, scheme.primary,
+    const QColor ink = colour.value_or(scheme.primary);
+    return styled(text, icon, ink,
         QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                        " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")
-            .arg(scheme.primary.name(), scheme.outline.name()),
+            .arg(ink.name(), scheme.outline.name()),
         parent);
 }
 

@@ -9,6 +9,7 @@
 class QPlainTextEdit;
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -75,7 +76,9 @@ QLabel* label(const QString& text, const QColor& color, int pixelSize, int weigh
     QWidget* parent = nullptr);
 // Buttons in the theme's primary colour: filled, outlined and flat.
 QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent);
-QPushButton* outlinedButton(const QString& text, char32_t icon, QWidget* parent);
+// In the primary colour unless `colour` is given.
+QPushButton* outlinedButton(
+    const QString& text, char32_t icon, QWidget* parent, std::optional<QColor> colour = {});
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent);
 // A tonal button: the primary colour's pale tint behind text in the primary colour.
 QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent);

@@ -207,7 +207,7 @@ QWidget* SyncConflictDialog::buildBody()
         // code point is some other character.
         const QColor ink = kind == QLatin1String("filled") ? theme.scheme.onPrimary
             : kind == QLatin1String("tonal")               ? theme.scheme.onSurface
-                                                           : theme.scheme.primary;
+                                                           : theme.accentText();
         button->setIcon(iconOfGlyph(choice.mark, ink, 18));
         button->setIconSize(QSize(18, 18));
         if (kind == QLatin1String("filled"))
@@ -221,10 +221,9 @@ QWidget* SyncConflictDialog::buildBody()
                     .arg(Tones::container(theme.scheme.secondary, theme.baseSurface).name(),
                         theme.scheme.onSurface.name()));
         else
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { background: transparent; color: "
-                               "%1; border: 1px solid %2; border-radius: 20px; }")
-                    .arg(theme.scheme.primary.name(), theme.scheme.outline.name()));
+            button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: "
+                                                 "%1; border: 1px solid %2; border-radius: 20px; }")
+                                      .arg(theme.accentText().name(), theme.scheme.outline.name()));
         const ConflictResolution resolution = choice.resolution;
         QObject::connect(button, &QPushButton::clicked, this, [this, resolution] {
             Task<void> running = resolve(resolution);
@@ -393,7 +392,7 @@ Task<void> SyncConflictDialog::resolve(ConflictResolution choice)
     if (!shown)
         co_return;
     if (failure) {
-        setError(nameFor("syncConflict.failedToResolve", velmora::errorText(failure), "error"));
+        setError(nameFor("syncConflict.failedToResolve", velmora::errorMessage(failure), "error"));
         setResolving(false);
         co_return;
     }

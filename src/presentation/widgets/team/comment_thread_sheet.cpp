@@ -225,14 +225,14 @@ protected:
         title.weight = 700;
         header->addWidget(teamLabel(teamText("comments.title"), title, this, {}, false), 1);
         if (anchor.id) {
-            QPushButton* ask = teamButton(teamText("comments.newQuestion"), "outlined", this);
+            QPushButton* ask = teamButton(teamText("comments.newQuestion"), "tonal", this);
             ask->setObjectName(QStringLiteral("askQuestionButton"));
+            ask->setIcon(iconOfGlyph(addCommentIcon, theme.scheme.onSurface, 18));
             CommentThreadSheet* sheet = m_sheet;
             QObject::connect(
                 ask, &QPushButton::clicked, this, [sheet] { sheet->openNewQuestion(); });
             header->addWidget(ask);
         }
-        (void)addCommentIcon;
         m_column->addLayout(header);
 
         const state::AsyncValue<TeamThreadsState> held = container().read(teamThreadsProvider);

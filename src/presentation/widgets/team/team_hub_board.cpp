@@ -18,6 +18,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
@@ -175,9 +176,10 @@ QWidget* libraryTile(char32_t icon, const QString& label, std::optional<int64_t>
     ThemeTextStyle title = theme.texts.titleMedium;
     title.weight = 600;
     column->addWidget(teamLabel(label, title, tile, {}, false));
+    // At most two lines, the last cut with "…".
     if (subtitle)
-        column->addWidget(
-            teamLabel(*subtitle, theme.texts.bodySmall, tile, theme.scheme.onSurfaceVariant));
+        column->addWidget(linesLabelLike(
+            teamLabel(*subtitle, theme.texts.bodySmall, tile, theme.scheme.onSurfaceVariant), 2));
     column->addStretch(1);
     return tile;
 }

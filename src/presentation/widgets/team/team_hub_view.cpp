@@ -2,6 +2,7 @@
 
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/current_team.h"
+#include "data/providers/team/team_invitations.h"
 #include "data/providers/team/team_members.h"
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/theme/theme_host.h"
@@ -47,6 +48,7 @@ TeamHubView::TeamHubView(
         if (!keysRotated(teamOf(*previous), after) || !canInvite(this->container(), *after))
             return;
         m_rotatedTeamId = after->id();
+        m_rotatedVersion = after->gskVersion();
         tellRotation();
     });
     rebuildNow();
@@ -70,6 +72,14 @@ void TeamHubView::tellRotation()
     const std::optional<Team> team = teamOf(container().read(currentTeamProvider));
     if (!team || team->id() != rotated)
         return;
+    // A link made under the new key is good: the warning is for links made before the rotation.
+    const auto invitations = container().read(teamInvitationsProvider(rotated));
+    if (invitations.value()) {
+        for (const TeamInvitation& invitation : *invitations.value()) {
+            if (invitation.gskVersionAtCreation().value_or(0) >= m_rotatedVersion)
+                return;
+        }
+    }
     AppSnack::of(this).show(AppSnackKind::warning, teamText("team.inviteLinksExpiredAfterRotation"),
         std::nullopt, std::chrono::milliseconds(6000));
 }

@@ -46,6 +46,8 @@ private:
     std::optional<Team> m_boardTeam;
     // The team whose key was rotated while the view was hidden, until it is told.
     std::optional<QString> m_rotatedTeamId;
+    // The group-key version that rotation gave.
+    int64_t m_rotatedVersion = 0;
 };
 
 } // namespace velmora

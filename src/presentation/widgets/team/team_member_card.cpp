@@ -1,5 +1,6 @@
 #include "presentation/widgets/team/team_member_card.h"
 
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -108,6 +109,7 @@ QPushButton* dangerButton(const QString& label, char32_t icon, QWidget* parent)
         QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 18px; "
                        "padding: 6px 16px; background: transparent; }")
             .arg(error.name()));
+    keepRounded(button, 18);
     return button;
 }
 
@@ -223,6 +225,9 @@ TeamMemberCard::TeamMemberCard(const TeamMember& member, MemberCardRights rights
     m_actions->setAccessibleName(label + QStringLiteral(" ") + teamText("fieldEditor.moreOptions"));
     m_actions->setActions(std::move(actions));
     m_actions->setHeader(label, teamRoleName(member.role()));
+    // The header's round avatar: the admin glyph for a coach, a person for anyone else.
+    const TeamRole shownAs = member.role() == TeamRole::coach ? TeamRole::coach : TeamRole::player;
+    m_actions->setHeaderLeading([shownAs] { return new RoleAvatar(shownAs, nullptr); });
     m_actions->onSelected([this](const QString& id) { choose(id); });
     line->addWidget(m_actions, 0, Qt::AlignVCenter);
 }

@@ -36,7 +36,7 @@ QString teamText(const char* keyPath, const i18n::TextArgs& args)
 
 QString teamFailureText(const std::exception_ptr& failure)
 {
-    return errorText(failure);
+    return errorMessage(failure);
 }
 
 QLabel* teamLabel(
@@ -182,18 +182,18 @@ void PressFrame::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
-QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent)
+QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent, IconTileLook look)
 {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("teamIconTile"));
     tile->setFixedSize(size, size);
     QColor fill = tint;
-    fill.setAlphaF(0.15);
+    fill.setAlphaF(look.fillAlpha);
     tile->setStyleSheet(
         QStringLiteral("QFrame#teamIconTile { background: %1; border-radius: %2px; }")
             .arg(fill.name(QColor::HexArgb))
-            .arg(size / 4));
-    const int glyphSize = size * 11 / 20;
+            .arg(look.round ? size / 2 : size / 4));
+    const int glyphSize = look.glyphSize > 0 ? look.glyphSize : size * 11 / 20;
     auto* glyph = new IconLabel(icon, glyphSize, tile);
     glyph->setColor(tint);
     glyph->setGeometry((size - glyphSize) / 2, (size - glyphSize) / 2, glyphSize, glyphSize);

@@ -74,8 +74,15 @@ QLabel* teamBodyLabel(const QString& text, const ThemeTextStyle& style, QWidget*
     QColor color = {}, int maxLines = 0);
 // A button of the theme's kinds: "filled" (the default look), "text", "outlined".
 QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent);
-// A glyph in a rounded square tinted with `tint` at 15 %, `size` wide.
-QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent);
+// How an icon tile differs from the rounded square at 15 % with a glyph of 11/20 of its side.
+struct IconTileLook {
+    int glyphSize = 0; // 0: 11/20 of the side
+    double fillAlpha = 0.15;
+    bool round = false;
+};
+// A glyph in a rounded square (or a circle) tinted with `tint`, `size` wide.
+QWidget* teamIconTile(
+    char32_t icon, QColor tint, int size, QWidget* parent, IconTileLook look = {});
 // A frame that is one button: a release of the primary button inside it, or Return or Space,
 // runs `onPressed`.
 class PressFrame : public QFrame {

@@ -42,7 +42,7 @@ using UpdateKind = AppUpdateStatus::Kind;
 
 namespace {
 
-constexpr char32_t updateIcon = 0xF086; // system_update_alt_outlined
+constexpr char32_t updateIcon = outlined(ShellIcons::systemUpdateAlt);
 
 AppUpdateController& controllerOf(state::ProviderContainer& container)
 {
@@ -202,7 +202,7 @@ void UpdateNoticeBanner::rebuild()
     line->setContentsMargins(14, 10, 8, 10);
     line->setSpacing(12);
     outer->addLayout(line);
-    auto* icon = new IconLabel(ready ? updateIcon : ShellIcons::autoAwesome, 22, body);
+    auto* icon = new IconLabel(ready ? updateIcon : outlined(ShellIcons::autoAwesome), 22, body);
     const QColor info = theme.semantic ? theme.semantic->info : theme.scheme.primary;
     icon->setColor(Tones::onContainer(info, theme.scheme.surfaceContainerHighest, 3.0));
     line->addWidget(icon, 0, Qt::AlignVCenter);
@@ -232,7 +232,8 @@ void UpdateNoticeBanner::rebuild()
     if (ready) {
         auto* restart = card_style::keyedButton(body, QStringLiteral("update-notice-restart"),
             applying ? editorText("appUpdate.applying") : editorText("appUpdate.restart"));
-        restart->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+        restart->setStyleSheet(card_style::textButtonSheet(
+            card_style::accentOn(theme.scheme.surfaceContainerHighest)));
         restart->setEnabled(!applying);
         QObject::connect(restart, &QPushButton::clicked, body,
             [c] { runDetached(controllerOf(*c).restartToUpdate()); });
@@ -379,7 +380,7 @@ Task<void> showWhatsNewDialog(
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* ok = buttons->addButton(editorText("general.ok"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("whats-new-ok"));
-    ok->setStyleSheet(card_style::textButtonSheet(theme.accent()));
+    ok->setStyleSheet(card_style::textButtonSheet(theme.accentText()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);
     const Completer<void> closed;
@@ -503,9 +504,9 @@ void UpdateSettingsTile::rebuild()
     if (status.kind == UpdateKind::failed) {
         auto* site = card_style::keyedButton(
             this, QStringLiteral("update-settings-site"), editorText("appUpdate.downloadFromSite"));
-        site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accent(), 18));
+        site->setIcon(iconOfGlyph(ShellIcons::openInNew, currentTheme().accentText(), 18));
         site->setIconSize(QSize(18, 18));
-        site->setStyleSheet(card_style::textButtonSheet(currentTheme().accent()));
+        site->setStyleSheet(card_style::textButtonSheet(currentTheme().accentText()));
         QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
         layout->addWidget(site, 0, Qt::AlignRight);
     }
@@ -541,7 +542,7 @@ void BetaChannelTile::rebuild()
     setVisible(true);
     state::ProviderContainer* c = &container();
     SettingsRow::Content content;
-    content.icon = ShellIcons::science;
+    content.icon = outlined(ShellIcons::science);
     content.title = editorText("appUpdate.betaTitle");
     content.subtitle = editorText("appUpdate.betaDescription");
     content.trailing = settingsSwitch(s.record.betaChannel, editorText("appUpdate.betaTitle"),

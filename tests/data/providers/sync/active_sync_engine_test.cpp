@@ -193,6 +193,77 @@ TEST_F(ActiveSyncEngineTest, SignOutWipesTheCursorsWhileLockedKeysKeepThem)
     await(cursors.closeMetadataBox());
 }
 
+using ActiveSyncEngine = ActiveSyncEngineTest;
+
+// Whether the engine's libraries answer now: a closed one refuses at once.
+bool readsItsLibrary(SyncEngineService& engine)
+{
+    try {
+        const Task<std::vector<StrategyGroup>> reading
+            = engine.context().storage().getLocalStrategyGroups();
+        return !(reading.isReady() && reading.error());
+    } catch (...) {
+        return false;
+    }
+}
+
+// The holder says "no engine" only once the old engine is torn down (its libraries closed) and
+// the cursors are wiped; a sign-in right after builds a working engine.
+TEST_F(ActiveSyncEngine, SignOutAwaitsTheWipeAndTheOldEngine)
+{
+    SyncEngineContext::Services services;
+    services.opener = std::make_shared<const BoxOpener>(opener());
+    SyncEngineContext cursors(services, {});
+    await(cursors.initializeSyncMetadata());
+    setAuth(signedIn("u1"), true);
+    const std::shared_ptr<SyncEngineService> old = engine();
+    ASSERT_TRUE(old);
+    drainMicrotasks();
+    cursors.setLastStrategySync(testing::at("2024-05-01T00:00:00Z"));
+    // As the next engine would find them.
+    const auto cursorsStored = [this] {
+        return !opener()
+                    .openBox(QString::fromLatin1(SyncEngineContext::metadataBoxName))
+                    ->isEmpty();
+    };
+    ASSERT_TRUE(cursorsStored());
+
+    struct Seen {
+        bool cursorsWiped = false;
+        bool librariesClosed = false;
+    };
+    std::optional<Seen> atNone;
+    auto watching = container().listen(activeSyncEngineProvider,
+        [&](const auto&, const state::AsyncValue<std::shared_ptr<SyncEngineService>>& next) {
+            if (atNone || next.isLoading() || !next.value() || *next.value())
+                return;
+            atNone = Seen { .cursorsWiped = !cursorsStored(),
+                .librariesClosed = !readsItsLibrary(*old) };
+        });
+    setAuth(AuthState::signedOut(), false);
+    ASSERT_TRUE(atNone) << "the holder yields none after sign-out";
+    EXPECT_TRUE(atNone->cursorsWiped);
+    EXPECT_TRUE(atNone->librariesClosed);
+
+    // Out and straight in again as another account, with no step between.
+    setAuth(signedIn("u1"), true);
+    const std::shared_ptr<SyncEngineService> second = engine();
+    ASSERT_TRUE(second);
+    drainMicrotasks();
+    AuthState next = signedIn("u2");
+    next.hasEncryptionKeys = true;
+    const auto auth = std::static_pointer_cast<SettableAuth>(container().notifier(authProvider));
+    auth->set(AuthState::signedOut());
+    auth->set(next);
+    drainMicrotasks();
+    const std::shared_ptr<SyncEngineService> fresh = engine();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, second);
+    EXPECT_FALSE(readsItsLibrary(*second));
+    EXPECT_TRUE(readsItsLibrary(*fresh)) << "the old tear-down left the new libraries open";
+    await(cursors.closeMetadataBox());
+}
+
 // The holders the library's screens read, over a real queue in the fixture's boxes.
 class SyncHoldersTest : public ActiveSyncEngineTest {
 protected:

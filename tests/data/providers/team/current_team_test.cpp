@@ -231,6 +231,60 @@ TEST_F(CurrentTeamTest, APlayerWhoLeavesKeepsNoCopyOfTheTeamsPlays)
     EXPECT_TRUE(await(pair.player->strategies().getStrategy(ownId)));
 }
 
+// Leaving before the library's storage has opened: the copies on disk go once it opens.
+TEST_F(CurrentTeamTest, TeamCopiesLeftWhileStorageOpensGoOnceItIsOpen)
+{
+    Member player = joined(TeamRole::player);
+    // The boxes this device will find once its storage opens.
+    TeamDevice disk(player, crypto, signedInAs(player.userId()));
+    const DualStorageRepository pair
+        = await(disk.container().readFuture(dualStorageRepositoryProvider));
+    Completer<void> storageOpens;
+    TeamDevice device(player, crypto, signedInAs(player.userId()),
+        { dualStorageRepositoryProvider.overrideWith(
+            [&storageOpens, pair](state::Ref&) -> Task<DualStorageRepository> {
+                Task<void> opening = storageOpens.task();
+                co_await opening;
+                co_return pair;
+            }) });
+    ASSERT_TRUE(current(device));
+    Json metadata
+        = Json { { "isReceivedShare", true }, { "isTeamCopy", true }, { "teamStrategyId", "r-1" } };
+    const QString copyId = QStringLiteral("teamcopy_Zz3dE6gH");
+    await(pair.player->strategies().createStrategy(
+        samplePlay().copyWith({ .id = copyId, .metadata = JsonMap(std::move(metadata)) })));
+
+    await(holder(device)->leaveTeam());
+    EXPECT_EQ(current(device), std::nullopt);
+    ASSERT_TRUE(await(pair.player->strategies().getStrategy(copyId))) << "not open yet";
+    storageOpens.complete();
+    drainMicrotasks();
+    EXPECT_EQ(await(pair.player->strategies().getStrategy(copyId)), std::nullopt);
+}
+
+// A departure not told yet outlives a new team: joining elsewhere before the hub shows it does
+// not swallow the notice.
+TEST_F(CurrentTeamTest, ADepartureNoticeOutlivesALoadThatFindsATeam)
+{
+    Member player = joined(TeamRole::player);
+    TeamDevice device(player, crypto, signedInAs(player.userId()));
+    ASSERT_TRUE(current(device));
+    await(owner.teams->removeMember(team.id(), player.userId()));
+    device.container().invalidate(currentTeamProvider);
+    EXPECT_EQ(current(device), std::nullopt);
+    ASSERT_TRUE(holder(device)->pendingDeparture());
+
+    // Back in the team (a new invitation) before the hub told the removal.
+    const QString token = tokenOf(invite().inviteUrl);
+    await(player.invites->joinTeam(team.id(), token));
+    device.container().invalidate(currentTeamProvider);
+    ASSERT_TRUE(current(device));
+    const std::optional<TeamDeparture> told = holder(device)->consumeDeparture();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->kind, TeamDepartureKind::removed);
+    EXPECT_EQ(holder(device)->consumeDeparture(), std::nullopt);
+}
+
 TEST_F(CurrentTeamTest, CreatingATeamKeepsItsKeyOnTheDevice)
 {
     Member founder = member(otherAccount());

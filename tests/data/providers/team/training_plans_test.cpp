@@ -166,6 +166,7 @@ TEST_F(TrainingPlansTest, TheHubCountsWhatTheMemberMaySee)
     ASSERT_TRUE(coaches);
     EXPECT_EQ(coaches->planCount, 3);
     EXPECT_EQ(coaches->memberCount, 3);
+    EXPECT_EQ(coaches->playerCount, 1) << "the owner and the coach are not players";
     EXPECT_EQ(coaches->strategyCount, 0);
 
     TeamDevice playing(player, crypto, signedInAs(player.userId()));

@@ -138,10 +138,13 @@ TEST_F(RemoteGroupRepositoryTest, FoldersRoundTripWithTheParentArgument)
     const QString id = templateUuid();
     auto record = sealed<EncryptedStrategyGroupData>(id, 1, "g1");
     record.groupId = QStringLiteral("ignored-parent");
+    record.createdAt = testing::at("2020-01-01T00:00:00Z");
     EXPECT_EQ(await(plays->uploadStrategyGroup(record, QStringLiteral("parent-1"))), id);
     const auto meta = await(plays->fetchMetadata(id));
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->id, id);
+    EXPECT_NE(meta->createdAt, record.createdAt)
+        << "the folder row is created at the server's time";
     EXPECT_EQ(meta->parentGroupId, QStringLiteral("parent-1"));
     EXPECT_TRUE(meta->name.isEmpty());
     EXPECT_TRUE(meta->childGroupIds.isEmpty());

@@ -9,6 +9,8 @@
 #include "data/network/local_http_server.h"
 #include "support/standin_process.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -63,6 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_standin && s_standin->isRunning());
+        ASSERT_TRUE(databaseAnswers()) << "the stand-in's database is down";
         control("DELETE", "/faults");
         control("PUT", "/offline", Json { { "offline", false } });
         email = QStringLiteral("sync-%1-%2@example.test")
@@ -72,6 +75,20 @@ protected:
         control("DELETE", "/journal");
     }
 
+    // Waits up to 10 s for the stand-in's database to answer.
+    bool databaseAnswers()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const Json health = control("GET", "/healthz");
+            if (health.is_object() && health.value("database", "") == "up")
+                return true;
+            if (waited.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
     // Signs up (`fresh`) or signs in to `address`.
     std::unique_ptr<Device> newDevice(const QString& address, bool fresh)
     {

@@ -1,5 +1,8 @@
 #include "data/services/analytics/analytics_test_support.h"
 
+#include "data/services/device_id_service.h"
+#include "domain/messages/app_message_selection.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -10,6 +13,26 @@ namespace an = velmora::analytics;
 constexpr int64_t kMinuteUs = 60'000'000;
 
 class AnalyticsServiceTest : public AnalyticsTest { };
+class AnalyticsEnvelopeTest : public AnalyticsTest { };
+
+// Everything that travels to the backend names this app by one platform: the envelopes, as stored
+// and as sent, say what the device records and the in-app message targeting say.
+TEST_F(AnalyticsEnvelopeTest, ThePlatformIsTheOneTheBackendReads)
+{
+    network = false;
+    started();
+    service().track(an::ScreenView(QStringLiteral("home")));
+    const auto rows = stored();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.context.platform, QStringLiteral("windows"));
+        EXPECT_EQ(row.toWire()["platform"], "windows");
+        EXPECT_EQ(an::AnalyticsEnvelope::fromStored(row.toStored())->context.platform,
+            QStringLiteral("windows"));
+    }
+    EXPECT_EQ(QString::fromLatin1(DeviceIdService::kDeviceType), QStringLiteral("windows"));
+    EXPECT_EQ(AppMessageContext {}.platform, QStringLiteral("windows"));
+}
 
 TEST_F(AnalyticsServiceTest, DeclinedBuffersNothingAndUndecidedBuffersAHundred)
 {
@@ -83,7 +106,7 @@ TEST_F(AnalyticsServiceTest, FirstAndSecondStart)
     EXPECT_EQ(rows[0].event.props()["entry"], "cold");
     EXPECT_EQ(rows[0].seq, 0);
     EXPECT_EQ(rows[0].context.deviceId, secure->entries[an::AnalyticsDeviceId::storageKey]);
-    EXPECT_EQ(rows[0].context.platform, QStringLiteral("linux"));
+    EXPECT_EQ(rows[0].context.platform, QStringLiteral("windows"));
     scheduler.advance(std::chrono::minutes(7));
     service().track(an::ScreenView(QStringLiteral("home")));
     settleMicrotasks(service().onTerminating(false));

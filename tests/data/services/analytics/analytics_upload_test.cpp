@@ -195,7 +195,7 @@ TEST_F(AnalyticsUploadTest, BatchesOfTwoHundredOldestFirstAndAtMostFivePerFlush)
     const Json all = read.result().rows;
     EXPECT_EQ(all[0]["name"], "session_start");
     EXPECT_EQ(all[0]["role"], "player");
-    EXPECT_EQ(all[0]["platform"], "linux");
+    EXPECT_EQ(all[0]["platform"], "windows");
     EXPECT_EQ(all[649]["seq"], 649);
 
     for (int i = 0; i < 1200; ++i)

@@ -216,5 +216,31 @@ TEST_F(RecoveryCodeServiceTest, RegenerationReplacesTheSetAndNeedsAKey)
     }
 }
 
+using RecoveryCodesTest = RecoveryCodeServiceTest;
+
+// The old rows refuse to go: the caller hears of the failure and is shown no new codes, so the
+// new ones go again and only the codes the user holds stay valid.
+TEST_F(RecoveryCodesTest, AFailedRegenerationLeavesNoUnseenCode)
+{
+    auto s = service(*device);
+    const auto shown = await(s->generateRecoveryCodes(dek), 60000);
+    KeyManager unlocked(crypto);
+    unlocked.setActiveDek(dek);
+    control("DELETE", "/journal");
+    fault(Json { { "kind", "status" }, { "status", 403 }, { "method", "DELETE" },
+        { "path_prefix", "/rest/v1/recovery_codes" }, { "count", 1 } });
+    EXPECT_NE(failureOf(s->regenerateRecoveryCodes(unlocked), 60000), nullptr);
+    control("DELETE", "/faults");
+    EXPECT_EQ(journal("/rest/v1/recovery_codes", "POST").size(), 1u) << "a new set was made";
+    QSet<QString> held;
+    for (const RecoveryCode& code : shown)
+        held.insert(CryptoService::sha256HashString(code.text()));
+    QSet<QString> stored;
+    for (const Json& row : rows(*device))
+        stored.insert(QString::fromStdString(row.value("code_hash", "")));
+    EXPECT_EQ(stored, held) << "exactly the codes the user was shown";
+    EXPECT_EQ(await(s->getRemainingCodeCount()), 3);
+}
+
 } // namespace
 } // namespace velmora::testing

@@ -666,6 +666,7 @@ TEST_F(SyncConvergenceTest, AQueuedTemplateDeletionTrashesItOnTheOtherDevice)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, SyncItemEventType::deleted);
     EXPECT_EQ(events[0].entityType, SyncEntityType::templateItem);
+    EXPECT_EQ(events[0].id, id) << "the local id, by which the template list keeps it";
     EXPECT_EQ(events[0].userRole, QStringLiteral("coach"));
 
     // A permanent deletion whose call fails is done all the same.

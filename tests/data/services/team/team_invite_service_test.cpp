@@ -162,6 +162,30 @@ TEST_F(TeamInviteServiceTest, ASecondJoinIsRefusedAndKeepsThePairTheEnvelopeNeed
     EXPECT_EQ(after->publicKey, joined.member.publicKey());
 }
 
+// A member whose role may not revoke (a player, as a demoted coach is) is told so; the link
+// stays listed and usable.
+TEST_F(TeamInviteServiceTest, ARefusedRevokeIsReportedAsRefused)
+{
+    await(player.invites->joinTeam(team.id(), tokenOf(invite().inviteUrl)));
+    const TeamInviteResult kept = invite();
+
+    const Refusal refusal
+        = refusalOf(failureOf(player.invites->revokeInvitation(kept.invitation.id())));
+    EXPECT_EQ(refusal.type, QStringLiteral("denied"));
+    EXPECT_EQ(refusal.code, QStringLiteral("TEAM_ACCESS_DENIED"));
+    EXPECT_EQ(refusal.operation, QStringLiteral("teamInvite.revokeInvitation"));
+    EXPECT_EQ(refusal.reason, QStringLiteral("insufficient_permissions"));
+    bool listed = false;
+    for (const TeamInvitation& open : await(owner.invites->getActiveInvitations(team.id())))
+        listed = listed || open.id() == kept.invitation.id();
+    EXPECT_TRUE(listed);
+    const Member other = member(otherAccount());
+    EXPECT_NO_THROW(await(other.invites->previewInvite(team.id(), tokenOf(kept.inviteUrl))));
+
+    // An organiser's revoke goes through.
+    EXPECT_NO_THROW(await(owner.invites->revokeInvitation(kept.invitation.id())));
+}
+
 TEST_F(TeamInviteServiceTest, UnusableLinksAreToldApart)
 {
     const TeamInviteResult revoked = invite();

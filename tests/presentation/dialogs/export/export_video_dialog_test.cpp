@@ -96,7 +96,11 @@ TEST(ExportFileNames, KeepLettersDigitsSpacesAndHyphens)
     } cases[] = { { "Sweep – left / 2!", "mp4", "Sweep_left_2_20250131_093000.mp4" },
         { "?!…", "gif", "play_20250131_093000.gif" },
         { "  Ruck-and-maul  drill ", "mp4", "Ruck-and-maul_drill_20250131_093000.mp4" },
-        { "Überzahl 2 gegen 1", "mp4", "Überzahl_2_gegen_1_20250131_093000.mp4" } };
+        { "Überzahl 2 gegen 1", "mp4", "Überzahl_2_gegen_1_20250131_093000.mp4" },
+        // Letters beyond the basic plane count wherever they stand.
+        { "Play \U00020BB7\U0001D49C 3", "mp4", "Play_\U00020BB7\U0001D49C_3_20250131_093000.mp4" },
+        { "\U0001D7D9-\U0001F3C9", "gif", "\U0001D7D9-_20250131_093000.gif" },
+        { "\U00010400", "mp4", "\U00010400_20250131_093000.mp4" } };
     for (const auto& c : cases)
         EXPECT_EQ(ExportVideoDialog::fileNameFor(
                       QString::fromUtf8(c.name), when, QString::fromLatin1(c.ext)),

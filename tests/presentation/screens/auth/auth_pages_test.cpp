@@ -22,9 +22,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -296,11 +299,38 @@ TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
     EXPECT_EQ(form.errorBanner()->message(), "Please agree to the Terms of Service");
     EXPECT_TRUE(form.passwordField()->isVisible());
 
-    // A tapped handle no longer follows the display name.
-    QWidget* handle = form.handleField()->lineEdit();
+    // The first click into the suggestion selects it: what the user types replaces it. A tapped
+    // handle no longer follows the display name.
+    QLineEdit* handle = form.handleField()->lineEdit();
     click(handle);
+    EXPECT_EQ(handle->selectedText(), "ann_coach");
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QApplication::sendEvent(handle, &p);
+    EXPECT_EQ(form.handleField()->text(), "p");
     type(form.displayNameField(), QStringLiteral("Bob Trainer"));
-    EXPECT_EQ(form.handleField()->text(), "ann_coach");
+    EXPECT_EQ(form.handleField()->text(), "p");
+    // A later click places the cursor as usual.
+    click(handle);
+    EXPECT_EQ(handle->selectedText(), "");
+}
+
+// A handle typed after reaching the field by the keyboard is the user's too.
+TEST_F(AuthPagesTest, AHandleTypedFromTheKeyboardStaysTheUsers)
+{
+    open(QStringLiteral("/auth?tab=sign-up"));
+    SignUpForm& form = *page<AuthScreen>()->signUpForm();
+    type(form.displayNameField(), QStringLiteral("Ann Coach"));
+    QLineEdit* handle = form.handleField()->lineEdit();
+    handle->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(handle->selectedText(), "ann_coach");
+    for (const char* letter : { "a", "n", "n", "9" }) {
+        const QString text = QString::fromLatin1(letter);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(handle, &press);
+    }
+    EXPECT_EQ(form.handleField()->text(), "ann9");
+    type(form.displayNameField(), QStringLiteral("Bob Trainer"));
+    EXPECT_EQ(form.handleField()->text(), "ann9");
 }
 
 // The range service answers as the backend stand-in does for its breached fixture password.
@@ -567,6 +597,23 @@ TEST_F(AuthPagesTest, NewPasswordWarnsOfLossWhenNothingCanBeCheckedAndCancelGoes
     EXPECT_FALSE(screen->isDetecting());
     EXPECT_EQ(screen->mode(), RecoveryMode::dataLoss);
     EXPECT_FALSE(screen->codeField()->isVisible());
+    // The mode's box is tinted and edged in the mode's red: its inside and its edge differ from
+    // the page around it and from each other.
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("recoveryModeCard"));
+    ASSERT_NE(card, nullptr);
+    const QImage page = screen->grab().toImage();
+    const QPoint topLeft = card->mapTo(screen, QPoint(0, 0));
+    const QColor around = page.pixelColor(topLeft + QPoint(card->width() / 2, -3));
+    const QColor inside = page.pixelColor(topLeft + QPoint(card->width() - 6, card->height() - 6));
+    const QColor edge = page.pixelColor(topLeft + QPoint(card->width() / 2, 0));
+    EXPECT_NE(inside, around);
+    EXPECT_GT(inside.red(), inside.green()) << "a red tint";
+    EXPECT_GT(edge.red() - edge.green(), inside.red() - inside.green()) << "a stronger red edge";
+    // Enter in the new password goes on to its confirmation.
+    screen->passwordField()->lineEdit()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(screen->passwordField()->lineEdit(), &enter);
+    EXPECT_EQ(screen->window()->focusWidget(), screen->confirmField()->lineEdit());
     click(screen->submitButton());
     EXPECT_EQ(screen->passwordField()->errorText(), "Password is required");
     screen->passwordField()->lineEdit()->setText(QStringLiteral(" 1234567890123 "));

@@ -20,6 +20,7 @@
 #include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -97,6 +98,8 @@ public:
     Task<Posts> fetchFeedMetadata(CommunityFeedQuery query) override
     {
         feedQueries.push_back(query);
+        if (feedFailure)
+            return Task<Posts>::failed(std::make_exception_ptr(StateError(*feedFailure)));
         Posts page = pageOf(feed, query.cursor);
         if (!holdFeed)
             return Task<Posts>::ready(std::move(page));
@@ -160,6 +163,8 @@ public:
     std::vector<AuthorSearchResult> authors;
     bool holdFeed = false;
     bool refuseReactions = false;
+    // Each feed page fails with this text, when set.
+    std::optional<QString> feedFailure;
     std::vector<std::pair<Completer<Posts>, Posts>> held;
     std::vector<CommunityFeedQuery> feedQueries;
     std::vector<CommunityFeedQuery> searchQueries;
@@ -209,6 +214,25 @@ TEST(GallerySwipeHint, BouncesUpEightAndBackThenFadesFromSevenTenthsOfTheCycle)
         EXPECT_NEAR(GallerySwipeHint::offset(each.value), each.offset, 1e-9);
         EXPECT_NEAR(GallerySwipeHint::opacity(each.value), each.opacity, 1e-9);
     }
+}
+
+// A feed that cannot be had says why in at most four lines, the last ending in "…".
+TEST_F(CommunityPaging, AFailedFeedSaysWhyInAtMostFourLines)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    QString reason;
+    for (int i = 0; i < 40; ++i)
+        reason += QStringLiteral("the backend answered with an error page ");
+    backend->feedFailure = reason;
+    const auto view = gallery();
+    settle();
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::error);
+    auto* detail = view->findChild<LinesLabel*>(QStringLiteral("feedMessageDetail"));
+    ASSERT_NE(detail, nullptr);
+    const QStringList lines = detail->shownLines();
+    EXPECT_EQ(lines.size(), 4);
+    EXPECT_TRUE(!lines.isEmpty() && lines.back().endsWith(QChar(0x2026)));
+    backend->feedFailure.reset();
 }
 
 TEST_F(CommunityPaging, TheGalleryAsksForTheNextPageNearTheEndOnceAndSaysWhenItIsAll)

@@ -52,6 +52,7 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/widget_lookup.h"
 #include "support/symbol_texts.h"
 
@@ -823,6 +824,21 @@ TEST_F(CommunityScreens, AThumbnailTurnsASmallRingWhileItsPlayLoads)
     settle();
     EXPECT_EQ(loading.shows(), CommunityThumbnailWidget::Shows::placeholder);
     EXPECT_FALSE(loading.spinner()->isVisible());
+    // The sport's icon in the outline colour at 40 %: darker than the light ground it sits on,
+    // never lighter.
+    const QImage shot = loading.grab().toImage();
+    const QColor ground = shot.pixelColor(1, 1);
+    int darker = 0;
+    int lighter = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int delta = qGray(shot.pixel(x, y)) - qGray(ground.rgb());
+            darker += delta < -20 ? 1 : 0;
+            lighter += delta > 5 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darker, 20);
+    EXPECT_EQ(lighter, 0);
 }
 
 TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTour)
@@ -912,6 +928,10 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_TRUE(shownTexts(other.cell(2)).contains("1.0K"));
     EXPECT_TRUE(shownTexts(other.cell(1)).contains("Hidden by moderation"));
     EXPECT_FALSE(shownTexts(other.cell(0)).contains("Hidden by moderation"));
+    // Each thumbnail carries its post's title.
+    auto* still = other.cell(2)->findChild<CommunityThumbnailWidget*>();
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->title(), std::optional(QStringLiteral("Post 2")));
     EXPECT_EQ(other.heightForWidth(600), 2 * 2 + 2 * 197 + 2);
 
     QWidget* before = topPage();
@@ -1079,6 +1099,32 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     advance(std::chrono::milliseconds(100));
     EXPECT_NE(broken.shows(), Shows::play);
     EXPECT_EQ(broken.strategyPlayer(), nullptr);
+}
+
+// A long author name keeps to one line of the top row's free room, cut with "…", and the
+// badges beside it stay whole.
+TEST_F(CommunityScreens, ALongAuthorNameIsCutOnOneLine)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    CommunityPostMetadata::Fields fields;
+    fields.id = QStringLiteral("long-author");
+    fields.title = QStringLiteral("Press");
+    fields.authorDisplayName = QStringLiteral("Annemarie Catherine Montgomery-Fitzwilliam of the "
+                                              "Northern Harbour Rugby Football Club");
+    CommunityFeedCard card(container(), router.get(), CommunityPostMetadata(std::move(fields)),
+        false, false, host.get());
+    card.resize(420, 760);
+    card.show();
+    settle();
+    auto* name = card.findChild<OneLineLabel*>(QStringLiteral("cardAuthorName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->fullText(),
+        card.findChild<QPushButton*>(QStringLiteral("cardAuthor"))->accessibleName());
+    QWidget* top = card.findChild<QWidget*>(QStringLiteral("cardTop"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_LE(name->mapTo(top, QPoint(name->width(), 0)).x(), top->width());
+    EXPECT_TRUE(shownTexts(&card).contains("Strategy")) << "the badge stays";
 }
 
 TEST_F(CommunityScreens, TheFireChipShowsOnlyWithFireAndTheCardDrawsItsOverlaysOnce)
@@ -1316,6 +1362,26 @@ TEST_F(CommunityScreens, AVideoLinkAddsAPageTheDotsAndADragReach)
     EXPECT_DOUBLE_EQ(card.videoProgress(), 1.0);
     EXPECT_EQ(card.player()->x(), -1600);
     EXPECT_EQ(card.pageDots()->currentPage(), 1);
+    // The play dot the card shows dims with the page and brightens on the way back.
+    const auto playDot = [&card] {
+        const QImage shot = card.grab().toImage();
+        CommunityPageDots* dots = card.pageDots();
+        return qGray(shot.pixel(dots->mapTo(&card, dots->dotRect(0).center().toPoint())));
+    };
+    const int dimmed = playDot();
+    EXPECT_LT(dimmed, 180);
+    card.goToPage(0);
+    std::vector<int> seen;
+    for (int step = 0; step < 30; ++step) {
+        advance(std::chrono::milliseconds(20));
+        seen.push_back(playDot());
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [dimmed](int grey) {
+        return grey > dimmed + 20 && grey < 235;
+    })) << "a step between dim and bright";
+    EXPECT_GT(seen.back(), 245);
+    card.goToPage(1);
+    advance(std::chrono::milliseconds(320));
     // The video fills the band between the overlays, 8 clear of each.
     const QRect band = card.videoPage()->parentWidget()->geometry();
     EXPECT_EQ(band.width(), 1600);
@@ -1503,6 +1569,93 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
     EXPECT_EQ(container().read(communitySearchTextProvider), QString());
 }
 
+// Search pages of 20 posts, each older than the cursor; every page asked for is counted.
+class PagedSearch final : public RemoteCommunityRepository {
+public:
+    PagedSearch()
+        : RemoteCommunityRepository(
+            RemoteBackend { nullptr, [] { return false; }, nullptr }, nullptr)
+    {
+    }
+    static CommunityPostMetadata post(int index)
+    {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("q%1").arg(index);
+        fields.title = QStringLiteral("Press %1").arg(index);
+        fields.activityId = QStringLiteral("no-such-sport");
+        fields.createdAt = DateTime::fromMillisecondsSinceEpoch(1772700000000 - index * 1000, true);
+        return CommunityPostMetadata(std::move(fields));
+    }
+    Task<std::vector<CommunityPostMetadata>> searchPosts(
+        CommunityFeedQuery query, StillWanted) override
+    {
+        ++asks;
+        const int from = query.cursor
+            ? int((1772700000000 - query.cursor->millisecondsSinceEpoch()) / 1000) + 1
+            : 0;
+        std::vector<CommunityPostMetadata> page;
+        for (int i = from; i < from + 20; ++i)
+            page.push_back(post(i));
+        return Task<std::vector<CommunityPostMetadata>>::ready(std::move(page));
+    }
+    int asks = 0;
+};
+
+// A first page short enough to fit the window asks for the next one without any scrolling, and
+// so on until the list outgrows the window; a list with nothing more asks for nothing.
+TEST_F(CommunityScreens, ResultsThatFitTheWindowLoadTheNextPage)
+{
+    auto search = std::make_shared<PagedSearch>();
+    overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
+        std::static_pointer_cast<RemoteCommunityRepository>(search)));
+    auto state = std::make_shared<CommunitySearchState>(CommunitySearchState::loading());
+    overrideWith(communitySearchResultsProvider.overrideWith(
+        [state] { return std::make_shared<FixedSearchResults>(state); }));
+    overrideWith(communitySearchTextProvider.overrideWith(
+        [] { return std::make_shared<FixedSearchText>(); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const auto found = [](int count, bool more) {
+        CommunitySearchData data;
+        for (int i = 0; i < count; ++i)
+            data.posts.push_back(PagedSearch::post(i));
+        data.hasMore = more;
+        return CommunitySearchState::data(std::optional<CommunitySearchData>(std::move(data)));
+    };
+    CommunitySearchResultsView view(container(), router.get(), host.get());
+    view.resize(800, 600);
+    view.show();
+    const struct {
+        const char* name;
+        int posts;
+        bool more;
+        int asks;
+    } cases[] = {
+        { "one page, nothing more", 4, false, 0 },
+        { "two posts and more", 2, true, 1 },
+        { "four posts and more", 4, true, 1 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        search->asks = 0;
+        *state = found(each.posts, each.more);
+        container().invalidate(communitySearchResultsProvider);
+        settle();
+        settle();
+        EXPECT_EQ(search->asks, each.asks);
+        EXPECT_EQ(view.postRowCount(), each.posts + 20 * each.asks);
+        // Once the list outgrows the window it waits for the user's scrolling.
+        if (each.asks > 0) {
+            EXPECT_GT(view.postList()->verticalScrollBar()->maximum(), 0);
+        }
+    }
+    // A taller window shows the third row from the end: the next page comes.
+    search->asks = 0;
+    view.resize(800, 24 * 100);
+    settle();
+    settle();
+    EXPECT_GE(search->asks, 1);
+}
+
 TEST_F(CommunityScreens, ACardsPlaybookAndOpenActionsSayWhatHappened)
 {
     overrideWith(communityPostDetailProvider.overrideWith(
@@ -1665,6 +1818,11 @@ TEST_F(CommunityScreens, TheTutorialTabFollowsTheRoleAndTheProgress)
         EXPECT_EQ(tab->heroTutorial(), QString::fromLatin1(each.hero));
         EXPECT_EQ(tab->allDone(), QString::fromLatin1(each.action) == "Review Tutorials");
     }
+    // The help centre's link is a text button with its help icon.
+    auto* help = tab->findChild<QPushButton*>(QStringLiteral("discoverHelpLink"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->property("buttonKind").toString(), "text");
+    EXPECT_FALSE(help->icon().isNull());
 }
 
 TEST_F(CommunityScreens, TheHerosPlayIconPulsesWhileTutorialsAreLeftAndRestsOtherwise)
@@ -2076,6 +2234,15 @@ TEST_F(
         }
         EXPECT_EQ(tips.contains("Delete"), each.authorsActions);
         EXPECT_EQ(findWidgets<CommunityModerationMenu>(screen).isEmpty(), each.authorsActions);
+        // Without a banner the card reaches under the bar, its author row below the bar.
+        if (each.banner.isEmpty()) {
+            ASSERT_NE(screen->card(), nullptr);
+            EXPECT_EQ(screen->card()->mapTo(screen, QPoint(0, 0)).y(), 0);
+            const QWidget* author
+                = screen->card()->findChild<QWidget*>(QStringLiteral("cardAuthor"));
+            ASSERT_NE(author, nullptr);
+            EXPECT_GE(author->mapTo(screen, QPoint(0, 0)).y(), 56);
+        }
         const QList<ModerationBanner*> banners = findWidgets<ModerationBanner>(screen);
         ASSERT_EQ(banners.size(), each.banner.isEmpty() ? 0 : 1);
         if (!banners.isEmpty()) {

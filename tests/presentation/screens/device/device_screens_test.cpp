@@ -6,6 +6,7 @@
 #include "presentation/screens/device/device_qr_scanner_screen.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -340,6 +341,13 @@ TEST_F(DeviceListScreen, SummaryRowsAndTheButtonOfATrustedDevice)
     EXPECT_NE(shown(host.get(), QStringLiteral("1 trusted")), nullptr);
     EXPECT_NE(shown(host.get(), QStringLiteral("2 revoked")), nullptr);
     EXPECT_NE(shown(host.get(), QStringLiteral("This")), nullptr);
+    // A name with room to spare is shown whole, its badge right after it.
+    for (const char* each : { "Desk", "Old laptop", "Tablet" }) {
+        const auto* name = tile(QString::fromLatin1(each))
+                               ->findChild<OneLineLabel*>(QStringLiteral("deviceName"));
+        ASSERT_NE(name, nullptr) << each;
+        EXPECT_EQ(name->text(), QString::fromLatin1(each));
+    }
     EXPECT_EQ(tile(QStringLiteral("Desk"))->subtitle(),
         QStringLiteral("Debian GNU/Linux 12 \u2022 Active now"));
     EXPECT_EQ(tile(QStringLiteral("Tablet"))->subtitle(),
@@ -377,6 +385,15 @@ TEST_F(DeviceListScreen, TimesInRowsAndDetails)
         EXPECT_EQ(
             DeviceManagementScreen::formatDateTime(t, n, english), QString::fromUtf8(c.details));
     }
+    // Older dates in the formatting language's own order.
+    const DateTime old = n.addMicroseconds(-8 * 86400 * int64_t(1'000'000));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(DeviceManagementScreen::formatLastActive(old, n, german), QStringLiteral("2. März"));
+    EXPECT_EQ(
+        DeviceManagementScreen::formatDateTime(old, n, german), QStringLiteral("2. März 2026"));
+    const QLocale french(QLocale::French, QLocale::France);
+    EXPECT_EQ(
+        DeviceManagementScreen::formatDateTime(old, n, french), QStringLiteral("2 mars 2026"));
     EXPECT_EQ(DeviceManagementScreen::authorizedByText(QStringLiteral("TRUSTED_DEVICE")),
         QStringLiteral("Trusted device (QR)"));
     EXPECT_EQ(

@@ -10,15 +10,22 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 
 namespace velmora::testing {
 namespace {
@@ -228,6 +235,57 @@ TEST_F(GamificationScreens, BadgeTapsOpenTheLockedOrTheUnlockedDialog)
     ASSERT_NE(findWidget<gamification::AchievementDisc>(unlocked), nullptr);
     click(QStringLiteral("Nice!"));
     EXPECT_EQ(dialog("achievementUnlockedDialog"), nullptr);
+}
+
+// Badges, the locked dialog and the celebration draw their glyph in the rounded form of the icon
+// set, and the badge and its dialog tell the same day: the user's own, even for a time held in
+// UTC.
+TEST_F(GamificationScreens, BadgesDrawRoundedGlyphsAndTellTheLocalUnlockDay)
+{
+    // Ten hours ahead of UTC (a POSIX zone: no zone database needed).
+    const char* old = std::getenv("TZ");
+    const std::optional<std::string> before = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("TZ", "ZZZ-10", 1);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (before)
+            setenv("TZ", before->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    });
+    PlayerProfile::Fields fields = PlayerProfile::empty(QStringLiteral("me")).fields();
+    fields.achievements = { record("firstSteps", *DateTime::tryParse(u"2025-02-03T20:00:00Z")) };
+    holdProfile(PlayerProfile(fields));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/achievements"));
+    for (AchievementBadge* each : findWidgets<AchievementBadge>(topPage())) {
+        auto* disc = findWidget<gamification::AchievementDisc>(each);
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(formOf(disc->icon()), IconForm::rounded);
+    }
+    EXPECT_EQ(badge(AchievementId::firstSteps)->smallLine(), QStringLiteral("4/2"));
+    click(badge(AchievementId::firstSteps));
+    BrowserDialogFrame* unlocked = dialog("achievementUnlockedDialog");
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_TRUE(shownTexts(unlocked).contains("Unlocked on 4/2/2025"));
+    click(QStringLiteral("Nice!"));
+    click(badge(AchievementId::strategist25));
+    BrowserDialogFrame* locked = dialog("lockedAchievementDialog");
+    ASSERT_NE(locked, nullptr);
+    IconLabel* icon = findWidget<IconLabel>(locked);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(formOf(icon->codePoint()), IconForm::rounded);
+    click(QStringLiteral("OK"));
+
+    // The rounded font is there: its glyph is not the filled one.
+    const auto drawn = [](char32_t glyph) {
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintIcon(painter, QRectF(0, 0, 48, 48), glyph, Qt::black, 48);
+        return image;
+    };
+    EXPECT_NE(drawn(rounded(0xe037)), drawn(0xe037));
 }
 
 TEST_F(GamificationScreens, TheUnlockedDialogAnimatesInOverSixHundredMilliseconds)

@@ -677,6 +677,57 @@ TeamStrategy teamPlay(const char* id, int hours, bool archived = false)
 
 // A team player without plays of their own: the team's plays lead the now card, new ones (shared
 // after the player last looked, archived ones never) before the playbook.
+// A published team plan of one play, tomorrow: the player's lead plan.
+TrainingPlan leadPlan()
+{
+    return TrainingPlan(TrainingPlan::Fields { .id = QStringLiteral("plan-1"),
+        .teamId = QStringLiteral("team-1"),
+        .name = QStringLiteral("Saturday"),
+        .items
+        = { TrainingPlanItem(TrainingPlanItem::Fields { .teamStrategyId = QStringLiteral("s1") }) },
+        .status = TrainingPlanStatus::published,
+        .scheduledAt = kNow.addMicroseconds(int64_t(26) * 3600 * 1000000) });
+}
+
+// Team plays that fail before they ever had a value, or team plans that do, leave the now card
+// waiting rather than telling a member who has a library to resume it.
+class FailedTeamPlays final : public TeamStrategies {
+public:
+    Task<std::vector<TeamStrategy>> build() override
+    {
+        return Task<std::vector<TeamStrategy>>::failed(
+            std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+    }
+};
+
+class NeverLoaded : public HomeScreensTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(NeverLoaded, TeamPlaysOrPlansKeepTheNowCardWaiting)
+{
+    const bool playsFail = GetParam();
+    if (playsFail) {
+        otherTeam = [] { return std::make_shared<StudyTeam>(); };
+        use(plays(2));
+        overrideWith(teamStrategiesProvider.overrideWith(
+            [] { return std::make_shared<FailedTeamPlays>(); }));
+        overrideWith(trainingPlansProvider.overrideWithValue({}));
+    } else {
+        use(plays(2), {}, true, { teamPlay("t1", 2) });
+        overrideWith(trainingPlansProvider.overrideWith([](state::Ref&) {
+            return Task<std::vector<TrainingPlan>>::failed(
+                std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+        }));
+    }
+    showPlayerHome();
+    advance(std::chrono::milliseconds(700));
+    auto* card = find<PlayerNowCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->height(), PlayerNowCard::kLoadingHeight);
+}
+
+// The team's plays, then its plans.
+INSTANTIATE_TEST_SUITE_P(Failed, NeverLoaded, ::testing::Values(true, false));
+
 TEST_F(HomeScreensTest, TheTeamsPlaysLeadThePlayersNowCard)
 {
     use({}, {}, true,
@@ -708,8 +759,13 @@ class PlayerImportTest : public HomeScreensTest, public ::testing::WithParamInte
 TEST_P(PlayerImportTest, ScanACodeAndTheRailsAddPlaysOpenTheImport)
 {
     const bool team = GetParam();
-    use({}, {}, team, { teamPlay("t1", -2) });
-    overrideWith(trainingPlansProvider.overrideWithValue({}));
+    // A team whose one play is archived has given the player none of its plays yet.
+    use({}, {}, team, { teamPlay("t1", -2, true) });
+    overrideWith(trainingPlansProvider.overrideWithValue(
+        team ? std::vector<TrainingPlan> { leadPlan() } : std::vector<TrainingPlan> {}));
+    overrideWith(planStudyStandingProvider.overrideWith([](state::Ref&, const QString&) {
+        return Task<StudyStanding>::ready(StudyStanding { 0, StudyStage::toStudy, 2 });
+    }));
     showPlayerHome();
     await(container().notifier(playerHomeMarkersManagerProvider)->skipTutorials());
     settle();
@@ -735,7 +791,7 @@ TEST_P(PlayerImportTest, ScanACodeAndTheRailsAddPlaysOpenTheImport)
     EXPECT_EQ(*libraryReads, reads);
 }
 
-// The collect card alone, and the rail over the team's playbook.
+// The collect card alone, and the rail over the team's plan.
 INSTANTIATE_TEST_SUITE_P(Ways, PlayerImportTest, ::testing::Values(false, true));
 
 // "Ask my coach" shows the message in the share sheet, not silently on the clipboard.
@@ -771,18 +827,6 @@ TEST_F(HomeScreensTest, F5OrAPullReloadsThePlayerHome)
     settle();
     EXPECT_EQ(*libraryReads, reads + 1);
     EXPECT_EQ(find<PlayerNowCard>()->titleText(), QStringLiteral("Play 0"));
-}
-
-// A published team plan of one play, tomorrow: the player's lead plan.
-TrainingPlan leadPlan()
-{
-    return TrainingPlan(TrainingPlan::Fields { .id = QStringLiteral("plan-1"),
-        .teamId = QStringLiteral("team-1"),
-        .name = QStringLiteral("Saturday"),
-        .items
-        = { TrainingPlanItem(TrainingPlanItem::Fields { .teamStrategyId = QStringLiteral("s1") }) },
-        .status = TrainingPlanStatus::published,
-        .scheduledAt = kNow.addMicroseconds(int64_t(26) * 3600 * 1000000) });
 }
 
 // The hero follows the study while the home stays shown under it: a watched play, then the

@@ -15,6 +15,7 @@
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
+#include "support/drawn_contrast.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -29,77 +30,10 @@
 namespace velmora::testing {
 namespace {
 
-// What a text drawn in `area` reads as: its ground is the area's most frequent colour, its ink
-// the pixel furthest from that ground in contrast (the heart of a stroke, where no smoothing
-// mixes in the ground).
-double drawnRatio(const QImage& image, const QRect& area)
-{
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xFF000000u];
-    QRgb ground = 0;
-    int most = -1;
-    for (const auto& [colour, count] : counts) {
-        if (count > most) {
-            most = count;
-            ground = colour;
-        }
-    }
-    double best = 1.0;
-    for (const auto& [colour, count] : counts)
-        best = std::max(best, Tones::contrastRatio(QColor(colour), QColor(ground)));
-    return best;
-}
-
-QRect areaOf(const QWidget* child, const QWidget* top, int inset = 0)
-{
-    const QRect r(child->mapTo(top, QPoint(0, 0)), child->size());
-    return r.adjusted(inset, 2, -inset, -2);
-}
-
-struct NamedTheme {
-    QString name;
-    AppTheme theme;
-};
-
-std::vector<NamedTheme> everyTheme()
-{
-    std::vector<NamedTheme> themes;
-    const std::pair<AppThemeVariant, const char*> variants[] = {
-        { AppThemeVariant::nordicCool, "Nordic Cool" },
-        { AppThemeVariant::midnightLab, "Midnight Lab" },
-        { AppThemeVariant::intensityOrange, "Intensity Orange" },
-        { AppThemeVariant::classicRugby, "Classic Rugby" },
-    };
-    for (const auto& [variant, name] : variants) {
-        for (const bool dark : { false, true }) {
-            for (const bool highContrast : { false, true }) {
-                ThemePreferences preferences;
-                preferences.themeVariant = variant;
-                preferences.highContrast = highContrast;
-                preferences.themeMode = dark ? AppThemeMode::dark : AppThemeMode::light;
-                themes.push_back({ QString::fromLatin1(name) + (dark ? " dark" : " light")
-                        + (highContrast ? " high contrast" : ""),
-                    dark ? AppTheme::getDarkTheme(preferences)
-                         : AppTheme::getLightTheme(preferences) });
-            }
-        }
-    }
-    return themes;
-}
-
 DateTime march(int day, int hour, int minute = 0)
 {
     return DateTime::fromMillisecondsSinceEpoch(
         QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
-}
-
-QImage drawn(QWidget& widget)
-{
-    widget.ensurePolished();
-    QApplication::processEvents();
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Every text in the accent, or on it, reads at 4.5:1 on what it is drawn on, in each of the

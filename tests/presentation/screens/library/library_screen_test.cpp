@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include "data/providers/activity_preference_provider.h"
 #include "data/providers/recovery_providers.h"
 #include "data/providers/sync/library_sync.h"
 #include "i18n/languages.h"
@@ -16,6 +17,7 @@
 #include "presentation/widgets/browser/browser_list_view.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
+#include "presentation/widgets/defaults/default_folder_scope.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -557,6 +559,35 @@ TEST_F(LibraryScreen, FoldersAreCreatedInTheOpenedScopeAndDeletedKeepingTheirPla
             innerNow = g;
     ASSERT_TRUE(innerNow);
     EXPECT_EQ(innerNow->parentGroupId(), std::nullopt) << "the direct subfolder becomes top-level";
+}
+
+// A built-in folder holds no user folders: "Create Folder" inside one closes it first, so the
+// new folder stands on the level the user then sees.
+TEST_F(LibraryScreen, AFolderMadeInsideABuiltInFolderIsShown)
+{
+    await(container()
+              .notifier(activityPreferenceProvider)
+              ->setSelectedActivity(QStringLiteral("soccer")));
+    open();
+    settle();
+    screen->openBuiltInFolder(DefaultEntryKind::play);
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("scope"));
+    ASSERT_NE(screen->defaultFolderScope(), nullptr);
+
+    screen->createFolderHere();
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), std::nullopt) << "the built-in folder is closed";
+    answerFolderForm(QStringLiteral("Corners"));
+    std::optional<StrategyGroup> created;
+    for (const StrategyGroup& g : valueOf(strategyGroupsCacheProvider))
+        if (g.name() == QStringLiteral("Corners"))
+            created = g;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->parentGroupId(), std::nullopt);
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    EXPECT_TRUE(screen->gridView()->entryKeys().contains(QStringLiteral("folder:") + created->id()))
+        << "the new folder is on screen";
 }
 
 TEST_F(LibraryScreen, FolderFormTidiesItsTexts)

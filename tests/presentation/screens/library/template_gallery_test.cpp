@@ -256,8 +256,7 @@ TEST_F(TemplateGallery, MessagesOfTheActions)
                 await(t.plays().permanentDeleteStrategy(QStringLiteral("template_a")));
                 t.answerName(QStringLiteral("Press"));
             },
-            QStringLiteral("Failed to rename: StorageException: Template not found (Code: "
-                           "TEMPLATE_NOT_FOUND)") },
+            QStringLiteral("Failed to rename: Template not found") },
         { "duplicate", [](TemplateGallery& t) { t.act("duplicate", QStringLiteral("template_a")); },
             QStringLiteral("Template duplicated") },
         { "delete", [](TemplateGallery& t) { t.act("delete", QStringLiteral("template_a")); },

@@ -289,6 +289,11 @@ TEST_F(TrashScreen, EmptyingOneTabLeavesTheOther)
     answerConfirmation(true);
     EXPECT_TRUE(screen->trashedStrategies().empty());
     EXPECT_EQ(snackText(), QStringLiteral("Strategies trash emptied"));
+    // The notice stands on the raised surface in the page's own text colour (light theme).
+    ASSERT_NE(snack(), nullptr);
+    EXPECT_EQ(snack()->background(), currentTheme().scheme.surfaceContainerHighest);
+    EXPECT_EQ(snack()->look().foreground,
+        currentTheme().isDark() ? QColor(Qt::white) : currentTheme().scheme.onSurface);
 }
 
 TEST_F(TrashScreen, BulkMenuEntriesReachTheirActions)

@@ -566,6 +566,11 @@ TEST_F(PersonalPlanScreensTest, AFailedLoadShowsTheErrorPanelWithATonalRetry)
     settle();
     EXPECT_EQ(findWidget<ErrorStateView>(host.get()), nullptr) << "loaded again";
     EXPECT_EQ(valueOf(personalPlansProvider).size(), 3u);
+    // "New Session" leads with the plus icon; no "+" sign stands in for it.
+    auto* fab = host->findChild<QPushButton*>(QStringLiteral("plannerNewSession"));
+    ASSERT_TRUE(fab);
+    EXPECT_EQ(fab->text(), QStringLiteral("New Session"));
+    EXPECT_FALSE(fab->icon().isNull());
 }
 
 // The real holder over the local cache: a side changed on the detail is stored with the plan.

@@ -437,6 +437,11 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
         auto* dialog = host->findChild<QDialog*>(QStringLiteral("objectiveDialog"));
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), c.title);
+        // Drawn inside too, above the field: without a window frame no title bar shows it.
+        auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_TRUE(title->isVisibleTo(dialog));
         QPushButton* cancel = nullptr;
         QPushButton* action = nullptr;
         for (auto* button : dialog->findChildren<QPushButton*>()) {
@@ -451,12 +456,27 @@ TEST_F(TrainingPlanEditorTest, TheObjectiveDialogEndsWithCancelThenItsFilledActi
         EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), action->mapTo(dialog, QPoint()).x());
         auto* field = dialog->findChild<QLineEdit*>();
         ASSERT_TRUE(field);
+        EXPECT_LT(title->mapTo(dialog, QPoint()).y(), field->mapTo(dialog, QPoint()).y());
         field->setText(QStringLiteral("  Depth  "));
         action->click();
         settle();
         ASSERT_TRUE(asked.isReady());
         EXPECT_EQ(asked.result(), std::optional<QString>(QStringLiteral("Depth")));
     }
+    // The schedule picker draws its title as well.
+    const DateTime now = DateTime::now();
+    const auto bounds = planScheduleBounds(now);
+    Task<std::optional<DateTime>> picked
+        = pickPlanSchedule(editor, now, bounds.first, bounds.second);
+    settle();
+    auto* picker = host->findChild<QDialog*>(QStringLiteral("schedulePicker"));
+    ASSERT_TRUE(picker);
+    auto* title = picker->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), picker->windowTitle());
+    EXPECT_FALSE(title->text().isEmpty());
+    picker->reject();
+    settle();
 }
 
 TEST_F(TrainingPlanEditorTest, PlayRowsShowTheirBriefAndTheirSheetEditsTheItem)
@@ -739,6 +759,37 @@ TEST_F(TrainingPlanEditorTest, RemindersListTheirTimesAndStopAtFive)
         closeWindow();
         dropContainer();
     }
+}
+
+// The add buttons of the reminders and the objectives, and the list's "New Plan", lead with the
+// plus icon of the icon font; no "+" sign stands in for it.
+TEST_F(TrainingPlanEditorTest, AddButtonsLeadWithThePlusIconNotASign)
+{
+    use({ trainingPlan("pub", TrainingPlanStatus::published) });
+    TrainingPlanEditorScreen* editor = open(QStringLiteral("/training-plans/edit?id=pub"));
+    ASSERT_TRUE(editor);
+    QPushButton* objective = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->accessibleName() == QStringLiteral("Add Objective"))
+            objective = b;
+    ASSERT_TRUE(objective);
+    for (QPushButton* add : { editor->addReminderButton(), objective }) {
+        SCOPED_TRACE(add->accessibleName().toStdString());
+        EXPECT_EQ(add->text(), QStringLiteral("Add"));
+        EXPECT_FALSE(add->icon().isNull());
+    }
+    closeWindow();
+    dropContainer();
+    TrainingPlanListScreen::registerRoute();
+    overrideWith(isTeamCoachProvider.overrideWithValue(true));
+    use({ trainingPlan("pub", TrainingPlanStatus::published) });
+    startUp();
+    (void)await(container().readFuture(trainingPlansProvider));
+    showAt(QStringLiteral("/training-plans"), false);
+    auto* fab = host->findChild<QPushButton*>(QStringLiteral("trainingNewPlan"));
+    ASSERT_TRUE(fab);
+    EXPECT_EQ(fab->text(), QStringLiteral("New Plan"));
+    EXPECT_FALSE(fab->icon().isNull());
 }
 
 TEST_F(TrainingPlanEditorTest, TheReminderSheetOffersOffsetsOnlyWithASchedule)

@@ -14,6 +14,9 @@
 #include "presentation/screens/user_profile_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/settings/manage_devices_tile.h"
 #include "presentation/widgets/settings/manage_shares_tile.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -155,6 +158,7 @@ TEST_F(SettingsPages, BlockedAccountsShowTheListTheEmptyMessageOrRetry)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->body(), BlockedAccountsScreen::Body::failed);
     EXPECT_TRUE(shownTexts(screen).contains("Could not load. Check your connection."));
+    EXPECT_EQ(shown(screen, QStringLiteral("Retry"))->property("buttonKind"), "tonal");
     *list = std::vector<BlockedUser> {};
     click(QStringLiteral("Retry"));
     EXPECT_EQ(screen->body(), BlockedAccountsScreen::Body::empty);
@@ -238,6 +242,41 @@ TEST_F(SettingsPages, ProfileAreasFailOnTheirOwnAndOnlyOthersOfferBlocking)
         << "another member can be reported and blocked";
     click(other->findChild<QWidget*>(QStringLiteral("backButton")));
     EXPECT_EQ(location(), "/community/profile/user-1");
+}
+
+// A profile without posts shows the outlined sports ball over its message, and only the own one
+// offers to create a first play.
+TEST_F(SettingsPages, AProfileWithoutPostsSaysSoUnderAnOutlinedBall)
+{
+    class NoPosts final : public UserPublishedPosts {
+    public:
+        using UserPublishedPosts::UserPublishedPosts;
+        PublishedPostsState build() override
+        {
+            return PublishedPostsState::data(std::vector<CommunityPostMetadata> {});
+        }
+    };
+    overrideWith(userPublishedPostsProvider.overrideWith(
+        [](const QString& key) { return std::make_shared<NoPosts>(key); }));
+    openAsCoach(
+        signedIn(AuthStatus::authenticated, "ann@example.com"), QStringLiteral("/settings"));
+    for (const char* userId : { "user-1", "coach_bob" }) {
+        router->push(QStringLiteral("/community/profile/") + QLatin1String(userId));
+        settle();
+        auto* profile = dynamic_cast<UserProfileScreen*>(topPage());
+        ASSERT_NE(profile, nullptr);
+        SCOPED_TRACE(userId);
+        EXPECT_EQ(profile->postsArea(), UserProfileScreen::Area::missing);
+        QWidget* title = shown(profile,
+            profile->isOwn() ? QStringLiteral("You haven't published yet")
+                             : QStringLiteral("No strategies published yet"));
+        ASSERT_NE(title, nullptr);
+        auto* empty = dynamic_cast<EmptyState*>(title->parentWidget());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->icon()->codePoint(), outlined(ShellIcons::sportsSoccer));
+        EXPECT_EQ(shown(profile, QStringLiteral("Create your first strategy")) != nullptr,
+            profile->isOwn());
+    }
 }
 
 // F5 or a pull at the top reads the profile and its posts again.

@@ -18,12 +18,15 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/is_online_provider.h"
+#include "data/providers/sync/library_sync.h"
 #include "data/providers/update/app_update_controller.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/community/local_community_cache.h"
+#include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
+#include "data/services/sync/offline_queue_service.h"
 #include "i18n/locale_settings.h"
 #include "presentation/screens/settings/delete_account_dialog.h"
 #include "presentation/screens/settings/settings_about_views.h"
@@ -268,9 +271,9 @@ TEST_F(SettingsPage, SignOutAsksFirstAndReportsAFailure)
 {
     open(signedIn(AuthStatus::authenticated, "ann@example.com"));
     click(row(QStringLiteral("Sign Out")));
-    EXPECT_TRUE(shownTexts(host.get())
-                    .contains("Are you sure you want to sign out? Any unsynced changes will remain "
-                              "on this device."));
+    // Nothing waits to be sent: the question promises nothing and warns of nothing.
+    EXPECT_TRUE(shownTexts(host.get()).contains("Are you sure you want to sign out?"));
+    EXPECT_FALSE(shownTexts(host.get()).join(' ').contains("will be lost"));
     click(QStringLiteral("Cancel"));
     EXPECT_EQ(snackText(), "");
     EXPECT_EQ(rowTitles("Account").last(), "Delete Account");
@@ -278,6 +281,48 @@ TEST_F(SettingsPage, SignOutAsksFirstAndReportsAFailure)
     // The confirm button of the dialog (the row below it reads the same).
     click(QStringLiteral("Sign Out"));
     EXPECT_TRUE(snackText().startsWith("Sign out failed: ")) << snackText().toStdString();
+}
+
+// Without an engine to send them (the keys are locked here), the changes in the queue are named
+// in the confirmation, in their plural form, in every language.
+TEST_F(SettingsPage, SignOutNamesTheChangesThatCannotBeSent)
+{
+    useAuth(signedIn(AuthStatus::authenticated, "ann@example.com"));
+    const auto queue
+        = std::make_shared<OfflineQueueService>(std::make_shared<const BoxOpener>(opener()));
+    await(queue->initialize());
+    container().notifier(offlineQueueProvider)->setState(queue);
+    openAsCoach(std::nullopt, QStringLiteral("/settings"));
+    // The queue only grows from case to case.
+    struct Case {
+        int queued;
+        const char* locale;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { 1, "en", "1 change has not reached the cloud and will be lost." },
+        { 1, "de", "1 Änderung hat die Cloud nicht erreicht und geht verloren." },
+        { 2, "en", "2 changes have not reached the cloud and will be lost." },
+        { 3, "fr", "3 modifications n’ont pas atteint le cloud et seront perdues." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        while (queue->pendingCount() < c.queued)
+            await(queue->enqueue(
+                SyncOperation::create(QStringLiteral("strategy_%1").arg(queue->pendingCount()),
+                    SyncEntityType::strategy, SyncOperationType::update, 1)));
+        await(container()
+                  .notifier(localePreferenceProvider)
+                  ->setLocale(QString::fromLatin1(c.locale)));
+        settle();
+        click(row(settingsText("settings.account.signOut")));
+        EXPECT_TRUE(shownTexts(host.get()).contains(QString::fromUtf8(c.warning)))
+            << shownTexts(host.get()).join(" | ").toStdString();
+        click(settingsText("general.cancel"));
+        EXPECT_EQ(queue->pendingCount(), c.queued) << "Cancel keeps them";
+    }
+    await(container().notifier(localePreferenceProvider)->setLocale(std::nullopt));
+    await(queue->dispose());
 }
 
 TEST_F(SettingsPage, RoleDialogSwitchesTheHomeAndIgnoresTheCurrentRole)
@@ -712,6 +757,15 @@ TEST_F(SettingsPage, AboutShowsTheVersionAndItsViews)
     auto* version = host->findChild<QLabel*>(QStringLiteral("aboutVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), "2.3.0+41");
+    // Under it only the description: nothing names another build or a fixed date.
+    QStringList body;
+    for (QLabel* label : version->parentWidget()->findChildren<QLabel*>())
+        if (label != version && label->isVisible() && !label->text().isEmpty())
+            body << label->text();
+    EXPECT_TRUE(
+        body.contains("Professional strategy creation and animation tool for coaches and teams."));
+    for (const QString& text : body)
+        EXPECT_FALSE(text.startsWith("Build") || text.startsWith("Release")) << text.toStdString();
     click(QStringLiteral("Close"));
     click(row(QStringLiteral("Open Source Licenses")));
     auto* names = host->findChild<QListWidget*>(QStringLiteral("licenceNames"));

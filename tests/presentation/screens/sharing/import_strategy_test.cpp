@@ -12,6 +12,7 @@
 #include "presentation/dialogs/sharing/import_strategy_dialog.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/screens/sharing/deeplink_import_screen.h"
+#include "presentation/theme/theme_host.h"
 
 #include "core/links/deeplink_manager.h"
 #include "core/links/link_secret_vault.h"
@@ -230,6 +231,29 @@ TEST_F(ImportFlowTest, AShareLinkWithItsKeyOpensItsPageAndCancelWithAGivenLinkCl
     ASSERT_TRUE(dialog());
     ASSERT_TRUE(dialog()->decoded());
     EXPECT_TRUE(shownTexts(dialog()).contains(QStringLiteral("Yes - Can be edited")));
+    {
+        // The preview's Cancel is drawn in the on-surface colour, not the primary.
+        QWidget* cancel = shown(dialog(), QStringLiteral("Cancel"));
+        ASSERT_TRUE(cancel);
+        const QImage drawn = cancel->grab().toImage();
+        const ColorScheme& scheme = currentTheme().scheme;
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue())
+                < 40;
+        };
+        int ink = 0;
+        int primary = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                ink += near(pixel, scheme.onSurface);
+                primary += near(pixel, scheme.primary);
+            }
+        }
+        EXPECT_GT(ink, 5);
+        EXPECT_EQ(primary, 0);
+    }
     click(shown(dialog(), QStringLiteral("Cancel")));
     ASSERT_TRUE(given.isReady());
     EXPECT_FALSE(given.result());
@@ -269,6 +293,38 @@ TEST_F(ImportFlowTest, TheLandingPageTakesOnlyPlayAndShareLinks)
     EXPECT_EQ(DeeplinkManager::pendingCount(), 0);
     EXPECT_FALSE(location().startsWith(QStringLiteral("/deeplink-import")))
         << location().toStdString();
+}
+
+// The page's ring is its own light blue, also under a theme whose accent is another colour.
+TEST_F(ImportFlowTest, TheDeepLinkPagesRingIsLightBlueWhateverTheAccent)
+{
+    startUp();
+    showAt(QStringLiteral("/settings"), false);
+    const AppTheme before = ThemeHost::instance().current();
+    AppTheme green = before;
+    green.scheme.primary = QColor(0x2E, 0x7D, 0x32);
+    ThemeHost::instance().setTheme(green, false);
+    router->push(QStringLiteral("/deeplink-import"), std::any(linkOf(play(), false)));
+    advance(std::chrono::milliseconds(100));
+    QWidget* page = host->findChild<QWidget*>(QStringLiteral("DeeplinkImportScreen"));
+    ASSERT_TRUE(page);
+    const QImage drawn = page->grab().toImage();
+    const auto count = [&drawn](QColor want) {
+        int found = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor p = drawn.pixelColor(x, y);
+                found += std::abs(p.red() - want.red()) + std::abs(p.green() - want.green())
+                        + std::abs(p.blue() - want.blue())
+                    < 30;
+            }
+        return found;
+    };
+    const int lightBlue = count(QColor(0x29, 0xB6, 0xF6));
+    const int accent = count(green.scheme.primary);
+    ThemeHost::instance().setTheme(before, false);
+    EXPECT_GT(lightBlue, 20);
+    EXPECT_EQ(accent, 0);
 }
 
 // The bottom bar's import opens the editor on the imported copy by its id.

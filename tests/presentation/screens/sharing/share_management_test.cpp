@@ -368,6 +368,14 @@ TEST_F(ShareManagementPage, DetailsShowTheNewestAccessesAndCloseOnlyAfterASucces
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected)))
             << expected << " in " << texts.join('|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Opened after it ended")));
+    // The permission chips wrap where their row is narrow.
+    QWidget* editing = shown(details(), QStringLiteral("Editing"));
+    ASSERT_TRUE(editing);
+    QWidget* chips = editing->parentWidget();
+    while (chips && chips->findChildren<QWidget*>().size() < 3)
+        chips = chips->parentWidget();
+    ASSERT_TRUE(chips);
+    EXPECT_GT(chips->heightForWidth(40), chips->heightForWidth(600)) << "more lines when narrow";
     EXPECT_EQ(details()->findChildren<QWidget*>(QStringLiteral("access_icon")).size(), 3);
     const auto bars = details()->findChildren<QProgressBar*>();
     ASSERT_EQ(bars.size(), 1);

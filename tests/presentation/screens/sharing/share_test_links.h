@@ -84,6 +84,10 @@ public:
     Task<std::vector<ShareInfo>> listMyShares() override
     {
         ++lists;
+        if (listHeld) {
+            Task<void> waiting = listHeld->task();
+            co_await waiting;
+        }
         if (listFailure)
             throw std::runtime_error(*listFailure);
         co_return listed;
@@ -120,6 +124,8 @@ public:
     bool logFails = false;
     int lists = 0;
     std::optional<Completer<void>> creation;
+    // With `listHeld` set, the list is answered once the test completes it.
+    std::optional<Completer<void>> listHeld;
     std::vector<QString> revoked, deleted, logsRead;
 };
 

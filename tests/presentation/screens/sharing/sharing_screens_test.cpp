@@ -18,6 +18,8 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/sharing/qr_export.h"
 #include "presentation/widgets/sharing/qr_widgets.h"
 #include "presentation/widgets/sharing/scaled_action_row.h"
@@ -52,6 +54,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -342,6 +345,71 @@ TEST(ScaledActionRow, ButtonsShrinkTogetherOnANarrowRowAndKeepTheirSizeOnAWideOn
     EXPECT_EQ(copy->width(), copyWidth);
 }
 
+// The link is cut at the room its field has, not at a fixed width.
+TEST(QrWidgets, TheLinkFieldCutsTheLinkAtItsOwnWidth)
+{
+    const QString link = QStringLiteral("https://velmora.app/s/") + QString(200, u'k');
+    for (const int wide : { 480, 300 }) {
+        SCOPED_TRACE(wide);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* field = new ShareLinkField(
+            QStringLiteral("Share link"), link, SharingParts::Icons::link, [] {}, &window);
+        column->addWidget(field);
+        window.resize(wide, 80);
+        window.show();
+        QApplication::processEvents();
+        auto* shown = field->findChild<QLabel*>(QStringLiteral("shownLink"));
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+        const int used = shown->fontMetrics().horizontalAdvance(shown->text());
+        EXPECT_LE(used, shown->contentsRect().width());
+        EXPECT_GT(used, shown->contentsRect().width() - 20) << "the room is used up to the end";
+        EXPECT_GT(shown->width(), wide - 120);
+    }
+}
+
+// Expiry and view limit share a box whose items spread evenly over the line, and wrap onto a
+// second line where one is too narrow.
+TEST(QrWidgets, TheLimitsSpreadEvenlyAndWrap)
+{
+    const auto placed = [](int wide) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* items = new QWidget(&window);
+        auto* limits = new WrapLayout(items, 12, 6);
+        limits->setSpreadEvenly(true);
+        std::vector<QLabel*> labels;
+        for (const char* text : { "Expires in 7 days", "5 views max" }) {
+            labels.push_back(new QLabel(QString::fromLatin1(text), items));
+            limits->addWidget(labels.back());
+        }
+        column->addWidget(items);
+        column->addStretch(1);
+        window.resize(wide, 200);
+        window.show();
+        QApplication::processEvents();
+        std::vector<QRect> out;
+        for (QLabel* label : labels)
+            out.push_back(label->geometry());
+        return std::pair { out, items->width() };
+    };
+    const auto [wideRects, wideWidth] = placed(480);
+    ASSERT_EQ(wideRects.size(), 2u);
+    EXPECT_EQ(wideRects[0].top(), wideRects[1].top()) << "one line";
+    const int before = wideRects[0].left();
+    const int between = wideRects[1].left() - wideRects[0].right() - 1;
+    const int after = wideWidth - wideRects[1].right() - 1;
+    EXPECT_GT(before, 12);
+    EXPECT_NEAR(before, between, 1);
+    EXPECT_NEAR(between, after, 2);
+    const auto [narrowRects, narrowWidth] = placed(120);
+    EXPECT_GT(narrowRects[1].top(), narrowRects[0].bottom()) << "wrapped";
+    (void)narrowWidth;
+}
+
 TEST(SharingParts, ACheckBoxInAWideColumnTogglesWhereverItIsDrawn)
 {
     QWidget window;
@@ -482,6 +550,9 @@ TEST_F(ReceivedSharePage, OpensOfflineAsAConnectionErrorWithRetryAboveGoBack)
         << texts.join('|').toStdString();
     ASSERT_TRUE(shown(topPage(), QStringLiteral("Retry")));
     ASSERT_TRUE(shown(topPage(), QStringLiteral("Go Back")));
+    // Both are 200 across, whatever their labels.
+    EXPECT_EQ(shown(topPage(), QStringLiteral("Retry"))->width(), 200);
+    EXPECT_EQ(shown(topPage(), QStringLiteral("Go Back"))->width(), 200);
     EXPECT_EQ(count(QStringLiteral("share_retrieve_failed {\"error\":\"networkError\"}")), 1);
 
     // Every other refusal offers only the way back.
@@ -868,9 +939,21 @@ TEST_F(ShareDialogTest, TheCaptionSaysWhatALiveLinkDoesAndCrossFadesWhenTheModeC
     ASSERT_TRUE(caption);
     const auto captionText = [caption] {
         auto* label = qobject_cast<QLabel*>(caption->content());
-        return label ? label->text() : QString();
+        return label ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : QString();
     };
     const QString live = captionText();
+    {
+        // Its lines stand 1.35 apart: taller than the same text at the font's own spacing.
+        auto* label = qobject_cast<QLabel*>(caption->content());
+        ASSERT_TRUE(label);
+        QLabel plain(live);
+        plain.setFont(label->font());
+        plain.setWordWrap(true);
+        const int width = 240;
+        const double ratio = double(label->heightForWidth(width)) / plain.heightForWidth(width);
+        EXPECT_NEAR(ratio, 1.35, 0.12)
+            << label->heightForWidth(width) << " " << plain.heightForWidth(width);
+    }
     for (const char* says :
         { "short link", "any browser", "revoked at any time", "expiry", "view limit" })
         EXPECT_TRUE(live.contains(QString::fromLatin1(says))) << says;
@@ -986,7 +1069,20 @@ TEST_F(ShareDialogTest, ThePlaysLinksAreRevokedDeletedAndShownAgainWithEachOutco
     EXPECT_EQ(said(), QStringLiteral("Failed to revoke share: boom"));
     cloud->revokeFailure.reset();
     const int lists = cloud->lists;
+    // Revoked, the links load again; until they have, the revocation holds the buttons and
+    // nothing is told yet.
+    cloud->listHeld.emplace();
     click(shown(open.get(), QStringLiteral("Revoke")));
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(AppSnack::current(open.get()), nullptr);
+    for (QPushButton* button : open->findChildren<QPushButton*>()) {
+        if (button->isVisible()
+            && (button->text() == QStringLiteral("Revoke")
+                || button->text() == QStringLiteral("Make it again"))) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+    std::exchange(cloud->listHeld, std::nullopt)->complete();
     advance(std::chrono::milliseconds(100));
     EXPECT_EQ(said(), QStringLiteral("Share link revoked"));
     EXPECT_EQ(cloud->revoked, (std::vector<QString> { QStringLiteral("a"), QStringLiteral("a") }));
@@ -1009,6 +1105,15 @@ TEST_F(ShareDialogTest, ThePlaysLinksAreRevokedDeletedAndShownAgainWithEachOutco
         advance(std::chrono::milliseconds(100));
         EXPECT_TRUE(shownTexts(open.get()).contains(QStringLiteral("Delete Share?")))
             << "the question shows in the dialog, above its page";
+        auto* body = open->findChild<QWidget*>(QStringLiteral("ConfirmBody"));
+        ASSERT_TRUE(body);
+        bool warns = false;
+        // The icon declares no meta-object of its own: look for it by its C++ type.
+        for (QWidget* part : body->findChildren<QWidget*>()) {
+            const auto* icon = dynamic_cast<const IconLabel*>(part);
+            warns = warns || (icon && icon->codePoint() == 0xE002);
+        }
+        EXPECT_TRUE(warns) << "with its warning icon";
         // The question's buttons are the last ones drawn.
         click(shown(open.get(), QString::fromLatin1(confirm ? "Delete" : "Cancel")));
         advance(std::chrono::milliseconds(100));
@@ -1569,6 +1674,40 @@ TEST_F(ShareDialogTest, ALinksLifetimeRunsOnTheBackendsClock)
     EXPECT_GE(ends->microsecondsSinceEpoch, before.microsecondsSinceEpoch + tenMinutes + hour);
     EXPECT_LE(ends->microsecondsSinceEpoch, after.microsecondsSinceEpoch + tenMinutes + hour);
     EXPECT_EQ(open->draft().serverOffsetUs, tenMinutes);
+}
+
+// The dialog closed while the backend's clock is still being read: the read's end finds it
+// closed and touches nothing of it, neither while it is still about nor once it is destroyed (the
+// sanitizer catches a write into a freed dialog).
+TEST_F(ShareDialogTest, ClosingDuringTheServerTimeReadTouchesNothing)
+{
+    std::vector<Completer<void>> held(2);
+    int reads = 0;
+    overrideWith(
+        serverTimeOffsetProvider.overrideWith([&held, &reads](state::Ref&) -> Task<int64_t> {
+            Task<void> released = held[reads++].task();
+            co_await released;
+            co_return 600LL * 1000000;
+        }));
+    start(account(true));
+    // Something else watches the clock too, so the read ends with its answer.
+    auto watching = container().listen(serverTimeOffsetProvider, [](const auto&, const auto&) {});
+
+    auto closed = dialog();
+    ASSERT_EQ(reads, 1);
+    closed->close();
+    held[0].complete();
+    settle();
+    EXPECT_EQ(closed->draft().serverOffsetUs, 0);
+
+    watching.close();
+    watching = container().listen(serverTimeOffsetProvider, [](const auto&, const auto&) {});
+    container().invalidate(serverTimeOffsetProvider);
+    auto destroyed = dialog();
+    ASSERT_EQ(reads, 2);
+    destroyed.reset();
+    held[1].complete();
+    settle();
 }
 
 } // namespace

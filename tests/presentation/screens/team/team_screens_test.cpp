@@ -54,6 +54,7 @@
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -85,6 +86,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -211,8 +213,11 @@ public:
     void refusePreviewsWith(std::exception_ptr refusal) { m_refusal = std::move(refusal); }
     Task<TeamJoinResult> joinTeam(QString, QString) override
     {
+        ++joins;
         return releasedThenRefused<TeamJoinResult>(m_gate);
     }
+
+    int joins = 0;
 
 private:
     Completer<void>* m_gate;
@@ -785,6 +790,35 @@ TEST_F(TeamScreens, ARotatedKeyUnderAnotherPageLeavesItsOutcomeAndIsToldOnReturn
     EXPECT_NE(snackText(), told) << "not of a team left meanwhile";
 }
 
+// A link made under the new key is not among those the warning speaks of: made on the invite
+// page after the rotation, it keeps the hub quiet; one made before does not.
+TEST_F(TeamScreens, ARotationIsToldOnlyOverLinksMadeBeforeIt)
+{
+    const QString told = QStringLiteral("The team key was rotated: previously shared invite links "
+                                        "are no longer valid. Create a new invite.");
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons(3));
+    TeamInvitation::Fields fields
+        = invitation(QStringLiteral("fresh"), TeamRole::player, 0, 1, 24h * 6).fields();
+    fields.gskVersionAtCreation = 4;
+    invitations = { TeamInvitation(fields) };
+    open(QStringLiteral("/team"));
+    // The key rotated to `version` while the invite page stood over the hub.
+    const auto rotateUnderTheInvitePage = [this](int64_t version) {
+        router->push(QStringLiteral("/team/invite"));
+        advance(400ms);
+        team()->publish(AsyncValue<std::optional<Team>>::data(falcons(version)));
+        settle();
+        router->pop();
+        advance(400ms);
+    };
+    // The link on the page was made under version 4.
+    rotateUnderTheInvitePage(4);
+    EXPECT_NE(snackText(), told);
+    // The next rotation leaves that link behind.
+    rotateUnderTheInvitePage(5);
+    EXPECT_EQ(snackText(), told);
+}
+
 // A team action held by `gate` (see the Held* fakes): pressing the button that `button` finds
 // turns a ring in its place, at its width, until the action ends with its label back.
 class TeamBusyButtons : public TeamScreens {
@@ -927,9 +961,8 @@ TEST_F(TeamScreens, AReadOnlyTeamRefusesANewInviteWithThePrintedRefusal)
     ASSERT_NE(invite, nullptr);
     runTeamAction(invite->generateInvite());
     settle();
-    EXPECT_EQ(snackText(),
-        QStringLiteral("Failed to create invite: TeamReadOnlyException: Team is read-only: its "
-                       "owner left (Code: TEAM_READ_ONLY)"));
+    EXPECT_EQ(
+        snackText(), QStringLiteral("Failed to create invite: Team is read-only: its owner left"));
     EXPECT_EQ(location(), QStringLiteral("/team/invite"));
 }
 
@@ -1134,6 +1167,9 @@ TEST_F(TeamScreens, AnInvitationTheServiceRefusesReadsExpiredWhateverEndedIt)
         EXPECT_EQ(join->errorText(), QString::fromUtf8(row.told));
         ASSERT_NE(join->joinButton(), nullptr);
         EXPECT_FALSE(join->joinButton()->isEnabled());
+        EXPECT_EQ(
+            LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team-1")), std::nullopt)
+            << "a refused link's token is forgotten";
         router->pop();
         settle();
     }
@@ -1219,6 +1255,37 @@ TEST_F(TeamScreens, LockedKeysShowTheUnlockDialogAtBothDoorsAndOpenNothing)
     click(QStringLiteral("Unlock"));
     advance(400ms);
     EXPECT_EQ(location(), QStringLiteral("/auth?tab=sign-in&email=ann%40club.test&return=%2Fteam"));
+}
+
+// Joining with locked keys asks to unlock in place, as the doors do, and sends nothing; the
+// token stays kept for the sign-in that unlocks.
+TEST_F(TeamScreens, JoiningWithLockedKeysAsksToUnlockInPlace)
+{
+    Completer<void> gate;
+    const auto invites = std::make_shared<HeldJoin>(&gate);
+    overrideWith(teamInviteServiceProvider.overrideWithValue(invites));
+    open(QStringLiteral("/team"), "player");
+    TeamJoinScreen* join = openJoinWithToken();
+    ASSERT_NE(join, nullptr);
+    ASSERT_NE(join->joinButton(), nullptr);
+    click(join->joinButton());
+    advance(400ms);
+    EXPECT_NE(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(invites->joins, 0);
+    EXPECT_FALSE(join->joined());
+    EXPECT_EQ(join->errorText(), std::nullopt);
+    click(QStringLiteral("Later"));
+    advance(400ms);
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Encryption Locked")), nullptr);
+    EXPECT_EQ(location(), QStringLiteral("/join?t=team-1"));
+    click(join->joinButton());
+    advance(400ms);
+    click(QStringLiteral("Unlock"));
+    advance(400ms);
+    EXPECT_TRUE(location().startsWith(QStringLiteral("/auth?tab=sign-in&email=")));
+    EXPECT_FALSE(location().contains(QStringLiteral("tok")));
+    EXPECT_EQ(LinkSecretVault::instance().readKey(QStringLiteral("/join?t=team-1")),
+        QStringLiteral("tok="));
 }
 
 TEST_F(TeamScreens, ANewTeamPlanIsRefusedOnAReadOnlyTeamAndNeedsOpenKeys)
@@ -1371,6 +1438,13 @@ TEST_F(TeamScreens, AThreadShowsItsBubblesKeepsAFailedReplyAndHidesTheBoxOnARead
     // Anchored: archived threads stay in the list, and questions can be asked.
     EXPECT_EQ(sheet()->findChildren<QWidget*>(QStringLiteral("threadTile")).size(), 2);
     EXPECT_NE(shown(sheet(), QStringLiteral("Ask a question")), nullptr);
+    {
+        // A tonal button with its add-comment icon.
+        auto* ask = qobject_cast<QPushButton*>(shown(sheet(), QStringLiteral("Ask a question")));
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->property("buttonKind").toString(), QStringLiteral("tonal"));
+        EXPECT_FALSE(ask->icon().isNull());
+    }
 
     sheet()->openThread(threads.threads.front());
     advance(400ms);
@@ -1642,6 +1716,20 @@ TEST_F(TeamScreens, CountsNotKnownYetAreSkeletonsNeverZero)
         tiles.append(tile->accessibleName());
     // One play: the label agrees with its count.
     EXPECT_EQ(tiles.value(0), QStringLiteral("1, Strategy, Last shared Dec 3"));
+    // A subtitle runs to two lines at most, the second cut with "…" when the tile is narrow.
+    QWidget* tile = host->findChildren<QWidget*>(QStringLiteral("libraryTile")).value(0);
+    ASSERT_TRUE(tile);
+    LinesLabel* subtitle = nullptr;
+    for (QWidget* part : tile->findChildren<QWidget*>())
+        if (auto* lines = dynamic_cast<LinesLabel*>(part);
+            lines && lines->fullText().startsWith(QStringLiteral("Last shared")))
+            subtitle = lines;
+    ASSERT_TRUE(subtitle);
+    subtitle->setFullText(
+        QStringLiteral("Last shared a very long time ago by the assistant coach"));
+    subtitle->resize(60, subtitle->heightForWidth(60));
+    ASSERT_EQ(subtitle->shownLines().size(), 2);
+    EXPECT_TRUE(subtitle->shownLines().last().endsWith(QChar(0x2026)));
 }
 
 TEST_F(TeamScreens, BeyondTheWeekTheAgendaSaysSoListsThreeLaterAndTellsCoachesOfDrafts)
@@ -2245,6 +2333,36 @@ TEST_F(TeamScreens, TheStatisticsLinkShowsTheFiguresAlertsAndOneRowPerPlay)
     EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("lowReachBadge")), nullptr)
         << "3 of 7 players";
     EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("clarificationBadge")), nullptr);
+    // The badges are small rounded grounds: orange 100 for low reach, red 100 with the help
+    // icon and the count for questions.
+    const auto groundOf = [this](const char* name) {
+        QWidget* badge = host->findChild<QWidget*>(QString::fromLatin1(name));
+        const QImage drawn = badge ? badge->grab().toImage() : QImage();
+        return drawn.isNull() ? QColor() : drawn.pixelColor(4, drawn.height() / 2);
+    };
+    EXPECT_EQ(groundOf("lowReachBadge"), QColor::fromRgba(0xFFFFE0B2));
+    EXPECT_EQ(groundOf("clarificationBadge"), QColor::fromRgba(0xFFFFCDD2));
+    const auto glyphsIn = [](QWidget* in) {
+        std::vector<std::pair<char32_t, int>> glyphs;
+        for (QWidget* part : in->findChildren<QWidget*>())
+            if (const auto* icon = dynamic_cast<const IconLabel*>(part))
+                glyphs.emplace_back(icon->codePoint(), icon->width());
+        return glyphs;
+    };
+    QWidget* asked = host->findChild<QWidget*>(QStringLiteral("clarificationBadge"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(glyphsIn(asked).size(), 1u) << "the help icon";
+    EXPECT_NE(shown(asked, QStringLiteral("1")), nullptr);
+    // An alert's icon: 20 across on a round ground.
+    QWidget* alertCard = host->findChild<QWidget*>(QStringLiteral("analyticsAlert"));
+    ASSERT_NE(alertCard, nullptr);
+    QWidget* circle = alertCard->findChild<QWidget*>(QStringLiteral("teamIconTile"));
+    ASSERT_NE(circle, nullptr);
+    ASSERT_EQ(glyphsIn(circle).size(), 1u);
+    EXPECT_EQ(glyphsIn(circle)[0].second, 20);
+    const QImage round = circle->grab().toImage();
+    EXPECT_NE(round.pixelColor(1, 1), round.pixelColor(round.width() / 2, 2))
+        << "the corner lies outside the circle";
     click(host->findChild<QWidget*>(QStringLiteral("analyticsAlert")));
     advance(400ms);
     EXPECT_EQ(location(), QStringLiteral("/team/analytics/strategy/0123456789abcdef"));
@@ -3075,8 +3193,7 @@ TEST_F(TeamLibrary, PlayActionsAndTheirFailures)
         std::make_exception_ptr(NetworkException(QStringLiteral("offline"))) } };
     screen()->callbacks().onItemAction(QStringLiteral("archive"), QStringLiteral("ts-1"));
     settle();
-    EXPECT_TRUE(
-        snackText().startsWith(QStringLiteral("Failed to delete: NetworkException: offline")))
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to delete: offline")))
         << snackText().toStdString();
 }
 
@@ -3209,6 +3326,29 @@ TEST_F(MemberPositionSheets, ACardOpensTheSheetOfTheActivitysPositions)
     EXPECT_TRUE(sheet()->saveButton()->isEnabled());
     EXPECT_EQ(positionCodesInOrder(sheet()->selected()), QStringList({ "3", "10" }));
     EXPECT_NE(snackText(), QStringLiteral("Positions saved"));
+}
+
+// The actions' header carries the member's round avatar: a person for a player.
+TEST_F(MemberPositionSheets, TheActionsHeaderCarriesTheMembersAvatar)
+{
+    openManagement("rugby");
+    ASSERT_NE(management(), nullptr);
+    TeamMemberCard* card = management()->cardOf(QStringLiteral("user-3"));
+    ASSERT_NE(card, nullptr);
+    auto* button = dynamic_cast<ItemActionsButton*>(
+        card->findChild<QWidget*>(QStringLiteral("memberActions")));
+    ASSERT_NE(button, nullptr);
+    QMenu* menu = button->open();
+    ASSERT_NE(menu, nullptr);
+    advance(400ms);
+    bool avatar = false;
+    for (QWidget* part : menu->findChildren<QWidget*>()) {
+        const auto* icon = dynamic_cast<const IconLabel*>(part);
+        avatar = avatar || (icon && icon->codePoint() == team_icons::person);
+    }
+    EXPECT_TRUE(avatar);
+    menu->close();
+    advance(400ms);
 }
 
 TEST_F(MemberPositionSheets, WithoutACatalogueThereIsNoSheet)

@@ -3,6 +3,8 @@
 #include "core/async/virtual_scheduler.h"
 #include "i18n/languages.h"
 #include "i18n/locale_settings.h"
+#include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/screens/settings/settings_fixture.h"
 #include "presentation/widgets/common/fallback_screens.h"
 
 #include <QApplication>
@@ -22,34 +24,49 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The process-wide language, switched and settled; English again at the end.
-class ToolkitTextsTest : public ::testing::Test {
+// The process-wide language, switched and settled; English again at the end. The settings
+// and help screens stand ready for the tests that open them.
+class ToolkitTextsTest : public testing::SettingsScreenTest {
 protected:
-    void SetUp() override { i18n::registerBuiltInLanguages(); }
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        i18n::registerBuiltInLanguages();
+    }
     void TearDown() override
     {
         qputenv("LANGUAGE", m_language);
         settleOn(i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::en));
         QLocale::setDefault(m_formatting);
+        SettingsScreenTest::TearDown();
     }
     void settleOn(Task<i18n::AppLocale> done)
     {
         for (int i = 0; i < 50 && !done.isReady(); ++i) {
             drainMicrotasks();
-            scheduler.advance(20ms);
+            scheduler().advance(20ms);
             QApplication::processEvents();
         }
         ASSERT_TRUE(done.isReady());
         drainMicrotasks();
         QApplication::processEvents();
     }
-    void settle()
+    void settleLong()
     {
         for (int i = 0; i < 20; ++i) {
             drainMicrotasks();
-            scheduler.advance(20ms);
+            scheduler().advance(20ms);
             QApplication::processEvents();
         }
+        settle();
+    }
+    // The session's languages change to `tags` and the toolkit tells the application.
+    void deviceSpeaks(const char* tags)
+    {
+        qputenv("LANGUAGE", tags);
+        QEvent changed(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &changed);
+        settleLong();
     }
     // The locked-safe screen's reset question and the Cancel it shows.
     static QString lockedSafeCancel()
@@ -79,8 +96,6 @@ protected:
             : menu->actions().first()->text().section(QLatin1Char('\t'), 0, 0);
     }
 
-    VirtualScheduler scheduler;
-    ScopedCurrentScheduler scope { scheduler };
     QByteArray m_language = qgetenv("LANGUAGE");
     QLocale m_formatting;
 };
@@ -118,10 +133,7 @@ TEST_F(ToolkitTextsTest, FollowingTheDeviceAChangeOfTheSessionsLanguageReachesTh
     EXPECT_EQ(settings.currentLocale(), i18n::AppLocale::de);
     EXPECT_EQ(lockedSafeCancel(), QStringLiteral("Abbrechen"));
 
-    qputenv("LANGUAGE", "fr_CA");
-    QEvent changed(QEvent::LocaleChange);
-    QCoreApplication::sendEvent(qApp, &changed);
-    settle();
+    deviceSpeaks("fr_CA");
     EXPECT_EQ(settings.currentLocale(), i18n::AppLocale::fr);
     EXPECT_EQ(i18n::translationOrNull(u"general.cancel"), QStringLiteral("Annuler"));
     EXPECT_EQ(QLocale().language(), QLocale::French) << "dates in French";
@@ -130,10 +142,38 @@ TEST_F(ToolkitTextsTest, FollowingTheDeviceAChangeOfTheSessionsLanguageReachesTh
 
     // Once a language is chosen, the session's changes are not followed.
     settleOn(settings.setLocale(i18n::AppLocale::de));
-    qputenv("LANGUAGE", "fr");
-    QCoreApplication::sendEvent(qApp, &changed);
-    settle();
+    deviceSpeaks("fr");
     EXPECT_EQ(settings.currentLocale(), i18n::AppLocale::de);
+}
+
+// Following the device, a change of the session's language re-translates the screens already
+// open (the settings page and the help centre over it), as choosing a language does.
+TEST_F(ToolkitTextsTest, OpenScreensFollowTheDevicesLanguage)
+{
+    qputenv("LANGUAGE", "en_GB");
+    settleOn(i18n::LocaleSettings::instance().useDeviceLocale());
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    QWidget* settingsPage = topPage();
+    EXPECT_NE(shown(settingsPage, QStringLiteral("Account")), nullptr);
+    router->push(QStringLiteral("/help-centre"));
+    settle();
+    auto* help = dynamic_cast<HelpCentreScreen*>(topPage());
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(settingsPage, help);
+    EXPECT_EQ(help->chips()->chip(std::nullopt)->text(), "All");
+
+    deviceSpeaks("de_DE");
+    ASSERT_EQ(i18n::LocaleSettings::instance().currentLocale(), i18n::AppLocale::de);
+    EXPECT_EQ(help->chips()->chip(std::nullopt)->text(), "Alle");
+    EXPECT_EQ(help->tile(FaqQuestion::createStrategy)->item().question,
+        i18n::translationOrNull(u"discover.faqItems.createStrategyQ"));
+    EXPECT_NE(help->tile(FaqQuestion::createStrategy)->item().question,
+        "How do I create a new strategy?");
+    router->pop();
+    settle();
+    ASSERT_EQ(topPage(), settingsPage);
+    EXPECT_NE(shown(settingsPage, QStringLiteral("Konto")), nullptr);
+    EXPECT_EQ(shown(settingsPage, QStringLiteral("Account")), nullptr);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/editor/rail/panel_shadow.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
@@ -101,9 +104,53 @@ TEST_F(HomeWidgetsTest, TheHeroCardTellsEachFocus)
         EXPECT_EQ(card.titleText(), QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(card.buttonText(), QString::fromUtf8(c.button)) << c.name;
     }
-    CoachHomeCard drafts(coach::FocusDraftsToPublish { 1, 1 }, nullptr, kNow, {}, {}, &window);
-    EXPECT_EQ(drafts.bodyText(),
-        QStringLiteral("Drafted and waiting. Your player will have it the moment you publish."));
+    // Who gets the sessions are the players: a coach and one player make one player.
+    const struct {
+        std::optional<int64_t> players;
+        const char* drafts;
+        const char* planNext;
+    } squads[] = {
+        { 1, "Drafted and waiting. Your player will have it the moment you publish.",
+            "Pick a day, drop in the plays, and your player gets it when you publish." },
+        { 3, "Drafted and waiting. Your 3 players will have them the moment you publish.",
+            "Pick a day, drop in the plays, and your 3 players get it when you publish." },
+        { 0, "Drafted and waiting. Your players will have them the moment you publish.", nullptr },
+    };
+    for (const auto& squad : squads) {
+        CoachHomeCard drafts(
+            coach::FocusDraftsToPublish { 1, 2, squad.players }, nullptr, kNow, {}, {}, &window);
+        EXPECT_EQ(drafts.bodyText(), QString::fromUtf8(squad.drafts));
+        CoachHomeCard next(
+            coach::FocusPlanNextSession { 3, 2, squad.players }, nullptr, kNow, {}, {}, &window);
+        if (squad.planNext) {
+            EXPECT_EQ(next.bodyText(), QString::fromUtf8(squad.planNext));
+        }
+    }
+
+    // A session name too long for two lines: the title and the greeting's line keep two whole
+    // lines, the second cut with an ellipsis; what is read stays the whole name.
+    QString name;
+    for (int i = 0; i < 12; ++i)
+        name += QStringLiteral("Defensive pressing drills ");
+    const ScheduledSession longOne = session(name.trimmed(), dayAt(6, 18), 3, PlanSource::team);
+    CoachHomeCard card(coach::FocusEmptySession { longOne }, nullptr, kNow, {}, {}, &window);
+    CoachGreeting greeting(
+        QStringLiteral("Sam"), coach::FocusSessionSoon { longOne }, kNow, &window);
+    for (QWidget* host : { static_cast<QWidget*>(&card), static_cast<QWidget*>(&greeting) }) {
+        host->resize(420, host->sizeHint().height());
+        host->show();
+        QApplication::processEvents();
+        for (const char* key : { "coach-home-title", "coach-greeting-line" }) {
+            auto* lines = host->findChild<LinesLabel*>(QString::fromLatin1(key));
+            if (!lines)
+                continue;
+            EXPECT_EQ(lines->shownLines().size(), 2) << key;
+            EXPECT_TRUE(lines->shownLines().back().endsWith(QChar(0x2026))) << key;
+        }
+    }
+    EXPECT_EQ(card.titleText(), name.trimmed());
+    EXPECT_TRUE(greeting.findChild<LinesLabel*>(QStringLiteral("coach-greeting-line")));
+    EXPECT_TRUE(card.findChild<LinesLabel*>(QStringLiteral("coach-home-title")));
 }
 
 TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
@@ -509,6 +556,59 @@ TEST_F(HomeWidgetsTest, TheComingUpRowScrollsToItsFocus)
         QStringLiteral("DRAFT"));
 }
 
+// Every date on the strip and the coming-up row in the language's own order and words: the
+// chip's spoken date, the selected day over the row, a card's weekday and time, the callout's day.
+class WeekStripTest : public HomeWidgetsTest {
+protected:
+    void switchTo(i18n::AppLocale locale)
+    {
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i) {
+            drainMicrotasks();
+            scheduler.advance(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(done.isReady());
+    }
+    void TearDown() override
+    {
+        switchTo(i18n::AppLocale::en);
+        HomeWidgetsTest::TearDown();
+    }
+};
+
+TEST_F(WeekStripTest, DatesFollowTheLanguagesOwnOrder)
+{
+    const struct {
+        i18n::AppLocale locale;
+        const char* friday;
+        const char* when;
+        const char* callout;
+    } cases[] = {
+        { i18n::AppLocale::en, "Fri, Mar 6", "FRI 18:30", "New session on Friday" },
+        { i18n::AppLocale::de, "Fr., 6. März", "FR 18:30", "Neue Einheit am Freitag" },
+        { i18n::AppLocale::es, "vie, 6 mar", "VIE 18:30", "Nueva sesión el viernes" },
+        { i18n::AppLocale::fr, "ven. 6 mars", "VEN. 18:30", "Nouvelle séance vendredi" },
+        { i18n::AppLocale::pt, "sex., 6 de mar.", "SEX. 18:30", "Nova sessão na sexta-feira" },
+    };
+    const PlannerWeek week = PlannerWeek::containing(kNow);
+    const std::vector<ScheduledSession> sessions { session(
+        QStringLiteral("t"), dayAt(6, 18, 30), 1, PlanSource::team) };
+    for (const auto& c : cases) {
+        switchTo(c.locale);
+        const std::string language = i18n::languageCode(c.locale).toStdString();
+        const QString friday = QString::fromUtf8(c.friday);
+        WeekStrip strip(week, sessions, kNow, dayAt(6, 0), {}, &window);
+        ASSERT_EQ(strip.chips().size(), 7u);
+        EXPECT_EQ(strip.chips()[4]->accessibleName(), friday) << language;
+        EXPECT_EQ(strip.footerText(), QString::fromUtf8(c.callout)) << language;
+        ComingUpRow row(sessions, kNow, dayAt(6, 0), {}, &window);
+        EXPECT_EQ(row.labelText(), friday.toUpper()) << language;
+        auto* when = row.findChild<QLabel*>(QStringLiteral("coming-up-when"));
+        ASSERT_TRUE(when);
+        EXPECT_EQ(when->text(), QString::fromUtf8(c.when)) << language;
+    }
+}
+
 TEST_F(HomeWidgetsTest, PreviewCardsAndBuiltInGroups)
 {
     StrategyMetadata::Fields fields;
@@ -615,6 +715,42 @@ TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
     EXPECT_EQ(thursday.titleText(), QStringLiteral("3 exercises due"));
     PlayerNowCard loading(container, player::FocusLoading {}, {}, kNow, &window);
     EXPECT_EQ(loading.height(), PlayerNowCard::kLoadingHeight);
+
+    // A play to resume: its name on two lines at most, its subtitle on one; only the body
+    // opens the play, a tap beside it (on the eyebrow) does nothing.
+    StrategyMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.name = QStringLiteral("Overload the short side with a late runner from the blind side "
+                                 "and a dummy switch in the middle of the field");
+    fields.createdAt = kNow;
+    int opened = 0;
+    PlayerNowCard::Actions opening;
+    opening.openPlay = [&opened](const QString&) { ++opened; };
+    PlayerNowCard resume(
+        container, player::FocusResumePlay { StrategyMetadata(fields) }, opening, kNow, &window);
+    resume.resize(360, resume.sizeHint().height());
+    resume.show();
+    QApplication::processEvents();
+    auto* name = resume.findChild<LinesLabel*>(QStringLiteral("now-title"));
+    ASSERT_TRUE(name);
+    EXPECT_LE(name->shownLines().size(), 2);
+    EXPECT_EQ(resume.titleText(), fields.name);
+    const auto tapAt = [&resume](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, resume.mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, resume.mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&resume, &press);
+        QApplication::sendEvent(&resume, &release);
+    };
+    QWidget* eyebrow = resume.findChild<QWidget*>(QStringLiteral("now-eyebrow"));
+    ASSERT_TRUE(eyebrow);
+    tapAt(eyebrow->geometry().center());
+    EXPECT_EQ(opened, 0);
+    QWidget* body = resume.findChild<QWidget*>(QStringLiteral("now-body-area"));
+    ASSERT_TRUE(body);
+    tapAt(body->geometry().center());
+    EXPECT_EQ(opened, 1);
 
     const struct {
         PlayerSetupProgress progress;

@@ -1,3 +1,4 @@
+#include "presentation/widgets/plans/plan_notes_field.h"
 #include "presentation/widgets/plans/plan_step_sheet.h"
 
 #include "core/async/microtask_queue.h"
@@ -162,6 +163,44 @@ TEST(PlanStepSheet, TheHighlightFadesAndTheAskedFieldScrollsIntoViewOverTime)
     EXPECT_LT(half, 0.12);
     scheduler.advance(std::chrono::milliseconds(1000));
     EXPECT_DOUBLE_EQ(sheet.spotlightOpacity(), 0.0);
+}
+
+// The notes field is one line high when empty and grows with its text to three lines, then
+// scrolls; the heading scrolls away with the fields it heads.
+TEST(PlanStepSheet, NotesGrowToThreeLinesAndTheHeadingScrollsWithTheForm)
+{
+    PlanStepSheet sheet({ .heading = "Drill", .step = { .minutes = 10 } });
+    sheet.resize(360, 220);
+    sheet.show();
+    QApplication::processEvents();
+    auto* notes = static_cast<PlanNotesField*>(sheet.notesField());
+    const int one = notes->height();
+    EXPECT_EQ(notes->shownLines(), 1);
+    const struct {
+        QString text;
+        int lines;
+    } cases[] = {
+        { QStringLiteral("Early ball"), 1 },
+        { QStringLiteral("Early ball\nThen wide"), 2 },
+        { QStringLiteral("1\n2\n3"), 3 },
+        { QStringLiteral("1\n2\n3\n4\n5\n6"), 3 },
+        { QString(), 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        notes->setPlainText(c.text);
+        QApplication::processEvents();
+        EXPECT_EQ(notes->shownLines(), c.lines);
+    }
+    EXPECT_EQ(notes->height(), one);
+    auto* scroll = sheet.findChild<QScrollArea*>("plan-step-scroll");
+    ASSERT_TRUE(scroll);
+    QLabel* heading = nullptr;
+    for (QLabel* label : sheet.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Drill"))
+            heading = label;
+    ASSERT_TRUE(heading);
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(heading));
 }
 
 TEST(PlanStepSheet, TheViewFieldTellsMissingUnreadAndAbsentViews)

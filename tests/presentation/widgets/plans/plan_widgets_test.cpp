@@ -19,6 +19,7 @@
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_section_frame.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
+#include "support/mouse_input.h"
 #include "support/symbol_texts.h"
 
 #include "core/async/microtask_queue.h"
@@ -45,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -1158,6 +1160,81 @@ TEST(PlanSidesEditor, OffersDealsByRosterAndPlacesTappedPlayers)
         texts.push_back(b->text());
     EXPECT_FALSE(texts.contains("Random"));
     EXPECT_FALSE(texts.contains("Balance by position"));
+}
+
+// A press on any control of a side card selects that side and still reaches the control: a
+// guest typed on the second side, then a tapped player, lands on the second side.
+TEST(PlanSidesEditor, APressOnACardsFieldMakesItsSideActive)
+{
+    std::vector<PlanSide> current = PlanSidesEdits::split();
+    PlanSidesEditor* editor = nullptr;
+    const std::vector<PlanRosterPlayer> roster { { "u1", "Ana", std::nullopt },
+        { "u2", "Ben", std::nullopt } };
+    PlanSidesEditor widget(current, roster, [&](std::vector<PlanSide> sides) {
+        current = std::move(sides);
+        editor->setSides(current);
+    });
+    editor = &widget;
+    widget.resize(600, 700);
+    widget.show();
+    QApplication::processEvents();
+    const auto press = [](QWidget* target) {
+        test::click(target);
+        QApplication::processEvents();
+    };
+    // The cards' fields in side order.
+    const auto fields = [&](const QString& placeholder) {
+        std::vector<QLineEdit*> out;
+        for (QLineEdit* field : widget.findChildren<QLineEdit*>())
+            if (field->isVisibleTo(&widget)
+                && (field->placeholderText() == placeholder
+                    || field->accessibleName() == placeholder))
+                out.push_back(field);
+        std::sort(out.begin(), out.end(), [&](QLineEdit* a, QLineEdit* b) {
+            return a->mapTo(&widget, QPoint()).y() < b->mapTo(&widget, QPoint()).y();
+        });
+        return out;
+    };
+    const auto chip = [&](const QString& text) -> QPushButton* {
+        for (QPushButton* b : widget.findChildren<QPushButton*>())
+            if (b->text() == text && b->isVisibleTo(&widget))
+                return b;
+        return nullptr;
+    };
+    ASSERT_EQ(widget.activeIndex(), 0);
+    auto guests = fields(QStringLiteral("A player not on the app"));
+    ASSERT_EQ(guests.size(), 2u);
+    press(guests[1]);
+    EXPECT_EQ(widget.activeIndex(), 1) << "the guest field of side 2";
+    guests[1]->setText(QStringLiteral("Gil"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(guests[1], &enter);
+    QApplication::processEvents();
+    ASSERT_EQ(current[1].guests(), QStringList({ "Gil" }));
+    ASSERT_NE(chip("Ana"), nullptr);
+    press(chip("Ana"));
+    EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" })) << "the player lands on side 2";
+    EXPECT_TRUE(current[0].memberIds().isEmpty());
+
+    // The name field of side 1 selects it and keeps its text.
+    auto names = fields(QStringLiteral("Side name"));
+    ASSERT_EQ(names.size(), 2u);
+    press(names[0]);
+    EXPECT_EQ(widget.activeIndex(), 0) << "the name field of side 1";
+    press(chip("Ben"));
+    EXPECT_EQ(current[0].memberIds(), QStringList({ "u2" }));
+    // A member chip's press on the other side both selects that side and still unplaces.
+    ASSERT_NE(chip("Ana"), nullptr);
+    press(chip("Ana"));
+    EXPECT_EQ(widget.activeIndex(), 1);
+    EXPECT_TRUE(current[1].memberIds().isEmpty()) << "the chip's own press still counts";
+    EXPECT_EQ(current[1].guests(), QStringList({ "Gil" }));
+
+    // The field's label is drawn, not only its accessible name.
+    int shownLabels = 0;
+    for (QLabel* label : widget.findChildren<QLabel*>())
+        shownLabels += label->text() == QStringLiteral("Side name") && label->isVisibleTo(&widget);
+    EXPECT_EQ(shownLabels, 2);
 }
 
 TEST(PlanBlockSheet, GivesTheTrimmedBlockAndKeepsItsEntries)

@@ -460,8 +460,8 @@ TEST_F(SyncViews, AFailedChoiceStaysInTheDialogAndMayBeTriedAgain)
     settle();
     EXPECT_FALSE(dialog->isResolving());
     ASSERT_TRUE(dialog->errorText().has_value());
-    EXPECT_TRUE(dialog->errorText()->startsWith(QStringLiteral("Failed to resolve: ")));
-    EXPECT_TRUE(dialog->errorText()->contains(QStringLiteral("Row went away")));
+    // The user reads the failure's message, never the name of its class.
+    EXPECT_EQ(*dialog->errorText(), QStringLiteral("Failed to resolve: Row went away"));
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("conflictError"))->isVisible());
     EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("keepMine"))->isVisible());
     EXPECT_TRUE(engine->cleared.empty()) << "the conflict stays open";
@@ -546,9 +546,8 @@ TEST_F(SyncViews, WithoutAResolverTheChoiceFails)
     settle();
     ASSERT_NE(openDialog(), nullptr);
     ASSERT_TRUE(openDialog()->errorText().has_value());
-    EXPECT_TRUE(openDialog()->errorText()->startsWith(QStringLiteral("Failed to resolve: ")));
-    EXPECT_TRUE(
-        openDialog()->errorText()->contains(QStringLiteral("Conflict resolver not available")));
+    EXPECT_EQ(*openDialog()->errorText(),
+        QStringLiteral("Failed to resolve: Conflict resolver not available"));
     EXPECT_TRUE(engine->cleared.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "data/services/update/update_settings.h"
+#include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/external_link_opener.h"
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +242,58 @@ TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeOrATapOutsideDism
         EXPECT_TRUE(!shownDialog || !shownDialog->isVisible());
         EXPECT_EQ(banner->findChild<QWidget*>(QStringLiteral("whats-new-barrier")), nullptr);
     }
+}
+
+// The update screen, the banners and the settings rows draw the outlined forms of their icons.
+TEST_F(UpdateScreensTest, TheUpdateIconsAreTheirOutlinedForms)
+{
+    const auto glyphsUnder = [](QWidget* root) {
+        std::vector<char32_t> glyphs;
+        for (IconLabel* icon : root->findChildren<IconLabel*>())
+            glyphs.push_back(icon->codePoint());
+        return glyphs;
+    };
+    const auto holds = [](const std::vector<char32_t>& glyphs, char32_t glyph) {
+        return std::find(glyphs.begin(), glyphs.end(), glyph) != glyphs.end();
+    };
+    const char32_t update = outlined(ShellIcons::systemUpdateAlt);
+
+    show({ updateStatus(UpdateKind::idle), {} });
+    m_widget = std::make_unique<ForceUpdateApp>(*m_container);
+    m_widget->show();
+    settle();
+    EXPECT_TRUE(holds(glyphsUnder(m_widget.get()), update)) << "the force-update screen";
+
+    show({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
+    m_widget.reset(new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0)));
+    m_widget->show();
+    settle();
+    EXPECT_TRUE(holds(glyphsUnder(m_widget.get()), update)) << "the ready notice";
+
+    AppUpdateState updated;
+    updated.record.whatsNew = WhatsNew { QStringLiteral("2.0.0"), QStringLiteral("Notes") };
+    show(updated);
+    m_widget.reset(new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0)));
+    m_widget->show();
+    settle();
+    EXPECT_TRUE(holds(glyphsUnder(m_widget.get()), outlined(ShellIcons::autoAwesome)))
+        << "the what's-new notice";
+
+    show({ updateStatus(UpdateKind::idle), {} });
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->addWidget(new UpdateSettingsTile(*m_container, holder));
+    layout->addWidget(new BetaChannelTile(*m_container, holder));
+    m_widget.reset(holder);
+    holder->show();
+    settle();
+    auto* tile = dynamic_cast<SettingsRow*>(
+        named<QWidget>(holder, QStringLiteral("update-settings-tile")));
+    auto* beta
+        = dynamic_cast<SettingsRow*>(named<QWidget>(holder, QStringLiteral("update-beta-tile")));
+    ASSERT_TRUE(tile && beta);
+    EXPECT_EQ(tile->icon(), update);
+    EXPECT_EQ(beta->icon(), outlined(ShellIcons::science));
 }
 
 TEST_F(UpdateScreensTest, SettingsTilesByStatus)

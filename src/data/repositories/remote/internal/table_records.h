@@ -45,6 +45,8 @@ template<typename Metadata> struct TableTraits {
     QString (*groupValue)(const QString& groupId);
     // Folders are stamped "active" on insert; templates too.
     bool insertsStatus;
+    // Plays and templates keep their own creation time; a folder row gets the server's.
+    bool sendsCreatedAt;
     // Folder rows always carry their creation time.
     bool requiresCreatedAt;
     // Plays and templates refuse a different payload at the cloud's version; folders take the
@@ -377,7 +379,7 @@ public:
         addWrittenColumns(*row, record, groupId, m_traits);
         if (m_traits.insertsStatus)
             (*row)["status"] = std::string("active");
-        if (record.createdAt)
+        if (m_traits.sendsCreatedAt && record.createdAt)
             (*row)["created_at"] = utcText(*record.createdAt).toStdString();
         const BackendClient* client = m_backend.client;
         const QString table = m_traits.table;

@@ -45,6 +45,11 @@ public:
 private:
     DirectFill(QImage& image, const QTransform& transform, const QRect& target);
 
+    // A point in device coordinates: the transform scales and moves at most, and its parts are
+    // applied as QTransform::map applies them.
+    QPointF toDevice(QPointF p) const { return { m_sx * p.x() + m_dx, m_sy * p.y() + m_dy }; }
+    // Device points of a polygon and their bounds; false when one is not a finite number.
+    bool toDevice(const QPointF* points, qsizetype count, QPointF* device, QRectF& bounds) const;
     // Adds one closed polygon in device coordinates to the cells, clipped to the image.
     void accumulate(const QPointF* points, qsizetype count);
     void accumulateEdge(QPointF a, QPointF b);
@@ -53,7 +58,10 @@ private:
     bool begin(QRectF deviceBounds);
 
     QImage* m_image;
-    QTransform m_transform;
+    double m_sx;
+    double m_sy;
+    double m_dx;
+    double m_dy;
     QRect m_target;
     // The cells of the rows being filled: signed area added per pixel, summed along a row.
     QRect m_cells;

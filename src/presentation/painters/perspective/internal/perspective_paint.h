@@ -600,25 +600,31 @@ inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, 
 }
 
 // Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
-// its neighbours and no hairline of what lies behind shows between them.
-inline void fillFacet(
-    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden = {})
+// its neighbours and no hairline of what lies behind shows between them. A figure's facets come
+// by the hundred: their painter gives `direct` (DirectFill::of the canvas) once for them all.
+inline void fillFacet(std::optional<DirectFill>& direct, QPainter& canvas, const QPolygonF& polygon,
+    const QColor& color, const LaterCovers& hidden = {})
 {
     constexpr double grow = 0.5;
     const qsizetype n = polygon.size();
     if (n < 3)
         return;
+    const QPointF* points = polygon.constData();
     // The outward normal of each edge for the polygon's winding.
-    const double side = windingSign(polygon);
+    double area = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = points[i];
+        const QPointF b = points[i + 1 == n ? 0 : i + 1];
+        area += a.x() * b.y() - b.x() * a.y();
+    }
+    const double side = area >= 0 ? 1.0 : -1.0;
     const auto normal = [&](qsizetype i) {
-        const QPointF d = polygon[(i + 1) % n] - polygon[i];
+        const QPointF d = points[i + 1 == n ? 0 : i + 1] - points[i];
         const double length = lengthOf(d);
         return length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF(0, 0);
     };
-    // Facets are filled by the thousand a frame: their points reuse one buffer of this thread,
-    // which the fill does not keep.
-    thread_local QPolygonF grown;
-    grown.resize(n);
+    // Facets are filled by the thousand a frame: their points stay off the heap.
+    BandPoints grown(n);
     QPointF previous = normal(n - 1);
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF next = normal(i);
@@ -628,19 +634,27 @@ inline void fillFacet(
         QPointF shift = dot > 0.25 ? sum * (grow / dot) : sum * (grow / 0.25);
         if (const double length = lengthOf(shift); length > 4 * grow)
             shift *= 4 * grow / length;
-        grown[i] = polygon[i] + shift;
+        grown[i] = points[i] + shift;
         previous = next;
     }
     // Straight into the frame's image where the canvas allows: a facet is small, and the
     // engine's set-up per fill and its bands cost more than the filling.
-    if (auto direct = DirectFill::of(canvas)) {
-        if (hidden.empty() || !hidden.hide(grown.boundingRect()))
+    if (direct) {
+        if (hidden.empty() || !hidden.hide(boundsOf(grown)))
             direct->fill(grown.constData(), n, color);
         return;
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    drawPolygonInBands(canvas, grown, true, Qt::OddEvenFill, hidden);
+    drawPolygonInBands(canvas, QPolygonF(QList<QPointF>(grown.begin(), grown.end())), true,
+        Qt::OddEvenFill, hidden);
+}
+
+inline void fillFacet(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden = {})
+{
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
+    fillFacet(direct, canvas, polygon, color, hidden);
 }
 
 inline const Json* property(const JsonMap& properties, const char* key)

@@ -8,6 +8,7 @@
 #include "presentation/services/planner/session_sheet_action.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
@@ -107,18 +108,10 @@ void TrainingPlanDetailScreen::rebuild()
             setBody(group);
             return;
         }
-        auto* failed = new QWidget(this);
-        auto* column = new QVBoxLayout(failed);
-        column->addStretch(1);
-        column->addWidget(planDetailText(plannerText("general.error") + QStringLiteral(": ")
-                                  + ErrorCause::of(plans.error()).text(),
-                              14, 400, theme.scheme.onSurfaceVariant, failed),
-            0, Qt::AlignCenter);
-        auto* retry = new QPushButton(plannerText("general.retry"), failed);
-        connect(retry, &QPushButton::clicked, this,
-            [this] { container().invalidate(trainingPlansProvider); });
-        column->addWidget(retry, 0, Qt::AlignCenter);
-        column->addStretch(1);
+        auto* failed = new ErrorStateView(
+            plannerText("errors.unexpected"),
+            [this] { container().invalidate(trainingPlansProvider); }, plannerText("general.retry"),
+            this);
         setBody(failed);
         return;
     }

@@ -59,9 +59,9 @@ QPushButton* BrowserDialogFrame::addButton(const QString& label, bool emphasised
     const AppTheme& theme = currentTheme();
     if (destructive) {
         button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
+            QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; "
                            "padding: 8px 16px; }")
-                .arg(theme.scheme.error.name()));
+                .arg(theme.scheme.error.name(), theme.scheme.onError.name()));
     } else if (emphasised) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; "
                                              "border-radius: 8px; padding: 8px 16px; }")

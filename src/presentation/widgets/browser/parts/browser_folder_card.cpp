@@ -300,7 +300,8 @@ void BrowserFolderView::paintEvent(QPaintEvent*)
         ? QRectF(m_state.depth * 20.0, 0, width() - m_state.depth * 20.0, rowHeight)
         : QRectF(rect());
     const double outlineWidth = isRow ? 2 : (hovered ? 3 : 2);
-    paintBrowserPanel(painter, face.adjusted(1, 1, -1, -1), 12, background, hovered ? 4 : 2,
+    paintBrowserPanel(painter, face.adjusted(1, 1, -1, -1), 12, background,
+        currentTheme().controls.cardElevation + (hovered ? 2 : 0),
         hovered ? browserAccentColor() : idle, outlineWidth);
 
     const QString description

@@ -1,5 +1,6 @@
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 
+#include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -225,12 +226,13 @@ protected:
         const BrowserCardShape shape = browserCardShape(
             theme.isDark(), theme.scheme.outlineVariant, theme.scheme.onBackground);
         const QRectF face = isRow ? QRectF(rect()).adjusted(0, 0, 0, -8) : QRectF(rect());
-        const double elevation = isRow ? 2 : (selected ? 8 : 2);
+        // A selected card stands higher than its neighbours.
+        const double lift = !isRow && selected ? 6 : 0;
         QColor fill = theme.scheme.surfaceContainer;
         if (selected && isRow)
             fill = Tones_mix(fill, browserAccentColor());
-        paintBrowserPanel(
-            painter, face.adjusted(1, 1, -1, -1), shape.radius, fill, elevation, shape.outline);
+        paintThemeCard(
+            painter, face.adjusted(1, 1, -1, -1), theme, fill, shape.radius, lift, shape.outline);
 
         const QRectF thumb = thumbnailRect();
         // A thumbnail view paints itself over this frame.

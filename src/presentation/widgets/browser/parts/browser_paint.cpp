@@ -1,7 +1,9 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 
+#include "core/network/error_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
+#include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -46,27 +48,7 @@ QColor browserMutedColor()
 void paintBrowserPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
     double elevation, std::optional<QColor> outline, double outlineWidth)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // A few stacked translucent outlines stand in for a blurred shadow.
-    const int rings = static_cast<int>(std::min(elevation, 12.0) / 2);
-    for (int i = rings; i >= 1; --i) {
-        QColor shade(0, 0, 0, 10);
-        painter.setBrush(shade);
-        painter.drawRoundedRect(
-            rect.adjusted(-i * 0.5, 0, i * 0.5, i * 0.8), radius + i * 0.5, radius + i * 0.5);
-    }
-    painter.setBrush(fill);
-    painter.drawRoundedRect(rect, radius, radius);
-    if (outline) {
-        QPen pen(*outline, outlineWidth);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const double inset = outlineWidth / 2;
-        painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
-    }
-    painter.restore();
+    paintRaisedPanel(painter, rect, radius, fill, elevation, outline, outlineWidth);
 }
 
 QString browserElided(const QString& text, const QFont& font, double width)
@@ -78,8 +60,8 @@ QString browserErrorText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        return errorMessage(error);
     } catch (...) {
         return QString();
     }

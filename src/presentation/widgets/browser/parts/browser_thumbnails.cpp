@@ -20,13 +20,10 @@ public:
     {
         return m_service.generateStrategyThumbnail(stamp, strategy);
     }
-    std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const override
+    std::optional<QString> getStrategyThumbnailPath(
+        const QString& strategyId, int64_t version) const override
     {
-        return m_service.getStrategyThumbnailPath(strategyId);
-    }
-    std::optional<QString> thumbnailPathOf(const QString& strategyId, int64_t stamp) const override
-    {
-        return m_service.thumbnailPathOf(strategyId, stamp);
+        return m_service.getStrategyThumbnailPath(strategyId, version);
     }
 
 private:

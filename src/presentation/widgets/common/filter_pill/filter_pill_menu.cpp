@@ -6,6 +6,7 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -222,6 +223,8 @@ void FilterMenuPanel::paintEvent(QPaintEvent*)
 void FilterMenuPanel::resizeEvent(QResizeEvent*)
 {
     m_fades->setGeometry(rect().marginsRemoved(kShadowRoom));
+    // The rows and their fades fill a square box: the panel's corners cut them.
+    RoundedClip::apply(m_fades, kMenuRadius);
 }
 
 void FilterMenuPanel::mousePressEvent(QMouseEvent* event)

@@ -3,6 +3,9 @@
 #include "presentation/helpers/mnemonic_text.h"
 
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/team/comment_thread_sheet.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
@@ -98,9 +101,11 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
         "stop:0 rgba(0,0,0,153), stop:1 rgba(0,0,0,0)); }"));
     auto* column = new QVBoxLayout(m_band);
     column->setContentsMargins(16, 48, 16, 20);
-    column->setSpacing(6);
+    // Each part carries its own gap above it, so that a part not shown takes its gap with it.
+    column->setSpacing(0);
     // The 48 above keep the row below the screen's close button.
     auto* top = new QHBoxLayout();
+    top->setSpacing(0);
     QLabel* counter = stepLabel(
         ExerciseCopy::text("exercises.ofN",
             { { QStringLiteral("current"), index + 1 }, { QStringLiteral("total"), total } }),
@@ -111,43 +116,69 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
                          "8px;"));
     top->addWidget(counter);
     top->addSpacing(10);
-    QLabel* subject = stepLabel(ExerciseCopy::subjectLine(seed.subject, play).toUpper(), 13, 700,
-        QStringLiteral("#FFB300"), m_band);
-    subject->setWordWrap(false);
+    // One line in spaced capitals, cut with "…": a long position name never wraps the row.
+    auto* subject
+        = new OneLineLabel(ExerciseCopy::subjectLine(seed.subject, play).toUpper(), m_band);
+    subject->setObjectName(QStringLiteral("exercise-subject"));
+    QFont subjectFont = subject->font();
+    subjectFont.setPixelSize(13);
+    subjectFont.setWeight(QFont::Bold);
+    subjectFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    subject->setFont(subjectFont);
+    subject->setStyleSheet(QStringLiteral("color: #FFB300;"));
     top->addWidget(subject, 1);
     column->addLayout(top);
-    m_context = stepLabel({}, 13, 400, QStringLiteral("rgba(255,255,255,191)"), m_band);
+    m_context = new OneLineLabel({}, m_band);
+    m_context->setObjectName(QStringLiteral("exercise-context"));
+    QFont contextFont = m_context->font();
+    contextFont.setPixelSize(13);
+    m_context->setFont(contextFont);
+    m_context->setStyleSheet(QStringLiteral("color: rgba(255,255,255,191);"));
+    m_context->setContentsMargins(0, 6, 0, 0);
     m_context->setVisible(false);
     column->addWidget(m_context);
-    column->addWidget(
-        stepLabel(ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), m_band));
+    LinesLabel* question = linesLabelLike(
+        stepLabel(ExerciseCopy::question(step.exercise), 22, 700, QStringLiteral("white"), m_band),
+        2);
+    question->setObjectName(QStringLiteral("exercise-question"));
+    question->setContentsMargins(0, 6, 0, 0);
+    column->addWidget(question);
     if (seed.reach.area) {
+        // The chip keeps its own width; its row carries the gap above it.
+        m_peekRow = new QWidget(m_band);
+        auto* peekLine = new QHBoxLayout(m_peekRow);
+        peekLine->setContentsMargins(0, 8, 0, 0);
         // The zoom-out-map glyph of the icon font leads the label.
         auto* chip = new QPushButton(iconOfGlyph(char32_t(0xE56B), Qt::white, 16),
-            ExerciseCopy::text("exercises.wholeField"), m_band);
+            ExerciseCopy::text("exercises.wholeField"), m_peekRow);
         chip->setObjectName(QStringLiteral("exercise-peek-chip"));
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { color: white; background: rgba(0,0,0,128); border: 1px solid "
             "rgba(255,255,255,89); border-radius: 16px; padding: 6px 12px; }"));
         // Held, not clicked: the whole field shows only while it is pressed.
         chip->installEventFilter(this);
-        column->addWidget(chip, 0, Qt::AlignLeft);
+        peekLine->addWidget(chip, 0, Qt::AlignLeft);
+        peekLine->addStretch(1);
+        column->addWidget(m_peekRow);
         m_peek = chip;
     }
     m_hint = stepLabel({}, 14, 400, QStringLiteral("rgba(255,255,255,204)"), m_band);
     m_hint->setObjectName(QStringLiteral("exercise-hint"));
+    m_hint->setContentsMargins(0, 4, 0, 0);
     // Shown only with a hint, so that the calls sit right under the question.
     m_hint->setVisible(false);
     column->addWidget(m_hint);
     if (seed.kind == exercises::ExerciseKind::branchCall) {
         m_calls = new QWidget(m_band);
-        auto* chips = new QHBoxLayout(m_calls);
-        chips->setContentsMargins(0, 4, 0, 0);
-        chips->setSpacing(8);
+        auto* callsColumn = new QVBoxLayout(m_calls);
+        callsColumn->setContentsMargins(0, 10, 0, 0);
+        // Many calls wrap into rows rather than crowd one line.
+        auto* wrapped = new QWidget(m_calls);
+        auto* chips = new WrapLayout(wrapped, 8, 8);
         for (const QString& id : seed.options) {
             const TimelineBranch* branch = play.branches().find(id);
             // QPushButton shows its text as written.
-            auto* chip = new QPushButton(mnemonicSafe(branch ? branch->name() : id), m_calls);
+            auto* chip = new QPushButton(mnemonicSafe(branch ? branch->name() : id), wrapped);
             chip->setCheckable(true);
             chip->setProperty("callId", id);
             chip->setStyleSheet(QStringLiteral(
@@ -158,7 +189,7 @@ ExerciseStepView::ExerciseStepView(const ExerciseStep& step, int64_t index, int6
                 [this, id] { answer(exercises::PickAnswer { id }); });
             chips->addWidget(chip);
         }
-        chips->addStretch(1);
+        callsColumn->addWidget(wrapped);
         column->addWidget(m_calls);
     }
 
@@ -249,7 +280,7 @@ void ExerciseStepView::setLeadFrame(int64_t leadFrame)
     m_board->setPhase(m_phase);
     m_board->setLeadFrame(from);
     if (m_peek)
-        m_peek->setVisible(false);
+        m_peekRow->setVisible(false);
     // A chip pressed now would look picked while nothing is asked yet.
     if (m_calls)
         m_calls->setEnabled(false);
@@ -278,7 +309,7 @@ void ExerciseStepView::setOnAskCoach(std::function<void()> onAskCoach)
 
 void ExerciseStepView::setContextLine(const QString& line)
 {
-    m_context->setText(line);
+    m_context->setFullText(line);
     m_context->setVisible(!line.isEmpty());
 }
 
@@ -304,7 +335,7 @@ void ExerciseStepView::enterPrompt()
     m_controller->poseAt(static_cast<int>(m_step.exercise.seed.frame));
     m_board->setPhase(m_phase);
     if (m_peek)
-        m_peek->setVisible(true);
+        m_peekRow->setVisible(true);
     if (m_calls)
         m_calls->setEnabled(true);
     wake();
@@ -353,7 +384,7 @@ void ExerciseStepView::answer(exercises::ExerciseAnswer given)
     setHint({});
     setPeeking(false);
     if (m_peek)
-        m_peek->setVisible(false);
+        m_peekRow->setVisible(false);
     if (m_calls) {
         const auto* pick = std::get_if<exercises::PickAnswer>(&given);
         for (QPushButton* chip : m_calls->findChildren<QPushButton*>()) {

@@ -24,6 +24,7 @@ class ProviderContainer;
 }
 
 class ExerciseBoard;
+class OneLineLabel;
 class StrategyPlayerController;
 
 // "Ask the coach" about a team play: its questions sheet over the window of `context`, new
@@ -97,9 +98,11 @@ private:
     std::optional<Scheduler::Microseconds> m_promptOpened;
     ExerciseBoard* m_board = nullptr;
     QWidget* m_band = nullptr;
-    QLabel* m_context = nullptr;
+    OneLineLabel* m_context = nullptr;
     QLabel* m_hint = nullptr;
     QWidget* m_peek = nullptr;
+    // The chip's row, which carries the gap above it.
+    QWidget* m_peekRow = nullptr;
     QWidget* m_calls = nullptr;
     QWidget* m_feedbackLine = nullptr;
     QLabel* m_feedback = nullptr;

@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_notes_field.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/player/strategy_branch_menu.h"
 #include "presentation/widgets/player/strategy_player.h"
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,13 +76,13 @@ QString questionsLabel(int64_t count)
     return count >= 1 ? title + QStringLiteral(", ") + QString::number(count) : title;
 }
 
-// A sheet of the card: a title, what goes above the field, a field of three lines and "Cancel"
+// A sheet of the card: a title, what goes above the field, a field of up to three lines, "Cancel"
 // and the send button. Send closes the sheet with the field's text (`sendsEmpty` false: an empty
 // field sends nothing), Cancel with false.
 struct CardSheet {
     QWidget* content;
     QVBoxLayout* column;
-    QPlainTextEdit* field;
+    PlanNotesField* field;
 };
 
 CardSheet cardSheet(const QString& title, const QString& objectName, const QString& hint,
@@ -93,14 +93,17 @@ CardSheet cardSheet(const QString& title, const QString& objectName, const QStri
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 24);
     column->addWidget(studyLabel(title, 20, 700, content));
-    auto* field = new QPlainTextEdit(content);
+    // One line when empty, growing with the text to three.
+    auto* field = new PlanNotesField(3, content);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(studyText("general.cancel"), content);
+    // Cancel a text button, the send button filled.
+    cancel->setProperty("buttonKind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
     auto* send = new QPushButton(sendLabel, content);
     send->setDefault(true);
     buttons->addWidget(cancel);

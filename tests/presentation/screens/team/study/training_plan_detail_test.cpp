@@ -1,4 +1,5 @@
 #include "presentation/screens/team/study/training_plan_detail_screen.h"
+#include "presentation/widgets/foundation/async_value_view.h"
 
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -80,10 +81,14 @@ protected:
     {
         overrideWith(
             currentTeamProvider.overrideWith([] { return std::make_shared<StudyTeam>(); }));
-        overrideWith(trainingPlansProvider.overrideWith([plans, reads = planReads](state::Ref&) {
-            ++*reads;
-            return Task<std::vector<TrainingPlan>>::ready(plans);
-        }));
+        overrideWith(trainingPlansProvider.overrideWith(
+            [plans, reads = planReads, failing = failing](state::Ref&) {
+                ++*reads;
+                if (*failing)
+                    return Task<std::vector<TrainingPlan>>::failed(
+                        StateError(QStringLiteral("offline")));
+                return Task<std::vector<TrainingPlan>>::ready(plans);
+            }));
         overrideWith(
             teamStrategiesProvider.overrideWith([] { return std::make_shared<SharedPlays>(); }));
         overrideWith(isTeamCoachProvider.overrideWithValue(coach));
@@ -96,7 +101,8 @@ protected:
         overrideWith(teamMembersProvider.overrideWith(
             [](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> { co_return {}; }));
         startUp();
-        (void)await(container().readFuture(trainingPlansProvider));
+        if (!*failing)
+            (void)await(container().readFuture(trainingPlansProvider));
         showAt(location, false);
     }
     QStringList texts() const
@@ -125,7 +131,31 @@ protected:
     OrderedMap<QString, std::optional<QString>> names;
     // How often the team's plans were read.
     std::shared_ptr<int> planReads = std::make_shared<int>(0);
+    // Whether reading the team's plans fails.
+    std::shared_ptr<bool> failing = std::make_shared<bool>(false);
 };
+
+// A failed first load shows the shared error panel with its default message and a tonal Retry,
+// which reads the plans again.
+TEST_F(TrainingPlanDetailTest, AFailedLoadShowsTheErrorPanelWhoseRetryReloads)
+{
+    *failing = true;
+    open(QStringLiteral("/training-plans/p1"), { plan(TrainingPlanStatus::published) }, true);
+    settle();
+    auto* panel = findWidget<ErrorStateView>(host.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("An unexpected error occurred"));
+    QPushButton* retry = button(QStringLiteral("Retry"));
+    ASSERT_EQ(retry, panel->retryButton());
+    EXPECT_EQ(retry->property("buttonKind").toString(), QStringLiteral("tonal"));
+    const int reads = *planReads;
+    *failing = false;
+    retry->click();
+    settle();
+    EXPECT_GT(*planReads, reads);
+    EXPECT_EQ(findWidget<ErrorStateView>(host.get()), nullptr);
+    EXPECT_TRUE(texts().contains(QStringLiteral("Thursday <b>squad</b>")));
+}
 
 TEST_F(TrainingPlanDetailTest, WithoutAnIdThePlanIsNotFound)
 {

@@ -1,4 +1,6 @@
 #include "presentation/painting/study_board_layout.h"
+#include "presentation/widgets/foundation/lines_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/team/exercises/exercise_board.h"
 #include "presentation/widgets/team/exercises/exercise_input_layer.h"
@@ -872,6 +874,107 @@ TEST_F(StepViewTest, TheWholeFieldChipOnlyWithAFocusAreaAndOnlyWhileAsked)
     step->board()->inputLayer()->pointerUp(ExerciseInputLayer::mousePointer, QPointF(640, 400));
     EXPECT_FALSE(step->peekChip()->isVisibleTo(step.get()));
 }
+
+// The band's lines keep to their room: the subject in spaced capitals and the context on one
+// line each, the question on at most two, each cut with "…"; the chip sits 8 under the question
+// and the hint 4 under what comes before it.
+TEST_F(StepViewTest, TheBandsLinesAreCutToTheirRoom)
+{
+    Exercise e = exercise(true);
+    e.seed.subject.objectId = QStringLiteral("a subject whose name runs far beyond the band");
+    auto step = view(e);
+    step->setContextLine(QStringLiteral("Warm-up · the second block of the session, long"));
+    step->resize(260, 700);
+    run(400);
+    auto* subject = step->findChild<OneLineLabel*>(QStringLiteral("exercise-subject"));
+    auto* context = step->findChild<OneLineLabel*>(QStringLiteral("exercise-context"));
+    auto* question = step->findChild<LinesLabel*>(QStringLiteral("exercise-question"));
+    ASSERT_TRUE(subject && context && question);
+    EXPECT_TRUE(subject->text().endsWith(QChar(0x2026))) << subject->text().toStdString();
+    EXPECT_EQ(subject->text(), subject->text().toUpper());
+    EXPECT_NEAR(subject->font().letterSpacing(), 1.2, 1.0 / 64) << "fixed point in Qt";
+    EXPECT_EQ(subject->font().letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_TRUE(context->text().endsWith(QChar(0x2026))) << context->text().toStdString();
+    EXPECT_LT(context->height(), 2 * context->fontMetrics().lineSpacing());
+    step->resize(140, 700);
+    run(50);
+    const QStringList lines = question->shownLines();
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.join('|').toStdString();
+
+    step->resize(900, 700);
+    run(50);
+    QWidget* band = step->findChild<QWidget*>(QStringLiteral("exercise-prompt-band"));
+    const auto top = [band](QWidget* w) { return w->mapTo(band, QPoint()).y(); };
+    const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
+    ASSERT_NE(step->peekChip(), nullptr);
+    EXPECT_EQ(top(step->peekChip()) - bottom(question), 8);
+
+    // A run that misses the lit player brings the hint, its text 4 under the chip's row.
+    auto drawn = view(exercise(true, ExerciseKind::nextPath));
+    run(400);
+    ExerciseInputLayer* layer = drawn->board()->inputLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->pointerDown(ExerciseInputLayer::mousePointer, QPointF(50, 700));
+    layer->pointerMove(ExerciseInputLayer::mousePointer, QPointF(90, 700));
+    layer->pointerUp(ExerciseInputLayer::mousePointer, QPointF(90, 700));
+    run(20);
+    QWidget* drawnBand = drawn->findChild<QWidget*>(QStringLiteral("exercise-prompt-band"));
+    QLabel* hint = drawn->findChild<QLabel*>(QStringLiteral("exercise-hint"));
+    ASSERT_TRUE(hint && hint->isVisibleTo(drawn.get()) && drawn->peekChip());
+    QWidget* chipRow = drawn->peekChip()->parentWidget();
+    EXPECT_EQ(hint->mapTo(drawnBand, hint->contentsRect().topLeft()).y()
+            - (chipRow->mapTo(drawnBand, QPoint()).y() + chipRow->height()),
+        4);
+}
+
+// The suite bears the widget's name; the widget type is reached through its namespace.
+namespace step_view_suite {
+
+using ExerciseStepView = StepViewTest;
+
+// Many calls do not crowd one line: the chips wrap into rows 8 apart, each at its own width and
+// inside the band, and the band grows to hold every row.
+TEST_F(ExerciseStepView, ManyChoicesWrapIntoRows)
+{
+    Exercise e = exercise(false, ExerciseKind::branchCall);
+    e.seed.truth = BranchTruth { QStringLiteral("call 1") };
+    for (int i = 1; i <= 14; ++i)
+        e.seed.options.push_back(QStringLiteral("The long call number %1").arg(i));
+    auto step = view(e);
+    step->resize(900, 700);
+    run(100);
+    std::vector<QPushButton*> chips;
+    for (const QString& id : e.seed.options) {
+        QPushButton* chip = button(step.get(), id);
+        ASSERT_NE(chip, nullptr) << id.toStdString();
+        chips.push_back(chip);
+    }
+    QWidget* band = step->findChild<QWidget*>(QStringLiteral("exercise-prompt-band"));
+    ASSERT_NE(band, nullptr);
+    const auto inBand = [band](QWidget* w) { return QRect(w->mapTo(band, QPoint()), w->size()); };
+    QList<int> rows;
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        const QRect at = inBand(chips[i]);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(at.width(), chips[i]->sizeHint().width()) << "never squeezed";
+        EXPECT_GE(at.left(), 16);
+        EXPECT_LE(at.right(), band->width() - 16 - 1) << "never cut at the band's edge";
+        EXPECT_LE(at.bottom(), band->height() - 20 - 1) << "the band holds every row";
+        if (!rows.contains(at.top()))
+            rows.push_back(at.top());
+        if (i > 0) {
+            const QRect before = inBand(chips[i - 1]);
+            if (before.top() == at.top())
+                EXPECT_EQ(at.left() - before.right() - 1, 8);
+            else
+                EXPECT_EQ(at.top() - before.bottom() - 1, 8) << "run spacing";
+        }
+    }
+    EXPECT_GE(rows.size(), 3);
+}
+
+} // namespace step_view_suite
 
 } // namespace
 } // namespace velmora::testing

@@ -1,3 +1,4 @@
+#include "presentation/widgets/plans/plan_notes_field.h"
 #include "presentation/widgets/team/study/study_feed_card.h"
 #include "support/symbol_texts.h"
 
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -379,15 +379,19 @@ TEST_F(StudyFeedCardTest, AskingTheCoachSendsTheTrimmedNoteOrNone)
         const std::size_t before = views->notes.size();
         ask->click();
         pump();
-        QPlainTextEdit* field
-            = window.findChild<QPlainTextEdit*>(QStringLiteral("ask-coach-field"));
+        auto* field = window.findChild<PlanNotesField*>(QStringLiteral("ask-coach-field"));
         ASSERT_NE(field, nullptr);
+        // Up to three lines: one while empty.
+        EXPECT_EQ(field->shownLines(), 1);
         field->setPlainText(QString::fromUtf8(c.written));
         QPushButton* pressed = nullptr;
         for (QPushButton* b : window.findChildren<QPushButton*>())
             if (b->text() == QString::fromLatin1(c.pressed) && b->isVisible())
                 pressed = b;
         ASSERT_NE(pressed, nullptr);
+        // "Cancel" is a text button, "Send" the filled one.
+        EXPECT_EQ(pressed->property("buttonKind").toString(),
+            c.sent ? QString() : QStringLiteral("text"));
         pressed->click();
         pump();
         ASSERT_EQ(views->notes.size(), before + (c.sent ? 1 : 0));
@@ -396,9 +400,9 @@ TEST_F(StudyFeedCardTest, AskingTheCoachSendsTheTrimmedNoteOrNone)
         }
         // The sheet is gone either way; the next case opens its own.
         for (int i = 0;
-             i < 20 && window.findChild<QPlainTextEdit*>(QStringLiteral("ask-coach-field")); ++i)
+             i < 20 && window.findChild<PlanNotesField*>(QStringLiteral("ask-coach-field")); ++i)
             pump();
-        EXPECT_EQ(window.findChild<QPlainTextEdit*>(QStringLiteral("ask-coach-field")), nullptr);
+        EXPECT_EQ(window.findChild<PlanNotesField*>(QStringLiteral("ask-coach-field")), nullptr);
     }
     card.reset();
 }
