@@ -16,8 +16,13 @@
 #include "core/json.h"
 #include "core/numbers.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <numeric>
+#include <typeinfo>
 #include <utility>
 
 namespace velmora {
@@ -29,6 +34,26 @@ const NamedLog logLine(QStringLiteral("TimelineController"));
 QString failureText(std::exception_ptr error)
 {
     return ErrorCause::of(error).text();
+}
+
+// The class of a caught failure, for the log: the system's own name for its errors, the
+// language's for any other.
+QString failureType(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.typeName();
+    } catch (const std::exception& e) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+        QString text = QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
+        const qsizetype scope = text.lastIndexOf(QLatin1String("::"));
+        return scope < 0 ? text : text.mid(scope + 2);
+    } catch (...) {
+        return QStringLiteral("Unknown");
+    }
 }
 
 template<typename F> void guarded(F&& step)
@@ -170,7 +195,8 @@ void TimelineController::play()
             generateAnimationFrames();
         } catch (const std::exception& e) {
             const QString text = failureText(std::current_exception());
-            logLine(QStringLiteral("ERROR: Animation generation failed: ") + text,
+            logLine(QStringLiteral("ERROR: Animation generation failed: ") + text + u'\n'
+                    + failureType(std::current_exception()),
                 DiagnosticLog::error);
             if (text.contains(QLatin1String("Circular"))) {
                 logLine(QStringLiteral("CIRCULAR DEPENDENCY DETECTED: This is likely caused by "

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -50,6 +51,25 @@ QIcon dot(std::optional<int64_t> color)
     return QIcon(pixmap);
 }
 
+// A scrolling area as tall as its form when there is room, and able to shrink below it.
+class FormScroll : public QScrollArea {
+public:
+    explicit FormScroll(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("templateFormScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return { 0, 80 }; }
+};
+
 void showMessage(QLabel* label, const std::optional<QString>& text)
 {
     label->setText(text.value_or(QString()));
@@ -63,40 +83,49 @@ CreateTemplateDialog::CreateTemplateDialog(
     : BrowserDialogFrame(browserText("templates.createNewTemplate"), 460, parent)
 {
     setObjectName(QStringLiteral("CreateTemplateDialog"));
-    column()->addWidget(heading(browserText("templates.templateName"), this));
+    // The form scrolls when the window is too low for it; the buttons stay below it.
+    auto* scroll = new FormScroll(this);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("templateForm"));
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(column()->spacing());
+    scroll->setWidget(body);
+    column()->addWidget(scroll, 1);
+    form->addWidget(heading(browserText("templates.templateName"), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("templateName"));
     m_name->setPlaceholderText(browserText("templates.enterName"));
     m_name->setMinimumHeight(40);
-    column()->addWidget(m_name);
+    form->addWidget(m_name);
     m_nameError = errorLabel(this);
-    column()->addWidget(m_nameError);
+    form->addWidget(m_nameError);
     TextInputFix::attach(m_name, {});
 
-    column()->addSpacing(16);
-    column()->addWidget(heading(browserText("templates.descriptionOptional"), this));
+    form->addSpacing(16);
+    form->addWidget(heading(browserText("templates.descriptionOptional"), this));
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("templateDescription"));
     m_description->setPlaceholderText(browserText("templates.describeTemplate"));
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 16);
-    column()->addWidget(m_description);
+    form->addWidget(m_description);
     TextInputFix::attach(m_description, {});
 
-    column()->addSpacing(16);
-    column()->addWidget(heading(browserText("templates.activity"), this));
-    column()->addSpacing(8);
+    form->addSpacing(16);
+    form->addWidget(heading(browserText("templates.activity"), this));
+    form->addSpacing(8);
     m_activity = makeActivityBox(initialActivityId
             ? *initialActivityId
             : ActivityRegistry::instance().defaultActivityId().value_or(QStringLiteral("rugby")),
         this);
     m_activity->setObjectName(QStringLiteral("templateActivity"));
-    column()->addWidget(m_activity);
+    form->addWidget(m_activity);
     m_activityError = errorLabel(this);
-    column()->addWidget(m_activityError);
+    form->addWidget(m_activityError);
 
-    column()->addSpacing(16);
-    column()->addWidget(heading(browserText("templates.groupOptional"), this));
-    column()->addSpacing(8);
+    form->addSpacing(16);
+    form->addWidget(heading(browserText("templates.groupOptional"), this));
+    form->addSpacing(8);
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("templateGroup"));
     m_group->setPlaceholderText(browserText("templates.selectGroup"));
@@ -104,10 +133,10 @@ CreateTemplateDialog::CreateTemplateDialog(
     for (const TemplateGroup& group : groups)
         m_group->addItem(dot(group.color()), group.name(), group.id());
     m_group->setCurrentIndex(0);
-    column()->addWidget(m_group);
+    form->addWidget(m_group);
 
     m_halfFieldRow = new HalfFieldRow(this);
-    column()->addWidget(m_halfFieldRow);
+    form->addWidget(m_halfFieldRow);
 
     QObject::connect(m_activity, &QComboBox::currentIndexChanged, this,
         [this](int index) { chooseActivity(index); });

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -99,6 +101,48 @@ TEST_F(CreateTemplateDialogTest, ResultCarriesTrimmedTextsFolderAndHalfField)
     CreateTemplateDialog fallback({}, std::nullopt);
     EXPECT_EQ(fallback.activityBox()->currentData().toString(),
         *ActivityRegistry::instance().defaultActivityId());
+}
+
+// In a low window the form scrolls instead of squeezing its fields: every field keeps its own
+// height, the buttons stay in sight; in a tall one nothing scrolls.
+TEST_F(CreateTemplateDialogTest, TheFormScrollsInALowWindow)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope(scheduler);
+    for (const int height : { 420, 900 }) {
+        SCOPED_TRACE(height);
+        routing::Navigator navigator;
+        navigator.resize(1280, height);
+        auto* page = new QLabel(QStringLiteral("page"));
+        navigator.go(QStringLiteral("/a"), QStringLiteral("a"), page);
+        navigator.show();
+        Task<std::optional<TemplateCreationResult>> shown
+            = CreateTemplateDialog::show(page, {}, withoutHalf);
+        scheduler.advance(300ms);
+        QApplication::processEvents();
+        CreateTemplateDialog* dialog = nullptr;
+        for (QWidget* child : navigator.findChildren<QWidget*>()) {
+            if (auto* found = dynamic_cast<CreateTemplateDialog*>(child))
+                dialog = found;
+        }
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_LE(dialog->height(), height);
+        auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("templateFormScroll"));
+        ASSERT_TRUE(scroll);
+        const auto* description
+            = dialog->findChild<QWidget*>(QStringLiteral("templateDescription"));
+        ASSERT_TRUE(description);
+        EXPECT_EQ(description->height(), description->minimumHeight())
+            << "three lines, not squeezed";
+        const QWidget* form = scroll->widget();
+        EXPECT_GE(form->height(), form->minimumSizeHint().height());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, height < 600);
+        const QPushButton* create = dialog->button(QStringLiteral("Create Template"));
+        ASSERT_TRUE(create);
+        EXPECT_LE(create->mapTo(dialog, QPoint(0, create->height())).y(), dialog->height());
+        dialog->button(QStringLiteral("Cancel"))->click();
+        scheduler.advance(300ms);
+    }
 }
 
 TEST_F(CreateTemplateDialogTest, CancelOrEscapeCompleteWithNone)

@@ -186,7 +186,8 @@ GestureIndicator::GestureIndicator(tutorial::GestureType gesture, int size, bool
     setObjectName(QStringLiteral("gesture_indicator"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    resize(m_size, m_size);
+    // Its size is its own: a layout short of room must not squeeze the cue to a speck.
+    setFixedSize(m_size, m_size);
 }
 
 GestureIndicator::~GestureIndicator()
@@ -205,7 +206,7 @@ void GestureIndicator::setGesture(tutorial::GestureType gesture)
 void GestureIndicator::setIndicatorSize(int size)
 {
     m_size = std::max(size, 1);
-    resize(m_size, m_size);
+    setFixedSize(m_size, m_size);
     updateGeometry();
     update();
 }

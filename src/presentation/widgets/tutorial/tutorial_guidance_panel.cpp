@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,6 +138,75 @@ void setTextColor(QLabel* label, const QColor& color)
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+// A wrapped plain text whose lines stand `lineHeight` times its pixel size apart (the card's
+// texts are set looser than the font's own spacing). Its text stays the plain text.
+class SpacedLabel : public QLabel {
+public:
+    SpacedLabel(double lineHeight, QWidget* parent, const QString& name)
+        : QLabel(parent)
+        , m_lineHeight(lineHeight)
+    {
+        setObjectName(name);
+        setTextFormat(Qt::PlainText);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    // The distance between two lines' tops.
+    double lineStep() const
+    {
+        const double size = font().pixelSize() > 0 ? font().pixelSize() : font().pointSizeF();
+        return size * m_lineHeight;
+    }
+    int lineCount(int width) const { return int(linesFor(width).size()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(std::ceil(std::max<std::size_t>(1, linesFor(width).size()) * lineStep()));
+    }
+    QSize sizeHint() const override
+    {
+        const int width = std::max(40, QFontMetrics(font()).horizontalAdvance(text()) + 1);
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override { return { 40, int(std::ceil(lineStep())) }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QFontMetricsF metrics(font());
+        const double step = lineStep();
+        const QStringList lines = linesFor(width());
+        for (int i = 0; i < lines.size(); ++i) {
+            // Each line centred in its own band, as a taller line box does.
+            const double top = i * step + (step - metrics.height()) / 2;
+            painter.drawText(QPointF(0, top + metrics.ascent()), lines[i]);
+        }
+    }
+
+private:
+    QStringList linesFor(int width) const
+    {
+        QStringList lines;
+        QTextLayout layout(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            lines << text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    double m_lineHeight;
+};
 
 } // namespace
 
@@ -364,10 +434,13 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     header->addWidget(m_collapse);
     header->addWidget(m_close);
     card->addLayout(header);
-    card->addSpacing(10);
+    // The gaps that change with a compact card are set with each step (fillCard).
+    m_headerGap = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    card->addSpacerItem(m_headerGap);
     m_dots = new Dots(body);
     card->addWidget(m_dots);
-    card->addSpacing(12);
+    m_dotsGap = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    card->addSpacerItem(m_dotsGap);
     // Without limit in the full card; the compact card shows at most four lines.
     m_title = new LinesLabel(kUnlimitedLines, QString(), body);
     m_title->setObjectName(QStringLiteral("title"));
@@ -376,9 +449,10 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_title->setFont(titleFont);
     setTextColor(m_title, onSurface);
     card->addWidget(m_title);
-    card->addSpacing(6);
-    m_text = wrappedLabel(body, QStringLiteral("text"));
-    m_text->setFont(texts.bodyMedium.font());
+    m_titleGap = new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    card->addSpacerItem(m_titleGap);
+    m_text = new SpacedLabel(1.4, body, QStringLiteral("text"));
+    m_text->setFont(texts.bodySmall.font());
     setTextColor(m_text, withAlpha(onSurface, 0.7));
     auto* describe = new QHBoxLayout;
     describe->setContentsMargins(0, 0, 0, 0);
@@ -392,7 +466,7 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_checklist = new QWidget(body);
     m_checklist->setObjectName(QStringLiteral("tutorial_checklist"));
     auto* lines = new QVBoxLayout(m_checklist);
-    lines->setContentsMargins(0, 10, 0, 0);
+    lines->setContentsMargins(0, 10, 0, 0); // 6 when compact (fillCard)
     lines->setSpacing(6);
     card->addWidget(m_checklist);
     card->addStretch(1);
@@ -572,11 +646,17 @@ void TutorialGuidancePanel::fillCard(
     m_chip->setText(stepOfText(guidance));
     m_dots->set(guidance.stepCount(), guidance.index);
     m_dots->setVisible(!m_compact);
+    // The gaps of a compact card: 8 under the header, none for the dots and the description,
+    // 6 over the checklist; else 12, 12, 6 and 10.
+    m_headerGap->changeSize(0, m_compact ? 8 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_dotsGap->changeSize(0, m_compact ? 0 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_checklist->layout()->setContentsMargins(0, m_compact ? 6 : 10, 0, 0);
     m_title->setFullText(keyText(step.titleKey, step.title));
     m_title->setMaxLines(m_compact ? 4 : kUnlimitedLines);
     const QString description = descriptionText(step, window() ? window()->width() : width());
     m_text->setText(description);
     m_text->setVisible(!m_compact && !description.isEmpty());
+    m_titleGap->changeSize(0, !m_compact ? 6 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     const std::optional<tutorial::GestureType> gesture = step.gestureType;
     if (gesture) {
         m_gesture->setGesture(*gesture);
@@ -606,7 +686,7 @@ void TutorialGuidancePanel::fillCard(
                     done ? success : withAlpha(onSurface, current ? 0.8 : 0.35), 16)
                     .pixmap(16, 16));
             icon->setFixedSize(16, 16);
-            auto* label = wrappedLabel(line, QStringLiteral("checklist_text"));
+            auto* label = new SpacedLabel(1.35, line, QStringLiteral("checklist_text"));
             label->setText(text);
             label->setProperty("done", done);
             label->setProperty("current", current);

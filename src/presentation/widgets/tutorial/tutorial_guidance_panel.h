@@ -16,6 +16,8 @@ class QPushButton;
 class QAbstractButton;
 class QScrollArea;
 
+class QSpacerItem;
+
 namespace velmora {
 
 namespace state {
@@ -103,6 +105,9 @@ private:
     Dots* m_dots;
     LinesLabel* m_title;
     QLabel* m_text;
+    QSpacerItem* m_headerGap = nullptr;
+    QSpacerItem* m_dotsGap = nullptr;
+    QSpacerItem* m_titleGap = nullptr;
     GestureIndicator* m_gesture;
     QWidget* m_checklist;
     QPushButton* m_previous;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 
+#include "presentation/painting/blur_cache.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -65,8 +66,10 @@ protected:
             { VideoFilmstripWidget::Side::start, VideoFilmstripWidget::Side::end }) {
             const double x = m_strip.handleX(side);
             const QRectF grip(x - 8, (height() - 36) / 2.0, 16, 36);
-            painter.setBrush(QColor(0, 0, 0, 51));
-            painter.drawRoundedRect(grip.translated(0, 1), 4, 4);
+            // Its shadow: black at 20 %, 1 px down, blurred 2.
+            QPainterPath shadow;
+            shadow.addRoundedRect(grip.translated(0, 1), 4, 4);
+            BlurCache::instance().fill(painter, shadow, QColor(0, 0, 0, 51), 1.0);
             painter.setBrush(accent);
             painter.drawRoundedRect(grip, 4, 4);
             paintIcon(painter, QRectF(x - 6, height() / 2.0 - 6, 12, 12),

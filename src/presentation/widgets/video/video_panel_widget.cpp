@@ -1,5 +1,7 @@
 #include "presentation/widgets/video/video_panel_widget.h"
 
+#include "presentation/widgets/foundation/app_snack_bar.h"
+
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
@@ -184,8 +186,6 @@ void VideoPanelWidget::clearFace()
     m_pace = nullptr;
     m_paceTitle = nullptr;
     m_paceStatus = nullptr;
-    m_notice = nullptr;
-    m_noticeTimer.cancel();
 }
 
 void VideoPanelWidget::buildForm()
@@ -206,7 +206,7 @@ void VideoPanelWidget::buildForm()
     auto* column = new QVBoxLayout(m_face);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* icon = new IconLabel(ShellIcons::videocam, 40, m_face);
+    auto* icon = new IconLabel(outlined(ShellIcons::videocam), 40, m_face);
     icon->setColor(withAlpha(editorAccent(currentTheme()), 0.5));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(editorText("fieldEditor.videoReferenceTitle"), m_face);
@@ -405,11 +405,6 @@ void VideoPanelWidget::buildVideoView()
     m_noLinks->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
                                  .arg(withAlpha(scheme.onSurface, 0.4).name(QColor::HexArgb)));
     listColumn->addWidget(m_noLinks);
-    m_notice = new QLabel(list);
-    m_notice->setWordWrap(true);
-    m_notice->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    m_notice->hide();
-    listColumn->addWidget(m_notice);
 
     m_paceRow = new QWidget(list);
     auto* paceColumn = new QVBoxLayout(m_paceRow);
@@ -705,20 +700,16 @@ void VideoPanelWidget::storeLink(const VideoTimestamp& anchor, int64_t frameNumb
             video_pace::paceViewOfStore(*store, after).anchors)
             usable = usable || a.frameIndex == anchor.frameIndex();
     }
-    if (m_notice) {
+    // A floating message, while the list is still shown.
+    if (m_links) {
         const QString n = QString::number(frameNumber);
-        m_notice->setText(usable
-                ? (replaced ? editorText("fieldEditor.videoReference.linkReplaced", { { "n", n } })
-                            : QString())
-                : editorText("fieldEditor.videoReference.linkIgnored", { { "n", n } }));
-        m_notice->setVisible(!m_notice->text().isEmpty());
-        m_noticeTimer.cancel();
-        const StillShown shown = stillShown();
-        m_noticeTimer = Scheduler::current().singleShot(
-            Scheduler::Milliseconds(usable ? 2000 : 4000), [this, shown] {
-                if (shown && m_notice)
-                    m_notice->hide();
-            });
+        const QString text = usable
+            ? (replaced ? editorText("fieldEditor.videoReference.linkReplaced", { { "n", n } })
+                        : QString())
+            : editorText("fieldEditor.videoReference.linkIgnored", { { "n", n } });
+        if (!text.isEmpty())
+            m_notice = AppSnack::of(this).show(AppSnackKind::info, text, std::nullopt,
+                Scheduler::Milliseconds(usable ? 2000 : 4000));
     }
     tellLesson(container(), AutoAdvanceCondition::videoAnchorLinked,
         usable ? QStringLiteral("usable") : QStringLiteral("ignored"));

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class SnackBar;
+
 class BrowserElidedLabel;
 class ToggleSwitch;
 class EdgeFadeScrollHint;
@@ -100,8 +102,8 @@ private:
     ToggleSwitch* m_pace = nullptr;
     BrowserElidedLabel* m_paceTitle = nullptr;
     QLabel* m_paceStatus = nullptr;
-    QLabel* m_notice = nullptr;
-    TimerHandle m_noticeTimer;
+    // The floating message about the last link, while it shows.
+    QPointer<SnackBar> m_notice;
     QPointer<VideoLinkDialog> m_linkDialog;
 };
 

@@ -1,5 +1,7 @@
 #include "presentation/widgets/video/video_readonly_panel_widget.h"
 
+#include "presentation/widgets/foundation/lines_label.h"
+
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -184,13 +186,17 @@ void VideoReadonlyPanelWidget::build(const VideoReference& reference)
             row->addWidget(readonlyLabel(frame, 11, text, m_anchors));
             QString line = time + u' ' + frame;
             if (anchor.label() && !anchor.label()->isEmpty()) {
-                QLabel* label = readonlyLabel(*anchor.label(), 10, withAlpha(text, 0.5), m_anchors);
+                // In italics, one line cut with "…" where the row ends.
+                auto* label = new LinesLabel(1, *anchor.label(), m_anchors);
+                label->setObjectName(QStringLiteral("anchor_label"));
                 QFont italic = label->font();
+                italic.setPixelSize(10);
                 italic.setItalic(true);
                 label->setFont(italic);
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, withAlpha(text, 0.5));
+                label->setPalette(palette);
                 label->setMinimumWidth(0);
-                label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-                label->setToolTip(*anchor.label());
                 row->addWidget(label, 1);
                 line += u' ' + *anchor.label();
             } else {

@@ -193,12 +193,13 @@ void VideoTopSheetWidget::relayout()
         m_scroll = new QScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("video_sheet_scroll"));
         m_scroll->setFrameShape(QFrame::NoFrame);
+        // The panel fills the rest of the sheet, clipped: it scrolls its own links.
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidgetResizable(true);
         m_scroll->viewport()->setAutoFillBackground(false);
         m_panel = new VideoPanelWidget(container());
         m_panel->setObjectName(QStringLiteral("video_sheet_panel"));
-        m_panel->setMinimumHeight(720);
         m_scroll->setWidget(m_panel);
         m_scroll->setGraphicsEffect(new QGraphicsOpacityEffect(m_scroll));
     }
@@ -253,7 +254,21 @@ void VideoTopSheetWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_pressAt = event->position();
-    m_pressTime = static_cast<qint64>(event->timestamp());
+    m_samples = { { static_cast<qint64>(event->timestamp()), event->position().y() } };
+    event->accept();
+}
+
+void VideoTopSheetWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressAt || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    m_samples.emplace_back(static_cast<qint64>(event->timestamp()), event->position().y());
+    // Only the last 100 ms count for the speed.
+    const qint64 now = m_samples.back().first;
+    while (m_samples.size() > 2 && now - m_samples[1].first > 100)
+        m_samples.erase(m_samples.begin());
     event->accept();
 }
 
@@ -271,9 +286,21 @@ void VideoTopSheetWidget::mouseReleaseEvent(QMouseEvent* event)
             toggle();
         return;
     }
-    const qint64 elapsed = static_cast<qint64>(event->timestamp()) - m_pressTime;
-    // Without a time between press and release the drag has no speed.
-    dragEnded(elapsed > 0 ? moved.y() * 1000.0 / static_cast<double>(elapsed) : 0.0);
+    // The speed over the drag's last 100 ms; without a time between them, none.
+    const qint64 end = static_cast<qint64>(event->timestamp());
+    const double endY = event->position().y();
+    std::pair<qint64, double> since
+        = m_samples.empty() ? std::pair { end, endY } : m_samples.front();
+    for (const auto& sample : m_samples) {
+        if (end - sample.first <= 100) {
+            since = sample;
+            break;
+        }
+        since = sample;
+    }
+    m_samples.clear();
+    const qint64 elapsed = end - since.first;
+    dragEnded(elapsed > 0 ? (endY - since.second) * 1000.0 / static_cast<double>(elapsed) : 0.0);
 }
 
 } // namespace velmora

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QScrollArea;
 
@@ -52,6 +54,7 @@ protected:
     void rebuild() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -71,7 +74,9 @@ private:
     QPointer<QWidget> m_shadow;
     int m_top = 0;
     std::optional<QPointF> m_pressAt;
-    qint64 m_pressTime = 0;
+    // The drag's recent vertical positions with their event times (ms), oldest first: a fling's
+    // speed is the speed at its end.
+    std::vector<std::pair<qint64, double>> m_samples;
 };
 
 } // namespace velmora

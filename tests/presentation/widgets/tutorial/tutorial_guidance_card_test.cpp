@@ -21,7 +21,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QLayout>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tutorial_test_support.h"
 
@@ -497,6 +501,63 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
         EXPECT_EQ(lines[0]->property("current").toBool(), c.firstCurrent);
         EXPECT_FALSE(lines[1]->property("done").toBool()) << "the action line is never ticked";
         EXPECT_EQ(lines[1]->property("current").toBool(), c.actionCurrent);
+    }
+}
+
+// The card's gaps follow its size (8 under the header and 6 over the checklist when compact,
+// else 12 and 10, the dots' 12 and the description's 6 only on the full card), and its small
+// texts stand 1.4 (description) and 1.35 (checklist) times their size apart.
+TEST_F(TutorialCardTest, TheCardsGapsAndLineHeightsFollowItsSize)
+{
+    auto s = cardStep(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
+    s.text
+        = QStringLiteral("Double-tap the field to switch to the player's own view. ").repeated(3);
+    s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
+        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {}, {} } };
+    s.actionText = QStringLiteral("Tap 3D");
+    s.gestureType = tutorial::GestureType::doubleTap;
+    guidance()->startGuidance(QStringLiteral("t"), { s });
+    settle();
+    TutorialGuidancePanel panel(container);
+    panel.resize(320, 600);
+    panel.show();
+    const auto state = container.read(tutorialGuidanceProvider);
+    for (const bool compact : { true, false }) {
+        panel.setAvailableHeight(compact ? 200 : 600);
+        panel.setGuidance(state, {});
+        settle();
+        ASSERT_EQ(panel.isCompact(), compact);
+        const QWidget* chip = panel.findChild<QWidget*>(QStringLiteral("tutorial_step_chip"));
+        const QWidget* title = panel.findChild<QWidget*>(QStringLiteral("title"));
+        const QWidget* list = panel.findChild<QWidget*>(QStringLiteral("tutorial_checklist"));
+        ASSERT_TRUE(chip && title && list);
+        const int headerBottom
+            = std::max(chip->geometry().bottom(),
+                  panel.findChild<QWidget*>(QStringLiteral("tutorial_close"))->geometry().bottom())
+            + 1;
+        if (compact) {
+            EXPECT_EQ(title->y() - headerBottom, 8) << "under the header";
+            EXPECT_EQ(list->y() - (title->geometry().bottom() + 1), 0);
+            EXPECT_EQ(list->layout()->contentsMargins().top(), 6) << "over the checklist";
+        } else {
+            EXPECT_EQ(list->layout()->contentsMargins().top(), 10);
+            const auto* text = panel.findChild<QLabel*>(QStringLiteral("text"));
+            ASSERT_TRUE(text && text->isVisible());
+            EXPECT_EQ(text->y() - (title->geometry().bottom() + 1), 6) << "over the description";
+            const int size = text->font().pixelSize();
+            ASSERT_GT(size, 0);
+            EXPECT_GT(text->heightForWidth(60), text->heightForWidth(10000)) << "it wraps";
+            // Beside a long description the gesture cue keeps its 40 px.
+            ASSERT_TRUE(panel.gestureHint());
+            EXPECT_EQ(panel.gestureHint()->size(), QSize(40, 40));
+            EXPECT_EQ(text->heightForWidth(10000), int(std::ceil(size * 1.4)))
+                << "one line, 1.4 times its size";
+        }
+        const QList<QLabel*> lines = panel.checklistLines();
+        ASSERT_FALSE(lines.isEmpty());
+        const int size = lines[0]->font().pixelSize();
+        ASSERT_GT(size, 0);
+        EXPECT_EQ(lines[0]->heightForWidth(10000), int(std::ceil(size * 1.35)));
     }
 }
 

@@ -1,7 +1,10 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/editor/chrome/panel_motion.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
 #include "presentation/widgets/video/video_filmstrip_widget.h"
 #include "presentation/widgets/video/video_link_dialog.h"
@@ -28,6 +31,7 @@
 #include "support/pending_work.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -307,6 +311,18 @@ TEST_F(VideoLayerTest, EveryModalRouteOrDialogOverThePlayerCoversIt)
 TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
 {
     VideoPanelWidget panel(container);
+    // The form opens with the outlined video camera.
+    const QList<IconLabel*> icons = panel.findChildren<IconLabel*>();
+    const auto camera = std::find_if(icons.begin(), icons.end(),
+        [](const IconLabel* icon) { return icon->codePoint() == outlined(ShellIcons::videocam); });
+    ASSERT_NE(camera, icons.end());
+    (*camera)->resize(40, 40);
+    const QImage drawn = (*camera)->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 40) << "the outlined glyph draws";
     const struct {
         const char* text;
         std::optional<QString> error;
@@ -471,6 +487,12 @@ TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
         settle();
         EXPECT_EQ(anchors(), step.stored);
         EXPECT_EQ(panel.notice(), step.message);
+        if (!step.message.isEmpty()) {
+            // A floating message over the window, not a line in the list.
+            const SnackBar* bar = AppSnack::current(panel.window());
+            ASSERT_TRUE(bar);
+            EXPECT_EQ(bar->text(), step.message);
+        }
         EXPECT_EQ(caption(), step.pace);
     }
     // The ignored link's message stays 4 s.
@@ -876,6 +898,23 @@ TEST_F(VideoLayerTest, TheReadOnlyPanelShowsWhatTheReferenceHoldsAndChangesNothi
         EXPECT_TRUE(panel.findChildren<QLineEdit*>().empty()) << c.what;
         EXPECT_EQ(test::symbolTextsUnder(panel), QStringList()) << c.what;
     }
+    // A long anchor label: italic, one line cut with "…" where the row ends.
+    withReference(R"({"url": "u", "videoId": "abcdefghijk", "timestamps": [
+        {"videoPositionMs": 1000, "frameIndex": 1,
+         "label": "The wingers hold their width until the scrum half passes the ball wide"}]})");
+    panel.show();
+    settle();
+    const LinesLabel* longLabel = nullptr;
+    for (const LinesLabel* label : panel.findChildren<LinesLabel*>(QStringLiteral("anchor_label")))
+        if (label->fullText().startsWith(QStringLiteral("The wingers")))
+            longLabel = label;
+    ASSERT_TRUE(longLabel);
+    EXPECT_TRUE(longLabel->font().italic());
+    ASSERT_EQ(longLabel->shownLines().size(), 1);
+    EXPECT_TRUE(longLabel->shownLines().front().endsWith(QChar(0x2026)));
+    panel.hide();
+    withReference(cases[1].reference);
+
     // A rebuild for the same reference keeps the player (the video does not reload).
     YoutubeEmbedWidget* player = panel.player();
     container.invalidate(videoReferenceProvider);
@@ -968,6 +1007,27 @@ TEST_F(VideoLayerTest, TheTopSheetFollowsTheVideoTapsAndFastDrags)
     EXPECT_EQ(reports, std::vector<QString> { QStringLiteral("videoSheetExpanded") })
         << "expanding tells the lesson, collapsing does not";
 
+    // A fling's speed is the speed at its end: a slow start then a quick pull down expands,
+    // though the drag as a whole is slow (54 px in 560 ms).
+    {
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons, quint64 time) {
+            QMouseEvent event(type, at, sheet.mapToGlobal(at), button, buttons, Qt::NoModifier);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&sheet, &event);
+        };
+        ASSERT_EQ(sheet.sheetState(), State::collapsed);
+        send(QEvent::MouseButtonPress, { 100, 18 }, Qt::LeftButton, Qt::LeftButton, 5000);
+        send(QEvent::MouseMove, { 100, 20 }, Qt::NoButton, Qt::LeftButton, 5500);
+        send(QEvent::MouseMove, { 100, 70 }, Qt::NoButton, Qt::LeftButton, 5550);
+        send(QEvent::MouseButtonRelease, { 100, 72 }, Qt::LeftButton, Qt::NoButton, 5560);
+        run();
+        EXPECT_EQ(sheet.sheetState(), State::expanded) << "the end of the drag was quick";
+        sheet.toggle();
+        run();
+        reports.clear();
+    }
+
     sheet.toggle();
     run();
     EXPECT_EQ(sheet.sheetState(), State::expanded);
@@ -975,6 +1035,15 @@ TEST_F(VideoLayerTest, TheTopSheetFollowsTheVideoTapsAndFastDrags)
     EXPECT_EQ(sheet.height(), 440) << "55 % of the screen";
     ASSERT_NE(sheet.panel(), nullptr);
     EXPECT_TRUE(sheet.panel()->player()) << "the whole video panel";
+    // The panel fills the sheet below the handle, without a scroll bar of the sheet's own.
+    EXPECT_EQ(sheet.panel()->height(),
+        std::max(
+            440 - VideoTopSheetWidget::handleHeight, sheet.panel()->minimumSizeHint().height()));
+    const QList<QScrollArea*> areas
+        = sheet.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(areas.isEmpty());
+    for (const QScrollArea* area : areas)
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << "the sheet itself does not scroll";
 
     // Removing the video hides the sheet; linking again starts collapsed.
     VideoReferenceNotifier(container.notifier(currentStrategyProvider)).clear();
@@ -1024,6 +1093,19 @@ TEST_F(VideoLayerTest, TheTrimStripKeepsAnOpenSpanByDragAndByTypedTimes)
     const double usable = track - 44;
     EXPECT_DOUBLE_EQ(strip.handleX(Side::start), 22);
     EXPECT_DOUBLE_EQ(strip.handleX(Side::end), 22 + usable);
+
+    // The start grip's shadow is blurred: it shades the track a pixel beside the grip and a
+    // pixel below the 1 px offset, where a sharp copy would not reach.
+    {
+        const QImage drawn = strip.track()->grab().toImage();
+        const int top = (strip.track()->height() - 36) / 2;
+        // Left of the span, where only the track's ground lies.
+        for (const QPoint at : { QPoint(22 - 8 - 1, top + 18), QPoint(18, top + 36 + 1) }) {
+            const QColor plain = drawn.pixelColor(4, at.y());
+            const QColor shaded = drawn.pixelColor(at);
+            EXPECT_LT(shaded.lightness(), plain.lightness()) << at.x() << "," << at.y();
+        }
+    }
 
     // Drags: halfway sets 30 s; the start never reaches the end, the end never the start.
     strip.dragHandle(Side::start, 22 + usable / 2);

@@ -100,6 +100,8 @@ void paintToolIcon(
         painter.translate(square.center() - QPointF(size.width() / 2, size.height() / 2));
         IconContext context;
         context.brightness = currentTheme().scheme.brightness;
+        // A drawn icon takes the row's icon colour, as the glyphs do.
+        context.iconTheme.color = static_cast<int64_t>(color.rgba());
         option.customIcon->paint(painter, context);
         painter.restore();
         return;

@@ -379,6 +379,43 @@ TEST_F(ToolRail, APopupPickIsRememberedPerCategory)
     EXPECT_EQ(item(QStringLiteral("measure"))->displayed().id, QStringLiteral("measure"));
 }
 
+// A tool with a drawn icon (the tackling bag's cylinder) takes the row's icon colour like the
+// glyphs: the accent while it is the current tool.
+TEST_F(ToolRail, ADrawnToolIconTakesTheRowsColour)
+{
+    make();
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("tacklingBag"));
+    settle();
+    RailItem* bag = item(QStringLiteral("tacklingBag"));
+    ASSERT_NE(bag, nullptr);
+    ASSERT_EQ(bag->displayed().id, QStringLiteral("tacklingBag"));
+    ASSERT_TRUE(bag->displayed().customIcon);
+    ASSERT_TRUE(bag->isSelected());
+    const QColor accent = editorAccent(currentTheme());
+    QImage image(bag->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        bag->paintContent(painter, 1.0);
+    }
+    // Inside the icon's square only, clear of the selected row's accent outline and label.
+    const double iconSize = m_rail->dimensions().iconSize;
+    const int top = int(image.height() / 2.0 - iconSize / 2 + 3);
+    const int bottom = int(image.height() / 2.0 + iconSize / 2 - 3);
+    int tinted = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 6; x < int(6 + iconSize + 4); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            tinted += std::abs(c.red() - accent.red()) < 40
+                    && std::abs(c.green() - accent.green()) < 40
+                    && std::abs(c.blue() - accent.blue()) < 40
+                ? 1
+                : 0;
+        }
+    }
+    EXPECT_GT(tinted, 12) << "the cylinder is drawn in the accent";
+}
+
 TEST_F(ToolRail, PopupGestures)
 {
     make(LateralMenuState::collapsed);
