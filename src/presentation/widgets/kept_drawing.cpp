@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -74,23 +75,57 @@ QRect coreOf(const QImage& image, const QRect& bounds, QPoint seed, Fits fits)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The bounds of the pixels with any paint, and of the opaque ones.
+// The bounds of the pixels with any paint, and of the opaque ones. Each row gives its first and
+// last painted and opaque columns; the bounds grow by those alone.
 std::pair<QRect, QRect> inkOf(const QImage& image)
 {
-    QRect ink;
-    QRect solid;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    struct Bounds {
+        int left = std::numeric_limits<int>::max();
+        int right = -1;
+        int top = 0;
+        int bottom = -1;
+        void add(int y, int first, int last)
+        {
+            if (right < 0)
+                top = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
+            bottom = y;
+        }
+        QRect rect() const
+        {
+            return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        }
+    };
+    Bounds ink;
+    Bounds solid;
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        int first = -1;
+        int last = -1;
+        int solidFirst = -1;
+        int solidLast = -1;
+        for (int x = 0; x < width; ++x) {
             const int alpha = qAlpha(row[x]);
             if (alpha == 0)
                 continue;
-            ink |= QRect(x, y, 1, 1);
-            if (alpha == 255)
-                solid |= QRect(x, y, 1, 1);
+            if (first < 0)
+                first = x;
+            last = x;
+            if (alpha == 255) {
+                if (solidFirst < 0)
+                    solidFirst = x;
+                solidLast = x;
+            }
         }
+        if (first >= 0)
+            ink.add(y, first, last);
+        if (solidFirst >= 0)
+            solid.add(y, solidFirst, solidLast);
     }
-    return { ink, solid };
+    return { ink.rect(), solid.rect() };
 }
 
 } // namespace

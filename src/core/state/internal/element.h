@@ -361,7 +361,7 @@ public:
     void replaceState(T next)
     {
         checkChangeable();
-        applyState(std::make_shared<const T>(std::move(next)), false);
+        applyState(std::make_shared<T>(std::move(next)), false);
         core().flush();
     }
     // Wakes listeners and watchers although the state is unchanged, for a holder whose state is
@@ -387,7 +387,7 @@ protected:
         if (isDisposed()) {
             return;
         }
-        applyState(std::make_shared<const T>(std::move(next)), false);
+        applyState(std::make_shared<T>(std::move(next)), false);
         core().flush();
     }
 
@@ -397,7 +397,7 @@ private:
         std::shared_ptr<const T> next;
         std::exception_ptr error;
         try {
-            next = std::make_shared<const T>(computeState(ref));
+            next = std::make_shared<T>(computeState(ref));
         } catch (...) {
             error = std::current_exception();
         }
@@ -422,8 +422,13 @@ private:
         const std::shared_ptr<const T> previous = std::exchange(m_state, next);
         m_error = nullptr;
         if (hasListeners()) {
+            // The state replaced is nobody else's once swapped out (readers hold references
+            // only, and every state is made here as a mutable object): its value moves to the
+            // listeners instead of being copied, which for a long list was the most of a change.
             std::optional<T> previousValue;
-            if (previous) {
+            if (previous && previous.use_count() == 1) {
+                previousValue.emplace(std::move(const_cast<T&>(*previous)));
+            } else if (previous) {
                 previousValue.emplace(*previous);
             }
             for (const auto& slot : listenerSnapshot()) {

@@ -426,6 +426,23 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
     // A facet is grown by up to two pixels at its sharpest corners.
     constexpr double growth = 2.5;
     std::optional<DirectFill> direct = DirectFill::of(canvas);
+    // The facets share a shade per step around the arm (and the caps one): each shade's colour
+    // is worked out once.
+    std::array<std::pair<double, QColor>, maxArmSides + 6> known;
+    std::size_t knownCount = 0;
+    QColor unlisted;
+    const auto colourOf = [&](double shade) -> const QColor& {
+        for (std::size_t i = 0; i < knownCount; ++i) {
+            if (known[i].first == shade)
+                return known[i].second;
+        }
+        if (knownCount == known.size()) {
+            unlisted = shaded(color, shade, opacity);
+            return unlisted;
+        }
+        known[knownCount] = { shade, shaded(color, shade, opacity) };
+        return known[knownCount++].second;
+    };
     for (const PerspectiveArmPolygon& polygon : arms) {
         if (polygon.isFront != front)
             continue;
@@ -433,7 +450,7 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
             && hidden.hide(
                 polygon.points.boundingRect().adjusted(-growth, -growth, growth, growth)))
             continue;
-        fillFacet(direct, canvas, polygon.points, shaded(color, polygon.shade, opacity), hidden);
+        fillFacet(direct, canvas, polygon.points, colourOf(polygon.shade), hidden);
     }
 }
 
