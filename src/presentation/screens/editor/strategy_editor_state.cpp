@@ -57,21 +57,6 @@ struct StrategyEditorState::Alive { };
 
 namespace {
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.message();
-    } catch (const PlatformError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return errorText(error);
-}
-
 template<typename T> Task<T> timed(Task<T> task, const char* message)
 {
     return withTimeout(std::move(task), StrategyEditorState::storageTimeout,
@@ -270,7 +255,7 @@ Task<void> StrategyEditorState::initializeFromParameters()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.errorLoadingStrategy", { { "error", describe(error) } }),
+        snack(editorText("fieldEditor.errorLoadingStrategy", { { "error", errorMessage(error) } }),
             EditorSnack::Tone::plain, std::chrono::milliseconds(3000));
         m_host->go(QStringLiteral("/strategy-browser"));
     }
@@ -337,7 +322,7 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         m_isLoading = false;
         m_initializationState = InitializationState::error;
         changed();
-        snack(editorText("general.error") + QStringLiteral(": ") + describe(error),
+        snack(editorText("general.error") + QStringLiteral(": ") + errorMessage(error),
             EditorSnack::Tone::red, std::chrono::milliseconds(2000));
         std::rethrow_exception(error);
     }
@@ -1046,7 +1031,7 @@ Task<void> StrategyEditorState::undo()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.undoFailed", { { "error", describe(error) } }),
+        snack(editorText("fieldEditor.undoFailed", { { "error", errorMessage(error) } }),
             EditorSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
@@ -1069,7 +1054,7 @@ Task<void> StrategyEditorState::redo()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(editorText("fieldEditor.redoFailed", { { "error", describe(error) } }),
+        snack(editorText("fieldEditor.redoFailed", { { "error", errorMessage(error) } }),
             EditorSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
@@ -1293,7 +1278,7 @@ Task<bool> StrategyEditorState::saveSandboxCopy()
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!token.expired() && stillHere())
-            snack(QStringLiteral("Failed to save: ") + describe(error), EditorSnack::Tone::red,
+            snack(QStringLiteral("Failed to save: ") + errorMessage(error), EditorSnack::Tone::red,
                 std::chrono::milliseconds(2000));
     }
     co_return false;

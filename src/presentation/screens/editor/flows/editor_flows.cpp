@@ -35,21 +35,6 @@ struct EditorFlows::Alive { };
 
 namespace {
 
-QString flowFailureText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.message();
-    } catch (const PlatformError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return errorText(error);
-    }
-}
-
 // A push that sent nothing because there is no team or no key says so and why.
 QString teamCopyFailureText(const std::exception_ptr& error)
 {
@@ -215,7 +200,7 @@ void EditorFlows::launch(Task<void> flow)
         const std::exception_ptr error = done.error();
         if (!error || token.expired() || !stillHere())
             return;
-        snack(editorText("general.error") + QStringLiteral(": ") + flowFailureText(error),
+        snack(editorText("general.error") + QStringLiteral(": ") + errorMessage(error),
             FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     });
 }
@@ -470,9 +455,12 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
             std::chrono::milliseconds(3000), ShellIcons::check);
         co_return;
     }
-    const QString text = flowFailureText(failure);
-    if (text.contains(QStringLiteral("DEK_UNAVAILABLE"))
-        || text.contains(QStringLiteral("DEK not available"))) {
+    // The code may stand beside the message (a backend error's code field), so the whole text
+    // is searched; the snack shows the message alone.
+    const QString whole = errorText(failure);
+    const QString text = errorMessage(failure);
+    if (whole.contains(QStringLiteral("DEK_UNAVAILABLE"))
+        || whole.contains(QStringLiteral("DEK not available"))) {
         const std::shared_ptr<AccountInfo> account = neighbours().account;
         const QString route
             = unlockRoute(account ? account->email() : std::nullopt, screenStrategyId());
@@ -733,8 +721,7 @@ Task<void> EditorFlows::publishPost(
         if (token.expired() || !stillHere())
             co_return;
         m_host->hideSnack();
-        snack(
-            editorText("fieldEditor.failedToPublishError", { { "error", flowFailureText(error) } }),
+        snack(editorText("fieldEditor.failedToPublishError", { { "error", errorMessage(error) } }),
             FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }
@@ -917,8 +904,7 @@ Task<void> EditorFlows::savePreviewToPlaybook()
         const std::exception_ptr error = std::current_exception();
         if (token.expired() || !stillHere())
             co_return;
-        snack(
-            editorText("fieldEditor.failedToSavePlaybook", { { "error", flowFailureText(error) } }),
+        snack(editorText("fieldEditor.failedToSavePlaybook", { { "error", errorMessage(error) } }),
             FlowSnack::Tone::red, std::chrono::milliseconds(2000));
     }
 }

@@ -9,6 +9,7 @@
 #include "data/services/community/community_publish_service.h"
 
 #include "core/async/unhandled_error.h"
+#include "core/errors/backend_query_error.h"
 #include "core/errors/business_exceptions.h"
 #include "core/platform_errors.h"
 
@@ -791,6 +792,11 @@ TEST_F(FlowsTest, AFlowWithoutItsServiceIsUnavailableAndAFailingOneIsReported)
     flows->launch(Task<void>::failed(StateError(QStringLiteral("tile gone"))));
     settle();
     EXPECT_EQ(flowHost.lastSnack(), QStringLiteral("Error: tile gone"));
+    // A refusal of the backend reads as its message, without its class or fields.
+    flows->launch(Task<void>::failed(
+        BackendQueryError(QStringLiteral("permission denied"), QStringLiteral("42501"))));
+    settle();
+    EXPECT_EQ(flowHost.lastSnack(), QStringLiteral("Error: permission denied"));
     EXPECT_EQ(unhandledErrors, 0);
 }
 
