@@ -6,6 +6,7 @@
 #include "presentation/screens/device/device_qr_scanner_screen.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -415,6 +416,13 @@ TEST_F(DeviceListScreen, DetailsOfThisDeviceOfferNoRevokeAndAnotherIsRevokedAfte
     EXPECT_FALSE(screen()->authorizeButton()->isVisible()) << "not trusted: no button";
     click(tile(QStringLiteral("Desk")));
     EXPECT_NE(shown(host.get(), QStringLiteral("This Device")), nullptr);
+    // The details sheet is dragged between a third and most of the window, not sized to fit.
+    const AppSheetFrame* sheet = findWidget<AppSheetFrame>(host.get());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->look().sizes.has_value());
+    EXPECT_DOUBLE_EQ(sheet->look().sizes->min, 0.3);
+    EXPECT_DOUBLE_EQ(sheet->look().sizes->max, 0.8);
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.5);
     EXPECT_NE(shown(host.get(), QStringLiteral("You cannot revoke your current device.")), nullptr);
     EXPECT_EQ(shown(host.get(), QStringLiteral("Revoke Device")), nullptr);
     router->navigator()->pop();
