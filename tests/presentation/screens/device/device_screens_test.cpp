@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QWheelEvent>
 
 namespace velmora::testing {
@@ -108,6 +109,11 @@ TEST_F(DeviceQrScreen, PasswordConfirmationKeepsTheDialogOnAWrongPasswordThenApp
     click(QStringLiteral("Approve"));
     auto* dialog = findWidget<DevicePasswordConfirm>(host.get());
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog->field()->style()->styleHint(
+                  QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog->field()),
+        0x2022)
+        << "masked with bullets";
     dialog->field()->setText(QStringLiteral("wrong"));
     click(shown(dialog, QStringLiteral("Approve")));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Incorrect password"));
