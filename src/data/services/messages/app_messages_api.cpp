@@ -11,6 +11,8 @@
 #include "data/network/executor/request_executor.h"
 #include "data/services/backend/backend_client.h"
 
+#include <limits>
+
 namespace velmora {
 
 namespace {
@@ -36,9 +38,13 @@ AppMessagesFailure classifyCode(const BackendQueryError& error)
     return F::transport;
 }
 
+// An integer the reply may carry: one beyond the signed range is no integer of ours, so that
+// reading it never fails.
 bool isInteger(const Json& value)
 {
-    return value.is_number_integer() || value.is_number_unsigned();
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max());
+    return value.is_number_integer();
 }
 
 } // namespace

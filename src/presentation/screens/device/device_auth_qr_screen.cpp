@@ -53,7 +53,9 @@ DevicePasswordConfirm::DevicePasswordConfirm(
     // A dialog of its own over the page, not a see-through layer.
     setObjectName(QStringLiteral("passwordConfirm"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#passwordConfirm { background: %1; border-radius: 16px; }")
+    // The password is masked with bullets.
+    setStyleSheet(QStringLiteral("#passwordConfirm { background: %1; border-radius: 16px; }"
+                                 "QLineEdit { lineedit-password-character: 8226; }")
                       .arg(theme.scheme.surface.name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);

@@ -657,7 +657,9 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     column->addStretch(1);
 
     const StillShown shown = stillShown();
-    Task<std::any> showing = showAppSheet(this, content);
+    // The details are dragged between a third and most of the window; they open at half.
+    Task<std::any> showing = showAppSheet(this, content,
+        AppSheetLook { .sizes = AppSheetSizes { .initial = 0.5, .min = 0.3, .max = 0.8 } });
     const std::any answer = co_await showing;
     if (!shown)
         co_return;

@@ -23,7 +23,9 @@ public:
     }
     void setVisibleFade(bool visible)
     {
-        if (visible)
+        if (m_hint->m_options.shares)
+            m_controller.setValue(visible ? 1 : 0);
+        else if (visible)
             m_controller.forward();
         else
             m_controller.reverse();
@@ -45,7 +47,13 @@ protected:
         if (!m_start)
             std::swap(from, to);
         QLinearGradient fade(from, to);
-        fade.setStops(gradient(options.color, options.depth, options.outset));
+        if (options.shares) {
+            QColor clear = options.color;
+            clear.setAlphaF(0);
+            fade.setStops({ { 0.0, options.color }, { 1.0, clear } });
+        } else {
+            fade.setStops(gradient(options.color, options.depth, options.outset));
+        }
         QPainter painter(this);
         painter.setOpacity(opacity());
         painter.fillRect(area, fade);
@@ -133,19 +141,36 @@ void EdgeFadeScrollHint::resizeEvent(QResizeEvent*)
     placeChildren();
 }
 
+int EdgeFadeScrollHint::startLength() const
+{
+    return m_options.axis == Qt::Vertical ? m_start->height() : m_start->width();
+}
+
+int EdgeFadeScrollHint::endLength() const
+{
+    return m_options.axis == Qt::Vertical ? m_end->height() : m_end->width();
+}
+
 void EdgeFadeScrollHint::placeChildren()
 {
     const int outset = int(std::lround(m_options.outset));
-    const int strip = int(std::lround(m_options.depth + m_options.outset));
     const QRect area = rect();
-    if (m_options.axis == Qt::Vertical) {
+    const bool vertical = m_options.axis == Qt::Vertical;
+    const double length = vertical ? area.height() : area.width();
+    const auto stripOf = [&](double share) {
+        return int(
+            std::lround(m_options.shares ? length * share : m_options.depth + m_options.outset));
+    };
+    const int start = stripOf(m_options.shares ? m_options.shares->first : 0);
+    const int end = stripOf(m_options.shares ? m_options.shares->second : 0);
+    if (vertical) {
         m_scrollable->setGeometry(area.adjusted(0, outset, 0, -outset));
-        m_start->setGeometry(0, 0, area.width(), strip);
-        m_end->setGeometry(0, area.height() - strip, area.width(), strip);
+        m_start->setGeometry(0, 0, area.width(), start);
+        m_end->setGeometry(0, area.height() - end, area.width(), end);
     } else {
         m_scrollable->setGeometry(area.adjusted(outset, 0, -outset, 0));
-        m_start->setGeometry(0, 0, strip, area.height());
-        m_end->setGeometry(area.width() - strip, 0, strip, area.height());
+        m_start->setGeometry(0, 0, start, area.height());
+        m_end->setGeometry(area.width() - end, 0, end, area.height());
     }
     m_start->raise();
     m_end->raise();

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QAbstractScrollArea;
 class QScrollBar;
@@ -28,6 +30,9 @@ public:
         Qt::Orientation axis = Qt::Vertical;
         double depth = 24;
         double outset = 0;
+        // When set, the start and end strips are these shares of the hint's length instead of
+        // `depth`, fade linearly and switch at once, as a mask with stops at those shares would.
+        std::optional<std::pair<double, double>> shares {};
     };
     static constexpr Scheduler::Milliseconds kFadeDuration { 150 };
 
@@ -43,6 +48,9 @@ public:
     // The strips' current opacity, 0 to 1.
     double startOpacity() const;
     double endOpacity() const;
+    // The strips' lengths along the axis.
+    int startLength() const;
+    int endLength() const;
 
     // The strip's colours from its outer edge inward, positions 0 to 1 over `depth` + `outset`.
     static QGradientStops gradient(const QColor& color, double depth, double outset);

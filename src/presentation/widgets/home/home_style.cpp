@@ -100,7 +100,8 @@ private:
 
 } // namespace
 
-QWidget* fadedCardRow(QScrollArea* scroll, const QColor& background, double outset, QWidget* parent)
+QWidget* fadedCardRow(QScrollArea* scroll, const QColor& background, double outset, QWidget* parent,
+    std::optional<std::pair<double, double>> shares)
 {
     auto* drag = new CardRowDrag(scroll);
     drag->watch(scroll->viewport());
@@ -110,7 +111,12 @@ QWidget* fadedCardRow(QScrollArea* scroll, const QColor& background, double outs
             drag->watch(each);
     }
     auto* fade = new EdgeFadeScrollHint(scroll,
-        { .color = background, .axis = Qt::Horizontal, .depth = 24, .outset = outset }, parent);
+        { .color = background,
+            .axis = Qt::Horizontal,
+            .depth = 24,
+            .outset = outset,
+            .shares = shares },
+        parent);
     fade->setFixedHeight(scroll->height());
     return fade;
 }

@@ -2,6 +2,9 @@
 
 #include <QRectF>
 
+#include <optional>
+#include <utility>
+
 class QColor;
 class QPainter;
 class QScrollArea;
@@ -19,8 +22,9 @@ QScrollArea* cardRowScrollArea(int height);
 
 // `scroll`, a row of cards, with both ends fading into `background` while more lies beyond them;
 // the fade holds no layout of its own, so it takes the row's height. The row, its cards as they
-// stand then included, scrolls by a mouse drag too.
-QWidget* fadedCardRow(
-    QScrollArea* scroll, const QColor& background, double outset, QWidget* parent);
+// stand then included, scrolls by a mouse drag too. With `shares` the start and end fades are
+// those shares of the row's width rather than a fixed depth.
+QWidget* fadedCardRow(QScrollArea* scroll, const QColor& background, double outset, QWidget* parent,
+    std::optional<std::pair<double, double>> shares = {});
 
 } // namespace velmora

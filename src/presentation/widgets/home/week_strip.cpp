@@ -791,8 +791,8 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
     }
     cards->addStretch(1);
     m_scroll->setWidget(row);
-    // The ends fade while more cards lie beyond them.
-    column->addWidget(fadedCardRow(m_scroll, theme.scaffoldBackground, 0, this));
+    // The ends fade while more cards lie beyond them: the first twentieth and the last tenth.
+    column->addWidget(fadedCardRow(m_scroll, theme.scaffoldBackground, 0, this, { { 0.05, 0.1 } }));
     m_scrollAnimation.setDuration(ThemeContext::motion(theme).apply(kScrollDuration));
     m_scrollTick = m_scrollAnimation.addListener([this] {
         QScrollBar* bar = m_scroll->horizontalScrollBar();

@@ -130,6 +130,13 @@ TEST(AppMessagesClassification, BudgetOverrunsAndRepliesOfTheWrongShape)
     EXPECT_TRUE(std::holds_alternative<AnswerRateLimited>(
         parseAnswerReply(Json::parse(R"({"error": "rate_limited", "retry_after_s": 30})"))));
     EXPECT_TRUE(std::holds_alternative<AnswerRefused>(parseAnswerReply(Json::array())));
+    // Numbers beyond the integer range are no integers: refused, a zero count, no total.
+    EXPECT_TRUE(std::holds_alternative<AnswerRefused>(
+        parseAnswerReply(Json::parse(R"({"ok": true, "option": 18446744073709551615})"))));
+    EXPECT_EQ(std::get<AnswerRecorded>(parseAnswerReply(Json::parse(
+                  R"({"ok": true, "option": 0, "counts": [18446744073709551615, 2],
+                      "total": 9223372036854775808})"))),
+        (AnswerRecorded { 0, std::nullopt, std::vector<int64_t> { 0, 2 }, false }));
 }
 
 TEST(AppMessageVoterIdTest, AnEmptyEntryIsReplacedAndAFailedWriteTurnsPollsOff)

@@ -6,6 +6,7 @@
 #include "presentation/screens/device/device_qr_scanner_screen.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -17,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QWheelEvent>
 
 namespace velmora::testing {
@@ -107,6 +109,11 @@ TEST_F(DeviceQrScreen, PasswordConfirmationKeepsTheDialogOnAWrongPasswordThenApp
     click(QStringLiteral("Approve"));
     auto* dialog = findWidget<DevicePasswordConfirm>(host.get());
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog->field()->style()->styleHint(
+                  QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog->field()),
+        0x2022)
+        << "masked with bullets";
     dialog->field()->setText(QStringLiteral("wrong"));
     click(shown(dialog, QStringLiteral("Approve")));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Incorrect password"));
@@ -415,6 +422,13 @@ TEST_F(DeviceListScreen, DetailsOfThisDeviceOfferNoRevokeAndAnotherIsRevokedAfte
     EXPECT_FALSE(screen()->authorizeButton()->isVisible()) << "not trusted: no button";
     click(tile(QStringLiteral("Desk")));
     EXPECT_NE(shown(host.get(), QStringLiteral("This Device")), nullptr);
+    // The details sheet is dragged between a third and most of the window, not sized to fit.
+    const AppSheetFrame* sheet = findWidget<AppSheetFrame>(host.get());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->look().sizes.has_value());
+    EXPECT_DOUBLE_EQ(sheet->look().sizes->min, 0.3);
+    EXPECT_DOUBLE_EQ(sheet->look().sizes->max, 0.8);
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.5);
     EXPECT_NE(shown(host.get(), QStringLiteral("You cannot revoke your current device.")), nullptr);
     EXPECT_EQ(shown(host.get(), QStringLiteral("Revoke Device")), nullptr);
     router->navigator()->pop();

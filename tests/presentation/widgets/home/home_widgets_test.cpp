@@ -527,6 +527,15 @@ TEST_F(HomeWidgetsTest, TheComingUpRowScrollsToItsFocus)
     auto* fade = findWidget<EdgeFadeScrollHint>(&first);
     ASSERT_TRUE(fade);
     EXPECT_TRUE(fade->showsStart());
+    // The fades take the row's first twentieth and last tenth and switch at once, no easing.
+    EXPECT_EQ(fade->startLength(), 15);
+    EXPECT_EQ(fade->endLength(), 30);
+    EXPECT_DOUBLE_EQ(fade->startOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(fade->endOpacity(), 0.0);
+    const QImage shot = first.grab().toImage();
+    const int middle = shot.height() / 2;
+    EXPECT_EQ(shot.pixelColor(0, middle).rgb(), currentTheme().scaffoldBackground.rgb())
+        << "the start edge is all page";
 
     ComingUpRow monday(days, kNow, dayAt(2, 0), {}, &window);
     monday.scrollFrom(first.scrollOffset());
