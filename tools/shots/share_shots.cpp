@@ -211,16 +211,18 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
                   .copyWith({ .name = QStringLiteral("Full match phases") })
             : shotPlay();
         if (scene.startsWith(QStringLiteral("viewer"))) {
-            // The sheet on demand (devices, framing actions) and the first send's gate.
+            // The sheet on demand (devices, framing actions) and the first send's gate, as bottom
+            // sheets over the window's page: the shot is the window.
+            window.setCentralWidget(router.navigator(&window));
             window.show();
             shots::settleScene(scheduler);
+            QWidget* page = router.navigator();
             if (scene == QStringLiteral("viewer-preview")) {
                 Task<void> showing = showViewerPreviewSheet(
-                    &window, PreviewDestination::link, [] {}, [] {}, play);
+                    page, PreviewDestination::link, [] {}, [] {}, play);
             } else {
-                Task<std::optional<FrameGate>> checking
-                    = checkFrameBeforeSending(&window, container, true, PreviewDestination::study,
-                        QStringLiteral("Share to Team"), play, true);
+                Task<std::optional<FrameGate>> checking = checkFrameBeforeSending(page, container,
+                    true, PreviewDestination::study, QStringLiteral("Share to Team"), play, true);
             }
         } else if (!scene.startsWith(QStringLiteral("received"))) {
             window.show();
@@ -300,9 +302,6 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             shots::settleScene(scheduler, 20);
             if (auto* sheet = findTopLevel(QStringLiteral("share_mode_comparison")))
                 shown = sheet;
-        } else if (scene.startsWith(QStringLiteral("viewer"))) {
-            if (auto* sheet = findTopLevel(QStringLiteral("viewer_preview_dialog")))
-                shown = sheet;
         } else if (scene == QStringLiteral("qr-lightbox")) {
             // The data links are made off the UI thread: wait for the code on screen.
             QWidget* card = nullptr;
@@ -322,9 +321,12 @@ int runShareGroup(const QString& out, box_store::BoxStore& engine, const QString
             if (auto* box = findTopLevel(QStringLiteral("qrLightbox")))
                 shown = box;
         }
-        if (shown == &window
-            && (scene == QStringLiteral("share-compare") || scene == QStringLiteral("qr-lightbox")
-                || scene.startsWith(QStringLiteral("viewer")))) {
+        const bool viewerShown = !scene.startsWith(QStringLiteral("viewer"))
+            || window.findChild<QWidget*>(QStringLiteral("viewer_preview_sheet"));
+        if ((shown == &window
+                && (scene == QStringLiteral("share-compare")
+                    || scene == QStringLiteral("qr-lightbox")))
+            || !viewerShown) {
             std::fprintf(stderr, "%s did not open\n", name);
             shots::writeShot(window, out, scene + QStringLiteral("-failed"));
             return 1;

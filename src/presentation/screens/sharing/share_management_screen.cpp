@@ -499,24 +499,70 @@ QWidget* ShareManagementScreen::buildErrorState(const QString& error)
     return box;
 }
 
+namespace {
+
+// The details' route: its content is made again whenever the server clock's offset changes, so
+// that the state and the times it shows follow the server's time while it is open.
+class ShareDetailsRoute final : public HolderWidget {
+public:
+    using Build = std::function<QWidget*(const DateTime& now, QWidget* route)>;
+    ShareDetailsRoute(state::ProviderContainer& container, Build build)
+        : HolderWidget(container)
+        , m_build(std::move(build))
+        , m_layout(new QVBoxLayout(this))
+    {
+        setObjectName(QStringLiteral("share_details_route"));
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        rebuildNow();
+    }
+
+protected:
+    void rebuild() override
+    {
+        clearWatches();
+        const state::AsyncValue<int64_t> offset = watch(serverTimeOffsetProvider);
+        const int64_t offsetUs = offset.value().value_or(0);
+        if (m_content && offsetUs == m_offsetUs)
+            return;
+        if (m_content) {
+            m_layout->removeWidget(m_content);
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        m_offsetUs = offsetUs;
+        m_content = m_build(DateTime::now().addMicroseconds(offsetUs), this);
+        m_layout->addWidget(m_content);
+        adjustSize();
+    }
+
+private:
+    Build m_build;
+    QVBoxLayout* m_layout;
+    QWidget* m_content = nullptr;
+    int64_t m_offsetUs = 0;
+};
+
+} // namespace
+
 void ShareManagementScreen::showDetails(const ShareInfo& share)
 {
     routing::Navigator* navigator = navigatorOf(this);
     if (!navigator)
         return;
-    // The details' own actions close them after success: they need the content's pointer.
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("share_details_route"));
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ShareCardInputs in = cardInputs(share, serverNow(), holder);
-    in.onClose = [holder] {
-        if (routing::Navigator* shown = navigatorOf(holder))
-            shown->popRoute(holder);
-    };
+    // The details' own actions close them after success: they need the route's pointer.
+    const QPointer<ShareManagementScreen> self(this);
     const QSize room = window()->size() - QSize(48, 48);
-    layout->addWidget(makeShareDetails(container(), in, room, holder));
-    holder->adjustSize();
+    auto* holder = new ShareDetailsRoute(
+        container(), [self, share, room](const DateTime& now, QWidget* route) -> QWidget* {
+            if (!self)
+                return new QWidget(route);
+            ShareCardInputs in = self->cardInputs(share, now, route);
+            in.onClose = [route] {
+                if (routing::Navigator* shown = navigatorOf(route))
+                    shown->popRoute(route);
+            };
+            return makeShareDetails(self->container(), in, room, route);
+        });
     Task<std::any> shown = navigator->showModal(
         routing::Navigator::ModalKind::dialog, QStringLiteral("share-details"), holder, true);
     runDetached(untilClosed(std::move(shown)));

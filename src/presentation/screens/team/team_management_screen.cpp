@@ -73,6 +73,12 @@ TeamManagementScreen::TeamManagementScreen(
     QWidget* page = body.page;
     QVBoxLayout* pageColumn = body.column;
 
+    m_top = new QWidget(page);
+    m_topColumn = new QVBoxLayout(m_top);
+    m_topColumn->setContentsMargins(0, 0, 0, 0);
+    m_top->hide();
+    pageColumn->addWidget(m_top);
+
     // The search and the chips stay for the screen's life, so typing keeps its place.
     m_filters = new QWidget(page);
     auto* filters = new QVBoxLayout(m_filters);
@@ -164,6 +170,8 @@ void TeamManagementScreen::rebuild()
 {
     const AppTheme& theme = currentTheme();
     clearLayout(m_column);
+    clearLayout(m_topColumn);
+    m_top->hide();
     m_cards.clear();
     const state::AsyncValue<std::optional<Team>> current = container().read(currentTeamProvider);
     m_team = current.value() ? *current.value() : std::nullopt;
@@ -218,8 +226,10 @@ void TeamManagementScreen::rebuild()
                                                         : std::optional(TeamRole::player);
         m_chips[i]->setChecked(chipRole == m_role);
     }
-    if (team.status() == TeamStatus::archived)
-        m_column->addWidget(new TeamOwnerLeftBanner(container(), team, m_list));
+    if (team.status() == TeamStatus::archived) {
+        m_topColumn->addWidget(new TeamOwnerLeftBanner(container(), team, m_top));
+        m_top->show();
+    }
     if (list.empty()) {
         m_column->addWidget(teamLabel(teamText("team.noMembersYet"), theme.texts.bodyMedium, m_list,
                                 theme.scheme.onSurfaceVariant),

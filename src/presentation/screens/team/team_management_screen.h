@@ -64,6 +64,9 @@ private:
     routing::AppRouter* m_router;
     QWidget* m_titleBar = nullptr;
     QVBoxLayout* m_column = nullptr;
+    // Above the search: the owner-left banner of an archived team.
+    QWidget* m_top = nullptr;
+    QVBoxLayout* m_topColumn = nullptr;
     QWidget* m_filters = nullptr;
     AppSearchField* m_search = nullptr;
     std::vector<QPushButton*> m_chips;

@@ -67,6 +67,8 @@ public:
     // Shares each line's free width out evenly: the same gap before, between and after its
     // items (instead of `spacing` between them and the rest at the end).
     void setSpreadEvenly(bool spread) { m_spread = spread; }
+    // Sets each line against the end (right) edge instead of the start.
+    void setAlignEnd(bool end) { m_end = end; }
 
 private:
     int place(const QRect& rect, bool apply) const
@@ -91,6 +93,8 @@ private:
                 int widths = used - m_spacing * (count - 1);
                 const int gap = m_spread ? std::max(0, rect.width() - widths) / (count + 1) : 0;
                 int x = rect.x() + gap;
+                if (m_end && !m_spread)
+                    x = rect.x() + std::max(0, rect.width() - used);
                 for (std::size_t i = first; i < end; ++i) {
                     const QSize hint = m_items[i]->sizeHint();
                     const int width = std::min(hint.width(), rect.width());
@@ -110,6 +114,7 @@ private:
     int m_spacing;
     int m_lineSpacing;
     bool m_spread = false;
+    bool m_end = false;
 };
 
 } // namespace velmora

@@ -5,12 +5,13 @@
 #include "data/providers/storage_providers.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
-#include "presentation/dialogs/dialog_task.h"
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/study_board_layout.h"
 #include "presentation/painting/study_framing.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
@@ -19,7 +20,6 @@
 #include "core/async/scheduler.h"
 #include "core/state/provider_container.h"
 
-#include <QDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -552,6 +553,49 @@ void ViewerPreviewPanel::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the sheet
 
+namespace {
+
+// The sheet's scrolling content: it asks for the content's whole height, so the sheet is as tall
+// as it needs where the window has the room, and scrolls only where it has not.
+class BodyScroll final : public QScrollArea {
+public:
+    explicit BodyScroll(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("viewer_preview_scroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget* body = widget();
+        if (!body)
+            return QScrollArea::sizeHint();
+        const int width = std::max(320, viewport()->width());
+        const int height
+            = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+        return { width, height };
+    }
+    QSize minimumSizeHint() const override { return { 0, 120 }; }
+};
+
+// The sheet's column: it lays the wrapping actions out by their height at its width, but tells
+// the sheet around it no height for a width, so that the sheet keeps it to the room there is
+// and the content scrolls inside it instead of the whole column.
+class SheetColumn final : public QVBoxLayout {
+public:
+    explicit SheetColumn(QWidget* parent)
+        : QVBoxLayout(parent)
+    {
+    }
+    bool hasHeightForWidth() const override { return false; }
+};
+
+} // namespace
+
 ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination destination,
     bool canAdjust, bool canReset, std::optional<QString> sendLabel,
     std::function<void(PreviewExit)> onExit, QWidget* parent)
@@ -562,21 +606,33 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
     const FrameFit fit = FrameFits::ofStrategy(strategy);
     const bool clipping = fit == FrameFit::clips;
     const bool gate = sendLabel.has_value();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 12, 24, 20);
+    auto* outer = new SheetColumn(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // The content scrolls; the actions stay under it, in view.
+    auto* scroll = new BodyScroll(this);
+    auto* body = new QWidget(scroll);
+    // The sheet's own surface shows through the scrolled content.
+    body->setObjectName(QStringLiteral("viewer_preview_body"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         " #viewer_preview_body { background: transparent; }"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 4, 24, 12);
     column->setSpacing(12);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
     column->addWidget(SharingParts::label(
-        SharingParts::text("sharing.viewerPreviewLabel"), scheme.onSurface, 18, 700, this));
+        SharingParts::text("sharing.viewerPreviewLabel"), scheme.onSurface, 18, 700, body));
     if (gate) {
         if (clipping)
             column->addWidget(SharingParts::label(
-                SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
+                SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 14, 600, body));
         else
             column->addWidget(SharingParts::label(
-                SharingParts::text("sharing.viewerPreviewIntro"), scheme.onSurface, 14, 400, this));
+                SharingParts::text("sharing.viewerPreviewIntro"), scheme.onSurface, 14, 400, body));
     }
     // The device selector: exactly one segment on.
-    auto* segments = new QWidget(this);
+    auto* segments = new QWidget(body);
     segments->setObjectName(QStringLiteral("viewer_preview_devices"));
     auto* row = new QHBoxLayout(segments);
     row->setContentsMargins(0, 0, 0, 0);
@@ -609,7 +665,7 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
         paintSegments(button, 0);
     }
     column->addWidget(segments);
-    m_preview = new ViewerPreview(strategy, destination, PreviewDevice::phone, false, this);
+    m_preview = new ViewerPreview(strategy, destination, PreviewDevice::phone, false, body);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double screenHeight = screen ? screen->availableGeometry().height() : 800;
     m_preview->setFixedHeight(int(std::clamp(0.5 * screenHeight, 220.0, 520.0)));
@@ -629,10 +685,10 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
                                : (automatic ? "sharing.viewerPreviewExplainAutomaticStudy"
                                             : "sharing.viewerPreviewExplainStudy");
     column->addWidget(
-        SharingParts::label(SharingParts::text(explain), scheme.onSurfaceVariant, 13, 400, this));
+        SharingParts::label(SharingParts::text(explain), scheme.onSurfaceVariant, 13, 400, body));
     if (!gate && clipping)
         column->addWidget(SharingParts::label(
-            SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 14, 600, this));
+            SharingParts::text("sharing.viewerPreviewClips"), scheme.error, 14, 600, body));
     const auto closeWith = [onExit](PreviewExit exit) {
         return [onExit, exit] {
             if (onExit)
@@ -640,18 +696,24 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
         };
     };
     if (gate) {
-        auto* actions = new QHBoxLayout;
-        actions->addStretch(1);
+        auto* box = new QWidget(this);
+        box->setObjectName(QStringLiteral("viewer_preview_gate_actions"));
+        auto* margins = new QVBoxLayout(box);
+        margins->setContentsMargins(24, 8, 24, 4);
+        auto* lines = new QWidget(box);
+        margins->addWidget(lines);
+        auto* actions = new WrapLayout(lines, 8, 8);
+        actions->setAlignEnd(true);
         for (const GateButton& button : gateButtons(clipping, *sendLabel, canAdjust, canReset)) {
             const char32_t icon = button.exit == PreviewExit::adjust ? cropIcon
                 : button.exit == PreviewExit::reset                  ? autoFix
                                                                      : 0;
-            QPushButton* shown = button.main ? SharingParts::filledButton(button.label, icon, this)
-                                             : SharingParts::textButton(button.label, icon, this);
+            QPushButton* shown = button.main ? SharingParts::filledButton(button.label, icon, lines)
+                                             : SharingParts::textButton(button.label, icon, lines);
             QObject::connect(shown, &QPushButton::clicked, this, closeWith(button.exit));
             actions->addWidget(shown);
         }
-        column->addLayout(actions);
+        outer->addWidget(box);
         return;
     }
     std::function<void()> adjust;
@@ -660,8 +722,10 @@ ViewerPreviewSheet::ViewerPreviewSheet(Strategy strategy, PreviewDestination des
         adjust = closeWith(PreviewExit::adjust);
     if (canReset && clipping)
         reset = closeWith(PreviewExit::reset);
-    if (QWidget* actions = frameFitActions(adjust, reset, this))
-        column->addWidget(actions);
+    if (QWidget* actions = frameFitActions(adjust, reset, this)) {
+        actions->setContentsMargins(24, 8, 24, 4);
+        outer->addWidget(actions);
+    }
 }
 
 void ViewerPreviewSheet::settle()
@@ -671,53 +735,31 @@ void ViewerPreviewSheet::settle()
 
 namespace {
 
-// The sheet in a window of its own over whatever asks, the share dialog included: a sheet in
-// the main window would sit under a modal dialog. Completes with how it closed.
+// The sheet over whatever asks; inside the share dialog when that asks, so that it stands above
+// it. Completes with how it closed, none when dismissed.
 Task<std::optional<PreviewExit>> openSheet(QWidget* context, Strategy strategy,
     PreviewDestination destination, bool canAdjust, bool canReset, std::optional<QString> sendLabel)
 {
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(QStringLiteral("viewer_preview_dialog"));
-    dialog->setWindowTitle(SharingParts::text("sharing.viewerPreviewLabel"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    const AppTheme& theme = currentTheme();
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, theme.baseSurface);
-    dialog->setPalette(palette);
-    dialog->setAutoFillBackground(true);
-    dialog->setFixedWidth(520);
-    auto chosen = std::make_shared<std::optional<PreviewExit>>();
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
-    const QPointer<QDialog> open(dialog);
-    auto* sheet = new ViewerPreviewSheet(
-        std::move(strategy), destination, canAdjust, canReset, std::move(sendLabel),
-        [chosen, open](PreviewExit exit) {
-            *chosen = exit;
-            if (open)
-                open->accept();
-        },
-        dialog);
-    column->addWidget(sheet);
-    // The preview's height follows the window the sheet opens over (its "screen" here), so the
-    // explanation and the buttons stay in view.
+    const auto shownSheet = std::make_shared<QPointer<ViewerPreviewSheet>>();
+    auto* sheet = new ViewerPreviewSheet(std::move(strategy), destination, canAdjust, canReset,
+        std::move(sendLabel), [shownSheet](PreviewExit exit) {
+            if (*shownSheet)
+                popModalOf(shownSheet->data(), exit);
+        });
+    *shownSheet = sheet;
+    // The preview's height follows the window the sheet opens over (its "screen" here).
     if (const QWidget* over = context->window(); over && over->height() > 0)
         sheet->preview()->setFixedHeight(int(std::clamp(0.5 * over->height(), 220.0, 520.0)));
-    // Tall enough for its wrapped texts at its width: a size hint alone undercounts them and
-    // the preview would run over the explanation.
-    dialog->resize(520,
-        column->hasHeightForWidth() ? column->totalHeightForWidth(520)
-                                    : column->totalSizeHint().height());
-    // The preview runs once the window is up; until then, and if it closes first, a still.
-    const QPointer<ViewerPreviewSheet> shownSheet(sheet);
+    // The preview runs once the sheet is up; until then, and if it closes first, a still.
     Scheduler::current().addPostFrameCallback([shownSheet] {
-        if (shownSheet && shownSheet->isVisible())
-            shownSheet->settle();
+        if (*shownSheet && (*shownSheet)->isVisible())
+            (*shownSheet)->settle();
     });
-    Task<int> asking = openDialog(*dialog);
-    co_await asking;
-    co_return *chosen;
+    Task<std::any> asking = showAppSheet(context, sheet);
+    const std::any chosen = co_await asking;
+    if (const auto* exit = std::any_cast<PreviewExit>(&chosen))
+        co_return *exit;
+    co_return std::nullopt;
 }
 
 } // namespace

@@ -149,8 +149,7 @@ void TeamHubView::rebuild()
             tellDeparture();
         return;
     }
-    // A parting not told before a team stood is of no team shown any more.
-    container().notifier(currentTeamProvider)->consumeDeparture();
+    // The board leaves a parting not told yet in place: the next landing tells it.
     if (m_face != Face::board || m_boardTeam != team) {
         m_boardTeam = team;
         show(new TeamHubBoard(container(), *m_router, *team, this), Face::board);

@@ -406,6 +406,33 @@ TEST_F(ShareManagementPage, DetailsShowTheNewestAccessesAndCloseOnlyAfterASucces
     EXPECT_FALSE(shown(details(), QStringLiteral("Revoke Share"))) << "a revoked link only deletes";
 }
 
+// Open while the server's clock is still being read, the details follow it once it is known: a
+// link that ends in half an hour by this device's clock has ended by the server's.
+TEST_F(ShareManagementPage, TheDetailsFollowTheServerClockOnceItIsKnown)
+{
+    Completer<void> measured;
+    overrideWith(serverTimeOffsetProvider.overrideWith([&measured](state::Ref&) -> Task<int64_t> {
+        Task<void> answered = measured.task();
+        co_await answered;
+        co_return hour;
+    }));
+    ShareInfo share = shareAt("a", ShareLifecycle::active, DateTime::now());
+    share.expiresAt = DateTime::now().addMicroseconds(hour / 2);
+    cloud->listed = { share };
+    open();
+    ASSERT_EQ(cards().size(), 1);
+    click(cards()[0]);
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(details());
+    EXPECT_TRUE(shownTexts(details()).contains(QStringLiteral("Active")));
+    measured.complete();
+    advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(details());
+    const QStringList texts = shownTexts(details());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Expired"))) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Active")));
+}
+
 TEST_F(ShareManagementPage, ALinkWhoseKeyDoesNotOpenHereIsNotShown)
 {
     cloud->listed = { shareAt("a", ShareLifecycle::active, DateTime::now()) };

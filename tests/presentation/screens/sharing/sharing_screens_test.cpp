@@ -36,6 +36,7 @@
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "support/shown_preview_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -766,13 +767,7 @@ protected:
         return made;
     }
     // The viewer preview's sheet (or gate) when one is shown.
-    static QWidget* previewSheet()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->objectName() == QLatin1String("viewer_preview_dialog"))
-                return top;
-        return nullptr;
-    }
+    static QWidget* previewSheet() { return test::shownPreviewSheet(); }
     static AuthState account(bool keys)
     {
         AuthState state;
@@ -1636,7 +1631,7 @@ TEST_F(ShareDialogTest, ReopenedAfterAComposedFrameItShowsWhatRecipientsSee)
         QWidget* sheet = previewSheet();
         ASSERT_TRUE(sheet);
         EXPECT_FALSE(shown(sheet, QStringLiteral("Create Link"))) << "the preview, not the gate";
-        static_cast<QDialog*>(sheet)->reject();
+        popModalOf(sheet);
         settle();
     }
     {

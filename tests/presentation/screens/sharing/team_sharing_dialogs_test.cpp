@@ -13,6 +13,12 @@
 #include "core/links/app_link_urls.h"
 
 #include "core/errors/business_exceptions.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "support/shown_preview_sheet.h"
+
+#include <QScrollArea>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -143,7 +149,7 @@ protected:
                 return found;
         return nullptr;
     }
-    static QDialog* gate() { return topDialog("viewer_preview_dialog"); }
+    static QWidget* gate() { return test::shownPreviewSheet(); }
     // A small play; `frameWidth` gives it an authored frame of that share of the canvas, centred
     // (0.1 cuts most of the players off).
     Strategy play(std::optional<double> frameWidth = {}) const
@@ -237,7 +243,7 @@ TEST_F(ShareToTeamTest, ADismissedGateLeavesTheDialogIdleAndFailuresSayWhy)
     click(button(dialog(), QStringLiteral("Share to Team")));
     ASSERT_TRUE(gate());
     EXPECT_FALSE(shown(gate(), QStringLiteral("Automatic framing"))) << "no frame to drop";
-    gate()->reject();
+    popModalOf(gate());
     settle();
     EXPECT_FALSE(opened.isReady());
     ASSERT_TRUE(dialog());
@@ -288,6 +294,51 @@ TEST_F(ShareToTeamTest, ADismissedGateLeavesTheDialogIdleAndFailuresSayWhy)
     for (const auto& c : cases)
         EXPECT_EQ(ShareToTeamDialog::friendlyError(QString::fromLatin1(c.failure)),
             QString::fromLatin1(c.message));
+}
+
+// The gate rises as a bottom sheet inside the dialog; its content scrolls above actions that
+// stay in view, and at a narrow width the actions wrap and keep to the right.
+TEST_F(ShareToTeamTest, TheGateIsASheetWhoseActionsStayUnderTheContentAndWrap)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    previewSeen();
+    Task<std::optional<ShareToTeamResult>> opened
+        = open({ .strategy = play(0.1), .canSetViewerFrame = true });
+    click(button(dialog(), QStringLiteral("Share to Team")));
+    QWidget* sheet = gate();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->window(), dialog());
+    bool inSheetFrame = false;
+    for (const QWidget* at = sheet; at; at = at->parentWidget())
+        inSheetFrame = inSheetFrame || dynamic_cast<const AppSheetFrame*>(at);
+    EXPECT_TRUE(inSheetFrame);
+    const auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("viewer_preview_scroll"));
+    const auto* actions = sheet->findChild<QWidget*>(QStringLiteral("viewer_preview_gate_actions"));
+    ASSERT_TRUE(scroll && actions);
+    EXPECT_FALSE(scroll->isAncestorOf(actions));
+    EXPECT_GT(actions->y(), scroll->geometry().bottom());
+    popModalOf(sheet);
+    settle();
+
+    ViewerPreviewSheet narrow(play(0.1), PreviewDestination::study, true, true,
+        QStringLiteral("Share to Team"), {}, host.get());
+    narrow.resize(300, 700);
+    narrow.show();
+    settle();
+    const QWidget* row = narrow.findChild<QWidget*>(QStringLiteral("viewer_preview_gate_actions"));
+    ASSERT_TRUE(row);
+    const QList<QPushButton*> buttons = row->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    std::set<int> lines;
+    const auto rightOf = [row](const QWidget* widget) {
+        return widget->mapTo(row, QPoint(widget->width() - 1, 0)).x();
+    };
+    for (const QPushButton* shownButton : buttons) {
+        lines.insert(shownButton->mapTo(row, QPoint(0, 0)).y());
+        EXPECT_LE(rightOf(shownButton), row->width() - 24);
+    }
+    EXPECT_GT(lines.size(), 1u) << "wrapped";
+    EXPECT_NEAR(rightOf(buttons.back()), row->width() - 25, 1) << "kept to the right";
 }
 
 TEST_F(ShareToTeamTest, FramingExitsCloseWithTheirResultAndThePreviewOpensOnlyAfterTheEntrance)

@@ -7,7 +7,9 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/painters/sample_plays.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/sharing/viewer_preview.h"
+#include "support/shown_preview_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +79,7 @@ protected:
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
     }
-    QDialog* gate() const
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->objectName() == QStringLiteral("viewer_preview_dialog"))
-                return static_cast<QDialog*>(top);
-        return host->findChild<QDialog*>(QStringLiteral("viewer_preview_dialog"));
-    }
+    static QWidget* gate() { return test::shownPreviewSheet(); }
     Task<std::optional<FrameGate>> check(bool introduce = true)
     {
         Task<std::optional<FrameGate>> checking = checkFrameBeforeSending(topPage(), container(),
@@ -129,7 +125,7 @@ TEST_F(ViewerPreviewTest, TheFirstSendIntroducesThePreviewOnceForEachUser)
     publishAuth(signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org")));
     Task<std::optional<FrameGate>> dismissed = check();
     ASSERT_TRUE(gate());
-    gate()->reject();
+    popModalOf(gate());
     settle();
     ASSERT_TRUE(dismissed.isReady());
     EXPECT_EQ(dismissed.result(), std::nullopt);
@@ -203,7 +199,7 @@ TEST_F(ViewerPreviewTest, TheSheetOnDemandSwitchesDevicesAndRunsOnceItIsUp)
         test::samplePlay(QStringLiteral("rugby"), rugbyField(), {}));
     settle();
     ASSERT_TRUE(gate());
-    auto* sheet = gate()->findChild<ViewerPreviewSheet*>(QStringLiteral("viewer_preview_sheet"));
+    auto* sheet = test::shownPreviewSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->preview()->animates()) << "the player runs once the sheet is up";
     EXPECT_EQ(sheet->preview()->device(), PreviewDevice::phone);

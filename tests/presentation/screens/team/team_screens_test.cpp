@@ -69,6 +69,7 @@
 #include "presentation/widgets/team/team_hub_view.h"
 #include "presentation/widgets/team/team_landing_view.h"
 #include "presentation/widgets/team/team_member_card.h"
+#include "presentation/widgets/team/team_owner_left_banner.h"
 #include "presentation/widgets/team/team_parts.h"
 #include "presentation/widgets/team/training_calendar_section.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -634,7 +635,7 @@ TEST_F(TeamScreens, EachWayOfPartingIsToldOnceForFiveSeconds)
 }
 
 // Removed from one team, the user joins another before the hub told it: the hub says nothing of
-// the old team while the new one loads, nor once it stands, nor on a later landing.
+// the old team while the new one loads, nor on its board; the next landing tells it, once.
 TEST_F(TeamScreens, APartingIsNotToldOverTheTeamJustJoined)
 {
     initialTeam = AsyncValue<std::optional<Team>>::data(std::nullopt);
@@ -654,7 +655,13 @@ TEST_F(TeamScreens, APartingIsNotToldOverTheTeamJustJoined)
     team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
     settle();
     EXPECT_EQ(hub()->face(), TeamHubView::Face::landing);
-    EXPECT_EQ(snackText(), QString());
+    EXPECT_EQ(snackText(), QStringLiteral("You have been removed from Riverside."));
+    advance(6000ms);
+    team()->publish(AsyncValue<std::optional<Team>>::data(falcons()));
+    settle();
+    team()->publish(AsyncValue<std::optional<Team>>::data(std::nullopt));
+    settle();
+    EXPECT_EQ(snackText(), QString()) << "told twice";
 
     // A parting noted while the team reloads is told once the load settles.
     team()->noteOnly({ QStringLiteral("Falcons <b>U18</b>"), TeamDepartureKind::left });
@@ -2166,6 +2173,25 @@ TEST_F(TeamManagement, APlayerOnlyLeavesAndSixMembersBringTheSearch)
     settle();
     EXPECT_NE(screen()->cardOf(QStringLiteral("user-6")), nullptr);
     EXPECT_EQ(screen()->cardOf(QStringLiteral("user-4")), nullptr);
+}
+
+// An archived team's banner heads the page: the search and the chips of six members follow it.
+TEST_F(TeamManagement, TheOwnerLeftBannerStandsAboveTheSearch)
+{
+    members = { namedMember("user-1", TeamRole::coach, "Ann") };
+    for (const char* id : { "user-2", "user-3", "user-4", "user-5", "user-6" })
+        members.push_back(namedMember(id, TeamRole::player, id));
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons(3, TeamStatus::archived));
+    open(QStringLiteral("/team/manage"));
+    settle();
+    ASSERT_NE(screen(), nullptr);
+    const QWidget* banner = findWidget<TeamOwnerLeftBanner>(screen());
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(screen()->searchField()->isVisibleTo(screen()));
+    const auto topOf
+        = [this](const QWidget* widget) { return widget->mapTo(screen(), QPoint(0, 0)).y(); };
+    EXPECT_LT(topOf(banner) + banner->height(), topOf(screen()->searchField()) + 1);
+    EXPECT_LT(topOf(screen()->searchField()), topOf(screen()->cardOf(QStringLiteral("user-1"))));
 }
 
 // A removal whose rotation takes as long as the test lets it.
