@@ -405,39 +405,63 @@ SyncStatus SyncStatusNotifier::build()
 
 const state::NotifierProvider<SyncStatusNotifier> syncStatusProvider { Lifetime::autoDispose };
 
+const state::StreamProvider<int64_t> pendingSyncCountProvider { Lifetime::autoDispose,
+    state::StreamNotifier<int64_t>::from([](const Ref& ref) {
+        const std::shared_ptr<OfflineQueueService> queue = ref.read(offlineQueueProvider);
+        if (!queue)
+            return Stream<int64_t>();
+        // The queue's counts, relayed for as long as this build lasts.
+        auto relay = std::make_shared<StreamController<int64_t>>();
+        auto heard = std::make_shared<Subscription>(queue->pendingCountStream().listen(
+            [relay](const int64_t& count) { relay->add(count); }));
+        ref.onDispose([relay, heard] {
+            heard->reset();
+            relay->close();
+        });
+        return relay->stream();
+    }) };
+
 int64_t PendingSyncCountNotifier::build()
 {
-    m_subscription.reset();
-    ref().onDispose([this] { m_subscription.reset(); });
     const std::shared_ptr<OfflineQueueService> queue = ref().watch(offlineQueueProvider);
-    if (!queue)
-        return 0;
-    m_subscription = queue->pendingCountStream().listen([this](const int64_t& count) {
-        if (mounted())
-            setState(count);
-    });
-    return queue->pendingCount();
+    const state::AsyncValue<int64_t> latest = ref().watch(pendingSyncCountProvider);
+    if (latest.value())
+        return *latest.value();
+    return queue ? queue->pendingCount() : 0;
 }
 
 const state::NotifierProvider<PendingSyncCountNotifier> currentPendingSyncCountProvider {
     Lifetime::autoDispose
 };
 
-std::vector<SyncConflict> ActiveConflictsNotifier::build()
+Task<std::vector<SyncConflict>> ActiveConflictsStreamNotifier::build()
 {
     m_subscription.reset();
     ref().onDispose([this] { m_subscription.reset(); });
     const state::AsyncValue<std::shared_ptr<SyncEngineService>> engine
         = ref().watch(activeSyncEngineProvider);
     if (!engine.value() || !*engine.value())
-        return {};
+        return Task<std::vector<SyncConflict>>::ready({});
     const std::shared_ptr<SyncEngineService> current = *engine.value();
     m_subscription
         = current->conflictsStream().listen([this](const std::vector<SyncConflict>& conflicts) {
               if (mounted())
-                  setState(conflicts);
+                  setState(state::AsyncValue<std::vector<SyncConflict>>::data(conflicts));
           });
-    return current->activeConflicts();
+    return Task<std::vector<SyncConflict>>::ready(current->activeConflicts());
+}
+
+const state::AsyncNotifierProvider<ActiveConflictsStreamNotifier> activeConflictsStreamProvider {
+    Lifetime::autoDispose
+};
+
+std::vector<SyncConflict> ActiveConflictsNotifier::build()
+{
+    const state::AsyncValue<std::vector<SyncConflict>> latest
+        = ref().watch(activeConflictsStreamProvider);
+    if (latest.hasError() || !latest.value())
+        return {};
+    return *latest.value();
 }
 
 const state::NotifierProvider<ActiveConflictsNotifier> activeConflictsProvider {

@@ -7,6 +7,7 @@
 #include "core/state/future_provider.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "core/state/stream_provider.h"
 #include "core/subscription.h"
 
 #include <QString>
@@ -82,25 +83,36 @@ private:
 };
 extern const state::NotifierProvider<SyncStatusNotifier> syncStatusProvider;
 
-// The number of operations waiting in the offline queue: its count when first watched, then
-// each count the queue publishes; 0 without a queue. Disposed when unwatched. UI thread.
+// Each count the offline queue publishes (loading until its first). Disposed when unwatched.
+extern const state::StreamProvider<int64_t> pendingSyncCountProvider;
+
+// The number of operations waiting in the offline queue: the latest count of
+// pendingSyncCountProvider, the queue's own count before the first; 0 without a queue. Disposed
+// when unwatched. UI thread.
 class PendingSyncCountNotifier : public state::Notifier<int64_t> {
 public:
     int64_t build() override;
+};
+extern const state::NotifierProvider<PendingSyncCountNotifier> currentPendingSyncCountProvider;
+
+// The lists of open conflicts of the active engine: one empty list without one (or while it is
+// built or failed), else its list now and each list it publishes. Disposed when unwatched. UI
+// thread.
+class ActiveConflictsStreamNotifier : public state::AsyncNotifier<std::vector<SyncConflict>> {
+public:
+    Task<std::vector<SyncConflict>> build() override;
 
 private:
     Subscription m_subscription;
 };
-extern const state::NotifierProvider<PendingSyncCountNotifier> currentPendingSyncCountProvider;
+extern const state::AsyncNotifierProvider<ActiveConflictsStreamNotifier>
+    activeConflictsStreamProvider;
 
-// The open conflicts of the active engine: empty without one (or while it is built or failed),
-// else its list now and each list it publishes. Disposed when unwatched. UI thread.
+// The latest list of activeConflictsStreamProvider; empty while it has none or has failed.
+// Disposed when unwatched. UI thread.
 class ActiveConflictsNotifier : public state::Notifier<std::vector<SyncConflict>> {
 public:
     std::vector<SyncConflict> build() override;
-
-private:
-    Subscription m_subscription;
 };
 extern const state::NotifierProvider<ActiveConflictsNotifier> activeConflictsProvider;
 

@@ -7,6 +7,7 @@
 #include "core/errors/network_exceptions.h"
 #include "core/errors/storage_exceptions.h"
 #include "core/platform_errors.h"
+#include "core/utf8.h"
 #include "core/utils/math_utils.h"
 #include "data/network/transport/resilient_http_client.h"
 #include "data/services/backend/backend_client.h"
@@ -212,7 +213,8 @@ Task<Json> RemoteStrategyRepository::fetchPageDirect(
     request.setHeader("Accept", "application/json");
     request.setHeader("Accept-Profile", "public");
     const HttpResponse response = co_await m_backend.sharedHttp->send(std::move(request));
-    const QString body = QString::fromUtf8(response.body);
+    // The body is read whole as UTF-8; bytes that are not fail the page here.
+    const QString body = decodeUtf8Strict(QByteArrayView(response.body));
     if (!response.isSuccess())
         throw NetworkException(
             QStringLiteral("PostgREST returned %1 — %2").arg(response.statusCode).arg(body),

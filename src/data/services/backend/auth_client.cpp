@@ -238,7 +238,9 @@ Task<AuthResponse> AuthClient::signUp(
     Json body = Json::object();
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
-    body["data"] = data;
+    // No metadata is sent as none, not as an empty map.
+    if (!data.is_null() && !data.empty())
+        body["data"] = data;
     body["code_challenge"] = challenge.toStdString();
     body["code_challenge_method"] = "s256";
     QString path = QStringLiteral("/signup");

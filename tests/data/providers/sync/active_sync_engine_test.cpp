@@ -338,8 +338,10 @@ TEST_F(SyncHoldersTest, ThePendingCountStartsFromTheQueueAndFollowsIt)
     keepWatched(currentPendingSyncCountProvider);
     EXPECT_EQ(container().read(currentPendingSyncCountProvider), 2)
         << "before the queue has published anything";
+    EXPECT_FALSE(container().read(pendingSyncCountProvider).value()) << "no count streamed yet";
     await(queue->enqueue(SyncOperation::create(
         QStringLiteral("strategy_c"), SyncEntityType::strategy, SyncOperationType::update, 1)));
+    EXPECT_EQ(container().read(pendingSyncCountProvider).value(), std::optional<int64_t>(3));
     EXPECT_EQ(container().read(currentPendingSyncCountProvider), 3);
     await(queue->enqueue(SyncOperation::create(
         QStringLiteral("strategy_c"), SyncEntityType::strategy, SyncOperationType::update, 2)));
@@ -399,6 +401,9 @@ TEST_F(SyncHoldersTest, ConflictsAndItemEventsFollowWhicheverEngineIsActive)
               heard.push_back(event.id);
           });
     EXPECT_TRUE(container().read(activeConflictsProvider).empty()) << "no engine";
+    EXPECT_EQ(container().read(activeConflictsStreamProvider).value(),
+        std::optional<std::vector<SyncConflict>>(std::vector<SyncConflict> {}))
+        << "without an engine the stream holds one empty list";
 
     setAuth(signedIn("u1"), true);
     const auto first = engine();
@@ -408,6 +413,7 @@ TEST_F(SyncHoldersTest, ConflictsAndItemEventsFollowWhicheverEngineIsActive)
     first->context().recordConflict(conflict);
     ASSERT_EQ(container().read(activeConflictsProvider).size(), 1u);
     EXPECT_EQ(container().read(activeConflictsProvider).front().strategyId, conflict.strategyId);
+    EXPECT_EQ(container().read(activeConflictsStreamProvider).value()->size(), 1u);
     first->emitItemEvent(SyncItemEvent { .id = QStringLiteral("strategy_a") });
 
     setAuth(signedIn("u2"), true);

@@ -184,6 +184,35 @@ TEST_F(AuthServiceTest, SignUpMakesTheKeyRowAndAnotherDeviceUnlocksTheSameDek)
     EXPECT_EQ(second->keys->getActiveDek(), dek) << "a refused sign-in keeps the unlocked DEK";
 }
 
+// Sign-up names only what was given: a name, a handle, both, or no metadata at all.
+TEST_F(AuthServiceTest, SignUpSendsOnlyTheMetadataGiven)
+{
+    struct Case {
+        std::optional<QString> name;
+        std::optional<QString> handle;
+        Json expected;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("Ann"), std::nullopt, Json { { "display_name", "Ann" } } },
+        { std::nullopt, QStringLiteral("coach_k"), Json { { "pending_handle", "coach_k" } } },
+        { QStringLiteral("Ann"), QStringLiteral("coach_k"),
+            Json { { "display_name", "Ann" }, { "pending_handle", "coach_k" } } },
+        { std::nullopt, std::nullopt, Json() },
+    };
+    for (const Case& c : cases) {
+        auto at = install();
+        std::optional<Json> sent;
+        at->http.setSendObserver([&sent](const HttpRequest& request) {
+            if (request.url.path().endsWith(QStringLiteral("/signup")))
+                sent = Json::parse(request.body.toStdString(), nullptr, false);
+        });
+        ASSERT_TRUE(done(at->service->signUpWithEmail(c.name, freshAddress(), c.handle, kPassword))
+                        .isSuccess());
+        ASSERT_TRUE(sent && sent->is_object());
+        EXPECT_EQ(sent->value("data", Json()), c.expected) << sent->dump();
+    }
+}
+
 TEST_F(AuthServiceTest, AConfirmedSignUpGetsItsKeyRowAtTheFirstSignIn)
 {
     settings({ { "autoconfirm", false } });
