@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_thumbnail_widget.h"
@@ -97,10 +98,13 @@ public:
         m_still = new CommunityThumbnailWidget(
             container, post.id(), post.activityId(), post.title(), this);
         m_still->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The content type: a dumbbell for an exercise, the ball for a play of any sport.
-        m_type = overlayIcon(
-            post.contentType() == ContentType::exercise ? Icons::fitness : Icons::sportsRugby,
-            this);
+        // A play is marked with its own sport.
+        if (post.contentType() == ContentType::exercise) {
+            m_type = overlayIcon(Icons::fitness, this);
+        } else {
+            m_type = new SportIcon(post.activityId(), QColor(255, 255, 255, 204), 16, this);
+            m_type->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         m_chip = new ModerationChip(post.moderationState(), this);
         m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_views = new QWidget(this);

@@ -957,8 +957,7 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_FALSE(shownTexts(host.get()).contains("Unpublish Post?"));
 }
 
-// The grid marks the content type, not the sport: the ball on every play, whatever its sport.
-TEST_F(CommunityScreens, TheProfileGridMarksEachPlayWithTheBallAndAnExerciseWithADumbbell)
+TEST_F(CommunityScreens, TheProfileGridMarksEachPlayWithItsOwnSport)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     std::vector<CommunityPostMetadata> posts;
@@ -979,17 +978,13 @@ TEST_F(CommunityScreens, TheProfileGridMarksEachPlayWithTheBallAndAnExerciseWith
     posts.emplace_back(exercise);
     ProfilePostGrid grid(container(), router.get(), posts, false, QStringLiteral("ann"));
     for (int i = 0; i < int(posts.size()); ++i) {
-        EXPECT_TRUE(findWidgets<SportIcon>(grid.cell(i)).isEmpty()) << i;
-        QList<char32_t> glyphs;
-        for (const IconLabel* icon : findWidgets<IconLabel>(grid.cell(i)))
-            glyphs << icon->codePoint();
-        const bool isExercise = i == int(sports.size());
-        EXPECT_TRUE(glyphs.contains(
-            isExercise ? CommunityParts::Icons::fitness : CommunityParts::Icons::sportsRugby))
-            << (isExercise ? "the exercise" : qPrintable(sports[i]));
-        EXPECT_FALSE(glyphs.contains(
-            isExercise ? CommunityParts::Icons::sportsRugby : CommunityParts::Icons::fitness))
-            << i;
+        const auto marks = findWidgets<SportIcon>(grid.cell(i));
+        if (i == int(sports.size())) {
+            EXPECT_TRUE(marks.isEmpty()) << "an exercise keeps its dumbbell";
+            continue;
+        }
+        ASSERT_EQ(marks.size(), 1) << i;
+        EXPECT_EQ(marks.front()->activityId(), sports[i]);
     }
 }
 
