@@ -111,6 +111,32 @@ TEST_F(ItemActionsTest, PhoneShapedWindowOpensTheSheetAndAPickIsReportedOnce)
     EXPECT_EQ(navigator->depth(), 1) << "the sheet closed";
 }
 
+// The compact form draws a small faint disc but keeps the padded target: a press beside the
+// disc, inside the target, still opens the menu.
+TEST_F(ItemActionsTest, ACompactButtonDrawsASmallDiscInsideAPaddedTarget)
+{
+    show({ 1200, 800 });
+    button->setCompact(true);
+    EXPECT_EQ(button->size(), QSize(40, 40));
+    QImage drawn(button->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    button->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(drawn.pixel(3, 20)), 0) << "outside the 28-pixel disc";
+    EXPECT_GT(qAlpha(drawn.pixel(8, 20)), 0) << "the disc's faint ground";
+    const QPointF beside(3, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, beside, button->mapToGlobal(beside), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, beside, button->mapToGlobal(beside),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    settle();
+    ASSERT_TRUE(button->menu());
+    EXPECT_TRUE(button->menu()->isVisible());
+    button->menu()->close();
+    settle();
+}
+
 TEST_F(ItemActionsTest, SheetClosedWithoutAPickIsACancel)
 {
     show(QSize(900, 500));
