@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_style.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/holder_widget.h"
+#include "support/mouse_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -123,13 +124,7 @@ TEST_F(ItemActionsTest, ACompactButtonDrawsASmallDiscInsideAPaddedTarget)
     button->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(qAlpha(drawn.pixel(3, 20)), 0) << "outside the 28-pixel disc";
     EXPECT_GT(qAlpha(drawn.pixel(8, 20)), 0) << "the disc's faint ground";
-    const QPointF beside(3, 3);
-    QMouseEvent press(QEvent::MouseButtonPress, beside, button->mapToGlobal(beside), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, beside, button->mapToGlobal(beside),
-        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
+    test::click(button, QPointF(3, 3));
     settle();
     ASSERT_TRUE(button->menu());
     EXPECT_TRUE(button->menu()->isVisible());
