@@ -1,5 +1,6 @@
 // The "settings" group: the settings page for a guest, a signed-in account, an account whose
-// address is not confirmed yet, its cloud sync card unlocked and locked, its choice
+// address is not confirmed yet, its cloud sync card unlocked (also dark and in high contrast) and
+// locked, its choice
 // dialogs (role, activity, language, theme style), the display-name, sign-out, deletion, cache
 // and reset dialogs, the about dialog and the licence page, the page in the dark theme and
 // scrolled to its data cards, the notification and blocked-accounts pages (also failing to load),
@@ -195,12 +196,13 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
     const char* names[] = { "settings-guest", "settings-account", "settings-unverified",
-        "settings-sync", "settings-locked", "display-name", "sign-out-confirm", "role-dialog",
-        "activity-dialog", "language-dialog", "theme-style-dialog", "settings-dark",
-        "settings-data", "delete-account", "delete-progress", "clear-cache", "reset-app", "policy",
-        "about", "licences", "notifications", "notifications-no-team", "blocked-accounts",
-        "blocked-accounts-pt", "blocked-empty", "blocked-failed", "profile-own", "profile-other",
-        "help-centre", "help-search", "help-empty" };
+        "settings-sync", "settings-sync-dark", "settings-sync-contrast", "settings-locked",
+        "display-name", "sign-out-confirm", "role-dialog", "activity-dialog", "language-dialog",
+        "theme-style-dialog", "settings-dark", "settings-data", "delete-account", "delete-progress",
+        "clear-cache", "reset-app", "policy", "about", "licences", "notifications",
+        "notifications-no-team", "blocked-accounts", "blocked-accounts-pt", "blocked-empty",
+        "blocked-failed", "profile-own", "profile-other", "help-centre", "help-search",
+        "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         // Dates in the language's own form.
@@ -214,8 +216,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             || scene == QStringLiteral("delete-account")
             || scene == QStringLiteral("delete-progress")
             || scene.startsWith(QStringLiteral("profile-"));
-        const bool signedIn = scene == QStringLiteral("settings-account")
-            || scene == QStringLiteral("settings-sync")
+        const bool syncCard = scene.startsWith(QStringLiteral("settings-sync"));
+        const bool signedIn = scene == QStringLiteral("settings-account") || syncCard
             || scene == QStringLiteral("settings-locked");
         const AuthState auth = signedIn ? signedInState(scene != QStringLiteral("settings-locked"))
             : account                   ? accountState()
@@ -223,7 +225,7 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         std::vector<state::Override> overrides;
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
-        if (scene == QStringLiteral("settings-sync")) {
+        if (syncCard) {
             overrides.push_back(
                 isOnlineProvider.overrideWith([] { return std::make_shared<SceneOnline>(); }));
             overrides.push_back(syncStatusProvider.overrideWith(
@@ -264,14 +266,18 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         drainMicrotasks();
         const auto storage = waitFor(container.readFuture(storageRepositoryProvider));
         waitFor(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
-        const bool dark = scene == QStringLiteral("settings-dark");
+        const bool dark = scene == QStringLiteral("settings-dark")
+            || scene == QStringLiteral("settings-sync-dark");
         waitFor(storage->metadata().setValue(
             QStringLiteral("theme_mode"), dark ? QStringLiteral("dark") : QStringLiteral("light")));
         container.invalidate(themeManagerProvider);
         container.invalidate(userRoleManagerProvider);
         (void)waitFor(container.readFuture(themeManagerProvider));
+        ThemePreferences preferences;
+        preferences.highContrast = scene == QStringLiteral("settings-sync-contrast");
         ThemeHost::instance().setTheme(
-            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
+            dark ? AppTheme::getDarkTheme(preferences) : AppTheme::getLightTheme(preferences),
+            false);
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);
@@ -301,8 +307,7 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             open = findWidget<SettingsGeneralSection>(page)->chooseLanguage();
         } else if (scene == QStringLiteral("theme-style-dialog")) {
             open = findWidget<SettingsAppearanceSection>(page)->chooseThemeVariant();
-        } else if (scene == QStringLiteral("settings-sync")
-            || scene == QStringLiteral("settings-locked")) {
+        } else if (syncCard || scene == QStringLiteral("settings-locked")) {
             shots::settleScene(scheduler);
             if (auto* sync = findWidget<SettingsCloudSyncSection>(page))
                 page->scrollArea()->ensureWidgetVisible(sync, 0, 0);

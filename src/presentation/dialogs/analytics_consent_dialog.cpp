@@ -3,6 +3,7 @@
 #include "data/providers/consent_provider.h"
 #include "i18n/error_texts.h"
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/widgets/common/startup_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/ui_text.h"
@@ -113,10 +114,12 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     setModal(true);
     setMinimumWidth(520);
     setStyleSheet(QStringLiteral(
-        "QDialog { background: #1E1B33; } QLabel, QCheckBox { color: #FFFFFF; }"
+        "QLabel, QCheckBox { color: #FFFFFF; }"
         " QPushButton { padding: 8px 16px; border-radius: 14px; border: 1px solid #29B6F6;"
         " color: #FFFFFF; background: transparent; }"
         " QPushButton#accept { background: #29B6F6; color: #0D0B1F; border: none; }"));
+    // An alert dialog's rounded ground; nothing is drawn in the corners around it.
+    paintRoundedDialogGround(this, 28, QColor(0xFF1E1B33));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
     auto* titleRow = new QHBoxLayout();

@@ -265,10 +265,16 @@ QString AppTheme::styleSheet() const
     sheet
         += QStringLiteral("QPushButton[buttonKind=\"destructive\"] { background: %1; color: %2; }")
                .arg(css(s.error), css(s.onError));
-    // The tonal form: filled in the highest surface container, below a filled button in weight.
+    // The tonal form: the secondary container and its on-colour, which are the secondary colour
+    // and on-secondary here (the scheme defines no container colours), below a filled button in
+    // weight and standing out from the cards and fields drawn in the surface containers. Hover
+    // and press lay the on-colour over it, as a state layer does.
     sheet += QStringLiteral("QPushButton[buttonKind=\"tonal\"] { background: %1; color: %2; }"
-                            "QPushButton[buttonKind=\"tonal\"]:hover { background: %3; }")
-                 .arg(css(s.surfaceContainerHighest), css(s.onSurface), css(hover));
+                            "QPushButton[buttonKind=\"tonal\"]:hover { background: %3; }"
+                            "QPushButton[buttonKind=\"tonal\"]:pressed { background: %4; }")
+                 .arg(css(s.secondary), css(s.onSecondary),
+                     css(Tones::blend(s.onSecondary, 0.08, s.secondary)),
+                     css(Tones::blend(s.onSecondary, 0.12, s.secondary)));
     // A disabled button of any kind looks disabled: these outweigh each kind's own colours.
     sheet += QStringLiteral("QPushButton[buttonKind=\"filled\"]:disabled, "
                             "QPushButton[buttonKind=\"tonal\"]:disabled, "

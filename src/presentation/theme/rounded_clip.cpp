@@ -1,5 +1,7 @@
 #include "presentation/theme/rounded_clip.h"
 
+#include "presentation/theme/theme_host.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
@@ -12,6 +14,42 @@ namespace velmora {
 namespace {
 
 constexpr const char* kRadius = "velmoraRoundedRadius";
+
+// Paints the rounded ground under the dialog's own painting, and keeps a dialog of its own
+// window cut to that shape as it resizes.
+class DialogGround final : public QObject {
+public:
+    DialogGround(QWidget* dialog, int radius, std::optional<QColor> ground)
+        : QObject(dialog)
+        , m_radius(radius)
+        , m_ground(ground)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(dialog);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_ground.value_or(currentTheme().baseSurface));
+            painter.drawRoundedRect(QRectF(dialog->rect()), m_radius, m_radius);
+        } else if (event->type() == QEvent::Resize && dialog->isWindow()) {
+            // Where no compositor blends the see-through corners, the shape cuts them away.
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(dialog->rect()), m_radius, m_radius);
+            dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_radius;
+    std::optional<QColor> m_ground;
+};
 
 // Rewrites the button's radius for its height whenever its size changes.
 class RoundedButtonFilter final : public QObject {
@@ -46,6 +84,18 @@ protected:
 };
 
 } // namespace
+
+void paintRoundedDialogGround(QWidget* dialog, int radius, std::optional<QColor> ground)
+{
+    dialog->setAutoFillBackground(false);
+    dialog->setAttribute(Qt::WA_StyledBackground, false);
+    // A window's backing store starts see-through instead of in the palette's window colour, which
+    // would fill the square corners around the rounded ground.
+    if (dialog->isWindow())
+        dialog->setAttribute(Qt::WA_TranslucentBackground);
+    dialog->setProperty("paintsOwnGround", true);
+    new DialogGround(dialog, radius, ground);
+}
 
 void keepRounded(QPushButton* button, int radius)
 {

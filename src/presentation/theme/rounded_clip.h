@@ -15,6 +15,13 @@ namespace velmora {
 // height square. Follows the button's size from then on. UI thread.
 void keepRounded(QPushButton* button, int radius);
 
+// Paints `dialog`'s ground in `ground` (the theme's base surface when none) with corners of
+// `radius`, and draws nothing outside it: a dialog in a window of its own is see-through beyond
+// its rounded ground (what lies behind shows in its corners, in pictures of it too) and cut to
+// that shape where nothing blends see-through windows. Follows the dialog's size. Call before the
+// dialog is first shown. UI thread.
+void paintRoundedDialogGround(QWidget* dialog, int radius, std::optional<QColor> ground = {});
+
 // Rounds a panel's corners over its children, which may fill its square box. Given `behind` (the
 // colour the panel stands on), an overlay raised over the children paints what lies outside the
 // rounded rectangle in it, smoothed; given none (the panel stands over pictures, shadows or other

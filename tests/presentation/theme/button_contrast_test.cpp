@@ -97,6 +97,35 @@ TEST(ButtonContrast, FilledAndTextButtonsReadInEveryTheme)
     ThemeHost::instance().setTheme(before, false);
 }
 
+// A tonal button stands out from every ground it is put on, the cards of the surface containers
+// (a settings card's Sync) included, and its hover and press keep it apart, in each of the
+// sixteen themes: its fill, read beside its label, is far from the ground around it.
+TEST(ButtonContrast, ATonalButtonStandsOutFromCardsAndPagesInEveryTheme)
+{
+    const AppTheme before = currentTheme();
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+            + std::abs(qBlue(a) - qBlue(b));
+    };
+    for (const NamedTheme& named : everyTheme()) {
+        SCOPED_TRACE(named.name.toStdString());
+        ThemeHost::instance().setTheme(named.theme, false);
+        const AppTheme& theme = named.theme;
+        for (const QColor& colour :
+            { theme.scheme.surfaceContainerHighest, theme.baseSurface, theme.scaffoldBackground }) {
+            SCOPED_TRACE(colour.name().toStdString());
+            Ground ground(colour);
+            QPushButton* tonal = ground.add(QStringLiteral("Sync"), "tonal");
+            ground.frame.resize(ground.frame.sizeHint());
+            const QImage image = drawn(ground.frame);
+            const QPoint fill = tonal->mapTo(&ground.frame, QPoint(6, tonal->height() / 2));
+            EXPECT_GE(distance(image.pixel(fill), colour.rgb()), 40);
+            EXPECT_EQ(image.pixel(2, 2) | 0xFF000000u, colour.rgb()) << "the ground around it";
+        }
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
 // A disabled button looks disabled whatever its kind (a text button too, such as the export
 // dialog's Cancel while a video renders): its label fades to the disabled ink, read from the
 // drawn pixels, in each of the sixteen themes.

@@ -1,3 +1,5 @@
+#include "core/state/provider_container.h"
+#include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/screens/device/device_screen_parts.h"
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
@@ -6,7 +8,9 @@
 #include <QFrame>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,47 @@ TEST(RoundedClip, RoundedControlsAndPanelsCutTheirCornersFromDrawnPixels)
         EXPECT_EQ(near(image.pixelColor(21, 20 + 118), kGround), c.bottomRounded);
         delete panel;
     }
+}
+
+// A dialog in a window of its own draws nothing outside its rounded ground: its picture is
+// see-through in the corners (a shot shows the dimmed page there, not the palette's light ground),
+// and on a real X screen the window beneath shows in them.
+TEST(RoundedDialogGround, ADialogWindowShowsWhatLiesBehindInItsCorners)
+{
+    const QColor beneath(0xFF, 0x00, 0xFF);
+    const QColor ground(0x1E, 0x1B, 0x33);
+    QWidget below;
+    below.setWindowFlags(Qt::FramelessWindowHint);
+    QPalette palette = below.palette();
+    palette.setColor(QPalette::Window, beneath);
+    below.setPalette(palette);
+    below.setAutoFillBackground(true);
+    below.setGeometry(0, 0, 1000, 800);
+    below.show();
+    state::ProviderContainer container;
+    AnalyticsConsentDialog dialog(container, &below);
+    dialog.setVisible(true);
+    for (int i = 0; i < 200 && !(dialog.windowHandle() && dialog.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(dialog.isWindow());
+
+    const QImage picture = dialog.grab().toImage();
+    const int middle = picture.height() / 2;
+    for (const QPoint corner : { QPoint(0, 0), QPoint(picture.width() - 1, 0),
+             QPoint(0, picture.height() - 1), QPoint(picture.width() - 1, picture.height() - 1) })
+        EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(QColor(picture.pixel(2, middle)).rgb(), ground.rgb()) << "the ground at its edge";
+
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // Read from the screen: without a window manager the dialog's window is its geometry.
+    const QRect at = dialog.geometry();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (const QPoint corner : { at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight() })
+        EXPECT_TRUE(near(QColor(screen.pixel(corner)), beneath)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(near(QColor(screen.pixel(at.left() + 2, at.center().y())), ground));
 }
 
 } // namespace

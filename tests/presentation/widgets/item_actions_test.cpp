@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_style.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/holder_widget.h"
+#include "support/mouse_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -109,6 +110,26 @@ TEST_F(ItemActionsTest, PhoneShapedWindowOpensTheSheetAndAPickIsReportedOnce)
     settle();
     EXPECT_EQ(log, QStringList({ QStringLiteral("opened"), QStringLiteral("selected delete") }));
     EXPECT_EQ(navigator->depth(), 1) << "the sheet closed";
+}
+
+// The compact form draws a small faint disc but keeps the padded target: a press beside the
+// disc, inside the target, still opens the menu.
+TEST_F(ItemActionsTest, ACompactButtonDrawsASmallDiscInsideAPaddedTarget)
+{
+    show({ 1200, 800 });
+    button->setCompact(true);
+    EXPECT_EQ(button->size(), QSize(40, 40));
+    QImage drawn(button->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    button->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(drawn.pixel(3, 20)), 0) << "outside the 28-pixel disc";
+    EXPECT_GT(qAlpha(drawn.pixel(8, 20)), 0) << "the disc's faint ground";
+    test::click(button, QPointF(3, 3));
+    settle();
+    ASSERT_TRUE(button->menu());
+    EXPECT_TRUE(button->menu()->isVisible());
+    button->menu()->close();
+    settle();
 }
 
 TEST_F(ItemActionsTest, SheetClosedWithoutAPickIsACancel)

@@ -256,6 +256,7 @@ void SettingsCloudSyncSection::rebuild()
     }
     auto* sync = new QPushButton(settingsText("settings.cloudSync.sync"));
     sync->setObjectName(QStringLiteral("manualSync"));
+    sync->setProperty("buttonKind", QStringLiteral("tonal"));
     sync->setCursor(Qt::PointingHandCursor);
     sync->setEnabled(!syncing && online);
     QObject::connect(

@@ -4,6 +4,7 @@
 #include "presentation/dialogs/dialog_leave.h"
 #include "presentation/routing/leave_keys.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -379,9 +380,10 @@ void SettingsSectionCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_surface);
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    // A card of the theme: raised, and outlined in high contrast.
+    const AppTheme& theme = currentTheme();
+    const int room = themeCardShadowRoom(theme);
+    paintThemeCard(painter, QRectF(rect()).adjusted(room, 0, -room, -room), theme, m_surface, 12);
     paintGlyphIn(painter, m_iconSlot->geometry(), m_icon, m_iconColour, 22);
 }
 

@@ -15,6 +15,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/sharing/share_error_info.h"
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/sport_icon.h"
@@ -439,9 +440,17 @@ QWidget* ReceivedShareScreen::buildSuccess()
     config.insets = QMarginsF(0, 0, 0, 48);
     config.scrimHeight = 48;
     config.scrimColor = 0x99000000;
-    auto* player = new StrategyPlayer(strategy, strategy.activityId(), config, content);
+    // The preview is a card whose rounded corners cut the field and the control bar's scrim,
+    // which fill its square box.
+    auto* previewCard = new QWidget(content);
+    previewCard->setObjectName(QStringLiteral("previewCard"));
+    previewCard->setFixedHeight(280);
+    auto* inPreview = new QVBoxLayout(previewCard);
+    inPreview->setContentsMargins(0, 0, 0, 0);
+    auto* player = new StrategyPlayer(strategy, strategy.activityId(), config, previewCard);
     player->setObjectName(QStringLiteral("sharePreview"));
-    player->setFixedHeight(280);
+    inPreview->addWidget(player);
+    RoundedClip::apply(previewCard, 12, theme.scaffoldBackground);
     const bool revealed = StartupVeil::revealedOf(this);
     player->setActive(revealed);
     if (!revealed) {
@@ -452,7 +461,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
                 shown->setActive(true);
         });
     }
-    column->addWidget(player);
+    column->addWidget(previewCard);
 
     auto* card = new QWidget(content);
     card->setObjectName(QStringLiteral("detailsCard"));
@@ -494,6 +503,7 @@ QWidget* ReceivedShareScreen::buildSuccess()
     if (!strategy.description().isEmpty())
         cardColumn->addWidget(detailRow(Icons::description,
             SharingParts::text("sharing.description"), strategy.description(), card));
+    RoundedClip::apply(card, 12, theme.scaffoldBackground);
     column->addWidget(card);
 
     using Action = ReceivedShareOffer::Action;

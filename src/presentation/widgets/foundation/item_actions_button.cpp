@@ -141,7 +141,9 @@ void ItemActionsButton::setHeader(QString title, QString subtitle)
 void ItemActionsButton::setCompact(bool compact)
 {
     m_compact = compact;
-    setFixedSize(compact ? QSize(28, 28) : QSize(40, 40));
+    // Compact or not, a pointer's target keeps the desktop's padded minimum of 40 by 40: a
+    // compact button only draws smaller inside it.
+    setFixedSize(40, 40);
     update();
 }
 
@@ -272,8 +274,9 @@ void ItemActionsButton::paintEvent(QPaintEvent*)
             ground.setAlphaF(0.08);
             painter.setPen(Qt::NoPen);
             painter.setBrush(ground);
-            painter.drawEllipse(QRectF(rect()));
-            paintIcon(painter, QRectF(rect()), ShellIcons::moreVert,
+            const QRectF disc(QRectF(rect()).center() - QPointF(14, 14), QSizeF(28, 28));
+            painter.drawEllipse(disc);
+            paintIcon(painter, disc, ShellIcons::moreVert,
                 scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface, 16);
             return;
         }

@@ -33,8 +33,13 @@ public:
     // actions and header of the moment.
     void onAboutToOpen(std::function<void()> callback) { m_onAboutToOpen = std::move(callback); }
     void setShowHeaderInMenu(bool show) { m_showHeaderInMenu = show; }
-    // The small button of dense cards: a 16-pixel icon on a faint round ground, 28 across.
+    // The small button of dense cards: a 16-pixel icon on a faint round ground, 28 across, in
+    // the same padded 40 by 40 target.
     void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    // The room between the button's edges and what it draws: a caller placing the drawing
+    // against an edge moves the target this far past it.
+    int drawnInset() const { return m_compact ? 6 : 0; }
     void onSelected(std::function<void(const QString&)> callback)
     {
         m_onSelected = std::move(callback);

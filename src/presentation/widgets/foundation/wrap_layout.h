@@ -8,6 +8,7 @@ namespace velmora {
 
 // Lays its items out in lines, wrapping to the next line where the width runs out: `spacing`
 // between items, `lineSpacing` between lines. An item wider than a line gets the line's width.
+// Hidden items take no room.
 class WrapLayout final : public QLayout {
 public:
     WrapLayout(QWidget* parent, int spacing, int lineSpacing)
@@ -50,6 +51,8 @@ public:
         int width = 0;
         int height = 0;
         for (QLayoutItem* item : m_items) {
+            if (item->isEmpty())
+                continue;
             const QSize hint = item->sizeHint();
             width += hint.width() + (width > 0 ? m_spacing : 0);
             height = std::max(height, hint.height());
@@ -59,8 +62,10 @@ public:
     QSize minimumSize() const override
     {
         QSize least;
-        for (QLayoutItem* item : m_items)
-            least = least.expandedTo(item->minimumSize());
+        for (QLayoutItem* item : m_items) {
+            if (!item->isEmpty())
+                least = least.expandedTo(item->minimumSize());
+        }
         return least;
     }
 
@@ -69,23 +74,30 @@ public:
     void setSpreadEvenly(bool spread) { m_spread = spread; }
     // Sets each line against the end (right) edge instead of the start.
     void setAlignEnd(bool end) { m_end = end; }
+    // Centres each item on its line's height instead of its top.
+    void setCentredOnLines(bool centred) { m_centred = centred; }
 
 private:
     int place(const QRect& rect, bool apply) const
     {
+        std::vector<QLayoutItem*> shown;
+        for (QLayoutItem* item : m_items) {
+            if (!item->isEmpty())
+                shown.push_back(item);
+        }
         int y = rect.y();
         std::size_t first = 0;
-        while (first < m_items.size()) {
+        while (first < shown.size()) {
             // The items that fit on this line, at least one.
             std::size_t end = first;
             int used = 0;
             int line = 0;
-            while (end < m_items.size()) {
-                const int width = std::min(m_items[end]->sizeHint().width(), rect.width());
+            while (end < shown.size()) {
+                const int width = std::min(shown[end]->sizeHint().width(), rect.width());
                 if (end > first && used + m_spacing + width > rect.width())
                     break;
                 used += (end > first ? m_spacing : 0) + width;
-                line = std::max(line, m_items[end]->sizeHint().height());
+                line = std::max(line, shown[end]->sizeHint().height());
                 ++end;
             }
             if (apply) {
@@ -96,15 +108,16 @@ private:
                 if (m_end && !m_spread)
                     x = rect.x() + std::max(0, rect.width() - used);
                 for (std::size_t i = first; i < end; ++i) {
-                    const QSize hint = m_items[i]->sizeHint();
+                    const QSize hint = shown[i]->sizeHint();
                     const int width = std::min(hint.width(), rect.width());
-                    m_items[i]->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+                    const int top = m_centred ? y + (line - hint.height()) / 2 : y;
+                    shown[i]->setGeometry(QRect(QPoint(x, top), QSize(width, hint.height())));
                     x += width + (m_spread ? gap : m_spacing);
                 }
             }
             y += line;
             first = end;
-            if (first < m_items.size())
+            if (first < shown.size())
                 y += m_lineSpacing;
         }
         return y - rect.y();
@@ -115,6 +128,7 @@ private:
     int m_lineSpacing;
     bool m_spread = false;
     bool m_end = false;
+    bool m_centred = false;
 };
 
 } // namespace velmora

@@ -11,8 +11,10 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_step_staging.h"
@@ -92,6 +94,24 @@ private:
     bool m_was;
 };
 
+// A header's title area: one tap target whose hints are those of what it holds, whose line
+// wraps where the row runs out of room.
+class HeaderTitleArea final : public QPushButton {
+public:
+    explicit HeaderTitleArea(QWidget* parent)
+        : QPushButton(parent)
+    {
+        // A button keeps to its hint's width and height: this one narrows and grows in lines.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+};
+
 // A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
 // actions and handle.
 class HeaderRowView : public QWidget {
@@ -105,7 +125,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(6);
-        auto* titleArea = new QPushButton(this);
+        auto* titleArea = new HeaderTitleArea(this);
         titleArea->setFlat(true);
         titleArea->setCursor(Qt::PointingHandCursor);
         titleArea->setStyleSheet(QStringLiteral(
@@ -113,12 +133,17 @@ public:
         auto* inner = new QVBoxLayout(titleArea);
         inner->setContentsMargins(4, 2, 4, 2);
         inner->setSpacing(2);
-        auto* line = new QHBoxLayout();
-        line->setSpacing(8);
+        // Title, minutes, count, tag and sides run on as far as the row has room, then go on
+        // below: a narrow editor never widens sideways for them.
+        auto* lineHolder = new QWidget(titleArea);
+        lineHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* line = new WrapLayout(lineHolder, 8, 4);
+        line->setCentredOnLines(true);
         const QString title = trimText(block.title()).isEmpty()
             ? planText(u"training.outline.untitledSection")
             : block.title();
-        auto* titleLabel = plainLabel(title, titleArea);
+        auto* titleLabel = new ElidedLabel(title, titleArea);
+        titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         titleLabel->setObjectName(QStringLiteral("plan-header-title"));
         // Inside the title area's own style sheet a palette colour and font are lost: the label's
         // own rule is what survives.
@@ -149,7 +174,7 @@ public:
                 QStringLiteral("#plan-same-time-tag { background: %1; border-radius: 8px; }")
                     .arg(ground.name(QColor::HexArgb)));
             // A small chip: as tall as its text, not as the line.
-            line->addWidget(tag, 0, Qt::AlignVCenter);
+            line->addWidget(tag);
         }
         if (!block.sides().empty()) {
             auto* mark = new QWidget(titleArea);
@@ -163,14 +188,12 @@ public:
                     new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(side)), 12, mark));
             line->addWidget(mark);
         }
-        line->addStretch(1);
-        inner->addLayout(line);
+        inner->addWidget(lineHolder);
         if (!trimText(block.note()).isEmpty()) {
             auto* note = linesLabelLike(plainLabel(block.note(), titleArea), 2);
             inner->addWidget(note);
         }
         titleArea->setAccessibleName(title);
-        titleArea->setMinimumHeight(inner->sizeHint().height());
         QObject::connect(titleArea, &QPushButton::clicked, titleArea, [callbacks, block] {
             if (callbacks.onEditBlock)
                 callbacks.onEditBlock(block);

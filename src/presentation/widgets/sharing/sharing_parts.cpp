@@ -1,5 +1,6 @@
 #include "presentation/widgets/sharing/sharing_parts.h"
 
+#include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -132,60 +133,19 @@ QPlainTextEdit* linkField(QWidget* parent)
 
 QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    return styled(text, icon, scheme.primary,
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                       " padding: 8px 16px; font-weight: 600; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:disabled { background: %4; color: %5; }")
-            .arg(tinted(scheme.primary, 0.14), scheme.primary.name(), tinted(scheme.primary, 0.2),
-                scheme.surfaceContainerHighest.name(), scheme.onSurfaceVariant.name()),
+    // The shared tonal kind's colours, hover, press and disabled look; only the size is the
+    // sharing dialogs' own.
+    QPushButton* button = styled(text, icon, currentTheme().scheme.onSecondary,
+        QStringLiteral("QPushButton { border: none; border-radius: 8px; padding: 8px 16px;"
+                       " font-weight: 600; }"),
         parent);
+    button->setProperty("buttonKind", QStringLiteral("tonal"));
+    return button;
 }
-
-namespace {
-
-// Paints the rounded ground under the dialog's own painting, and keeps a dialog of its own
-// window cut to that shape as it resizes.
-class DialogGround final : public QObject {
-public:
-    DialogGround(QWidget* dialog, int radius)
-        : QObject(dialog)
-        , m_radius(radius)
-    {
-        dialog->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* dialog = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint) {
-            QPainter painter(dialog);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(currentTheme().baseSurface);
-            painter.drawRoundedRect(QRectF(dialog->rect()), m_radius, m_radius);
-        } else if (event->type() == QEvent::Resize && dialog->isWindow()) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(dialog->rect()), m_radius, m_radius);
-            dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_radius;
-};
-
-} // namespace
 
 void paintDialogGround(QWidget* dialog, int radius)
 {
-    dialog->setAutoFillBackground(false);
-    dialog->setAttribute(Qt::WA_StyledBackground, false);
-    dialog->setProperty("paintsOwnGround", true);
-    new DialogGround(dialog, radius);
+    paintRoundedDialogGround(dialog, radius);
 }
 
 QCheckBox* checkBox(const QString& text, bool checked, QWidget* parent)

@@ -80,7 +80,7 @@ QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent);
 QPushButton* outlinedButton(
     const QString& text, char32_t icon, QWidget* parent, std::optional<QColor> colour = {});
 QPushButton* textButton(const QString& text, char32_t icon, QWidget* parent);
-// A tonal button: the primary colour's pale tint behind text in the primary colour.
+// A tonal button: the shared tonal kind, at the sharing dialogs' size.
 QPushButton* tonalButton(const QString& text, char32_t icon, QWidget* parent);
 // Paints `dialog`'s ground in the theme's base surface with corners of `radius`: what lies
 // behind shows in the corners (a dialog in a window of its own is cut to the rounded shape).

@@ -473,11 +473,7 @@ void UpdateSettingsTile::rebuild()
         content.subtitle = editorText("appUpdate.readySubtitle", { { "version", version } });
         auto* restart = card_style::keyedButton(
             nullptr, QStringLiteral("update-settings-restart"), editorText("appUpdate.restart"));
-        restart->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
-                           "16px; padding: 6px 16px; font-weight: 600; }")
-                .arg(withAlpha(currentTheme().accent(), 0.18).name(QColor::HexArgb),
-                    currentTheme().scheme.onSurface.name()));
+        restart->setProperty("buttonKind", QStringLiteral("tonal"));
         QObject::connect(restart, &QPushButton::clicked, restart,
             [c] { runDetached(controllerOf(*c).restartToUpdate()); });
         content.trailing = restart;

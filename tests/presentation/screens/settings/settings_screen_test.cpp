@@ -33,6 +33,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/settings/settings_sections.h"
+#include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
@@ -480,6 +481,36 @@ TEST_F(SettingsPage, ANewThemeRemakesTheCardsInItsColours)
                 theme.scheme.surfaceContainer.rgb());
         }
     }
+}
+
+// The section cards are the theme's cards: outlined in the outline colour with high contrast,
+// without an outline otherwise, in light and dark.
+TEST_F(SettingsPage, TheCardsAreOutlinedInHighContrastOnly)
+{
+    open();
+    const AppTheme before = currentTheme();
+    for (const bool dark : { false, true }) {
+        for (const bool contrast : { false, true }) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (contrast ? " hc" : ""));
+            ThemePreferences preferences;
+            preferences.highContrast = contrast;
+            const AppTheme theme
+                = dark ? AppTheme::getDarkTheme(preferences) : AppTheme::getLightTheme(preferences);
+            ThemeHost::instance().setTheme(theme, false);
+            settle();
+            SettingsSectionCard* card = screen()->sections().front();
+            const QImage drawn = card->grab().toImage();
+            // The card's left edge, half way down, past the shadow's room.
+            const int room = themeCardShadowRoom(theme);
+            const QColor edge(drawn.pixel(room, drawn.height() / 2));
+            if (contrast)
+                EXPECT_EQ(edge.rgb(), theme.scheme.outline.rgb());
+            else
+                EXPECT_EQ(edge.rgb(), theme.scheme.surfaceContainer.rgb());
+        }
+    }
+    ThemeHost::instance().setTheme(before, false);
+    settle();
 }
 
 TEST_F(SettingsPage, HelpCentreRowOpensTheAccountTopicAndVersionShowsTheBuild)

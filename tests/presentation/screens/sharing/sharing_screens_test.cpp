@@ -585,6 +585,32 @@ TEST_F(ReceivedSharePage, TheDetailsCardShowsThePlaysOwnSport)
     }
 }
 
+// The preview and the details are rounded cards: the field and the control bar's scrim, which
+// fill the preview's square box, are cut at its corners, where the page shows.
+TEST_F(ReceivedSharePage, ThePreviewAndTheDetailsAreRoundedCardsThatCutTheirContent)
+{
+    open();
+    publish({ .strategy = play(), .shareId = QStringLiteral("share1"), .allowCopying = true });
+    ASSERT_EQ(page()->shows(), ReceivedShareScreen::Shows::success);
+    const QColor pageGround = currentTheme().scaffoldBackground;
+    for (const char* name : { "previewCard", "detailsCard" }) {
+        SCOPED_TRACE(name);
+        auto* card = page()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(card);
+        QImage drawn(card->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(pageGround);
+        card->render(&drawn);
+        const int w = drawn.width() - 1;
+        const int h = drawn.height() - 1;
+        for (const QPoint corner : { QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h) })
+            EXPECT_EQ(QColor(drawn.pixel(corner)).rgb(), pageGround.rgb())
+                << corner.x() << "," << corner.y();
+        // The card's own ground where its edges run straight.
+        EXPECT_NE(QColor(drawn.pixel(1, h / 2)).rgb(), pageGround.rgb());
+        EXPECT_NE(QColor(drawn.pixel(w / 2, h - 1)).rgb(), pageGround.rgb());
+    }
+}
+
 TEST_F(ReceivedSharePage, AnEndedLinkCountsItsShowing)
 {
     open();

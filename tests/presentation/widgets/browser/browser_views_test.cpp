@@ -605,8 +605,9 @@ TEST(BrowserCardActions, ActionsAndHeaderAreThoseOfTheMomentOfTheTap)
         settle();
         auto* button = findWidget<ItemActionsButton>(view);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->width(), c.kind == Kind::card || c.kind == Kind::folderCard ? 28 : 40)
+        EXPECT_EQ(button->isCompact(), c.kind == Kind::card || c.kind == Kind::folderCard)
             << "compact on cards";
+        EXPECT_EQ(button->width(), 40) << "a padded target in both forms";
 
         // A wide window: the menu, with the actions given now and no header entry.
         generation = 2;

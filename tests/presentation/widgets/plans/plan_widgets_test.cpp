@@ -8,6 +8,7 @@
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/foundation/one_line_label.h"
@@ -683,6 +684,60 @@ TEST_F(PlanOutlineListTest, AHeadersTitleAndMenuIconAreInTheAccentUnderTheAppShe
     EXPECT_EQ(icon->codePoint(), char32_t(0xE8E9));
     icon->resize(icon->sizeHint());
     EXPECT_TRUE(drawsColour(icon->grab().toImage(), accent));
+}
+
+// The header's line runs on while it has room and goes on below where it runs out: the row grows
+// in height, never in width, and its frame holds the lines it wraps to.
+TEST_F(PlanOutlineListTest, AHeadersLineWrapsWhereItsRoomRunsOut)
+{
+    const std::vector<PlanSide> sides { PlanSide({ .id = "s1", .bib = "green" }),
+        PlanSide({ .id = "s2", .bib = "blue" }) };
+    PlanRows<Item> rows;
+    rows.push_back(PlanRow<Item>::header(
+        PlanBlock({ .id = "A", .title = "Passing drills", .simultaneous = true, .sides = sides })));
+    rows.push_back(PlanOutlineEditing<Item>::stepRowOf(teamItem("a", 0)));
+    rows.push_back(PlanRow<Item>::end("A"));
+    show(rows);
+    struct Case {
+        int width;
+        bool tagBelowTitle;
+        bool sidesBelowTag;
+    };
+    for (const Case& c :
+        { Case { 1000, false, false }, Case { 320, true, false }, Case { 240, true, true } }) {
+        SCOPED_TRACE(c.width);
+        // As tall as the list asks to be at that width, as on the editor's page.
+        ASSERT_TRUE(m_list->hasHeightForWidth());
+        m_list->setGeometry(0, 0, c.width, m_list->heightForWidth(c.width));
+        settle();
+        QWidget* header = m_list->rowWidget("h:A");
+        ASSERT_TRUE(header);
+        const ElidedLabel* title = nullptr;
+        for (QLabel* label : header->findChildren<QLabel*>())
+            title = title ? title : dynamic_cast<const ElidedLabel*>(label);
+        const auto* tag = header->findChild<QWidget*>(QStringLiteral("plan-same-time-tag"));
+        QWidget* mark = nullptr;
+        for (QWidget* child : header->findChildren<QWidget*>())
+            mark = child->accessibleName() == QStringLiteral("Sides") ? child : mark;
+        ASSERT_TRUE(title && tag && mark);
+        const auto inList
+            = [this](const QWidget* w) { return QRect(w->mapTo(m_list, QPoint(0, 0)), w->size()); };
+        const QRect titleAt = inList(title);
+        const QRect tagAt = inList(tag);
+        const QRect markAt = inList(mark);
+        EXPECT_EQ(tagAt.top() > titleAt.bottom(), c.tagBelowTitle);
+        EXPECT_EQ(markAt.top() > tagAt.bottom(), c.sidesBelowTag);
+        EXPECT_EQ(markAt.top() > titleAt.bottom(), c.tagBelowTitle);
+        EXPECT_EQ(title->fullText(), QStringLiteral("Passing drills"));
+        // Nothing runs out sideways, and the header's frame holds all its lines above the next
+        // row.
+        EXPECT_LE(m_list->minimumSizeHint().width(), c.width);
+        for (const QRect& at : { titleAt, tagAt, markAt }) {
+            EXPECT_LE(at.right(), c.width - 1);
+            EXPECT_LE(at.bottom(), header->geometry().bottom());
+        }
+        EXPECT_LE(header->geometry().bottom(), m_list->rowWidget("s:a")->geometry().top());
+    }
 }
 
 TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlocks)

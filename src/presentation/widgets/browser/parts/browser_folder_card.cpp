@@ -244,7 +244,8 @@ void BrowserFolderView::resizeEvent(QResizeEvent*)
     if (!m_actions)
         return;
     if (m_form == Form::card)
-        m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
+        m_actions->move(width() - 8 + m_actions->drawnInset() - m_actions->width(),
+            height() - 8 + m_actions->drawnInset() - m_actions->height());
     else
         m_actions->move(width() - 12 - m_actions->width(), (rowHeight - m_actions->height()) / 2);
 }

@@ -612,7 +612,8 @@ void BrowserItemView::placeChildren()
             m_actions->move(width() - 12 - m_actions->width(),
                 static_cast<int>((faceHeight - m_actions->height()) / 2));
         else
-            m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
+            m_actions->move(width() - 8 + m_actions->drawnInset() - m_actions->width(),
+                height() - 8 + m_actions->drawnInset() - m_actions->height());
     }
     const QRectF thumb = m_body->thumbnailRect();
     m_marks->setGeometry(m_body->rect());
