@@ -48,7 +48,7 @@ QWidget* copyRow(const QString& value, const QFont& font, const QColor& color,
     copy->setObjectName(QStringLiteral("copy"));
     copy->setProperty("buttonKind", QStringLiteral("text"));
     copy->setToolTip(tooltip);
-    copy->setFont(iconFont(20));
+    copy->setFont(iconFont(20, IconForm::outlined));
     copy->setFixedSize(40, 40);
     copy->setStyleSheet(QStringLiteral("min-width: 0; padding: 0;"));
     QObject::connect(copy, &QPushButton::clicked, row, [row, value] {

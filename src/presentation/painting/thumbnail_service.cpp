@@ -12,6 +12,7 @@
 #include "activities/core/activity_registry.h"
 #include "activities/core/field_renderer_base.h"
 
+#include "core/async/run_off_thread.h"
 #include "core/errors/system_exceptions.h"
 #include "core/platform_errors.h"
 
@@ -256,7 +257,7 @@ void ThumbnailService::renderStrategyToCanvas(
     painter.restore();
 }
 
-std::optional<QString> ThumbnailService::generateStrategyThumbnail(
+std::optional<QString> ThumbnailService::thumbnailPathToWrite(
     int64_t stamp, const Strategy& strategy)
 {
     const QString name = fileNameFor(strategy.id(), stamp);
@@ -266,17 +267,39 @@ std::optional<QString> ThumbnailService::generateStrategyThumbnail(
     if (!dir.mkpath(QStringLiteral(".")))
         return std::nullopt;
     cleanupStrategyThumbnails(strategy.id());
+    return dir.filePath(name);
+}
+
+std::optional<QString> ThumbnailService::writeThumbnail(const Strategy& strategy, QString path)
+{
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         renderStrategyToCanvas(painter, QSizeF(width, height), strategy);
     }
-    const QString path = dir.filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         return std::nullopt;
     return path;
+}
+
+std::optional<QString> ThumbnailService::generateStrategyThumbnail(
+    int64_t stamp, const Strategy& strategy)
+{
+    const std::optional<QString> path = thumbnailPathToWrite(stamp, strategy);
+    return path ? writeThumbnail(strategy, *path) : std::nullopt;
+}
+
+Task<std::optional<QString>> ThumbnailService::generateStrategyThumbnailOffThread(
+    int64_t stamp, Strategy strategy)
+{
+    const std::optional<QString> path = thumbnailPathToWrite(stamp, strategy);
+    if (!path)
+        co_return std::nullopt;
+    // The painters keep their caches per thread and read the sports registry only: the picture
+    // is painted and encoded on a worker from a copy of the play.
+    co_return co_await runOffThread(&ThumbnailService::writeThumbnail, std::move(strategy), *path);
 }
 
 QString ThumbnailService::generateCommunityThumbnail(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/task.h"
 #include "data/models/strategy.h"
 #include "presentation/painting/strategy_playback_painter.h"
 
@@ -31,6 +32,10 @@ public:
     // Renders the play after deleting its older thumbnails; the new file's path, or nothing on
     // any failure (nothing is thrown).
     std::optional<QString> generateStrategyThumbnail(int64_t stamp, const Strategy& strategy);
+    // The same, painting and writing the file on a worker; completes on the UI thread. Call on
+    // the UI thread.
+    Task<std::optional<QString>> generateStrategyThumbnailOffThread(
+        int64_t stamp, Strategy strategy);
     // The community thumbnail of a post: a 600 x 315 PNG of the play's first frame on the dark
     // ground, written to "community_<post id>_og.png" in the folder. ThumbnailException
     // "UNKNOWN_ACTIVITY" for a sport this build does not know, "ENCODE_FAILED" when the file
@@ -79,6 +84,10 @@ public:
     static std::optional<std::pair<QString, int64_t>> parseFileName(const QString& fileName);
 
 private:
+    // Where the play's new file goes after its older files are deleted; none when it cannot.
+    std::optional<QString> thumbnailPathToWrite(int64_t stamp, const Strategy& strategy);
+    // Paints the play and writes it to `path`; any thread.
+    static std::optional<QString> writeThumbnail(const Strategy& strategy, QString path);
     QString m_folder;
 };
 

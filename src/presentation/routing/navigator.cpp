@@ -133,11 +133,19 @@ struct Navigator::Route {
     bool settled = false;
     TimerHandle ticker;
     std::vector<std::function<void(bool)>> entranceListeners;
+    std::vector<std::function<void(double)>> motionListeners;
 
     void endEntrance(bool completed)
     {
         for (auto& listener : std::exchange(entranceListeners, {}))
             listener(completed);
+    }
+    void tellMotion(double position) const
+    {
+        // A listener may follow another route or remove this one: it walks a copy.
+        const auto listeners = motionListeners;
+        for (const auto& listener : listeners)
+            listener(position);
     }
 };
 
@@ -303,6 +311,7 @@ void Navigator::removeRoute(std::size_t index, std::any result, bool notify)
     route->ticker.cancel();
     if (!route->settled)
         route->endEntrance(false);
+    route->tellMotion(0);
     route->widget->hide();
     route->widget->deleteLater();
     if (isVisible()) {
@@ -403,6 +412,15 @@ void Navigator::whenSettled(const QWidget* inside, std::function<void(bool)> don
     route->entranceListeners.push_back(std::move(done));
 }
 
+void Navigator::followMotion(const QWidget* inside, std::function<void(double)> step)
+{
+    Route* route = inside ? routeHolding(inside) : nullptr;
+    if (!route)
+        return;
+    step(route->progress);
+    route->motionListeners.push_back(std::move(step));
+}
+
 void Navigator::removeObserver(NavigatorObserver* observer)
 {
     std::erase(m_observers, observer);
@@ -491,6 +509,7 @@ void Navigator::startEntrance(Route& route)
         = Scheduler::current().startTicker([this, raw, total](Scheduler::Microseconds elapsed) {
               raw->progress = std::min(1.0, double(elapsed.count()) / total);
               place(*raw);
+              raw->tellMotion(raw->progress);
               if (raw->progress < 1.0)
                   return;
               raw->settled = true;

@@ -70,6 +70,10 @@ public:
     // content, or a widget within) ends: true when it completed, false when the route was
     // removed first. At once with true when no route holds it or its entrance has ended.
     void whenSettled(const QWidget* inside, std::function<void(bool completed)> done);
+    // Calls `step` with where the route holding `inside` stands as it moves (0 off, 1 in place):
+    // at once, on each step of its entrance, and with 0 when it is removed. Nothing when no route
+    // holds it.
+    void followMotion(const QWidget* inside, std::function<void(double position)> step);
 
     void addObserver(NavigatorObserver* observer) { m_observers.push_back(observer); }
     void removeObserver(NavigatorObserver* observer);

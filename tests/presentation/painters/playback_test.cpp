@@ -5,6 +5,7 @@
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/thumbnail_service.h"
 
+#include "core/async/microtask_queue.h"
 #include "core/errors/system_exceptions.h"
 
 #include "domain/animation/animation_pipeline.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include "support/test_paths.h"
@@ -239,6 +241,48 @@ TEST(PlaybackWindow, GrabEqualsTheImageRender)
         << QGuiApplication::platformName().toStdString();
     grabbed.save(reviewDir(QStringLiteral("painting")) + QStringLiteral("/window_")
         + QGuiApplication::platformName() + QStringLiteral(".png"));
+}
+
+// The background form paints on a worker (its task is still open when the call returns, as
+// nothing on this thread has run yet) and writes the picture the direct form writes.
+TEST(ThumbnailService, TheBackgroundFormPaintsOnAWorkerTheSamePicture)
+{
+    registeredActivities();
+    QTemporaryDir dir;
+    ThumbnailService service(dir.path());
+    const auto rugby = registeredActivities().tryGet(u"rugby");
+    ASSERT_TRUE(rugby);
+    const Strategy play = playOf(*rugby).copyWith(Strategy::Changes { .id = "abc" });
+    const auto direct = service.generateStrategyThumbnail(1, play);
+    ASSERT_TRUE(direct);
+    const QImage expected(*direct);
+    const Task<std::optional<QString>> background
+        = service.generateStrategyThumbnailOffThread(2, play);
+    EXPECT_FALSE(background.isReady());
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5 && !background.isReady(); ++i) {
+        QApplication::processEvents();
+        drainMicrotasks();
+    }
+    ASSERT_TRUE(background.isReady());
+    const std::optional<QString> path = background.result();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, service.getStrategyThumbnailPath("abc", 2));
+    EXPECT_FALSE(QFile::exists(*direct)) << "the older version's file went";
+    const QImage drawn(*path);
+    ASSERT_EQ(drawn.size(), expected.size());
+    // Glyphs are rasterised by each thread's own font engine: text edges may differ slightly.
+    int apart = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor a = drawn.pixelColor(x, y);
+            const QColor b = expected.pixelColor(x, y);
+            const int most = std::max({ std::abs(a.red() - b.red()),
+                std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
+            apart += most > 24 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(apart, 200) << "of " << drawn.width() * drawn.height();
 }
 
 TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)

@@ -8,12 +8,14 @@
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/filter_pill/filter_pill.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -177,6 +179,41 @@ TEST(FilterPillTest, TheHighlightFollowsTheFilterOver200Milliseconds)
     EXPECT_EQ(pill.highlightAmount(), 0.0);
 }
 
+// How far a drawn square is from `glyph` painted in `color` over the square's own ground, at
+// `place` (in the square) and `size`.
+int distanceToGlyph(
+    const QImage& drawn, char32_t glyph, const QColor& color, QRectF place = {}, int size = 0)
+{
+    if (place.isEmpty())
+        place = QRectF(QPointF(), drawn.size());
+    QImage expected(drawn.size(), QImage::Format_ARGB32);
+    expected.fill(drawn.pixelColor(0, 0));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintIcon(painter, place, glyph, color, size > 0 ? size : drawn.width());
+    painter.end();
+    int distance = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            distance += std::abs(qGray(drawn.pixel(x, y)) - qGray(expected.pixel(x, y)));
+    return distance;
+}
+
+TEST(FilterPillTest, TheDropDownArrowIsTheRoundedGlyph)
+{
+    PillTrigger pill;
+    pill.setEntry(glyphFilterIcon(0xE88A), QStringLiteral("Plays"), true);
+    pill.resize(pill.sizeHint());
+    QImage image(pill.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    pill.render(&image, {}, {}, QWidget::DrawChildren);
+    const QImage arrow = image.copy(pill.width() - 4 - 22, (pill.height() - 22) / 2, 22, 22);
+    const QColor ink = currentTheme().scheme.onSurface;
+    const int round = distanceToGlyph(arrow, rounded(ShellIcons::arrowDropDown), ink);
+    const int sharp = distanceToGlyph(arrow, ShellIcons::arrowDropDown, ink);
+    EXPECT_LT(round, sharp) << round << " against " << sharp;
+}
+
 TEST(FilterMenuPanelTest, PlacementUnderThePill)
 {
     struct Row {
@@ -271,7 +308,8 @@ TEST_F(FilterMenuRouteTest, MultiChoiceMenuStaysOpenAndReportsEveryChange)
 }
 
 // The menu opens over a barrier read as "Dismiss", as a raised surface: the surface colour inside
-// its 16 px corners, its shadow below it; a press in the shadow's room closes it like the barrier.
+// its 16 px corners, its shadow below it, the selected row marked with the rounded check circle;
+// a press in the shadow's room closes it like the barrier.
 TEST_F(FilterMenuRouteTest, TheMenuIsARaisedSurfaceOverADismissBarrier)
 {
     auto* pill = new FilterPill<Kind>(
@@ -301,6 +339,19 @@ TEST_F(FilterMenuRouteTest, TheMenuIsARaisedSurfaceOverADismissBarrier)
     const int above = qGray(image.pixel(box.center().x(), box.top() - 6));
     EXPECT_LT(below, qGray(ground.rgb())) << "a shadow below";
     EXPECT_LT(below, above) << "deeper below than above";
+    // The selected row's mark is the rounded check circle.
+    QWidget* rows = rowsOf(panel);
+    const QImage drawnRows = rows->grab().toImage().scaled(rows->size());
+    const QRect selected = panel->rowRect(0);
+    // The mark stands at (14, the row's middle − 11), 22 square; the square around it has room
+    // of 2 on every side.
+    const double top = selected.center().y() + 0.5 - 11;
+    const QImage mark = drawnRows.copy(selected.left() + 12, int(top) - 2, 26, 26);
+    const QRectF place(2, 2 + top - int(top), 22, 22);
+    const int round
+        = distanceToGlyph(mark, rounded(ShellIcons::checkCircle), scheme.onSurface, place, 22);
+    const int sharp = distanceToGlyph(mark, ShellIcons::checkCircle, scheme.onSurface, place, 22);
+    EXPECT_LT(round, sharp) << round << " against " << sharp;
     clickAt(panel, QPoint(box.center().x(), box.bottom() + 10));
     EXPECT_NE(navigator->routeNames().last(), QStringLiteral("filter-menu"));
 }

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmora {
 
 using namespace std::chrono_literals;
@@ -143,6 +145,41 @@ TEST_F(ItemActionsTest, SheetClosedWithoutAPickIsACancel)
     QApplication::sendEvent(barrier, &escape);
     settle();
     EXPECT_EQ(log, QStringList({ QStringLiteral("opened"), QStringLiteral("cancelled") }));
+}
+
+// The sheet tells it opened when its entrance ends, not after a set time, and never when it was
+// closed before; its motion is followed from the first frame until it goes.
+TEST_F(ItemActionsTest, TheSheetOpensWhenItsEntranceEndsAndItsMotionIsFollowed)
+{
+    for (const bool closedEarly : { false, true }) {
+        SCOPED_TRACE(closedEarly ? "closed while sliding in" : "left open");
+        show(QSize(900, 500));
+        log.clear(); // the window's former page and sheet are gone
+        std::vector<double> positions;
+        button->onSheetAnimation([&positions](double at) { positions.push_back(at); });
+        button->open();
+        drainMicrotasks();
+        scheduler.runFrame();
+        scheduler.advance(100ms);
+        EXPECT_TRUE(log.isEmpty()) << "still sliding in";
+        ASSERT_FALSE(positions.empty());
+        EXPECT_LT(positions.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        if (closedEarly) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(navigator->topRoute(), &escape);
+        }
+        scheduler.advance(400ms);
+        drainMicrotasks();
+        EXPECT_EQ(log,
+            closedEarly ? QStringList { QStringLiteral("cancelled") }
+                        : QStringList { QStringLiteral("opened") });
+        EXPECT_EQ(positions.back(), closedEarly ? 0.0 : 1.0);
+        if (!closedEarly) {
+            navigator->pop();
+            EXPECT_EQ(positions.back(), 0.0) << "told when it goes";
+        }
+    }
 }
 
 TEST_F(ItemActionsTest, DestructiveRowIsSetApartInTheSheetOnly)

@@ -32,6 +32,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,8 @@ protected:
         for (int i = 0; i < 6; ++i) {
             drainMicrotasks();
             scheduler().advance(50ms);
+            // The files are painted on workers.
+            QThreadPool::globalInstance()->waitForDone();
             QApplication::processEvents();
         }
     }

@@ -77,6 +77,9 @@ TEST_F(SupportTest, AFailedOrThrowingLaunchShowsTheDialogAndCopyTakesTheDetails)
     EXPECT_FALSE(opened.isReady());
     const auto copies = dialog->findChildren<QPushButton*>(QStringLiteral("copy"));
     ASSERT_EQ(copies.size(), 2);
+    for (QPushButton* copy : copies)
+        EXPECT_EQ(copy->fontInfo().family(), QStringLiteral("Material Icons Outlined"))
+            << "the copy icon is the outlined one";
     copies[1]->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), diagnostics.render());
     copies[0]->click();

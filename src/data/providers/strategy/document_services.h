@@ -30,6 +30,13 @@ public:
     virtual std::optional<QString> generateStrategyThumbnail(
         int64_t stamp, const Strategy& strategy)
         = 0;
+    // The same without holding up the window: the file is painted and written on a worker where
+    // the service can, and the task completes on the UI thread. By default on this thread.
+    virtual Task<std::optional<QString>> generateStrategyThumbnailInBackground(
+        int64_t stamp, Strategy strategy)
+    {
+        co_return generateStrategyThumbnail(stamp, strategy);
+    }
     // Where the thumbnail of the play's `version` lies, whether or not the file is there; none
     // when the thumbnails folder is not available.
     virtual std::optional<QString> getStrategyThumbnailPath(

@@ -57,8 +57,10 @@ Task<void> renameLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyM
         if (shown)
             snack.show(AppSnackKind::info, kind.renamedText(*name));
     } catch (...) {
-        if (shown)
+        if (shown && kind.renameFailureInRed)
             snack.showSolid(AppSnackKind::error, itemFailureText(kind.failedToRenameKey));
+        else if (shown)
+            snack.show(AppSnackKind::info, itemFailureText(kind.failedToRenameKey));
     }
 }
 

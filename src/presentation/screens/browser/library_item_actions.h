@@ -36,6 +36,8 @@ struct LibraryItemKind {
     std::optional<QString> missingMessage;
     std::function<QString(const QString& name)> renamedText;
     const char* failedToRenameKey = nullptr;
+    // A failed rename on the red bar, or on the plain one.
+    bool renameFailureInRed = true;
 
     // Duplicate: the copy's fresh id, the message shown when the document is missing (none:
     // quietly), the message after it, and the failure's text key (none: failures reach the

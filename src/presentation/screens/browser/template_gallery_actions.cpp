@@ -139,6 +139,7 @@ LibraryItemKind templateKind()
     kind.missingMessage = QStringLiteral("Template not found");
     kind.renamedText = [](const QString&) { return browserText("templates.templateRenamed"); };
     kind.failedToRenameKey = "templates.failedToRename";
+    kind.renameFailureInRed = false;
     kind.newId = [] { return IdUtils::generateTemplateId(); };
     kind.missingOnDuplicate = browserText("templates.failedToLoadTemplate");
     kind.duplicatedText

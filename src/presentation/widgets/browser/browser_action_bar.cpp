@@ -240,6 +240,9 @@ void BrowserActionBar::openSortMenu()
         m_sortMenu->close();
     auto* menu = new QMenu(window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The sort options are roomier rows than the other menus', 48 high.
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu::item { min-height: 48px; max-height: 48px; padding-top: 0; padding-bottom: 0; }"));
     m_sortMenu = menu;
     QObject::connect(menu, &QObject::destroyed, this, [this, menu] {
         if (m_sortMenu == menu)

@@ -196,14 +196,15 @@ void StrategyThumbnailWidget::startGeneration(const Strategy& play)
     const auto service = container().read(thumbnailServiceProvider);
     if (!service)
         return;
-    // After this step, so that the painted picture shows first.
-    Scheduler::current().singleShot(
-        Scheduler::Milliseconds(0), [this, alive = m_alive, service, play, version = m_version] {
-            const std::optional<QString> path = service->generateStrategyThumbnail(version, play);
-            if (!path || !*alive)
+    // Painted and written on a worker, not waited for: the live picture shows meanwhile.
+    const QString id = play.id();
+    service->generateStrategyThumbnailInBackground(m_version, play)
+        .then([this, alive = m_alive, service, id, version = m_version](
+                  const Task<std::optional<QString>>& done) {
+            if (done.error() || !done.result() || !*alive)
                 return;
             m_unreadablePath.clear();
-            container().invalidate(strategyThumbnailCacheProvider({ play.id(), version }));
+            container().invalidate(strategyThumbnailCacheProvider({ id, version }));
             // A rewritten file of the same name leaves the member's state as it was, so nothing
             // wakes this widget: it looks again itself.
             refresh();

@@ -37,10 +37,13 @@ private:
     std::function<QWidget*()> m_lookup;
 };
 
-// What every text field of the forms and panels wears: a filter of typed characters, a length
-// limit, one change callback for the user's edits, and the hand-back of the keyboard focus to
-// a surrounding surface (the editor canvas) after the frame in which the field lost it. The
-// field's own editing keys stay Qt's. Owned by the field it is attached to. UI thread.
+// What every text field of the forms and panels wears: it performs the basic editing keys itself
+// (typed characters, Backspace, Delete, Left, Right, Home, End), so a key it takes reaches neither
+// the field nor the input method; a filter of typed characters, a length limit, one change
+// callback for the user's edits, and the hand-back of the keyboard focus to a surrounding surface
+// (the editor canvas) after the frame in which the field lost it. Shortcuts, Shift-selection and
+// held keys stay the field's. Edits go through the field's undo history. Owned by the field it is
+// attached to. UI thread.
 //
 //     TextInputFix::attach(lineEdit, { .maxLength = 3, .onChanged = [](const QString&) {},
 //         .refocusTarget = canvas });

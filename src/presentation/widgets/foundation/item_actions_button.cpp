@@ -196,15 +196,27 @@ void ItemActionsButton::openSheet()
             self->m_onCancelled();
         }
     });
-    if (m_onOpened) {
-        // Told once the sheet has slid in.
+    if (m_onOpened || m_onSheetAnimation) {
+        // After the content's first frame: the sheet's route moves it from then on.
         const QPointer<QWidget> shown(content);
-        Scheduler::current()
-            .delay(routing::Navigator::kEntranceDuration)
-            .then([self, shown](const Task<void>& done) {
-                if (!done.error() && self && shown && self->m_onOpened)
+        Scheduler::current().addPostFrameCallback([self, shown] {
+            if (!self || !shown)
+                return;
+            routing::Navigator* navigator = navigatorOf(shown);
+            if (navigator && self->m_onSheetAnimation)
+                navigator->followMotion(shown, self->m_onSheetAnimation);
+            if (!self->m_onOpened)
+                return;
+            if (!navigator) {
+                self->m_onOpened();
+                return;
+            }
+            // At once when the entrance has already ended; never when the sheet went first.
+            navigator->whenSettled(shown, [self](bool completed) {
+                if (completed && self && self->m_onOpened)
                     self->m_onOpened();
             });
+        });
     }
 }
 

@@ -44,7 +44,14 @@ public:
     {
         m_onSelected = std::move(callback);
     }
+    // The menu has opened, or the sheet has finished sliding in (never when it closed first).
     void onOpened(std::function<void()> callback) { m_onOpened = std::move(callback); }
+    // Follows the sheet as it slides in and goes (0 off, 1 in place), for a caller's overlays
+    // that move with it.
+    void onSheetAnimation(std::function<void(double position)> callback)
+    {
+        m_onSheetAnimation = std::move(callback);
+    }
     void onCancelled(std::function<void()> callback) { m_onCancelled = std::move(callback); }
 
     // Opens the sheet on a phone-sized window, else the menu below the button; the menu shown,
@@ -75,6 +82,7 @@ private:
     QPointer<QMenu> m_menu;
     std::function<void(const QString&)> m_onSelected;
     std::function<void()> m_onOpened;
+    std::function<void(double)> m_onSheetAnimation;
     std::function<void()> m_onCancelled;
     KeptDrawing m_drawing;
 };

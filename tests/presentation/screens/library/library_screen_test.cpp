@@ -636,6 +636,23 @@ TEST_F(LibraryScreen, FolderFormTidiesItsTexts)
     settle();
     auto* form = dialog<BrowserFolderForm>();
     ASSERT_NE(form, nullptr);
+    // The swatches wrap in rows, 8 apart within a row and between rows.
+    std::vector<QRect> swatches;
+    for (QObject* child : form->swatchRow()->children())
+        if (auto* swatch = qobject_cast<QWidget*>(child))
+            swatches.push_back(swatch->geometry());
+    ASSERT_EQ(swatches.size(), BrowserFolderForm::colorChoices().size());
+    int rows = 1;
+    for (std::size_t i = 1; i < swatches.size(); ++i) {
+        if (swatches[i].top() == swatches[i - 1].top()) {
+            EXPECT_EQ(swatches[i].left(), swatches[i - 1].right() + 1 + 8) << i;
+        } else {
+            ++rows;
+            EXPECT_EQ(swatches[i].left(), swatches[0].left()) << i;
+            EXPECT_EQ(swatches[i].top(), swatches[i - 1].bottom() + 1 + 8) << i;
+        }
+    }
+    EXPECT_GT(rows, 1);
     form->nameField()->setText(QStringLiteral("   "));
     form->submit();
     settle();

@@ -350,6 +350,12 @@ TEST_F(TemplateGallery, MessagesOfTheActions)
             shown = texts.contains(c.expected) ? c.expected : texts.join(QLatin1Char('|'));
         }
         EXPECT_EQ(shown, c.expected);
+        if (c.expected.startsWith(QStringLiteral("Failed to rename"))) {
+            ASSERT_NE(snack(), nullptr);
+            EXPECT_EQ(snack()->look().background,
+                AppSnack::lookFor(AppSnackKind::info, currentTheme()).background)
+                << "a failed rename is told on the plain bar";
+        }
         delete window.takeCentralWidget();
         router.reset();
         settle();

@@ -313,6 +313,9 @@ TEST_F(BrowserViews, ActionBarReportsSortViewAndDebouncedSearch)
     scheduler.advance(1ms);
     bar.openSortMenu();
     ASSERT_NE(bar.sortMenu(), nullptr);
+    for (QAction* option : bar.sortMenu()->actions())
+        EXPECT_EQ(bar.sortMenu()->actionGeometry(option).height(), 48)
+            << option->text().toStdString();
     bar.sortMenu()->actions().front()->trigger(); // the current one again
     EXPECT_EQ(events,
         (QStringList {

@@ -6,8 +6,8 @@
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,14 +86,9 @@ BrowserFolderForm::BrowserFolderForm(const QString& title, const QString& initia
     m_description->setMinimumHeight(44);
     column()->addWidget(m_description);
     m_swatches = new QWidget(this);
-    auto* grid = new QGridLayout(m_swatches);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    int at = 0;
-    for (const std::optional<int64_t>& color : colorChoices()) {
-        grid->addWidget(new FolderSwatch(this, color, m_swatches), at / 7, at % 7);
-        ++at;
-    }
+    auto* swatches = new WrapLayout(m_swatches, 8, 8);
+    for (const std::optional<int64_t>& color : colorChoices())
+        swatches->addWidget(new FolderSwatch(this, color, m_swatches));
     column()->addWidget(m_swatches);
     QObject::connect(addButton(browserText("general.cancel")), &QPushButton::clicked, this,
         [this] { cancel(); });

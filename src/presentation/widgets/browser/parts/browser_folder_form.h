@@ -41,6 +41,8 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* descriptionField() const { return m_description; }
+    // The colour row: one swatch per colour choice, in order.
+    QWidget* swatchRow() const { return m_swatches; }
     const std::optional<int64_t>& chosenColor() const { return m_color; }
     void chooseColor(std::optional<int64_t> colorArgb);
     // Save: closes with the result unless the trimmed name is empty.

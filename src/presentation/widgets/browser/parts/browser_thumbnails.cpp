@@ -20,6 +20,11 @@ public:
     {
         return m_service.generateStrategyThumbnail(stamp, strategy);
     }
+    Task<std::optional<QString>> generateStrategyThumbnailInBackground(
+        int64_t stamp, Strategy strategy) override
+    {
+        return m_service.generateStrategyThumbnailOffThread(stamp, std::move(strategy));
+    }
     std::optional<QString> getStrategyThumbnailPath(
         const QString& strategyId, int64_t version) const override
     {

@@ -98,7 +98,7 @@ private:
         }
         if (checked > 0) {
             painter.setOpacity(checked);
-            paintIcon(painter, mark, ShellIcons::checkCircle, theme.scheme.onSurface, 22);
+            paintIcon(painter, mark, rounded(ShellIcons::checkCircle), theme.scheme.onSurface, 22);
         }
         painter.restore();
         x += 22 + 12;

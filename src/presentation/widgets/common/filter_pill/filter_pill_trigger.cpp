@@ -138,7 +138,7 @@ void PillTrigger::paintEvent(QPaintEvent*)
     paintIcon(painter,
         QRectF(area.width() - kRight - kArrowSize, (area.height() - kArrowSize) / 2, kArrowSize,
             kArrowSize),
-        ShellIcons::arrowDropDown,
+        rounded(ShellIcons::arrowDropDown),
         m_active ? theme.scheme.onSurface : triggerMutedColor(theme.scheme), kArrowSize);
 }
 

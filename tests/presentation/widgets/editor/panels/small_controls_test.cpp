@@ -306,6 +306,83 @@ TEST_F(SmallControls, TextInputFixLeavesTheEditingKeysToTheFieldAndReportsOnlyEd
     }
 }
 
+// A line edit that records the keys that reach it.
+class KeyCountingField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int keysSeen = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keysSeen;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+TEST_F(SmallControls, TextInputFixTakesTheEditingKeysAndPassesOnlyTheRestToTheField)
+{
+    struct Case {
+        const char* what;
+        QString before;
+        int start;
+        int selected;
+        int code;
+        Qt::KeyboardModifiers modifiers;
+        QString typed;
+        QString after;
+        bool fieldSeesIt;
+    };
+    const QString pair = QString::fromUtf8("\xF0\x9F\x8F\x88"); // a character of two units
+    const Case cases[] = {
+        { "typed letter", "ab", 1, 0, Qt::Key_X, {}, "x", "axb", false },
+        { "typed over a selection", "abc", 1, 2, Qt::Key_X, {}, "x", "ax", false },
+        { "backspace", "abc", 2, 0, Qt::Key_Backspace, {}, {}, "ac", false },
+        { "backspace at the start", "abc", 0, 0, Qt::Key_Backspace, {}, {}, "abc", true },
+        { "delete at the end", "abc", 3, 0, Qt::Key_Delete, {}, {}, "abc", true },
+        { "backspace after a two-unit character", "a" + pair, 3, 0, Qt::Key_Backspace, {}, {}, "a",
+            false },
+        { "delete before a two-unit character", pair + "b", 0, 0, Qt::Key_Delete, {}, {}, "b",
+            false },
+        { "shift+left selects", "abc", 2, 0, Qt::Key_Left, Qt::ShiftModifier, {}, "abc", true },
+        { "ctrl+backspace deletes a word", "ab cd", 5, 0, Qt::Key_Backspace, Qt::ControlModifier,
+            {}, "ab ", true },
+        { "enter", "abc", 1, 0, Qt::Key_Return, {}, "\r", "abc", true },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        KeyCountingField field(host());
+        field.show();
+        field.setFocus();
+        std::vector<QString> changes;
+        TextInputFix::attach(
+            &field, { .onChanged = [&](const QString& t) { changes.push_back(t); } });
+        field.setText(row.before);
+        if (row.selected > 0)
+            field.setSelection(row.start, row.selected);
+        else
+            field.setCursorPosition(row.start);
+        key(&field, row.code, row.modifiers, row.typed);
+        EXPECT_EQ(field.text(), row.after);
+        EXPECT_EQ(field.keysSeen, row.fieldSeesIt ? 1 : 0);
+        if (!row.fieldSeesIt) {
+            EXPECT_EQ(changes, std::vector<QString> { row.after });
+        }
+    }
+
+    // The edits the fix makes stay in the field's own undo history.
+    KeyCountingField field(host());
+    field.show();
+    field.setFocus();
+    TextInputFix::attach(&field, {});
+    type(&field, QStringLiteral("ab"));
+    key(&field, Qt::Key_Backspace);
+    ASSERT_EQ(field.text(), QStringLiteral("a"));
+    field.undo();
+    EXPECT_EQ(field.text(), QStringLiteral("ab"));
+    EXPECT_EQ(field.keysSeen, 0);
+}
+
 TEST_F(SmallControls, TextCardAddsTrimmedTextAndStaysOpenForBlanks)
 {
     std::vector<QString> submitted;
