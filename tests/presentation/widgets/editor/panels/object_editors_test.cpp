@@ -372,13 +372,13 @@ TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
     const std::vector<QString> ids { QStringLiteral("a1"), QString(), QStringLiteral("a2") };
     const auto store = container.read(frameStoreProvider);
     const auto states = container.read(objectStateManagerProvider);
-    const auto before = container.notifier(currentStrategyProvider)->documentMap();
+    const int edits = container.notifier(currentStrategyProvider)->editCount();
     EXPECT_TRUE(GroupUpdates(container).updateGroupVisibility(ids, false));
     EXPECT_FALSE(states->getObjectState(QStringLiteral("a1"), 0)->isVisible());
     EXPECT_TRUE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible())
         << "the write ends at the failing object";
     EXPECT_FALSE(storedState("a1").isVisible()) << "the frame store still gets the change";
-    EXPECT_NE(container.notifier(currentStrategyProvider)->documentMap(), before)
+    EXPECT_GT(container.notifier(currentStrategyProvider)->editCount(), edits)
         << "the document is marked edited";
     // A state already off the field (an older play) still takes its elevation: only what the
     // user moves is checked, so nothing fails.
@@ -393,6 +393,26 @@ TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
     EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("a2"), 0)), ElevationState::inAir);
     EXPECT_FALSE(GroupUpdates(container).updateGroupVisibility(
         { QStringLiteral("a1"), QStringLiteral("a2") }, true));
+}
+
+// A group's visibility or elevation write is one edit of the held map: no copy of the play.
+TEST_F(ObjectEditorsTest, AGroupStateWriteIsOneEditOfTheHeldMap)
+{
+    const std::vector<QString> ids { QStringLiteral("a1"), QStringLiteral("a2") };
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        { "visibility", [&] { GroupUpdates(container).updateGroupVisibility(ids, false); } },
+        { "elevation",
+            [&] { GroupUpdates(container).setGroupElevationState(ids, ElevationState::inAir); } },
+    };
+    const auto live = container.notifier(currentStrategyProvider);
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        const std::shared_ptr<Json> held = live->documentMap();
+        const int edits = live->editCount();
+        write();
+        EXPECT_EQ(live->documentMap(), held);
+        EXPECT_EQ(live->editCount(), edits + 1);
+    }
 }
 
 TEST_F(ObjectEditorsTest, GroupColoursFollowTheColourRule)
