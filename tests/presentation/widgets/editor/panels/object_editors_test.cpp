@@ -35,6 +35,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -442,6 +443,16 @@ public:
     }
 };
 
+// A sport with more preset lengths than one line of the panel holds.
+class ManyMeasuresActivity : public test::FakeActivity {
+public:
+    ManyMeasuresActivity() { m_id = QStringLiteral("measures"); }
+    std::vector<double> measurePresetsMeters() const override
+    {
+        return { 1, 2.5, 5, 10, 15, 20, 22, 25, 40, 50, 75, 100 };
+    }
+};
+
 class SportFieldsTest : public test::PanelFixture {
 protected:
     void SetUp() override
@@ -585,6 +596,35 @@ TEST_F(OptionTextsTest, DropDownOptionsShowTheLanguagesTexts)
         EXPECT_EQ(values, c.values) << c.activity << " " << c.key;
         delete panel;
     }
+}
+
+// The measure's preset chips wrap inside the panel; drop-downs and the line width slider take
+// their 150 px box.
+TEST_F(SportFieldsTest, MeasureControlsKeepToThePanelsWidth)
+{
+    test::ScopedActivityRegistration measures(std::make_shared<ManyMeasuresActivity>());
+    Json play = parseJson(R"({"id":"s","activityId":"measures","objects":{}})");
+    addObject(play, "m", StrategyObjectType::measure, parseJson(R"({"endDx":0.1})"));
+    loadPlay(play, Position(0.5, 0.5));
+    container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("m") });
+    auto* panel = new PropertiesPanelWidget(container, false, false, host());
+    panel->setGeometry(0, 0, 320, 900);
+    panel->show();
+    settle();
+    auto* chips = panel->findChild<QWidget*>(QStringLiteral("measurePresets"));
+    ASSERT_NE(chips, nullptr);
+    const auto buttons = chips->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 12);
+    std::set<int> lines;
+    for (const QAbstractButton* chip : buttons) {
+        EXPECT_LE(chip->geometry().right(), chips->width()) << chip->text().toStdString();
+        lines.insert(chip->y());
+    }
+    EXPECT_GT(lines.size(), 1u) << "the chips go on to a second line";
+    EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("lineStyle"))->width(), 150);
+    EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("measureMode"))->width(), 150);
+    EXPECT_EQ(panel->findChild<QSlider*>(QStringLiteral("lineWidth"))->width(), 150);
+    delete panel;
 }
 
 } // namespace
