@@ -460,6 +460,21 @@ protected:
         PanelFixture::SetUp();
         notes.emplace(std::make_shared<NotesActivity>());
     }
+    // A play of the sport with one object, selected, in a panel of `size`.
+    PropertiesPanelWidget* panelOfOne(const char* activity, StrategyObjectType type,
+        const Json& properties, QSize size = { 360, 760 })
+    {
+        Json play = parseJson(R"({"id":"s","objects":{}})");
+        play["activityId"] = activity;
+        addObject(play, "p", type, properties);
+        loadPlay(play, Position(0.5, 0.5));
+        container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("p") });
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(QRect(QPoint(0, 0), size));
+        panel->show();
+        settle();
+        return panel;
+    }
     std::optional<test::ScopedActivityRegistration> notes;
 };
 
@@ -481,14 +496,7 @@ TEST_F(SportFieldsTest, TextAndNumberPropertiesGetTheirOwnFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Json play = parseJson(R"({"id":"s","activityId":"notes","objects":{}})");
-        addObject(play, "p", StrategyObjectType::player, parseJson(c.properties));
-        loadPlay(play, Position(0.5, 0.5));
-        container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("p") });
-        auto* panel = new PropertiesPanelWidget(container, false, false, host());
-        panel->setGeometry(0, 0, 360, 760);
-        panel->show();
-        settle();
+        auto* panel = panelOfOne("notes", StrategyObjectType::player, parseJson(c.properties));
         EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("nickname")), nullptr);
         auto* nickname = panel->findChild<QLineEdit*>(QStringLiteral("nickname"));
         auto* speed = panel->findChild<QLineEdit*>(QStringLiteral("speed"));
@@ -603,14 +611,8 @@ TEST_F(OptionTextsTest, DropDownOptionsShowTheLanguagesTexts)
 TEST_F(SportFieldsTest, MeasureControlsKeepToThePanelsWidth)
 {
     test::ScopedActivityRegistration measures(std::make_shared<ManyMeasuresActivity>());
-    Json play = parseJson(R"({"id":"s","activityId":"measures","objects":{}})");
-    addObject(play, "m", StrategyObjectType::measure, parseJson(R"({"endDx":0.1})"));
-    loadPlay(play, Position(0.5, 0.5));
-    container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("m") });
-    auto* panel = new PropertiesPanelWidget(container, false, false, host());
-    panel->setGeometry(0, 0, 320, 900);
-    panel->show();
-    settle();
+    auto* panel = panelOfOne(
+        "measures", StrategyObjectType::measure, parseJson(R"({"endDx":0.1})"), { 320, 900 });
     auto* chips = panel->findChild<QWidget*>(QStringLiteral("measurePresets"));
     ASSERT_NE(chips, nullptr);
     const auto buttons = chips->findChildren<QAbstractButton*>();
