@@ -295,7 +295,9 @@ void ObjectStateManagerNotifier::reloadCurrentFrame()
     if (!s)
         return;
     m_component->setCurrentFrame(s->currentFrameIndex());
-    loadFrameFromStore(s->currentFrameIndex());
+    // As a frame switch does: an object the keyframe holds no state for is given one, else it
+    // would stay hidden and unselectable until the next switch.
+    switchToFrame(s->currentFrameIndex(), true);
 }
 
 void ObjectStateManagerNotifier::switchToFrame(int frameIndex, bool skipSave)

@@ -56,7 +56,8 @@ public:
     // records it): the toolbar's and the canvas's Delete.
     void removeObjects(const std::vector<QString>& objectIds);
 
-    // Shows the stored states of the store's current keyframe (nothing while disposing).
+    // Shows the store's current keyframe, completing the states of objects it lacks (nothing
+    // while disposing).
     void reloadCurrentFrame();
     // A modifiable copy of the current keyframe's states.
     ObjectStateMap getAllCurrentStates() const;

@@ -245,6 +245,41 @@ TEST_F(FrameOrchestratorTest, RemovingBeforeTheShownKeyframeMovesTheEditorDown)
     EXPECT_EQ(hook->actions[0].description(), QStringLiteral("Delete frame at position 2"));
 }
 
+// After a load, and after a deletion that keeps the shown index, every object of the play has a
+// state in the shown keyframe, also one the keyframe stores nothing for.
+TEST_F(FrameOrchestratorTest, TheShownKeyframeGivesEveryObjectAStateAfterALoadOrADeletion)
+{
+    Json map = playWithFrames(3);
+    map["objects"] = parseJson(R"({
+        "p1": {"id": "p1", "name": "A", "type": "player", "color": 4280391411,
+            "createdAt": "2024-01-01T10:00:00.000",
+            "properties": {"position": {"x": 0.2, "y": 0.3}}},
+        "p2": {"id": "p2", "name": "B", "type": "player", "color": 4280391411,
+            "createdAt": "2024-01-01T10:00:00.000",
+            "properties": {"position": {"x": 0.7, "y": 0.6}}}})");
+    const Json state = parseJson(
+        R"({"position": {"x": 0.4, "y": 0.4}, "rotation": 0.0, "isVisible": true, "scale": 1.0})");
+    map["frames"][0]["objectStates"]["p1"] = state;
+    map["frames"][1]["objectStates"]["p2"] = state;
+    const auto shown = [&](const char* id) {
+        return container.read(objectStateManagerProvider)->getObjectState(QString::fromLatin1(id));
+    };
+
+    load(map);
+    ASSERT_EQ(store()->currentFrameIndex(), 0);
+    ASSERT_TRUE(shown("p1"));
+    ASSERT_TRUE(shown("p2")) << "keyframe 0 stores no state for p2";
+    EXPECT_EQ(shown("p2")->position(), Position(0.7, 0.6)) << "the object's own position";
+
+    // Keyframe 1 (holding p2 only) becomes the shown keyframe 0.
+    run(orchestrator()->removeFrame(0, screen));
+    ASSERT_EQ(store()->currentFrameIndex(), 0);
+    ASSERT_TRUE(shown("p2"));
+    EXPECT_EQ(shown("p2")->position(), Position(0.4, 0.4));
+    ASSERT_TRUE(shown("p1")) << "the new keyframe 0 stores no state for p1";
+    EXPECT_EQ(shown("p1")->position(), Position(0.2, 0.3));
+}
+
 TEST_F(FrameOrchestratorTest, ArrivalTimes)
 {
     load(playWithFrames(5));

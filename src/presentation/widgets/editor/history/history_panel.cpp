@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/ui_text.h"
 
 #include "domain/editor/history_manager_provider.h"
@@ -71,9 +72,10 @@ KindLook kindLookOf(HistoryActionType type)
     return { nullptr, 0xE889, 0xFF9E9E9E };
 }
 
-QLabel* historyLabel(const QString& content, int pixelSize, int weight, const QColor& color)
+template<typename Label = QLabel>
+Label* historyLabel(const QString& content, int pixelSize, int weight, const QColor& color)
 {
-    auto* shown = new QLabel(content);
+    auto* shown = new Label(content);
     QFont font;
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -226,8 +228,8 @@ void HistoryPanel::rebuild()
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new IconLabel(historyGlyph, 20, m_content));
-    auto* title = historyLabel(uiText("history.actionHistory"), 15, 600, onSurface);
-    title->setMinimumWidth(20);
+    // One line, cut with an ellipsis when the panel is narrow.
+    auto* title = historyLabel<OneLineLabel>(uiText("history.actionHistory"), 15, 600, onSurface);
     header->addWidget(title, 1);
     const auto chip = [&](char32_t glyph, std::size_t count) {
         auto* pill = new Card(withAlpha(editorAccent(theme), 0.12));

@@ -287,8 +287,9 @@ std::exception_ptr GroupUpdates::changeStates(Change change, bool elevation)
         if (elevation)
             m_container->notifier(timelineControllerProvider)->invalidateAnimationCache();
         const auto live = m_container->notifier(currentStrategyProvider);
+        // The held map itself: an edit of it, not a copy of the whole play.
         if (const std::shared_ptr<Json> document = live->documentMap())
-            live->updateStrategy(*document);
+            live->updateStrategy(document);
     } catch (...) {
         if (!failure)
             failure = std::current_exception();

@@ -5,6 +5,7 @@
 #include "presentation/widgets/common/text_input_fix.h"
 
 #include "core/async/scheduler.h"
+#include "core/text.h"
 
 #include "i18n/error_texts.h"
 
@@ -125,7 +126,7 @@ void NoteTextField::focusChanged(bool gained)
     const auto callback = std::exchange(m_pendingOnChanged, nullptr);
     if (!pending)
         return;
-    const QString trimmed = pending->trimmed();
+    const QString trimmed = trimText(*pending);
     if (trimmed == *pending)
         return;
     if (m_input->toPlainText() == *pending)

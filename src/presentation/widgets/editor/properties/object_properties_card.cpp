@@ -9,6 +9,7 @@
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -19,6 +20,7 @@
 
 #include "data/models/field_configuration.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,12 +70,11 @@ QComboBox* dropdown(const QString& name, const std::vector<std::pair<QString, QS
 {
     auto* box = new QComboBox;
     box->setObjectName(name);
-    // Wide enough for its longest option ("9 · Scrum-half"), within what the panel's row spares.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setMinimumWidth(150);
-    box->setMaximumWidth(220);
+    box->setFixedWidth(150);
     for (const auto& [value, label] : options)
         box->addItem(label, value);
+    // The box cuts a long option ("9 · Scrum-half"); its list shows each one whole.
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 16);
     return box;
 }
 
@@ -507,7 +508,7 @@ void ObjectPropertiesCard::addLineStyleAndWidthRows()
     addRow(editorText("fieldEditor.properties.style"), style);
     QSlider* slider = nullptr;
     QLabel* label = nullptr;
-    QWidget* box = widthSlider(QStringLiteral("lineWidth"), 100, &slider, &label);
+    QWidget* box = widthSlider(QStringLiteral("lineWidth"), 150, &slider, &label);
     connect(slider, &QSlider::valueChanged, this, [this, label](int value) {
         label->setText(pixels(value));
         write([&](PropertyUpdates& u) {
@@ -613,9 +614,8 @@ void ObjectPropertiesCard::addMeasureRows()
     if (!presets.empty()) {
         auto* chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("measurePresets"));
-        auto* chipRow = new QHBoxLayout(chips);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->setSpacing(6);
+        // Wrapped: many presets take more lines, never more width than the panel has.
+        auto* chipRow = new WrapLayout(chips, 6, 6);
         for (const double preset : presets) {
             const double shown = std::isfinite(preset) && preset > 0 ? preset : 0;
             QString text = QString::number(std::round(shown * 10) / 10, 'f', 1);
@@ -629,7 +629,6 @@ void ObjectPropertiesCard::addMeasureRows()
             });
             chipRow->addWidget(chip);
         }
-        chipRow->addStretch(1);
         rows()->addWidget(chips);
     }
     addLineStyleAndWidthRows();

@@ -337,13 +337,18 @@ QLabel* PropertySection::addRow(const QString& label, QWidget* control)
 
 void PropertySection::paintEvent(QPaintEvent*)
 {
+    paintPanelCard(*this);
+}
+
+void paintPanelCard(QWidget& widget)
+{
     const AppTheme& theme = currentTheme();
-    QPainter painter(this);
+    QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
     painter.setBrush(theme.scheme.surfaceContainer.isValid() ? theme.scheme.surfaceContainer
                                                              : theme.scheme.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 FocusTarget canvasFocusTarget(state::ProviderContainer& container)

@@ -142,6 +142,9 @@ private:
 SwatchDialog* openSwatchDialog(const std::vector<int64_t>& colors, int64_t current, int maxHeight,
     bool closeOnPick, std::function<void(int64_t)> onPick, QWidget* anchor);
 
+// The ground of the panel's cards: a rounded surface with a faint outline, over `widget`.
+void paintPanelCard(QWidget& widget);
+
 // The panel's card: a header (icon, semibold title with ellipsis) above its rows.
 class PropertySection : public QWidget {
 public:

@@ -12,6 +12,7 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/ui_text.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 #include "presentation/widgets/video/video_readonly_panel_widget.h"
 
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
@@ -200,6 +202,15 @@ std::optional<StrategyObject> selectedObject(
     }
 }
 
+// The card that holds the selection's actions; shown empty when none applies.
+class ActionsCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { paintPanelCard(*this); }
+};
+
 } // namespace
 
 class GlobalScaleControl::Parts {
@@ -207,6 +218,8 @@ public:
     QWidget* header = nullptr;
     QLabel* percent = nullptr;
     QSlider* slider = nullptr;
+    // The percentage over the handle while it is held.
+    QLabel* valueLabel = nullptr;
 };
 
 GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWidget* parent)
@@ -239,6 +252,19 @@ GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWid
     connect(m_parts->slider, &QSlider::valueChanged, this, [this](int step) {
         this->container().notifier(globalObjectScaleProvider)->set(step / 10.0);
     });
+    m_parts->valueLabel = panelLabel({}, 12, 600, theme.scheme.onPrimary);
+    m_parts->valueLabel->setParent(this);
+    m_parts->valueLabel->setObjectName(QStringLiteral("globalSizeValue"));
+    m_parts->valueLabel->setAlignment(Qt::AlignCenter);
+    m_parts->valueLabel->setAutoFillBackground(true);
+    QPalette bubble = m_parts->valueLabel->palette();
+    bubble.setColor(QPalette::Window, editorAccent(theme));
+    m_parts->valueLabel->setPalette(bubble);
+    m_parts->valueLabel->hide();
+    connect(m_parts->slider, &QSlider::sliderPressed, this, [this] { placeValueLabel(); });
+    connect(m_parts->slider, &QSlider::sliderMoved, this, [this] { placeValueLabel(); });
+    connect(
+        m_parts->slider, &QSlider::sliderReleased, this, [this] { m_parts->valueLabel->hide(); });
     rebuild();
 }
 
@@ -260,9 +286,40 @@ void GlobalScaleControl::rebuild()
     const double scale = std::clamp(watch(globalObjectScaleProvider), 0.1, 1.0);
     const QString percent = QString::number(std::lround(scale * 100)) + u'%';
     m_parts->percent->setText(percent);
-    m_parts->slider->setToolTip(percent);
+    m_parts->valueLabel->setText(percent);
+    if (m_parts->slider->isSliderDown())
+        placeValueLabel();
     const QSignalBlocker block(m_parts->slider);
     m_parts->slider->setValue(static_cast<int>(std::lround(scale * 10)));
+}
+
+QString GlobalScaleControl::shownValueLabel() const
+{
+    return m_parts->valueLabel->isVisible() ? m_parts->valueLabel->text() : QString();
+}
+
+void GlobalScaleControl::placeValueLabel()
+{
+    QLabel& label = *m_parts->valueLabel;
+    QSlider& slider = *m_parts->slider;
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    const QRect handle = slider.style()->subControlRect(
+        QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    label.setText(QString::number(slider.sliderPosition() * 10) + u'%');
+    label.adjustSize();
+    label.resize(label.width() + 12, label.height() + 4);
+    const QPoint centre = slider.mapTo(this, handle.center());
+    const int top = slider.mapTo(this, handle.topLeft()).y() - label.height() - 2;
+    label.move(std::clamp(centre.x() - label.width() / 2, 0, std::max(0, width() - label.width())),
+        std::max(0, top));
+    label.show();
+    label.raise();
 }
 
 void GlobalScaleControl::wheelEvent(QWheelEvent* event)
@@ -504,14 +561,16 @@ void PropertiesPanelWidget::fillPropertiesTab()
 
 void PropertiesPanelWidget::buildSelectionActions()
 {
-    m_actions = new QWidget(m_propertiesPage);
+    m_actions = new ActionsCard(m_propertiesPage);
     m_actions->setObjectName(QStringLiteral("selectionActions"));
-    auto* row = new QHBoxLayout(m_actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* inside = new QVBoxLayout(m_actions);
+    inside->setContentsMargins(12, 12, 12, 12);
+    auto* buttons = new QWidget(m_actions);
+    inside->addWidget(buttons);
+    auto* row = new WrapLayout(buttons, 8, 8);
     const QColor accent = editorAccent(currentTheme());
     const auto button = [&](char32_t glyph, const QString& label, const char* name) {
-        auto* shown = new QPushButton(glyphIcon(glyph, accent, 16), label, m_actions);
+        auto* shown = new QPushButton(glyphIcon(glyph, accent, 16), label, buttons);
         shown->setObjectName(QString::fromLatin1(name));
         shown->setCursor(Qt::PointingHandCursor);
         shown->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 10px; border-radius: 8px; "
@@ -523,7 +582,6 @@ void PropertiesPanelWidget::buildSelectionActions()
     // These texts have no entry in the language files.
     m_straighten = button(trendingFlatGlyph, QStringLiteral("Straighten trajectory"), "straighten");
     m_reset = button(ShellIcons::restartAlt, QStringLiteral("Reset position"), "resetPosition");
-    row->addStretch(1);
     // Each press acts on the selection as the card last showed it, inside the press.
     connect(m_straighten, &QPushButton::clicked, this, [this] {
         if (m_actionIds.size() != 1)

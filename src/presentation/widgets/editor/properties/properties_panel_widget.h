@@ -25,6 +25,8 @@ public:
     // "30%" for a scale of 0.3.
     QString percentText() const;
     bool isHeaderShown() const;
+    // The percentage shown over the slider's handle while it is held; empty otherwise.
+    QString shownValueLabel() const;
 
 protected:
     void rebuild() override;
@@ -33,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void placeValueLabel();
+
     class Parts;
     std::unique_ptr<Parts> m_parts;
 };

@@ -160,6 +160,33 @@ private:
     QColor m_color;
 };
 
+// A line edit whose hint, while it is empty, is drawn in a font and colour of its own.
+class HintedLineEdit : public QLineEdit {
+public:
+    HintedLineEdit(const QString& hint, const QFont& hintFont, QWidget* parent)
+        : QLineEdit(parent)
+        , m_hint(hint)
+        , m_hintFont(hintFont)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setFont(m_hintFont);
+        painter.setPen(QColor(0xFF9E9E9E));
+        painter.drawText(rect(), static_cast<int>(alignment()), m_hint);
+    }
+
+private:
+    QString m_hint;
+    QFont m_hintFont;
+};
+
 std::optional<StrategyObject> fabObject(const std::shared_ptr<Json>& document, const QString& id)
 {
     if (!document || !document->is_object() || !document->contains("objects"))
@@ -385,7 +412,9 @@ void QuickPropertiesFab::rebuild()
                 const QColor grey(0xFF9E9E9E);
                 ground->setGlyphColor(onGround ? QColor(0xFFD32F2F) : grey);
                 air->setGlyphColor(inAir ? QColor(0xFF2196F3) : grey);
-                dot->setLit(now == ElevationState::normal);
+                // The single bar's dot is green unless the object is off the ground, also
+                // without a state; the group's only when every member is normal.
+                dot->setLit(single ? !onGround && !inAir : now == ElevationState::normal);
                 ground->setProperty("lit", onGround);
                 air->setProperty("lit", inAir);
                 if (single) {
@@ -545,13 +574,14 @@ void QuickPropertiesFab::rebuild()
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->setSpacing(static_cast<int>(std::lround(6 * s)));
                 layout->addWidget(new ShirtIcon(static_cast<int>(std::lround(16 * s))));
-                strip.jersey = new QLineEdit(box);
+                QFont hintFont = box->font();
+                hintFont.setPixelSize(static_cast<int>(std::lround(12 * s)));
+                strip.jersey = new HintedLineEdit(QStringLiteral("###"), hintFont, box);
                 strip.jersey->setObjectName(QStringLiteral("jerseyField"));
                 strip.jersey->setFixedWidth(static_cast<int>(std::lround(50 * s)));
                 strip.jersey->setAlignment(Qt::AlignCenter);
                 strip.jersey->setFrame(false);
                 strip.jersey->setMaxLength(3);
-                strip.jersey->setPlaceholderText(QStringLiteral("###"));
                 QFont font = strip.jersey->font();
                 font.setPixelSize(static_cast<int>(std::lround(14 * s)));
                 font.setWeight(QFont::DemiBold);

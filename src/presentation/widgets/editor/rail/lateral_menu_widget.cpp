@@ -21,6 +21,7 @@
 #include "activities/core/activity_registry.h"
 #include "domain/editor/selection_manager.h"
 
+#include "core/network/error_text.h"
 #include "core/platform/editor_ports.h"
 
 #include "i18n/error_texts.h"
@@ -424,6 +425,7 @@ Task<void> LateralMenuWidget::clearAllDrawings()
     // Captured now: the snack bar may have to show after the rail went.
     const AppSnack snack = AppSnack::of(this);
     const auto alive = m_alive;
+    std::exception_ptr failure;
     try {
         co_await container().notifier(drawingLayerManagerProvider)->clearAllDrawings();
         if (!*alive || !shown)
@@ -436,14 +438,15 @@ Task<void> LateralMenuWidget::clearAllDrawings()
         }
         if (const auto ports = container().read(editorPortsProvider))
             ports->autoAdvance(QStringLiteral("drawingsCleared"));
-    } catch (const std::exception& error) {
-        if (!*alive || !shown)
-            co_return;
-        AppSnack(snack).show(editorErrorColourLook(),
-            i18n::currentText(QStringLiteral("fieldEditor.errorClearingDrawings"),
-                QString::fromUtf8(error.what())),
-            {}, Scheduler::Milliseconds { 3000 });
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // Whatever was thrown is told, in words.
+    if (failure && *alive && shown)
+        AppSnack(snack).show(editorErrorColourLook(),
+            i18n::currentText(
+                QStringLiteral("fieldEditor.errorClearingDrawings"), errorMessage(failure)),
+            {}, Scheduler::Milliseconds { 3000 });
 }
 
 void LateralMenuWidget::showToolPopup(RailItem* button)

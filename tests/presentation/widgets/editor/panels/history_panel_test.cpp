@@ -1,6 +1,7 @@
 #include "panel_fixture.h"
 
 #include "presentation/widgets/editor/history/history_panel.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include "domain/editor/history_manager_provider.h"
 
@@ -72,6 +73,21 @@ TEST_F(HistoryPanelTest, EmptyStateCountsAndSectionOrderAfterUndo)
     history()->clearAllHistory();
     settle();
     EXPECT_EQ(panel.lines(), QStringList { "empty" });
+}
+
+TEST_F(HistoryPanelTest, ANarrowPanelCutsTheTitleWithAnEllipsis)
+{
+    HistoryPanel panel(container, host());
+    record("A");
+    panel.resize(150, 400);
+    panel.show();
+    settle();
+    const auto labels = panel.findChildren<OneLineLabel*>();
+    const auto title = std::find_if(labels.begin(), labels.end(),
+        [](const OneLineLabel* label) { return label->fullText() == "Action History"; });
+    ASSERT_NE(title, labels.end());
+    EXPECT_TRUE((*title)->text().endsWith(QChar(0x2026))) << (*title)->text().toStdString();
+    EXPECT_LE((*title)->width(), 150);
 }
 
 TEST(HistoryPanelTexts, AgesAndKindNames)

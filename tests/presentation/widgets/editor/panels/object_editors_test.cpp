@@ -35,6 +35,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -372,13 +373,13 @@ TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
     const std::vector<QString> ids { QStringLiteral("a1"), QString(), QStringLiteral("a2") };
     const auto store = container.read(frameStoreProvider);
     const auto states = container.read(objectStateManagerProvider);
-    const auto before = container.notifier(currentStrategyProvider)->documentMap();
+    const int edits = container.notifier(currentStrategyProvider)->editCount();
     EXPECT_TRUE(GroupUpdates(container).updateGroupVisibility(ids, false));
     EXPECT_FALSE(states->getObjectState(QStringLiteral("a1"), 0)->isVisible());
     EXPECT_TRUE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible())
         << "the write ends at the failing object";
     EXPECT_FALSE(storedState("a1").isVisible()) << "the frame store still gets the change";
-    EXPECT_NE(container.notifier(currentStrategyProvider)->documentMap(), before)
+    EXPECT_GT(container.notifier(currentStrategyProvider)->editCount(), edits)
         << "the document is marked edited";
     // A state already off the field (an older play) still takes its elevation: only what the
     // user moves is checked, so nothing fails.
@@ -393,6 +394,26 @@ TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
     EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("a2"), 0)), ElevationState::inAir);
     EXPECT_FALSE(GroupUpdates(container).updateGroupVisibility(
         { QStringLiteral("a1"), QStringLiteral("a2") }, true));
+}
+
+// A group's visibility or elevation write is one edit of the held map: no copy of the play.
+TEST_F(ObjectEditorsTest, AGroupStateWriteIsOneEditOfTheHeldMap)
+{
+    const std::vector<QString> ids { QStringLiteral("a1"), QStringLiteral("a2") };
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        { "visibility", [&] { GroupUpdates(container).updateGroupVisibility(ids, false); } },
+        { "elevation",
+            [&] { GroupUpdates(container).setGroupElevationState(ids, ElevationState::inAir); } },
+    };
+    const auto live = container.notifier(currentStrategyProvider);
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        const std::shared_ptr<Json> held = live->documentMap();
+        const int edits = live->editCount();
+        write();
+        EXPECT_EQ(live->documentMap(), held);
+        EXPECT_EQ(live->editCount(), edits + 1);
+    }
 }
 
 TEST_F(ObjectEditorsTest, GroupColoursFollowTheColourRule)
@@ -422,12 +443,37 @@ public:
     }
 };
 
+// A sport with more preset lengths than one line of the panel holds.
+class ManyMeasuresActivity : public test::FakeActivity {
+public:
+    ManyMeasuresActivity() { m_id = QStringLiteral("measures"); }
+    std::vector<double> measurePresetsMeters() const override
+    {
+        return { 1, 2.5, 5, 10, 15, 20, 22, 25, 40, 50, 75, 100 };
+    }
+};
+
 class SportFieldsTest : public test::PanelFixture {
 protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
         notes.emplace(std::make_shared<NotesActivity>());
+    }
+    // A play of the sport with one object, selected, in a panel of `size`.
+    PropertiesPanelWidget* panelOfOne(const char* activity, StrategyObjectType type,
+        const Json& properties, QSize size = { 360, 760 })
+    {
+        Json play = parseJson(R"({"id":"s","objects":{}})");
+        play["activityId"] = activity;
+        addObject(play, "p", type, properties);
+        loadPlay(play, Position(0.5, 0.5));
+        container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("p") });
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(QRect(QPoint(0, 0), size));
+        panel->show();
+        settle();
+        return panel;
     }
     std::optional<test::ScopedActivityRegistration> notes;
 };
@@ -450,14 +496,7 @@ TEST_F(SportFieldsTest, TextAndNumberPropertiesGetTheirOwnFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Json play = parseJson(R"({"id":"s","activityId":"notes","objects":{}})");
-        addObject(play, "p", StrategyObjectType::player, parseJson(c.properties));
-        loadPlay(play, Position(0.5, 0.5));
-        container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("p") });
-        auto* panel = new PropertiesPanelWidget(container, false, false, host());
-        panel->setGeometry(0, 0, 360, 760);
-        panel->show();
-        settle();
+        auto* panel = panelOfOne("notes", StrategyObjectType::player, parseJson(c.properties));
         EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("nickname")), nullptr);
         auto* nickname = panel->findChild<QLineEdit*>(QStringLiteral("nickname"));
         auto* speed = panel->findChild<QLineEdit*>(QStringLiteral("speed"));
@@ -565,6 +604,29 @@ TEST_F(OptionTextsTest, DropDownOptionsShowTheLanguagesTexts)
         EXPECT_EQ(values, c.values) << c.activity << " " << c.key;
         delete panel;
     }
+}
+
+// The measure's preset chips wrap inside the panel; drop-downs and the line width slider take
+// their 150 px box.
+TEST_F(SportFieldsTest, MeasureControlsKeepToThePanelsWidth)
+{
+    test::ScopedActivityRegistration measures(std::make_shared<ManyMeasuresActivity>());
+    auto* panel = panelOfOne(
+        "measures", StrategyObjectType::measure, parseJson(R"({"endDx":0.1})"), { 320, 900 });
+    auto* chips = panel->findChild<QWidget*>(QStringLiteral("measurePresets"));
+    ASSERT_NE(chips, nullptr);
+    const auto buttons = chips->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 12);
+    std::set<int> lines;
+    for (const QAbstractButton* chip : buttons) {
+        EXPECT_LE(chip->geometry().right(), chips->width()) << chip->text().toStdString();
+        lines.insert(chip->y());
+    }
+    EXPECT_GT(lines.size(), 1u) << "the chips go on to a second line";
+    EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("lineStyle"))->width(), 150);
+    EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("measureMode"))->width(), 150);
+    EXPECT_EQ(panel->findChild<QSlider*>(QStringLiteral("lineWidth"))->width(), 150);
+    delete panel;
 }
 
 } // namespace

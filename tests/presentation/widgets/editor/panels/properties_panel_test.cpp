@@ -1,5 +1,6 @@
 #include "panel_fixture.h"
 
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
@@ -177,6 +178,27 @@ TEST_F(PropertiesPanelTest, GlobalSizeWheelStopsAtTheEnds)
     EXPECT_FALSE(control->isHeaderShown()) << "no header within 100 px inside";
 }
 
+// While the size slider's handle is held, the percentage shows over it.
+TEST_F(PropertiesPanelTest, GlobalSizeShowsItsPercentageWhileTheHandleIsHeld)
+{
+    PropertiesPanelWidget* panel = make(container, false);
+    auto* control = findWidget<GlobalScaleControl>(panel);
+    ASSERT_NE(control, nullptr);
+    auto* slider = control->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(control->shownValueLabel(), QString());
+    slider->setSliderDown(true);
+    EXPECT_EQ(control->shownValueLabel(), QStringLiteral("100%"));
+    slider->setSliderPosition(5);
+    settle();
+    control = findWidget<GlobalScaleControl>(panel);
+    slider = control->findChild<QSlider*>();
+    EXPECT_EQ(control->shownValueLabel(), QStringLiteral("50%"));
+    slider->setSliderDown(false);
+    EXPECT_EQ(control->shownValueLabel(), QString());
+    EXPECT_DOUBLE_EQ(container.read(globalObjectScaleProvider), 0.5);
+}
+
 // The editor canvas's keys come back to it after a field edit, and stay with it through a click
 // on a panel control.
 TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
@@ -350,6 +372,37 @@ TEST_F(SelectionActionsTest, ActionsFollowTheSelectionTheFrameAndTheMode)
     }
     EXPECT_EQ(panel->resetButton()->text(), QStringLiteral("Reset position"));
     EXPECT_EQ(panel->straightenButton()->text(), QStringLiteral("Straighten trajectory"));
+}
+
+// The actions sit in a card of the panel, shown empty when neither applies; in a narrow panel the
+// two buttons go on two lines inside it.
+TEST_F(SelectionActionsTest, TheActionsSitInACardThatWrapsThem)
+{
+    auto* panel = new PropertiesPanelWidget(container, false, false, host());
+    panel->setGeometry(0, 0, 320, 700);
+    panel->show();
+    const AppTheme& theme = currentTheme();
+    const QColor ground = theme.scheme.surfaceContainer.isValid() ? theme.scheme.surfaceContainer
+                                                                  : theme.scheme.surface;
+    show(1);
+    select({ "c1" });
+    QWidget* card = panel->selectionActions();
+    ASSERT_FALSE(card->isHidden());
+    ASSERT_TRUE(panel->straightenButton()->isHidden() && panel->resetButton()->isHidden());
+    ASSERT_GE(card->height(), 24);
+    const QImage empty = card->grab().toImage();
+    EXPECT_EQ(empty.pixelColor(empty.rect().center()), ground) << "an empty card";
+
+    panel->resize(190, 700);
+    select({ "p1" });
+    QAbstractButton* straighten = panel->straightenButton();
+    QAbstractButton* reset = panel->resetButton();
+    ASSERT_FALSE(straighten->isHidden() || reset->isHidden());
+    EXPECT_GT(reset->mapTo(card, QPoint()).y(), straighten->mapTo(card, QPoint()).y())
+        << "the reset button wraps below";
+    for (const QAbstractButton* button : { straighten, reset })
+        EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())));
+    delete panel;
 }
 
 TEST_F(SelectionActionsTest, PressingAnActionEditsTheKeyframeAsOneUndoStep)

@@ -22,6 +22,7 @@
 #include <QLineF>
 
 #include <optional>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -296,6 +297,71 @@ TEST_F(QuickPropertiesTest, BallElevationAndGroupVisibility)
     settle();
     EXPECT_TRUE(visible(areas[0]));
     EXPECT_TRUE(visible(areas[1]));
+}
+
+// The single bar's state dot is green unless the object is on the ground or in the air, also
+// when it has no state in the frame.
+TEST_F(QuickPropertiesTest, TheStateDotIsGreenUnlessTheObjectIsOffTheGround)
+{
+    const auto states = container.read(objectStateManagerProvider);
+    struct Case {
+        const char* name;
+        std::optional<ElevationState> elevation; // none: no state in the frame
+        QColor dot;
+    };
+    const Case cases[] = {
+        { "normal", ElevationState::normal, QColor(0xFF43A047) },
+        { "on the ground", ElevationState::onGround, QColor(0xFFBDBDBD) },
+        { "in the air", ElevationState::inAir, QColor(0xFFBDBDBD) },
+        { "no state", std::nullopt, QColor(0xFF43A047) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.elevation)
+            GroupUpdates(container).setGroupElevationState({ QStringLiteral("b") }, *c.elevation);
+        else
+            states->removeObject(QStringLiteral("b"), 0);
+        settle();
+        QuickPropertiesFab* fab = single("b");
+        auto* dot = fab->findChild<QWidget*>(QStringLiteral("elevation.dot"));
+        ASSERT_NE(dot, nullptr);
+        const QImage image = dot->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.rect().center()), c.dot);
+        EXPECT_FALSE(button(fab, "elevation.onGround")->property("lit").toBool() && !c.elevation);
+        delete fab;
+    }
+}
+
+// The empty jersey field's "###" hint is grey and smaller than typed text.
+TEST_F(QuickPropertiesTest, TheJerseyHintIsGreyAndSmallerThanTheNumber)
+{
+    QuickPropertiesFab* fab = single("p");
+    QLineEdit* field = fab->jerseyField();
+    ASSERT_NE(field, nullptr);
+    // The width of the ink, and its colours.
+    const auto ink = [&] {
+        const QImage image = field->grab().toImage();
+        const QColor ground = image.pixelColor(0, 0);
+        int left = image.width();
+        int right = -1;
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != ground) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    colours.insert(image.pixel(x, y));
+                }
+        return std::pair(right - left + 1, colours);
+    };
+    const auto [hintWidth, hintColours] = ink();
+    EXPECT_TRUE(hintColours.contains(QColor(0xFF9E9E9E).rgb())) << "the hint is grey";
+    field->setText(QStringLiteral("###"));
+    const auto [textWidth, textColours] = ink();
+    EXPECT_GT(hintWidth, 0);
+    EXPECT_LT(hintWidth, textWidth) << "12 s against 14 s";
+    EXPECT_FALSE(textColours.contains(QColor(0xFF9E9E9E).rgb())) << "no hint over the text";
+    delete fab;
 }
 
 TEST_F(QuickPropertiesTest, TheCornerPointingAtTheObjectIsSquare)

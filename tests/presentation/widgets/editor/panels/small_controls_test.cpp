@@ -239,6 +239,14 @@ TEST_F(SmallControls, NoteFieldTrimsOnLeavingAndHandsTheFocusBack)
     field.input()->clearFocus();
     settle();
     EXPECT_TRUE(canvas->hasFocus());
+
+    // The byte-order mark and the no-break space are trimmed as every other text is.
+    field.input()->setFocus();
+    field.input()->selectAll();
+    type(field.input(), QString::fromUtf16(u"\uFEFFgo\u00A0"));
+    canvas->setFocus();
+    EXPECT_EQ(field.text(), QStringLiteral("go"));
+    EXPECT_EQ(changes.back(), QStringLiteral("go"));
 }
 
 TEST_F(SmallControls, TextInputFixFiltersCharactersAndLength)

@@ -284,36 +284,49 @@ TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
 TEST_F(ToolRail, AFailedClearSaysSoForThreeSeconds)
 {
     // The frame store fails as it takes the keyframe without the drawing: the clear stops there.
-    Json play = parseJson(R"({"id":"s","objects":{}})");
-    addObject(play, "d", StrategyObjectType::drawing, Json::object());
-    loadPlay(play, Position(0.5, 0.5));
-    const auto store = container.read(frameStoreProvider);
-    ASSERT_TRUE(
-        store->getFrame(store->currentBranchId(), 0)->objectStates().contains(QStringLiteral("d")));
-    const Subscription failing
-        = store->addListener([] { throw StateError(QStringLiteral("the store is closed")); });
-    std::vector<QString> advanced;
-    auto ports = std::make_shared<EditorPorts>();
-    ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
-        advanced.push_back(condition);
+    struct Case {
+        const char* name;
+        std::function<void()> failure;
+        const char* shown;
     };
-    container.notifier(editorPortsProvider)->setState(ports);
-    make();
-    pick(QStringLiteral("clear_drawings"));
-    settle();
-    SnackBar* snack = AppSnack::current(&window);
-    ASSERT_NE(snack, nullptr);
-    EXPECT_TRUE(snack->text().startsWith(QStringLiteral("Error clearing drawings: ")))
-        << snack->text().toStdString();
-    EXPECT_TRUE(snack->text().contains(QStringLiteral("the store is closed")))
-        << snack->text().toStdString();
-    EXPECT_TRUE(advanced.empty()) << "a failed clear is not reported as done";
-    scheduler.advance(std::chrono::milliseconds(2900));
-    settle();
-    EXPECT_NE(AppSnack::current(&window), nullptr);
-    scheduler.advance(std::chrono::milliseconds(1000));
-    settle();
-    EXPECT_EQ(AppSnack::current(&window), nullptr);
+    const Case cases[] = {
+        { "an error of the system", [] { throw StateError(QStringLiteral("the store is closed")); },
+            "the store is closed" },
+        { "any other thrown value", [] { throw 42; }, "Unknown error" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json play = parseJson(R"({"id":"s","objects":{}})");
+        addObject(play, "d", StrategyObjectType::drawing, Json::object());
+        loadPlay(play, Position(0.5, 0.5));
+        const auto store = container.read(frameStoreProvider);
+        ASSERT_TRUE(store->getFrame(store->currentBranchId(), 0)
+                        ->objectStates()
+                        .contains(QStringLiteral("d")));
+        const Subscription failing = store->addListener(c.failure);
+        std::vector<QString> advanced;
+        auto ports = std::make_shared<EditorPorts>();
+        ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
+            advanced.push_back(condition);
+        };
+        container.notifier(editorPortsProvider)->setState(ports);
+        make();
+        pick(QStringLiteral("clear_drawings"));
+        settle();
+        SnackBar* snack = AppSnack::current(&window);
+        ASSERT_NE(snack, nullptr);
+        EXPECT_TRUE(snack->text().startsWith(QStringLiteral("Error clearing drawings: ")))
+            << snack->text().toStdString();
+        EXPECT_TRUE(snack->text().contains(QString::fromLatin1(c.shown)))
+            << snack->text().toStdString();
+        EXPECT_TRUE(advanced.empty()) << "a failed clear is not reported as done";
+        scheduler.advance(std::chrono::milliseconds(2900));
+        settle();
+        EXPECT_NE(AppSnack::current(&window), nullptr);
+        scheduler.advance(std::chrono::milliseconds(1000));
+        settle();
+        EXPECT_EQ(AppSnack::current(&window), nullptr);
+    }
 }
 
 TEST_F(ToolRail, AClickOnAToolLeavesTheKeysWithTheCanvas)
