@@ -45,14 +45,21 @@ TEST_F(VideoReferenceHolderTest, RestorePutsBackOrRemovesTheWholeReference)
 
     open(parseJson(R"({"id": "s", "name": "Drill"})"));
     holder().restore(JsonMap(parseJson(referenceJson)));
-    EXPECT_TRUE(deepEquals(document()["videoReference"], parseJson(referenceJson)));
+    EXPECT_TRUE(deepEquals(
+        document()["videoReference"], VideoReference::fromJson(parseJson(referenceJson)).toJson()));
     ASSERT_TRUE(holder().reference());
     EXPECT_EQ(holder().reference()->trimStartMs(), 1000);
     EXPECT_EQ(document()["name"], "Drill") << "the rest of the play stays";
 
-    holder().restore(std::nullopt);
-    EXPECT_FALSE(document().contains("videoReference"));
-    EXPECT_FALSE(holder().timestampsIfVideo());
+    // None, or a map that does not read as a reference, is written as null.
+    for (const std::optional<JsonMap>& none :
+        { std::optional<JsonMap>(), std::optional<JsonMap>(JsonMap(parseJson(R"({"url": 3})"))) }) {
+        holder().restore(JsonMap(parseJson(referenceJson)));
+        holder().restore(none);
+        ASSERT_TRUE(document().contains("videoReference"));
+        EXPECT_TRUE(document()["videoReference"].is_null());
+        EXPECT_FALSE(holder().timestampsIfVideo());
+    }
 }
 
 TEST_F(VideoReferenceHolderTest, TheTrimKeepsABoundLeftOutAndDropsAClearedOne)

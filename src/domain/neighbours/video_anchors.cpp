@@ -111,15 +111,16 @@ void VideoReferenceNotifier::replaceTimestamps(const std::vector<VideoTimestamp>
 
 void VideoReferenceNotifier::restore(const std::optional<JsonMap>& reference)
 {
-    const auto map = m_document ? m_document->documentMap() : nullptr;
-    if (!map)
-        return;
-    Json copy = *map;
-    if (reference)
-        copy["videoReference"] = reference->json();
-    else
-        copy.erase("videoReference");
-    m_document->updateStrategy(copy);
+    // As every other change writes it back: the reference as read, null when there is none or
+    // the map does not read as one.
+    std::optional<VideoReference> read;
+    if (reference) {
+        try {
+            read = VideoReference::fromJson(reference->json());
+        } catch (...) {
+        }
+    }
+    write(read);
 }
 
 void VideoReferenceNotifier::write(const std::optional<VideoReference>& reference)

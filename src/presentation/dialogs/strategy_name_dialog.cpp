@@ -72,13 +72,27 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
     under->addWidget(m_counter, 0, Qt::AlignRight | Qt::AlignTop);
     fieldColumn->addLayout(under);
     body->addLayout(fieldColumn);
-    const auto count
-        = [this] { m_counter->setText(QStringLiteral("%1/50").arg(m_field->text().size())); };
+    const auto count = [this] {
+        m_counter->setText(QStringLiteral("%1/%2").arg(m_field->text().size()).arg(maxNameLength));
+    };
     count();
     // Any edit clears a refusal at once.
     QObject::connect(m_field, &QLineEdit::textChanged, this, [this, count] {
         m_error->hide();
         count();
+    });
+    // Typing stops at the limit; a longer stored name may only be shortened, so it is never cut
+    // without the user doing it.
+    m_keptText = m_field->text();
+    QObject::connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.size() > maxNameLength && text.size() > m_keptText.size()) {
+            const int cursor = m_field->cursorPosition();
+            const QString allowed
+                = m_keptText.size() >= maxNameLength ? m_keptText : text.left(maxNameLength);
+            m_field->setText(allowed);
+            m_field->setCursorPosition(std::min<int>(cursor, allowed.size()));
+        }
+        m_keptText = m_field->text();
     });
     m_halfField = new HalfFieldRow(m_body);
     m_halfField->follow(m_activityId);
@@ -155,7 +169,7 @@ std::optional<QString> StrategyNameDialog::validate(const QString& name)
         return browserText("strategies.nameCannotBeEmpty");
     if (trimmed.size() < 3)
         return browserText("strategies.nameTooShort");
-    if (trimmed.size() > 50)
+    if (trimmed.size() > maxNameLength)
         return browserText("strategies.nameTooLong");
     return std::nullopt;
 }

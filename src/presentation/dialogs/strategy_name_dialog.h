@@ -41,6 +41,8 @@ public:
     using Options = StrategyNameOptions;
     // The dialog's least width.
     static constexpr int minimumWidth = 420;
+    // The most characters a name may have, and where typing stops.
+    static constexpr int maxNameLength = 50;
 
     StrategyNameDialog(const QString& title, const QString& confirmLabel,
         const QString& initialName, QWidget* parent = nullptr, Options options = {});
@@ -78,6 +80,8 @@ private:
     QWidget* m_body;
     QObject* m_watchedWindow = nullptr;
     QLineEdit* m_field;
+    // The field's text after the last edit the limit let through.
+    QString m_keptText;
     QLabel* m_error;
     QLabel* m_counter = nullptr;
     QString m_activityId;

@@ -212,6 +212,9 @@ void FieldEditorWidgetState::handleArrowNudge(int key, bool shift)
             history->commitBatch(batch, title);
         }
         m_container.notifier(timelineControllerProvider)->invalidateCurrentAnimation();
+        // The states and the frame store change outside the document: without this the toolbar
+        // would say saved and a crash before the next save would lose the move.
+        doc->markEdited();
     } catch (...) {
     }
 }

@@ -1,5 +1,7 @@
 #include "presentation/screens/role_selection_screen.h"
 
+#include "presentation/widgets/wheel_delta.h"
+
 #include "core/network/error_text.h"
 #include "domain/analytics/analytics_events.h"
 #include "presentation/widgets/foundation/ui_text.h"
@@ -699,7 +701,7 @@ void CardStackWithGestures::mouseReleaseEvent(QMouseEvent* event)
 void CardStackWithGestures::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    const QPointF delta = wheelScrollDelta(*event);
+    const QPointF delta = wheelDelta(*event);
     // Trackpads send empty begin and end events: no direction, no swap.
     if (delta.isNull() || isSwinging())
         return;

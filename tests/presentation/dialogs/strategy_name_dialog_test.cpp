@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -58,6 +59,39 @@ TEST(StrategyNameDialogTest, TheFieldIsLabelledAndCountsItsFiftyCharacters)
     // Sized to what it holds: its height follows the content, not a fixed box.
     dialog.adjustSize();
     EXPECT_EQ(dialog.height(), dialog.sizeHint().height());
+}
+
+TEST(StrategyNameDialogTest, TypingStopsAtFiftyAndALongerStoredNameIsOnlyShortened)
+{
+    const auto type = [](QLineEdit* field, const QString& keys) {
+        for (const QChar key : keys) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(field, &press);
+        }
+    };
+    const auto backspace = [](QLineEdit* field) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+    };
+    StrategyNameDialog fresh(QStringLiteral("New"), QStringLiteral("Create"), QString());
+    type(fresh.nameField(), QString(55, QLatin1Char('n')));
+    EXPECT_EQ(fresh.nameField()->text().size(), 50);
+    // A paste that would pass the limit keeps what fits.
+    fresh.nameField()->clear();
+    type(fresh.nameField(), QStringLiteral("Lineout "));
+    fresh.nameField()->insert(QString(60, QLatin1Char('p')));
+    EXPECT_EQ(
+        fresh.nameField()->text(), QStringLiteral("Lineout ") + QString(42, QLatin1Char('p')));
+
+    StrategyNameDialog stored(QStringLiteral("Rename"), QStringLiteral("Rename"), QString(60, 'x'));
+    QLineEdit* field = stored.nameField();
+    field->setCursorPosition(60);
+    type(field, QStringLiteral("y"));
+    EXPECT_EQ(field->text(), QString(60, 'x')) << "nothing is added past the limit";
+    backspace(field);
+    EXPECT_EQ(field->text(), QString(59, 'x')) << "a shortening is never cut further";
+    stored.submit();
+    EXPECT_EQ(stored.errorText(), QStringLiteral("Strategy name must be less than 50 characters"));
 }
 
 TEST(StrategyNameDialogTest, SportChoiceDrivesTheHalfFieldSwitch)

@@ -33,6 +33,11 @@ public:
     void setInteractionIdle() override { ++idleCalls; }
     int activeCalls = 0;
     int idleCalls = 0;
+    // Saves the document asked for since it was made.
+    int scheduledSaves = 0;
+
+protected:
+    void scheduleSaveFor(const std::shared_ptr<Json>&) override { ++scheduledSaves; }
 };
 
 // What the tests read of the container's live document and history holder.
@@ -62,10 +67,13 @@ public:
     int edits() const { return m_live->editCount() - m_baseEdits - replacements; }
     int activeCalls() const { return m_live->activeCalls; }
     int idleCalls() const { return m_live->idleCalls; }
+    // Autosaves scheduled since counting started.
+    int scheduledSaves() const { return m_live->scheduledSaves - m_baseSaves; }
     void startCounting()
     {
         replacements = 0;
         m_baseEdits = m_live->editCount();
+        m_baseSaves = m_live->scheduledSaves;
     }
 
     // Every action of the global stack, oldest first, as "type: description".
@@ -83,6 +91,7 @@ private:
     state::ProviderContainer& m_container;
     std::shared_ptr<CountingDocument> m_live;
     int m_baseEdits = 0;
+    int m_baseSaves = 0;
     state::ProviderSubscription<state::AsyncValue<std::shared_ptr<Json>>> m_replacements;
 };
 

@@ -437,6 +437,26 @@ TEST(CanvasKeys, NudgesMoveInScreenDirectionsOnceAPressAndClampAtTheEdge)
     EXPECT_EQ(f.doc->undoDescriptions().back().left(11), "objectMove:");
 }
 
+TEST(CanvasKeys, ANudgeMarksThePlayEditedAndArmsTheAutosave)
+{
+    CanvasFixture f;
+    const QString a = f.placePlayer(0.3, 0.5);
+    const QString b = f.placePlayer(0.6, 0.5, "2");
+    // One object and a batch of two take different recording paths; both are edits.
+    for (const std::vector<QString>& selection : { std::vector<QString> { a }, { a, b } }) {
+        f.select(selection);
+        f.doc->startCounting();
+        EXPECT_TRUE(f.canvas->handleKeyboardEvent(key(Qt::Key_Down)));
+        EXPECT_EQ(f.doc->edits(), 1) << selection.size();
+        EXPECT_EQ(f.doc->scheduledSaves(), 1) << selection.size();
+    }
+    // Nothing moves without a selection, so nothing is owed.
+    f.select({});
+    f.doc->startCounting();
+    f.canvas->handleKeyboardEvent(key(Qt::Key_Down));
+    EXPECT_EQ(f.doc->scheduledSaves(), 0);
+}
+
 TEST(CanvasKeys, BracketsTurnTheSelectionAndTravelOnWithoutOne)
 {
     CanvasFixture f;

@@ -668,7 +668,7 @@ Task<void> StrategyEditorScreen::askForClarification()
         co_return;
     showSnack(
         { editorText(sent ? "fieldEditor.feedbackSentToCoach" : "fieldEditor.failedToSendFeedback"),
-            EditorSnack::Tone::plain, std::chrono::milliseconds(3000) });
+            EditorSnack::Tone::plain, std::chrono::milliseconds(4000) });
 }
 
 Task<void> StrategyEditorScreen::showShortcuts()

@@ -1128,8 +1128,12 @@ Task<void> StrategyEditorState::onBackPressed()
     co_await Scheduler::current().delay(std::chrono::milliseconds(100));
     if (token.expired())
         co_return;
-    Task<void> finishingView = m_viewTracking->finish();
-    co_await finishingView;
+    try {
+        Task<void> finishingView = m_viewTracking->finish();
+        co_await finishingView;
+    } catch (...) {
+        // A view record that could not be finished never keeps the user in the editor.
+    }
     if (token.expired())
         co_return;
     bool saved = false;

@@ -1,5 +1,7 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
+#include "presentation/widgets/wheel_delta.h"
+
 #include "i18n/error_texts.h"
 #include "presentation/field_editor/field_renderer_value.h"
 
@@ -64,14 +66,6 @@ bool FieldEditorFocusNodeNotifier::requestFocus() const
         return false;
     node->setFocus(Qt::OtherFocusReason);
     return true;
-}
-
-QPointF wheelScrollDelta(const QWheelEvent& event)
-{
-    if (!event.pixelDelta().isNull())
-        return -QPointF(event.pixelDelta());
-    // 120 units make a step of 15 degrees; a step scrolls 20 logical pixels.
-    return -QPointF(event.angleDelta()) / 120.0 * 20.0;
 }
 
 FieldEditorWidget::FieldEditorWidget(
@@ -294,8 +288,7 @@ void FieldEditorWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void FieldEditorWidget::wheelEvent(QWheelEvent* event)
 {
-    const QPointF delta = wheelScrollDelta(*event);
-    m_state->handlePointerSignal(event->position(), delta.y());
+    m_state->handlePointerSignal(event->position(), wheelDelta(*event).y());
     event->accept();
     update();
 }

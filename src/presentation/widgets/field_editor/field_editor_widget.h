@@ -16,11 +16,6 @@ class QTouchEvent;
 
 namespace velmora {
 
-// Qt's (dx, dy) of a wheel event in logical pixels, positive when scrolling right and down (Qt's
-// deltas are positive away from the user). Pixel deltas where the device gives them, else
-// angle deltas at 8 units a degree, 15 degrees a step of 20 px.
-QPointF wheelScrollDelta(const QWheelEvent& event);
-
 // The keyboard focus of the editor canvas, for the views that hand the keys back to it (the
 // text annotation card, the property editors, the editor's dialogs). None until the canvas has
 // published itself, one turn of the event loop after it was made; none again once it is gone.

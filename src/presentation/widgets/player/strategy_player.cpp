@@ -827,18 +827,8 @@ void StrategyPlayer::paintEvent(QPaintEvent* event)
         painter.setBrush(QColor(0, 0, 0, 102));
         painter.drawEllipse(centre, size * 0.75, size * 0.75);
         const QRectF icon(centre - QPointF(size / 2, size / 2), QSizeF(size, size));
-        if (showsPlayAffordance()) {
-            // The play triangle in the icon's own proportions (16..38 of 48 across).
-            const double unit = size / 48;
-            QPainterPath arrow;
-            arrow.moveTo(icon.left() + 16 * unit, icon.top() + 10 * unit);
-            arrow.lineTo(icon.left() + 38 * unit, icon.center().y());
-            arrow.lineTo(icon.left() + 16 * unit, icon.bottom() - 10 * unit);
-            arrow.closeSubpath();
-            painter.fillPath(arrow, Qt::white);
-        } else {
-            paintIcon(painter, icon, ShellIcons::pause, Qt::white, static_cast<int>(size));
-        }
+        paintIcon(painter, icon, showsPlayAffordance() ? ShellIcons::playArrow : ShellIcons::pause,
+            Qt::white, static_cast<int>(size));
     }
     if (m->config.showOverlay) {
         const QString counter = QString::number(run.keyframeAt(m->frame) + 1) + u'/'

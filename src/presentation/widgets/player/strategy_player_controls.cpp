@@ -28,18 +28,6 @@ constexpr int counterWidth = 44;
 constexpr double haloRadius = 12;
 const QColor pathsAccent(0x81, 0xD4, 0xFA);
 
-void paintPlayArrow(QPainter& painter, const QRectF& square, const QColor& color)
-{
-    // The arrow of the icon font's play glyph, drawn so that it needs no font.
-    const double s = square.width();
-    QPainterPath arrow;
-    arrow.moveTo(square.left() + s * 0.33, square.top() + s * 0.21);
-    arrow.lineTo(square.left() + s * 0.79, square.top() + s * 0.5);
-    arrow.lineTo(square.left() + s * 0.33, square.top() + s * 0.79);
-    arrow.closeSubpath();
-    painter.fillPath(arrow, color);
-}
-
 } // namespace
 
 void paintTimelineTicks(
@@ -65,7 +53,8 @@ void paintPlayOneFrameIcon(QPainter& painter, QPointF topLeft, double size, cons
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintPlayArrow(painter, QRectF(topLeft, QSizeF(size, size)), color);
+    paintIcon(painter, QRectF(topLeft, QSizeF(size, size)), ShellIcons::playArrow, color,
+        std::max(1, static_cast<int>(std::lround(size))));
     // The step mark over the arrow, larger and nudged up and left so its bar meets the point.
     const double mark = size * 1.2;
     paintIcon(painter, QRectF(topLeft.x() - size * 0.1, topLeft.y() - size * 0.18, mark, mark),
@@ -185,7 +174,7 @@ void StrategyPlayerControls::paintEvent(QPaintEvent*)
     if (m_values.isPlaying)
         paintIcon(painter, iconSquare, ShellIcons::pause, on, 24);
     else
-        paintPlayArrow(painter, iconSquare, on);
+        paintIcon(painter, iconSquare, ShellIcons::playArrow, on, 24);
 
     const QRectF one = partRect(oneFramePart);
     paintPlayOneFrameIcon(painter, one.center() - QPointF(10, 10), 20, on);

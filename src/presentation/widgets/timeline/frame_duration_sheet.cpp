@@ -7,6 +7,8 @@
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -95,7 +97,7 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(0);
-    m_title = new QLabel(this);
+    m_title = new OneLineLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setFont(theme.texts.titleMedium.font());
     column->addWidget(m_title);
@@ -138,18 +140,18 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
 void FrameDurationSheet::buildEditor()
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    auto* presetRow = new QHBoxLayout;
-    presetRow->setSpacing(8);
+    // The chips go on to a second line where the sheet is narrow.
+    auto* presetBox = new QWidget(this);
+    auto* presetRow = new WrapLayout(presetBox, 8, 4);
     for (const int64_t ms : presets) {
         QPushButton* button = durationChip(
-            secondsLabel(ms), QStringLiteral("tempo_preset_") + QString::number(ms), this);
+            secondsLabel(ms), QStringLiteral("tempo_preset_") + QString::number(ms), presetBox);
         // A tap on the chip already chosen commits its value again.
         connect(button, &QPushButton::clicked, this, [this, ms] { commit(ms); });
         presetRow->addWidget(button);
         m_presetChips.push_back(button);
     }
-    presetRow->addStretch(1);
-    column->addLayout(presetRow);
+    column->addWidget(presetBox);
     column->addSpacing(8);
 
     auto* sliderRow = new QHBoxLayout;
@@ -221,7 +223,7 @@ void FrameDurationSheet::setScope(TempoScope scope)
 
 void FrameDurationSheet::refresh()
 {
-    m_title->setText(titleText(m_frameNumber, m_ms));
+    m_title->setFullText(titleText(m_frameNumber, m_ms));
     for (std::size_t i = 0; i < m_presetChips.size(); ++i)
         m_presetChips[i]->setChecked(presets[i] == m_ms);
     if (m_slider) {

@@ -14,6 +14,8 @@ class QSlider;
 
 namespace velmora {
 
+class OneLineLabel;
+
 // The bottom sheet that sets a keyframe's arrival time (the time from the previous keyframe),
 // for that frame alone or for every frame of the branch. It changes no data itself: each
 // committed value goes to `onCommit` with the chosen scope, and the sheet stays open for more.
@@ -53,7 +55,7 @@ private:
     bool m_pacedByVideo;
     CommitFn m_onCommit;
     std::function<void()> m_onUseOwnTempo;
-    QLabel* m_title = nullptr;
+    OneLineLabel* m_title = nullptr;
     QSlider* m_slider = nullptr;
     QLabel* m_sliderLabel = nullptr;
     std::vector<QAbstractButton*> m_presetChips;

@@ -7,6 +7,7 @@
 #include "domain/animation/frame_tempo.h"
 #include "domain/document/live_document.h"
 #include "domain/editor/global_visibility_manager.h"
+#include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/neighbours/video_anchors.h"
 #include "domain/neighbours/video_transport.h"
@@ -807,6 +808,12 @@ void TimelineWidget::rebuild()
         if (tracked && frame) {
             if (const ObjectState* state = frame->objectStates().find(*tracked))
                 thumb.dotVisible = state->isVisible();
+        } else if (tracked) {
+            // Before the store holds a keyframe the states live in the editor's first one.
+            if (const auto states = container().read(objectStateManagerProvider)) {
+                if (const auto state = states->getObjectState(*tracked, index))
+                    thumb.dotVisible = state->isVisible();
+            }
         }
         if (frame) {
             thumb.arrivalMs = FrameTempo::arrivalOf(pace.frames, index);

@@ -28,6 +28,8 @@ public:
     Task<bool> recordViewFinish(TeamStrategyView view) override
     {
         finishes.push_back(std::move(view));
+        if (failFinish)
+            return Task<bool>::failed(StateError(QStringLiteral("offline")));
         return Task<bool>::ready(true);
     }
     Task<bool> markNeedsClarification(QString viewId, std::optional<QString> question) override
@@ -40,6 +42,7 @@ public:
     std::vector<TeamStrategyView> finishes;
     std::vector<std::pair<QString, std::optional<QString>>> flagged;
     bool flagAnswer = true;
+    bool failFinish = false;
 };
 
 class EditorViewTrackingTest : public EditorTest {
@@ -129,6 +132,17 @@ TEST_F(EditorViewTrackingTest, StoppingShortOfNineTenthsEndsAsViewed)
     ASSERT_EQ(views->finishes.size(), 1u);
     EXPECT_EQ(views->finishes.front().completionStatus(), ViewCompletionStatus::viewed);
     EXPECT_EQ(views->finishes.front().framesViewed(), 8);
+}
+
+TEST_F(EditorViewTrackingTest, AViewThatFailsToFinishStillLetsTheEditorGo)
+{
+    signIn(QStringLiteral("player-1"));
+    openTeamPlay(QStringLiteral("team-1"), QStringLiteral("ts-1"));
+    views->failFinish = true;
+    leaveByBack();
+    ASSERT_EQ(views->finishes.size(), 1u);
+    ASSERT_FALSE(host.navigations.empty());
+    EXPECT_EQ(host.navigations.back(), QStringLiteral("leave /strategy-browser"));
 }
 
 struct UntrackedCase {

@@ -1,6 +1,7 @@
 // The canvas widget offscreen with hand-built Qt events on a virtual clock.
 
 #include "presentation/field_editor/canvas_fixture.h"
+#include "presentation/widgets/wheel_delta.h"
 #include "support/image_difference.h"
 
 #include "presentation/widgets/field_editor/field_editor_widget.h"
@@ -149,7 +150,7 @@ TEST(FieldEditorWidget, WheelDownZoomsOutAndUpZoomsIn)
     EXPECT_NEAR(f.zoom(), 0.99, 1e-12);
     f.wheel(f.screen(0.5, 0.5), QPoint(120, 0)); // sideways: nothing
     EXPECT_NEAR(f.zoom(), 0.99, 1e-12);
-    EXPECT_EQ(wheelScrollDelta(QWheelEvent(QPointF(), QPointF(), QPoint(0, -7), QPoint(0, -120),
+    EXPECT_EQ(wheelDelta(QWheelEvent(QPointF(), QPointF(), QPoint(0, -7), QPoint(0, -120),
                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false)),
         QPointF(0, 7));
 }

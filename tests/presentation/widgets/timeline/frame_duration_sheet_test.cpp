@@ -211,6 +211,32 @@ TEST_F(FrameDurationSheetTest, TheSliderSnapsToStepsAndCommitsOnceOnRelease)
     EXPECT_EQ(commits, (std::vector<Commit> { { moving, TempoScope::frame } }));
 }
 
+TEST(FrameDurationSheetLayout, ANarrowSheetCutsItsTitleAndWrapsItsPresets)
+{
+    const int64_t frame = 1'000'000'000'000'000;
+    for (const bool narrow : { false, true }) {
+        SCOPED_TRACE(narrow);
+        FrameDurationSheet sheet(frame, 1000, [](int64_t, TempoScope) {}, false, {});
+        // As narrow as the sheet may become: its slider and scope rows set that.
+        const int width = narrow ? sheet.minimumSizeHint().width() : 700;
+        sheet.resize(width, 400);
+        sheet.QWidget::show();
+        QApplication::processEvents();
+        const auto* first = sheet.findChild<QPushButton*>(QStringLiteral("tempo_preset_500"));
+        const auto* last = sheet.findChild<QPushButton*>(QStringLiteral("tempo_preset_3000"));
+        const auto* title = sheet.findChild<QLabel*>(QStringLiteral("title"));
+        ASSERT_TRUE(first && last && title);
+        if (narrow) {
+            EXPECT_GE(last->y(), first->y() + first->height() + 4) << "a second line of chips";
+            EXPECT_LE(last->mapTo(&sheet, last->rect().topRight()).x(), sheet.width() - 20);
+        } else {
+            EXPECT_EQ(last->y(), first->y()) << "one line where there is room";
+        }
+        EXPECT_EQ(title->text().endsWith(QChar(0x2026)), narrow) << title->text().toStdString();
+        EXPECT_EQ(title->toolTip(), QString::fromUtf8("Frame 1000000000000000 · 1.0 s"));
+    }
+}
+
 TEST_F(FrameDurationSheetTest, ThePacedFormOnlyOffersToGoBackToTheOwnTempo)
 {
     Task<void> shown = open(40, true);

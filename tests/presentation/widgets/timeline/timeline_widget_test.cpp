@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "domain/document/live_document.h"
 #include "domain/editor/global_visibility_manager.h"
+#include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/branch_aware_frame_store.h"
@@ -352,6 +353,21 @@ TEST_F(StripTest, VisibilityDotsFollowTheOneSelectedAnnotation)
     selection->selectObject(QStringLiteral("note"));
     settle();
     EXPECT_EQ(dots(), (std::vector<std::string> { "", "", "" })) << "read-only";
+}
+
+TEST_F(StripTest, ThePlaceholderShowsTheDotOfTheEditorsFirstKeyframe)
+{
+    Json objects = Json::object();
+    objects["note"] = parseJson(R"({"id": "note", "type": "annotation"})");
+    load(0, objects);
+    ASSERT_EQ(store->currentBranchFrameCount(), 0);
+    container.read(objectStateManagerProvider)
+        ->setObjectStateForFrame(QStringLiteral("note"),
+            ObjectState::atPosition(Position(0.5, 0.5)).copyWith({ .isVisible = false }), 0);
+    makeStrip();
+    container.notifier(selectionManagerProvider)->selectObject(QStringLiteral("note"));
+    settle();
+    EXPECT_EQ(strip->thumbnail(0)->property("visibilityDot").toString(), QStringLiteral("hidden"));
 }
 
 TEST_F(StripTest, ABranchAtFrameTwoPutsAMarkerAfterThumbnailTwoOnBothLines)

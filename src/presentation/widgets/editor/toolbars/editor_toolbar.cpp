@@ -13,6 +13,7 @@
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/wheel_delta.h"
 
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/selection_manager.h"
@@ -550,9 +551,8 @@ bool EditorToolbar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
-        // Wheel away from the user is positive in Qt; the row moves right on scrolling down.
-        const double dy = wheel->pixelDelta().isNull() ? -wheel->angleDelta().y() / 120.0 * 40.0
-                                                       : -wheel->pixelDelta().y();
+        // The row moves right on scrolling down.
+        const double dy = wheelDelta(*wheel).y();
         QScrollBar* bar = m_scroll->horizontalScrollBar();
         bar->setValue(std::clamp(int(bar->value() + dy), 0, bar->maximum()));
         return true;
