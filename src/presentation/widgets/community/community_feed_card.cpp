@@ -1006,6 +1006,43 @@ void CommunityFeedCard::setFlags(bool isActive, bool isAdjacent)
     syncPlayers();
 }
 
+bool CommunityFeedCard::takes(const CommunityPostMetadata& post) const
+{
+    return post.id() == m_post.id() && post.activityId() == m_post.activityId()
+        && post.videoUrl() == m_post.videoUrl()
+        && post.videoTrimStartMs() == m_post.videoTrimStartMs()
+        && post.videoTrimEndMs() == m_post.videoTrimEndMs();
+}
+
+void CommunityFeedCard::setPost(CommunityPostMetadata post)
+{
+    if (post == m_post)
+        return;
+    m_post = std::move(post);
+    setAccessibleName(m_post.title());
+    // The overlays are made again from the new record; the play and the pages stay as they are.
+    for (CardOverlay* old : { std::exchange(m_top, nullptr), std::exchange(m_bottom, nullptr) }) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_dots = nullptr;
+    m_title = nullptr;
+    m_titleWidth = -1;
+    buildTop();
+    buildBottom();
+    if (m_dots)
+        m_dots->setCurrentPage(m_currentPage, false);
+    for (CardOverlay* overlay : { m_top, m_bottom }) {
+        overlay->adopt();
+        overlay->show();
+    }
+    setTopInset(m_topInset);
+    m_shareButton->setText(CommunityParts::formatCount(m_post.shareCount()));
+    m_viewsButton->setText(CommunityParts::formatCount(m_post.viewCount()));
+    m_viewsButton->setAccessibleName(m_viewsButton->text());
+    rebuildNow();
+}
+
 bool CommunityFeedCard::hasVideo() const
 {
     return m_post.videoUrl() && !m_post.videoUrl()->isEmpty();
@@ -1288,6 +1325,7 @@ void CommunityFeedCard::resizeEvent(QResizeEvent* event)
 
 void CommunityFeedCard::setTopInset(int inset)
 {
+    m_topInset = inset;
     if (auto* row = m_top ? m_top->layout() : nullptr) {
         row->setContentsMargins(16, 12 + inset, 12, 20);
         m_top->changed();

@@ -2268,6 +2268,55 @@ TEST_F(
 
 namespace velmora::testing {
 
+// The post as the detail holder gives it, with the views counted so far.
+class ViewedDetail final : public CommunityPostDetail {
+public:
+    ViewedDetail(QString id, std::shared_ptr<int64_t> views)
+        : CommunityPostDetail(std::move(id))
+        , m_views(std::move(views))
+    {
+    }
+    PostDetailState build() override
+    {
+        CommunityPost::Fields fields;
+        fields.id = QStringLiteral("p1");
+        fields.authorId = QStringLiteral("user-1");
+        fields.title = QStringLiteral("Overload the short side");
+        fields.videoUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+        fields.viewCount = *m_views;
+        return PostDetailState::data(CommunityPost(std::move(fields)));
+    }
+
+private:
+    std::shared_ptr<int64_t> m_views;
+};
+
+// The post's new counts reach the card on the post screen without making it anew: Paths and the
+// video page stay as the user left them.
+TEST_F(CommunityScreens, ThePostScreensCardKeepsItsStateWhenThePostsCountsChange)
+{
+    auto views = std::make_shared<int64_t>(4);
+    overrideWith(communityPostDetailProvider.overrideWith(
+        [views](const QString& id) { return std::make_shared<ViewedDetail>(id, views); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    router->push(QStringLiteral("/c/p1"));
+    settle();
+    auto* screen = dynamic_cast<CommunityPostScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    CommunityFeedCard* card = screen->card();
+    ASSERT_NE(card, nullptr);
+    card->togglePaths();
+    card->goToPage(1);
+    advance(std::chrono::milliseconds(320));
+    *views = 5;
+    container().invalidate(communityPostDetailProvider(QStringLiteral("p1")));
+    settle();
+    ASSERT_EQ(screen->card(), card);
+    EXPECT_EQ(card->post().viewCount(), 5);
+    EXPECT_TRUE(card->showsPaths());
+    EXPECT_EQ(card->currentPage(), 1);
+}
+
 // A delete that fails is no one's to catch on the screen: the error reaches the application's
 // handler, and the post stays on screen.
 TEST_F(CommunityScreens, AFailedDeleteOfAPostReachesTheApplicationsHandler)
