@@ -957,6 +957,43 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_FALSE(shownTexts(host.get()).contains("Unpublish Post?"));
 }
 
+// A page that failed is not the end: the last cells ask again each time they come back into
+// view, as a grid building its cells lazily would.
+TEST_F(CommunityScreens, TheProfileGridAsksForMoreEachTimeItsLastCellsComeIntoView)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    std::vector<CommunityPostMetadata> posts;
+    for (int i = 0; i < 30; ++i) {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("p%1").arg(i);
+        fields.title = QStringLiteral("Post %1").arg(i);
+        fields.activityId = QStringLiteral("rugby");
+        posts.emplace_back(fields);
+    }
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* grid
+        = new ProfilePostGrid(container(), router.get(), posts, false, QStringLiteral("ann"));
+    area.setWidget(grid);
+    area.resize(620, 400);
+    area.show();
+    settle();
+    EXPECT_EQ(grid->loadMoreRequests(), 0) << "the first rows are far from the end";
+    QScrollBar* bar = area.verticalScrollBar();
+    const auto scrollTo = [&](int value) {
+        bar->setValue(value);
+        settle();
+    };
+    scrollTo(bar->maximum());
+    const int first = grid->loadMoreRequests();
+    EXPECT_GE(first, 1);
+    scrollTo(bar->maximum());
+    EXPECT_EQ(grid->loadMoreRequests(), first) << "cells still in view ask once";
+    scrollTo(0);
+    scrollTo(bar->maximum());
+    EXPECT_EQ(grid->loadMoreRequests(), 2 * first) << "back at the end, the last cells ask again";
+}
+
 TEST_F(CommunityScreens, TheProfileGridMarksEachPlayWithItsOwnSport)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
