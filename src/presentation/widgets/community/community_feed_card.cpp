@@ -755,15 +755,10 @@ void AnimationPlayerWidget::setFlags(bool isPlaying, bool isAdjacent)
         return;
     m_playing = isPlaying;
     m_adjacent = isAdjacent;
+    // The post's own holder gives the play; it counts one view of the post for as long as it
+    // lives, an adjacent card's included.
     if ((isPlaying || isAdjacent) && !m_watching) {
         m_watching = true;
-        // The gallery fetches the plays around the active card in one batch.
-        watch(thumbnailStrategyProvider(m_postId));
-    }
-    // The card played counts as a view of the post, through the post's own holder (which
-    // counts one for as long as it lives); the play itself still comes from the batch.
-    if (isPlaying && !m_counted) {
-        m_counted = true;
         watch(communityPostDetailProvider(m_postId));
     }
     rebuildNow();
@@ -803,15 +798,15 @@ void AnimationPlayerWidget::rebuild()
         update();
         return;
     }
-    const auto loaded = container().read(thumbnailStrategyProvider(m_postId));
-    if (loaded.isLoading() && !loaded.hasValue())
+    const PostDetailState detail = container().read(communityPostDetailProvider(m_postId));
+    if (detail.isLoading() && !detail.hasValue())
         m_shows = Shows::loading;
-    else if (!loaded.hasValue() || !*loaded.value())
+    else if (!detail.hasValue() || !*detail.value())
         m_shows = Shows::failed;
     else {
         // Read once: a later load of the post never replaces a play already shown.
         if (!m_play)
-            m_play = CommunityThumbnailWidget::playOf((*loaded.value())->json());
+            m_play = CommunityThumbnailWidget::playOf((*detail.value())->strategyData().json());
         m_shows = m_play ? Shows::play : Shows::failed;
     }
     syncPlayer();

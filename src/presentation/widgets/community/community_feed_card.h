@@ -76,8 +76,6 @@ private:
     bool m_playing = false;
     bool m_adjacent = false;
     bool m_watching = false;
-    // Whether the post's detail holder is watched: it counts the post's one view.
-    bool m_counted = false;
     bool m_showPaths = false;
     Shows m_shows = Shows::fill;
     std::optional<Strategy> m_play;

@@ -1075,9 +1075,35 @@ TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
     EXPECT_TRUE(static_cast<bool>(failed.error())); // taken: the error is the outcome here
 }
 
+// A post with the given play, or no post without one; counts the holders built.
+class PlayDetail final : public CommunityPostDetail {
+public:
+    PlayDetail(QString id, std::optional<JsonMap> play, std::shared_ptr<int> builds)
+        : CommunityPostDetail(id)
+        , m_id(std::move(id))
+        , m_play(std::move(play))
+        , m_builds(std::move(builds))
+    {
+    }
+    PostDetailState build() override
+    {
+        ++*m_builds;
+        if (!m_play)
+            return PostDetailState::data(std::nullopt);
+        CommunityPost::Fields fields;
+        fields.id = m_id;
+        fields.strategyData = *m_play;
+        return PostDetailState::data(CommunityPost(std::move(fields)));
+    }
+
+private:
+    QString m_id;
+    std::optional<JsonMap> m_play;
+    std::shared_ptr<int> m_builds;
+};
+
 TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
 {
-    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     // A play of three keyframes: one without any has nothing to run.
     std::vector<TimelineFrame> frames;
     for (int f = 0; f < 3; ++f)
@@ -1085,9 +1111,12 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
             .frameNumber = f, .duration = 1000, .branchId = QStringLiteral("main") });
     const Strategy play(Strategy::Fields {
         .id = QStringLiteral("a"), .name = QStringLiteral("Moving"), .frames = std::move(frames) });
-    ThumbnailPlays plays;
-    plays.set(QStringLiteral("post-a"), JsonMap(play.toJson()));
-    container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+    auto builds = std::make_shared<int>(0);
+    overrideWith(communityPostDetailProvider.overrideWith([play, builds](const QString& id) {
+        return std::make_shared<PlayDetail>(
+            id, id == "post-a" ? std::optional(JsonMap(play.toJson())) : std::nullopt, builds);
+    }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     using Shows = AnimationPlayerWidget::Shows;
     AnimationPlayerWidget player(
         container(), QStringLiteral("post-a"), QStringLiteral("rugby"), host.get());
@@ -1096,8 +1125,10 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     settle();
     EXPECT_EQ(player.shows(), Shows::fill) << "neither active nor adjacent loads nothing";
     EXPECT_EQ(player.strategyPlayer(), nullptr);
+    EXPECT_EQ(*builds, 0);
     player.setFlags(false, true);
     settle();
+    EXPECT_EQ(*builds, 1) << "an adjacent card reads its post's own holder, counting a view";
     ASSERT_EQ(player.shows(), Shows::play);
     ASSERT_NE(player.strategyPlayer(), nullptr);
     EXPECT_FALSE(player.strategyPlayer()->isRunning()) << "an adjacent card holds its first pose";
