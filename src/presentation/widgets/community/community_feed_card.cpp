@@ -1216,10 +1216,9 @@ void CommunityFeedCard::buildBottom()
     m_title = title;
     column->addWidget(title);
     if (!m_post.tacticalContext().isEmpty()) {
-        auto* context
-            = CommunityParts::plainLabel(QString(), QColor(255, 255, 255, 210), 13, 400, m_bottom);
-        context->setText(
-            context->fontMetrics().elidedText(m_post.tacticalContext(), Qt::ElideRight, 520));
+        auto* context = CommunityParts::oneLineLabel(
+            m_post.tacticalContext(), QColor(255, 255, 255, 210), 13, 400, m_bottom);
+        context->setObjectName(QStringLiteral("cardContext"));
         column->addWidget(context);
     }
     if (!m_post.tags().isEmpty()) {

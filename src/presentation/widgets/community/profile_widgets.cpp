@@ -10,6 +10,7 @@
 #include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/unhandled_error.h"
@@ -444,10 +445,9 @@ ProfilePostActionsSheet::ProfilePostActionsSheet(state::ProviderContainer& conta
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(4);
-    auto* title = new QLabel(this);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = new OneLineLabel(m_post.title(), this);
+    title->setObjectName(QStringLiteral("actionsTitle"));
     title->setFont(theme.texts.titleMedium.font());
-    title->setText(title->fontMetrics().elidedText(m_post.title(), Qt::ElideRight, 640));
     column->addWidget(title);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

@@ -456,6 +456,50 @@ TEST_F(CommunityScreens, ASendingReportTurnsTheRingInPlaceOfTheFlagAndKeepsItsLa
     EXPECT_FALSE(ring->isVisible());
 }
 
+// Texts kept to one line take the room their place gives them and end in "…" when longer: the
+// report sheet's subject, the post actions' title, a card's context line.
+TEST_F(CommunityScreens, OneLineTextsAreCutWithAnEllipsisAtTheirRoom)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    QString longText;
+    for (int i = 0; i < 12; ++i)
+        longText += QStringLiteral("Overload the short side and switch ");
+    CommunityReportSheet report(ReportPostTarget { QStringLiteral("p1") }, longText,
+        [](ReportCategory, QString, ReportTarget) -> Task<ReportOutcome> {
+            return Task<ReportOutcome>::failed(std::make_exception_ptr(std::runtime_error("no")));
+        });
+    CommunityPostMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.title = longText;
+    fields.tacticalContext = longText;
+    const CommunityPostMetadata post(fields);
+    ProfilePostActionsSheet actions(container(), post, QStringLiteral("user-1"));
+    CommunityFeedCard card(container(), router.get(), post, false, false);
+    const struct {
+        const char* name;
+        QWidget* root;
+        const char* label;
+        int width;
+    } cases[] = {
+        { "report subject", &report, "reportSubject", 360 },
+        { "actions title", &actions, "actionsTitle", 420 },
+        { "card context", &card, "cardContext", 480 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.root->resize(each.width, 900);
+        each.root->show();
+        settle();
+        auto* label = each.root->findChild<OneLineLabel*>(QString::fromLatin1(each.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->fullText(), longText);
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_LT(label->width(), each.width);
+        EXPECT_GT(label->text().size(), 20) << "the room is used";
+    }
+}
+
 TEST_F(CommunityScreens, TheReportSheetSendsOnlyWithACategoryAndKeepsInputAfterAFailure)
 {
     int calls = 0;
