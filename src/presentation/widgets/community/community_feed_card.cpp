@@ -1123,16 +1123,8 @@ void CommunityFeedCard::buildTop()
     auto* row = new QHBoxLayout(m_top);
     row->setContentsMargins(16, 12, 12, 20);
     row->setSpacing(8);
-    auto* avatar = CommunityParts::plainLabel(
-        CommunityParts::authorInitial(m_post.authorHandle(), m_post.authorDisplayName()), Qt::white,
-        14, 700, m_top);
-    avatar->setFixedSize(32, 32);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(
-        QStringLiteral("color: white; background: rgba(255,255,255,64); border-radius: 16px;"));
-    row->addWidget(avatar);
-    // The name takes the row's free width on one line, cut with an ellipsis; the button around
-    // it is what a click reaches.
+    // The author block takes the row's free width: the avatar, then the name on one line cut
+    // with an ellipsis; the button around both is what a click reaches.
     const QString authorName = CommunityParts::authorLabel(m_post);
     auto* author = new QPushButton(m_top);
     author->setObjectName(QStringLiteral("cardAuthor"));
@@ -1144,13 +1136,24 @@ void CommunityFeedCard::buildTop()
     author->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* authorRow = new QHBoxLayout(author);
     authorRow->setContentsMargins(0, 0, 0, 0);
+    authorRow->setSpacing(8);
+    auto* avatar = CommunityParts::plainLabel(
+        CommunityParts::authorInitial(m_post.authorHandle(), m_post.authorDisplayName()), Qt::white,
+        14, 700, author);
+    avatar->setObjectName(QStringLiteral("cardAvatar"));
+    avatar->setFixedSize(32, 32);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(
+        QStringLiteral("color: white; background: rgba(255,255,255,64); border-radius: 16px;"));
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    authorRow->addWidget(avatar);
     auto* authorText = new OneLineLabel(authorName, author);
     authorText->setObjectName(QStringLiteral("cardAuthorName"));
     authorText->setStyleSheet(QStringLiteral(
         "color: white; font-weight: 600; font-size: 14px; background: transparent;"));
     authorText->setAttribute(Qt::WA_TransparentForMouseEvents);
     authorRow->addWidget(authorText);
-    author->setMinimumHeight(authorText->sizeHint().height());
+    author->setMinimumHeight(std::max(32, authorText->sizeHint().height()));
     const std::optional<QString> handle = m_post.authorHandle();
     if (handle && !handle->isEmpty()) {
         author->setCursor(Qt::PointingHandCursor);

@@ -216,7 +216,7 @@ Task<bool> ModerationActions::confirmDestructive(
 Task<void> ModerationActions::unblock(
     QWidget* context, state::ProviderContainer& container, BlockedUser user)
 {
-    QPointer<QWidget> shown = context;
+    // Taken before the wait: the outcome is told over the window even if the screen has gone.
     AppSnack snack = AppSnack::of(context);
     const QString handle = user.handle && !user.handle->isEmpty()
         ? HandleUtils::formatForDisplay(*user.handle)
@@ -225,16 +225,14 @@ Task<void> ModerationActions::unblock(
         Task<bool> unblocking = container.notifier(myBlocksProvider)->unblock(user);
         co_await unblocking;
     } catch (...) {
-        if (shown)
-            snack.showOutcome(
-                AppSnackKind::error, CommunityParts::text("community.moderation.unblockFailed"));
+        snack.showOutcome(
+            AppSnackKind::error, CommunityParts::text("community.moderation.unblockFailed"));
         co_return;
     }
     track(analytics::CommunityUserUnblocked());
-    if (shown)
-        snack.showOutcome(AppSnackKind::success,
-            CommunityParts::text(
-                "community.moderation.unblocked", { { QStringLiteral("handle"), handle } }));
+    snack.showOutcome(AppSnackKind::success,
+        CommunityParts::text(
+            "community.moderation.unblocked", { { QStringLiteral("handle"), handle } }));
 }
 
 CommunityModerationMenu::CommunityModerationMenu(

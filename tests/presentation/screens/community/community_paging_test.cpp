@@ -16,6 +16,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/community_search_results_view.h"
 #include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -708,6 +709,8 @@ public:
     Task<bool> unblock(QString blockedId) override
     {
         unblocked << blockedId;
+        if (held)
+            return held->task();
         return Task<bool>::ready(removes);
     }
     Task<std::vector<BlockedUser>> listMyBlocks() override
@@ -723,6 +726,8 @@ public:
     QStringList unblocked;
     bool removes = true;
     int lists = 0;
+    // Unblocks answered only when the test completes it.
+    Completer<bool>* held = nullptr;
 };
 
 TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
@@ -770,6 +775,19 @@ TEST_F(CommunityPaging, UnblockingAMemberWithoutAHandleNamesThemAFormerMember)
         EXPECT_TRUE(blocks->unblocked.contains(QString::fromLatin1(each.id)));
         EXPECT_FALSE(shownTexts(screen).contains(name));
     }
+
+    // The outcome is told over the window even when the screen that asked has gone meanwhile.
+    blocks->blocked.push_back(member("c", QStringLiteral("coach_cy")));
+    Completer<bool> answer;
+    blocks->held = &answer;
+    auto* asking = new QWidget(screen);
+    Task<void> unblocking = ModerationActions::unblock(asking, container(), blocks->blocked.back());
+    settle();
+    delete asking;
+    answer.complete(true);
+    settle();
+    EXPECT_EQ(takeSnackText(), "@coach_cy unblocked");
+    blocks->held = nullptr;
 }
 
 TEST_F(CommunityPaging, TheBlockedListLoadsAgainByF5AndByAPullPastItsTop)

@@ -1237,6 +1237,13 @@ TEST_F(CommunityScreens, ALongAuthorNameIsCutOnOneLine)
     ASSERT_NE(top, nullptr);
     EXPECT_LE(name->mapTo(top, QPoint(name->width(), 0)).x(), top->width());
     EXPECT_TRUE(shownTexts(&card).contains("Strategy")) << "the badge stays";
+    // The avatar is part of the author block: a click on it reaches the block's button.
+    auto* author = card.findChild<QPushButton*>(QStringLiteral("cardAuthor"));
+    QWidget* avatar = card.findChild<QWidget*>(QStringLiteral("cardAvatar"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->parentWidget(), author);
+    EXPECT_EQ(author->childAt(avatar->geometry().center()), nullptr)
+        << "the avatar lets the press through to the button";
 }
 
 // The veil of a share being prepared fades in over 200 ms.
