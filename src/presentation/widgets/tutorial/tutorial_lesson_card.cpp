@@ -163,7 +163,7 @@ TutorialLessonCard::TutorialLessonCard(
     // The tertiary as it reads on the card.
     const QColor toggleInk = card_style::accentOn(theme.scheme.surface);
     m_toggle->setStyleSheet(card_style::textButtonSheet(toggleInk));
-    m_toggle->setAccessibleDescription(QStringLiteral("collapsed"));
+    m_toggle->setAccessibleDescription(editorText("discover.lessonLearnsCollapsed"));
     m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* turning = new TurningGlyph(ShellIcons::expandMore, 18, toggleInk, m_toggle);
     learns->addWidget(m_toggle, 0, Qt::AlignLeft);
@@ -208,8 +208,8 @@ void TutorialLessonCard::toggleExpanded()
     if (!m_unfold)
         return;
     m_expanded = !m_expanded;
-    m_toggle->setAccessibleDescription(
-        m_expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    m_toggle->setAccessibleDescription(m_expanded ? editorText("discover.lessonLearnsExpanded")
+                                                  : editorText("discover.lessonLearnsCollapsed"));
     m_unfold->setDuration(ThemeContext::motion(currentTheme()).apply(kUnfoldDuration));
     if (m_expanded)
         m_unfold->forward();

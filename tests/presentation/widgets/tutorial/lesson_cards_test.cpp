@@ -1,5 +1,6 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "i18n/locale_settings.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/tutorial/coach_tutorial_card.h"
@@ -170,7 +171,7 @@ TEST_F(LessonCardsTest, LessonCardsShowTheirInfoAndUnfoldTheirLearns)
         << "halfway through the 200 ms unfold";
     scheduler.advance(150ms);
     EXPECT_GE(card->outcomesList()->maximumHeight(), card->outcomesList()->sizeHint().height());
-    EXPECT_EQ(card->outcomesToggle()->accessibleDescription(), QStringLiteral("expanded"));
+    EXPECT_EQ(card->outcomesToggle()->accessibleDescription(), QStringLiteral("Expanded"));
     EXPECT_EQ(taps, 0) << "the toggle does not open the lesson";
     click(card);
     EXPECT_EQ(taps, 1);
@@ -187,6 +188,43 @@ TEST_F(LessonCardsTest, LessonCardsShowTheirInfoAndUnfoldTheirLearns)
     TutorialLessonCard bare(QStringLiteral("juggling"), false, {});
     EXPECT_EQ(bare.outcomesToggle(), nullptr) << "no learns, no toggle";
     EXPECT_EQ(bare.findChild<QLabel*>(QStringLiteral("lesson_duration")), nullptr);
+}
+
+// Screen readers hear whether the learns are shown in the interface's own language.
+TEST_F(LessonCardsTest, TheLearnsToggleTellsItsStateInTheInterfaceLanguage)
+{
+    const auto switchTo = [this](i18n::AppLocale locale) {
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i) {
+            drainMicrotasks();
+            scheduler.advance(10ms);
+        }
+        ASSERT_TRUE(done.isReady());
+    };
+    const struct {
+        i18n::AppLocale locale;
+        const char* collapsed;
+        const char* expanded;
+    } cases[] = {
+        { i18n::AppLocale::en, "Collapsed", "Expanded" },
+        { i18n::AppLocale::de, "Eingeklappt", "Ausgeklappt" },
+        { i18n::AppLocale::es, "Contraído", "Expandido" },
+        { i18n::AppLocale::fr, "Réduit", "Développé" },
+        { i18n::AppLocale::pt, "Recolhido", "Expandido" },
+    };
+    QWidget window;
+    for (const auto& each : cases) {
+        switchTo(each.locale);
+        SCOPED_TRACE(i18n::languageCode(each.locale).toStdString());
+        TutorialLessonCard card(
+            QStringLiteral("create_first"), false, [] {}, &window);
+        ASSERT_NE(card.outcomesToggle(), nullptr);
+        EXPECT_EQ(
+            card.outcomesToggle()->accessibleDescription(), QString::fromUtf8(each.collapsed));
+        card.toggleExpanded();
+        EXPECT_EQ(card.outcomesToggle()->accessibleDescription(), QString::fromUtf8(each.expanded));
+    }
+    switchTo(i18n::AppLocale::en);
 }
 
 TEST_F(LessonCardsTest, HidingTutorialsOffersUndoForFiveSeconds)
