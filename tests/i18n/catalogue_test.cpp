@@ -466,6 +466,33 @@ TEST(CountTextsTest, ReadEachCountInItsLanguagesForm)
     }
 }
 
+// The active devices line has a sentence of its own for one device; the plural sentence serves
+// every other count, zero too, also where the language reads zero as singular.
+TEST(CountTextsTest, NoActiveDeviceReadsInThePluralSentence)
+{
+    const struct {
+        AppLocale locale;
+        const char16_t* none;
+        const char16_t* one;
+    } cases[] = {
+        { AppLocale::en, u"0 active devices", u"1 active device" },
+        { AppLocale::fr, u"0 appareils actifs", u"1 appareil actif" },
+        { AppLocale::pt, u"0 dispositivos ativos", u"1 dispositivo ativo" },
+    };
+    for (const auto& c : cases) {
+        const LanguageTable* table = builtInTable(c.locale);
+        if (!table)
+            continue;
+        SCOPED_TRACE(languageCode(c.locale).toStdString());
+        const Translations tree(*table);
+        const TextValue plural = tree[QStringLiteral("devices.activeDevicesCount")];
+        const TextValue single = tree[QStringLiteral("devices.activeDeviceCount")];
+        ASSERT_TRUE(plural.isFunction() && single.isFunction());
+        EXPECT_EQ(plural({ { QStringLiteral("count"), TextArg(0) } }), QString::fromUtf16(c.none));
+        EXPECT_EQ(single({ { QStringLiteral("count"), TextArg(1) } }), QString::fromUtf16(c.one));
+    }
+}
+
 // Every form of an entry: its text, its plural forms, its list entries and map values.
 std::vector<std::string> formsOf(const Json& entry)
 {

@@ -529,8 +529,10 @@ void DeviceManagementScreen::fillList(
         trustedCount += device.isTrusted ? 1 : 0;
     }
     const int64_t all = int64_t(state.devices.size());
+    // One active device has its own sentence; every other count, zero included, the plural one.
     m_activeLine->setText(
-        deviceText("devices.activeDevicesCount", { { QStringLiteral("count"), active } }));
+        deviceText(active == 1 ? "devices.activeDeviceCount" : "devices.activeDevicesCount",
+            { { QStringLiteral("count"), active } }));
     m_trustedLine->setText(trustedCount == 0
             ? deviceText("devices.noTrustedDevices")
             : deviceText("devices.trustedCount", { { QStringLiteral("count"), trustedCount } }));
