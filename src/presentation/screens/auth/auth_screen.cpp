@@ -203,11 +203,14 @@ Task<void> SignInForm::signIn()
         const auto auth = container().notifier(authProvider);
         co_await auth->signInWithEmail(email, password);
         const QString back = m_options.returnPath.value_or(QString());
-        if (shown && container().read(needsEmailVerificationProvider)) {
-            m_router->go(QStringLiteral("/auth/verify-email?email=")
-                + routing::encodeComponent(email) + QStringLiteral("&return=")
-                + routing::encodeComponent(
-                    m_options.returnPath.value_or(QStringLiteral("/settings"))));
+        // An unverified address goes to its verification, or nowhere once the form has gone; it
+        // is never offered quick unlock.
+        if (container().read(needsEmailVerificationProvider)) {
+            if (shown)
+                m_router->go(QStringLiteral("/auth/verify-email?email=")
+                    + routing::encodeComponent(email) + QStringLiteral("&return=")
+                    + routing::encodeComponent(
+                        m_options.returnPath.value_or(QStringLiteral("/settings"))));
         } else {
             const auto keys = auth->authService() ? auth->authService()->keyManager() : nullptr;
             bool offer = false;
