@@ -8,6 +8,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/foundation/async_value_view.h"
@@ -64,14 +65,16 @@ public:
         target->setObjectName(QStringLiteral("reportTarget"));
         row->addWidget(target, 1);
         const bool decided = report.status == ReportStatus::decided;
-        const QColor pillGround = decided ? theme.scheme.secondary : theme.scheme.tertiary;
+        // The secondary- or tertiary-container colours: a tint over the surface, its ink readable.
+        const QColor accent = decided ? theme.scheme.secondary : theme.scheme.tertiary;
+        const QColor pillGround = Tones::container(accent, theme.baseSurface);
         auto* pill = CommunityParts::plainLabel(
             MyReportsScreen::statusText(report), Qt::white, 11, 600, this);
+        pill->setObjectName(QStringLiteral("reportStatus"));
         pill->setStyleSheet(
             QStringLiteral("color: %1; background: %2; border-radius: 9px;"
                            " padding: 2px 8px;")
-                .arg((decided ? theme.scheme.onSecondary : theme.scheme.onTertiary).name(),
-                    pillGround.name()));
+                .arg(Tones::onContainer(accent, pillGround).name(), pillGround.name()));
         row->addWidget(pill);
         column->addLayout(row);
         column->addWidget(CommunityParts::plainLabel(

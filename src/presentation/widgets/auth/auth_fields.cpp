@@ -4,6 +4,7 @@
 #include "core/errors/network_exceptions.h"
 #include "data/services/auth/auth_service.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -296,10 +297,11 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
 {
     setObjectName(QStringLiteral("authErrorBanner"));
     const AppTheme& theme = currentTheme();
-    QColor container = theme.scheme.error;
-    container.setAlphaF(0.12);
+    // The error-container colours: a tint of the error over the surface, its ink readable.
+    const QColor container = Tones::container(theme.scheme.error, theme.baseSurface);
+    const QColor ink = Tones::onContainer(theme.scheme.error, container);
     setStyleSheet(QStringLiteral("#authErrorBanner { background: %1; border-radius: 8px; }")
-                      .arg(container.name(QColor::HexArgb)));
+                      .arg(container.name()));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 8, 4, 8);
     line->setSpacing(8);
@@ -308,7 +310,7 @@ AuthErrorBanner::AuthErrorBanner(QWidget* parent)
     line->addWidget(icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.error.name()));
+    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     line->addWidget(m_text, 1);
     m_close = new QToolButton(this);
     m_close->setFont(iconFont(18));

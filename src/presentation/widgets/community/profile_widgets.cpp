@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/common/sport_icon.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
 #include "presentation/widgets/community/community_parts.h"
@@ -204,8 +205,11 @@ ProfileHeader::ProfileHeader(const UserProfileData& profile, bool isOwnProfile, 
     QFont big = theme.texts.headlineMedium.font();
     big.setBold(true);
     avatar->setFont(big);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 40px;")
-                              .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    // The primary-container colours: a tint of the primary over the surface, its ink readable.
+    const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
+    avatar->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 40px;")
+            .arg(ground.name(), Tones::onContainer(theme.scheme.primary, ground).name()));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("profileName"));

@@ -49,6 +49,7 @@
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -412,6 +413,14 @@ TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
     EXPECT_TRUE(texts.contains("Overload left"));
     EXPECT_TRUE(texts.contains("Under review"));
     EXPECT_TRUE(texts.contains("Spam or misleading"));
+    // The open report's pill stands in the tertiary-container colours: a tint over the surface,
+    // not the full accent.
+    auto* pill = screen->findChild<QLabel*>(QStringLiteral("reportStatus"));
+    ASSERT_NE(pill, nullptr);
+    const QColor pillGround = pill->grab().toImage().pixelColor(pill->width() / 2, 2);
+    EXPECT_LT(Tones::contrastRatio(pillGround, currentTheme().baseSurface), 1.6)
+        << pillGround.name().toStdString();
+    EXPECT_GT(Tones::contrastRatio(pillGround, currentTheme().scheme.tertiary), 1.6);
 
     // The list loads again by F5 and by a pull past its top.
     const int before = *loads;
@@ -943,6 +952,15 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
             << count << " " << shown.join(u'|').toStdString();
         EXPECT_TRUE(shown.contains(QString::number(count))) << count;
     }
+    // The avatar in the primary-container colours, its initial readable on them.
+    const ProfileHeader header(profile, true);
+    auto* avatar = header.findChild<QLabel*>(QStringLiteral("avatar"));
+    ASSERT_NE(avatar, nullptr);
+    const QImage face = avatar->grab().toImage();
+    const QColor ground = face.pixelColor(40, 12);
+    EXPECT_LT(Tones::contrastRatio(ground, currentTheme().baseSurface), 1.6)
+        << ground.name().toStdString();
+    EXPECT_GT(Tones::contrastRatio(ground, currentTheme().scheme.primary), 1.6);
 }
 
 TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)

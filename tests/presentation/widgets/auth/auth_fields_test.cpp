@@ -3,6 +3,9 @@
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/network_exceptions.h"
 
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -185,6 +188,13 @@ TEST(AuthErrorBannerWidget, TakesNoRoomWithoutAnErrorAndClosesOnlyWithADismiss)
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->message(), "Something failed");
     EXPECT_FALSE(banner->closeButton()->isEnabled());
+    // The box in the error-container colours: a tint of the error over the surface.
+    banner->resize(320, 48);
+    const QColor ground = banner->grab().toImage().pixelColor(160, 2);
+    EXPECT_LT(Tones::contrastRatio(ground, currentTheme().baseSurface), 1.6)
+        << ground.name().toStdString();
+    EXPECT_GT(Tones::contrastRatio(ground, currentTheme().scheme.error), 1.6);
+    EXPECT_EQ(ground.alpha(), 255) << "an opaque box, not the error at a low alpha";
     int dismissed = 0;
     banner->setOnDismiss([&] {
         ++dismissed;
