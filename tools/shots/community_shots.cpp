@@ -121,20 +121,29 @@ std::vector<CommunityPostMetadata> scenePosts()
         scenePost(3, "Kick return shape", "marta_r", 7) };
 }
 
-// The post screen's post: the first scene post as its author sees it, visible or hidden.
+// A scene post as its own holder gives it, with the scene's play.
 class SceneDetail final : public CommunityPostDetail {
 public:
-    SceneDetail(QString id, bool hidden)
-        : CommunityPostDetail(std::move(id))
+    // `asOpened`: the post as the post screen's scenes show it (its author's, maybe hidden).
+    SceneDetail(QString id, bool asOpened, bool hidden, JsonMap play)
+        : CommunityPostDetail(id)
+        , m_id(std::move(id))
+        , m_asOpened(asOpened)
         , m_hidden(hidden)
+        , m_play(std::move(play))
     {
     }
     PostDetailState build() override
     {
-        const CommunityPostMetadata shown = scenePosts().front();
+        const std::vector<CommunityPostMetadata> posts = scenePosts();
+        CommunityPostMetadata shown = posts.front();
+        if (!m_asOpened)
+            for (const CommunityPostMetadata& post : posts)
+                if (post.id() == m_id)
+                    shown = post;
         CommunityPost::Fields fields;
         fields.id = shown.id();
-        fields.authorId = QStringLiteral("user-1");
+        fields.authorId = m_asOpened ? QStringLiteral("user-1") : shown.authorId();
         fields.authorDisplayName = shown.authorDisplayName();
         fields.authorHandle = shown.authorHandle();
         fields.title = shown.title();
@@ -145,6 +154,9 @@ public:
         fields.viewCount = shown.viewCount();
         fields.shareCount = shown.shareCount();
         fields.createdAt = shown.createdAt();
+        fields.videoUrl = shown.videoUrl();
+        fields.videoTrimStartMs = shown.videoTrimStartMs();
+        fields.strategyData = m_play;
         if (m_hidden) {
             fields.moderationState = ModerationState::hidden;
             fields.moderationReason = QStringLiteral("Several members reported the title as spam");
@@ -153,7 +165,10 @@ public:
     }
 
 private:
+    QString m_id;
+    bool m_asOpened;
     bool m_hidden;
+    JsonMap m_play;
 };
 
 // The backend of the "feed-end" scene: the scene's posts are the whole feed, so the real feed
@@ -350,11 +365,13 @@ int runCommunityGroup(const QString& out, box_store::BoxStore& engine, const QSt
         withVideo() = scene == QStringLiteral("card-video");
         const bool ownPost
             = scene == QStringLiteral("post-own") || scene == QStringLiteral("post-hidden");
-        if (ownPost || scene == QStringLiteral("app-post")) {
-            const bool hidden = scene == QStringLiteral("post-hidden");
-            overrides.push_back(communityPostDetailProvider.overrideWith(
-                [hidden](const QString& id) { return std::make_shared<SceneDetail>(id, hidden); }));
-        }
+        // Every card reads its post, play included, from the post's own holder.
+        const bool asOpened = ownPost || scene == QStringLiteral("app-post");
+        const bool hidden = scene == QStringLiteral("post-hidden");
+        overrides.push_back(communityPostDetailProvider.overrideWith(
+            [asOpened, hidden, scenePlay = JsonMap(play.toJson())](const QString& id) {
+                return std::make_shared<SceneDetail>(id, asOpened, hidden, scenePlay);
+            }));
         const bool own = scene == QStringLiteral("profile-own")
             || scene == QStringLiteral("profile-actions") || ownPost
             || scene == QStringLiteral("edit-post");
