@@ -105,6 +105,9 @@ void InitializationScreen::rebuild()
             return;
         }
     }
+    // No error now: an error shown by an earlier build goes.
+    m_errorView->hide();
+    // A state reloading decides nothing yet: its value may be about to change.
     if (!initialization.hasValue() || !activity.hasValue() || !role.hasValue()
         || initialization.isLoading() || activity.isLoading() || role.isLoading()) {
         return;
@@ -190,10 +193,10 @@ void InitializationScreen::buildErrorView()
 void InitializationScreen::showError(const QString& text)
 {
     m_errorText->setText(text);
+    m_errorView->show();
     if (m_errorShown)
         return;
     m_errorShown = true;
-    m_errorView->show();
     // The veil goes once the error has been drawn, so that the user sees it.
     Scheduler::current().addPostFrameCallback([this, alive = m_alive] {
         if (*alive)

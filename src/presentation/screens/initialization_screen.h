@@ -34,7 +34,7 @@ public:
         state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent = nullptr);
     ~InitializationScreen() override;
 
-    bool showsError() const { return m_errorShown; }
+    bool showsError() const { return !m_errorView->isHidden(); }
     QLabel* errorText() const { return m_errorText; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
 

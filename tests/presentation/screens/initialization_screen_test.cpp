@@ -271,6 +271,27 @@ TEST_F(InitializationTest, OnlyTheFirstErrorIsShownAndTryAgainGoesToRoleSelectio
     EXPECT_EQ(location(), QStringLiteral("/"));
 }
 
+// An error that has gone takes its view with it: a later build without an error shows none.
+TEST_F(InitializationTest, TheErrorViewGoesWhenTheErrorHasGone)
+{
+    world->initError = std::make_exception_ptr(StateError(QStringLiteral("init broke")));
+    start();
+    InitializationScreen* shown = screen();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->showsError());
+    world->initError = nullptr;
+    world->initPending = true;
+    container->invalidate(appInitializationProvider);
+    settle();
+    ASSERT_EQ(screen(), shown);
+    EXPECT_TRUE(shown->showsError()) << "the earlier error stands while initialising again";
+    world->init.complete(AppReady {});
+    // Before the frame after which the decision runs.
+    drainMicrotasks();
+    ASSERT_EQ(screen(), shown);
+    EXPECT_FALSE(shown->showsError());
+}
+
 } // namespace
 
 } // namespace velmora
