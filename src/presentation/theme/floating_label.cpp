@@ -35,8 +35,8 @@ FloatingLabel::FloatingLabel(QLineEdit* field, const QString& label)
     setFocusPolicy(Qt::NoFocus);
     field->setAccessibleName(label);
     // Room above the border for the floated label; the rest of the field's look is the theme's.
-    field->setStyleSheet(field->styleSheet()
-        + QStringLiteral(" QLineEdit { margin-top: %1px; }").arg(kRoomAbove));
+    field->setStyleSheet(
+        field->styleSheet() + QStringLiteral(" QLineEdit { margin-top: %1px; }").arg(kRoomAbove));
     field->setMinimumHeight(field->minimumHeight() + kRoomAbove);
     field->installEventFilter(this);
     QObject::connect(field, &QLineEdit::textChanged, this, [this] { follow(); });
@@ -110,8 +110,8 @@ void FloatingLabel::paintEvent(QPaintEvent*)
     painter.fillRect(gap, scheme.surfaceContainer);
     painter.setFont(small);
     painter.setPen(m_field->hasFocus() ? theme.accentText() : scheme.onSurfaceVariant);
-    painter.drawText(QRect(left + 4, box.top() - metrics.height() / 2, textWidth + 1,
-                         metrics.height()),
+    painter.drawText(
+        QRect(left + 4, box.top() - metrics.height() / 2, textWidth + 1, metrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
