@@ -128,9 +128,15 @@ void CommunityPostScreen::rebuild()
         static_cast<QHBoxLayout*>(m_bar->layout())->addWidget(m_actions);
     }
 
-    const bool sameCard = m_card && shown && m_shown && *shown == *m_shown;
-    if (sameCard)
+    // The card stays while the same post is shown under the same banner: the view counted on
+    // opening, a fire or a share changes its counts, not its play, Paths or page.
+    if (m_card && shown && m_shown && m_card->takes(*shown)
+        && shown->moderationState() == m_shown->moderationState()
+        && shown->moderationReason() == m_shown->moderationReason()) {
+        m_card->setPost(*shown);
+        m_shown = shown;
         return;
+    }
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();

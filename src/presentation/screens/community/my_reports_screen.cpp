@@ -12,6 +12,7 @@
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -58,9 +59,9 @@ public:
             report.targetKind == ReportTargetKind::post ? Icons::article : Icons::person, 20, this);
         icon->setColor(theme.scheme.onSurfaceVariant);
         row->addWidget(icon);
-        auto* target = CommunityParts::plainLabel(QString(), theme.scheme.onSurface, 14, 600, this);
-        target->setText(target->fontMetrics().elidedText(
-            MyReportsScreen::targetText(report), Qt::ElideRight, 420));
+        auto* target = CommunityParts::oneLineLabel(
+            MyReportsScreen::targetText(report), theme.scheme.onSurface, 14, 600, this);
+        target->setObjectName(QStringLiteral("reportTarget"));
         row->addWidget(target, 1);
         const bool decided = report.status == ReportStatus::decided;
         const QColor pillGround = decided ? theme.scheme.secondary : theme.scheme.tertiary;

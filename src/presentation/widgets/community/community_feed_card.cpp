@@ -755,15 +755,10 @@ void AnimationPlayerWidget::setFlags(bool isPlaying, bool isAdjacent)
         return;
     m_playing = isPlaying;
     m_adjacent = isAdjacent;
+    // The post's own holder gives the play; it counts one view of the post for as long as it
+    // lives, an adjacent card's included.
     if ((isPlaying || isAdjacent) && !m_watching) {
         m_watching = true;
-        // The gallery fetches the plays around the active card in one batch.
-        watch(thumbnailStrategyProvider(m_postId));
-    }
-    // The card played counts as a view of the post, through the post's own holder (which
-    // counts one for as long as it lives); the play itself still comes from the batch.
-    if (isPlaying && !m_counted) {
-        m_counted = true;
         watch(communityPostDetailProvider(m_postId));
     }
     rebuildNow();
@@ -803,15 +798,15 @@ void AnimationPlayerWidget::rebuild()
         update();
         return;
     }
-    const auto loaded = container().read(thumbnailStrategyProvider(m_postId));
-    if (loaded.isLoading() && !loaded.hasValue())
+    const PostDetailState detail = container().read(communityPostDetailProvider(m_postId));
+    if (detail.isLoading() && !detail.hasValue())
         m_shows = Shows::loading;
-    else if (!loaded.hasValue() || !*loaded.value())
+    else if (!detail.hasValue() || !*detail.value())
         m_shows = Shows::failed;
     else {
         // Read once: a later load of the post never replaces a play already shown.
         if (!m_play)
-            m_play = CommunityThumbnailWidget::playOf((*loaded.value())->json());
+            m_play = CommunityThumbnailWidget::playOf((*detail.value())->strategyData().json());
         m_shows = m_play ? Shows::play : Shows::failed;
     }
     syncPlayer();
@@ -1006,6 +1001,43 @@ void CommunityFeedCard::setFlags(bool isActive, bool isAdjacent)
     syncPlayers();
 }
 
+bool CommunityFeedCard::takes(const CommunityPostMetadata& post) const
+{
+    return post.id() == m_post.id() && post.activityId() == m_post.activityId()
+        && post.videoUrl() == m_post.videoUrl()
+        && post.videoTrimStartMs() == m_post.videoTrimStartMs()
+        && post.videoTrimEndMs() == m_post.videoTrimEndMs();
+}
+
+void CommunityFeedCard::setPost(CommunityPostMetadata post)
+{
+    if (post == m_post)
+        return;
+    m_post = std::move(post);
+    setAccessibleName(m_post.title());
+    // The overlays are made again from the new record; the play and the pages stay as they are.
+    for (CardOverlay* old : { std::exchange(m_top, nullptr), std::exchange(m_bottom, nullptr) }) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_dots = nullptr;
+    m_title = nullptr;
+    m_titleWidth = -1;
+    buildTop();
+    buildBottom();
+    if (m_dots)
+        m_dots->setCurrentPage(m_currentPage, false);
+    for (CardOverlay* overlay : { m_top, m_bottom }) {
+        overlay->adopt();
+        overlay->show();
+    }
+    setTopInset(m_topInset);
+    m_shareButton->setText(CommunityParts::formatCount(m_post.shareCount()));
+    m_viewsButton->setText(CommunityParts::formatCount(m_post.viewCount()));
+    m_viewsButton->setAccessibleName(m_viewsButton->text());
+    rebuildNow();
+}
+
 bool CommunityFeedCard::hasVideo() const
 {
     return m_post.videoUrl() && !m_post.videoUrl()->isEmpty();
@@ -1184,10 +1216,9 @@ void CommunityFeedCard::buildBottom()
     m_title = title;
     column->addWidget(title);
     if (!m_post.tacticalContext().isEmpty()) {
-        auto* context
-            = CommunityParts::plainLabel(QString(), QColor(255, 255, 255, 210), 13, 400, m_bottom);
-        context->setText(
-            context->fontMetrics().elidedText(m_post.tacticalContext(), Qt::ElideRight, 520));
+        auto* context = CommunityParts::oneLineLabel(
+            m_post.tacticalContext(), QColor(255, 255, 255, 210), 13, 400, m_bottom);
+        context->setObjectName(QStringLiteral("cardContext"));
         column->addWidget(context);
     }
     if (!m_post.tags().isEmpty()) {
@@ -1288,6 +1319,7 @@ void CommunityFeedCard::resizeEvent(QResizeEvent* event)
 
 void CommunityFeedCard::setTopInset(int inset)
 {
+    m_topInset = inset;
     if (auto* row = m_top ? m_top->layout() : nullptr) {
         row->setContentsMargins(16, 12 + inset, 12, 20);
         m_top->changed();

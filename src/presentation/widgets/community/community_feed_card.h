@@ -76,8 +76,6 @@ private:
     bool m_playing = false;
     bool m_adjacent = false;
     bool m_watching = false;
-    // Whether the post's detail holder is watched: it counts the post's one view.
-    bool m_counted = false;
     bool m_showPaths = false;
     Shows m_shows = Shows::fill;
     std::optional<Strategy> m_play;
@@ -121,6 +119,12 @@ public:
         bool withMenu = true);
 
     const CommunityPostMetadata& post() const { return m_post; }
+    // Whether `post` can replace the card's record in place: the same post with the same play and
+    // video (its texts and counts may differ).
+    bool takes(const CommunityPostMetadata& post) const;
+    // Shows the post's new record (texts, counts) while keeping the play, its position, Paths and
+    // the page; `post` must be one the card takes.
+    void setPost(CommunityPostMetadata post);
     // Room kept above the top overlay's row, for a bar that floats over the card: the play and
     // the overlay's shade reach under the bar, the author row stands clear of it.
     void setTopInset(int inset);
@@ -172,6 +176,7 @@ private:
     bool m_adjacent;
     bool m_showPaths = false;
     bool m_withMenu = true;
+    int m_topInset = 0;
     AnimationPlayerWidget* m_player = nullptr;
     int m_currentPage = 0;
     double m_videoProgress = 0;

@@ -393,10 +393,13 @@ void CommunityGalleryWidget::placeCards()
         const bool active = i == m_currentPage;
         const bool adjacent = std::abs(i - m_currentPage) == 1;
         CommunityFeedCard* card = nullptr;
+        // A card stays with its post while the post is listed, taking the post's new counts and
+        // texts, so its play, Paths and page survive a fire or a share.
         if (const auto found = m_cards.find(post.id());
-            found != m_cards.end() && found->second->post() == post) {
+            found != m_cards.end() && found->second->takes(post)) {
             card = found->second;
             m_cards.erase(found);
+            card->setPost(post);
             card->setFlags(active, adjacent);
         } else {
             card = new CommunityFeedCard(container(), m_router, post, active, adjacent, m_pager);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/community/community_parts.h"
 
+#include "presentation/widgets/foundation/one_line_label.h"
+
 #include "core/network/error_text.h"
 #include "core/utils/handle_utils.h"
 #include "presentation/theme/theme_host.h"
@@ -173,17 +175,34 @@ void growWithText(QPlainTextEdit* field, int minLines, int maxLines)
     fit();
 }
 
-QLabel* plainLabel(const QString& text, QColor color, int pixelSize, int weight, QWidget* parent)
+namespace {
+
+void stylePlain(QLabel* label, QColor color, int pixelSize, int weight)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     label->setFont(font);
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+}
+
+} // namespace
+
+QLabel* plainLabel(const QString& text, QColor color, int pixelSize, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    stylePlain(label, color, pixelSize, weight);
+    return label;
+}
+
+OneLineLabel* oneLineLabel(
+    const QString& text, QColor color, int pixelSize, int weight, QWidget* parent)
+{
+    auto* label = new OneLineLabel(text, parent);
+    stylePlain(label, color, pixelSize, weight);
     return label;
 }
 

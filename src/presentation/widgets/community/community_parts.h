@@ -22,6 +22,8 @@ class QWidget;
 
 namespace velmora {
 
+class OneLineLabel;
+
 // Small pieces every community view shares: texts, counts, author labels and icon buttons.
 namespace CommunityParts {
 
@@ -102,6 +104,9 @@ QToolButton* iconButton(
 QIcon glyphIcon(char32_t glyph, QColor color, int size);
 // A label in `color` with the given pixel size and weight; plain text only.
 QLabel* plainLabel(
+    const QString& text, QColor color, int pixelSize, int weight = 400, QWidget* parent = nullptr);
+// The same on one line, cut with "…" at the room the layout gives it.
+OneLineLabel* oneLineLabel(
     const QString& text, QColor color, int pixelSize, int weight = 400, QWidget* parent = nullptr);
 
 // The style of a row of a menu or an actions sheet in `ink`: a left-aligned flat row 48 high that

@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include "core/state/provider_container.h"
 
@@ -111,8 +112,7 @@ CommunityReportSheet::CommunityReportSheet(
     column->addWidget(CommunityParts::plainLabel(title, theme.scheme.onSurface, 20, 700, body));
     if (subject && !subject->isEmpty()) {
         auto* line
-            = CommunityParts::plainLabel(QString(), theme.scheme.onSurfaceVariant, 14, 400, body);
-        line->setText(line->fontMetrics().elidedText(*subject, Qt::ElideRight, 600));
+            = CommunityParts::oneLineLabel(*subject, theme.scheme.onSurfaceVariant, 14, 400, body);
         line->setObjectName(QStringLiteral("reportSubject"));
         column->addWidget(line);
     }

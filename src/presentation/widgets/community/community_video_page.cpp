@@ -153,7 +153,7 @@ QSize CommunityPageDots::sizeHint() const
     return QSize(8 + 6 + 24, 16);
 }
 
-void CommunityPageDots::setCurrentPage(int page)
+void CommunityPageDots::setCurrentPage(int page, bool animated)
 {
     page = std::clamp(page, 0, 1);
     if (page == m_page)
@@ -162,6 +162,11 @@ void CommunityPageDots::setCurrentPage(int page)
     m_from = m_shown;
     const double target = page;
     m_ticker.cancel();
+    if (!animated) {
+        m_shown = target;
+        update();
+        return;
+    }
     QPointer<CommunityPageDots> self(this);
     m_ticker = Scheduler::current().startTicker([self, target](Scheduler::Microseconds elapsed) {
         if (!self)

@@ -59,7 +59,8 @@ class CommunityPageDots : public QWidget {
 public:
     explicit CommunityPageDots(std::function<void(int)> onPage, QWidget* parent = nullptr);
 
-    void setCurrentPage(int page);
+    // Moves the dots to `page` over 200 ms, or at once when not `animated`.
+    void setCurrentPage(int page, bool animated = true);
     int currentPage() const { return m_page; }
     // Called with every frame of the dots' movement, for a parent that keeps their pixels.
     void setOnFrame(std::function<void()> onFrame) { m_onFrame = std::move(onFrame); }

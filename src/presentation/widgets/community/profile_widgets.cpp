@@ -10,6 +10,7 @@
 #include "presentation/widgets/community/edit_post_metadata_sheet.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/one_line_label.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/unhandled_error.h"
@@ -20,6 +21,7 @@
 #include "data/services/community/community_publish_service.h"
 #include "i18n/date_skeleton.h"
 
+#include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -118,6 +121,9 @@ public:
                 QColor(255, 255, 255, 204), 11, 500, m_views));
     }
     void setIndex(int index) { m_index = index; }
+    // Whether the cell was in view at the grid's last look.
+    bool inView() const { return m_inView; }
+    void setInView(bool inView) { m_inView = inView; }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -128,20 +134,6 @@ protected:
         m_chip->move(4, 4);
         m_views->adjustSize();
         m_views->move(width() - m_views->width() - 4, height() - m_views->height() - 4);
-    }
-    void paintEvent(QPaintEvent* event) override
-    {
-        QWidget::paintEvent(event);
-        if (!m_seen) {
-            m_seen = true;
-            // Asked after the frame, never while painting.
-            QPointer<ProfilePostGrid> grid(m_grid);
-            const int index = m_index;
-            scheduleMicrotask([grid, index] {
-                if (grid)
-                    grid->cellShown(index);
-            });
-        }
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -175,7 +167,7 @@ private:
     QWidget* m_views;
     TimerHandle m_hold;
     bool m_longPressed = false;
-    bool m_seen = false;
+    bool m_inView = false;
 };
 
 } // namespace
@@ -332,6 +324,7 @@ void ProfilePostGrid::place()
         m_cells[i]->setGeometry(
             kStatGap + column * (side + kStatGap), kStatGap + row * (side + kStatGap), side, side);
     }
+    lookAtCells();
 }
 
 void ProfilePostGrid::resizeEvent(QResizeEvent* event)
@@ -343,6 +336,8 @@ void ProfilePostGrid::resizeEvent(QResizeEvent* event)
 void ProfilePostGrid::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    followScrolling();
+    lookAtCells();
     if (m_batchAsked || m_posts.empty())
         return;
     m_batchAsked = true;
@@ -356,6 +351,55 @@ void ProfilePostGrid::showEvent(QShowEvent* event)
             *ids << post.id();
         (void)self->m_container->read(
             loadThumbnailStrategiesProvider(std::shared_ptr<const QStringList>(ids)));
+    });
+}
+
+void ProfilePostGrid::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    for (QWidget* cell : m_cells)
+        static_cast<PostCell*>(cell)->setInView(false);
+}
+
+void ProfilePostGrid::followScrolling()
+{
+    if (m_area)
+        return;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            m_area = area;
+            QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this] { lookAtCells(); });
+            return;
+        }
+    }
+}
+
+void ProfilePostGrid::lookAtCells()
+{
+    if (m_lookQueued)
+        return;
+    m_lookQueued = true;
+    // After the move, never while laying out or painting.
+    QPointer<ProfilePostGrid> self(this);
+    scheduleMicrotask([self] {
+        if (!self)
+            return;
+        self->m_lookQueued = false;
+        QRect view = self->isVisible() ? self->rect() : QRect();
+        if (self->m_area) {
+            const QWidget* port = self->m_area->viewport();
+            view &= QRect(self->mapFrom(port, QPoint(0, 0)), port->size());
+        }
+        // A cell coming into view is built anew, as a lazy grid builds it.
+        for (std::size_t i = 0; i < self->m_cells.size(); ++i) {
+            auto* cell = static_cast<PostCell*>(self->m_cells[i]);
+            const bool inView = view.intersects(cell->geometry());
+            const bool came = inView && !cell->inView();
+            cell->setInView(inView);
+            if (came)
+                self->cellShown(int(i));
+        }
     });
 }
 
@@ -401,10 +445,9 @@ ProfilePostActionsSheet::ProfilePostActionsSheet(state::ProviderContainer& conta
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(4);
-    auto* title = new QLabel(this);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = new OneLineLabel(m_post.title(), this);
+    title->setObjectName(QStringLiteral("actionsTitle"));
     title->setFont(theme.texts.titleMedium.font());
-    title->setText(title->fontMetrics().elidedText(m_post.title(), Qt::ElideRight, 640));
     column->addWidget(title);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

@@ -7,10 +7,12 @@
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
+class QAbstractScrollArea;
 class QGridLayout;
 
 namespace velmora {
@@ -56,7 +58,8 @@ public:
     // The pages loaded so far, in order; cells of posts already shown are kept.
     void setPosts(std::vector<CommunityPostMetadata> posts);
     const std::vector<CommunityPostMetadata>& posts() const { return m_posts; }
-    // What a cell does when it is first painted: asks for more among the last three.
+    // What a cell does each time it comes into view: asks for more among the last three, so a
+    // page that failed is asked for again once the user scrolls back to the end.
     void cellShown(int index);
     void openPost(int index);
     void longPress(int index);
@@ -71,9 +74,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void place();
+    void followScrolling();
+    // Which cells are in view now; each that has just come into view is shown.
+    void lookAtCells();
 
     state::ProviderContainer* m_container;
     routing::AppRouter* m_router;
@@ -83,6 +90,8 @@ private:
     std::vector<QWidget*> m_cells;
     int m_loadMoreRequests = 0;
     bool m_batchAsked = false;
+    QPointer<QAbstractScrollArea> m_area;
+    bool m_lookQueued = false;
 };
 
 // The own post's actions as a bottom sheet: the title, "Edit Details" and "Unpublish" (after

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -349,6 +350,54 @@ TEST_F(CommunityPaging, F5OrADragDownOnTheFirstCardPullsTheFeedFresh)
     send(QEvent::MouseButtonRelease, QPoint(20, 140), Qt::LeftButton, Qt::NoButton);
     settle();
     EXPECT_EQ(backend->feedQueries.size(), 3u) << "the drag";
+}
+
+// A card belongs to its post while the post is listed: a fire, a share or a fresh page that
+// changes the post's record leaves the card, its Paths and its video page as they were, showing
+// the new counts and texts.
+TEST_F(CommunityPaging, ACardKeepsItsPathsAndPageWhenItsPostsRecordChanges)
+{
+    openAsCoach(signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org")),
+        QStringLiteral("/settings"));
+    Posts posts = postsOf(3, "p");
+    for (CommunityPostMetadata& post : posts)
+        post = post.copyWith({ .videoUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ") });
+    backend->feed = posts;
+    const auto view = gallery();
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
+    CommunityFeedCard* card = view->currentCard();
+    ASSERT_NE(card, nullptr);
+    card->togglePaths();
+    card->goToPage(1);
+    advance(320ms);
+    ASSERT_EQ(card->currentPage(), 1);
+
+    Task<void> fire = card->toggleFire();
+    settle();
+    container().notifier(communityFeedProvider)->incrementShareCount(posts[0].id());
+    settle();
+    ASSERT_EQ(view->currentCard(), card);
+    EXPECT_EQ(card->post().shareCount(), 1);
+    const auto shareButton = [card] {
+        for (QToolButton* button : card->actionColumn()->findChildren<QToolButton*>())
+            if (button->accessibleName() == "Share")
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_NE(shareButton(), nullptr);
+    EXPECT_EQ(shareButton()->text(), "1");
+    backend->feed[0] = posts[0].copyWith({ .title = QStringLiteral("Post 0, renamed") });
+    Task<void> refreshed = container().notifier(communityFeedProvider)->refresh();
+    settle();
+
+    ASSERT_EQ(view->currentCard(), card) << "the same card";
+    EXPECT_EQ(card->post().title(), "Post 0, renamed");
+    EXPECT_TRUE(card->showsPaths());
+    EXPECT_EQ(card->currentPage(), 1);
+    EXPECT_EQ(card->pageDots()->currentPage(), 1);
+    const QStringList texts = shownTexts(card);
+    EXPECT_TRUE(texts.contains("Post 0, renamed")) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains("Post 0"));
 }
 
 // A filter chosen while the feed's first page still loads: the feed ends on the filter's page,

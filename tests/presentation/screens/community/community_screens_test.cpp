@@ -456,6 +456,50 @@ TEST_F(CommunityScreens, ASendingReportTurnsTheRingInPlaceOfTheFlagAndKeepsItsLa
     EXPECT_FALSE(ring->isVisible());
 }
 
+// Texts kept to one line take the room their place gives them and end in "…" when longer: the
+// report sheet's subject, the post actions' title, a card's context line.
+TEST_F(CommunityScreens, OneLineTextsAreCutWithAnEllipsisAtTheirRoom)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    QString longText;
+    for (int i = 0; i < 12; ++i)
+        longText += QStringLiteral("Overload the short side and switch ");
+    CommunityReportSheet report(ReportPostTarget { QStringLiteral("p1") }, longText,
+        [](ReportCategory, QString, ReportTarget) -> Task<ReportOutcome> {
+            return Task<ReportOutcome>::failed(std::make_exception_ptr(std::runtime_error("no")));
+        });
+    CommunityPostMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.title = longText;
+    fields.tacticalContext = longText;
+    const CommunityPostMetadata post(fields);
+    ProfilePostActionsSheet actions(container(), post, QStringLiteral("user-1"));
+    CommunityFeedCard card(container(), router.get(), post, false, false);
+    const struct {
+        const char* name;
+        QWidget* root;
+        const char* label;
+        int width;
+    } cases[] = {
+        { "report subject", &report, "reportSubject", 360 },
+        { "actions title", &actions, "actionsTitle", 420 },
+        { "card context", &card, "cardContext", 480 },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.root->resize(each.width, 900);
+        each.root->show();
+        settle();
+        auto* label = each.root->findChild<OneLineLabel*>(QString::fromLatin1(each.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->fullText(), longText);
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_LT(label->width(), each.width);
+        EXPECT_GT(label->text().size(), 20) << "the room is used";
+    }
+}
+
 TEST_F(CommunityScreens, TheReportSheetSendsOnlyWithACategoryAndKeepsInputAfterAFailure)
 {
     int calls = 0;
@@ -957,6 +1001,43 @@ TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOn
     EXPECT_FALSE(shownTexts(host.get()).contains("Unpublish Post?"));
 }
 
+// A page that failed is not the end: the last cells ask again each time they come back into
+// view, as a grid building its cells lazily would.
+TEST_F(CommunityScreens, TheProfileGridAsksForMoreEachTimeItsLastCellsComeIntoView)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    std::vector<CommunityPostMetadata> posts;
+    for (int i = 0; i < 30; ++i) {
+        CommunityPostMetadata::Fields fields;
+        fields.id = QStringLiteral("p%1").arg(i);
+        fields.title = QStringLiteral("Post %1").arg(i);
+        fields.activityId = QStringLiteral("rugby");
+        posts.emplace_back(fields);
+    }
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* grid
+        = new ProfilePostGrid(container(), router.get(), posts, false, QStringLiteral("ann"));
+    area.setWidget(grid);
+    area.resize(620, 400);
+    area.show();
+    settle();
+    EXPECT_EQ(grid->loadMoreRequests(), 0) << "the first rows are far from the end";
+    QScrollBar* bar = area.verticalScrollBar();
+    const auto scrollTo = [&](int value) {
+        bar->setValue(value);
+        settle();
+    };
+    scrollTo(bar->maximum());
+    const int first = grid->loadMoreRequests();
+    EXPECT_GE(first, 1);
+    scrollTo(bar->maximum());
+    EXPECT_EQ(grid->loadMoreRequests(), first) << "cells still in view ask once";
+    scrollTo(0);
+    scrollTo(bar->maximum());
+    EXPECT_EQ(grid->loadMoreRequests(), 2 * first) << "back at the end, the last cells ask again";
+}
+
 TEST_F(CommunityScreens, TheProfileGridMarksEachPlayWithItsOwnSport)
 {
     openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
@@ -1038,9 +1119,35 @@ TEST_F(CommunityScreens, TheShareSheetCopiesSavesAndClosesWhenTheUserCloses)
     EXPECT_TRUE(static_cast<bool>(failed.error())); // taken: the error is the outcome here
 }
 
+// A post with the given play, or no post without one; counts the holders built.
+class PlayDetail final : public CommunityPostDetail {
+public:
+    PlayDetail(QString id, std::optional<JsonMap> play, std::shared_ptr<int> builds)
+        : CommunityPostDetail(id)
+        , m_id(std::move(id))
+        , m_play(std::move(play))
+        , m_builds(std::move(builds))
+    {
+    }
+    PostDetailState build() override
+    {
+        ++*m_builds;
+        if (!m_play)
+            return PostDetailState::data(std::nullopt);
+        CommunityPost::Fields fields;
+        fields.id = m_id;
+        fields.strategyData = *m_play;
+        return PostDetailState::data(CommunityPost(std::move(fields)));
+    }
+
+private:
+    QString m_id;
+    std::optional<JsonMap> m_play;
+    std::shared_ptr<int> m_builds;
+};
+
 TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
 {
-    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     // A play of three keyframes: one without any has nothing to run.
     std::vector<TimelineFrame> frames;
     for (int f = 0; f < 3; ++f)
@@ -1048,9 +1155,12 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
             .frameNumber = f, .duration = 1000, .branchId = QStringLiteral("main") });
     const Strategy play(Strategy::Fields {
         .id = QStringLiteral("a"), .name = QStringLiteral("Moving"), .frames = std::move(frames) });
-    ThumbnailPlays plays;
-    plays.set(QStringLiteral("post-a"), JsonMap(play.toJson()));
-    container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+    auto builds = std::make_shared<int>(0);
+    overrideWith(communityPostDetailProvider.overrideWith([play, builds](const QString& id) {
+        return std::make_shared<PlayDetail>(
+            id, id == "post-a" ? std::optional(JsonMap(play.toJson())) : std::nullopt, builds);
+    }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
     using Shows = AnimationPlayerWidget::Shows;
     AnimationPlayerWidget player(
         container(), QStringLiteral("post-a"), QStringLiteral("rugby"), host.get());
@@ -1059,8 +1169,10 @@ TEST_F(CommunityScreens, TheCardPlayerPlaysOnlyTheActiveCardOnceItsPlayIsRead)
     settle();
     EXPECT_EQ(player.shows(), Shows::fill) << "neither active nor adjacent loads nothing";
     EXPECT_EQ(player.strategyPlayer(), nullptr);
+    EXPECT_EQ(*builds, 0);
     player.setFlags(false, true);
     settle();
+    EXPECT_EQ(*builds, 1) << "an adjacent card reads its post's own holder, counting a view";
     ASSERT_EQ(player.shows(), Shows::play);
     ASSERT_NE(player.strategyPlayer(), nullptr);
     EXPECT_FALSE(player.strategyPlayer()->isRunning()) << "an adjacent card holds its first pose";
@@ -2267,6 +2379,55 @@ TEST_F(
 } // namespace velmora::testing
 
 namespace velmora::testing {
+
+// The post as the detail holder gives it, with the views counted so far.
+class ViewedDetail final : public CommunityPostDetail {
+public:
+    ViewedDetail(QString id, std::shared_ptr<int64_t> views)
+        : CommunityPostDetail(std::move(id))
+        , m_views(std::move(views))
+    {
+    }
+    PostDetailState build() override
+    {
+        CommunityPost::Fields fields;
+        fields.id = QStringLiteral("p1");
+        fields.authorId = QStringLiteral("user-1");
+        fields.title = QStringLiteral("Overload the short side");
+        fields.videoUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+        fields.viewCount = *m_views;
+        return PostDetailState::data(CommunityPost(std::move(fields)));
+    }
+
+private:
+    std::shared_ptr<int64_t> m_views;
+};
+
+// The post's new counts reach the card on the post screen without making it anew: Paths and the
+// video page stay as the user left them.
+TEST_F(CommunityScreens, ThePostScreensCardKeepsItsStateWhenThePostsCountsChange)
+{
+    auto views = std::make_shared<int64_t>(4);
+    overrideWith(communityPostDetailProvider.overrideWith(
+        [views](const QString& id) { return std::make_shared<ViewedDetail>(id, views); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    router->push(QStringLiteral("/c/p1"));
+    settle();
+    auto* screen = dynamic_cast<CommunityPostScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    CommunityFeedCard* card = screen->card();
+    ASSERT_NE(card, nullptr);
+    card->togglePaths();
+    card->goToPage(1);
+    advance(std::chrono::milliseconds(320));
+    *views = 5;
+    container().invalidate(communityPostDetailProvider(QStringLiteral("p1")));
+    settle();
+    ASSERT_EQ(screen->card(), card);
+    EXPECT_EQ(card->post().viewCount(), 5);
+    EXPECT_TRUE(card->showsPaths());
+    EXPECT_EQ(card->currentPage(), 1);
+}
 
 // A delete that fails is no one's to catch on the screen: the error reaches the application's
 // handler, and the post stays on screen.
