@@ -252,10 +252,14 @@ Task<void> touchThisDevice(state::ProviderContainer& container)
 void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    if (type == QtFatalMsg) {
-        if (const auto reporting = CrashReporting::instance(); reporting->isCollectionEnabled())
-            reporting->recordFatal(QStringLiteral("[fatal] ") + message);
-    }
+    const auto reporting = CrashReporting::instance();
+    if (!reporting->isCollectionEnabled())
+        return;
+    // The toolkit's errors are kept with their text; the process goes on after them.
+    if (type == QtFatalMsg)
+        reporting->recordFatal(QStringLiteral("[fatal] ") + message);
+    else if (type == QtCriticalMsg)
+        reporting->recordError(QStringLiteral("[toolkit] ") + message);
 }
 
 void bindLifecycle(QApplication& application)
@@ -407,6 +411,11 @@ void installTerminationReport()
     std::set_terminate(reportTermination);
 }
 
+void installToolkitMessageReport()
+{
+    qInstallMessageHandler(onQtMessage);
+}
+
 int runApplication(int argc, char** argv, StartupOptions options)
 {
     const QStringList arguments = commandLineArguments(argc, argv);
@@ -417,7 +426,7 @@ int runApplication(int argc, char** argv, StartupOptions options)
 
     setUnhandledErrorHandler(handleGuardedError);
     installTerminationReport();
-    qInstallMessageHandler(onQtMessage);
+    installToolkitMessageReport();
     DrainingApplication<QApplication> application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));

@@ -48,6 +48,9 @@ void handleGuardedError(std::exception_ptr error);
 // From now on, what ends the process outside the guarded zone (std::terminate) is recorded as a
 // fatal crash report while collection is on, before the process aborts.
 void installTerminationReport();
+// From now on, the toolkit's messages go to standard error, and its errors (critical and fatal)
+// are recorded as crash reports with their text while collection is on.
+void installToolkitMessageReport();
 
 // The whole start-up sequence inside the guarded zone; the process's exit code.
 int runApplication(int argc, char** argv, StartupOptions options = {});

@@ -24,6 +24,16 @@ QString LocalCrashReporting::defaultOutbox()
 
 void LocalCrashReporting::recordFatal(const QString& report)
 {
+    append(report);
+}
+
+void LocalCrashReporting::recordError(const QString& report)
+{
+    append(report);
+}
+
+void LocalCrashReporting::append(const QString& report)
+{
     if (!m_enabled)
         return;
     QDir().mkpath(QFileInfo(m_outbox).absolutePath());

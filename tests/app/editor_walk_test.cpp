@@ -222,6 +222,29 @@ TEST_F(EditorWalk, AQuickReactionLeftByTheBackKeyAsksFirst)
     }
 }
 
+// An arrow key moves the selected player and the play counts as changed until the autosave has
+// written it, as after a drag.
+TEST_F(EditorWalk, AnArrowKeyNudgeIsUnsavedUntilTheAutosaveWritesIt)
+{
+    const QString c = QLatin1String(canvas);
+    ASSERT_TRUE(startAsNewCoach());
+    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Nudge walk")));
+    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
+    app().settle(1.0);
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
+    ASSERT_TRUE(key(QStringLiteral("P")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("S")));
+    ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
+    // The placement itself is saved first.
+    ASSERT_TRUE(waitGone(QStringLiteral("Unsaved changes"), 15));
+    app().settle(0.5);
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Unsaved changes"), 2));
+    EXPECT_TRUE(waitGone(QStringLiteral("Unsaved changes"), 15));
+}
+
 // With a viewer frame set on a zoomed view, a player dragged out of it turns the outline to its
 // warning, and dragged back in, to the plain outline.
 TEST_F(EditorWalk, TheViewerFrameWarningFollowsAnObjectAcrossTheFrame)

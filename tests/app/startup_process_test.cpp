@@ -288,8 +288,10 @@ struct RecordingCrashReporting final : CrashReporting {
         reports.push_back(report);
         std::fprintf(stderr, "fatal report: %s\n", qPrintable(report));
     }
+    void recordError(const QString& report) override { errors.push_back(report); }
     bool on = true;
     QStringList reports;
+    QStringList errors;
 };
 
 TEST(GuardedZone, OnlyWhatEndsTheProcessOutsideTheZoneIsAFatalCrashReport)
@@ -300,6 +302,14 @@ TEST(GuardedZone, OnlyWhatEndsTheProcessOutsideTheZoneIsAFatalCrashReport)
     app::handleGuardedError(std::make_exception_ptr(StateError(QStringLiteral("inside"))));
     app::handleGuardedError(std::make_exception_ptr(std::runtime_error("foreign")));
     EXPECT_EQ(reporting->reports, QStringList {}) << "errors of the zone are no crash reports";
+
+    // The toolkit's errors are recorded with their text; its warnings are not.
+    app::installToolkitMessageReport();
+    qCritical("cannot paint");
+    qWarning("a warning");
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(reporting->errors, QStringList { QStringLiteral("[toolkit] cannot paint") });
+    EXPECT_EQ(reporting->reports, QStringList {});
 
     EXPECT_DEATH(
         {

@@ -286,6 +286,25 @@ TEST_F(StateContainerTest, FamilyMembersAreSeparatePerArgument)
         container.notifier(thumbnailFamily({ QStringLiteral("play"), 4 })));
 }
 
+TEST_F(StateContainerTest, AnExistingMembersNotifierIsFoundWithoutMakingOne)
+{
+    std::shared_ptr<Thumbnail> found;
+    std::shared_ptr<Thumbnail> missing;
+    const Provider<int> looker { Lifetime::autoDispose,
+        [&](Ref& ref) {
+            found = ref.existingNotifier(thumbnailFamily, { QStringLiteral("play"), 3 });
+            missing = ref.existingNotifier(thumbnailFamily, { QStringLiteral("play"), 4 });
+            return 0;
+        } };
+    ProviderContainer container;
+    const auto play = thumbnailFamily({ QStringLiteral("play"), 3 });
+    container.notifier(play)->rename(QStringLiteral("renamed"));
+    (void)container.read(looker);
+    EXPECT_EQ(found, container.notifier(play));
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_FALSE(container.exists(thumbnailFamily({ QStringLiteral("play"), 4 })));
+}
+
 TEST_F(StateContainerTest, FamilyMembersAreDisposedSeparately)
 {
     ProviderContainer container;

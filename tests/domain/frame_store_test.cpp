@@ -294,6 +294,40 @@ TEST_F(FrameStoreTest, LoadingGroupsSortsAndNotifiesOnce)
     EXPECT_EQ(store.getBranch(main)->name(), "Main Timeline");
 }
 
+// A loop of parents can only come from a file (hand-edited or received): each branch of the
+// loop shows what it can reach without walking round it for ever.
+TEST_F(FrameStoreTest, ALoopOfParentsInLoadedDataResolvesWithoutEnd)
+{
+    const QString b2 = QStringLiteral("b2");
+    auto node = [](const QString& id, const QString& parent, const QString& fork) {
+        return BranchNode(
+            { .id = id, .name = id, .parentBranchId = parent, .branchPointFrameId = fork });
+    };
+    struct Case {
+        const char* name;
+        std::vector<BranchNode> nodes;
+    };
+    const std::vector<Case> cases = {
+        { "its own parent", { node(b1, b1, QStringLiteral("x")) } },
+        { "two in a ring",
+            { node(b1, b2, QStringLiteral("x")), node(b2, b1, QStringLiteral("y")) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BranchNodeMap nodes;
+        for (const BranchNode& n : c.nodes)
+            nodes.set(n.id(), n);
+        store.loadFromStrategy({ FrameData::createEmpty(0, std::nullopt),
+                                   FrameData::createEmpty(0, b1), FrameData::createEmpty(1, b1) },
+            nodes);
+        EXPECT_EQ(store.getFrameCount(b1), 2);
+        EXPECT_EQ(store.getFrameCount(main), 1);
+        for (const BranchNode& n : c.nodes)
+            EXPECT_GE(store.getFrameCount(n.id()), 0) << n.id().toStdString();
+        EXPECT_FALSE(store.getFrameOwner(QStringLiteral("nothing"), b1).isEmpty());
+    }
+}
+
 TEST_F(FrameStoreTest, DisposedStoreCallsNoListener)
 {
     countNotifications();

@@ -53,7 +53,7 @@ void AmericanFootballFieldRenderer::drawNumeral(QPainter& canvas, const QString&
     const QFont& font, const QColor& color, int arrowDirection, QPointF center, double arrowSize,
     double rotation) const
 {
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(font, canvas.device());
     const double width = metrics.horizontalAdvance(text);
     const double height = metrics.height();
     PainterStateGuard guard(canvas);
@@ -221,7 +221,9 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
     // 8. Numerals every ten yards, arrows toward the nearer goal line.
     if (showYardNumbers) {
         QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(numeralHeight * px))));
+        // A pixel size of its own, not rounded to whole pixels: set as points for the device.
+        const int dpi = canvas.device() ? canvas.device()->logicalDpiY() : 96;
+        font.setPointSizeF(std::max(0.01, numeralHeight * px) * 72.0 / std::max(1, dpi));
         font.setWeight(QFont::ExtraBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.08 * numeralHeight * px);
         const QColor color = withOpacityScaled(markingColor(), 0.9);

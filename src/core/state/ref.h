@@ -117,6 +117,25 @@ public:
         return P::notifierOf(internal::obtain(element().core(), provider));
     }
 
+    // The notifier of `family`'s member for `argument` when that holder exists, else null. Makes
+    // nothing, not even the member's key on the heap: for a look over many arguments, of which
+    // few have a holder.
+    template<typename Family>
+    std::shared_ptr<typename Family::NotifierType> existingNotifier(
+        const Family& family, const typename Family::Argument& argument) const
+    {
+        const typename Family::ArgumentBox box(argument);
+        // A key that owns nothing: it lives only for the look-up.
+        const internal::ProviderKey key { &family,
+            std::shared_ptr<const internal::ErasedArgument>(
+                std::shared_ptr<const internal::ErasedArgument>(), &box) };
+        internal::ElementBase* found = element().core().find(key);
+        if (found == nullptr)
+            return nullptr;
+        found->ensureBuilt();
+        return Family::notifierOf(*found);
+    }
+
     // Calls `onChange(previous, next)` on every change of `provider`'s state until this holder
     // rebuilds or is disposed. Keeps `provider` alive meanwhile.
     template<ProviderLike P, typename F> void listen(const P& provider, F&& onChange) const

@@ -83,10 +83,10 @@ Task<OptionalId> ActivityPreferenceManager::build()
         throw storageNotInitializedError();
     const OptionalId stored = co_await storage->metadata().getValue<QString>(
         key(activity_preference_keys::selectedActivity));
-    if (!stored)
-        co_return std::nullopt;
     if (!ActivityRegistry::instance().isNotEmpty())
         throw StateError(QStringLiteral("The activity registry is not set up"));
+    if (!stored)
+        co_return std::nullopt;
     if (!ActivityRegistry::instance().tryGet(*stored))
         co_return std::nullopt;
     co_return stored;

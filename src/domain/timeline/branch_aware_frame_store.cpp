@@ -127,11 +127,22 @@ FrameList BranchAwareFrameStore::getResolvedFrames(const QString& branchId) cons
     const std::vector<FrameData>& own = ownPtr ? *ownPtr : none;
     // A reference into the map stays valid while the parent's resolution adds slots.
     ResolvedSlot& slot = m_cache[branchId];
+    // A loop of parents (a branch its own parent, or a -> b -> a in a hand-edited or received
+    // file) resolves the branch met again to its own keyframes: no endless walk.
+    if (slot.resolving)
+        return FrameList(own);
 
     int k = -1;
     FrameList parentFrames;
     if (node->parentBranchId()) {
-        parentFrames = getResolvedFrames(*node->parentBranchId());
+        slot.resolving = true;
+        try {
+            parentFrames = getResolvedFrames(*node->parentBranchId());
+        } catch (...) {
+            slot.resolving = false;
+            throw;
+        }
+        slot.resolving = false;
         k = forkIndexAt(slot.forkHint, parentFrames, node->branchPointFrameId());
     }
     FrameList list(k < 0 ? own : inheritedWithOwn(parentFrames, k, own));

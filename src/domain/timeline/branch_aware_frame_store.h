@@ -122,6 +122,9 @@ private:
     struct ResolvedSlot {
         std::optional<FrameList> frames;
         int forkHint = -1;
+        // Set while the branch's parents are resolved: a branch met again on its own parent
+        // chain (a loop in loaded data) stops the walk there.
+        bool resolving = false;
     };
 
     BranchNodeMap m_branches;

@@ -3,6 +3,7 @@
 #include "activities/core/activity_registry.h"
 #include "core/text.h"
 #include "presentation/dialogs/activity_choice_fields.h"
+#include "presentation/theme/floating_label.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
@@ -44,17 +45,13 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
     column()->addWidget(m_scroll);
-    auto* label = new QLabel(browserText("strategies.strategyName"), m_body);
-    label->setObjectName(QStringLiteral("strategyNameLabel"));
     m_field = new QLineEdit(initialName, m_body);
     m_field->setMinimumHeight(44);
     m_field->setPlaceholderText(options.hintText.value_or(browserText("strategies.enterName")));
-    m_field->setAccessibleName(label->text());
-    label->setBuddy(m_field);
+    FloatingLabel::attach(m_field, browserText("strategies.strategyName"));
     m_field->selectAll();
     auto* fieldColumn = new QVBoxLayout;
     fieldColumn->setSpacing(4);
-    fieldColumn->addWidget(label);
     fieldColumn->addWidget(m_field);
     // The error on the left and the count of the 50 characters a name may have on the right; a
     // longer stored name is kept and counted so that the user sees what to shorten.

@@ -397,7 +397,8 @@ void FieldEditorWidgetState::commitObjectDrag()
                 finals.set(id, state->position());
             } else if (live && !(*live == start)) {
                 finals.set(id, *live);
-                states->setObjectState(id, ObjectState::atPosition(*live));
+                m_container.notifier(objectStateManagerProvider)
+                    ->updateObjectState(id, ObjectState::atPosition(*live), true);
             } else {
                 finals.set(id, state->position());
             }

@@ -1015,7 +1015,8 @@ void FieldEditorWidgetState::performMagnetismSync(
                     at = *q;
                 at = Position(std::clamp(at.x(), 0.0, 1.0), std::clamp(at.y(), 0.0, 1.0));
                 state = ObjectState::atPosition(at);
-                states->setObjectState(id, *state);
+                m_container.notifier(objectStateManagerProvider)
+                    ->updateObjectState(id, *state, true);
             }
             positions.set(id, state->position());
             const std::string type = object.is_object() ? object.value("type", std::string()) : "";

@@ -111,13 +111,16 @@ void SelectionTurnSession::apply(double angle)
 {
     m_angle = angle;
     const auto states = m_container.read(objectStateManagerProvider);
+    // Through the holder, so that what shows the states (the canvas, the panels) follows.
+    const auto holder = m_container.notifier(objectStateManagerProvider);
     const OrderedMap<QString, double> facings = m_turn.facingsAfter(angle);
     for (const auto& [id, startFacing] : m_turn.facings()) {
         (void)startFacing;
         const auto state = states->getObjectState(id);
         if (!state)
             continue;
-        states->setObjectState(id, state->copyWith({ .rotation = facings.valueOr(id, 0.0) }));
+        holder->updateObjectState(
+            id, state->copyWith({ .rotation = facings.valueOr(id, 0.0) }), true);
     }
     if (!m_turn.riders().empty()) {
         const auto controller = m_container.read(magnetismControllerProvider);
@@ -126,9 +129,10 @@ void SelectionTurnSession::apply(double angle)
             if (!state)
                 continue;
             controller->setLinkOffset(rider.id, { rider.linkOffset.x(), rider.linkOffset.y() });
-            states->setObjectState(rider.id,
+            holder->updateObjectState(rider.id,
                 state->copyWith({ .position = Position(rider.position.x(), rider.position.y()),
-                    .rotation = rider.facing }));
+                    .rotation = rider.facing }),
+                true);
         }
         m_container.read(magnetismEditorProvider)->saveCurrentLinksToStore();
     }

@@ -188,12 +188,12 @@ auto planEditor()
 Arguments strategyEditor(const RouteMatch& match, const RouteContext& context)
 {
     Arguments out;
-    if (context.extra.has_value() && context.extra.type() != typeid(QString)) {
+    // Only a play handed over opens as a read-only preview; any other extra is ignored.
+    if (const auto* play = std::any_cast<Strategy>(&context.extra)) {
         out.add(QStringLiteral("preview"), true);
         out.add(QStringLiteral("readOnly"), true);
         // The play itself travels as its JSON text, which the editor's parameters read back.
-        if (const auto* play = std::any_cast<Strategy>(&context.extra))
-            out.add(QStringLiteral("previewPlay"), QString::fromStdString(play->toJson().dump()));
+        out.add(QStringLiteral("previewPlay"), QString::fromStdString(play->toJson().dump()));
         return out;
     }
     const QueryReader q(match.location);
@@ -262,7 +262,7 @@ Arguments helpCentre(const RouteMatch& match, const RouteContext&)
 {
     Arguments out;
     const QueryReader q(match.location);
-    // The FAQ categories land with the help centre; until then the topic text is kept as given.
+    // The help centre's factory turns the text into its FAQ category (HelpCentreScreen::topicFrom).
     out.add(QStringLiteral("topic"), query(q, QStringLiteral("topic")));
     out.add(QStringLiteral("searchText"), query(q, QStringLiteral("q")));
     out.add(QStringLiteral("backToLessons"),

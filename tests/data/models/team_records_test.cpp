@@ -104,6 +104,7 @@ protected:
         TeamStrategyTypeAdapters::registerAdapters(engine);
         MemberPositionTypeAdapters::registerAdapters(engine);
         PlanStudyTypeAdapters::registerAdapters(engine);
+        ExerciseTypeAdapters::registerAdapters(engine);
     }
 
     template<typename T> T read(int typeId, const std::vector<std::pair<int, BoxValue>>& fields)
@@ -116,6 +117,20 @@ protected:
 };
 
 // ---- box form ----
+
+// The plan-study step registers only its progress record; the exercise memory is a step of its
+// own, and a second run of either registers nothing more.
+TEST(TeamTypeAdapterSteps, StudyProgressAndExerciseMemoryAreStepsOfTheirOwn)
+{
+    BoxStore engine;
+    PlanStudyTypeAdapters::registerAdapters(engine);
+    EXPECT_TRUE(engine.isAdapterRegistered(TeamTypeIds::planStudyProgress));
+    EXPECT_FALSE(engine.isAdapterRegistered(TeamTypeIds::exerciseMemory));
+    ExerciseTypeAdapters::registerAdapters(engine);
+    EXPECT_TRUE(engine.isAdapterRegistered(TeamTypeIds::exerciseMemory));
+    EXPECT_NO_THROW(ExerciseTypeAdapters::registerAdapters(engine));
+    EXPECT_NO_THROW(PlanStudyTypeAdapters::registerAdapters(engine));
+}
 
 TEST_F(TeamBoxForm, GoldenBytes)
 {

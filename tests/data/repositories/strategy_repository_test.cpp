@@ -319,6 +319,24 @@ TEST_F(StrategyRepositoryTest, MetadataListRebuildsMissingAndStaleEntries)
     EXPECT_TRUE(BoxStrategyRepository::isTemplateKey(QStringLiteral("template_t")));
 }
 
+// A play's entry is rebuilt from its values in their text form; a template's texts must be texts.
+TEST_F(StrategyRepositoryTest, ARebuiltPlayEntryTakesItsValuesAsTextATemplateEntryOnlyTexts)
+{
+    for (const char* key : { "strategy_n", "template_n" }) {
+        Json value = play(QString::fromLatin1(key), QStringLiteral("N"), at("2024-01-01T09:00:00"))
+                         .toJson();
+        value["name"] = 42;
+        value["groupId"] = 7;
+        box()->put(BoxKey(QString::fromLatin1(key)), stored::fromJson(value));
+    }
+    const auto plays = await(strategies().getAllStrategiesMetadata());
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].name(), QStringLiteral("42"));
+    EXPECT_EQ(plays[0].groupId(), QStringLiteral("7"));
+    EXPECT_TRUE(await(strategies().getAllTemplatesMetadata()).empty())
+        << "a template named by a number is no entry";
+}
+
 TEST_F(StrategyRepositoryTest, TeamCopiesAndViewers)
 {
     const auto teamCopy = [](const char* id) {

@@ -1,6 +1,7 @@
 #include "activities/core/activity_registry.h"
 #include "presentation/dialogs/half_field_sports.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
+#include "presentation/theme/floating_label.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,10 +48,13 @@ TEST(StrategyNameDialogTest, NamesAreTrimmedAndCheckedByLength)
 TEST(StrategyNameDialogTest, TheFieldIsLabelledAndCountsItsFiftyCharacters)
 {
     StrategyNameDialog dialog(QStringLiteral("Rename"), QStringLiteral("Rename"), QString(60, 'x'));
-    auto* label = dialog.findChild<QLabel*>(QStringLiteral("strategyNameLabel"));
+    // Labelled by the field's own floating label.
+    FloatingLabel* label = nullptr;
+    for (QWidget* child : dialog.nameField()->findChildren<QWidget*>())
+        label = label ? label : dynamic_cast<FloatingLabel*>(child);
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), QStringLiteral("Strategy name"));
-    EXPECT_EQ(label->buddy(), dialog.nameField());
+    EXPECT_EQ(label->label(), QStringLiteral("Strategy name"));
+    EXPECT_EQ(dialog.nameField()->accessibleName(), QStringLiteral("Strategy name"));
     auto* counter = dialog.findChild<QLabel*>(QStringLiteral("strategyNameCounter"));
     ASSERT_TRUE(counter);
     EXPECT_EQ(counter->text(), QStringLiteral("60/50")) << "a longer stored name is kept";

@@ -472,6 +472,18 @@ TEST(CanvasKeys, BracketsTurnTheSelectionAndTravelOnWithoutOne)
         2 * std::numbers::pi + std::numbers::pi / 12 - std::numbers::pi / 2, 1e-9);
 }
 
+TEST(CanvasKeys, ATurnWakesWhatWatchesTheStates)
+{
+    CanvasFixture f;
+    const QString player = f.placePlayer(0.5, 0.5);
+    f.select({ player });
+    int wakes = 0;
+    const auto watching
+        = f.container.listen(objectStateManagerProvider, [&](auto&&, auto&&) { ++wakes; });
+    EXPECT_TRUE(f.canvas->handleKeyboardEvent(key(Qt::Key_BracketRight)));
+    EXPECT_GE(wakes, 1) << "a panel showing the facing must hear of the turn";
+}
+
 TEST(CanvasKeys, DeleteTakesObjectsOutOfEveryKeyframeAndRecordsEachOnesStates)
 {
     CanvasFixture f;

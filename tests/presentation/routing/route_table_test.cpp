@@ -1,4 +1,5 @@
 #include "core/links/link_secret_vault.h"
+#include "data/models/strategy.h"
 #include "presentation/routing/route_table.h"
 
 #include <QUrl>
@@ -178,11 +179,18 @@ TEST(RouteTable, LocationsRowByRow)
 
 TEST(RouteTable, EditorPreviewOfAPassedPlayAndImportText)
 {
-    struct Play {
+    struct NotAPlay {
         int id;
     };
-    EXPECT_EQ(resolveText(QStringLiteral("/strategy-editor?id=x"), false, Play { 1 }),
-        QStringLiteral("strategy-editor | preview: true; readOnly: true"));
+    const QString preview = resolveText(QStringLiteral("/strategy-editor?id=x"), false,
+        Strategy().copyWith({ .id = QStringLiteral("shared") }));
+    EXPECT_TRUE(
+        preview.startsWith(QStringLiteral("strategy-editor | preview: true; readOnly: true")))
+        << preview.toStdString();
+    EXPECT_TRUE(preview.contains(QStringLiteral("shared"))) << "the play travels with it";
+    // Any other extra is no play: the location's own arguments stand.
+    EXPECT_TRUE(resolveText(QStringLiteral("/strategy-editor?id=x"), false, NotAPlay { 1 })
+                    .contains(QStringLiteral("strategyId: \"x\"")));
     EXPECT_TRUE(
         resolveText(QStringLiteral("/strategy-editor?id=x&halfField=true"), false)
             .contains(QStringLiteral("strategyId: \"x\"; templateId: none; name: none; activityId: "

@@ -19,6 +19,8 @@
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/common/startup_style.h"
+#include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/input_modality.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -27,6 +29,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -312,6 +315,37 @@ TEST_F(ScreenTest, LockedScreenRetriesAndResetsOnlyWhenConfirmed)
     confirm->click();
     drainMicrotasks();
     EXPECT_EQ(resets, 1);
+}
+
+// The fallback screens' marks are the icon font's glyphs: the build tool in a circle and the
+// outlined lock.
+TEST(StartupIcons, TheMarksAreTheIconFontsGlyphs)
+{
+    const struct {
+        StartupIcon::Kind kind;
+        char32_t glyph;
+    } rows[] = { { StartupIcon::Kind::buildTool, ShellIcons::buildCircle },
+        { StartupIcon::Kind::lock, outlined(ShellIcons::lock) } };
+    const QColor color = QColor::fromRgba(0xFFEF5350);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.kind));
+        StartupIcon icon(row.kind, color, 64);
+        QImage drawn(64, 64, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        icon.render(&drawn, {}, {}, QWidget::DrawChildren);
+        QImage expected(64, 64, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintIcon(painter, QRectF(0, 0, 64, 64), row.glyph, color, 64);
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                inked += qGray(expected.pixel(x, y)) < 200 ? 1 : 0;
+        EXPECT_GT(inked, 200) << "the glyph is in the font";
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST(InputModality, PressesSwitchAndHoversDoNot)

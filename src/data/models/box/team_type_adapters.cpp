@@ -447,8 +447,18 @@ void PlanStudyTypeAdapters::registerAdapters()
 void PlanStudyTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     registerMissing(registry,
-        { { TeamTypeIds::planStudyProgress, makeTeamAdapter<PlanStudyProgressAdapter>() },
-            { TeamTypeIds::exerciseMemory, makeTeamAdapter<ExerciseMemoryAdapter>() } });
+        { { TeamTypeIds::planStudyProgress, makeTeamAdapter<PlanStudyProgressAdapter>() } });
+}
+
+void ExerciseTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void ExerciseTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    registerMissing(
+        registry, { { TeamTypeIds::exerciseMemory, makeTeamAdapter<ExerciseMemoryAdapter>() } });
 }
 
 void TeamCommentTypeAdapters::registerAdapters()

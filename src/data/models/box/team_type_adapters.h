@@ -48,8 +48,14 @@ struct MemberPositionTypeAdapters {
     static void registerAdapters(box_store::TypeRegistry& registry);
 };
 
-// PlanStudyProgress (29) and ExerciseMemory (117).
+// PlanStudyProgress (29).
 struct PlanStudyTypeAdapters {
+    static void registerAdapters();
+    static void registerAdapters(box_store::TypeRegistry& registry);
+};
+
+// ExerciseMemory (117).
+struct ExerciseTypeAdapters {
     static void registerAdapters();
     static void registerAdapters(box_store::TypeRegistry& registry);
 };

@@ -107,7 +107,7 @@ Task<CommunityPost> CommunityPost::fromDatabaseAsync(Json row)
 
 CommunityPost CommunityPost::copyWith(const Changes& c) const
 {
-    Fields f = m;
+    Fields f = *m;
     changeShared(f, c);
     change(f.strategyData, c.strategyData);
     change(f.exerciseMetadata, c.exerciseMetadata);
@@ -120,36 +120,36 @@ CommunityPost CommunityPost::copyWith(const Changes& c) const
 Json CommunityPost::toJson() const
 {
     ObjectWriter out(26);
-    headJson(out, m);
-    out.add("strategyData", m.strategyData.json())
-        .add("exerciseMetadata", m.exerciseMetadata ? m.exerciseMetadata->toJson() : Json());
-    countsJson(out, m);
-    out.add("updatedAt", jsonOptionalDateTime(m.updatedAt))
-        .add("deletedAt", jsonOptionalDateTime(m.deletedAt))
-        .add("encodedStrategyData", jsonOptionalText(m.encodedStrategyData));
-    tailJson(out, m);
+    headJson(out, *m);
+    out.add("strategyData", m->strategyData.json())
+        .add("exerciseMetadata", m->exerciseMetadata ? m->exerciseMetadata->toJson() : Json());
+    countsJson(out, *m);
+    out.add("updatedAt", jsonOptionalDateTime(m->updatedAt))
+        .add("deletedAt", jsonOptionalDateTime(m->deletedAt))
+        .add("encodedStrategyData", jsonOptionalText(m->encodedStrategyData));
+    tailJson(out, *m);
     return out.take();
 }
 
 std::size_t CommunityPost::hash() const
 {
-    std::size_t seed = headHash(hashRecord("CommunityPost"), m);
-    seed = mix(seed, hashRecord("", m.strategyData, m.exerciseMetadata));
-    seed = countsHash(seed, m);
-    seed = mix(seed, hashRecord("", m.updatedAt, m.deletedAt, m.encodedStrategyData));
-    return tailHash(seed, m);
+    std::size_t seed = headHash(hashRecord("CommunityPost"), *m);
+    seed = mix(seed, hashRecord("", m->strategyData, m->exerciseMetadata));
+    seed = countsHash(seed, *m);
+    seed = mix(seed, hashRecord("", m->updatedAt, m->deletedAt, m->encodedStrategyData));
+    return tailHash(seed, *m);
 }
 
 QString CommunityPost::toString() const
 {
     TextForm out("CommunityPost");
-    headText(out, m);
-    out.field("strategyData", m.strategyData).field("exerciseMetadata", m.exerciseMetadata);
-    countsText(out, m);
-    out.field("updatedAt", m.updatedAt)
-        .field("deletedAt", m.deletedAt)
-        .field("encodedStrategyData", m.encodedStrategyData);
-    tailText(out, m);
+    headText(out, *m);
+    out.field("strategyData", m->strategyData).field("exerciseMetadata", m->exerciseMetadata);
+    countsText(out, *m);
+    out.field("updatedAt", m->updatedAt)
+        .field("deletedAt", m->deletedAt)
+        .field("encodedStrategyData", m->encodedStrategyData);
+    tailText(out, *m);
     return out.text();
 }
 

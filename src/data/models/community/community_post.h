@@ -84,11 +84,11 @@ public:
     {
     }
 
-    const JsonMap& strategyData() const { return m.strategyData; }
-    const std::optional<ExerciseMetadata>& exerciseMetadata() const { return m.exerciseMetadata; }
-    const std::optional<DateTime>& updatedAt() const { return m.updatedAt; }
-    const std::optional<DateTime>& deletedAt() const { return m.deletedAt; }
-    const std::optional<QString>& encodedStrategyData() const { return m.encodedStrategyData; }
+    const JsonMap& strategyData() const { return m->strategyData; }
+    const std::optional<ExerciseMetadata>& exerciseMetadata() const { return m->exerciseMetadata; }
+    const std::optional<DateTime>& updatedAt() const { return m->updatedAt; }
+    const std::optional<DateTime>& deletedAt() const { return m->deletedAt; }
+    const std::optional<QString>& encodedStrategyData() const { return m->encodedStrategyData; }
 
     // Turns a cloud-sync archive payload into its play's JSON map; throws when the bytes are no
     // such payload. The data layer registers the one reader that knows the format.

@@ -20,12 +20,12 @@ int64_t CommunityPostMetadata::trendingScore() const
         return sum;
     };
     int64_t reactions = 0;
-    for (const auto& [name, count] : m.reactionCounts)
+    for (const auto& [name, count] : m->reactionCounts)
         reactions = add(reactions, count);
     int64_t tripled = 0;
     if (__builtin_mul_overflow(reactions, int64_t { 3 }, &tripled))
         tripled = reactions > 0 ? most : least;
-    return add(m.viewCount, tripled);
+    return add(m->viewCount, tripled);
 }
 
 CommunityPostMetadata CommunityPostMetadata::fromDatabase(const Json& row)
@@ -38,7 +38,7 @@ CommunityPostMetadata CommunityPostMetadata::fromDatabase(const Json& row)
 
 CommunityPostMetadata CommunityPostMetadata::copyWith(const Changes& c) const
 {
-    Fields f = m;
+    Fields f = *m;
     changeShared(f, c);
     return CommunityPostMetadata(std::move(f));
 }
@@ -46,23 +46,23 @@ CommunityPostMetadata CommunityPostMetadata::copyWith(const Changes& c) const
 Json CommunityPostMetadata::toJson() const
 {
     ObjectWriter out(21);
-    headJson(out, m);
-    countsJson(out, m);
-    tailJson(out, m);
+    headJson(out, *m);
+    countsJson(out, *m);
+    tailJson(out, *m);
     return out.take();
 }
 
 std::size_t CommunityPostMetadata::hash() const
 {
-    return tailHash(countsHash(headHash(hashRecord("CommunityPostMetadata"), m), m), m);
+    return tailHash(countsHash(headHash(hashRecord("CommunityPostMetadata"), *m), *m), *m);
 }
 
 QString CommunityPostMetadata::toString() const
 {
     TextForm out("CommunityPostMetadata");
-    headText(out, m);
-    countsText(out, m);
-    tailText(out, m);
+    headText(out, *m);
+    countsText(out, *m);
+    tailText(out, *m);
     return out.text();
 }
 

@@ -6,6 +6,7 @@
 #include "core/copy_arg.h"
 #include "core/date_time.h"
 #include "core/ordered_map.h"
+#include "data/models/shared_value.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,27 +23,27 @@ using ReactionCounts = OrderedMap<QString, int64_t>;
 // The accessors of the fields a post shares with its metadata record; F is the record's Fields.
 template<typename F> class CommunityPostAccessors {
 public:
-    const QString& id() const { return m.id; }
-    const std::optional<QString>& authorId() const { return m.authorId; }
-    const QString& authorDisplayName() const { return m.authorDisplayName; }
-    ContentType contentType() const { return m.contentType; }
-    const QString& title() const { return m.title; }
-    const QString& tacticalContext() const { return m.tacticalContext; }
-    const QString& activityId() const { return m.activityId; }
-    const QStringList& tags() const { return m.tags; }
-    const ReactionCounts& reactionCounts() const { return m.reactionCounts; }
-    int64_t viewCount() const { return m.viewCount; }
-    int64_t shareCount() const { return m.shareCount; }
-    bool isQuickReaction() const { return m.isQuickReaction; }
-    const std::optional<QString>& eventTag() const { return m.eventTag; }
-    const std::optional<QString>& thumbnailUrl() const { return m.thumbnailUrl; }
-    const DateTime& createdAt() const { return m.createdAt; }
-    const std::optional<QString>& authorHandle() const { return m.authorHandle; }
-    const std::optional<QString>& videoUrl() const { return m.videoUrl; }
-    const std::optional<int64_t>& videoTrimStartMs() const { return m.videoTrimStartMs; }
-    const std::optional<int64_t>& videoTrimEndMs() const { return m.videoTrimEndMs; }
-    ModerationState moderationState() const { return m.moderationState; }
-    const std::optional<QString>& moderationReason() const { return m.moderationReason; }
+    const QString& id() const { return m->id; }
+    const std::optional<QString>& authorId() const { return m->authorId; }
+    const QString& authorDisplayName() const { return m->authorDisplayName; }
+    ContentType contentType() const { return m->contentType; }
+    const QString& title() const { return m->title; }
+    const QString& tacticalContext() const { return m->tacticalContext; }
+    const QString& activityId() const { return m->activityId; }
+    const QStringList& tags() const { return m->tags; }
+    const ReactionCounts& reactionCounts() const { return m->reactionCounts; }
+    int64_t viewCount() const { return m->viewCount; }
+    int64_t shareCount() const { return m->shareCount; }
+    bool isQuickReaction() const { return m->isQuickReaction; }
+    const std::optional<QString>& eventTag() const { return m->eventTag; }
+    const std::optional<QString>& thumbnailUrl() const { return m->thumbnailUrl; }
+    const DateTime& createdAt() const { return m->createdAt; }
+    const std::optional<QString>& authorHandle() const { return m->authorHandle; }
+    const std::optional<QString>& videoUrl() const { return m->videoUrl; }
+    const std::optional<int64_t>& videoTrimStartMs() const { return m->videoTrimStartMs; }
+    const std::optional<int64_t>& videoTrimEndMs() const { return m->videoTrimEndMs; }
+    ModerationState moderationState() const { return m->moderationState; }
+    const std::optional<QString>& moderationReason() const { return m->moderationReason; }
 
     friend bool operator==(const CommunityPostAccessors&, const CommunityPostAccessors&) = default;
 
@@ -53,7 +54,8 @@ protected:
     {
     }
 
-    F m;
+    // Shared by the copies: a feed hands its whole list on with every page it adds.
+    Shared<F> m;
 };
 
 // The fields of a metadata record, in their order.

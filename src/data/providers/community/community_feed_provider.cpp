@@ -53,9 +53,8 @@ void CommunityFeed::tellReactions(const Posts& posts) const
 {
     // Only the holders that exist: the feed makes none.
     for (const CommunityPostMetadata& post : posts) {
-        const auto reactions = postReactionsProvider(post.id());
-        if (ref().exists(reactions))
-            ref().notifier(reactions)->followCounts(post.reactionCounts());
+        if (const auto reactions = ref().existingNotifier(postReactionsProvider, post.id()))
+            reactions->followCounts(post.reactionCounts());
     }
 }
 

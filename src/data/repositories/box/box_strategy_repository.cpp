@@ -433,8 +433,9 @@ std::optional<StrategyMetadata> BoxStrategyRepository::playMetadata(const QStrin
     }
     if (!stored::isMap(play))
         return std::nullopt;
-    auto rebuilt = stored::metadataFromPlayMap(
-        stored::toStringKeyedMap(play), key, QStringLiteral("Unnamed Strategy"));
+    // A play's ids, names and dates count in their text form; a template's must be texts.
+    auto rebuilt = stored::metadataFromPlayMap(stored::toStringKeyedMap(play), key,
+        QStringLiteral("Unnamed Strategy"), stored::TextValues::inTheirTextForm);
     if (!rebuilt)
         return std::nullopt;
     try {

@@ -87,24 +87,28 @@ const BoxValue* entry(const BoxValue& map, const char* key)
 
 namespace {
 
-std::optional<DateTime> optionalDate(const Json& play, const char* key)
+// The value under `key` as text: a text as it is, any other value in its written form when
+// `anyKind`, else an error; none when absent or null.
+std::optional<QString> optionalText(const Json& play, const char* key, bool anyKind)
 {
     const auto it = play.find(key);
     if (it == play.end() || it->is_null())
         return std::nullopt;
-    if (!it->is_string())
-        throw FormatError(QStringLiteral("Invalid date format"));
-    return DateTime::parse(toQString(it->get<std::string>()));
+    if (it->is_string())
+        return toQString(it->get<std::string>());
+    if (!anyKind)
+        throw FormatError(QStringLiteral("Expected a text under ") + QLatin1String(key));
+    return toQString(it->dump());
 }
 
-std::optional<QString> optionalText(const Json& play, const char* key)
+std::optional<DateTime> optionalDate(const Json& play, const char* key, bool anyKind)
 {
     const auto it = play.find(key);
     if (it == play.end() || it->is_null())
         return std::nullopt;
-    if (!it->is_string())
-        throw FormatError(QStringLiteral("Expected a text under ") + QLatin1String(key));
-    return toQString(it->get<std::string>());
+    if (!it->is_string() && !anyKind)
+        throw FormatError(QStringLiteral("Invalid date format"));
+    return DateTime::parse(*optionalText(play, key, true));
 }
 
 // The length of a map or list, 0 when absent; a value of another kind is an error unless any
@@ -124,25 +128,27 @@ int64_t countOf(const Json& play, const char* key, bool mapAllowed, bool listAll
 } // namespace
 
 std::optional<StrategyMetadata> metadataFromPlayMap(
-    const Json& play, const QString& key, const QString& unnamed)
+    const Json& play, const QString& key, const QString& unnamed, TextValues texts)
 {
+    const bool anyKind = texts == TextValues::inTheirTextForm;
     try {
         const auto metadata = play.find("metadata");
         const auto video = play.find("videoReference");
         return StrategyMetadata({
-            .id = optionalText(play, "id").value_or(key),
-            .name = optionalText(play, "name").value_or(unnamed),
-            .createdAt = optionalDate(play, "createdAt").value_or(DateTime::now()),
-            .modifiedAt = optionalDate(play, "modifiedAt"),
+            .id = optionalText(play, "id", anyKind).value_or(key),
+            .name = optionalText(play, "name", anyKind).value_or(unnamed),
+            .createdAt = optionalDate(play, "createdAt", anyKind).value_or(DateTime::now()),
+            .modifiedAt = optionalDate(play, "modifiedAt", anyKind),
             .metadata
             = metadata != play.end() && metadata->is_object() ? JsonMap(*metadata) : JsonMap(),
             .objectCount = countOf(play, "objects", true, true, false),
             .frameCount = countOf(play, "frames", false, true, true),
             .visibilityPresetsCount = countOf(play, "visibilityPresets", true, false, true),
             .hasVideoReference = video != play.end() && !video->is_null(),
-            .activityId = optionalText(play, "activityId").value_or(QStringLiteral("rugby")),
-            .groupId = optionalText(play, "groupId"),
-            .deletedAt = optionalDate(play, "deletedAt"),
+            .activityId
+            = optionalText(play, "activityId", anyKind).value_or(QStringLiteral("rugby")),
+            .groupId = optionalText(play, "groupId", anyKind),
+            .deletedAt = optionalDate(play, "deletedAt", anyKind),
             .ownerUserId = std::nullopt,
         });
     } catch (const std::exception&) {

@@ -37,10 +37,14 @@ box_store::BoxValue playFromJson(
 // A map's entry by text key, or null when it is no map or lacks the key.
 const box_store::BoxValue* entry(const box_store::BoxValue& map, const char* key);
 
+// Whether the texts of a rebuilt entry (ids, names, dates) must be texts in the map, or any
+// value counts in its written form.
+enum class TextValues { mustBeText, inTheirTextForm };
+
 // The library entry rebuilt from a play's map by the rules of the lists; nothing when a value
 // has the wrong kind or a date does not parse.
-std::optional<StrategyMetadata> metadataFromPlayMap(
-    const Json& play, const QString& key, const QString& unnamed);
+std::optional<StrategyMetadata> metadataFromPlayMap(const Json& play, const QString& key,
+    const QString& unnamed, TextValues texts = TextValues::mustBeText);
 
 } // namespace stored
 } // namespace velmora

@@ -20,6 +20,7 @@ std::shared_ptr<box_store::Box> openStudyBox(
     if (!opener)
         throw StateError(QStringLiteral("The box opener is not set: storage has not been opened."));
     PlanStudyTypeAdapters::registerAdapters(opener->engine());
+    ExerciseTypeAdapters::registerAdapters(opener->engine());
     return opener->openBox(QLatin1String(name), QLatin1String(valueType));
 }
 

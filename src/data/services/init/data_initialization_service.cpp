@@ -182,6 +182,7 @@ void DataInitializationService::initializeBoxStore()
     PlanLayoutTypeAdapters::registerAdapters(engine);
     MemberPositionTypeAdapters::registerAdapters(engine);
     PlanStudyTypeAdapters::registerAdapters(engine);
+    ExerciseTypeAdapters::registerAdapters(engine);
     TeamCommentTypeAdapters::registerAdapters(engine);
     TeamFolderTypeAdapters::registerAdapters(engine);
     SyncTypeAdapters::registerAdapters(engine);

@@ -169,7 +169,7 @@ void renderAreaPreview(QPainter& canvas, const CanvasPaint& paint)
     }
     canvas.strokePath(rounded, QPen(colorAt(c, 0.7), 2));
     for (const QPointF corner : { r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight() })
-        dot(canvas, corner, 3, opaque(c));
+        dot(canvas, corner, 3, QColor::fromRgba(static_cast<QRgb>(c & 0xFFFFFFFF)));
 }
 
 void renderActiveStroke(QPainter& canvas, const CanvasPaint& paint)

@@ -13,6 +13,7 @@
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/flows/quick_reaction_app_bar.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
@@ -190,24 +191,22 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
         banner->setObjectName(QStringLiteral("sandbox_banner"));
         banner->setAutoFillBackground(true);
         const AppTheme& theme = currentTheme();
+        // The theme's tertiary-container pair: the accent's tint over the surface and the
+        // accent made readable on it.
         QPalette palette = banner->palette();
-        QColor container = editorAccent(theme);
-        container.setAlphaF(0.18);
-        palette.setColor(QPalette::Window, container);
+        palette.setColor(QPalette::Window, SchemeAccentX::accentContainer(theme.scheme));
+        palette.setColor(QPalette::WindowText, SchemeAccentX::onAccentContainer(theme.scheme));
         banner->setPalette(palette);
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(16, 6, 12, 6);
         row->setSpacing(10);
         auto* flask = new IconLabel(ShellIcons::science, 20, banner);
-        flask->setColor(editorAccent(theme));
+        flask->setColor(SchemeAccentX::onAccentContainer(theme.scheme));
         row->addWidget(flask);
         row->addWidget(new QLabel(editorText("defaults.sandboxBanner"), banner), 1);
         auto* save = new QPushButton(editorText("defaults.saveCopy"), banner);
         save->setCursor(Qt::PointingHandCursor);
-        save->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                           "border-radius: 16px; padding: 6px 16px; font-weight: 600; }")
-                .arg(editorAccent(theme).name(), theme.scheme.onTertiary.name()));
+        save->setProperty("buttonKind", QStringLiteral("tonal"));
         row->addWidget(save);
         QObject::connect(save, &QPushButton::clicked, this,
             [this] { m_state->saveSandboxCopy().then([](const Task<bool>&) {}); });

@@ -6,6 +6,7 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 
+#include "core/numbers.h"
 #include "core/platform_errors.h"
 
 #include <cmath>
@@ -75,12 +76,8 @@ std::optional<double> zoomForVisibleExtent(const FieldConfiguration& field,
 
 double restoredRotationDegrees(double radians)
 {
-    double degrees = std::fmod(radians * 180.0 / std::numbers::pi, 360.0);
-    if (degrees < 0)
-        degrees += 360.0;
-    if (degrees >= 315.0)
-        degrees = 0.0;
-    return degrees;
+    const double degrees = euclideanMod(radians * 180.0 / std::numbers::pi, 360.0);
+    return degrees >= 315.0 ? 0.0 : degrees;
 }
 
 void applyStoredView(

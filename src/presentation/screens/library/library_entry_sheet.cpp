@@ -326,6 +326,7 @@ void LibraryEntrySheet::clearBody()
         delete item;
     }
     m_factLabels.clear();
+    m_factIcons.clear();
     m_sectionTitles.clear();
     m_variantLines.clear();
     m_setupChips.clear();
@@ -367,15 +368,16 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
     std::vector<ChipWrap::Chip> pills;
     const auto fact = [&](const QString& label, char32_t icon) {
         m_factLabels.append(label);
+        m_factIcons.push_back(icon);
         pills.push_back({ label, icon });
     };
-    fact(SheetLabels::playersLabel(facts.players), ShellIcons::groups);
+    fact(SheetLabels::playersLabel(facts.players), outlined(ShellIcons::groups));
     if (const auto space = SheetLabels::spaceLabel(facts.space))
         fact(*space, ShellIcons::straighten);
     if (facts.durationMin)
-        fact(SheetLabels::durationLabel(*facts.durationMin), ShellIcons::timer);
+        fact(SheetLabels::durationLabel(*facts.durationMin), outlined(ShellIcons::timer));
     fact(SheetLabels::contactLevelLabel(facts.contactLevel), Icons::kabaddi);
-    fact(SheetLabels::audienceLabel(facts.audience, text.audienceLevel), Icons::cake);
+    fact(SheetLabels::audienceLabel(facts.audience, text.audienceLevel), outlined(Icons::cake));
     auto* factsRow = new ChipWrap(std::move(pills), m_bodyHost);
     factsRow->setObjectName(QStringLiteral("factsRow"));
     factsRow->setFont(theme.texts.labelMedium.font());

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QStringList>
 
+#include <vector>
+
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -47,6 +49,8 @@ public:
     // sections shown, the variant lines ("Easier", "Harder" and the lines, in order).
     const QStringList& tagLabels() const { return m_tagLabels; }
     const QStringList& factLabels() const { return m_factLabels; }
+    // The facts' icons, in the order of their labels.
+    const std::vector<char32_t>& factIcons() const { return m_factIcons; }
     const QStringList& sectionTitles() const { return m_sectionTitles; }
     const QStringList& variantLines() const { return m_variantLines; }
     // The chips under "Set up".
@@ -91,6 +95,7 @@ private:
     QPushButton* m_save;
     QStringList m_tagLabels;
     QStringList m_factLabels;
+    std::vector<char32_t> m_factIcons;
     QStringList m_sectionTitles;
     QStringList m_variantLines;
     QStringList m_setupChips;

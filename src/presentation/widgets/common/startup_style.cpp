@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/startup_style.h"
 
+#include "presentation/widgets/foundation/icon_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,42 +40,12 @@ void StartupIcon::paintEvent(QPaintEvent*)
     const double s = m_size;
     QPen pen(m_color, s * 0.07, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     switch (m_kind) {
-    case Kind::buildTool: {
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
-        // A wrench: a handle from lower left to the head at the upper right.
-        QPen handle(m_color, s * 0.12, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(handle);
-        p.drawLine(QPointF(s * 0.32, s * 0.68), QPointF(s * 0.56, s * 0.44));
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        QPainterPath head;
-        head.addEllipse(QPointF(s * 0.62, s * 0.38), s * 0.14, s * 0.14);
-        QPainterPath jaw;
-        jaw.addRect(QRectF(s * 0.64, s * 0.22, s * 0.10, s * 0.14));
-        QTransform turn;
-        turn.translate(s * 0.62, s * 0.38);
-        turn.rotate(45);
-        turn.translate(-s * 0.62, -s * 0.38);
-        p.drawPath(head.subtracted(turn.map(jaw)));
+    case Kind::buildTool:
+        paintIcon(p, rect(), ShellIcons::buildCircle, m_color, m_size);
         break;
-    }
-    case Kind::lock: {
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(s * 0.22, s * 0.44, s * 0.56, s * 0.44), s * 0.06, s * 0.06);
-        QPainterPath shackle;
-        shackle.moveTo(s * 0.34, s * 0.44);
-        shackle.lineTo(s * 0.34, s * 0.32);
-        shackle.arcTo(QRectF(s * 0.34, s * 0.14, s * 0.32, s * 0.32), 180, -180);
-        shackle.lineTo(s * 0.66, s * 0.44);
-        p.drawPath(shackle);
-        p.setBrush(m_color);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(s * 0.5, s * 0.64), s * 0.05, s * 0.05);
+    case Kind::lock:
+        paintIcon(p, rect(), outlined(ShellIcons::lock), m_color, m_size);
         break;
-    }
     case Kind::privacy: {
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);

@@ -21,8 +21,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A round mark drawn at 64 px: the build tool (red), the outlined lock (light blue) or the
-// privacy shield.
+// A mark of the fallback screens: the icon font's build tool in a circle or its outlined lock,
+// or the drawn privacy shield.
 class StartupIcon : public QWidget {
 public:
     enum class Kind { buildTool, lock, privacy };

@@ -203,7 +203,8 @@ bool handleKey(const QKeyEvent& key, const Editing& editing, const TextInputFix&
             return false;
         return true;
     case Qt::Key_Delete:
-        if (modified)
+        // Shift+Delete cuts.
+        if (selecting)
             return false;
         if (start < end)
             editing.replace(start, end, {});

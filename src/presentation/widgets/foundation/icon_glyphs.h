@@ -53,6 +53,7 @@ inline constexpr char32_t bookmark = 0xE866;
 inline constexpr char32_t bookmarkBorder = 0xE867;
 inline constexpr char32_t brush = 0xE3AE;
 inline constexpr char32_t bugReport = 0xE868;
+inline constexpr char32_t buildCircle = 0xEF48;
 inline constexpr char32_t calendarToday = 0xE935;
 inline constexpr char32_t callSplit = 0xE0B6;
 inline constexpr char32_t campaign = 0xEF49;

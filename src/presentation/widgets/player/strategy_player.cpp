@@ -765,7 +765,15 @@ void StrategyPlayer::resizeEvent(QResizeEvent*)
 void StrategyPlayer::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && (m->active || m->showStill))
+}
+
+// A tap toggles once it ends on the board: a press that slides off it (a scroll, a drag of the
+// page) leaves the playback as it was.
+void StrategyPlayer::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && (m->active || m->showStill))
         togglePlay();
 }
 

@@ -1,7 +1,8 @@
 #include "presentation/widgets/tutorial/branch_view_guidance.h"
 
+#include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
-#include "presentation/widgets/tutorial/tutorial_targets.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,8 +15,8 @@ namespace {
 const QString lesson = QStringLiteral("advanced_views");
 const QString exploreBranches = QStringLiteral("explore_branches");
 const QString switchBranchFrame = QStringLiteral("switch_branch_frame");
-const QString chipName = QStringLiteral("alt_branch_chip");
-const QString frameName = QStringLiteral("alt_branch_first_frame");
+// How far a spotlight's hole reaches past its target on every side.
+constexpr int spotlightGrow = 6;
 } // namespace
 
 BranchViewGuidance::BranchViewGuidance(state::ProviderContainer& container, QWidget* screen,
@@ -50,9 +51,31 @@ std::optional<QString> BranchViewGuidance::currentStepId() const
     return step->id;
 }
 
-QWidget* BranchViewGuidance::named(const QString& name) const
+std::optional<BranchViewGuidance::Target> BranchViewGuidance::target(const QString& key) const
 {
-    return tutorial_targets::firstTargetWidget(m_screen, name);
+    // The view paints its chips and tiles on one canvas: it alone knows where a part stands.
+    if (!m_screen)
+        return std::nullopt;
+    for (TimelineBranchView* view : findWidgets<TimelineBranchView>(m_screen)) {
+        if (!view->isVisible())
+            continue;
+        if (const std::optional<QRect> rect = view->tutorialTargetRect(key);
+            rect && !rect->isEmpty())
+            return Target { view, *rect };
+    }
+    return std::nullopt;
+}
+
+bool BranchViewGuidance::spotlight(const QString& slot, const QString& key)
+{
+    const std::optional<Target> part = target(key);
+    if (!m_layer || !part)
+        return false;
+    const QRect onLayer(
+        m_layer->mapFromGlobal(part->view->mapToGlobal(part->rect.topLeft())), part->rect.size());
+    m_layer->showSpotlightHole(
+        slot, onLayer.adjusted(-spotlightGrow, -spotlightGrow, spotlightGrow, spotlightGrow));
+    return true;
 }
 
 void BranchViewGuidance::showFloating()
@@ -147,7 +170,7 @@ void BranchViewGuidance::handleStep(const std::optional<QString>& stepId)
 
 void BranchViewGuidance::scrollToAndShowChipSpotlight()
 {
-    QWidget* chip = named(chipName);
+    const std::optional<Target> chip = target(TimelineBranchView::altBranchChipKey);
     if (!chip) {
         showChipSpotlight();
         return;
@@ -159,17 +182,16 @@ void BranchViewGuidance::scrollToAndShowChipSpotlight()
                 showChipSpotlight();
         });
     };
-    for (QWidget* up = chip->parentWidget(); up; up = up->parentWidget()) {
-        if (auto* area = dynamic_cast<QScrollArea*>(up)) {
-            // The chip at 0.8 of the viewport, scrolled there over 300 ms; the spotlight follows
-            // once it has arrived.
-            const QPoint at = chip->mapTo(area->widget(), QPoint(0, 0));
-            const QPointer<QScrollBar> bar = area->horizontalScrollBar();
-            const int target
-                = std::clamp(at.x() - int(0.8 * (area->viewport()->width() - chip->width())),
-                    bar->minimum(), bar->maximum());
-            if (target == bar->value())
-                break;
+    QScrollArea* area = chip->view->scroller();
+    if (area && area->widget()) {
+        // The chip at 0.8 of the viewport, scrolled there over 300 ms; the spotlight follows
+        // once it has arrived.
+        const QPoint at = area->widget()->mapFrom(chip->view, chip->rect.topLeft());
+        const QPointer<QScrollBar> bar = area->horizontalScrollBar();
+        const int target
+            = std::clamp(at.x() - int(0.8 * (area->viewport()->width() - chip->rect.width())),
+                bar->minimum(), bar->maximum());
+        if (target != bar->value()) {
             m_chipScroll.onChanged([this, bar, spotlightAfterFrame] {
                 if (!bar)
                     return;
@@ -186,10 +208,7 @@ void BranchViewGuidance::scrollToAndShowChipSpotlight()
 
 void BranchViewGuidance::showChipSpotlight()
 {
-    QWidget* chip = named(chipName);
-    if (!m_screen || !m_layer || !chip)
-        return;
-    if (!m_layer->showSpotlight(chipSlot, { chip }))
+    if (!spotlight(chipSlot, TimelineBranchView::altBranchChipKey))
         return;
     m_chipShown = true;
     publishSpotlight();
@@ -216,10 +235,7 @@ void BranchViewGuidance::showChipSpotlight()
 
 void BranchViewGuidance::showFrameSpotlight()
 {
-    QWidget* frame = named(frameName);
-    if (!m_screen || !m_layer || !frame)
-        return;
-    if (!m_layer->showSpotlight(frameSlot, { frame }))
+    if (!spotlight(frameSlot, TimelineBranchView::altBranchFirstFrameKey))
         return;
     m_frameShown = true;
     publishSpotlight();

@@ -7,6 +7,7 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ class QWidget;
 
 namespace velmora {
 
+class TimelineBranchView;
 class TutorialLayer;
 
 // True while a lesson's spotlight lies on the branch view (its chip or its first frame): the
@@ -24,8 +26,8 @@ inline const state::StateProvider<bool> branchSpotlightShownProvider { state::Li
     false };
 
 // The branch view's opening and closing as the editor screen sees it, and the branch steps of
-// the "advanced_views" lesson around it: the alternative branch's chip
-// ("alt_branch_chip") and then its first frame ("alt_branch_first_frame") are spotlighted, and
+// the "advanced_views" lesson around it: the alternative branch's chip and then its first frame
+// (where the open `TimelineBranchView` under the screen paints them) are spotlighted, and
 // the floating guidance stays beside the open view. Outside that lesson it only opens and
 // closes the view and reports the closing. UI thread.
 class BranchViewGuidance {
@@ -59,7 +61,14 @@ private:
     void endSpotlightWatch();
     void publishSpotlight();
     std::optional<QString> currentStepId() const;
-    QWidget* named(const QString& name) const;
+    // A part of the open branch view: its rectangle in the view's coordinates.
+    struct Target {
+        TimelineBranchView* view;
+        QRect rect;
+    };
+    std::optional<Target> target(const QString& key) const;
+    // Cuts the spotlight of `slot` round the part of `key`; false when it is not laid out.
+    bool spotlight(const QString& slot, const QString& key);
     void showFloating();
     void removeFloating();
 

@@ -1,5 +1,6 @@
 #include "presentation/widgets/tutorial/overflow_menu_spotlights.h"
 
+#include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/tutorial/guidance_placement.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
@@ -61,6 +62,20 @@ void OverflowMenuSpotlights::watchButton()
     // The menu is made as the button's child each time it opens.
     if (m_button)
         m_button->installEventFilter(this);
+    // On a phone-sized window the entries are rows of a bottom sheet instead, followed as it
+    // slides in and goes.
+    if (auto* actions = dynamic_cast<ItemActionsButton*>(m_button.data())) {
+        const std::weak_ptr<bool> alive = m_alive;
+        actions->onSheetAnimation([this, alive, actions](double position) {
+            if (alive.expired())
+                return;
+            m_sheet = position > 0 ? actions->sheet() : nullptr;
+            if (m_sheet)
+                apply();
+            else
+                clear();
+        });
+    }
 }
 
 bool OverflowMenuSpotlights::eventFilter(QObject* watched, QEvent* event)
@@ -88,45 +103,84 @@ bool OverflowMenuSpotlights::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QWidget* OverflowMenuSpotlights::shownForm() const
+{
+    if (m_menu && m_menu->isVisible())
+        return m_menu;
+    if (m_sheet && m_sheet->isVisible())
+        return m_sheet;
+    return nullptr;
+}
+
 std::optional<QRect> OverflowMenuSpotlights::menuRect() const
 {
-    if (!m_menu || !m_layer || !m_menu->isVisible())
+    QWidget* form = shownForm();
+    if (!form || !m_layer)
         return std::nullopt;
-    const QRect box(m_layer->mapFromGlobal(m_menu->mapToGlobal(QPoint(0, 0))), m_menu->size());
+    const QRect box(m_layer->mapFromGlobal(form->mapToGlobal(QPoint(0, 0))), form->size());
     // Room above it for the pointer the panel would otherwise cover.
     return box.adjusted(0, -40, 0, 0);
+}
+
+std::optional<QRect> OverflowMenuSpotlights::entriesRect(
+    QWidget* form, const std::vector<QString>& entries) const
+{
+    const auto listed = [&entries](const QString& id) {
+        return std::find(entries.begin(), entries.end(), id) != entries.end();
+    };
+    std::optional<QRect> united;
+    const auto add = [this, form, &united](const QRect& item) {
+        if (!item.isEmpty())
+            united = guidance_placement::unite(united,
+                QRect(m_layer->mapFromGlobal(form->mapToGlobal(item.topLeft())), item.size()));
+    };
+    if (form == m_menu) {
+        for (QAction* action : m_menu->actions())
+            if (listed(action->data().toString()))
+                add(m_menu->actionGeometry(action));
+        return united;
+    }
+    // A sheet row is named by its entry's key.
+    const auto* actions = dynamic_cast<const ItemActionsButton*>(m_button.data());
+    if (!actions)
+        return united;
+    for (const ItemAction& action : actions->actions()) {
+        if (!listed(action.id))
+            continue;
+        const QString name = action.key.value_or(QStringLiteral("action.") + action.id);
+        if (const auto* row = form->findChild<QWidget*>(name); row && row->isVisible())
+            add(QRect(row->mapTo(form, QPoint(0, 0)), row->size()));
+    }
+    return united;
 }
 
 void OverflowMenuSpotlights::apply()
 {
     watchButton();
-    if (!m_layer || !m_menu || !m_menu->isVisible())
+    QWidget* form = shownForm();
+    if (!m_layer || !form)
         return;
     const std::vector<QString> entries = entriesOfStep();
     if (entries.empty()) {
         clear();
         return;
     }
-    std::optional<QRect> hole;
-    for (QAction* action : m_menu->actions()) {
-        if (std::find(entries.begin(), entries.end(), action->data().toString()) == entries.end())
-            continue;
-        const QRect item = m_menu->actionGeometry(action);
-        if (item.isEmpty())
-            continue;
-        hole = guidance_placement::unite(
-            hole, QRect(m_layer->mapFromGlobal(m_menu->mapToGlobal(item.topLeft())), item.size()));
-    }
+    const std::optional<QRect> hole = entriesRect(form, entries);
     if (!hole)
         return;
     const QRect grown = hole->adjusted(-6, -6, 6, 6);
     if (m_shown && m_spotlight == grown)
         return;
+    const bool placed = m_shown;
     m_spotlight = grown;
-    m_layer->showSpotlightHole(slot, grown, m_menu);
+    m_layer->showSpotlightHole(slot, grown, form);
+    // A sliding sheet moves the hole on each of its steps; the guidance, once shown, follows.
+    if (placed && form == m_sheet)
+        return;
     m_layer->removeFloatingGuidance();
     TutorialFloatingOptions options;
     options.keepClearOf = [this] { return guidance_placement::unite(menuRect(), m_spotlight); };
+    options.follow = form == m_sheet;
     m_layer->showFloatingGuidance(std::move(options));
     m_shown = true;
 }

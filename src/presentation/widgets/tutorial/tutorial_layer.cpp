@@ -831,18 +831,38 @@ void TutorialLayer::showDim(const QString& slot, QWidget* over)
     veilWindowOf(slot, over, std::nullopt);
 }
 
+QWidget* TutorialLayer::routeAbove(QWidget* over) const
+{
+    const QWidget* screen = parentWidget();
+    if (!screen || over == screen || screen->isAncestorOf(over))
+        return nullptr;
+    // The widget holding `over` that stands beside the screen's own ancestors.
+    QWidget* up = over;
+    while (up->parentWidget() && !up->parentWidget()->isAncestorOf(screen))
+        up = up->parentWidget();
+    return up->parentWidget() ? up : nullptr;
+}
+
 void TutorialLayer::veilWindowOf(const QString& slot, QWidget* over, std::optional<QRect> hole)
 {
     // A dialog is a window above the screen's: a veil in the screen's window lies under it.
+    // So does a sheet the window shows above the screen: a veil over the sheet itself goes
+    // into its route.
     QWidget* top = over ? over->window() : nullptr;
+    QRect area = top ? top->rect() : QRect();
+    if (top && top == window()) {
+        top = routeAbove(over);
+        if (top)
+            area = QRect(over->mapTo(top, QPoint(0, 0)), over->size());
+    }
     if (!top || top == window())
         return;
     auto* veil = new Veil(top);
     veil->setObjectName(QStringLiteral("tutorial_window_veil:") + slot);
+    veil->setGeometry(area);
     if (hole)
         veil->setHole(
-            QRectF(QRect(top->mapFromGlobal(mapToGlobal(hole->topLeft())), hole->size())), false);
-    veil->setGeometry(top->rect());
+            QRectF(QRect(veil->mapFromGlobal(mapToGlobal(hole->topLeft())), hole->size())), false);
     veil->show();
     veil->raise();
     m_windowSpotlights[slot] = veil;

@@ -128,8 +128,9 @@ public:
     std::optional<QRect> showSpotlight(
         const QString& slot, const QList<QWidget*>& targets, int grow = 6);
     // The same round an already computed hole (screen pixels). With `over`, a dialog in a
-    // window of its own above the screen, the veil and its hole are drawn over that window too:
-    // its content is veiled with the rest and the hole is lit above it.
+    // window of its own above the screen (or a sheet above it in the same window), the veil and
+    // its hole are drawn over that window (or the sheet's route) too: its content is veiled
+    // with the rest and the hole is lit above it.
     void showSpotlightHole(const QString& slot, const QRect& hole, QWidget* over = nullptr);
     // A plain veil under `slot`, over `over`'s window too when given.
     void showDim(const QString& slot, QWidget* over = nullptr);
@@ -186,6 +187,8 @@ private:
     void placeFloatingGuidance();
     void insertBelowFloating(QWidget* overlay);
     void veilWindowOf(const QString& slot, QWidget* over, std::optional<QRect> hole);
+    // The route of the screen's window that holds `over` above the screen, or null.
+    QWidget* routeAbove(QWidget* over) const;
 
     QPointer<QWidget> m_screen;
     TutorialLayerHost m_host;

@@ -231,6 +231,31 @@ TEST(CanvasAreaPreview, CoincidentCornersLeaveOnlyTheDots)
     EXPECT_EQ(PainterFixture::at(image, { 520, 350 }), PainterFixture::at(field, { 520, 350 }));
 }
 
+// The corner dots are drawn in the drawing colour as it is, a translucent one included.
+TEST(CanvasAreaPreview, CornerDotsKeepTheColoursOwnAlpha)
+{
+    for (const int64_t colour : { int64_t { 0xFFFF00FF }, int64_t { 0x80FF00FF } }) {
+        SCOPED_TRACE(QString::number(colour, 16).toStdString());
+        PainterFixture f;
+        auto in = f.inputs();
+        in.areaColor = colour;
+        const QImage field = f.paint(in);
+        in.isCreatingArea = true;
+        in.areaStart = Position(0.3, 0.3);
+        in.areaEnd = Position(0.6, 0.6);
+        const QImage image = f.paint(in);
+        // The corner itself lies outside the rounded outline: only the dot covers it.
+        const QPointF corner = f.screen({ 0.3, 0.3 });
+        const QColor ground = PainterFixture::at(field, corner);
+        const double alpha = double((colour >> 24) & 0xFF) / 255;
+        const QColor expected = QColor::fromRgbF(float(ground.redF() * (1 - alpha) + alpha),
+            float(ground.greenF() * (1 - alpha)), float(ground.blueF() * (1 - alpha) + alpha));
+        EXPECT_TRUE(near(PainterFixture::at(image, corner), expected, 12))
+            << PainterFixture::at(image, corner).name().toStdString() << " against "
+            << expected.name().toStdString();
+    }
+}
+
 TEST(CanvasProximity, FadeRunsOverTheCaptureDistance)
 {
     struct Case {

@@ -7,6 +7,8 @@
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/frame/frame_composer_view.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
@@ -34,8 +36,10 @@
 #include "data/services/content/default_content_service.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <tuple>
 
@@ -200,6 +204,13 @@ TEST_F(EditorBodyTest, ASandboxFieldFitsBetweenItsBannerAndTheTimeline)
     EXPECT_NEAR(top - clear.top(), clear.bottom() - bottom, 40.0)
         << "gap above " << top - clear.top() << ", below " << clear.bottom() - bottom;
     EXPECT_EQ(container().read(currentEditorViewportProvider)->chrome.top, 0.0);
+    // The banner in the theme's tertiary-container pair, its button the tonal kind.
+    const QImage picture = banner->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, 2).rgb(),
+        SchemeAccentX::accentContainer(currentTheme().scheme).rgb());
+    const auto* save = banner->findChild<QPushButton*>();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->property("buttonKind").toString(), QStringLiteral("tonal"));
 }
 
 TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)

@@ -40,6 +40,7 @@
 #include <QThreadPool>
 
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/icon_glyphs.h"
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -745,6 +746,13 @@ TEST_F(EntrySheetBody, BlankTextsHideTheirSectionsAndVariantsGroupByDifficulty)
     EXPECT_EQ(shown->factLabels(),
         (QStringList { SheetLabels::playersLabel(sheet.facts.players), "20 × 15.5 m", "15 min",
             "No contact", "Ages 8-10 · Secondary school · At school · At the club" }));
+    // Players, duration and audience wear the outlined icons; space and contact the filled ones.
+    std::vector<IconForm> forms;
+    for (const char32_t icon : shown->factIcons())
+        forms.push_back(formOf(icon));
+    EXPECT_EQ(forms,
+        (std::vector<IconForm> { IconForm::outlined, IconForm::filled, IconForm::outlined,
+            IconForm::filled, IconForm::outlined }));
     // A blank set-up hides its chips too; a note needs its body.
     EXPECT_EQ(
         shown->sectionTitles(), (QStringList { "Objective", "How it runs", "Easier or harder" }));

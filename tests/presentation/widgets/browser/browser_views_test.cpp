@@ -311,6 +311,8 @@ TEST_F(BrowserViews, ActionBarReportsSortViewAndDebouncedSearch)
     scheduler.advance(249ms);
     EXPECT_FALSE(events.contains(QStringLiteral("search kick")));
     scheduler.advance(1ms);
+    // Over the other menus' roomy padding, as the application's style sets it.
+    window.setStyleSheet(QStringLiteral("QMenu::item { padding: 10px 24px 10px 16px; }"));
     bar.openSortMenu();
     ASSERT_NE(bar.sortMenu(), nullptr);
     for (QAction* option : bar.sortMenu()->actions())

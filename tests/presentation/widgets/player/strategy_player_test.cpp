@@ -104,6 +104,25 @@ TEST_F(StrategyPlayerTest, TheFourConditionsOfAnAnimatedPlayer)
     EXPECT_TRUE(player->isRunning()) << "becoming active resumes";
 }
 
+TEST_F(StrategyPlayerTest, ATapEndedOnTheBoardTogglesAndAPressAloneDoesNot)
+{
+    auto player = make(3, { .autoplay = true, .loop = false });
+    settle();
+    ASSERT_TRUE(player->isRunning());
+    const auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, player->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(player.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(300, 200));
+    EXPECT_TRUE(player->isRunning()) << "a press alone changes nothing";
+    send(QEvent::MouseButtonRelease, QPointF(900, 200));
+    EXPECT_TRUE(player->isRunning()) << "a press that slid off the board";
+    send(QEvent::MouseButtonPress, QPointF(300, 200));
+    send(QEvent::MouseButtonRelease, QPointF(310, 205));
+    EXPECT_TRUE(player->isPaused()) << "a tap pauses";
+}
+
 TEST_F(StrategyPlayerTest, SeekingSpeedAndOneFrameSteps)
 {
     auto player = make(4, { .autoplay = false, .loop = true });

@@ -12,6 +12,7 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
+#include "presentation/widgets/tutorial/branch_view_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
@@ -330,6 +331,30 @@ protected:
         send(on, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         settleUi();
         return true;
+    }
+
+    bool lessonIs(const char* lesson) const { return std::string(GetParam()) == lesson; }
+
+    // Whether the lesson's spotlight of `slot` lies round the branch view's part `key`: its
+    // centre unveiled, the field far from it veiled.
+    void expectBranchSpotlight(const QString& slot, const QString& key)
+    {
+        auto* layer = findWidget<TutorialLayer>(screen);
+        auto* view = findWidget<TimelineBranchView>(screen);
+        ASSERT_TRUE(layer && view);
+        QWidget* veil = layer->spotlight(slot);
+        ASSERT_TRUE(veil) << "no spotlight " << slot.toStdString();
+        const std::optional<QRect> rect = view->tutorialTargetRect(key);
+        ASSERT_TRUE(rect);
+        QImage picture(veil->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        veil->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto onVeil = [veil](const QWidget* from, QPoint at) {
+            return veil->mapFromGlobal(from->mapToGlobal(at));
+        };
+        EXPECT_EQ(qAlpha(picture.pixel(onVeil(view, rect->center()))), 0);
+        EXPECT_GT(qAlpha(picture.pixel(onVeil(canvas(), QPoint(20, 20)))), 0);
+        EXPECT_TRUE(layer->floatingGuidance()) << "the guidance floats beside the view";
     }
 
     // The step's own action; false for a step the walkthrough does not know.
@@ -726,8 +751,15 @@ bool LessonWalkthrough::perform(const TutorialStepDefinition& step)
         advance(400);
         return true;
     case C::branchSwitched:
+        // Only the branch lesson spotlights the parts of the branch view.
+        if (id == QStringLiteral("explore_branches") && lessonIs("advanced_views"))
+            expectBranchSpotlight(
+                BranchViewGuidance::chipSlot, TimelineBranchView::altBranchChipKey);
         return clickInBranchView(TimelineBranchView::altBranchChipKey);
     case C::branchFrameTapped:
+        if (id == QStringLiteral("switch_branch_frame") && lessonIs("advanced_views"))
+            expectBranchSpotlight(
+                BranchViewGuidance::frameSlot, TimelineBranchView::altBranchFirstFrameKey);
         return clickInBranchView(TimelineBranchView::altBranchFirstFrameKey);
     case C::branchViewClosed:
         clickTarget(QStringLiteral("branch_button"));

@@ -4,6 +4,7 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/painting/frame_fit.h"
 #include "presentation/painting/study_framing.h"
+#include "presentation/screens/editor/view_restore.h"
 #include "presentation/widgets/editor/editor_style.h"
 
 #include "domain/document/live_document.h"
@@ -27,12 +28,6 @@ struct FrameComposer::Alive { };
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
-
-double euclideanModulo(double value, double modulus)
-{
-    const double r = std::fmod(value, modulus);
-    return r < 0 ? r + modulus : r;
-}
 
 } // namespace
 
@@ -66,8 +61,8 @@ double FrameView::nextQuarterStop(double degrees)
 
 double FrameView::stopDegrees(double radians)
 {
-    const double degrees = euclideanModulo(radians * kDegreesPerRadian, 360.0);
-    return degrees >= 315.0 ? 0.0 : degrees;
+    // The same stop a stored view opens at.
+    return restoredRotationDegrees(radians);
 }
 
 // ---- composer

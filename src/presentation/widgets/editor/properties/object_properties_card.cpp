@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <cmath>
 
@@ -66,9 +68,29 @@ QString pixels(double width)
     return QString::number(std::lround(width)) + QStringLiteral("px");
 }
 
+// A drop-down whose shown option is cut with an ellipsis where its box ends.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText
+            = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QComboBox* dropdown(const QString& name, const std::vector<std::pair<QString, QString>>& options)
 {
-    auto* box = new QComboBox;
+    auto* box = new ElidingComboBox;
     box->setObjectName(name);
     box->setFixedWidth(150);
     for (const auto& [value, label] : options)

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -194,6 +195,15 @@ TEST_F(PropertiesPanelTest, GlobalSizeShowsItsPercentageWhileTheHandleIsHeld)
     control = findWidget<GlobalScaleControl>(panel);
     slider = control->findChild<QSlider*>();
     EXPECT_EQ(control->shownValueLabel(), QStringLiteral("50%"));
+    // Over the handle, inside the box.
+    const auto* bubble = control->findChild<QLabel*>(QStringLiteral("globalSizeValue"));
+    ASSERT_NE(bubble, nullptr);
+    const QRect handleArea = QRect(slider->mapTo(control, QPoint()), slider->size());
+    EXPECT_LE(bubble->geometry().bottom(), handleArea.center().y());
+    EXPECT_TRUE(control->rect().contains(bubble->geometry()));
+    EXPECT_NEAR(bubble->geometry().center().x(), handleArea.left() + handleArea.width() * 0.45,
+        handleArea.width() * 0.12)
+        << "about half way along";
     slider->setSliderDown(false);
     EXPECT_EQ(control->shownValueLabel(), QString());
     EXPECT_DOUBLE_EQ(container.read(globalObjectScaleProvider), 0.5);

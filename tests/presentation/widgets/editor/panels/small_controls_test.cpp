@@ -355,6 +355,7 @@ TEST_F(SmallControls, TextInputFixTakesTheEditingKeysAndPassesOnlyTheRestToTheFi
         { "shift+left selects", "abc", 2, 0, Qt::Key_Left, Qt::ShiftModifier, {}, "abc", true },
         { "ctrl+backspace deletes a word", "ab cd", 5, 0, Qt::Key_Backspace, Qt::ControlModifier,
             {}, "ab ", true },
+        { "shift+delete cuts", "abc", 1, 2, Qt::Key_Delete, Qt::ShiftModifier, {}, "a", true },
         { "enter", "abc", 1, 0, Qt::Key_Return, {}, "\r", "abc", true },
     };
     for (const Case& row : cases) {

@@ -85,8 +85,19 @@ protected:
         settle();
     }
 
+    // The lesson's auto-advance conditions the editor reports go into `advanced`.
+    void noteAutoAdvances()
+    {
+        auto ports = std::make_shared<EditorPorts>();
+        ports->checkAutoAdvance = [this](const QString& condition, const auto&, const auto&) {
+            advanced.push_back(condition);
+        };
+        container.notifier(editorPortsProvider)->setState(ports);
+    }
+
     LateralMenuWidget* m_rail = nullptr;
     QStringList selected;
+    std::vector<QString> advanced;
     int popupsClosed = 0;
 };
 
@@ -262,12 +273,7 @@ TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
     const auto live = container.notifier(currentStrategyProvider);
     live->updateStrategy(
         parseJson(R"({"id":"s","objects":{"d":{"type":"drawing"},"p":{"type":"player"}}})"));
-    std::vector<QString> advanced;
-    auto ports = std::make_shared<EditorPorts>();
-    ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
-        advanced.push_back(condition);
-    };
-    container.notifier(editorPortsProvider)->setState(ports);
+    noteAutoAdvances();
     make();
     container.notifier(currentToolProvider)->setTool(QStringLiteral("arrow"));
     container.notifier(selectionManagerProvider)->selectObject(QStringLiteral("p"));
@@ -304,12 +310,8 @@ TEST_F(ToolRail, AFailedClearSaysSoForThreeSeconds)
                         ->objectStates()
                         .contains(QStringLiteral("d")));
         const Subscription failing = store->addListener(c.failure);
-        std::vector<QString> advanced;
-        auto ports = std::make_shared<EditorPorts>();
-        ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
-            advanced.push_back(condition);
-        };
-        container.notifier(editorPortsProvider)->setState(ports);
+        advanced.clear();
+        noteAutoAdvances();
         make();
         pick(QStringLiteral("clear_drawings"));
         settle();
