@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -566,24 +567,38 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
         const QRectF box(pixels.topLeft() / scale, pixels.size() / scale);
         if (!shieldHidden.empty() && shieldHidden.hide(box))
             return;
-        QImage layer(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()),
-            QImage::Format_ARGB32_Premultiplied);
-        layer.fill(Qt::transparent);
+        const QSize layerSize(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()));
+        const auto layerPainter = [&](QImage& image) {
+            image.fill(Qt::transparent);
+            auto painter = std::make_unique<QPainter>(&image);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->scale(scale, scale);
+            painter->translate(-box.topLeft());
+            return painter;
+        };
+        // What is cut out, the body's outline and the arms, is first filled into a mask of its
+        // own (straight into its pixels, as the figure's facets are filled), then taken out of the
+        // faces at once: cutting each facet out through the engine costs a fill of its own.
+        QImage cut(layerSize, QImage::Format_ARGB32_Premultiplied);
         {
-            QPainter painter(&layer);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(scale, scale);
-            painter.translate(-box.topLeft());
-            paintFaces(painter, {});
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            const auto painter = layerPainter(cut);
+            std::optional<DirectFill> direct = DirectFill::of(*painter);
             QPolygonF rings;
             for (int k = 0; k < bodySegments; ++k)
                 rings << bottom[k].screen << top[k].screen;
-            fillFacet(painter, convexHull(rings), Qt::black);
+            fillFacet(direct, *painter, convexHull(rings), Qt::black);
             for (const PerspectiveArmPolygon& polygon : arms) {
                 if (polygon.points.boundingRect().intersects(box))
-                    fillFacet(painter, polygon.points, Qt::black);
+                    fillFacet(direct, *painter, polygon.points, Qt::black);
             }
+        }
+        QImage layer(layerSize, QImage::Format_ARGB32_Premultiplied);
+        {
+            const auto painter = layerPainter(layer);
+            paintFaces(*painter, {});
+            painter->resetTransform();
+            painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter->drawImage(0, 0, cut);
         }
         canvas.drawImage(box, layer);
     };

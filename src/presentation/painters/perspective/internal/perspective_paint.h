@@ -516,7 +516,13 @@ inline void strokeConvexOutline(QPainter& canvas, const QPolygonF& polygon, cons
         QPainterPath outline;
         outline.addPolygon(polygon);
         outline.closeSubpath();
-        strokePath(canvas, outline, QPen(color, width), hidden);
+        const QPen pen(color, width);
+        if (!(width > 0)) {
+            strokePath(canvas, outline, pen, hidden);
+            return;
+        }
+        // The stroker's outline, filled straight into the frame's image where the canvas allows.
+        fillPathDirectly(canvas, QPainterPathStroker(pen).createStroke(outline), color, hidden);
     };
     constexpr qsizetype mostSides = 8;
     if (n < 3 || n > mostSides || !(width > 0)) {
