@@ -1,5 +1,6 @@
 #include "app/app_walk.h"
 
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
@@ -205,6 +206,15 @@ QString WalkedApp::shotFolder()
 {
     const QString set = qEnvironmentVariable("VELMORA_WALK_SHOTS");
     return set.isEmpty() ? test::buildPath(QStringLiteral("walk-shots")) : set;
+}
+
+QString lessonStepText(const QString& lesson, const char* stepId, bool title)
+{
+    for (const TutorialStepDefinition& step : TutorialSequences::forTutorial(lesson))
+        if (step.id == QLatin1String(stepId))
+            return title ? step.title : step.text;
+    ADD_FAILURE() << "no step " << stepId << " in " << lesson.toStdString();
+    return QString();
 }
 
 ::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines)

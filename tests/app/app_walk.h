@@ -81,6 +81,10 @@ private:
 // Runs driver lines in order ("wait TEXT N" may take its N seconds); the first that does not
 // answer "ok", with what velmora said.
 ::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines);
+
+// The title (else the text) of step `stepId` of lesson `lesson`, as its card shows it; a
+// failure of the running test when the lesson has no such step.
+QString lessonStepText(const QString& lesson, const char* stepId, bool title = true);
 // Asks for the location until it starts with `prefix`.
 ::testing::AssertionResult walkToLocation(WalkedApp& app, const QString& prefix, int seconds = 20);
 // Signs in to the backend at `baseUrl` as `email` and reads `path` (a REST table query) as that

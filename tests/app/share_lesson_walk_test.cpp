@@ -1,7 +1,5 @@
 #include "app_walk.h"
 
-#include "presentation/widgets/tutorial/tutorial_sequences.h"
-
 namespace velmora::testing {
 namespace {
 
@@ -14,14 +12,8 @@ class ShareLessonWalk : public AppWalk { };
 // menu, the other ways to share are lit.
 TEST_F(ShareLessonWalk, TheLiveAccessTabIsLitAboveTheShareDialog)
 {
-    const std::vector<TutorialStepDefinition> steps
-        = TutorialSequences::forTutorial(QStringLiteral("share_publish"));
-    const auto text = [&](const char* id, bool title) {
-        for (const TutorialStepDefinition& step : steps)
-            if (step.id == QLatin1String(id))
-                return title ? step.title : step.text;
-        ADD_FAILURE() << "no step " << id;
-        return QString();
+    const auto text = [](const char* id, bool title) {
+        return lessonStepText(QStringLiteral("share_publish"), id, title);
     };
 
     ASSERT_TRUE(startAsNewCoach());

@@ -383,6 +383,7 @@ void FieldEditorWidgetState::checkAndCreateMagnetismLinks(const std::vector<QStr
 
 void FieldEditorWidgetState::commitObjectDrag()
 {
+    const auto holder = m_container.notifier(objectStateManagerProvider);
     const auto states = objectStates();
     const auto store = frameStore();
     const auto controller = magnetism();
@@ -397,8 +398,9 @@ void FieldEditorWidgetState::commitObjectDrag()
                 finals.set(id, state->position());
             } else if (live && !(*live == start)) {
                 finals.set(id, *live);
-                m_container.notifier(objectStateManagerProvider)
-                    ->updateObjectState(id, ObjectState::atPosition(*live), true);
+                // Through the holder, so that what listens to the states hears of it; the drag's
+                // own record follows.
+                holder->updateObjectState(id, ObjectState::atPosition(*live), true);
             } else {
                 finals.set(id, state->position());
             }
@@ -526,12 +528,21 @@ void FieldEditorWidgetState::commitObjectDrag()
                 || std::find(linking.begin(), linking.end(), id) != linking.end()))
             newPath.reset();
         if (newPath != oldPath) {
-            states->setObjectState(id,
+            holder->updateObjectState(id,
                 state->copyWith({ .trajectoryIn
                     = newPath ? CopyArg<Trajectory>(*newPath) : CopyArg<Trajectory>::clear() }));
         }
         oldPaths.set(id, oldPath);
         newPaths.set(id, newPath);
+    }
+    // A drag that ends where it started changes nothing: no frame is written and the play is
+    // not marked edited (the animation, the link check and the clean-up still run).
+    bool changed = !m.dragChangedLinks.isEmpty() || !m.dragPassedBallIds.isEmpty();
+    for (const auto& [id, final] : finals) {
+        const Position* start = m.dragStartPositions.find(id);
+        if (!start || !(*start == final)
+            || newPaths.valueOr(id, std::nullopt) != oldPaths.valueOr(id, std::nullopt))
+            changed = true;
     }
     // 9: the moves.
     if (!finals.isEmpty() && doc) {
@@ -589,7 +600,7 @@ void FieldEditorWidgetState::commitObjectDrag()
         }
     }
     // 10: frame and links.
-    if (!finals.isEmpty()) {
+    if (!finals.isEmpty() && changed) {
         store->updateObjectStates(store->currentBranchId(), store->currentFrameIndex(),
             states->getFrameStates(store->currentFrameIndex()));
         if (m_inputs.onObjectMoved)
@@ -658,7 +669,8 @@ void FieldEditorWidgetState::commitObjectDrag()
             Json j = Json::object();
             j["ballId"] = ball.toStdString();
             j["playerId"] = original.value("playerId", std::string());
-            j["linkType"] = static_cast<int64_t>(link->linkType());
+            // The type the link had when the drag began, as its player is.
+            j["linkType"] = original.value("linkType", static_cast<int64_t>(link->linkType()));
             j["offsetX"] = x;
             j["offsetY"] = y;
             j["strength"] = link->linkStrength();
@@ -671,7 +683,7 @@ void FieldEditorWidgetState::commitObjectDrag()
     }
     // 14-16.
     m_container.notifier(timelineControllerProvider)->invalidateCurrentAnimation();
-    if (!finals.isEmpty() && doc)
+    if (!finals.isEmpty() && changed && doc)
         doc->markEdited();
     for (const QString& ball : m.dragPassedBallIds) {
         if (const auto link = controller->getLink(ball); link && m_inputs.onBallLinked)

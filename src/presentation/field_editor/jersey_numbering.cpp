@@ -100,7 +100,8 @@ void JerseyNumbering::restoreFrom(const Json& play)
             rebuildFromObjects(play);
             return;
         }
-        if (hasNext) {
+        // A key whose value is no map is passed over: the other key still counts.
+        if (hasNext && (*metadata)["nextJerseyNumberByColor"].is_object()) {
             OrderedMap<int64_t, int64_t> next;
             for (const auto& [key, value] : (*metadata)["nextJerseyNumberByColor"].items()) {
                 const auto color = integerText(QString::fromStdString(key));
@@ -110,7 +111,7 @@ void JerseyNumbering::restoreFrom(const Json& play)
             }
             m_next = std::move(next);
         }
-        if (hasUsed) {
+        if (hasUsed && (*metadata)["usedJerseyNumbersByColor"].is_object()) {
             OrderedMap<int64_t, OrderedSet<QString>> used;
             for (const auto& [key, value] : (*metadata)["usedJerseyNumbersByColor"].items()) {
                 const auto color = integerText(QString::fromStdString(key));

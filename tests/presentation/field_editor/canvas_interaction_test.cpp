@@ -355,6 +355,40 @@ TEST(DragMagnetism, LinkedBallsFollowTheirDraggedPlayers)
     g.end();
 }
 
+// A drag that ends where it began leaves the play as it was: no edit, no autosave, no undo
+// step; one that ends elsewhere is an edit. Both end on the light haptic.
+TEST(DragCommit, ADragBackOntoItsStartChangesNothing)
+{
+    struct Case {
+        const char* name;
+        double endX;
+        bool edited;
+    };
+    for (const Case c :
+        { Case { "back onto its start", 0.5, false }, Case { "ended elsewhere", 0.6, true } }) {
+        SCOPED_TRACE(c.name);
+        CanvasFixture f;
+        const QString player = f.placePlayer(0.5, 0.5);
+        f.select({ player });
+        const int edits = f.live->editCount();
+        const int saves = f.live->scheduledSaves;
+        const bool couldUndo = f.doc->component()->canUndo();
+        f.haptics.clear();
+        Gesture g { f };
+        g.start(0.5, 0.5);
+        g.to(0.6, 0.55);
+        g.to(0.55, 0.5);
+        g.to(c.endX, 0.5);
+        g.end();
+        EXPECT_NEAR(f.at(player).x(), c.endX, 1e-9);
+        EXPECT_EQ(f.live->editCount() > edits, c.edited);
+        EXPECT_EQ(f.live->scheduledSaves > saves, c.edited);
+        EXPECT_EQ(f.doc->component()->canUndo() && !couldUndo, c.edited);
+        ASSERT_FALSE(f.haptics.empty());
+        EXPECT_EQ(f.haptics.back(), HapticKind::lightImpact);
+    }
+}
+
 // ---- keys
 
 CanvasKeyEvent key(int k, bool shift = false, bool control = false)

@@ -46,6 +46,9 @@ TEST(JerseyNumbering, NumbersPerColourSkipUsedAndWrap)
             "2", 3 },
         { "a stored 100 is given once, then 1", R"({"nextJerseyNumberByColor":{"4294901760":100}})",
             "100", 1 },
+        { "a used list that is no map is passed over",
+            R"({"nextJerseyNumberByColor":{"4294901760":5},"usedJerseyNumbersByColor":[1,2]})", "5",
+            6 },
     };
     for (const Case& c : cases) {
         JerseyNumbering j;

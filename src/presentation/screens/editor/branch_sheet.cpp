@@ -151,7 +151,7 @@ void BranchSheet::setOpen(bool open)
 void BranchSheet::place(QSize body, double targetHeight)
 {
     const double value = m_motion.value();
-    const double eased = Curves::easeOutCubic.transform(value);
+    const double eased = Curves::easeInOut.transform(value);
     const double shown = targetHeight * eased;
     // The sheet keeps its whole height and slides: its rows are laid out once, not at every step.
     const int height = int(std::lround(targetHeight));

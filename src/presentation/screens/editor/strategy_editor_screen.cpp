@@ -21,6 +21,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/editor_tutorial_mount.h"
@@ -59,13 +60,6 @@ namespace {
 constexpr int kAppBarHeight = 56;
 constexpr char32_t kExpandMore = 0xE313;
 
-void paintSpinner(QPainter& painter, QPointF centre, const QColor& color)
-{
-    painter.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(centre.x() - 20, centre.y() - 20, 40, 40), 90 * 16, -270 * 16);
-}
-
 // The overlays over the whole screen while a play loads and while the editor cleans up.
 class ScreenOverlay final : public QWidget {
 public:
@@ -73,7 +67,10 @@ public:
     ScreenOverlay(Kind kind, QWidget* parent)
         : QWidget(parent)
         , m_kind(kind)
+        , m_ring(new BusyRing(40, 4, this))
     {
+        if (kind == Kind::cleaning)
+            m_ring->setColor(Qt::white);
     }
     void setText(const QString& text)
     {
@@ -90,8 +87,7 @@ protected:
         const AppTheme& theme = currentTheme();
         const bool loading = m_kind == Kind::loading;
         painter.fillRect(rect(), loading ? theme.scheme.surface : QColor(0, 0, 0, 138));
-        const QPointF centre(width() / 2.0, height() / 2.0 - 20);
-        paintSpinner(painter, centre, loading ? theme.scheme.primary : QColor(Qt::white));
+        const QPointF centre = ringCentre();
         QColor ink = loading ? theme.scheme.onSurface : QColor(Qt::white);
         if (loading)
             ink.setAlphaF(0.7);
@@ -101,9 +97,17 @@ protected:
             QRectF(0, centre.y() + 20 + 24, width(), 40), Qt::AlignHCenter | Qt::AlignTop, m_text);
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_ring->setGeometry(QRect(QPoint(0, 0), m_ring->sizeHint()));
+        m_ring->move((ringCentre() - QRectF(m_ring->rect()).center()).toPoint());
+    }
 
 private:
+    QPointF ringCentre() const { return { width() / 2.0, height() / 2.0 - 20 }; }
+
     Kind m_kind;
+    BusyRing* m_ring;
     QString m_text;
 };
 

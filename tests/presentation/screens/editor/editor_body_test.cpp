@@ -473,6 +473,21 @@ TEST_F(EditorBodyTest, OpeningThePanelPansASelectedPlayerClearOfIt)
 
 // The sheet rises over its motion and is drawn from 200 px on; the scrim under it darkens the
 // body and closes it on a tap; a pull down closes it past 50 px.
+// The sheet eases in and out over 300 ms: halfway through it has risen half its height.
+TEST_F(EditorBodyTest, TheBranchSheetIsHalfwayUpHalfwayThroughItsRise)
+{
+    show({});
+    EditorBody& b = body();
+    b.timelineStrip()->toggleBranchView();
+    settle();
+    for (int step = 0; step < 15; ++step) {
+        scheduler().advance(10ms);
+        settle();
+    }
+    const int shown = b.height() - b.branchSheet()->y();
+    EXPECT_NEAR(shown, 348 / 2, 12) << "an ease-out curve would be near the top already";
+}
+
 TEST_F(EditorBodyTest, TheBranchSheetRisesOverAScrimAndClosesByATapOrAPull)
 {
     show({});

@@ -9,6 +9,7 @@
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/field_editor/framing_overlays.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -24,6 +25,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -428,7 +430,19 @@ TEST_F(EditorScreenTest, BackShowsTheCleaningUpOverlayAndLeaves)
     screen->appBar()->backButton()->click();
     settleUi();
     EXPECT_TRUE(screen->cleaningOverlay()->isVisible());
+    // Both overlays show the app's ring, 40 across with a 4 px stroke; the shown one turns.
+    for (QWidget* overlay : { screen->loadingOverlay(), screen->cleaningOverlay() }) {
+        const BusyRing* ring = findWidget<BusyRing>(overlay);
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->diameter(), 40);
+        EXPECT_EQ(ring->strokeWidth(), 4.0);
+    }
+    const QPointer<BusyRing> ring = findWidget<BusyRing>(screen->cleaningOverlay());
+    EXPECT_TRUE(ring->isVisible() && ring->isTurning());
+    const double before = ring->angle();
     advance(200);
+    ASSERT_TRUE(ring);
+    EXPECT_NE(ring->angle(), before) << "the ring turns while the editor cleans up";
     advance(2000);
     settleUi();
     EXPECT_EQ(navigations, QStringList({ QStringLiteral("leave /strategy-browser") }));

@@ -13,6 +13,7 @@
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/tutorial/branch_view_guidance.h"
+#include "presentation/widgets/tutorial/overflow_menu_spotlights.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
@@ -80,7 +81,7 @@ protected:
         // Sheets and dialogs come up over the editor's page, as in the application.
         openLibrary();
         window = std::make_unique<QMainWindow>();
-        window->resize(1280, 800);
+        window->resize(windowSize);
         navigator = new routing::Navigator;
         window->setCentralWidget(navigator);
         screen = new StrategyEditorScreen(container(), std::move(parameters), nullptr);
@@ -376,6 +377,7 @@ protected:
     }
 
     routing::Navigator* navigator = nullptr;
+    QSize windowSize { 1280, 800 };
 
     std::vector<QString> walk(const QString& lesson)
     {
@@ -798,6 +800,37 @@ TEST_P(LessonWalkthrough, EveryStepAdvancesByItsOwnAction)
     const auto done = guidance();
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->isCompleted()) << "the lesson reaches its end";
+}
+
+// A phone-sized editor (500 by 800) opens its overflow menu as a bottom sheet: the video step
+// of the customising lesson lights the sheet's "Link video" row above the sheet.
+TEST_F(LessonWalkthrough, TheNarrowVideoStepLightsLinkVideoOnTheMenuSheet)
+{
+    windowSize = QSize(500, 800);
+    open(QStringLiteral("customize_objects"));
+    for (int i = 0; i < 20 && guidance()->current()->id != QStringLiteral("attach_video"); ++i) {
+        container().notifier(tutorialGuidanceProvider)->nextStep();
+        settleUi();
+    }
+    ASSERT_EQ(guidance()->current()->id, QStringLiteral("attach_video"));
+    clickTarget(QStringLiteral("overflow_menu"));
+    advance(600);
+    QWidget* row = shown<QWidget>(QStringLiteral("link_video_item"));
+    ASSERT_TRUE(row) << "the menu opens as a sheet";
+    auto* layer = findWidget<TutorialLayer>(screen);
+    ASSERT_TRUE(layer);
+    QWidget* veil = layer->windowSpotlight(OverflowMenuSpotlights::slot);
+    ASSERT_TRUE(veil) << "no spotlight over the sheet";
+    QImage picture(veil->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    veil->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint centre = veil->mapFromGlobal(row->mapToGlobal(row->rect().center()));
+    EXPECT_EQ(qAlpha(picture.pixel(centre)), 0) << "the row is lit";
+    EXPECT_GT(qAlpha(picture.pixel(centre - QPoint(0, row->height() + 10))), 0)
+        << "the row above is veiled";
+    EXPECT_TRUE(layer->floatingGuidance());
+    escape(navigator->topRoute());
+    advance(600);
 }
 
 // The lessons that run in the editor; the import lesson has none there (its launcher counts

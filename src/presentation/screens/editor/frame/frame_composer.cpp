@@ -461,7 +461,13 @@ Task<std::optional<Strategy>> FrameComposer::strategyAsShown()
     const std::shared_ptr<Json> map = live->documentMap();
     if (!map)
         co_return std::nullopt;
-    co_return Strategy::fromJson(*map);
+    // A document the reader cannot take is no play to hand on, not a failed save.
+    std::optional<Strategy> play;
+    try {
+        play = Strategy::fromJson(*map);
+    } catch (const std::exception&) {
+    }
+    co_return play;
 }
 
 std::optional<ViewerFrame> FrameComposer::authoredFrame() const

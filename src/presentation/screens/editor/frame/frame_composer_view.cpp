@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/field_editor/framing_overlays.h"
+#include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "domain/timeline/frame_store_provider.h"
@@ -44,6 +45,16 @@ public:
     void setBusy(bool busy)
     {
         m_busy = busy;
+        if (m_kind == Kind::confirm) {
+            if (busy && !m_ring) {
+                // Where the check stands: 20 px in, centred on the row.
+                m_ring = new BusyRing(18, 2, this);
+                m_ring->setColor(currentTheme().scheme.onPrimary);
+                m_ring->setGeometry(20, (height() - 18) / 2, 18, 18);
+            }
+            if (m_ring)
+                m_ring->setVisible(busy);
+        }
         update();
     }
     char32_t glyph() const { return m_glyph; }
@@ -86,14 +97,9 @@ protected:
         QRectF textRect = r.adjusted(20, 0, -20, 0);
         if (m_kind == Kind::confirm) {
             const QRectF mark(textRect.left(), r.center().y() - 9, 18, 18);
-            if (m_busy) {
-                p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-                p.setBrush(Qt::NoBrush);
-                p.drawArc(mark.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
-                p.setPen(ink);
-            } else {
+            // While busy the turning ring stands in the check's place.
+            if (!m_busy)
                 paintIcon(p, mark, ShellIcons::check, ink, 18);
-            }
             textRect.setLeft(mark.right() + 8);
         }
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -103,6 +109,7 @@ private:
     Kind m_kind;
     char32_t m_glyph;
     bool m_busy = false;
+    BusyRing* m_ring = nullptr;
 };
 
 } // namespace

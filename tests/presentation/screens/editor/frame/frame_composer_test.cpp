@@ -246,6 +246,23 @@ TEST_F(FramingTest, AFailedSaveRestoresTheAuthoredFrameAndStaysInFrameMode)
     }
 }
 
+// A document the reader cannot take is no play: the share flows then say no play is loaded
+// rather than showing the reader's error.
+TEST_F(FramingTest, ADocumentThatCannotBeReadBackIsNoPlay)
+{
+    openPlay(playWith(QStringLiteral("strategy_unreadable"), QStringLiteral("Unreadable"), 2));
+    Task<std::optional<Strategy>> readable = composer->strategyAsShown();
+    settle();
+    ASSERT_TRUE(readable.isReady() && !readable.hasError());
+    EXPECT_TRUE(readable.result().has_value());
+    container().notifier(currentStrategyProvider)->documentMap()->erase("objects");
+    Task<std::optional<Strategy>> unreadable = composer->strategyAsShown();
+    settle();
+    ASSERT_TRUE(unreadable.isReady());
+    ASSERT_FALSE(unreadable.hasError()) << "not the reader's error";
+    EXPECT_FALSE(unreadable.result().has_value());
+}
+
 TEST_F(FramingTest, AFrameTurned270DegreesRoundTrips)
 {
     openPlay(playWith(QStringLiteral("strategy_270"), QStringLiteral("Turned"), 2));

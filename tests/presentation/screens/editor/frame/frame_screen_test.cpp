@@ -5,10 +5,13 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/widgets/field_editor/framing_overlays.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,27 @@ TEST_F(FrameScreenTest, TheMenuEntryMountsTheComposerWithItsRowAndCancelRemovesI
     settleUi();
     EXPECT_FALSE(screen->flows().composer().isFraming());
     EXPECT_FALSE(screen->flows().composerView());
+}
+
+TEST_F(FrameScreenTest, TheConfirmButtonTurnsARingWhileTheFrameIsSaved)
+{
+    show();
+    screen->handleMenuAction(QStringLiteral("set_viewer_frame"));
+    settleUi();
+    FrameComposerView* view = screen->flows().composerView();
+    ASSERT_TRUE(view);
+    QAbstractButton* confirm = view->button(QStringLiteral("frame_confirm"));
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(findWidget<BusyRing>(confirm) && findWidget<BusyRing>(confirm)->isVisible());
+    confirm->click();
+    ASSERT_TRUE(screen->flows().composer().committingFrame());
+    const QPointer<BusyRing> ring = findWidget<BusyRing>(confirm);
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->diameter(), 18);
+    EXPECT_EQ(ring->strokeWidth(), 2.0);
+    EXPECT_TRUE(ring->isTurning()) << "a still arc tells nothing of the save going on";
+    settleUi();
 }
 
 TEST_F(FrameScreenTest, EntriesWithoutTheirServiceAreOfferedDisabled)
