@@ -465,6 +465,9 @@ TEST_F(PersonalPlanScreensTest, ThePickersNamesAreOneLineAndAPressOnOneTicksIt)
     for (auto* scroll : picker.findChildren<QScrollArea*>())
         EXPECT_FALSE(scroll->horizontalScrollBar()->maximum() > 0);
     ASSERT_TRUE(picker.box(0));
+    // A checkbox row: the box ends the row, after the name.
+    EXPECT_GT(picker.box(0)->mapTo(&picker, QPoint()).x(),
+        title->mapTo(&picker, QPoint(title->width() - 1, 0)).x());
     const QPoint at = title->rect().center();
     QMouseEvent press(QEvent::MouseButtonPress, at, title->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
