@@ -97,7 +97,9 @@ QWidget* planCard(const PersonalPlan& plan, routing::AppRouter& router, QWidget*
     if (!subtitle.isEmpty())
         texts->addWidget(planLabel(subtitle, 12, 400, theme.scheme.onSurfaceVariant, card));
     row->addLayout(texts, 1);
-    row->addWidget(planLabel(QStringLiteral("›"), 20, 400, theme.scheme.onSurfaceVariant, card));
+    auto* chevron = new IconLabel(ShellIcons::chevronRight, 20, card);
+    chevron->setColor(theme.scheme.onSurfaceVariant);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
     return card;
 }
 

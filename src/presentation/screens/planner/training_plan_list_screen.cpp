@@ -17,9 +17,11 @@
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/planner/planner_parts.h"
 
 #include "core/async/scheduler.h"
@@ -48,10 +50,8 @@ DateTime sortTime(const TrainingPlan& plan)
     return plan.scheduledAt() ? *plan.scheduledAt() : plan.createdAt();
 }
 
-QLabel* trainingLabel(
-    const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
+QLabel* styled(QLabel* l, int pixelSize, int weight, const QColor& color)
 {
-    auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     QFont font = l->font();
     font.setPixelSize(pixelSize);
@@ -59,6 +59,12 @@ QLabel* trainingLabel(
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     return l;
+}
+
+QLabel* trainingLabel(
+    const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent)
+{
+    return styled(new QLabel(text, parent), pixelSize, weight, color);
 }
 
 QString dateText(const TrainingPlan& plan)
@@ -85,7 +91,10 @@ QWidget* trainingSectionHeader(
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(trainingLabel(title, scaled(16), 600, theme.scheme.onSurface, row));
+    // One line, cut with an ellipsis where the row runs out.
+    auto* name = styled(new ElidedTitle(title, row), scaled(16), 600, theme.scheme.onSurface);
+    name->setObjectName(QStringLiteral("planSectionTitle"));
+    layout->addWidget(name);
     auto* pill = trainingLabel(
         QString::number(count), scaled(11), 600, theme.scheme.onSurfaceVariant, row);
     pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;"
@@ -206,9 +215,8 @@ TrainingPlanListScreen::TrainingPlanListScreen(state::ProviderContainer& contain
         .debounce = std::chrono::milliseconds(250),
         .onDismiss = {} }));
     m_chips = new QWidget(m_controls);
-    auto* chipRow = new QHBoxLayout(m_chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
+    // The chips wrap onto a second line where a narrow window runs out of room.
+    new WrapLayout(m_chips, 8, 8);
     controls->addWidget(m_chips);
     column->addWidget(m_controls);
     auto* rowsHolder = new QWidget(list);
@@ -273,7 +281,7 @@ void TrainingPlanListScreen::rebuild()
     const bool coach = container().read(isTeamCoachProvider);
     m_fab->setVisible(coach);
     // The chips: All, Draft (coaches), Published, Archived.
-    auto* chipRow = static_cast<QHBoxLayout*>(m_chips->layout());
+    QLayout* chipRow = m_chips->layout();
     while (QLayoutItem* item = chipRow->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             // Out of sight at once: it is still painted where it was until it is deleted.
@@ -310,7 +318,6 @@ void TrainingPlanListScreen::rebuild()
         });
         chipRow->addWidget(button);
     }
-    chipRow->addStretch(1);
     showList();
 }
 

@@ -1,5 +1,7 @@
 #include "presentation/widgets/foundation/elided_label.h"
 
+#include "presentation/widgets/foundation/elided_lines.h"
+
 namespace velmora {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
@@ -17,6 +19,14 @@ QSize ElidedLabel::minimumSizeHint() const
     const QSize hint = QLabel::minimumSizeHint();
     return { std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("W…")) + 2),
         hint.height() };
+}
+
+QSize ElidedTitle::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(oneLine(fullText())) + 2 * margin()
+        + margins.left() + margins.right() + 1;
+    return { width, ElidedLabel::sizeHint().height() };
 }
 
 } // namespace velmora

@@ -14,4 +14,14 @@ public:
     QSize minimumSizeHint() const override;
 };
 
+// An elided label that asks for the room of its whole text, whatever it shows now: for a
+// wrapping line or a row that gives each item its hint, where the cut text's hint would keep it
+// cut once room is there.
+class ElidedTitle final : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+
+    QSize sizeHint() const override;
+};
+
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_extensions.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -68,38 +69,84 @@ QLabel* plainText(const QString& text, QWidget* parent)
     return label;
 }
 
-// A row of the selected day's list that runs `onTap` when clicked.
-class DayTapRow : public QFrame {
+// The calendar's header: the leading group at the start and the month navigation at the end of
+// one line, or the navigation on a second line, 4 px below, when both do not fit side by side.
+class CalendarHeader final : public QWidget {
 public:
-    DayTapRow(const QString& name, std::function<void()> onTap, QWidget* parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
+    CalendarHeader(QWidget* leading, QWidget* navigation, QWidget* parent)
+        : QWidget(parent)
+        , m_leading(leading)
+        , m_navigation(navigation)
     {
-        setAccessibleName(name);
-        setCursor(Qt::PointingHandCursor);
+        leading->setParent(this);
+        navigation->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
+    QSize sizeHint() const override
+    {
+        const QSize a = m_leading->sizeHint(), b = m_navigation->sizeHint();
+        return { a.width() + kGap + b.width(), std::max(a.height(), b.height()) };
+    }
+    QSize minimumSizeHint() const override
+    {
+        return { std::max(m_leading->minimumSizeHint().width(), m_navigation->sizeHint().width()),
+            heightForWidth(0) };
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QSize a = m_leading->sizeHint(), b = m_navigation->sizeHint();
+        if (oneLine(width))
+            return std::max(a.height(), b.height());
+        return a.height() + kLineGap + b.height();
+    }
+    bool wraps() const { return !oneLine(width()); }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override
+    bool event(QEvent* event) override
     {
-        m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool tapped = m_pressed && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        event->accept();
-        if (tapped && m_onTap) {
-            const auto run = m_onTap; // the tap may delete the row
-            run();
+        // A new month's name changes the navigation's width.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
         }
+        return QWidget::event(event);
     }
+    void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
+    void place()
+    {
+        const QSize a = m_leading->sizeHint(), b = m_navigation->sizeHint();
+        if (oneLine(width())) {
+            const int line = std::max(a.height(), b.height());
+            m_leading->setGeometry(
+                0, (line - a.height()) / 2, width() - b.width() - kGap, a.height());
+            m_navigation->setGeometry(
+                width() - b.width(), (line - b.height()) / 2, b.width(), b.height());
+            return;
+        }
+        m_leading->setGeometry(0, 0, width(), a.height());
+        m_navigation->setGeometry(
+            0, a.height() + kLineGap, std::min(b.width(), width()), b.height());
+    }
+    static constexpr int kGap = 4;
+    static constexpr int kLineGap = 4;
+    bool oneLine(int width) const
+    {
+        return m_leading->sizeHint().width() + kGap + m_navigation->sizeHint().width() <= width;
+    }
+    QWidget* m_leading;
+    QWidget* m_navigation;
 };
+
+// A row of the selected day's list: a plain tap card.
+PlanTapCard* dayTapRow(const QString& name, std::function<void()> onTap, QWidget* parent)
+{
+    return new PlanTapCard(name, std::move(onTap), parent, PlanTapCard::Look::plain);
+}
 
 } // namespace
 
@@ -155,41 +202,47 @@ PlanCalendar::PlanCalendar(Settings settings, QWidget* parent)
     column->setSpacing(0);
 
     // The leading group (icon, title, add button), then the month navigation at the end.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(4);
+    auto* leading = new QWidget(body);
+    auto* lead = new QHBoxLayout(leading);
+    lead->setContentsMargins(0, 0, 0, 0);
+    lead->setSpacing(4);
     if (m_settings.showTitle) {
-        auto* icon = new IconLabel(ShellIcons::calendarToday, 20, body);
-        header->addWidget(icon);
-        auto* title = plainText(m_settings.title, body);
-        QFont font = theme.texts.titleMedium.font();
-        title->setFont(font);
-        title->setMinimumWidth(0);
-        header->addWidget(title, 1);
+        auto* icon = new IconLabel(ShellIcons::calendarToday, 20, leading);
+        lead->addWidget(icon);
+        auto* title = new ElidedTitle(m_settings.title, leading);
+        title->setObjectName(QStringLiteral("plan-calendar-title"));
+        title->setFont(theme.texts.titleMedium.font());
+        lead->addWidget(title, 1);
     }
     if (m_settings.onAddPlan) {
-        auto* add = calendarGlyphButton(ShellIcons::add, plannerText("training.newPlan"), body);
+        auto* add = calendarGlyphButton(ShellIcons::add, plannerText("training.newPlan"), leading);
         QObject::connect(add, &QToolButton::clicked, this, [this] {
             const auto run = m_settings.onAddPlan;
             run(std::nullopt);
         });
-        header->addWidget(add);
+        lead->addWidget(add);
     }
     if (!m_settings.showTitle)
-        header->addStretch(1);
+        lead->addStretch(1);
+    auto* navigation = new QWidget(body);
+    navigation->setObjectName(QStringLiteral("plan-calendar-navigation"));
+    auto* nav = new QHBoxLayout(navigation);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(4);
     auto* back
-        = calendarGlyphButton(ShellIcons::chevronLeft, plannerText("general.previous"), body);
+        = calendarGlyphButton(ShellIcons::chevronLeft, plannerText("general.previous"), navigation);
     QObject::connect(back, &QToolButton::clicked, this, [this] { changeMonth(-1); });
-    header->addWidget(back);
-    m_monthLabel = plainText({}, body);
+    nav->addWidget(back);
+    m_monthLabel = plainText({}, navigation);
     QFont semi = theme.texts.titleSmall.font();
     semi.setWeight(QFont::DemiBold);
     m_monthLabel->setFont(semi);
-    header->addWidget(m_monthLabel);
+    nav->addWidget(m_monthLabel);
     auto* forward
-        = calendarGlyphButton(ShellIcons::chevronRight, plannerText("general.next"), body);
+        = calendarGlyphButton(ShellIcons::chevronRight, plannerText("general.next"), navigation);
     QObject::connect(forward, &QToolButton::clicked, this, [this] { changeMonth(1); });
-    header->addWidget(forward);
-    column->addLayout(header);
+    nav->addWidget(forward);
+    column->addWidget(new CalendarHeader(leading, navigation, body));
     column->addSpacing(8);
 
     auto* weekdays = new QHBoxLayout;
@@ -363,7 +416,7 @@ void PlanCalendar::showDetail()
     const std::vector<PlanCalendarEntry> day = entriesOn(*m_selected);
     for (const PlanCalendarEntry& entry : day) {
         const QString id = entry.id;
-        auto* row = new DayTapRow(
+        auto* row = dayTapRow(
             entry.title,
             [this, id] {
                 const auto run = m_settings.onEntryTap;
@@ -402,7 +455,7 @@ void PlanCalendar::showDetail()
     }
     if (m_settings.onAddPlan) {
         const QDate selected = *m_selected;
-        auto* add = new DayTapRow(
+        auto* add = dayTapRow(
             plannerText("training.newPlan"),
             [this, selected] {
                 const auto run = m_settings.onAddPlan;

@@ -36,16 +36,14 @@ QLabel* targetLabel(
 }
 
 // One target: its mark, title over subtitle and a chevron; a tap closes the sheet with it.
-class TargetTile : public QFrame {
+class TargetTile : public PlanTapCard {
 public:
     TargetTile(PlanSource target, const QString& title, const QString& subtitle, QWidget* parent)
-        : QFrame(parent)
-        , m_target(target)
+        : PlanTapCard(
+            title, [this, target] { popModalOf(this, std::any(target)); }, parent, Look::plain)
     {
         const AppTheme& theme = currentTheme();
         setObjectName(QStringLiteral("plan-target-tile"));
-        setAccessibleName(title);
-        setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(20, 12, 16, 12);
         row->setSpacing(14);
@@ -61,25 +59,6 @@ public:
         for (QWidget* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool tapped = m_pressed && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        event->accept();
-        if (tapped)
-            popModalOf(this, std::any(m_target));
-    }
-
-private:
-    PlanSource m_target;
-    bool m_pressed = false;
 };
 
 } // namespace

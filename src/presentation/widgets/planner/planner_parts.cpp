@@ -16,12 +16,16 @@
 #include "core/async/task.h"
 #include "core/text.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,30 +96,114 @@ PlanTypeBadge::PlanTypeBadge(
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-PlanTapCard::PlanTapCard(const QString& name, std::function<void()> onTap, QWidget* parent)
+namespace {
+
+// One button for assistive technology: pressable, without the card's labels as children.
+class TapCardAccessible final : public QAccessibleWidget {
+public:
+    explicit TapCardAccessible(QWidget* card)
+        : QAccessibleWidget(card, QAccessible::Button)
+    {
+    }
+    int childCount() const override { return int(controls().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> list = controls();
+        if (index < 0 || index >= list.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(list[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QStringList actionNames() const override
+    {
+        return { QAccessibleActionInterface::pressAction() };
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == QAccessibleActionInterface::pressAction())
+            static_cast<PlanTapCard*>(widget())->tap();
+    }
+
+private:
+    QList<QWidget*> controls() const
+    {
+        QList<QWidget*> out;
+        for (QWidget* child : widget()->findChildren<QWidget*>())
+            if (qobject_cast<QAbstractButton*>(child) && !child->isHidden())
+                out.push_back(child);
+        return out;
+    }
+};
+
+QAccessibleInterface* tapCardFactory(const QString&, QObject* object)
+{
+    if (auto* card = dynamic_cast<PlanTapCard*>(object))
+        return new TapCardAccessible(card);
+    return nullptr;
+}
+
+} // namespace
+
+PlanTapCard::PlanTapCard(
+    const QString& name, std::function<void()> onTap, QWidget* parent, Look look)
     : QFrame(parent)
     , m_onTap(std::move(onTap))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(tapCardFactory);
+        return true;
+    }();
+    (void)installed;
     const AppTheme& theme = currentTheme();
-    setObjectName(QStringLiteral("planTapCard"));
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    if (look == Look::plain)
+        return;
+    setObjectName(QStringLiteral("planTapCard"));
     setStyleSheet(
         QStringLiteral("#planTapCard { border: 1px solid %1; border-radius: 12px;"
                        " background: %2; }")
             .arg(theme.scheme.outlineVariant.name(), theme.scheme.surfaceContainer.name()));
 }
 
+void PlanTapCard::tap()
+{
+    if (!m_onTap)
+        return;
+    const auto run = m_onTap; // the tap may delete the card
+    run();
+}
+
 void PlanTapCard::mousePressEvent(QMouseEvent* event)
 {
+    m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
 void PlanTapCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_onTap && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint()))
-        m_onTap();
+    const bool tapped = m_pressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (tapped)
+        tap();
+}
+
+void PlanTapCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && !event->isAutoRepeat()) {
+        event->accept();
+        tap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 PlannerPage::PlannerPage(state::ProviderContainer& container, routing::AppRouter& router,

@@ -62,17 +62,25 @@ public:
         TrainingPlanType type, QColor background, QColor foreground, QWidget* parent = nullptr);
 };
 
-// A card that runs `onTap` when clicked anywhere in it; its accessible name is `name`.
+// A card that runs `onTap` when clicked anywhere in it, or on Enter or Space while it has the
+// focus. Assistive technology meets it as one button named `name`: its labels are left out, its
+// own buttons (a remove mark) kept. A plain card draws no frame of its own.
 class PlanTapCard : public QFrame {
 public:
-    PlanTapCard(const QString& name, std::function<void()> onTap, QWidget* parent = nullptr);
+    enum class Look { framed, plain };
+    PlanTapCard(const QString& name, std::function<void()> onTap, QWidget* parent = nullptr,
+        Look look = Look::framed);
+
+    void tap();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void()> m_onTap;
+    bool m_pressed = false;
 };
 
 // A planner page: a title bar with the way back, the title and trailing actions, and one body

@@ -99,7 +99,7 @@ StrategyPickerSheet::StrategyPickerSheet(
             // A team play's sport is known once it is read.
             shown.sport = new SportIcon(offer.activityId, scheme.onSurfaceVariant, 24, row);
             line->addWidget(shown.sport);
-            // The name is a label beside the box, cut to one line; a press on it ticks the box.
+            // The name is a label before the box, cut to one line; a press on it ticks the box.
             shown.box = new QCheckBox(row);
             row->box = shown.box;
             row->setCursor(Qt::PointingHandCursor);
@@ -110,7 +110,6 @@ StrategyPickerSheet::StrategyPickerSheet(
                     m_ticked.remove(i);
                 showAddButton();
             });
-            line->addWidget(shown.box);
         }
         // Play names are written by the user or team members: plain text on one line, so a long
         // one never widens the sheet.
@@ -120,6 +119,9 @@ StrategyPickerSheet::StrategyPickerSheet(
         mute(shown.subtitle);
         texts->addWidget(shown.subtitle);
         line->addLayout(texts, 1);
+        // A checkbox row: the box stands at the end.
+        if (shown.box)
+            line->addWidget(shown.box);
         row->setEnabled(!offer.inPlan);
         rows->addWidget(row);
         m_rows.push_back(shown);

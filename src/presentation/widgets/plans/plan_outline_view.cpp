@@ -7,7 +7,9 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 
@@ -216,23 +218,39 @@ PlanSectionHeading::PlanSectionHeading(state::ProviderContainer& container, cons
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(6);
-    auto* line = new QHBoxLayout();
-    line->setSpacing(8);
+    // Title, minutes and the same-time mark run on as far as there is room, then go on below:
+    // a narrow column never widens sideways for them.
+    auto* lineHolder = new QWidget(this);
+    auto* line = new WrapLayout(lineHolder, 8, 4);
+    line->setCentredOnLines(true);
     const QString title = trimText(block.title()).isEmpty()
         ? planText(u"training.outline.untitledSection")
         : block.title();
-    auto* titleLabel = accentLabel(title, true, this);
-    titleLabel->setWordWrap(true);
-    line->addWidget(titleLabel, 1);
+    auto* titleLabel = new ElidedTitle(title, lineHolder);
+    titleLabel->setObjectName(QStringLiteral("plan-heading-title"));
+    QPalette accent = titleLabel->palette();
+    accent.setColor(QPalette::WindowText, currentTheme().scheme.primary);
+    titleLabel->setPalette(accent);
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    line->addWidget(titleLabel);
     if (minutes > 0)
-        line->addWidget(plainLabel(planMinutesText(minutes), this));
+        line->addWidget(plainLabel(planMinutesText(minutes), lineHolder));
     if (block.simultaneous()) {
-        auto* split = new IconLabel(ShellIcons::callSplit, 16, this);
+        // The icon and its words go on together.
+        auto* tag = new QWidget(lineHolder);
+        tag->setObjectName(QStringLiteral("plan-heading-same-time"));
+        auto* tagLine = new QHBoxLayout(tag);
+        tagLine->setContentsMargins(0, 0, 0, 0);
+        tagLine->setSpacing(8);
+        auto* split = new IconLabel(ShellIcons::callSplit, 16, tag);
         split->setColor(currentTheme().scheme.primary);
-        line->addWidget(split);
-        line->addWidget(accentLabel(planText(u"training.outline.atTheSameTime"), false, this));
+        tagLine->addWidget(split);
+        tagLine->addWidget(accentLabel(planText(u"training.outline.atTheSameTime"), false, tag));
+        line->addWidget(tag);
     }
-    column->addLayout(line);
+    column->addWidget(lineHolder);
     if (!trimText(block.note()).isEmpty()) {
         auto* note = plainLabel(block.note(), this);
         note->setWordWrap(true);

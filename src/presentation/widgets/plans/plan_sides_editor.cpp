@@ -10,6 +10,7 @@
 #include "core/ids.h"
 #include "core/text.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,41 +56,61 @@ QPushButton* textButton(const QString& text, char32_t glyph, QWidget* parent)
     return button;
 }
 
-// A chip, optionally led by an icon and ended by a delete mark; the whole chip is one button.
-class SideChip final : public QPushButton {
-public:
-    SideChip(const QString& text, char32_t glyph, bool deletable, QWidget* parent)
-        : QPushButton(text, parent)
-    {
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        const ColorScheme& scheme = currentTheme().scheme;
-        if (glyph != 0)
-            setIcon(iconOfGlyph(glyph, scheme.onSurfaceVariant, 16));
-        setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                           " border-radius: 8px; padding: 3px %4px 3px 10px; min-width: 0px; }")
-                .arg(scheme.surfaceContainerHigh.name(), scheme.onSurface.name(),
-                    scheme.outlineVariant.name())
-                .arg(deletable ? 28 : 10));
-        if (deletable) {
-            m_mark = new IconLabel(ShellIcons::close, 14, this);
-            m_mark->setObjectName(QStringLiteral("side_chip_delete"));
-            m_mark->setColor(scheme.onSurfaceVariant);
-            m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-    }
+// A player not on any side: the whole chip is one button that places them.
+QPushButton* playerChip(const QString& text, QWidget* parent)
+{
+    auto* chip = new QPushButton(text, parent);
+    chip->setAccessibleName(text);
+    chip->setCursor(Qt::PointingHandCursor);
+    const ColorScheme& scheme = currentTheme().scheme;
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 3px 10px; min-width: 0px; }")
+            .arg(scheme.surfaceContainerHigh.name(), scheme.onSurface.name(),
+                scheme.outlineVariant.name()));
+    return chip;
+}
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
+// A chip, optionally led by an icon and ended by a delete mark. Only the mark deletes: a press
+// on the name is left to the card, which selects its side.
+class SideChip final : public QFrame {
+public:
+    SideChip(const QString& text, char32_t glyph, QWidget* parent)
+        : QFrame(parent)
     {
-        QPushButton::resizeEvent(event);
-        if (m_mark)
-            m_mark->move(width() - 10 - 14, (height() - 14) / 2);
+        setObjectName(QStringLiteral("side_chip"));
+        setAccessibleName(text);
+        const ColorScheme& scheme = currentTheme().scheme;
+        setStyleSheet(QStringLiteral("QFrame#side_chip { background: %1; border: 1px solid %2;"
+                                     " border-radius: 8px; }")
+                          .arg(scheme.surfaceContainerHigh.name(), scheme.outlineVariant.name()));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 3, 6, 3);
+        row->setSpacing(4);
+        if (glyph != 0) {
+            auto* icon = new IconLabel(glyph, 16, this);
+            icon->setColor(scheme.onSurfaceVariant);
+            row->addWidget(icon);
+        }
+        auto* name = new QLabel(text, this);
+        QPalette palette = name->palette();
+        palette.setColor(QPalette::WindowText, scheme.onSurface);
+        name->setPalette(palette);
+        row->addWidget(name);
+        m_mark = new QToolButton(this);
+        m_mark->setObjectName(QStringLiteral("side_chip_delete"));
+        m_mark->setAutoRaise(true);
+        m_mark->setCursor(Qt::PointingHandCursor);
+        m_mark->setIcon(iconOfGlyph(ShellIcons::close, scheme.onSurfaceVariant, 14));
+        m_mark->setIconSize(QSize(14, 14));
+        m_mark->setToolTip(planText(u"general.remove"));
+        m_mark->setAccessibleName(planText(u"general.remove") + u' ' + text);
+        row->addWidget(m_mark);
     }
+    QToolButton* mark() const { return m_mark; }
 
 private:
-    IconLabel* m_mark = nullptr;
+    QToolButton* m_mark;
 };
 
 // Chips laid out left to right, wrapping.
@@ -230,15 +251,15 @@ public:
         if (!side.memberIds().isEmpty() || !side.guests().isEmpty()) {
             auto* row = new ChipRow(m_chips);
             for (const QString& id : side.memberIds()) {
-                auto* c = new SideChip(names.value(id, id), 0, true, row);
-                QObject::connect(c, &QPushButton::clicked, this, [this, id] {
+                auto* c = new SideChip(names.value(id, id), 0, row);
+                QObject::connect(c->mark(), &QToolButton::clicked, this, [this, id] {
                     changed(m_side.copyWith({ .memberIds = without(m_side.memberIds(), id) }));
                 });
                 row->add(c);
             }
             for (qsizetype g = 0; g < side.guests().size(); ++g) {
-                auto* c = new SideChip(side.guests()[g], kPersonGlyph, true, row);
-                QObject::connect(c, &QPushButton::clicked, this, [this, g] {
+                auto* c = new SideChip(side.guests()[g], kPersonGlyph, row);
+                QObject::connect(c->mark(), &QToolButton::clicked, this, [this, g] {
                     QStringList guests = m_side.guests();
                     guests.removeAt(g);
                     changed(m_side.copyWith({ .guests = guests }));
@@ -604,7 +625,7 @@ void PlanSidesEditor::rebuild()
         m_column->addWidget(plainLabel(planText(u"training.outline.tapToPlace"), this));
         auto* row = new ChipRow(this);
         for (const PlanRosterPlayer* player : unplaced) {
-            auto* c = new SideChip(player->label, 0, false, row);
+            auto* c = playerChip(player->label, row);
             const QString id = player->userId;
             QObject::connect(c, &QPushButton::clicked, this, [this, id] { placePlayer(id); });
             row->add(c);

@@ -40,6 +40,7 @@
 #include <QScrollBar>
 
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -371,6 +372,28 @@ TEST_F(PersonalPlanScreensTest, AProgrammeWithoutStepsShowsNoCount)
 }
 
 // A tap on a play's row edits it without a field.
+// A session's card ends in the chevron icon and takes the keyboard's focus.
+TEST_F(PersonalPlanScreensTest, AListCardEndsInTheChevronIconAndTakesTheFocus)
+{
+    open(QStringLiteral("/planner"));
+    ASSERT_NE(shown<PersonalPlanListScreen>(), nullptr);
+    PlanTapCard* card = nullptr;
+    for (QWidget* w : host->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<PlanTapCard*>(w);
+            found && found->accessibleName() == QStringLiteral("Session plays"))
+            card = found;
+    ASSERT_NE(card, nullptr);
+    bool chevron = false;
+    for (QWidget* child : card->findChildren<QWidget*>())
+        if (auto* icon = dynamic_cast<IconLabel*>(child))
+            chevron = chevron || icon->codePoint() == ShellIcons::chevronRight;
+    EXPECT_TRUE(chevron);
+    for (QLabel* label : card->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), QString(QChar(0x203A))) << "no sign stands in for the icon";
+    // Reached and opened like any card of the planner: as one focusable button.
+    EXPECT_EQ(card->focusPolicy(), Qt::StrongFocus);
+}
+
 TEST_F(PersonalPlanScreensTest, APlaysRowEditsOnATap)
 {
     open(QStringLiteral("/planner/edit?id=plays"));
@@ -442,6 +465,9 @@ TEST_F(PersonalPlanScreensTest, ThePickersNamesAreOneLineAndAPressOnOneTicksIt)
     for (auto* scroll : picker.findChildren<QScrollArea*>())
         EXPECT_FALSE(scroll->horizontalScrollBar()->maximum() > 0);
     ASSERT_TRUE(picker.box(0));
+    // A checkbox row: the box ends the row, after the name.
+    EXPECT_GT(picker.box(0)->mapTo(&picker, QPoint()).x(),
+        title->mapTo(&picker, QPoint(title->width() - 1, 0)).x());
     const QPoint at = title->rect().center();
     QMouseEvent press(QEvent::MouseButtonPress, at, title->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);

@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/busy_ring.h"
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
@@ -126,6 +127,16 @@ protected:
     {
         RoutedScreenTest::TearDown();
         routing::AppRouter::clearScreenFactoriesForTesting();
+    }
+    // The team's plan list, seen by a coach.
+    void openListAsCoach(std::vector<TrainingPlan> plans)
+    {
+        TrainingPlanListScreen::registerRoute();
+        overrideWith(isTeamCoachProvider.overrideWithValue(true));
+        use(std::move(plans));
+        startUp();
+        (void)await(container().readFuture(trainingPlansProvider));
+        showAt(QStringLiteral("/training-plans"), false);
     }
     void use(std::vector<TrainingPlan> plans, std::vector<TeamStrategy> plays = {},
         std::vector<PlanReminder> reminders = {})
@@ -780,12 +791,7 @@ TEST_F(TrainingPlanEditorTest, AddButtonsLeadWithThePlusIconNotASign)
     }
     closeWindow();
     dropContainer();
-    TrainingPlanListScreen::registerRoute();
-    overrideWith(isTeamCoachProvider.overrideWithValue(true));
-    use({ trainingPlan("pub", TrainingPlanStatus::published) });
-    startUp();
-    (void)await(container().readFuture(trainingPlansProvider));
-    showAt(QStringLiteral("/training-plans"), false);
+    openListAsCoach({ trainingPlan("pub", TrainingPlanStatus::published) });
     auto* fab = host->findChild<QPushButton*>(QStringLiteral("trainingNewPlan"));
     ASSERT_TRUE(fab);
     EXPECT_EQ(fab->text(), QStringLiteral("New Plan"));
@@ -841,13 +847,8 @@ TEST_F(TrainingPlanEditorTest, AReminderThatIsNotStoredIsNotReportedAsAdded)
 // not painted over the new list until they are deleted.
 TEST_F(TrainingPlanEditorTest, TheListShowsOnlyTheChosenChipsPlansAtOnce)
 {
-    TrainingPlanListScreen::registerRoute();
-    overrideWith(isTeamCoachProvider.overrideWithValue(true));
-    use({ trainingPlan("pub", TrainingPlanStatus::published),
+    openListAsCoach({ trainingPlan("pub", TrainingPlanStatus::published),
         trainingPlan("draft", TrainingPlanStatus::draft) });
-    startUp();
-    (void)await(container().readFuture(trainingPlansProvider));
-    showAt(QStringLiteral("/training-plans"), false);
     auto* list = findWidget<TrainingPlanListScreen>(host.get());
     ASSERT_TRUE(list);
     const auto shown = [this](const char* text) {
@@ -860,6 +861,41 @@ TEST_F(TrainingPlanEditorTest, TheListShowsOnlyTheChosenChipsPlansAtOnce)
     EXPECT_FALSE(shown("Plan pub"));
     settle();
     EXPECT_TRUE(shown("Plan draft"));
+}
+
+// The status chips wrap onto a second line where the column runs out of room, 8 px apart; a
+// section's title is one line cut with an ellipsis, its count after it.
+TEST_F(TrainingPlanEditorTest, TheListsChipsWrapAndItsSectionTitlesAreCut)
+{
+    openListAsCoach({ trainingPlan("pub", TrainingPlanStatus::published) });
+    QPushButton* all = findButton(host.get(), QStringLiteral("All"));
+    QPushButton* archived = findButton(host.get(), QStringLiteral("Archived"));
+    ASSERT_TRUE(all && archived);
+    QLayout* chips = all->parentWidget()->layout();
+    ASSERT_TRUE(chips && chips->hasHeightForWidth());
+    const int oneLine = all->sizeHint().height();
+    struct Case {
+        int width;
+        bool wraps;
+    };
+    for (const Case& c : { Case { 1000, false }, Case { all->sizeHint().width() + 20, true } }) {
+        SCOPED_TRACE(c.width);
+        chips->setGeometry(QRect(0, 0, c.width, chips->heightForWidth(c.width)));
+        EXPECT_EQ(archived->y() > all->y(), c.wraps);
+        EXPECT_EQ(chips->heightForWidth(c.width) > oneLine, c.wraps);
+        EXPECT_LE(archived->geometry().right(), c.width - 1);
+    }
+    chips->setGeometry(QRect(0, 0, 1000, oneLine));
+    QPushButton* draft = findButton(host.get(), QStringLiteral("Draft"));
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->x() - all->geometry().right() - 1, 8);
+
+    auto* title = host->findChild<QLabel*>(QStringLiteral("planSectionTitle"));
+    ASSERT_TRUE(title);
+    auto* cut = dynamic_cast<ElidedLabel*>(title);
+    ASSERT_TRUE(cut) << "one line with an ellipsis";
+    cut->resize(30, cut->height());
+    EXPECT_TRUE(cut->text().endsWith(QChar(0x2026)));
 }
 
 // The list's faces come through the shared panels: the large empty panel with its calendar, the
@@ -930,12 +966,7 @@ TEST_F(TrainingPlanEditorTest, TheListsEmptyNoMatchAndErrorFaces)
 // The section headers are 40 high at the design's text size and grow with the desktop's text.
 TEST_F(TrainingPlanEditorTest, SectionHeadersGrowWithTheDesktopsText)
 {
-    TrainingPlanListScreen::registerRoute();
-    overrideWith(isTeamCoachProvider.overrideWithValue(true));
-    use({ trainingPlan("pub", TrainingPlanStatus::published) });
-    startUp();
-    (void)await(container().readFuture(trainingPlansProvider));
-    showAt(QStringLiteral("/training-plans"), false);
+    openListAsCoach({ trainingPlan("pub", TrainingPlanStatus::published) });
     auto* list = findWidget<TrainingPlanListScreen>(host.get());
     ASSERT_TRUE(list);
     for (const auto& [factor, height] : { std::pair { 1.0, 40 }, { 1.5, 60 }, { 2.0, 80 } }) {

@@ -1,10 +1,13 @@
+#include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/planner/plan_calendar.h"
+#include "presentation/widgets/planner/planner_parts.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "support/iso_time.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -141,6 +144,63 @@ TEST_F(PlanCalendarTest, MarksOneDistinctSourceAndTypeEachUpToThree)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PlanCalendar::marksOf(c.day), c.marks);
     }
+}
+
+// Where the title and the month navigation do not fit side by side, the navigation goes to a
+// second line 4 px below and the title is cut with an ellipsis; where they fit, the navigation
+// keeps to the end of the one line.
+TEST_F(PlanCalendarTest, TheHeaderWrapsItsNavigationBelowWhenNarrow)
+{
+    auto calendar = make({ .title = QStringLiteral("Squad sessions plan"),
+        .onAddPlan = [](std::optional<DateTime>) {},
+        .initialDay = at(u"2025-03-04T09:30:00"),
+        .today = at(u"2025-03-10T12:00:00") });
+    struct Case {
+        int width;
+        bool wraps;
+        bool cut;
+    };
+    for (const Case& c : { Case { 480, false, false }, Case { 200, true, true } }) {
+        SCOPED_TRACE(c.width);
+        calendar->resize(c.width, 700);
+        step(0ms);
+        QApplication::processEvents();
+        auto* title = calendar->findChild<ElidedLabel*>(QStringLiteral("plan-calendar-title"));
+        auto* navigation
+            = calendar->findChild<QWidget*>(QStringLiteral("plan-calendar-navigation"));
+        ASSERT_TRUE(title && navigation);
+        const auto at = [&](const QWidget* w) {
+            return QRect(w->mapTo(calendar.get(), QPoint(0, 0)), w->size());
+        };
+        EXPECT_EQ(at(navigation).top() > at(title).bottom(), c.wraps);
+        if (c.wraps) {
+            EXPECT_EQ(at(navigation).top()
+                    - navigation->parentWidget()->mapTo(calendar.get(), QPoint(0, 0)).y(),
+                navigation->parentWidget()->height() - navigation->height());
+        }
+        EXPECT_EQ(title->text() != title->fullText(), c.cut) << title->text().toStdString();
+        EXPECT_LE(at(navigation).right(), at(navigation->parentWidget()).right());
+        EXPECT_EQ(title->fullText(), QStringLiteral("Squad sessions plan"));
+    }
+}
+
+// The selected day's rows take the focus and open on Enter, as a tap does.
+TEST_F(PlanCalendarTest, TheDaysRowsOpenOnEnter)
+{
+    auto calendar = make(
+        { .entries = { calendarEntry("Lineouts", u"2025-03-04T18:00:00", PlanSource::personal) },
+            .initialDay = at(u"2025-03-04T09:30:00"),
+            .today = at(u"2025-03-10T12:00:00") });
+    PlanTapCard* row = nullptr;
+    for (QWidget* w : calendar->detail()->findChildren<QWidget*>())
+        if (auto* card = dynamic_cast<PlanTapCard*>(w);
+            card && card->accessibleName() == "Lineouts")
+            row = card;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->focusPolicy(), Qt::StrongFocus);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_EQ(tapped, QStringList({ "Lineouts" }));
 }
 
 TEST_F(PlanCalendarTest, StartsOnTheDayGivenWithItsDetailOpen)

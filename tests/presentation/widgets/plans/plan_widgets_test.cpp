@@ -67,8 +67,11 @@ Item teamItem(const char* uid, int64_t order = 0, int64_t minutes = 10)
 QStringList labelTexts(const QWidget* root)
 {
     QStringList out;
-    for (const QLabel* label : root->findChildren<QLabel*>())
-        out.push_back(label->text());
+    // A one-line label's whole text, not what its width lets it show.
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        const auto* line = dynamic_cast<const OneLineLabel*>(label);
+        out.push_back(line ? line->fullText() : label->text());
+    }
     return out;
 }
 
@@ -375,6 +378,42 @@ TEST_F(PlanOutlineViewTest, MarksTheViewersSideAndOffersAdjustOnlyForBlocksWithS
     EXPECT_FALSE(noAction.adjustButton());
     PlanSectionHeading noSides(container, PlanBlock({ .id = "B", .title = "T" }), 0, [] {});
     EXPECT_FALSE(noSides.adjustButton());
+}
+
+// The heading's line wraps: in a narrow column the same-time mark goes below the title, the
+// title is cut with an ellipsis rather than widening the column, and nothing runs out sideways.
+TEST_F(PlanOutlineViewTest, AHeadingsLineWrapsWhereItsRoomRunsOut)
+{
+    auto container = makeContainer(std::nullopt);
+    const PlanBlock block(
+        { .id = "A", .title = "Passing drills across the pitch", .simultaneous = true });
+    PlanSectionHeading heading(container, block, 45, {});
+    struct Case {
+        int width;
+        bool markBelowTitle;
+        bool titleCut;
+    };
+    for (const Case& c :
+        { Case { 1000, false, false }, Case { 330, true, false }, Case { 160, true, true } }) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(heading.hasHeightForWidth());
+        heading.resize(c.width, heading.heightForWidth(c.width));
+        heading.show();
+        QApplication::processEvents();
+        auto* title = heading.findChild<ElidedLabel*>(QStringLiteral("plan-heading-title"));
+        auto* mark = heading.findChild<QWidget*>(QStringLiteral("plan-heading-same-time"));
+        ASSERT_TRUE(title && mark);
+        const auto at
+            = [&](const QWidget* w) { return QRect(w->mapTo(&heading, QPoint(0, 0)), w->size()); };
+        EXPECT_EQ(at(mark).top() > at(title).bottom(), c.markBelowTitle);
+        EXPECT_EQ(title->text() != title->fullText(), c.titleCut) << title->text().toStdString();
+        EXPECT_EQ(title->fullText(), QStringLiteral("Passing drills across the pitch"));
+        EXPECT_LE(heading.minimumSizeHint().width(), c.width);
+        for (const QRect& r : { at(title), at(mark) }) {
+            EXPECT_LE(r.right(), c.width - 1);
+            EXPECT_LE(r.bottom(), heading.height() - 1);
+        }
+    }
 }
 
 using plan_testing::describe;
@@ -1170,26 +1209,34 @@ TEST(PlanSidesEditor, OffersDealsByRosterAndPlacesTappedPlayers)
         widget.setSides(sides);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(test::symbolTextsUnder(widget), QStringList()) << "no symbol stands in";
-        QPushButton* member = nullptr;
-        QPushButton* guest = nullptr;
-        for (auto* b : widget.findChildren<QPushButton*>()) {
-            if (b->text() == QStringLiteral("Ana"))
-                member = b;
-            if (b->text() == QStringLiteral("Gil"))
-                guest = b;
+        QWidget* member = nullptr;
+        QWidget* guest = nullptr;
+        for (auto* c : widget.findChildren<QWidget*>(QStringLiteral("side_chip"))) {
+            if (c->accessibleName() == QStringLiteral("Ana"))
+                member = c;
+            if (c->accessibleName() == QStringLiteral("Gil"))
+                guest = c;
         }
         ASSERT_TRUE(member && guest);
-        EXPECT_TRUE(member->findChild<QWidget*>(QStringLiteral("side_chip_delete")));
+        const auto ledByIcon = [](const QWidget* chip) {
+            for (const QWidget* child : chip->findChildren<QWidget*>())
+                if (dynamic_cast<const IconLabel*>(child))
+                    return true;
+            return false;
+        };
+        auto* memberMark = member->findChild<QToolButton*>(QStringLiteral("side_chip_delete"));
+        ASSERT_TRUE(memberMark);
+        EXPECT_FALSE(memberMark->icon().isNull());
         EXPECT_TRUE(guest->findChild<QWidget*>(QStringLiteral("side_chip_delete")));
-        EXPECT_FALSE(guest->icon().isNull());
-        EXPECT_TRUE(member->icon().isNull());
+        EXPECT_TRUE(ledByIcon(guest)) << "a guest is led by a person";
+        EXPECT_FALSE(ledByIcon(member));
         bool guestFieldIcon = false;
         for (auto* field : widget.findChildren<QLineEdit*>())
             if (field->placeholderText() == QStringLiteral("A player not on the app"))
                 guestFieldIcon = !field->actions().isEmpty();
         EXPECT_TRUE(guestFieldIcon);
-        member->click();
-        EXPECT_TRUE(current[1].memberIds().isEmpty()) << "the chip's press unplaces";
+        memberMark->click();
+        EXPECT_TRUE(current[1].memberIds().isEmpty()) << "the delete mark unplaces";
         widget.placePlayer("u1");
     }
     widget.addSide();
@@ -1278,11 +1325,16 @@ TEST(PlanSidesEditor, APressOnACardsFieldMakesItsSideActive)
     EXPECT_EQ(widget.activeIndex(), 0) << "the name field of side 1";
     press(chip("Ben"));
     EXPECT_EQ(current[0].memberIds(), QStringList({ "u2" }));
-    // A member chip's press on the other side both selects that side and still unplaces.
-    ASSERT_NE(chip("Ana"), nullptr);
-    press(chip("Ana"));
+    // A press on a member chip's delete mark on the other side both selects that side and
+    // still unplaces.
+    QToolButton* anaMark = nullptr;
+    for (auto* c : widget.findChildren<QWidget*>(QStringLiteral("side_chip")))
+        if (c->accessibleName() == QStringLiteral("Ana"))
+            anaMark = c->findChild<QToolButton*>(QStringLiteral("side_chip_delete"));
+    ASSERT_NE(anaMark, nullptr);
+    press(anaMark);
     EXPECT_EQ(widget.activeIndex(), 1);
-    EXPECT_TRUE(current[1].memberIds().isEmpty()) << "the chip's own press still counts";
+    EXPECT_TRUE(current[1].memberIds().isEmpty()) << "the mark's own press still counts";
     EXPECT_EQ(current[1].guests(), QStringList({ "Gil" }));
 
     // The field's label is drawn, not only its accessible name.
@@ -1290,6 +1342,55 @@ TEST(PlanSidesEditor, APressOnACardsFieldMakesItsSideActive)
     for (QLabel* label : widget.findChildren<QLabel*>())
         shownLabels += label->text() == QStringLiteral("Side name") && label->isVisibleTo(&widget);
     EXPECT_EQ(shownLabels, 2);
+}
+
+// Only a chip's delete mark takes a player or guest off a side: a press on the name selects the
+// chip's side and leaves the side as it was.
+TEST(PlanSidesEditor, APressOnAMemberChipSelectsItsSideAndKeepsThePlayer)
+{
+    std::vector<PlanSide> current = PlanSidesEdits::split();
+    current[1] = current[1].copyWith(
+        { .memberIds = QStringList({ "u1" }), .guests = QStringList({ "Gil", "Gil" }) });
+    PlanSidesEditor* editor = nullptr;
+    int reports = 0;
+    PlanSidesEditor widget(
+        current, { { "u1", "Ana", std::nullopt } }, [&](std::vector<PlanSide> sides) {
+            ++reports;
+            current = std::move(sides);
+            editor->setSides(current);
+        });
+    editor = &widget;
+    widget.resize(600, 700);
+    widget.show();
+    QApplication::processEvents();
+    ASSERT_EQ(widget.activeIndex(), 0);
+    const auto chips = [&](const QString& name) {
+        std::vector<QWidget*> out;
+        for (auto* c : widget.findChildren<QWidget*>(QStringLiteral("side_chip")))
+            if (c->accessibleName() == name && c->isVisibleTo(&widget))
+                out.push_back(c);
+        return out;
+    };
+    for (const QString& name : { QStringLiteral("Ana"), QStringLiteral("Gil") }) {
+        SCOPED_TRACE(name.toStdString());
+        widget.setActiveIndex(0);
+        ASSERT_FALSE(chips(name).empty());
+        QWidget* chip = chips(name).front();
+        // The name's middle, well clear of the mark at the end.
+        test::click(chip, QPointF(14, chip->height() / 2.0));
+        QApplication::processEvents();
+        EXPECT_EQ(widget.activeIndex(), 1) << "the chip's side is selected";
+        EXPECT_EQ(reports, 0) << "the side is not changed";
+        EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" }));
+    }
+    // The mark deletes only its own guest, by place.
+    ASSERT_EQ(chips(QStringLiteral("Gil")).size(), 2u);
+    test::click(chips(QStringLiteral("Gil"))
+                    .back()
+                    ->findChild<QToolButton*>(QStringLiteral("side_chip_delete")));
+    QApplication::processEvents();
+    EXPECT_EQ(current[1].guests(), QStringList({ "Gil" }));
+    EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" }));
 }
 
 TEST(PlanBlockSheet, GivesTheTrimmedBlockAndKeepsItsEntries)

@@ -1,6 +1,7 @@
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
 #include "presentation/routing/leave_keys.h"
 
+#include "presentation/painting/study_board_layout.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/widgets/foundation/busy_ring.h"
@@ -25,6 +26,40 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+
+namespace {
+
+// Holds the step view in the board's box, centred: wider than 16:9 the screen's dark surface
+// shows at both sides.
+class BoardBox final : public QWidget {
+public:
+    explicit BoardBox(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    void hold(QWidget* board)
+    {
+        m_board = board;
+        board->setParent(this);
+        board->show();
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    void place()
+    {
+        if (!m_board)
+            return;
+        const QSize size = StudyBoardLayout::boardSize(QSizeF(this->size())).toSize();
+        m_board->setGeometry(QRect(QPoint((width() - size.width()) / 2, 0), size));
+    }
+    QPointer<QWidget> m_board;
+};
+
+} // namespace
 
 ExerciseSessionSource ExerciseSessionScreen::sourceFrom(const std::optional<QString>& text)
 {
@@ -107,6 +142,7 @@ void ExerciseSessionScreen::rebuild()
     const ExerciseSessionState state = watch(exerciseSessionProvider(m_planId));
     const auto due = watch(exercisesDueProvider(m_planId));
     const bool offerAgain = due.hasValue() && due.value()->count >= 1;
+    const bool turned = watch(studyViewTurnedProvider);
     if (!state.started) {
         // Also where planning failed: the ring stays, and the close button still leaves.
         if (m_content != Content::loading || !m_body) {
@@ -157,8 +193,12 @@ void ExerciseSessionScreen::rebuild()
     }
     const ExerciseStep& step = *state.current();
     const QString id = step.exercise.seed.id() + QStringLiteral("#%1").arg(state.index);
-    if (m_content == Content::step && m_shownStep == id)
+    if (m_content == Content::step && m_shownStep == id) {
+        // The same step: only the view's turn follows.
+        if (auto* shown = m_body->findChild<ExerciseStepView*>())
+            shown->setTurned(turned);
         return;
+    }
     m_shownStep = id;
     const QString planId = m_planId;
     state::ProviderContainer* held = &container();
@@ -169,10 +209,12 @@ void ExerciseSessionScreen::rebuild()
         },
         [this] { next(); }, this);
     view->setLeadFrame(state.leadFrameFor(state.index));
-    view->setTurned(container().read(studyViewTurnedProvider));
+    view->setTurned(turned);
     view->setOnAskCoach(askCoachAboutPlay(
         this, container(), m_router, step.item.item.teamStrategy.id(), step.exercise.seed.frame));
-    show(view, Content::step);
+    auto* box = new BoardBox(this);
+    box->hold(view);
+    show(box, Content::step);
 }
 
 void ExerciseSessionScreen::paintEvent(QPaintEvent*)

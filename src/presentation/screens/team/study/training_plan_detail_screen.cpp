@@ -12,6 +12,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/planner/plan_detail_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
@@ -188,15 +189,17 @@ void TrainingPlanDetailScreen::rebuild()
     if (!plan.description().isEmpty())
         headerRows->addWidget(
             planDetailText(plan.description(), 14, 400, theme.scheme.onSurface, header));
-    auto* facts = new QHBoxLayout;
+    // The date and the minutes go on two lines where a long localised date leaves no room.
+    auto* factsRow = new QWidget(header);
+    factsRow->setObjectName(QStringLiteral("planDetailFacts"));
+    auto* facts = new WrapLayout(factsRow, 4, 4);
     facts->addWidget(planDetailFact(ShellIcons::calendarToday,
         plan.scheduledAt() ? planScheduleText(*plan.scheduledAt())
                            : plannerText("training.noDateSet"),
-        header));
+        factsRow));
     if (const int64_t total = TrainingPlanOutline::totalMinutes(plan); total > 0)
-        facts->addWidget(planDetailFact(ShellIcons::timer, planMinutesText(total), header));
-    facts->addStretch(1);
-    headerRows->addLayout(facts);
+        facts->addWidget(planDetailFact(ShellIcons::timer, planMinutesText(total), factsRow));
+    headerRows->addWidget(factsRow);
     column->addWidget(header);
     column->addSpacing(14);
 

@@ -58,6 +58,7 @@ public:
     void setOutcome(std::optional<exercises::ExerciseOutcome> outcome);
     void setPeeking(bool peeking);
     void setTurned(bool turned);
+    bool turned() const { return m_turned; }
     void setActive(bool active);
     // The keyframe the player starts on.
     void setLeadFrame(int64_t keyframe);

@@ -1,6 +1,7 @@
 #include "presentation/screens/team/exercises/exercise_session_screen.h"
 #include "support/symbol_texts.h"
 
+#include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/providers/team/study_world.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
@@ -15,6 +16,7 @@
 #include "domain/services/gamification/achievement_definitions.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -94,6 +96,20 @@ protected:
         EXPECT_TRUE(runUntil([view] { return view->phase() == ExercisePhase::revealed; }));
     }
 
+    // A sitting of the one play already studied, on its first step.
+    void startOneStep()
+    {
+        withSeeds = { 0 };
+        useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") });
+        store(PlanStudyProgress(PlanStudyProgress::Fields { .planId = planId,
+            .teamId = QStringLiteral("team-1"),
+            .completedStrategyIds = { "u1" },
+            .totalItems = 1 }));
+        open(QStringLiteral("/exercises/plan-1?from=home"));
+        ASSERT_NE(screen(), nullptr);
+        ASSERT_EQ(screen()->content(), ExerciseSessionScreen::Content::step);
+    }
+
     std::unique_ptr<QWidget> host;
     std::unique_ptr<routing::AppRouter> router;
 };
@@ -161,15 +177,7 @@ TEST_F(ExerciseSessionScreenTest, APlanThatCannotBePlannedKeepsItsRingAndCloseLe
 
 TEST_F(ExerciseSessionScreenTest, EachStepIsAnsweredOnTheBoardAndTheSittingEndsOnItsSummary)
 {
-    withSeeds = { 0 };
-    useWorld(teamPlan({ planItem("s1", 0, "u1") }), { sharedPlay("s1") });
-    store(PlanStudyProgress(PlanStudyProgress::Fields { .planId = planId,
-        .teamId = QStringLiteral("team-1"),
-        .completedStrategyIds = { "u1" },
-        .totalItems = 1 }));
-    open(QStringLiteral("/exercises/plan-1?from=home"));
-    ASSERT_NE(screen(), nullptr);
-    ASSERT_EQ(screen()->content(), ExerciseSessionScreen::Content::step);
+    startOneStep();
     const std::size_t total = container().read(exerciseSessionProvider(planId)).steps.size();
     ASSERT_GE(total, 1u);
     for (std::size_t i = 0; i < total; ++i) {
@@ -213,6 +221,47 @@ TEST_F(ExerciseSessionScreenTest, EachStepIsAnsweredOnTheBoardAndTheSittingEndsO
 
 // The last step's "Finish" after a right answer shows what the profile refresh queued, one
 // dialog after another.
+// The step's board keeps 16:9 at most, centred on the dark surface; a narrower screen gives it
+// the whole width.
+TEST_F(ExerciseSessionScreenTest, TheStepsBoardIsASixteenByNineBoxInTheMiddle)
+{
+    startOneStep();
+    struct Case {
+        QSize screen;
+        QRect board;
+    };
+    for (const Case& c : { Case { { 2400, 1000 }, { 311, 0, 1778, 1000 } },
+             Case { { 1000, 1000 }, { 0, 0, 1000, 1000 } } }) {
+        SCOPED_TRACE(c.screen.width());
+        host->resize(c.screen);
+        router->navigator(host.get())->resize(c.screen);
+        pump();
+        ASSERT_EQ(screen()->size(), c.screen);
+        auto* view = find<ExerciseStepView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(QRect(view->mapTo(screen(), QPoint()), view->size()), c.board);
+        // The screen's own surface shows beside the box.
+        if (c.board.x() > 0) {
+            const QImage shot = screen()->grab().toImage();
+            EXPECT_EQ(shot.pixelColor(c.board.x() / 2, c.screen.height() / 2).rgb(),
+                QColor::fromRgba(0xFF1A1A2E).rgb());
+        }
+    }
+}
+
+// Turning the study view while a step is shown turns that step's board, without a fresh step.
+TEST_F(ExerciseSessionScreenTest, TheStepsBoardFollowsTheTurnedView)
+{
+    startOneStep();
+    auto* view = find<ExerciseStepView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->board()->turned());
+    container().notifier(studyViewTurnedProvider)->toggle();
+    pump();
+    EXPECT_EQ(find<ExerciseStepView>(), view) << "the same step's view";
+    EXPECT_TRUE(view->board()->turned());
+}
+
 TEST_F(ExerciseSessionScreenTest, FinishingWithARightAnswerShowsTheCelebrations)
 {
     withSeeds = { 0 };

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -194,6 +196,35 @@ TEST_F(TrainingPlanDetailTest, APublishedPlanOffersItsStudyAndNumbersItsStepsAcr
     advance(std::chrono::milliseconds(800));
     // The study route is asked for; without a chosen role the router's guard answers it.
     EXPECT_NE(location(), before);
+}
+
+// The date and the minutes stand on one line where there is room, the minutes below the date
+// where a narrow column leaves none.
+TEST_F(TrainingPlanDetailTest, TheFactsWrapWhereTheirRoomRunsOut)
+{
+    open(QStringLiteral("/training-plans/p1"), { plan(TrainingPlanStatus::published) }, false);
+    auto* facts = host->findChild<QWidget*>(QStringLiteral("planDetailFacts"));
+    ASSERT_TRUE(facts);
+    QList<QWidget*> shown;
+    for (QWidget* child : facts->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(facts))
+            shown << child;
+    ASSERT_EQ(shown.size(), 2) << "the date and the minutes";
+    std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    QWidget* date = shown[0];
+    QWidget* minutes = shown[1];
+    QLayout* row = facts->layout();
+    ASSERT_TRUE(row->hasHeightForWidth());
+    struct Case {
+        int width;
+        bool wraps;
+    };
+    for (const Case& c : { Case { 700, false }, Case { date->sizeHint().width() + 10, true } }) {
+        SCOPED_TRACE(c.width);
+        row->setGeometry(QRect(0, 0, c.width, row->heightForWidth(c.width)));
+        EXPECT_EQ(minutes->y() > date->y(), c.wraps);
+        EXPECT_LE(minutes->geometry().right(), c.width - 1);
+    }
 }
 
 TEST_F(TrainingPlanDetailTest, ADraftHasNoStudyButtonAndTheCoachKeepsHisActions)
