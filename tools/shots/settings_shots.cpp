@@ -1,6 +1,6 @@
-// The "settings" group: the settings page for a guest, a signed-in account, an account whose
-// address is not confirmed yet, its cloud sync card unlocked (also dark and in high contrast) and
-// locked, its choice
+// The "settings" group: the settings page for a guest (also at its cloud sync prompt), a
+// signed-in account, an account whose address is not confirmed yet, its cloud sync card unlocked
+// (also dark and in high contrast) and locked, its choice
 // dialogs (role, activity, language, theme style), the display-name, sign-out, deletion, cache
 // and reset dialogs, the about dialog and the licence page, the page in the dark theme and
 // scrolled to its data cards, the notification and blocked-accounts pages (also failing to load),
@@ -195,14 +195,14 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
     const QString safe = folder + QStringLiteral("/settings-safe");
     QDir().mkpath(safe);
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
-    const char* names[] = { "settings-guest", "settings-account", "settings-unverified",
-        "settings-sync", "settings-sync-dark", "settings-sync-contrast", "settings-locked",
-        "display-name", "sign-out-confirm", "role-dialog", "activity-dialog", "language-dialog",
-        "theme-style-dialog", "settings-dark", "settings-data", "delete-account", "delete-progress",
-        "clear-cache", "reset-app", "policy", "about", "licences", "notifications",
-        "notifications-no-team", "blocked-accounts", "blocked-accounts-pt", "blocked-empty",
-        "blocked-failed", "profile-own", "profile-other", "help-centre", "help-search",
-        "help-empty" };
+    const char* names[] = { "settings-guest", "settings-guest-sync", "settings-account",
+        "settings-unverified", "settings-sync", "settings-sync-dark", "settings-sync-contrast",
+        "settings-locked", "display-name", "sign-out-confirm", "role-dialog", "activity-dialog",
+        "language-dialog", "theme-style-dialog", "settings-dark", "settings-data", "delete-account",
+        "delete-progress", "clear-cache", "reset-app", "policy", "about", "licences",
+        "notifications", "notifications-no-team", "blocked-accounts", "blocked-accounts-pt",
+        "blocked-empty", "blocked-failed", "profile-own", "profile-other", "help-centre",
+        "help-search", "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         // Dates in the language's own form.
@@ -307,7 +307,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             open = findWidget<SettingsGeneralSection>(page)->chooseLanguage();
         } else if (scene == QStringLiteral("theme-style-dialog")) {
             open = findWidget<SettingsAppearanceSection>(page)->chooseThemeVariant();
-        } else if (syncCard || scene == QStringLiteral("settings-locked")) {
+        } else if (syncCard || scene == QStringLiteral("settings-locked")
+            || scene == QStringLiteral("settings-guest-sync")) {
             shots::settleScene(scheduler);
             if (auto* sync = findWidget<SettingsCloudSyncSection>(page))
                 page->scrollArea()->ensureWidgetVisible(sync, 0, 0);

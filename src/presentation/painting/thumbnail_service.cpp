@@ -16,6 +16,7 @@
 #include "core/errors/system_exceptions.h"
 #include "core/platform_errors.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -306,28 +306,34 @@ QString ThumbnailService::generateCommunityThumbnail(
     const QString& postId, const Strategy& strategy)
 {
     try {
-        // Post ids come from rows: only plain name characters may reach the file name.
-        static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9-]{1,64}\\z"));
-        if (!plain.match(postId).hasMatch())
+        // Encoded as play ids are, so no post id names a file outside the folder.
+        const QString name = QStringLiteral("community_") + encodeId(postId);
+        if (postId.isEmpty() || name.size() > maxEncodedId + 10)
             throw StateError(QStringLiteral("Invalid post id for a thumbnail"));
         if (!ActivityRegistry::instance().tryGet(strategy.activityId()))
             throw ThumbnailException(QStringLiteral("Unknown activity: ") + strategy.activityId(),
                 { .code = QStringLiteral("UNKNOWN_ACTIVITY") });
-        QDir dir(m_folder);
-        if (!dir.mkpath(QStringLiteral(".")))
-            throw StateError(QStringLiteral("Cannot create the thumbnails folder"));
         QImage image(communityWidth, communityHeight, QImage::Format_ARGB32_Premultiplied);
         image.fill(background);
         {
             QPainter painter(&image);
             paintCommunityShare(painter, strategy);
         }
-        const QString path
-            = dir.filePath(QStringLiteral("community_") + postId + QStringLiteral("_og.png"));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty())
+                throw ThumbnailException(QStringLiteral("Failed to encode community thumbnail"),
+                    { .code = QStringLiteral("ENCODE_FAILED") });
+        }
+        QDir dir(m_folder);
+        if (!dir.mkpath(QStringLiteral(".")))
+            throw StateError(QStringLiteral("Cannot create the thumbnails folder"));
+        const QString path = dir.filePath(name + QStringLiteral("_og.png"));
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            throw ThumbnailException(QStringLiteral("Failed to encode community thumbnail"),
-                { .code = QStringLiteral("ENCODE_FAILED") });
+        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+            throw StateError(
+                QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
         return path;
     } catch (const ThumbnailException&) {
         throw;

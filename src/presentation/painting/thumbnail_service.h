@@ -37,10 +37,10 @@ public:
     Task<std::optional<QString>> generateStrategyThumbnailOffThread(
         int64_t stamp, Strategy strategy);
     // The community thumbnail of a post: a 600 x 315 PNG of the play's first frame on the dark
-    // ground, written to "community_<post id>_og.png" in the folder. ThumbnailException
-    // "UNKNOWN_ACTIVITY" for a sport this build does not know, "ENCODE_FAILED" when the file
-    // cannot be written, "GENERATION_FAILED" (with the error as its cause) for anything else, a
-    // post id that is not one plain file-name part among them.
+    // ground, written to "community_<post id>_og.png" in the folder, the id percent-encoded as
+    // play ids are. ThumbnailException "UNKNOWN_ACTIVITY" for a sport this build does not know,
+    // "ENCODE_FAILED" when the picture gives no PNG, "GENERATION_FAILED" (with the error as its
+    // cause) for anything else: an empty or overlong post id, a file that cannot be written.
     QString generateCommunityThumbnail(const QString& postId, const Strategy& strategy);
     // Deletes the file when it exists; every error is ignored.
     static void deleteThumbnail(const QString& path);

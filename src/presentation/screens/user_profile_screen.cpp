@@ -163,7 +163,8 @@ void UserProfileScreen::rebuild()
         m_column->addWidget(errorPanel(settingsText("community.profile.failedToLoadPosts"), body));
     }
     m_column->addStretch(1);
-    m_menu->setVisible(!m_isOwn);
+    // The menu hides itself when it has nothing to offer, as on the own profile opened by handle.
+    m_menu->setVisible(!m_isOwn && !m_menu->items().empty());
     placeMenu();
     m_menu->raise();
 }

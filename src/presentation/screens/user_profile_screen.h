@@ -8,6 +8,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class CommunityModerationMenu;
 class ProfilePostGrid;
 
 namespace routing {
@@ -47,7 +48,7 @@ private:
     Area m_profileArea = Area::loading;
     Area m_postsArea = Area::loading;
     QVBoxLayout* m_column = nullptr;
-    QWidget* m_menu = nullptr;
+    CommunityModerationMenu* m_menu = nullptr;
     ProfilePostGrid* m_grid = nullptr;
 
     void dropGrid();

@@ -406,9 +406,13 @@ TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)
         const char* messageStart;
     } cases[] = {
         { QStringLiteral("post-1"), unknown, "UNKNOWN_ACTIVITY", "Unknown activity: curling" },
-        { QStringLiteral("../post"), play, "GENERATION_FAILED",
-            "Failed to generate community thumbnail: " },
+        { QString(), play, "GENERATION_FAILED", "Failed to generate community thumbnail: " },
+        // A folder in the file's place: the picture cannot be written.
+        { QStringLiteral("post-blocked"), play, "GENERATION_FAILED",
+            "Failed to generate community thumbnail: Bad state: Cannot write " },
     };
+    ASSERT_TRUE(
+        QDir(dir.path()).mkpath(QStringLiteral("thumbnails/community_post-blocked_og.png")));
     for (const auto& c : cases) {
         try {
             service.generateCommunityThumbnail(c.postId, c.play);
@@ -421,6 +425,9 @@ TEST(ThumbnailService, UnknownSportsAndCommunityFailuresHaveTheirCodes)
     }
     const QImage shared(service.generateCommunityThumbnail(QStringLiteral("post-1"), play));
     EXPECT_EQ(shared.size(), QSize(600, 315));
+    // Any other post id is encoded as play ids are and stays inside the folder.
+    EXPECT_EQ(service.generateCommunityThumbnail(QStringLiteral("../post"), play),
+        dir.path() + QStringLiteral("/thumbnails/community_%2E%2E%2Fpost_og.png"));
     // Framed on the whole width of the field, the picture turns it a quarter and widens the view
     // by half: the field's height now spans the width, leaving dark bands at both sides.
     Json framed = play.metadata().json();

@@ -255,17 +255,21 @@ Task<void> AppUpdateController::restartToUpdate()
     applying.staged = staged;
     setStatus(applying);
     const std::shared_ptr<AppUpdateService> service = ref().read(appUpdateServiceProvider);
+    bool failed = false;
     try {
         co_await service->apply(true, staged);
     } catch (const UpdateFailure& failure) {
+        failed = true;
         if (mounted()) {
             setStatus(AppUpdateStatus::of(Kind::failed));
             trackQuietly(analytics::AppUpdateFailed(updateStageName(failure.stage())));
         }
-        ignore(reload());
-        co_return;
     }
+    // No waiting inside a handler: the record is read again after it, so a failed restart ends
+    // with the record as the failure left it.
     co_await reload();
+    if (failed)
+        co_return;
     if (!mounted())
         co_return;
     const AppWindowCloser closer = ref().read(appWindowCloserProvider);

@@ -174,8 +174,8 @@ void SettingsCloudSyncSection::rebuild()
         card->addRow({ .icon = ShellIcons::cloudOff,
             .title = settingsText("settings.cloudSync.syncYourStrategies"),
             .subtitle = settingsText("settings.cloudSync.signInToSync"),
-            .accent = QColor(grey),
-            .trailing = button });
+            .trailing = button,
+            .iconColor = QColor(grey) });
         return;
     }
     const AuthState& state = *auth.value();

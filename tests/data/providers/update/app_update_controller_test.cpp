@@ -53,6 +53,14 @@ public:
         drainMicrotasks();
         pending.complete(CheckStaged { staged });
     }
+    // While `holdReads`, each read of the record waits in `heldReads` to be answered.
+    Task<UpdateStateRecord> state() override
+    {
+        if (!holdReads)
+            return AppUpdateService::state();
+        heldReads.emplace_back();
+        return heldReads.back().task();
+    }
     Task<void> apply(bool restart, StagedUpdate staged) override
     {
         applies.push_back(restart);
@@ -71,6 +79,8 @@ public:
     bool writable = true;
     bool configured = true;
     bool applyFails = false;
+    bool holdReads = false;
+    std::vector<Completer<UpdateStateRecord>> heldReads;
     int checks = 0;
     std::vector<bool> applies;
     Progress progress;
@@ -294,9 +304,17 @@ TEST_F(AppUpdateControllerTest, RestartFailureShowsFailedAndDropsTheNotice)
     settle();
     m_service->stage(stagedOf("1.2.0"));
     settle();
-    controller().restartToUpdate();
+    // The failed restart ends once the record is read again.
+    m_service->holdReads = true;
+    const Task<void> restart = controller().restartToUpdate();
     settle();
     EXPECT_EQ(now().status.kind, Kind::failed);
+    ASSERT_EQ(m_service->heldReads.size(), 1u);
+    EXPECT_FALSE(restart.isReady());
+    m_service->holdReads = false;
+    m_service->heldReads.front().complete(UpdateStateRecord {});
+    settle();
+    EXPECT_TRUE(restart.isReady());
     EXPECT_FALSE(now().record.staged);
     EXPECT_FALSE(notice());
     EXPECT_FALSE(closed);

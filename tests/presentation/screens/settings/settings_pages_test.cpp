@@ -244,6 +244,33 @@ TEST_F(SettingsPages, ProfileAreasFailOnTheirOwnAndOnlyOthersOfferBlocking)
     EXPECT_EQ(location(), "/community/profile/user-1");
 }
 
+// The member's menu shows only while it has something to offer: the user's own profile opened
+// by handle offers nothing, so no reload of the page brings the button back.
+TEST_F(SettingsPages, TheOwnProfileOpenedByHandleShowsNoMemberMenu)
+{
+    overrideWith(userProfileProvider.overrideWith(
+        [](state::Ref&, const QString&) -> Task<std::optional<UserProfileData>> {
+            return Task<std::optional<UserProfileData>>::ready(UserProfileData {
+                .userId = QStringLiteral("user-1"), .handle = QStringLiteral("coach_ann") });
+        }));
+    openAsCoach(
+        signedIn(AuthStatus::authenticated, "ann@example.com"), QStringLiteral("/settings"));
+    router->push(QStringLiteral("/community/profile/coach_ann"));
+    settle();
+    auto* profile = dynamic_cast<UserProfileScreen*>(topPage());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(profile->isOwn());
+    auto* menu = profile->findChild<CommunityModerationMenu*>(QStringLiteral("moderationMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->items().empty());
+    EXPECT_FALSE(menu->isVisible());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(profile, &press);
+    settle();
+    EXPECT_EQ(profile->profileArea(), UserProfileScreen::Area::shown);
+    EXPECT_FALSE(menu->isVisible()) << "a reload keeps the empty menu hidden";
+}
+
 // A profile without posts shows the outlined sports ball over its message, and only the own one
 // offers to create a first play.
 TEST_F(SettingsPages, AProfileWithoutPostsSaysSoUnderAnOutlinedBall)
