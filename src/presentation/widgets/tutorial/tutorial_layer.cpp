@@ -852,8 +852,13 @@ void TutorialLayer::veilWindowOf(const QString& slot, QWidget* over, std::option
     QRect area = top ? top->rect() : QRect();
     if (top && top == window()) {
         top = routeAbove(over);
+        // The veil covers the route's own content (the whole sheet, its handle too), not the
+        // route's scrim over the rest.
+        QWidget* content = over;
+        while (top && content->parentWidget() && content->parentWidget() != top)
+            content = content->parentWidget();
         if (top)
-            area = QRect(over->mapTo(top, QPoint(0, 0)), over->size());
+            area = content->geometry();
     }
     if (!top || top == window())
         return;
