@@ -1,6 +1,8 @@
 #include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_style.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
 #include <QApplication>
@@ -11,8 +13,12 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -25,6 +31,17 @@ int distance(QColor a, QColor b)
 {
     return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
         std::abs(a.blue() - b.blue()) });
+}
+
+// A check box or radio button, sized to its content and set, and where its indicator stands.
+template<typename Button>
+QRect shownIndicator(Button& button, bool checked, QStyle::SubElement element)
+{
+    button.setChecked(checked);
+    button.resize(button.sizeHint());
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    return button.style()->subElementRect(element, &option, &button);
 }
 
 // Every check box of the application is the theme's: an outlined box when unchecked, a filled
@@ -43,12 +60,7 @@ TEST(ThemeStyle, CheckBoxesAreDrawnFromTheThemeInBothStatesAndThemes)
             SCOPED_TRACE(::testing::Message()
                 << (dark ? "dark" : "light") << " " << (checked ? "checked" : "unchecked"));
             QCheckBox box(QStringLiteral("Strategies"));
-            box.setChecked(checked);
-            box.resize(box.sizeHint());
-            QStyleOptionButton option;
-            option.initFrom(&box);
-            const QRect indicator
-                = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+            const QRect indicator = shownIndicator(box, checked, QStyle::SE_CheckBoxIndicator);
             EXPECT_EQ(indicator.size(), QSize(18, 18));
             QImage image(box.size(), QImage::Format_ARGB32);
             image.fill(scheme.surface);
@@ -236,6 +248,119 @@ TEST(ThemeStyle, ADialogsDismissingButtonsAreTextButtons)
         const QColor ground = image.pixelColor(QPoint(button->width() / 2, 6));
         const QColor expected = filled ? scheme.primary : scheme.surface;
         EXPECT_LE(distance(ground, expected), 12) << ground.name().toStdString();
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
+// Whether some pixel of `area` lies within `tolerance` of `color`.
+bool anyNear(const QImage& image, const QRect& area, const QColor& color, int tolerance)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (distance(image.pixelColor(x, y), color) <= tolerance)
+                return true;
+    return false;
+}
+
+QImage drawn(QWidget& widget, const QColor& ground)
+{
+    widget.ensurePolished();
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(ground);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Radio buttons, switches, sliders, tabs and list tiles take the theme's accent where they are
+// on or chosen, in the light, the dark and the high-contrast theme. Read from drawn pixels.
+TEST(ThemeStyle, ChoiceControlsAreDrawnInTheAccent)
+{
+    const AppTheme before = currentTheme();
+    ThemePreferences highContrast;
+    highContrast.highContrast = true;
+    highContrast.themeVariant = AppThemeVariant::midnightLab;
+    const std::pair<const char*, AppTheme> themes[]
+        = { { "light", AppTheme::getLightTheme() }, { "dark", AppTheme::getDarkTheme() },
+              { "high contrast", AppTheme::getDarkTheme(highContrast) } };
+    for (const auto& [name, theme] : themes) {
+        SCOPED_TRACE(name);
+        ThemeHost::instance().setTheme(theme, false);
+        const ColorScheme& s = theme.scheme;
+        const QColor ground = theme.baseSurface;
+        for (const bool on : { false, true }) {
+            SCOPED_TRACE(on ? "on" : "off");
+            QRadioButton radio(QStringLiteral("Offence"));
+            const QRect ring = shownIndicator(radio, on, QStyle::SE_RadioButtonIndicator);
+            const QImage image = drawn(radio, ground);
+            EXPECT_LE(distance(image.pixelColor(ring.left() + 2, ring.center().y()),
+                          on ? s.primary : s.onSurfaceVariant),
+                40)
+                << "the ring";
+            EXPECT_LE(distance(image.pixelColor(ring.center()), on ? s.primary : ground), 8)
+                << "the dot";
+
+            ToggleSwitch toggle;
+            toggle.setChecked(on);
+            const QImage switched = drawn(toggle, ground);
+            const int mid = toggle.height() / 2;
+            const QColor thumb = switched.pixelColor(on ? toggle.width() - 10 : 10, mid);
+            const QColor track = switched.pixelColor(on ? 8 : toggle.width() - 8, mid);
+            EXPECT_LE(distance(thumb, on ? s.primary : s.outline), 8) << "the thumb";
+            EXPECT_LE(distance(track,
+                          on ? Tones::blend(s.primary, 0.5, ground) : s.surfaceContainerHighest),
+                8)
+                << "the track";
+        }
+
+        QSlider slider(Qt::Horizontal);
+        slider.setRange(0, 100);
+        slider.setValue(50);
+        slider.resize(200, 30);
+        const QImage slid = drawn(slider, ground);
+        const int y = slider.height() / 2;
+        EXPECT_LE(distance(slid.pixelColor(20, y), s.primary), 8) << "the active track";
+        EXPECT_LE(distance(slid.pixelColor(100, y), s.primary), 8) << "the thumb";
+        EXPECT_LE(distance(slid.pixelColor(180, y), Tones::blend(s.primary, 0.24, ground)), 8)
+            << "the track beyond the thumb";
+
+        QTabBar tabs;
+        tabs.addTab(QStringLiteral("Sign In"));
+        tabs.addTab(QStringLiteral("Sign Up"));
+        tabs.setCurrentIndex(0);
+        tabs.resize(tabs.sizeHint());
+        const QImage tabbed = drawn(tabs, ground);
+        const QRect chosen = tabs.tabRect(0);
+        const QRect other = tabs.tabRect(1);
+        EXPECT_LE(
+            distance(tabbed.pixelColor(chosen.center().x(), chosen.bottom() - 1), s.primary), 8)
+            << "the indicator";
+        EXPECT_LE(distance(tabbed.pixelColor(other.center().x(), other.bottom() - 1), ground), 8);
+        EXPECT_TRUE(anyNear(tabbed, chosen.adjusted(0, 0, 0, -4), theme.accentText(), 30))
+            << "the selected label";
+        EXPECT_TRUE(anyNear(tabbed, other.adjusted(0, 0, 0, -4), s.onSurfaceVariant, 30))
+            << "the unselected label";
+        EXPECT_FALSE(anyNear(tabbed, other.adjusted(0, 0, 0, -4), theme.accentText(), 30));
+
+        QListWidget list;
+        list.addItem(QStringLiteral("Qt"));
+        list.addItem(QStringLiteral("zlib"));
+        list.resize(220, 140);
+        list.setCurrentRow(0);
+        list.ensurePolished();
+        const QImage listed = drawn(list, ground);
+        const QRect row = list.visualItemRect(list.item(0));
+        const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+        const QRect tile = row.translated(origin);
+        EXPECT_GE(row.height(), list.fontMetrics().height() + 16) << "8 above and below";
+        EXPECT_LE(distance(listed.pixelColor(tile.left() + 8, tile.center().y()),
+                      ThemeStyle::selectedTileGround()),
+            8)
+            << "the selected ground";
+        EXPECT_FALSE(anyNear(listed, QRect(tile.left(), tile.top(), 15, tile.height()),
+            ThemeStyle::selectedTileInk(), 40))
+            << "the content starts 16 in";
+        EXPECT_TRUE(anyNear(listed, tile, ThemeStyle::selectedTileInk(), 30))
+            << "the selected content";
     }
     ThemeHost::instance().setTheme(before, false);
 }
