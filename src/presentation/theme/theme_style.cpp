@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListView>
@@ -16,6 +17,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -235,6 +238,122 @@ void drawTabShape(const QStyleOptionTab& tab, QPainter& painter)
     painter.fillRect(line, faded(currentTheme().scheme.primary, tab.state & QStyle::State_Enabled));
 }
 
+// How far a raised button's shadow reaches below it (across: half that) at `elevation`.
+int shadowRings(double elevation)
+{
+    return static_cast<int>(std::ceil(std::min(elevation, 12.0) / 2));
+}
+
+// The shadow of a raised (default-kind) button: a sibling stacked just under it that follows its
+// place, drawn only while the button is shown, enabled and in the theme's own look (not given
+// a kind, flat, or restyled by a sheet of its own or of a parent's).
+class ButtonShadow final : public QWidget {
+public:
+    static void attach(QPushButton* button)
+    {
+        if (button->parentWidget() && !button->property(kShadow).isValid())
+            new ButtonShadow(button);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button) {
+            switch (event->type()) {
+            case QEvent::ParentChange:
+                hide();
+                setParent(m_button->parentWidget());
+                place();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::EnabledChange:
+            case QEvent::DynamicPropertyChange:
+            case QEvent::StyleChange:
+            case QEvent::ZOrderChange:
+                place();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_button)
+            return; // gone, this goes next
+        const AppTheme& theme = currentTheme();
+        const int rings = shadowRings(theme.controls.buttonElevation);
+        const QRectF body = QRectF(m_button->geometry().translated(-pos()));
+        const double radius = theme.controls.buttonRadius;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 28));
+        // A few stacked translucent outlines stand in for a blurred shadow; the button covers
+        // their middle.
+        for (int i = rings; i >= 1; --i)
+            painter.drawRoundedRect(
+                body.adjusted(-i * 0.5, 0, i * 0.5, i * 0.8), radius + i * 0.5, radius + i * 0.5);
+    }
+
+private:
+    static constexpr const char* kShadow = "velmoraButtonShadow";
+
+    explicit ButtonShadow(QPushButton* button)
+        : QWidget(button->parentWidget())
+        , m_button(button)
+    {
+        setObjectName(QStringLiteral("buttonShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        button->setProperty(kShadow, true);
+        button->installEventFilter(this);
+        QObject::connect(button, &QObject::destroyed, this, [this] {
+            hide();
+            deleteLater();
+        });
+        place();
+    }
+
+    bool raised() const
+    {
+        if (!m_button->parentWidget() || m_button->isFlat() || !m_button->isEnabled()
+            || m_button->property("buttonKind").isValid() || !m_button->isVisibleTo(parentWidget()))
+            return false;
+        for (const QWidget* w = m_button; w; w = w->parentWidget()) {
+            if (w->styleSheet().contains(QLatin1String("QPushButton"))
+                || (w == m_button && !w->styleSheet().isEmpty()))
+                return false;
+            if (w->isWindow())
+                break;
+        }
+        return true;
+    }
+
+    void place()
+    {
+        if (!m_button || !raised()) {
+            hide();
+            return;
+        }
+        const int rings = shadowRings(currentTheme().controls.buttonElevation);
+        const int across = (rings + 1) / 2;
+        setGeometry(m_button->geometry().adjusted(
+            -across, 0, across, static_cast<int>(std::ceil(rings * 0.8))));
+        stackUnder(m_button);
+        show();
+        update();
+    }
+
+    QPointer<QPushButton> m_button;
+};
+
 // A list of its own (not a drop-down's or a completer's popup) lays its rows out as tiles.
 bool isTileList(const QWidget* widget)
 {
@@ -424,6 +543,8 @@ void ThemeStyle::polish(QWidget* widget)
         if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole)
             button->setProperty("buttonKind", QStringLiteral("text"));
     }
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        ButtonShadow::attach(button);
     if (auto* line = qobject_cast<QFrame*>(widget);
         line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)) {
         const int thickness

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velmora {
 namespace {
 
@@ -367,6 +369,24 @@ TEST(ThemeStyle, ChoiceControlsAreDrawnInTheAccent)
 
 // The families the themes name are installed: Midnight Lab's Inter and Intensity Orange's
 // Montserrat draw in their own faces, not in a fallback.
+// Sets the light theme, with or without high contrast, and answers it.
+AppTheme lightThemeSet(bool highContrast)
+{
+    ThemePreferences preferences;
+    preferences.highContrast = highContrast;
+    const AppTheme theme = AppTheme::getLightTheme(preferences);
+    ThemeHost::instance().setTheme(theme, false);
+    return theme;
+}
+
+// A page in the theme's page background.
+void onPageGround(QWidget& page, const AppTheme& theme)
+{
+    page.setObjectName(QStringLiteral("page"));
+    page.setStyleSheet(
+        QStringLiteral("#page { background: %1; }").arg(theme.scaffoldBackground.name()));
+}
+
 // High contrast changes more than colours: a card is outlined in the outline colour and raised
 // higher (its shadow reaches further), and a divider is drawn 2 thick instead of 1.
 TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
@@ -378,14 +398,9 @@ TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
         int shadowRows = 0;
     };
     const auto lookOf = [](bool highContrast) {
-        ThemePreferences preferences;
-        preferences.highContrast = highContrast;
-        const AppTheme theme = AppTheme::getLightTheme(preferences);
-        ThemeHost::instance().setTheme(theme, false);
+        const AppTheme theme = lightThemeSet(highContrast);
         QWidget page;
-        page.setObjectName(QStringLiteral("page"));
-        page.setStyleSheet(
-            QStringLiteral("#page { background: %1; }").arg(theme.scaffoldBackground.name()));
+        onPageGround(page, theme);
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(20);
@@ -425,6 +440,57 @@ TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
     EXPECT_EQ(plain.dividerRows, 1);
     EXPECT_EQ(high.dividerRows, 2);
     EXPECT_GT(high.shadowRows, plain.shadowRows) << "elevation 8 instead of 2";
+    ThemeHost::instance().setTheme(before, false);
+}
+
+// A button of the default kind stands raised: a shadow below it, deeper with high contrast.
+// A text button, a disabled one and one a screen restyles cast none.
+TEST(ThemeStyle, ARaisedButtonCastsItsElevationsShadow)
+{
+    const AppTheme before = currentTheme();
+    const auto shadowRows = [](bool highContrast, const std::function<void(QPushButton&)>& set) {
+        const AppTheme theme = lightThemeSet(highContrast);
+        QWidget page;
+        onPageGround(page, theme);
+        auto* button = new QPushButton(QStringLiteral("Save"), &page);
+        set(*button);
+        button->setGeometry(20, 20, 120, 44);
+        page.resize(160, 90);
+        page.show();
+        QApplication::processEvents();
+        const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int rows = 0;
+        for (int y = button->geometry().bottom() + 1; y < image.height(); ++y)
+            if (distance(
+                    image.pixelColor(button->geometry().center().x(), y), theme.scaffoldBackground)
+                > 2)
+                ++rows;
+        return rows;
+    };
+    const auto plain = [](QPushButton&) {};
+    const int raised = shadowRows(false, plain);
+    EXPECT_GE(raised, 1) << "elevation 1";
+    EXPECT_GT(shadowRows(true, plain), raised) << "elevation 8 with high contrast";
+    EXPECT_EQ(shadowRows(true,
+                  [](QPushButton& b) { b.setProperty("buttonKind", QStringLiteral("text")); }),
+        0);
+    EXPECT_EQ(shadowRows(true, [](QPushButton& b) { b.setEnabled(false); }), 0);
+    EXPECT_EQ(shadowRows(true,
+                  [](QPushButton& b) {
+                      b.setStyleSheet(QStringLiteral("QPushButton { background: transparent; }"));
+                  }),
+        0);
+    // A button deleted while shown takes its shadow with it: the page paints at once after.
+    {
+        QWidget page;
+        auto* button = new QPushButton(QStringLiteral("Save"), &page);
+        button->setGeometry(20, 20, 120, 44);
+        page.resize(160, 90);
+        page.show();
+        QApplication::processEvents();
+        delete button;
+        EXPECT_FALSE(page.grab().isNull());
+    }
     ThemeHost::instance().setTheme(before, false);
 }
 
