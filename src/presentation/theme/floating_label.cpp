@@ -53,10 +53,10 @@ bool FloatingLabel::floated() const
 void FloatingLabel::follow()
 {
     // The hint keeps its text (it is what the field is known by too); it is only not drawn
-    // while the label rests where it would stand.
+    // while the label rests where it would stand, nor under a label that says the same.
     QPalette palette = m_field->palette();
     QColor hint = currentTheme().scheme.onSurfaceVariant;
-    if (!floated())
+    if (!floated() || m_field->placeholderText() == m_label)
         hint.setAlpha(0);
     if (palette.color(QPalette::PlaceholderText) != hint) {
         palette.setColor(QPalette::PlaceholderText, hint);

@@ -2,17 +2,23 @@
 
 #include "presentation/theme/keyboard_focus.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -136,7 +142,261 @@ void drawCheckBox(const QStyleOption& option, QPainter& painter)
     painter.restore();
 }
 
+// A radio button: a 2 px ring in onSurfaceVariant, in the accent with a dot inside it when chosen.
+void drawRadioButton(const QStyleOption& option, QPainter& painter)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const bool on = option.state & QStyle::State_On;
+    const double side = std::min(option.rect.width(), option.rect.height());
+    const QRectF ring = QRectF(QPointF(0, 0), QSizeF(side, side))
+                            .translated(QRectF(option.rect).center() - QPointF(side / 2, side / 2))
+                            .adjusted(2, 2, -2, -2);
+    const QColor ink = faded(on ? scheme.primary : scheme.onSurfaceVariant, enabled);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(ring);
+    if (on) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const double dot = ring.width() / 2 - 3;
+        painter.drawEllipse(ring.center(), dot, dot);
+    }
+    painter.restore();
+}
+
+// A slider: a 4 px track, the part from the minimum to the thumb in the accent and the rest in
+// the accent at 24 %, a round thumb in the accent and, while pointed at, pressed or focused, the
+// accent at 12 % around it.
+void drawSlider(const QStyleOptionSlider& option, QPainter& painter, const QRect& groove,
+    const QRect& handle, bool pointed)
+{
+    const QColor accent
+        = faded(currentTheme().scheme.primary, option.state & QStyle::State_Enabled);
+    QColor rest = accent;
+    rest.setAlphaF(accent.alphaF() * 0.24);
+    QColor overlay = accent;
+    overlay.setAlphaF(accent.alphaF() * 0.12);
+    const bool horizontal = option.orientation == Qt::Horizontal;
+    const QPointF centre = QRectF(handle).center();
+    const QRectF track = horizontal ? QRectF(groove.left(), centre.y() - 2, groove.width(), 4)
+                                    : QRectF(centre.x() - 2, groove.top(), 4, groove.height());
+    // The minimum lies at the left (right when reversed) or at the bottom (top when reversed).
+    QRectF active = track;
+    if (horizontal && !option.upsideDown)
+        active.setRight(centre.x());
+    else if (horizontal)
+        active.setLeft(centre.x());
+    else if (option.upsideDown)
+        active.setTop(centre.y());
+    else
+        active.setBottom(centre.y());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rest);
+    painter.drawRoundedRect(track, 2, 2);
+    painter.setBrush(accent);
+    painter.drawRoundedRect(active, 2, 2);
+    const double thumb = std::min({ handle.width(), handle.height(), 20 }) / 2.0;
+    if (pointed) {
+        painter.setBrush(overlay);
+        painter.drawEllipse(centre, thumb + 6, thumb + 6);
+    }
+    painter.setBrush(accent);
+    painter.drawEllipse(centre, thumb, thumb);
+    painter.restore();
+}
+
+// A tab: no shape of its own, a 3 px accent line on the side facing the page when selected.
+void drawTabShape(const QStyleOptionTab& tab, QPainter& painter)
+{
+    if (!(tab.state & QStyle::State_Selected))
+        return;
+    const QRect r = tab.rect;
+    constexpr int kLine = 3;
+    QRect line;
+    switch (tab.shape) {
+    case QTabBar::RoundedSouth:
+    case QTabBar::TriangularSouth:
+        line = QRect(r.left(), r.top(), r.width(), kLine);
+        break;
+    case QTabBar::RoundedWest:
+    case QTabBar::TriangularWest:
+        line = QRect(r.right() - kLine + 1, r.top(), kLine, r.height());
+        break;
+    case QTabBar::RoundedEast:
+    case QTabBar::TriangularEast:
+        line = QRect(r.left(), r.top(), kLine, r.height());
+        break;
+    default:
+        line = QRect(r.left(), r.bottom() - kLine + 1, r.width(), kLine);
+        break;
+    }
+    painter.fillRect(line, faded(currentTheme().scheme.primary, tab.state & QStyle::State_Enabled));
+}
+
+// How far a raised button's shadow reaches below it (across: half that) at `elevation`.
+int shadowRings(double elevation)
+{
+    return static_cast<int>(std::ceil(std::min(elevation, 12.0) / 2));
+}
+
+// The shadow of a raised (default-kind) button: a sibling stacked just under it that follows its
+// place, drawn only while the button is shown, enabled and in the theme's own look (not given
+// a kind, flat, or restyled by a sheet of its own or of a parent's).
+class ButtonShadow final : public QWidget {
+public:
+    static void attach(QPushButton* button)
+    {
+        if (button->parentWidget() && !button->property(kShadow).isValid())
+            new ButtonShadow(button);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button) {
+            switch (event->type()) {
+            case QEvent::ParentChange:
+                hide();
+                setParent(m_button->parentWidget());
+                place();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::EnabledChange:
+            case QEvent::DynamicPropertyChange:
+            case QEvent::StyleChange:
+            case QEvent::ZOrderChange:
+                place();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_button)
+            return; // gone, this goes next
+        const AppTheme& theme = currentTheme();
+        const int rings = shadowRings(theme.controls.buttonElevation);
+        const QRectF body = QRectF(m_button->geometry().translated(-pos()));
+        const double radius = theme.controls.buttonRadius;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 28));
+        // A few stacked translucent outlines stand in for a blurred shadow; the button covers
+        // their middle.
+        for (int i = rings; i >= 1; --i)
+            painter.drawRoundedRect(
+                body.adjusted(-i * 0.5, 0, i * 0.5, i * 0.8), radius + i * 0.5, radius + i * 0.5);
+    }
+
+private:
+    static constexpr const char* kShadow = "velmoraButtonShadow";
+
+    explicit ButtonShadow(QPushButton* button)
+        : QWidget(button->parentWidget())
+        , m_button(button)
+    {
+        setObjectName(QStringLiteral("buttonShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        button->setProperty(kShadow, true);
+        button->installEventFilter(this);
+        QObject::connect(button, &QObject::destroyed, this, [this] {
+            hide();
+            deleteLater();
+        });
+        place();
+    }
+
+    bool raised() const
+    {
+        if (!m_button->parentWidget() || m_button->isFlat() || !m_button->isEnabled()
+            || m_button->property("buttonKind").isValid() || !m_button->isVisibleTo(parentWidget()))
+            return false;
+        for (const QWidget* w = m_button; w; w = w->parentWidget()) {
+            if (w->styleSheet().contains(QLatin1String("QPushButton"))
+                || (w == m_button && !w->styleSheet().isEmpty()))
+                return false;
+            if (w->isWindow())
+                break;
+        }
+        return true;
+    }
+
+    void place()
+    {
+        if (!m_button || !raised()) {
+            hide();
+            return;
+        }
+        const int rings = shadowRings(currentTheme().controls.buttonElevation);
+        const int across = (rings + 1) / 2;
+        setGeometry(m_button->geometry().adjusted(
+            -across, 0, across, static_cast<int>(std::ceil(rings * 0.8))));
+        stackUnder(m_button);
+        show();
+        update();
+    }
+
+    QPointer<QPushButton> m_button;
+};
+
+// A list of its own (not a drop-down's or a completer's popup) lays its rows out as tiles.
+bool isTileList(const QWidget* widget)
+{
+    const auto* list = qobject_cast<const QListView*>(widget);
+    return list && list->viewMode() == QListView::ListMode
+        && list->window()->windowType() != Qt::Popup;
+}
+
+constexpr int kTileInsetH = 16;
+constexpr int kTileInsetV = 8; // the inset of 4, raised to the minimum of 8
+
 } // namespace
+
+QColor ThemeStyle::selectedTileInk()
+{
+    const AppTheme& theme = currentTheme();
+    return Tones::onContainer(theme.scheme.primary, selectedTileGround());
+}
+
+QColor ThemeStyle::selectedTileGround()
+{
+    const AppTheme& theme = currentTheme();
+    return Tones::blend(theme.scheme.primary, 0.12, theme.baseSurface);
+}
+
+void ThemeStyle::drawSwitch(QPainter& painter, const QRectF& track, bool on, bool enabled)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    const double radius = track.height() / 2;
+    QColor onTrack = scheme.primary;
+    onTrack.setAlphaF(0.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(on ? Qt::NoPen : QPen(faded(scheme.outline, enabled), 1.5));
+    painter.setBrush(faded(on ? onTrack : scheme.surfaceContainerHighest, enabled));
+    painter.drawRoundedRect(track, radius, radius);
+    const double thumb = track.height() - 6;
+    const double x = on ? track.right() - 3 - thumb : track.left() + 3;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faded(on ? scheme.primary : scheme.outline, enabled));
+    painter.drawEllipse(QRectF(x, track.top() + 3, thumb, thumb));
+    painter.restore();
+}
 
 ThemeStyle::ThemeStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -148,6 +408,27 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 {
     if (element == PE_IndicatorCheckBox && option && painter) {
         drawCheckBox(*option, *painter);
+        return;
+    }
+    if (element == PE_IndicatorRadioButton && option && painter) {
+        drawRadioButton(*option, *painter);
+        return;
+    }
+    // A selected list tile: rounded 8, the accent at 12 % behind it.
+    if (element == PE_PanelItemViewItem && option && painter && isTileList(widget)) {
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (item && item->backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(item->rect, item->backgroundBrush);
+        if (option->state & State_Selected) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            QColor ground = currentTheme().scheme.primary;
+            ground.setAlphaF(0.12);
+            painter->setBrush(ground);
+            painter->drawRoundedRect(QRectF(option->rect), 8, 8);
+            painter->restore();
+        }
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -164,13 +445,85 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
             return;
         }
     }
+    if (element == CE_TabBarTabShape) {
+        if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+            drawTabShape(*tab, *painter);
+            return;
+        }
+    }
+    // A tab's label: the accent when selected, onSurfaceVariant otherwise.
+    if (element == CE_TabBarTabLabel) {
+        if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+            QStyleOptionTab copy = *tab;
+            const AppTheme& theme = currentTheme();
+            const QColor ink = (tab->state & State_Selected) ? theme.accentText()
+                                                             : theme.scheme.onSurfaceVariant;
+            copy.palette.setColor(QPalette::Active, QPalette::WindowText, ink);
+            copy.palette.setColor(QPalette::Inactive, QPalette::WindowText, ink);
+            copy.palette.setColor(QPalette::Disabled, QPalette::WindowText, faded(ink, false));
+            QProxyStyle::drawControl(element, &copy, painter, widget);
+            return;
+        }
+    }
+    // A list tile: its content inset 16 across, in the accent when selected.
+    if (element == CE_ItemViewItem && isTileList(widget)) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+            drawPrimitive(PE_PanelItemViewItem, item, painter, widget);
+            QStyleOptionViewItem copy = *item;
+            copy.rect.adjust(kTileInsetH, 0, -kTileInsetH, 0);
+            copy.backgroundBrush = Qt::NoBrush;
+            // The tile's ground marks the current row; the base style's focus frame would cut
+            // across the tile's insets.
+            copy.state &= ~State_HasFocus;
+            if (item->state & State_Selected) {
+                copy.state &= ~State_Selected;
+                const QColor ink = selectedTileInk();
+                for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+                    copy.palette.setColor(group, QPalette::Text, ink);
+            }
+            QProxyStyle::drawControl(element, &copy, painter, widget);
+            return;
+        }
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+    QPainter* painter, const QWidget* widget) const
+{
+    if (control == CC_Slider && painter) {
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            if (slider->subControls & SC_SliderTickmarks) {
+                QStyleOptionSlider ticks = *slider;
+                ticks.subControls = SC_SliderTickmarks;
+                QProxyStyle::drawComplexControl(control, &ticks, painter, widget);
+            }
+            const QRect groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+            const QRect handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+            const bool pointed = (slider->state & (State_MouseOver | State_HasFocus))
+                || ((slider->state & State_Sunken)
+                    && (slider->activeSubControls & SC_SliderHandle));
+            drawSlider(*slider, *painter, groove, handle, pointed);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QSize ThemeStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_ItemViewItem && isTileList(widget))
+        result += QSize(2 * kTileInsetH, 2 * kTileInsetV);
+    return result;
 }
 
 int ThemeStyle::pixelMetric(
     PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
-    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight
+        || metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight)
         return kBox;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
@@ -190,6 +543,8 @@ void ThemeStyle::polish(QWidget* widget)
         if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole)
             button->setProperty("buttonKind", QStringLiteral("text"));
     }
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        ButtonShadow::attach(button);
     if (auto* line = qobject_cast<QFrame*>(widget);
         line && (line->frameShape() == QFrame::HLine || line->frameShape() == QFrame::VLine)) {
         const int thickness

@@ -1,6 +1,8 @@
 #include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_style.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
 
 #include <QApplication>
@@ -11,11 +13,17 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -25,6 +33,17 @@ int distance(QColor a, QColor b)
 {
     return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
         std::abs(a.blue() - b.blue()) });
+}
+
+// A check box or radio button, sized to its content and set, and where its indicator stands.
+template<typename Button>
+QRect shownIndicator(Button& button, bool checked, QStyle::SubElement element)
+{
+    button.setChecked(checked);
+    button.resize(button.sizeHint());
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    return button.style()->subElementRect(element, &option, &button);
 }
 
 // Every check box of the application is the theme's: an outlined box when unchecked, a filled
@@ -43,12 +62,7 @@ TEST(ThemeStyle, CheckBoxesAreDrawnFromTheThemeInBothStatesAndThemes)
             SCOPED_TRACE(::testing::Message()
                 << (dark ? "dark" : "light") << " " << (checked ? "checked" : "unchecked"));
             QCheckBox box(QStringLiteral("Strategies"));
-            box.setChecked(checked);
-            box.resize(box.sizeHint());
-            QStyleOptionButton option;
-            option.initFrom(&box);
-            const QRect indicator
-                = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+            const QRect indicator = shownIndicator(box, checked, QStyle::SE_CheckBoxIndicator);
             EXPECT_EQ(indicator.size(), QSize(18, 18));
             QImage image(box.size(), QImage::Format_ARGB32);
             image.fill(scheme.surface);
@@ -240,8 +254,139 @@ TEST(ThemeStyle, ADialogsDismissingButtonsAreTextButtons)
     ThemeHost::instance().setTheme(before, false);
 }
 
+// Whether some pixel of `area` lies within `tolerance` of `color`.
+bool anyNear(const QImage& image, const QRect& area, const QColor& color, int tolerance)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (distance(image.pixelColor(x, y), color) <= tolerance)
+                return true;
+    return false;
+}
+
+QImage drawn(QWidget& widget, const QColor& ground)
+{
+    widget.ensurePolished();
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(ground);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Radio buttons, switches, sliders, tabs and list tiles take the theme's accent where they are
+// on or chosen, in the light, the dark and the high-contrast theme. Read from drawn pixels.
+TEST(ThemeStyle, ChoiceControlsAreDrawnInTheAccent)
+{
+    const AppTheme before = currentTheme();
+    ThemePreferences highContrast;
+    highContrast.highContrast = true;
+    highContrast.themeVariant = AppThemeVariant::midnightLab;
+    const std::pair<const char*, AppTheme> themes[]
+        = { { "light", AppTheme::getLightTheme() }, { "dark", AppTheme::getDarkTheme() },
+              { "high contrast", AppTheme::getDarkTheme(highContrast) } };
+    for (const auto& [name, theme] : themes) {
+        SCOPED_TRACE(name);
+        ThemeHost::instance().setTheme(theme, false);
+        const ColorScheme& s = theme.scheme;
+        const QColor ground = theme.baseSurface;
+        for (const bool on : { false, true }) {
+            SCOPED_TRACE(on ? "on" : "off");
+            QRadioButton radio(QStringLiteral("Offence"));
+            const QRect ring = shownIndicator(radio, on, QStyle::SE_RadioButtonIndicator);
+            const QImage image = drawn(radio, ground);
+            EXPECT_LE(distance(image.pixelColor(ring.left() + 2, ring.center().y()),
+                          on ? s.primary : s.onSurfaceVariant),
+                40)
+                << "the ring";
+            EXPECT_LE(distance(image.pixelColor(ring.center()), on ? s.primary : ground), 8)
+                << "the dot";
+
+            ToggleSwitch toggle;
+            toggle.setChecked(on);
+            const QImage switched = drawn(toggle, ground);
+            const int mid = toggle.height() / 2;
+            const QColor thumb = switched.pixelColor(on ? toggle.width() - 10 : 10, mid);
+            const QColor track = switched.pixelColor(on ? 8 : toggle.width() - 8, mid);
+            EXPECT_LE(distance(thumb, on ? s.primary : s.outline), 8) << "the thumb";
+            EXPECT_LE(distance(track,
+                          on ? Tones::blend(s.primary, 0.5, ground) : s.surfaceContainerHighest),
+                8)
+                << "the track";
+        }
+
+        QSlider slider(Qt::Horizontal);
+        slider.setRange(0, 100);
+        slider.setValue(50);
+        slider.resize(200, 30);
+        const QImage slid = drawn(slider, ground);
+        const int y = slider.height() / 2;
+        EXPECT_LE(distance(slid.pixelColor(20, y), s.primary), 8) << "the active track";
+        EXPECT_LE(distance(slid.pixelColor(100, y), s.primary), 8) << "the thumb";
+        EXPECT_LE(distance(slid.pixelColor(180, y), Tones::blend(s.primary, 0.24, ground)), 8)
+            << "the track beyond the thumb";
+
+        QTabBar tabs;
+        tabs.addTab(QStringLiteral("Sign In"));
+        tabs.addTab(QStringLiteral("Sign Up"));
+        tabs.setCurrentIndex(0);
+        tabs.resize(tabs.sizeHint());
+        const QImage tabbed = drawn(tabs, ground);
+        const QRect chosen = tabs.tabRect(0);
+        const QRect other = tabs.tabRect(1);
+        EXPECT_LE(
+            distance(tabbed.pixelColor(chosen.center().x(), chosen.bottom() - 1), s.primary), 8)
+            << "the indicator";
+        EXPECT_LE(distance(tabbed.pixelColor(other.center().x(), other.bottom() - 1), ground), 8);
+        EXPECT_TRUE(anyNear(tabbed, chosen.adjusted(0, 0, 0, -4), theme.accentText(), 30))
+            << "the selected label";
+        EXPECT_TRUE(anyNear(tabbed, other.adjusted(0, 0, 0, -4), s.onSurfaceVariant, 30))
+            << "the unselected label";
+        EXPECT_FALSE(anyNear(tabbed, other.adjusted(0, 0, 0, -4), theme.accentText(), 30));
+
+        QListWidget list;
+        list.addItem(QStringLiteral("Qt"));
+        list.addItem(QStringLiteral("zlib"));
+        list.resize(220, 140);
+        list.setCurrentRow(0);
+        list.ensurePolished();
+        const QImage listed = drawn(list, ground);
+        const QRect row = list.visualItemRect(list.item(0));
+        const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+        const QRect tile = row.translated(origin);
+        EXPECT_GE(row.height(), list.fontMetrics().height() + 16) << "8 above and below";
+        EXPECT_LE(distance(listed.pixelColor(tile.left() + 8, tile.center().y()),
+                      ThemeStyle::selectedTileGround()),
+            8)
+            << "the selected ground";
+        EXPECT_FALSE(anyNear(listed, QRect(tile.left(), tile.top(), 15, tile.height()),
+            ThemeStyle::selectedTileInk(), 40))
+            << "the content starts 16 in";
+        EXPECT_TRUE(anyNear(listed, tile, ThemeStyle::selectedTileInk(), 30))
+            << "the selected content";
+    }
+    ThemeHost::instance().setTheme(before, false);
+}
+
 // The families the themes name are installed: Midnight Lab's Inter and Intensity Orange's
 // Montserrat draw in their own faces, not in a fallback.
+// Sets the light theme, with or without high contrast, and answers it.
+AppTheme lightThemeSet(bool highContrast)
+{
+    ThemePreferences preferences;
+    preferences.highContrast = highContrast;
+    const AppTheme theme = AppTheme::getLightTheme(preferences);
+    ThemeHost::instance().setTheme(theme, false);
+    return theme;
+}
+
+// A page in the theme's page background.
+void onPageGround(QWidget& page, const AppTheme& theme)
+{
+    page.setObjectName(QStringLiteral("page"));
+    page.setStyleSheet(
+        QStringLiteral("#page { background: %1; }").arg(theme.scaffoldBackground.name()));
+}
+
 // High contrast changes more than colours: a card is outlined in the outline colour and raised
 // higher (its shadow reaches further), and a divider is drawn 2 thick instead of 1.
 TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
@@ -253,14 +398,9 @@ TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
         int shadowRows = 0;
     };
     const auto lookOf = [](bool highContrast) {
-        ThemePreferences preferences;
-        preferences.highContrast = highContrast;
-        const AppTheme theme = AppTheme::getLightTheme(preferences);
-        ThemeHost::instance().setTheme(theme, false);
+        const AppTheme theme = lightThemeSet(highContrast);
         QWidget page;
-        page.setObjectName(QStringLiteral("page"));
-        page.setStyleSheet(
-            QStringLiteral("#page { background: %1; }").arg(theme.scaffoldBackground.name()));
+        onPageGround(page, theme);
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(20);
@@ -300,6 +440,57 @@ TEST(ThemeStyle, HighContrastOutlinesCardsAndThickensDividers)
     EXPECT_EQ(plain.dividerRows, 1);
     EXPECT_EQ(high.dividerRows, 2);
     EXPECT_GT(high.shadowRows, plain.shadowRows) << "elevation 8 instead of 2";
+    ThemeHost::instance().setTheme(before, false);
+}
+
+// A button of the default kind stands raised: a shadow below it, deeper with high contrast.
+// A text button, a disabled one and one a screen restyles cast none.
+TEST(ThemeStyle, ARaisedButtonCastsItsElevationsShadow)
+{
+    const AppTheme before = currentTheme();
+    const auto shadowRows = [](bool highContrast, const std::function<void(QPushButton&)>& set) {
+        const AppTheme theme = lightThemeSet(highContrast);
+        QWidget page;
+        onPageGround(page, theme);
+        auto* button = new QPushButton(QStringLiteral("Save"), &page);
+        set(*button);
+        button->setGeometry(20, 20, 120, 44);
+        page.resize(160, 90);
+        page.show();
+        QApplication::processEvents();
+        const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int rows = 0;
+        for (int y = button->geometry().bottom() + 1; y < image.height(); ++y)
+            if (distance(
+                    image.pixelColor(button->geometry().center().x(), y), theme.scaffoldBackground)
+                > 2)
+                ++rows;
+        return rows;
+    };
+    const auto plain = [](QPushButton&) {};
+    const int raised = shadowRows(false, plain);
+    EXPECT_GE(raised, 1) << "elevation 1";
+    EXPECT_GT(shadowRows(true, plain), raised) << "elevation 8 with high contrast";
+    EXPECT_EQ(shadowRows(true,
+                  [](QPushButton& b) { b.setProperty("buttonKind", QStringLiteral("text")); }),
+        0);
+    EXPECT_EQ(shadowRows(true, [](QPushButton& b) { b.setEnabled(false); }), 0);
+    EXPECT_EQ(shadowRows(true,
+                  [](QPushButton& b) {
+                      b.setStyleSheet(QStringLiteral("QPushButton { background: transparent; }"));
+                  }),
+        0);
+    // A button deleted while shown takes its shadow with it: the page paints at once after.
+    {
+        QWidget page;
+        auto* button = new QPushButton(QStringLiteral("Save"), &page);
+        button->setGeometry(20, 20, 120, 44);
+        page.resize(160, 90);
+        page.show();
+        QApplication::processEvents();
+        delete button;
+        EXPECT_FALSE(page.grab().isNull());
+    }
     ThemeHost::instance().setTheme(before, false);
 }
 

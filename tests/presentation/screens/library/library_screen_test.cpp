@@ -10,6 +10,7 @@
 #include "presentation/screens/browser/library_share_links.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/browser/template_gallery.h"
+#include "presentation/theme/floating_label.h"
 #include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
@@ -636,6 +637,15 @@ TEST_F(LibraryScreen, FolderFormTidiesItsTexts)
     settle();
     auto* form = dialog<BrowserFolderForm>();
     ASSERT_NE(form, nullptr);
+    // Both fields carry the theme's floating label.
+    const std::pair<QLineEdit*, QString> labelled[]
+        = { { form->nameField(), QStringLiteral("Folder name") },
+              { form->descriptionField(), QStringLiteral("Description (optional)") } };
+    for (const auto& [field, text] : labelled) {
+        const auto* label = field->findChild<FloatingLabel*>();
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        EXPECT_EQ(label->label(), text);
+    }
     // The swatches wrap in rows, 8 apart within a row and between rows.
     std::vector<QRect> swatches;
     for (QObject* child : form->swatchRow()->children())

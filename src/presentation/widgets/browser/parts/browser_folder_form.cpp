@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 
+#include "presentation/theme/floating_label.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -80,10 +81,12 @@ BrowserFolderForm::BrowserFolderForm(const QString& title, const QString& initia
     m_name = new QLineEdit(initialName, this);
     m_name->setPlaceholderText(browserText("strategies.folderNameHint"));
     m_name->setMinimumHeight(44);
+    FloatingLabel::attach(m_name, browserText("strategies.folderNameHint"));
     column()->addWidget(m_name);
     m_description = new QLineEdit(initialDescription, this);
     m_description->setPlaceholderText(browserText("strategies.folderDescriptionHint"));
     m_description->setMinimumHeight(44);
+    FloatingLabel::attach(m_description, browserText("strategies.folderDescriptionHint"));
     column()->addWidget(m_description);
     m_swatches = new QWidget(this);
     auto* swatches = new WrapLayout(m_swatches, 8, 8);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 
+#include "presentation/theme/theme_style.h"
+
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
@@ -86,19 +88,9 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
-    const AppTheme& theme = currentTheme();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
-    const double radius = track.height() / 2;
-    painter.setPen(isChecked() ? Qt::NoPen : QPen(theme.scheme.outline, 1.5));
-    painter.setBrush(isChecked() ? editorAccent(theme) : theme.scheme.surfaceContainerHighest);
-    painter.drawRoundedRect(track, radius, radius);
-    const double thumb = track.height() - 6;
-    const double x = isChecked() ? track.right() - 3 - thumb : track.left() + 3;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? theme.scheme.onPrimary : theme.scheme.outline);
-    painter.drawEllipse(QRectF(x, track.top() + 3, thumb, thumb));
+    ThemeStyle::drawSwitch(
+        painter, QRectF(rect()).adjusted(1, 2, -1, -2), isChecked(), isEnabled());
 }
 
 ChipButton::ChipButton(const QString& text, QWidget* parent)
