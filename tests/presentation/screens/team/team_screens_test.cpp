@@ -2322,6 +2322,20 @@ TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
     EXPECT_EQ(badge.text(), QStringLiteral("Owner"));
 }
 
+// The coach's badge: the primary-container colours, its name in the ink readable on them.
+TEST(MemberRoleBadge, TheCoachsBadgeStandsOnThePrimaryContainer)
+{
+    MemberRoleBadge badge(TeamRole::coach);
+    badge.resize(badge.sizeHint());
+    badge.show();
+    const QImage face = velmora::testing::drawn(badge);
+    const AppTheme& theme = currentTheme();
+    const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
+    EXPECT_EQ(face.pixelColor(face.width() / 2, 1).name(), ground.name());
+    EXPECT_GE(
+        Tones::contrastRatio(velmora::testing::inkOn(face, face.rect(), ground), ground), 4.5);
+}
+
 } // namespace
 } // namespace velmora::testing
 
