@@ -36,6 +36,18 @@ inline double drawnRatio(const QImage& image, const QRect& area)
     return best;
 }
 
+// The pixel in `area` furthest from `ground` in contrast: the ink of a text drawn on it.
+inline QColor inkOn(const QImage& image, const QRect& area, const QColor& ground)
+{
+    QColor ink = ground;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Tones::contrastRatio(image.pixelColor(x, y), ground)
+                > Tones::contrastRatio(ink, ground))
+                ink = image.pixelColor(x, y);
+    return ink;
+}
+
 // `child`'s rectangle in `top`, `inset` in from the sides and 2 from the top and bottom.
 inline QRect areaOf(const QWidget* child, const QWidget* top, int inset = 0)
 {

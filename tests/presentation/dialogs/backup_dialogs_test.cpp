@@ -11,6 +11,7 @@
 #include "presentation/dialogs/backup/backup_dialog.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "core/async/microtask_queue.h"
@@ -19,6 +20,7 @@
 #include "core/state/ref.h"
 
 #include "data/services/backup/backup_test_support.h"
+#include "support/drawn_contrast.h"
 #include "support/memory_backup_library.h"
 
 #include <QApplication>
@@ -273,6 +275,22 @@ TEST(BackupWidgets, SizesStepsAndCounts)
     EXPECT_EQ(texts(backupCountRows(counts)), (QStringList { "Strategies=2", "Folders=3" }));
     EXPECT_EQ(texts(backupCountRows(counts, true)),
         (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
+}
+
+// An error notice stands on the error-container colours, its title in the ink readable on them.
+TEST(BackupWidgets, AnErrorNoticeStandsOnTheErrorContainer)
+{
+    const AppTheme& theme = currentTheme();
+    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
+    BackupNotice notice(BackupTone::error, QStringLiteral("The backup could not be read"));
+    notice.resize(360, notice.sizeHint().height());
+    notice.show();
+    const QImage face = testing::drawn(notice);
+    EXPECT_EQ(face.pixelColor(face.width() - 3, face.height() / 2).name(), ground.name());
+    const QLabel* title = notice.findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    const QColor ink = testing::inkOn(face, testing::areaOf(title, &notice), ground);
+    EXPECT_EQ(ink.name(), Tones::onContainer(theme.scheme.error, ground).name());
 }
 
 // HOME (and with it Downloads) in `folder` until it goes.

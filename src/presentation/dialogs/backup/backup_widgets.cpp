@@ -4,6 +4,7 @@
 
 #include "i18n/error_texts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QDialog>
@@ -44,10 +45,9 @@ ToneColors colorsOf(BackupTone tone)
     case BackupTone::error:
         break;
     }
-    // The scheme has no error container: the error colour, lightly tinted.
-    QColor tint = theme.scheme.error;
-    tint.setAlpha(0x26);
-    return { tint, theme.scheme.error, ShellIcons::error };
+    // The error-container colours: a tint of the error over the surface, its ink readable.
+    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
+    return { ground, Tones::onContainer(theme.scheme.error, ground), ShellIcons::error };
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/services/community/report_by_email.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/community/community_parts.h"
 #include "presentation/widgets/community/community_report_sheet.h"
 #include "presentation/widgets/foundation/app_sheet.h"
@@ -368,9 +369,9 @@ ModerationBanner::ModerationBanner(
         return;
     }
     const AppTheme& theme = currentTheme();
-    // The scheme has no error container: the error colour and its ink.
-    const QColor ground = theme.scheme.error;
-    const QColor ink = theme.scheme.onError;
+    // The error-container colours: a tint of the error over the surface, its ink readable.
+    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
+    const QColor ink = Tones::onContainer(theme.scheme.error, ground);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ground);

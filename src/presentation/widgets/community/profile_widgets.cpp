@@ -253,17 +253,19 @@ ModerationChip::ModerationChip(ModerationState state, QWidget* parent)
         return;
     }
     const AppTheme& theme = currentTheme();
+    // The error-container colours: a tint of the error over the surface, its ink readable.
+    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
+    const QColor ink = Tones::onContainer(theme.scheme.error, ground);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#moderationChip { background: %1; border-radius: 4px; }")
-                      .arg(theme.scheme.error.name()));
+                      .arg(ground.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 6, 2);
     row->setSpacing(3);
     auto* gavel = new IconLabel(Icons::gavel, 12, this);
-    gavel->setColor(theme.scheme.onError);
+    gavel->setColor(ink);
     row->addWidget(gavel);
-    row->addWidget(CommunityParts::plainLabel(
-        moderationStateLabel(state), theme.scheme.onError, 10, 600, this));
+    row->addWidget(CommunityParts::plainLabel(moderationStateLabel(state), ink, 10, 600, this));
 }
 
 ProfilePostGrid::ProfilePostGrid(state::ProviderContainer& container, routing::AppRouter* router,

@@ -1,6 +1,7 @@
 #include "presentation/widgets/gamification/leaderboard_widgets.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -110,6 +111,15 @@ LeaderboardTile::LeaderboardTile(const LeaderboardEntry& entry, bool isCurrentUs
         plainLabel(pointsText(entry), theme.texts.titleSmall.font(), theme.scheme.onSurface, true));
 }
 
+namespace {
+QColor ownLeaderboardTileGround(const AppTheme& theme)
+{
+    // The primary-container colour at 30 % over the surface.
+    return Tones::blend(
+        Tones::container(theme.scheme.primary, theme.baseSurface), 0.3, theme.baseSurface);
+}
+} // namespace
+
 void LeaderboardTile::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = currentTheme();
@@ -121,11 +131,7 @@ void LeaderboardTile::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 40));
         painter.drawRoundedRect(box.translated(0, 2), 12, 12);
-        QColor tint = theme.scheme.primary;
-        tint.setAlphaF(0.2f);
-        painter.setBrush(theme.baseSurface);
-        painter.drawRoundedRect(box, 12, 12);
-        painter.setBrush(tint);
+        painter.setBrush(ownLeaderboardTileGround(theme));
         painter.drawRoundedRect(box, 12, 12);
     } else {
         painter.setPen(QPen(theme.scheme.outlineVariant, 1));

@@ -8,6 +8,7 @@
 #include "presentation/routing/route_table.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/plans/plan_outline_list.h"
@@ -76,13 +77,13 @@ QString planScheduleText(const DateTime& at)
 
 std::pair<QColor, QColor> planTypeColours(TrainingPlanType type)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    const QColor ink = type == TrainingPlanType::match ? scheme.tertiary
-        : type == TrainingPlanType::review             ? scheme.secondary
-                                                       : scheme.primary;
-    QColor ground = ink;
-    ground.setAlphaF(0.18);
-    return { ground, ink };
+    // The type's container colours: its accent tinted over the surface, the ink readable on it.
+    const AppTheme& theme = currentTheme();
+    const QColor accent = type == TrainingPlanType::match ? theme.scheme.tertiary
+        : type == TrainingPlanType::review                ? theme.scheme.secondary
+                                                          : theme.scheme.primary;
+    const QColor ground = Tones::container(accent, theme.baseSurface);
+    return { ground, Tones::onContainer(accent, ground) };
 }
 
 PlanTypeBadge::PlanTypeBadge(

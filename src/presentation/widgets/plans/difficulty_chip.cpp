@@ -2,6 +2,7 @@
 
 #include "domain/planning/plan_labels.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,19 +14,25 @@ constexpr int kDifficultyInsetX = 8;
 constexpr int kDifficultyInsetY = 3;
 } // namespace
 
-std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const ColorScheme& scheme)
+std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const AppTheme& theme)
 {
+    // The band's container colours: its accent tinted over the surface, the ink readable on it.
+    const ColorScheme& scheme = theme.scheme;
+    QColor accent = scheme.tertiary;
     switch (band) {
     case DifficultyBand::veryEasy:
     case DifficultyBand::easy:
-        return { scheme.secondary, scheme.onSecondary };
+        accent = scheme.secondary;
+        break;
     case DifficultyBand::medium:
-        return { scheme.primary, scheme.onPrimary };
+        accent = scheme.primary;
+        break;
     case DifficultyBand::hard:
     case DifficultyBand::veryHard:
         break;
     }
-    return { scheme.tertiary, scheme.onTertiary };
+    const QColor ground = Tones::container(accent, theme.baseSurface);
+    return { ground, Tones::onContainer(accent, ground) };
 }
 
 DifficultyChip::DifficultyChip(int64_t difficulty, QWidget* parent)
@@ -51,7 +58,7 @@ QSize DifficultyChip::sizeHint() const
 
 void DifficultyChip::paintEvent(QPaintEvent*)
 {
-    const auto [fill, ink] = difficultyChipColours(m_band, currentTheme().scheme);
+    const auto [fill, ink] = difficultyChipColours(m_band, currentTheme());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -11,11 +11,11 @@
 
 namespace velmora {
 
-struct ColorScheme;
+struct AppTheme;
 
-// The fill and text colours of a difficulty's chip in a scheme: easy bands secondary, medium
-// primary, hard bands tertiary.
-std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const ColorScheme& scheme);
+// The fill and text colours of a difficulty's chip in a theme: the container colours of the
+// secondary for easy bands, the primary for medium, the tertiary for hard bands.
+std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const AppTheme& theme);
 
 // A rounded chip naming a difficulty's band in its colours. UI thread.
 class DifficultyChip : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/rounded_clip.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
@@ -125,12 +126,9 @@ MemberRoleBadge::MemberRoleBadge(TeamRole role, QWidget* parent)
         m_fill = QColor::fromRgba(0xFFFFECB3);
         break;
     case TeamRole::coach:
-        // The theme has no container roles: the primary's own hue, very dark on very light, as
-        // a primary container and its text are toned.
-        m_text = QColor::fromHslF(theme.scheme.primary.hslHueF(),
-            theme.scheme.primary.hslSaturationF(), theme.isDark() ? 0.9 : 0.16);
-        m_fill = QColor::fromHslF(theme.scheme.primary.hslHueF(),
-            theme.scheme.primary.hslSaturationF(), theme.isDark() ? 0.28 : 0.9);
+        // The primary-container colours: the primary tinted over the surface, its ink readable.
+        m_fill = Tones::container(theme.scheme.primary, theme.baseSurface);
+        m_text = Tones::onContainer(theme.scheme.primary, m_fill);
         break;
     case TeamRole::player:
         m_text = theme.scheme.onSurfaceVariant;

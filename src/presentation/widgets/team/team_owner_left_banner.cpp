@@ -4,6 +4,7 @@
 #include "data/providers/team/team_members.h"
 #include "data/services/team/team_hub_rules.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -27,15 +28,16 @@ TeamOwnerLeftBanner::TeamOwnerLeftBanner(
     setObjectName(QStringLiteral("TeamOwnerLeftBanner"));
     const AppTheme& theme = currentTheme();
     const OwnerLeftTexts texts = ownerLeftTexts(m_team, DateTime::now());
-    QColor fill = texts.locked ? theme.scheme.error : theme.scheme.surfaceContainerHighest;
-    if (texts.locked)
-        fill.setAlphaF(0.14);
-    const QColor ink = texts.locked ? theme.scheme.error : theme.scheme.onSurfaceVariant;
+    // Locked: the error-container colours, a tint of the error over the surface, its ink readable.
+    const QColor errorGround = Tones::container(theme.scheme.error, theme.baseSurface);
+    const QColor fill = texts.locked ? errorGround : theme.scheme.surfaceContainerHighest;
+    const QColor ink = texts.locked ? Tones::onContainer(theme.scheme.error, errorGround)
+                                    : theme.scheme.onSurfaceVariant;
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("ownerLeftCard"));
     card->setStyleSheet(
         QStringLiteral("QFrame#ownerLeftCard { background: %1; border-radius: 16px; }")
-            .arg(fill.name(QColor::HexArgb)));
+            .arg(fill.name()));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);

@@ -48,6 +48,7 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_contrast.h"
 
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/app_search_field.h"
@@ -961,6 +962,27 @@ TEST(ProfileHeader, InitialsAndTheMemberLabel)
     EXPECT_LT(Tones::contrastRatio(ground, currentTheme().baseSurface), 1.6)
         << ground.name().toStdString();
     EXPECT_GT(Tones::contrastRatio(ground, currentTheme().scheme.primary), 1.6);
+}
+
+// A moderated post's band and chip stand on the error-container colours, their texts in the ink
+// readable on them.
+TEST(ModerationMarks, StandOnTheErrorContainer)
+{
+    const AppTheme& theme = currentTheme();
+    const QColor ground = Tones::container(theme.scheme.error, theme.baseSurface);
+    ModerationBanner banner(ModerationState::removed, QStringLiteral("Spam"));
+    banner.resize(360, banner.sizeHint().height());
+    ModerationChip chip(ModerationState::hidden);
+    chip.resize(chip.sizeHint());
+    for (QWidget* mark : { static_cast<QWidget*>(&banner), static_cast<QWidget*>(&chip) }) {
+        SCOPED_TRACE(mark->objectName().toStdString());
+        mark->show();
+        const QImage face = drawn(*mark);
+        EXPECT_EQ(face.pixelColor(face.width() - 3, face.height() / 2).name(), ground.name());
+        const QLabel* label = mark->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(Tones::contrastRatio(inkOn(face, areaOf(label, mark), ground), ground), 4.5);
+    }
 }
 
 TEST_F(CommunityScreens, TheProfileGridAsksForMoreFromItsLastThreeCellsAndActsOnlyOnTheOwnPosts)

@@ -3,6 +3,7 @@
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
@@ -12,6 +13,7 @@
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/drawn_contrast.h"
 
 #include "domain/document/save_status.h"
 #include "domain/timeline/frame_store_provider.h"
@@ -196,6 +198,18 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         ASSERT_TRUE(indicator);
         EXPECT_EQ(indicator->statusText(), QString::fromLatin1(c.status)) << c.message;
     }
+    // The row stands on the error-container colour, its text in the ink readable on it.
+    SaveErrorBanner* banner = screen->saveErrorBanner();
+    const QImage face = velmora::testing::drawn(*banner);
+    const AppTheme& theme = currentTheme();
+    const QColor ground = face.pixelColor(2, 2);
+    EXPECT_EQ(ground.name(), Tones::container(theme.scheme.error, theme.baseSurface).name());
+    const QLabel* text = banner->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    const QColor ink
+        = velmora::testing::inkOn(face, velmora::testing::areaOf(text, banner), ground);
+    EXPECT_EQ(ink.name(), Tones::onContainer(theme.scheme.error, ground).name());
+    EXPECT_GE(Tones::contrastRatio(ink, ground), 4.5);
     const int before = saves;
     screen->saveErrorBanner()->findChild<QPushButton*>()->click();
     settleUi();

@@ -9,6 +9,7 @@
 #include "domain/services/gamification/achievement_definitions.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/widget_lookup.h"
@@ -418,6 +419,13 @@ TEST_F(GamificationScreens, TheLeaderboardShowsItsStates)
     ASSERT_EQ(tiles.size(), 5);
     for (qsizetype i = 0; i < tiles.size(); ++i)
         EXPECT_EQ(tiles[i]->isCurrentUser(), i == 4) << i;
+    // The user's own tile: the primary-container colour at 30 % over the surface.
+    const AppTheme& theme = currentTheme();
+    const QImage own = tiles[4]->grab().toImage();
+    EXPECT_EQ(own.pixelColor(10, own.height() / 2).name(),
+        Tones::blend(
+            Tones::container(theme.scheme.primary, theme.baseSurface), 0.3, theme.baseSurface)
+            .name());
 }
 
 TEST_F(GamificationScreens, TheCompactCardShowsTheTopThreeAndTheUsersOwnRow)

@@ -81,6 +81,9 @@
 #include "core/platform_errors.h"
 #include "presentation/providers/team/team_fakes.h"
 #include "presentation/theme/text_scaler.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+#include "support/drawn_contrast.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -723,6 +726,46 @@ TEST_F(TeamScreens, TakingOverAnOwnerlessTeamIsToldByItsOutcome)
         advance(7000ms);
     }
     EXPECT_EQ(shown(host.get(), QStringLiteral("The owner left")), nullptr);
+}
+
+// Past the lock date the banner stands on the error-container colours, its title in their ink;
+// before it on the highest surface container.
+TEST_F(TeamScreens, TheLockedOwnerLeftBannerStandsOnTheErrorContainer)
+{
+    const struct {
+        int ownerlessDays;
+        const char* title;
+        bool locked;
+    } rows[] = {
+        { 29, "The owner left", false },
+        { 40, "This team is read-only", true },
+    };
+    members = { teamMember("user-1", TeamRole::player) };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        Team::Fields fields = falcons(3, TeamStatus::archived).fields();
+        fields.ownerId.reset();
+        fields.ownerlessSince
+            = DateTime::nowUtc().addMicroseconds(-row.ownerlessDays * 86'400'000'000LL);
+        const Team team(fields);
+        TeamOwnerLeftBanner banner(container(), team);
+        banner.resize(360, banner.sizeHint().height());
+        banner.show();
+        const QImage face = velmora::testing::drawn(banner);
+        const AppTheme& theme = currentTheme();
+        const QColor ground = face.pixelColor(banner.width() / 2, 4);
+        if (!row.locked) {
+            EXPECT_EQ(ground.name(), theme.scheme.surfaceContainerHighest.name());
+            continue;
+        }
+        EXPECT_EQ(ground.name(), Tones::container(theme.scheme.error, theme.baseSurface).name());
+        const QWidget* title = shown(&banner, QString::fromUtf8(row.title));
+        ASSERT_NE(title, nullptr);
+        const QColor ink
+            = velmora::testing::inkOn(face, velmora::testing::areaOf(title, &banner), ground);
+        EXPECT_GE(Tones::contrastRatio(ink, ground), 4.5) << ink.name().toStdString();
+        EXPECT_EQ(ink.name(), Tones::onContainer(theme.scheme.error, ground).name());
+    }
 }
 
 TEST_F(TeamScreens, ARotatedKeyIsToldToOwnersAndCoachesOfTheSameTeamOnly)
@@ -2277,6 +2320,20 @@ TEST(MemberRoleBadge, TheOwnersBadgeIsAmber)
     EXPECT_EQ(badge.textColour().rgba(), 0xFFFF6F00u);
     EXPECT_EQ(badge.fillColour().rgba(), 0xFFFFECB3u);
     EXPECT_EQ(badge.text(), QStringLiteral("Owner"));
+}
+
+// The coach's badge: the primary-container colours, its name in the ink readable on them.
+TEST(MemberRoleBadge, TheCoachsBadgeStandsOnThePrimaryContainer)
+{
+    MemberRoleBadge badge(TeamRole::coach);
+    badge.resize(badge.sizeHint());
+    badge.show();
+    const QImage face = velmora::testing::drawn(badge);
+    const AppTheme& theme = currentTheme();
+    const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
+    EXPECT_EQ(face.pixelColor(face.width() / 2, 1).name(), ground.name());
+    EXPECT_GE(
+        Tones::contrastRatio(velmora::testing::inkOn(face, face.rect(), ground), ground), 4.5);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/planner/plan_item_row.h"
+#include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
 #include "presentation/widgets/plans/plan_outline_editing.h"
@@ -20,6 +21,7 @@
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_section_frame.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
+#include "support/drawn_contrast.h"
 #include "support/mouse_input.h"
 #include "support/symbol_texts.h"
 
@@ -226,21 +228,55 @@ TEST(PlanItemRowTitle, IsCutToTheRoomTheRowLeavesIt)
 
 TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
+    const AppTheme& theme = currentTheme();
     struct Case {
         int64_t difficulty;
         const char* text;
-        QColor fill;
+        QColor accent;
     };
-    const Case cases[] = { { 0, "Very easy", scheme.secondary }, { 2, "Easy", scheme.secondary },
-        { 3, "Medium", scheme.primary }, { 4, "Hard", scheme.tertiary },
-        { 9, "Very hard", scheme.tertiary } };
+    // Each band on its accent's container colour, the name in the ink readable on it.
+    const Case cases[] = { { 0, "Very easy", theme.scheme.secondary },
+        { 2, "Easy", theme.scheme.secondary }, { 3, "Medium", theme.scheme.primary },
+        { 4, "Hard", theme.scheme.tertiary }, { 9, "Very hard", theme.scheme.tertiary } };
     for (const auto& c : cases) {
         DifficultyChip chip(c.difficulty);
         EXPECT_EQ(chip.text(), QString::fromLatin1(c.text));
         chip.resize(chip.sizeHint());
         const QImage image = chip.grab().toImage();
-        EXPECT_EQ(image.pixelColor(image.width() / 2, 2), c.fill) << c.text;
+        const QColor ground = Tones::container(c.accent, theme.baseSurface);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), ground.name()) << c.text;
+        // Small smoothed text: its darkest heart comes within a step of the ink.
+        const QColor ink = velmora::testing::inkOn(image, image.rect(), ground);
+        const QColor expected = Tones::onContainer(c.accent, ground);
+        EXPECT_LE(
+            std::max({ std::abs(ink.red() - expected.red()),
+                std::abs(ink.green() - expected.green()), std::abs(ink.blue() - expected.blue()) }),
+            6)
+            << c.text << " " << ink.name().toStdString();
+    }
+}
+
+// A plan's type badge codes the type in container colours: training primary, match tertiary,
+// review secondary, each name in the ink readable on its ground.
+TEST(PlanTypeBadge, EachTypeStandsOnItsAccentsContainer)
+{
+    const AppTheme& theme = currentTheme();
+    const std::pair<TrainingPlanType, QColor> cases[] = {
+        { TrainingPlanType::training, theme.scheme.primary },
+        { TrainingPlanType::match, theme.scheme.tertiary },
+        { TrainingPlanType::review, theme.scheme.secondary },
+    };
+    for (const auto& [type, accent] : cases) {
+        const auto [ground, ink] = planTypeColours(type);
+        PlanTypeBadge badge(type, ground, ink);
+        badge.resize(badge.sizeHint());
+        const QImage image = velmora::testing::drawn(badge);
+        const QColor container = Tones::container(accent, theme.baseSurface);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 1).name(), container.name())
+            << badge.text().toStdString();
+        EXPECT_EQ(velmora::testing::inkOn(image, image.rect(), container).name(),
+            Tones::onContainer(accent, container).name())
+            << badge.text().toStdString();
     }
 }
 

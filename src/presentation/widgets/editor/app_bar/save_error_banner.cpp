@@ -2,6 +2,7 @@
 
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "domain/document/live_document.h"
@@ -18,6 +19,12 @@ namespace velmora {
 
 namespace {
 constexpr char32_t kDiscFull = 0xE610;
+
+// The error-container colour: a tint of the error over the surface.
+QColor ground(const AppTheme& theme)
+{
+    return Tones::container(theme.scheme.error, theme.baseSurface);
+}
 } // namespace
 
 SaveErrorBanner::SaveErrorBanner(state::ProviderContainer& container, QWidget* parent)
@@ -86,8 +93,7 @@ void SaveErrorBanner::apply()
             ? "fieldEditor.saveErrorBanner.unreadable"
             : "fieldEditor.saveErrorBanner.title"));
     QPalette palette = m_text->palette();
-    palette.setColor(
-        QPalette::WindowText, theme.isDark() ? QColor(0xFFF9DEDC) : QColor(0xFF410E0B));
+    palette.setColor(QPalette::WindowText, Tones::onContainer(theme.scheme.error, ground(theme)));
     m_text->setPalette(palette);
     m_button->setStyleSheet(QStringLiteral(
         "QPushButton { color: %1; background: transparent; border: none; font-weight: 600; "
@@ -101,7 +107,7 @@ void SaveErrorBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const AppTheme& theme = currentTheme();
-    painter.fillRect(rect(), theme.isDark() ? QColor(0xFF8C1D18) : QColor(0xFFF9DEDC));
+    painter.fillRect(rect(), ground(theme));
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "presentation/widgets/editor/history/history_panel.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
@@ -255,7 +256,7 @@ void HistoryPanel::rebuild()
         const QColor fill = isRedo
             ? (theme.scheme.surfaceContainerHighest.isValid() ? theme.scheme.surfaceContainerHighest
                                                               : theme.scheme.surface)
-            : withAlpha(theme.scheme.primary, 0.08);
+            : Tones::container(theme.scheme.primary, theme.baseSurface);
         auto* card = new Card(fill);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(8, 6, 10, 6);

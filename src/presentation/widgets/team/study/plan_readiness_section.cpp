@@ -4,6 +4,7 @@
 
 #include "presentation/providers/team/study/plan_readiness_providers.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/team_parts.h"
 
@@ -57,14 +58,14 @@ public:
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         if (m_line.readiness && m_line.readiness->ready) {
-            QColor container = theme.scheme.primary;
-            container.setAlphaF(0.22);
+            // The primary-container colours: the primary tinted over the surface, its ink readable.
+            const QColor container = Tones::container(theme.scheme.primary, theme.baseSurface);
             QLabel* chip = teamLabel(teamText("training.readinessReady"), theme.texts.labelMedium,
-                this, theme.scheme.onSurface, false);
+                this, Tones::onContainer(theme.scheme.primary, container), false);
             chip->setObjectName(QStringLiteral("readiness-ready"));
             chip->setStyleSheet(chip->styleSheet()
                 + QStringLiteral("background: %1; border-radius: 8px; padding: 2px 10px;")
-                      .arg(container.name(QColor::HexArgb)));
+                      .arg(container.name()));
             row->addWidget(chip, 0, Qt::AlignVCenter);
         }
         rebuildNow();

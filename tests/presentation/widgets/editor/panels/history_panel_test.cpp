@@ -1,5 +1,7 @@
 #include "panel_fixture.h"
 
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 
@@ -88,6 +90,32 @@ TEST_F(HistoryPanelTest, ANarrowPanelCutsTheTitleWithAnEllipsis)
     ASSERT_NE(title, labels.end());
     EXPECT_TRUE((*title)->text().endsWith(QChar(0x2026))) << (*title)->text().toStdString();
     EXPECT_LE((*title)->width(), 150);
+}
+
+// The two sections' cards differ by their ground: undo on the primary-container colour, redo on
+// the highest surface container.
+TEST_F(HistoryPanelTest, UndoCardsStandOnThePrimaryContainer)
+{
+    HistoryPanel panel(container, host());
+    panel.resize(320, 400);
+    panel.show();
+    record("Kept");
+    record("Undone");
+    ASSERT_TRUE(step(true));
+    const AppTheme& theme = currentTheme();
+    const std::pair<const char*, QColor> cases[] = {
+        { "Kept", Tones::container(theme.scheme.primary, theme.baseSurface) },
+        { "Undone", theme.scheme.surfaceContainerHighest },
+    };
+    for (const auto& [name, ground] : cases) {
+        const auto labels = panel.findChildren<QLabel*>();
+        const auto title = std::find_if(labels.begin(), labels.end(),
+            [name](const QLabel* label) { return label->text() == QString::fromLatin1(name); });
+        ASSERT_NE(title, labels.end()) << name;
+        QWidget* card = (*title)->parentWidget();
+        const QImage face = card->grab().toImage();
+        EXPECT_EQ(face.pixelColor(4, face.height() / 2).name(), ground.name()) << name;
+    }
 }
 
 TEST(HistoryPanelTexts, AgesAndKindNames)

@@ -2,9 +2,11 @@
 #include "activities/core/activity_registry.h"
 #include "data/providers/activity_preference_provider.h"
 #include "presentation/providers/team/study/plan_readiness_providers.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/team/study/plan_readiness_section.h"
 #include "presentation/widgets/team/study/plan_study_hero.h"
+#include "support/drawn_contrast.h"
 
 #include "presentation/providers/team/study_world.h"
 
@@ -129,6 +131,15 @@ TEST_F(PlanReadinessSectionTest, EachActivePlayerReadsHisStageAndTheReadyOnesACh
             QStringLiteral("Studied · check to do"), QStringLiteral("3 right of 4"),
             QStringLiteral("Done") }));
     EXPECT_EQ(readyChips(), 1) << "the text true is not ready";
+    {
+        // The chip stands on the primary-container colour, its label in the ink readable on it.
+        QLabel* chip = section->findChild<QLabel*>(QStringLiteral("readiness-ready"));
+        const QImage face = drawn(*chip);
+        const AppTheme& theme = currentTheme();
+        const QColor ground = Tones::container(theme.scheme.primary, theme.baseSurface);
+        EXPECT_EQ(face.pixelColor(face.width() / 2, 1).name(), ground.name());
+        EXPECT_GE(drawnRatio(face, face.rect()), 4.5);
+    }
     // The rows' marks by stage: an empty circle, a time-lapse, the outlined pending icon, and the
     // check circle outline for both finished players.
     std::vector<char32_t> marks;
