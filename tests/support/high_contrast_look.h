@@ -35,14 +35,15 @@ private:
 };
 
 // Whether `widget`, drawn now, has the theme's outline colour on its card's left edge half way
-// down: within the room a theme card leaves for its shadow and a few pixels of inset.
-inline bool outlinedAsCard(QWidget* widget)
+// down (or `down` of its height): within the room a theme card leaves for its shadow and a few
+// pixels of inset.
+inline bool outlinedAsCard(QWidget* widget, double down = 0.5)
 {
     const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const AppTheme& theme = currentTheme();
     const QColor want = theme.scheme.outline;
     for (int x = 0; x <= themeCardShadowRoom(theme) + 3 && x < drawn.width(); ++x) {
-        const QColor got = drawn.pixelColor(x, drawn.height() / 2);
+        const QColor got = drawn.pixelColor(x, static_cast<int>(drawn.height() * down));
         if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green())
                 + std::abs(got.blue() - want.blue())
             <= 24)
