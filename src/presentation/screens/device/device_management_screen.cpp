@@ -11,6 +11,7 @@
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
@@ -421,7 +422,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     headerLine->addWidget(m_revokedChip, 0, Qt::AlignVCenter);
     listColumn->addWidget(header);
     auto* divider = new QFrame(m_listPage);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
     listColumn->addWidget(divider);
@@ -617,7 +618,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     head->addLayout(names, 1);
     column->addLayout(head);
     auto* divider = new QFrame(content);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
     column->addWidget(divider);
