@@ -9,13 +9,16 @@
 
 namespace velmora {
 
-bool paintContrastCard(QPainter& painter, const QRectF& rect, const QColor& fill, double radius)
+bool paintContrastCard(QPainter& painter, const QRectF& rect, const QColor& fill, double radius,
+    std::optional<QColor> outline)
 {
     const AppTheme& theme = currentTheme();
     if (!theme.controls.cardBorder)
         return false;
+    // On whole pixels, so that the 1 px outline is one sharp line.
+    const QRectF face = QRectF(rect.toAlignedRect());
     const int room = themeCardShadowRoom(theme);
-    paintThemeCard(painter, rect.adjusted(room, 0, -room, -room), theme, fill, radius);
+    paintThemeCard(painter, face.adjusted(room, 0, -room, -room), theme, fill, radius, 0, outline);
     return true;
 }
 

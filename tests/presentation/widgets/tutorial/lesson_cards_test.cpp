@@ -6,6 +6,7 @@
 #include "presentation/widgets/tutorial/progress_ring.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
 #include "presentation/widgets/tutorial/tutorial_lesson_card.h"
+#include "support/high_contrast_look.h"
 
 #include <QApplication>
 #include <QImage>
@@ -187,6 +188,23 @@ TEST_F(LessonCardsTest, LessonCardsShowTheirInfoAndUnfoldTheirLearns)
     TutorialLessonCard bare(QStringLiteral("juggling"), false, {});
     EXPECT_EQ(bare.outcomesToggle(), nullptr) << "no learns, no toggle";
     EXPECT_EQ(bare.findChild<QLabel*>(QStringLiteral("lesson_duration")), nullptr);
+}
+
+// With high contrast the lesson cards are the theme's raised, outlined cards (a completed lesson
+// keeps its success colour); the usual themes keep their own faint outline.
+TEST_F(LessonCardsTest, TheCardsAreOutlinedInHighContrastOnly)
+{
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        CoachTutorialCard learn(
+            QStringLiteral("Create Your First Strategy"), 0xE148, 0, 7, {}, {}, &window);
+        learn.resize(360, 160);
+        TutorialLessonCard lesson(QStringLiteral("watch_animations"), false, {}, &window);
+        lesson.resize(560, lesson.sizeHint().height());
+        EXPECT_EQ(outlinedAsCard(&learn), contrast) << "coach card";
+        EXPECT_EQ(outlinedAsCard(&lesson), contrast) << "lesson card";
+    }
 }
 
 TEST_F(LessonCardsTest, HidingTutorialsOffersUndoForFiveSeconds)
