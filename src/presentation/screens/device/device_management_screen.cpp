@@ -7,6 +7,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/device/device_screen_parts.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -439,6 +440,8 @@ DeviceManagementScreen::DeviceManagementScreen(
     m_scroll->setWidget(rowsHost);
     listColumn->addWidget(m_scroll, 1);
     m_stack->addWidget(m_listPage);
+    // The bar casts the theme's scrolled elevation once the list scrolls under it.
+    ScrolledBarShadow::attach(bar)->follow(m_scroll);
 
     m_authorize
         = deviceButton(deviceText("devices.authorizeDevice"), DeviceButtonKind::filled, {}, this);
