@@ -20,6 +20,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -645,7 +646,7 @@ void ShareStrategyDialog::rebuildOnce()
     column->addWidget(header);
     auto* divider = new QFrame(m_body);
     divider->setObjectName(QStringLiteral("header_divider"));
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(currentTheme().scheme.outlineVariant.name()));
     column->addWidget(divider);

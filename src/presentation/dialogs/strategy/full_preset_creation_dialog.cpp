@@ -5,6 +5,7 @@
 #include "presentation/widgets/editor/editor_snack_look.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/tutorial/card_style.h"
@@ -534,7 +535,7 @@ void FullPresetCreationDialog::rebuildLists()
             rebuildLists();
         });
         auto* divider = new QFrame(page);
-        divider->setFixedHeight(1);
+        divider->setFixedHeight(dividerThickness());
         divider->setStyleSheet(
             QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
         list->addWidget(divider);

@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sync/progress_mark.h"
 
@@ -222,8 +223,8 @@ DeviceAuthQrScreen::DeviceAuthQrScreen(
     auto* details = new QFrame(m_approvalPage);
     details->setObjectName(QStringLiteral("requestDetails"));
     details->setStyleSheet(
-        QStringLiteral("QFrame#requestDetails { background: %1; border-radius: 12px; }")
-            .arg(theme.scheme.surfaceContainerHigh.name(QColor::HexArgb)));
+        QStringLiteral("QFrame#requestDetails { background: %1; border-radius: 12px;%2 }")
+            .arg(theme.scheme.surfaceContainerHigh.name(QColor::HexArgb), cardBorderRule()));
     auto* detailColumn = new QVBoxLayout(details);
     detailColumn->setContentsMargins(16, 16, 16, 16);
     detailColumn->setSpacing(4);

@@ -7,10 +7,12 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/device/device_screen_parts.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
@@ -421,7 +423,7 @@ DeviceManagementScreen::DeviceManagementScreen(
     headerLine->addWidget(m_revokedChip, 0, Qt::AlignVCenter);
     listColumn->addWidget(header);
     auto* divider = new QFrame(m_listPage);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
     listColumn->addWidget(divider);
@@ -438,6 +440,8 @@ DeviceManagementScreen::DeviceManagementScreen(
     m_scroll->setWidget(rowsHost);
     listColumn->addWidget(m_scroll, 1);
     m_stack->addWidget(m_listPage);
+    // The bar casts the theme's scrolled elevation once the list scrolls under it.
+    ScrolledBarShadow::attach(bar)->follow(m_scroll);
 
     m_authorize
         = deviceButton(deviceText("devices.authorizeDevice"), DeviceButtonKind::filled, {}, this);
@@ -619,7 +623,7 @@ Task<void> DeviceManagementScreen::showDeviceDetails(DeviceSession device)
     head->addLayout(names, 1);
     column->addLayout(head);
     auto* divider = new QFrame(content);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
     column->addWidget(divider);

@@ -14,12 +14,14 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
 #include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/theme_card.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
 #include "presentation/widgets/kept_drawing.h"
@@ -50,25 +52,28 @@ namespace {
 constexpr char32_t searchOff = 0xEA76;
 
 // Two fills: the outline's colour, then the surface 1 pixel inside it (cheaper than a stroke).
+// High contrast raises and outlines it as the theme's cards.
 void paintOutlinedCard(QPainter& painter, QSize size, const QColor& outline, const QColor& surface)
 {
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(QPointF(0, 0), QSizeF(size));
+    if (paintContrastCard(painter, all, surface, 12))
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(outline);
-    const QRectF all(QPointF(0, 0), QSizeF(size));
     painter.drawRoundedRect(all, 12, 12);
     painter.setBrush(surface);
     painter.drawRoundedRect(all.adjusted(1, 1, -1, -1), 11, 11);
 }
 
-// A one-pixel rule in the theme's outline variant, painted.
+// A rule in the theme's outline variant as thick as the theme's dividers, painted.
 class Divider : public QWidget {
 public:
     explicit Divider(QWidget* parent)
         : QWidget(parent)
         , m_colour(currentTheme().scheme.outlineVariant)
     {
-        setFixedHeight(1);
+        setFixedHeight(dividerThickness());
     }
 
 protected:
@@ -504,8 +509,11 @@ HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
 {
     setObjectName(QStringLiteral("helpFooter"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    // The outlined card is painted (see paintEvent); its 1-pixel border keeps its room.
-    setContentsMargins(1, 1, 1, 1);
+    // The outlined card is painted (see paintEvent); its 1-pixel border keeps its room, and with
+    // high contrast the raised card's shadow too, so that the divider stays inside the outline.
+    const AppTheme& theme = currentTheme();
+    const int room = theme.controls.cardBorder ? themeCardShadowRoom(theme) : 0;
+    setContentsMargins(1 + room, 1, 1 + room, 1 + room);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);

@@ -22,6 +22,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/player/strategy_player.h"
@@ -466,8 +467,8 @@ QWidget* ReceivedShareScreen::buildSuccess()
     auto* card = new QWidget(content);
     card->setObjectName(QStringLiteral("detailsCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#detailsCard { background: %1; border-radius: 12px; }")
-                            .arg(scheme.surfaceContainer.name()));
+    card->setStyleSheet(QStringLiteral("#detailsCard { background: %1; border-radius: 12px;%2 }")
+                            .arg(scheme.surfaceContainer.name(), cardBorderRule()));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 12);
     auto* head = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "data/providers/sharing/share_provider.h"
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -309,10 +310,13 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     auto* card = new TapFrame(in.onTap, parent);
     card->setObjectName(QStringLiteral("share_card"));
     card->setAccessibleName(in.playName);
-    card->setStyleSheet(QStringLiteral("QFrame#share_card { background: %1; border-radius: 14px; "
-                                       "border: 1px solid %2; }")
-                            .arg(scheme.surfaceContainerHigh.name(),
-                                (active ? scheme.primary : scheme.outlineVariant).name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#share_card { background: %1; border-radius: 14px; "
+                       "border: 1px solid %2; }")
+            .arg(scheme.surfaceContainerHigh.name(),
+                (active ? scheme.primary
+                        : currentTheme().controls.cardBorder.value_or(scheme.outlineVariant))
+                    .name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 8);
     column->setSpacing(10);
@@ -372,7 +376,7 @@ QWidget* makeShareCard(const ShareCardInputs& in, QWidget* parent)
     column->addLayout(stats);
 
     auto* divider = new QFrame(card);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
     column->addWidget(divider);
     if (lifecycle == ShareLifecycle::paused)
@@ -645,7 +649,7 @@ void AccessLogCompact::rebuild()
         const ShareAccessEntry& entry = entries[i];
         if (i > 0) {
             auto* divider = new QFrame(box);
-            divider->setFixedHeight(1);
+            divider->setFixedHeight(dividerThickness());
             divider->setStyleSheet(
                 QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
             rows->addWidget(divider);

@@ -10,6 +10,7 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/sync/progress_mark.h"
@@ -169,8 +170,8 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     setCursor(Qt::PointingHandCursor);
     const AppTheme& theme = currentTheme();
     const SyncOperation& operation = m_item.operation;
-    setStyleSheet(QStringLiteral("#pendingOperation { background: %1; border-radius: 12px; }")
-                      .arg(theme.scheme.surfaceContainer.name()));
+    setStyleSheet(QStringLiteral("#pendingOperation { background: %1; border-radius: 12px;%2 }")
+                      .arg(theme.scheme.surfaceContainer.name(), cardBorderRule()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -229,7 +230,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     details->setContentsMargins(0, 0, 0, 0);
     details->setSpacing(6);
     auto* divider = new QFrame(m_details);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
     details->addWidget(divider);

@@ -4,6 +4,7 @@
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
@@ -35,7 +36,7 @@ QIcon actionGlyphIcon(char32_t codePoint, const QColor& color)
 QFrame* divider()
 {
     auto* line = new QFrame();
-    line->setFixedHeight(1);
+    line->setFixedHeight(dividerThickness());
     line->setStyleSheet(QStringLiteral("background: %1;")
                             .arg(currentTheme().scheme.outlineVariant.name(QColor::HexArgb)));
     return line;

@@ -4,6 +4,7 @@
 
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/home/home_style.h"
@@ -89,6 +90,8 @@ void ClaimPlaybookCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (paintContrastCard(painter, QRectF(rect()), card_style::accentContainer(), 16))
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(card_style::accentContainer());
     painter.drawRoundedRect(QRectF(rect()), 16, 16);

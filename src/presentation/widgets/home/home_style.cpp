@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ void paintHomeCard(QPainter& painter, const QRectF& area)
     const AppTheme& theme = currentTheme();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = area.adjusted(1, 1, -1, -2);
+    if (paintContrastCard(painter, card, theme.baseSurface, 20))
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(card_style::faded(Qt::black, 0.08));
     painter.drawRoundedRect(card.translated(0, 2), 20, 20);

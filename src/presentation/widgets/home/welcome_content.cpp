@@ -302,7 +302,10 @@ void StrategyPreviewCard::paintEvent(QPaintEvent*)
     painter.scale(s, s);
     painter.translate(-centre);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // High contrast outlines the resting card in the theme's card border.
+    const std::optional<QColor> border = theme.controls.cardBorder;
     painter.setPen(m_hovered ? QPen(sportColor(), 2)
+            : border         ? QPen(*border, 1)
                              : QPen(card_style::faded(theme.scheme.outlineVariant, 0.7), 1));
     painter.setBrush(theme.baseSurface);
     painter.drawRoundedRect(card, 12, 12);

@@ -6,6 +6,7 @@
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/sharing/qr_export.h"
@@ -77,7 +78,7 @@ LiveLinkDialog::LiveLinkDialog(Inputs inputs, QSize screen, QWidget* parent)
     header->addWidget(close);
     column->addLayout(header);
     auto* divider = new QFrame(this);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.outlineVariant.name()));
     column->addWidget(divider);
 

@@ -10,6 +10,7 @@
 #include "presentation/painting/study_framing.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/player/strategy_player.h"
@@ -479,12 +480,15 @@ ViewerPreviewPanel::ViewerPreviewPanel(Inputs inputs, QWidget* parent)
     if (!m_inputs.trailing) {
         // The card form.
         setAttribute(Qt::WA_StyledBackground);
+        // Outlined in red while it clips, else as the theme's cards are (high contrast only).
+        const QString border = clipping
+            ? QStringLiteral(" border: 1px solid %1;").arg(scheme.error.name())
+            : cardBorderRule();
         setStyleSheet(QStringLiteral("#viewer_preview_panel { background: %1; border-radius: 12px;"
-                                     " border: %2; }")
+                                     " border: none;%2 }")
                           .arg(clipping ? SharingParts::tinted(scheme.error, 0.1)
                                         : scheme.surfaceContainerHigh.name(),
-                              clipping ? QStringLiteral("1px solid ") + scheme.error.name()
-                                       : QStringLiteral("none")));
+                              border));
         column->setContentsMargins(12, 12, 12, 12);
         auto* row = new QHBoxLayout;
         row->setSpacing(12);

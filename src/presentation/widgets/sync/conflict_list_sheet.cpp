@@ -5,6 +5,7 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/platform_errors.h"
@@ -171,7 +172,7 @@ ConflictListSheet::ConflictListSheet(
     header->addLayout(titles, 1);
     column->addLayout(header);
     auto* divider = new QFrame(this);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(dividerThickness());
     divider->setStyleSheet(
         QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
     column->addWidget(divider);

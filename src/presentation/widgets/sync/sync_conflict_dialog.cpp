@@ -9,6 +9,7 @@
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/still_shown.h"
@@ -145,7 +146,7 @@ QWidget* SyncConflictDialog::buildBody()
     auto* divider = new QHBoxLayout;
     const auto line = [body, &theme] {
         auto* rule = new QFrame(body);
-        rule->setFixedHeight(1);
+        rule->setFixedHeight(dividerThickness());
         rule->setStyleSheet(
             QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
         return rule;

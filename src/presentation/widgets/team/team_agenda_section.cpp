@@ -3,6 +3,7 @@
 #include "domain/planning/plan_outlines.h"
 #include "presentation/providers/team/study/plan_study_providers.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/planner/planner_parts.h"
@@ -75,13 +76,13 @@ QString agendaStyleSheet(const AppTheme& theme)
         = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
     drafts.setAlphaF(0.14);
     const QString card = theme.scheme.surfaceContainer.name(QColor::HexArgb);
-    return QStringLiteral(
-        "QFrame#agendaCard, QFrame#laterCard { background: %1; border-radius: 16px; border: none; }"
-        "QFrame#agendaCard[lead=\"true\"] { border: 1px solid %2; }"
-        "QFrame#draftsRow { background: %3; border-radius: 16px; border: none; }"
-        "QFrame#agendaDivider { color: %4; }")
+    return QStringLiteral("QFrame#agendaCard, QFrame#laterCard { background: %1; border-radius: "
+                          "16px; border: none;%5 }"
+                          "QFrame#agendaCard[lead=\"true\"] { border: 1px solid %2; }"
+                          "QFrame#draftsRow { background: %3; border-radius: 16px; border: none; }"
+                          "QFrame#agendaDivider { color: %4; }")
         .arg(card, border.name(QColor::HexArgb), drafts.name(QColor::HexArgb),
-            theme.scheme.outlineVariant.name());
+            theme.scheme.outlineVariant.name(), cardBorderRule());
 }
 
 // A section of the agenda made in place: its children are made under it, never moved in.

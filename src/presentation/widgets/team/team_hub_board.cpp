@@ -16,6 +16,7 @@
 #include "presentation/theme/text_scaler.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
@@ -130,8 +131,9 @@ QFrame* styledPressable(
     frame->setObjectName(name);
     const ColorScheme& scheme = currentTheme().scheme;
     frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; }")
-            .arg(name, filled ? scheme.surfaceContainer.name() : QStringLiteral("transparent")));
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px;%3 }")
+            .arg(name, filled ? scheme.surfaceContainer.name() : QStringLiteral("transparent"),
+                filled ? cardBorderRule() : QString()));
     return frame;
 }
 

@@ -3,6 +3,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 
@@ -204,8 +205,9 @@ QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent, Ico
 void styleTeamCard(QFrame* card, const QString& objectName)
 {
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; }")
-                            .arg(objectName, currentTheme().scheme.surfaceContainer.name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px;%3 }")
+            .arg(objectName, currentTheme().scheme.surfaceContainer.name(), cardBorderRule()));
 }
 
 QFrame* teamCard(QWidget* parent, const QString& objectName)

@@ -4,6 +4,7 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
@@ -104,8 +105,11 @@ void CoachTutorialCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = SchemeAccentX::accentContainer(currentTheme().scheme);
+    if (paintContrastCard(painter, QRectF(rect()), fill, 12))
+        return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(SchemeAccentX::accentContainer(currentTheme().scheme));
+    painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 

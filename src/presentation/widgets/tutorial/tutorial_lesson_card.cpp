@@ -3,6 +3,7 @@
 #include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 #include "presentation/widgets/tutorial/tutorial_display_info.h"
@@ -239,10 +240,16 @@ void TutorialLessonCard::paintEvent(QPaintEvent*)
         ? card_style::faded(ThemeContext::semantic(theme).success, 0.4)
         : card_style::faded(theme.scheme.outline, 0.2);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - 12);
+    const QColor fill = underMouse()
+        ? card_style::blend(theme.scheme.surface, theme.scheme.onSurface, 0.03)
+        : theme.scheme.surface;
+    // High contrast: the theme's raised card, a completed lesson outlined in full success colour.
+    const std::optional<QColor> done
+        = m_completed ? std::optional(ThemeContext::semantic(theme).success) : std::nullopt;
+    if (paintContrastCard(painter, card, fill, 12, done))
+        return;
     painter.setPen(QPen(outline, 1));
-    painter.setBrush(underMouse()
-            ? card_style::blend(theme.scheme.surface, theme.scheme.onSurface, 0.03)
-            : theme.scheme.surface);
+    painter.setBrush(fill);
     painter.drawRoundedRect(card, 12, 12);
 }
 

@@ -5,16 +5,21 @@
 #include "presentation/screens/device/device_management_screen.h"
 #include "presentation/screens/device/device_qr_scanner_screen.h"
 #include "presentation/screens/device/device_screen_parts.h"
+#include "presentation/theme/scrolled_bar_shadow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -366,6 +371,34 @@ TEST_F(DeviceListScreen, SummaryRowsAndTheButtonOfATrustedDevice)
     ASSERT_TRUE(screen()->authorizeButton()->isVisible());
     click(screen()->authorizeButton());
     EXPECT_EQ(snackText(), QStringLiteral("Device authorization coming soon"));
+}
+
+// With high contrast the list's bar casts the deeper scrolled elevation once rows scroll under
+// it, and the divider under the summary is two thick.
+TEST_F(DeviceListScreen, HighContrastDeepensTheBarsShadowAndThickensTheDivider)
+{
+    const ScopedContrast scoped(true);
+    for (int i = 0; i < 30; ++i)
+        sessions->rows.push_back(
+            row(QStringLiteral("device_%1").arg(i), QStringLiteral("Laptop %1").arg(i),
+                now().addMicroseconds(-90'000'000), "active", i == 0));
+    openSignedIn(QStringLiteral("/devices"));
+    ASSERT_NE(screen(), nullptr);
+    auto* shadow = dynamic_cast<ScrolledBarShadow*>(
+        screen()->findChild<QWidget*>(QStringLiteral("scrolledBarShadow")));
+    ASSERT_NE(shadow, nullptr);
+    auto* list = screen()->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(shadow->isCast());
+    list->verticalScrollBar()->setValue(120);
+    settle();
+    EXPECT_TRUE(shadow->isCast());
+    EXPECT_EQ(shadow->depth(), 8);
+    int divider = 0;
+    for (QFrame* frame : screen()->findChildren<QFrame*>())
+        if (frame->maximumHeight() <= 2 && frame->minimumHeight() == frame->maximumHeight())
+            divider = frame->maximumHeight();
+    EXPECT_EQ(divider, 2);
 }
 
 TEST_F(DeviceListScreen, TimesInRowsAndDetails)

@@ -11,6 +11,7 @@
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/app_search_field.h"
+#include "support/high_contrast_look.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,30 @@ TEST_F(HelpCentre, NoMatchShowsTheEmptyStateAndStillTheFooter)
     EXPECT_TRUE(shownTexts(screen()).contains("No questions found"));
     EXPECT_TRUE(screen()->footer()->isVisible());
     EXPECT_TRUE(shownTexts(screen()).contains("Still stuck?"));
+}
+
+// With high contrast the question cards and the footer are outlined as the theme's cards and
+// the footer's divider is two thick; the usual themes keep their hairlines.
+TEST_F(HelpCentre, TheCardsAreOutlinedAndTheDividerThickInHighContrastOnly)
+{
+    const auto dividerOf = [](QWidget* footer) {
+        for (QWidget* child : footer->findChildren<QWidget*>())
+            if (child->maximumHeight() <= 2 && child->minimumHeight() == child->maximumHeight())
+                return child->height();
+        return 0;
+    };
+    open(QStringLiteral("/help-centre"));
+    FaqExpansionTile* tile = screen()->tile(FaqQuestion::ballMagnetism);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(outlinedAsCard(tile));
+    EXPECT_FALSE(outlinedAsCard(screen()->footer(), 0.25));
+    EXPECT_EQ(dividerOf(screen()->footer()), 1);
+    const ScopedContrast scoped(true);
+    EXPECT_TRUE(outlinedAsCard(tile)) << "repainted in the new theme";
+    router->push(QStringLiteral("/help-centre"));
+    settle();
+    EXPECT_TRUE(outlinedAsCard(screen()->footer(), 0.25));
+    EXPECT_EQ(dividerOf(screen()->footer()), 2);
 }
 
 TEST_F(HelpCentre, EveryOpeningOfAnAnswerIsRecorded)

@@ -10,6 +10,7 @@
 #include "presentation/screens/sharing/share_management.h"
 #include "presentation/screens/sharing/share_management_screen.h"
 #include "presentation/widgets/sharing/sharing_parts.h"
+#include "support/high_contrast_look.h"
 
 #include "i18n/date_skeleton.h"
 #include <thread>
@@ -252,6 +253,30 @@ TEST_F(ShareManagementPage, ShowsCountsBadgesAndFiltersTheList)
     advance(std::chrono::milliseconds(50));
     EXPECT_TRUE(shownTexts(host.get()).contains(QStringLiteral("No active shares")));
     EXPECT_EQ(badgeOf("filter_active"), QString());
+}
+
+// With high contrast a link's card is outlined in the theme's card border and its divider is
+// two thick; the usual themes keep the hairline of a card at rest and a one pixel divider.
+TEST_F(ShareManagementPage, TheCardsAreOutlinedAndTheirDividersThickInHighContrastOnly)
+{
+    cloud->listed = { shareAt("e", ShareLifecycle::revoked, DateTime::now(), 2) };
+    const auto look = [this] {
+        const QList<QWidget*> shown = cards();
+        EXPECT_EQ(shown.size(), 1);
+        int divider = 0;
+        if (!shown.isEmpty())
+            for (QFrame* frame : shown.front()->findChildren<QFrame*>())
+                if (frame->maximumHeight() <= 2 && frame->minimumHeight() == frame->maximumHeight())
+                    divider = frame->height();
+        return std::pair(!shown.isEmpty() && outlinedAsCard(shown.front()), divider);
+    };
+    open();
+    ASSERT_TRUE(page());
+    EXPECT_EQ(look(), std::pair(false, 1));
+    const ScopedContrast scoped(true);
+    click(host->findChild<QPushButton*>(QStringLiteral("filter_inactive")));
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(look(), std::pair(true, 2));
 }
 
 TEST_F(ShareManagementPage, NoLinksShowsTheEmptyStateAndAFailedReloadOffersRetry)

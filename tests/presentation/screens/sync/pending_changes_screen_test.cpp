@@ -10,6 +10,7 @@
 #include "presentation/theme/theme_host.h"
 
 #include "core/errors/network_exceptions.h"
+#include "support/high_contrast_look.h"
 
 #include <QToolButton>
 
@@ -280,6 +281,29 @@ TEST_F(PendingChanges, EachCardShowsItsOperationAgeRetriesAndDetails)
     settle();
     EXPECT_TRUE(failed->isExpanded());
     EXPECT_TRUE(details->isVisible());
+}
+
+// With high contrast a change's card is outlined as the theme's cards and the divider over its
+// details is two thick; the usual themes draw neither outline nor a thick divider.
+TEST_F(PendingChanges, TheCardsAreOutlinedAndTheirDividersThickInHighContrastOnly)
+{
+    enqueue(operation(QStringLiteral("group_g"), SyncEntityType::templateGroup,
+        SyncOperationType::remove, 59, 0));
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        open();
+        const std::vector<PendingOperationTile*> tiles = screen->tiles();
+        ASSERT_EQ(tiles.size(), 1u);
+        EXPECT_EQ(outlinedAsCard(tiles.front()), contrast);
+        auto* details = tiles.front()->findChild<QWidget*>(QStringLiteral("operationDetails"));
+        ASSERT_NE(details, nullptr);
+        int divider = 0;
+        for (QFrame* frame : details->findChildren<QFrame*>())
+            if (frame->maximumHeight() <= 2 && frame->minimumHeight() == frame->maximumHeight())
+                divider = frame->maximumHeight();
+        EXPECT_EQ(divider, contrast ? 2 : 1);
+    }
 }
 
 TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)

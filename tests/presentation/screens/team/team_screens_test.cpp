@@ -73,6 +73,7 @@
 #include "presentation/widgets/team/team_parts.h"
 #include "presentation/widgets/team/training_calendar_section.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 #include "support/symbol_texts.h"
 
 #include "core/errors/business_exceptions.h"
@@ -1047,6 +1048,32 @@ TEST_F(TeamScreens, TheTeamNameHintIsOneExample)
     auto* create = findWidget<TeamCreateScreen>(host.get());
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->nameField()->placeholderText(), QStringLiteral("e.g., Riverside FC U18"));
+}
+
+// The team's cards, on the board and on its pages, are outlined as the theme's cards with high
+// contrast and keep their plain ground otherwise.
+TEST_F(TeamScreens, TheCardsAreOutlinedInHighContrastOnly)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const auto inviteCardOutlined = [this] {
+        router->push(QStringLiteral("/team/invite"));
+        settle();
+        auto* card = host->findChild<QFrame*>(QStringLiteral("inviteConfig"));
+        const bool outlined = card && outlinedAsCard(card);
+        EXPECT_NE(card, nullptr);
+        router->pop();
+        settle();
+        return outlined;
+    };
+    {
+        const ScopedContrast scoped(true);
+        open(QStringLiteral("/team"));
+        auto* tile = host->findChild<QFrame*>(QStringLiteral("libraryTile"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(outlinedAsCard(tile)) << "board tile";
+        EXPECT_TRUE(inviteCardOutlined());
+    }
+    EXPECT_FALSE(inviteCardOutlined()) << "normal theme";
 }
 
 TEST_F(TeamScreens, TheInviteScreenStartsAtItsDefaultsAndStepsItsUses)

@@ -18,6 +18,7 @@
 #include "presentation/widgets/home/week_strip.h"
 #include "presentation/widgets/home/welcome_content.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/high_contrast_look.h"
 #include "support/symbol_texts.h"
 
 #include <QApplication>
@@ -861,6 +862,26 @@ TEST_F(HomeWidgetsTest, TheClaimCardSpeaksOfThisComputer)
     const auto* title = card.findChild<QLabel*>(QStringLiteral("claim-title"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("These plays exist only on this computer"));
+}
+
+// High contrast makes the home cards the theme's cards, outlined in the outline colour; the
+// usual themes keep their own hairline.
+TEST_F(HomeWidgetsTest, TheCardsAreOutlinedInHighContrastOnly)
+{
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        CoachHomeCard coach(coach::FocusFirstPlay {}, nullptr, kNow, {}, {}, &window);
+        PlayerNowCard player(container,
+            player::FocusLearn { QStringLiteral("explore_strategy"), 0, 4 }, {}, kNow, &window);
+        ClaimPlaybookCard claim({}, {}, &window);
+        const std::pair<const char*, QWidget*> cards[]
+            = { { "coach", &coach }, { "player", &player }, { "claim", &claim } };
+        for (const auto& [name, card] : cards) {
+            card->resize(320, 180);
+            EXPECT_EQ(outlinedAsCard(card), contrast) << name;
+        }
+    }
 }
 
 TEST_F(HomeWidgetsTest, TheSetupRailStaysAndMovesItsColoursInTwoHundredMilliseconds)

@@ -8,6 +8,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/home/messages/app_message_poll.h"
@@ -205,6 +206,8 @@ void AppMessageCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (paintContrastCard(painter, QRectF(rect()), card_style::accentContainer(), 12))
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(card_style::accentContainer());
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
