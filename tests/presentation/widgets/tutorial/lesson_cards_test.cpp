@@ -226,54 +226,54 @@ TEST_F(LessonCardsTest, TheLearnsToggleTellsItsStateInTheInterfaceLanguage)
         EXPECT_EQ(card.outcomesToggle()->accessibleDescription(), QString::fromUtf8(each.expanded));
     }
     switchTo(i18n::AppLocale::en);
+}
 
-    // With high contrast the lesson cards are the theme's raised, outlined cards (a completed
-    // lesson keeps its success colour); the usual themes keep their own faint outline.
-    TEST_F(LessonCardsTest, TheCardsAreOutlinedInHighContrastOnly)
-    {
-        for (const bool contrast : { false, true }) {
-            SCOPED_TRACE(contrast ? "high contrast" : "normal");
-            const ScopedContrast scoped(contrast);
-            CoachTutorialCard learn(
-                QStringLiteral("Create Your First Strategy"), 0xE148, 0, 7, {}, {}, &window);
-            learn.resize(360, 160);
-            TutorialLessonCard lesson(QStringLiteral("watch_animations"), false, {}, &window);
-            lesson.resize(560, lesson.sizeHint().height());
-            EXPECT_EQ(outlinedAsCard(&learn), contrast) << "coach card";
-            EXPECT_EQ(outlinedAsCard(&lesson), contrast) << "lesson card";
-        }
+// With high contrast the lesson cards are the theme's raised, outlined cards (a completed lesson
+// keeps its success colour); the usual themes keep their own faint outline.
+TEST_F(LessonCardsTest, TheCardsAreOutlinedInHighContrastOnly)
+{
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        CoachTutorialCard learn(
+            QStringLiteral("Create Your First Strategy"), 0xE148, 0, 7, {}, {}, &window);
+        learn.resize(360, 160);
+        TutorialLessonCard lesson(QStringLiteral("watch_animations"), false, {}, &window);
+        lesson.resize(560, lesson.sizeHint().height());
+        EXPECT_EQ(outlinedAsCard(&learn), contrast) << "coach card";
+        EXPECT_EQ(outlinedAsCard(&lesson), contrast) << "lesson card";
     }
+}
 
-    TEST_F(LessonCardsTest, HidingTutorialsOffersUndoForFiveSeconds)
-    {
-        QStringList calls;
-        const auto hide = [&]() -> Task<void> {
-            calls << QStringLiteral("hide");
-            return Task<void>::ready();
-        };
-        const auto restore = [&]() -> Task<void> {
-            calls << QStringLiteral("restore");
-            return Task<void>::ready();
-        };
-        Task<void> undone = dismissTutorialsWithUndo(&window, restore, hide);
-        drainMicrotasks();
-        SnackBar* bar = AppSnack::current(&window);
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(
-            bar->text(), QStringLiteral("Tutorials hidden. They stay available under Discover."));
-        EXPECT_EQ(bar->duration(), 5000ms);
-        bar->pressAction();
-        drainMicrotasks();
-        ASSERT_TRUE(undone.isReady());
-        EXPECT_EQ(calls, (QStringList { "hide", "restore" }));
+TEST_F(LessonCardsTest, HidingTutorialsOffersUndoForFiveSeconds)
+{
+    QStringList calls;
+    const auto hide = [&]() -> Task<void> {
+        calls << QStringLiteral("hide");
+        return Task<void>::ready();
+    };
+    const auto restore = [&]() -> Task<void> {
+        calls << QStringLiteral("restore");
+        return Task<void>::ready();
+    };
+    Task<void> undone = dismissTutorialsWithUndo(&window, restore, hide);
+    drainMicrotasks();
+    SnackBar* bar = AppSnack::current(&window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Tutorials hidden. They stay available under Discover."));
+    EXPECT_EQ(bar->duration(), 5000ms);
+    bar->pressAction();
+    drainMicrotasks();
+    ASSERT_TRUE(undone.isReady());
+    EXPECT_EQ(calls, (QStringList { "hide", "restore" }));
 
-        calls.clear();
-        Task<void> kept = dismissTutorialsWithUndo(&window, restore, hide);
-        scheduler.advance(5000ms);
-        drainMicrotasks();
-        ASSERT_TRUE(kept.isReady());
-        EXPECT_EQ(calls, (QStringList { "hide" }));
-    }
+    calls.clear();
+    Task<void> kept = dismissTutorialsWithUndo(&window, restore, hide);
+    scheduler.advance(5000ms);
+    drainMicrotasks();
+    ASSERT_TRUE(kept.isReady());
+    EXPECT_EQ(calls, (QStringList { "hide" }));
+}
 
 } // namespace
 
