@@ -20,6 +20,19 @@ namespace {
 
 class EditorWalk : public AppWalk {
 protected:
+    // A new coach's first play, open in the editor with its app bar settled.
+    ::testing::AssertionResult openNewPlay(const QString& name)
+    {
+        if (auto started = startAsNewCoach(); !started)
+            return started;
+        if (auto made = newPlayFromPlaybook(name); !made)
+            return made;
+        if (!waitFor(QStringLiteral("More options"), 20))
+            return ::testing::AssertionFailure()
+                << "the editor did not open " << name.toStdString();
+        app().settle(1.0);
+        return ::testing::AssertionSuccess();
+    }
     // How many pixels of the canvas area in the window picture (below the app bar, right of the
     // tool rail, above the timeline) are red over the field's green: the default stroke colour,
     // blended at the stroke's edges.
@@ -172,10 +185,7 @@ QString olderPlayLink()
 // in, and comes back with the play.
 TEST_F(EditorWalk, AFreehandStrokeStaysWhereItWasDrawn)
 {
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Stroke walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Stroke walk")));
     const int before = redPixels(QStringLiteral("editor-stroke-before"));
     // The draw tool by its key, the canvas holding the keys.
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(QLatin1String(canvas))));
@@ -227,10 +237,7 @@ TEST_F(EditorWalk, AQuickReactionLeftByTheBackKeyAsksFirst)
 TEST_F(EditorWalk, AnArrowKeyNudgeIsUnsavedUntilTheAutosaveWritesIt)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Nudge walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Nudge walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("P")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
@@ -250,10 +257,7 @@ TEST_F(EditorWalk, AnArrowKeyNudgeIsUnsavedUntilTheAutosaveWritesIt)
 TEST_F(EditorWalk, TheViewerFrameWarningFollowsAnObjectAcrossTheFrame)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Frame walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Frame walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("P")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
@@ -350,10 +354,7 @@ TEST_F(EditorWalk, AnOlderPlayWithAnObjectOutsideTheFieldKeepsEveryObject)
 TEST_F(EditorWalk, APlayerTurnsByTheHandleDrawnAlongItsFacing)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Turn walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Turn walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("P")));
     for (const char* at : { "0.5 0.5", "0.7 0.5" }) {
@@ -398,10 +399,7 @@ TEST_F(EditorWalk, APlayerTurnsByTheHandleDrawnAlongItsFacing)
 TEST_F(EditorWalk, AToolbarDeleteOfSeveralObjectsIsUndoneInEveryKeyframe)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Delete walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Delete walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("P")));
     for (const char* at : { "0.35 0.4", "0.5 0.6", "0.65 0.4" }) {
@@ -453,10 +451,7 @@ TEST_F(EditorWalk, AToolbarDeleteOfSeveralObjectsIsUndoneInEveryKeyframe)
 TEST_F(EditorWalk, TheStrokeWidthButtonOpensItsMenuAfterAToolSwitch)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Width walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Width walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("D")));
     app().settle(0.8);
@@ -475,10 +470,7 @@ TEST_F(EditorWalk, TheStrokeWidthButtonOpensItsMenuAfterAToolSwitch)
 TEST_F(EditorWalk, ATextObjectShowsItsEmojiAndTheMagnetMarkStillDraws)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Emoji walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Emoji walk")));
     ASSERT_TRUE(click(QStringLiteral("Zoom In")));
     ASSERT_TRUE(click(QStringLiteral("Zoom In")));
     app().settle(0.8);
@@ -548,10 +540,7 @@ TEST_F(EditorWalk, ATextObjectShowsItsEmojiAndTheMagnetMarkStillDraws)
 TEST_F(EditorWalk, TheFirstUndoAfterPlaybackEndsChangesWhatIsShown)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Undo after play walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Undo after play walk")));
     ASSERT_TRUE(click(QStringLiteral("Zoom In")));
     app().settle(0.5);
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
@@ -595,10 +584,7 @@ TEST_F(EditorWalk, TheFirstUndoAfterPlaybackEndsChangesWhatIsShown)
 TEST_F(EditorWalk, TheHistoryPanelRepaintsCleanAfterEachUndo)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("History walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("History walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("P")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.4 0.5").arg(c)));
@@ -654,10 +640,7 @@ TEST_F(EditorWalk, TheHistoryPanelRepaintsCleanAfterEachUndo)
 TEST_F(EditorWalk, FramingShowsNoAppBar)
 {
     const QString c = QLatin1String(canvas);
-    ASSERT_TRUE(startAsNewCoach());
-    ASSERT_TRUE(newPlayFromPlaybook(QStringLiteral("Framing walk")));
-    ASSERT_TRUE(waitFor(QStringLiteral("More options"), 20));
-    app().settle(1.0);
+    ASSERT_TRUE(openNewPlay(QStringLiteral("Framing walk")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.02 0.02").arg(c)));
     ASSERT_TRUE(key(QStringLiteral("P")));
     ASSERT_TRUE(expectOk(QStringLiteral("tap %1 @ 0.5 0.5").arg(c)));
