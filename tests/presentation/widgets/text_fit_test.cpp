@@ -153,6 +153,28 @@ TEST(LinesLabelFit, ATextIsDrawnWholeOrEndsInAnEllipsisNeverCutThroughALine)
     }
 }
 
+// A caller holding the label as a plain one sets its text through QLabel::setText: that text is
+// the whole one, laid out and cut like any other.
+TEST(LinesLabelFit, ATextSetAsOnAPlainLabelIsLaidOutInItsLines)
+{
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("Build the ruck, then switch play ");
+    text = text.trimmed();
+    QWidget host;
+    LinesLabel label(2, QStringLiteral("Short"), &host);
+    label.setFixedWidth(200);
+    QLabel* plain = &label;
+    plain->setText(text);
+    EXPECT_EQ(label.fullText(), text);
+    const QStringList shown = label.shownLines();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.back().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label.heightForWidth(200), 2 * QFontMetrics(label.font()).lineSpacing());
+    EXPECT_EQ(label.sizeHint().height(), 2 * QFontMetrics(label.font()).lineSpacing());
+    EXPECT_EQ(label.toolTip(), text);
+}
+
 } // namespace
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -306,10 +307,8 @@ BackupPasswordField::BackupPasswordField(const QString& label, QWidget* parent)
     m_reveal->setAutoRaise(true);
     row->addWidget(m_reveal);
     column->addLayout(row);
-    m_error = new QLabel(this);
-    m_error->setWordWrap(true);
+    m_error = new LinesLabel(2, QString(), this);
     m_error->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
-    m_error->setMaximumHeight(m_error->fontMetrics().lineSpacing() * 2 + 2);
     m_error->hide();
     column->addWidget(m_error);
     caption->setBuddy(m_edit);
@@ -342,13 +341,13 @@ QString BackupPasswordField::text() const
 
 void BackupPasswordField::setError(const QString& error)
 {
-    m_error->setText(error);
+    m_error->setFullText(error);
     m_error->setVisible(!error.isEmpty());
 }
 
 QString BackupPasswordField::error() const
 {
-    return m_error->text();
+    return m_error->fullText();
 }
 
 } // namespace velmora

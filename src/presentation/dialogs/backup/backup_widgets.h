@@ -20,6 +20,7 @@ class QToolButton;
 namespace velmora {
 
 class IconLabel;
+class LinesLabel;
 
 // The current language's text of a key path.
 QString backupText(const char* keyPath);
@@ -109,7 +110,7 @@ private:
     void setRevealed(bool revealed);
 
     QLineEdit* m_edit;
-    QLabel* m_error;
+    LinesLabel* m_error;
     QToolButton* m_reveal;
     std::function<void()> m_changed;
     std::function<void()> m_submitted;

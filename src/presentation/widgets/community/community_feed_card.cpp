@@ -26,6 +26,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/kept_drawing.h"
@@ -1021,8 +1022,6 @@ void CommunityFeedCard::setPost(CommunityPostMetadata post)
         old->deleteLater();
     }
     m_dots = nullptr;
-    m_title = nullptr;
-    m_titleWidth = -1;
     buildTop();
     buildBottom();
     if (m_dots)
@@ -1211,12 +1210,11 @@ void CommunityFeedCard::buildBottom()
         auto* label = pill(glyphMark(Icons::bolt), badge, QColor(0xFFFFA000), m_bottom);
         column->addWidget(label, 0, Qt::AlignLeft);
     }
-    auto* title = CommunityParts::plainLabel(m_post.title(), Qt::white, 18, 700, m_bottom);
+    // Its own line breaks become spaces: two lines of the title, not its first two.
+    LinesLabel* title = linesLabelLike(
+        CommunityParts::plainLabel(oneLine(m_post.title()), Qt::white, 18, 700, m_bottom), 2);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     title->setAccessibleName(m_post.title());
-    m_title = title;
     column->addWidget(title);
     if (!m_post.tacticalContext().isEmpty()) {
         auto* context = CommunityParts::oneLineLabel(
@@ -1334,19 +1332,14 @@ void CommunityFeedCard::place()
 {
     const int w = width();
     const int h = height();
-    // The title in at most two lines, the second cut with an ellipsis, over the overlay's width
-    // less its margins.
-    const int titleWidth = std::max(40, w - 16 - 96);
-    if (m_title && titleWidth != m_titleWidth) {
-        m_titleWidth = titleWidth;
-        m_title->setText(elidedLines(m_post.title(), m_title->font(), titleWidth, 2));
-        m_bottom->changed();
-    }
     // The play slides out to the left as the pager moves to the video.
     m_player->setGeometry(int(std::lround(-w * m_videoProgress)), 0, w, h);
     const int topHeight = m_top->sizeHint().height();
     m_top->setGeometry(0, 0, w, topHeight);
-    const int bottomHeight = std::min(h, m_bottom->sizeHint().height());
+    // As high as its lines at this width: the title takes one line or two.
+    const int bottomHeight = std::min(h,
+        m_bottom->hasHeightForWidth() ? m_bottom->heightForWidth(w)
+                                      : m_bottom->sizeHint().height());
     m_bottom->setGeometry(0, h - bottomHeight, w, bottomHeight);
     if (m_pages) {
         // The band between the overlays, 8 clear of each.

@@ -189,8 +189,6 @@ private:
     CardOverlay* m_column = nullptr;
     // 0: the action column in place; 1: slid out past the right edge and faded.
     Tweened<double> m_columnAway { 0.0, std::chrono::milliseconds(250) };
-    QLabel* m_title = nullptr;
-    int m_titleWidth = -1;
     FireChip* m_fireChip = nullptr;
     QToolButton* m_fireButton = nullptr;
     QToolButton* m_shareButton = nullptr;

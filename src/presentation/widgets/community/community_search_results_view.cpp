@@ -50,11 +50,10 @@ QWidget* centredMessage(char32_t icon, QColor iconColor, const QString& title,
     heading->setWordWrap(true);
     column->addWidget(heading);
     if (!detail.isEmpty()) {
-        auto* more
-            = CommunityParts::plainLabel(detail, theme.scheme.onSurfaceVariant, 13, 400, box);
-        more->setAlignment(Qt::AlignCenter);
-        more->setWordWrap(true);
-        more->setMaximumHeight(more->fontMetrics().lineSpacing() * 3 + 2);
+        LinesLabel* more = linesLabelLike(
+            CommunityParts::plainLabel(detail, theme.scheme.onSurfaceVariant, 13, 400, box), 3);
+        more->setObjectName(QStringLiteral("searchMessageDetail"));
+        more->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(more);
     }
     if (action)

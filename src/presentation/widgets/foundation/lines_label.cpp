@@ -49,6 +49,23 @@ void LinesLabel::setMaxLines(int maxLines)
     relayout();
 }
 
+const QString& LinesLabel::fullText() const
+{
+    adoptLabelText();
+    return m_full;
+}
+
+void LinesLabel::adoptLabelText() const
+{
+    if (text() == m_full)
+        return;
+    // QLabel::setText is not virtual; its text is ours to lay out, as setFullText would have.
+    auto* self = const_cast<LinesLabel*>(this);
+    self->m_full = text();
+    self->m_laidFor = -1;
+    self->relayout();
+}
+
 int LinesLabel::heightOf(int lines) const
 {
     const QMargins margins = contentsMargins();
@@ -58,6 +75,7 @@ int LinesLabel::heightOf(int lines) const
 
 int LinesLabel::heightForWidth(int width) const
 {
+    adoptLabelText();
     const QMargins margins = contentsMargins();
     const int room = std::max(kLinesLeastWidth, width - margins.left() - margins.right());
     return heightOf(int(wrappedLines(m_full, font(), room, m_maxLines).size()));
@@ -65,6 +83,7 @@ int LinesLabel::heightForWidth(int width) const
 
 QSize LinesLabel::sizeHint() const
 {
+    adoptLabelText();
     return { kLinesLeastWidth, heightOf(int(m_lines.size())) };
 }
 
@@ -90,6 +109,7 @@ void LinesLabel::changeEvent(QEvent* event)
 
 QStringList LinesLabel::shownLines() const
 {
+    adoptLabelText();
     // Laid out afresh: a label not shown yet has not heard of its last resize.
     return wrappedLines(
         m_full, font(), std::max(minimumWidth(), contentsRect().width()), m_maxLines);
@@ -97,6 +117,7 @@ QStringList LinesLabel::shownLines() const
 
 void LinesLabel::paintEvent(QPaintEvent*)
 {
+    adoptLabelText();
     // The lines as laid out, in the label's colours (its palette or style sheet).
     QPainter painter(this);
     painter.setFont(font());

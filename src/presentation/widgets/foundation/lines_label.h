@@ -12,13 +12,17 @@ namespace velmora {
 // the lines it shows, and it asks for no width of its own beyond a little room, so a long text
 // never widens the row that holds it. Shown as plain text, top-aligned; the whole text is its
 // tool tip when it is cut; its text (what walks and assistive technology read) is the whole one.
-// UI thread.
+// A text set through `QLabel::setText` (by a caller that holds it as a plain label) is taken as
+// the whole text too. UI thread.
 class LinesLabel : public QLabel {
+    // Its own meta-object, so findChild<LinesLabel*> and qobject_cast tell it from a plain label.
+    Q_OBJECT
+
 public:
     explicit LinesLabel(int maxLines, const QString& text = {}, QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
-    const QString& fullText() const { return m_full; }
+    const QString& fullText() const;
     int maxLines() const { return m_maxLines; }
     void setMaxLines(int maxLines);
     // The lines shown at the present width.
@@ -36,6 +40,8 @@ protected:
 
 private:
     void relayout();
+    // Takes up a text that `QLabel::setText` gave behind this label's back.
+    void adoptLabelText() const;
     int heightOf(int lines) const;
 
     int m_maxLines;

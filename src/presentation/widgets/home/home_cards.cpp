@@ -171,8 +171,7 @@ RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QS
     QLabel* heading = card_style::plainLabel(this, QStringLiteral("recent-title"));
     heading->setText(title);
     heading->setFont(bold(theme.texts.titleMedium.font()));
-    heading->setMaximumHeight(QFontMetrics(heading->font()).lineSpacing() * 2 + 2);
-    header->addWidget(heading, 1);
+    header->addWidget(linesLabelLike(heading, 2), 1, Qt::AlignVCenter);
     if (onViewAll) {
         QPushButton* all = card_style::keyedButton(
             this, QStringLiteral("recent-view-all"), homeText("home.viewAll"));

@@ -10,6 +10,7 @@
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/foundation/cross_fade_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/foundation/plan_source_mark.h"
 #include "presentation/widgets/home/home_style.h"
@@ -393,10 +394,10 @@ public:
         if (m_text->content() && key == m_key)
             return;
         m_key = key;
-        QLabel* text = card_style::plainLabel(nullptr, QStringLiteral("day-callout-text"));
-        text->setText(homeText("home.coach.addOnDay",
+        QLabel* plain = card_style::plainLabel(nullptr, QStringLiteral("day-callout-text"));
+        plain->setText(homeText("home.coach.addOnDay",
             { { "day", i18n::formatDateSkeleton(day.toLocal(), u"EEEE") } }));
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        LinesLabel* text = linesLabelLike(plain, 2);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_panel->setAccessibleName(text->text());
         m_text->setContent(text, animate);
@@ -766,8 +767,10 @@ ComingUpRow::ComingUpRow(std::vector<ScheduledSession> sessions, DateTime now,
         nameFont.setWeight(QFont::DemiBold);
         name->setFont(nameFont);
         name->setText(session.name);
-        name->setFixedHeight(titleBoxOf(parent) + 2);
-        inner->addWidget(name);
+        // Two lines' room on every card, whether the name takes one or two.
+        LinesLabel* nameLines = linesLabelLike(name, 2);
+        nameLines->setFixedHeight(titleBoxOf(parent) + 2);
+        inner->addWidget(nameLines);
         // The plan's type, then how many plays it holds, on one line.
         auto* bottom = new QHBoxLayout;
         bottom->setSpacing(0);

@@ -11,6 +11,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/contrast_card.h"
+#include "presentation/widgets/foundation/elided_lines.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/wrap_layout.h"
 #include "presentation/widgets/player/strategy_player.h"
@@ -21,7 +22,6 @@
 #include "core/async/scheduler.h"
 #include "core/state/provider_container.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,7 +209,7 @@ void placeholder(QPainter& canvas, const QRectF& rect, const QColor& color, doub
     canvas.drawRoundedRect(rect, radius, radius);
 }
 
-// The play's name, elided to two lines.
+// The play's name in two whole lines at most, the second cut with "…".
 void paintName(QPainter& canvas, const QRectF& rect, const QString& name, const QColor& color,
     Qt::Alignment align)
 {
@@ -218,11 +218,7 @@ void paintName(QPainter& canvas, const QRectF& rect, const QString& name, const 
     font.setWeight(QFont::DemiBold);
     canvas.setFont(font);
     canvas.setPen(color);
-    const QFontMetricsF metrics(font);
-    QString shown = name;
-    if (metrics.horizontalAdvance(name) > rect.width() * 2)
-        shown = metrics.elidedText(name, Qt::ElideRight, rect.width() * 2 - 4);
-    canvas.drawText(rect, int(align) | Qt::TextWordWrap, shown);
+    canvas.drawText(rect, int(align), elidedLines(name, font, int(rect.width()), 2));
 }
 
 void paintScrim(QPainter& canvas, const QRectF& area, double height, const QColor& scrim)

@@ -5,6 +5,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/skeleton.h"
 #include "presentation/widgets/planner/planner_parts.h"
 #include "presentation/widgets/team/team_parts.h"
@@ -207,7 +208,9 @@ QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
              : nullptr));
     ThemeTextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
     title.weight = 600;
-    texts->addWidget(teamLabel(titleOf(plan), title, card));
+    LinesLabel* titleLines = linesLabelLike(teamLabel(titleOf(plan), title, card), 2);
+    titleLines->setObjectName(QStringLiteral("agendaTitle"));
+    texts->addWidget(titleLines);
     QStringList meta { agendaTime(when, u"Hm") };
     if (!plan.items().empty())
         meta.append(teamText(

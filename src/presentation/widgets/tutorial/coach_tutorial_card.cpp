@@ -6,6 +6,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/contrast_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QHBoxLayout>
@@ -69,9 +70,7 @@ CoachTutorialCard::CoachTutorialCard(QString title, char32_t icon, int completed
     titleFont.setWeight(QFont::DemiBold);
     heading->setFont(titleFont);
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(onSurface.name(QColor::HexArgb)));
-    // At most two lines.
-    heading->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 2 + 2);
-    outer->addWidget(heading);
+    outer->addWidget(linesLabelLike(heading, 2));
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 4, 8, 0);

@@ -13,6 +13,7 @@
 #include "presentation/widgets/foundation/collapsing_slot.h"
 #include "presentation/widgets/foundation/detached_task.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/one_line_label.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
@@ -221,13 +222,13 @@ void UpdateNoticeBanner::rebuild()
     title->setAccessibleName(titleText);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
     texts->addWidget(title);
-    QLabel* text = card_style::plainLabel(body, QStringLiteral("update-notice-text"));
-    text->setText(ready ? editorText("appUpdate.readyBody") : editorText("appUpdate.updatedBody"));
-    text->setFont(ThemeContext::texts(theme).bodySmall.font());
-    text->setStyleSheet(
+    QLabel* plainText = card_style::plainLabel(body, QStringLiteral("update-notice-text"));
+    plainText->setText(
+        ready ? editorText("appUpdate.readyBody") : editorText("appUpdate.updatedBody"));
+    plainText->setFont(ThemeContext::texts(theme).bodySmall.font());
+    plainText->setStyleSheet(
         QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
-    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
-    texts->addWidget(text);
+    texts->addWidget(linesLabelLike(plainText, 2));
     line->addLayout(texts, 1);
     if (ready) {
         auto* restart = card_style::keyedButton(body, QStringLiteral("update-notice-restart"),

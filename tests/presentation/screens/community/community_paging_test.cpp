@@ -33,6 +33,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,41 @@ TEST_F(CommunityPaging, AFailedFeedSaysWhyInAtMostFourLines)
     EXPECT_EQ(lines.size(), 4);
     EXPECT_TRUE(!lines.isEmpty() && lines.back().endsWith(QChar(0x2026)));
     backend->feedFailure.reset();
+}
+
+// A card's title takes two whole lines at most, the second ending in "…", its own line breaks
+// read as spaces; the band under it is as high as the lines it holds, so none is cut through.
+TEST_F(CommunityPaging, ACardsLongTitleTakesTwoWholeLinesAndItsBandHoldsThem)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    QString title = QStringLiteral("Wing play\n");
+    for (int i = 0; i < 12; ++i)
+        title += QStringLiteral("counter-pressing trap on the left ");
+    Posts posts = postsOf(2, "t");
+    posts[0] = posts[0].copyWith({ .title = title.trimmed() });
+    backend->feed = posts;
+    const auto view = gallery();
+    ASSERT_EQ(view->shows(), CommunityGalleryWidget::Shows::pager);
+    for (int page : { 0, 1 }) {
+        SCOPED_TRACE(page);
+        view->goToPage(page);
+        advance(600ms);
+        settle();
+        CommunityFeedCard* card = view->currentCard();
+        ASSERT_NE(card, nullptr);
+        auto* label = card->findChild<LinesLabel*>(QStringLiteral("cardTitle"));
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->shownLines();
+        ASSERT_EQ(lines.size(), page == 0 ? 2 : 1);
+        EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), page == 0);
+        if (page == 0) {
+            EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Wing play counter")));
+        }
+        EXPECT_GE(label->height(), int(lines.size()) * QFontMetrics(label->font()).lineSpacing());
+        const QWidget* band = label->parentWidget();
+        EXPECT_TRUE(band->rect().contains(label->geometry()));
+        EXPECT_EQ(band->height(), band->heightForWidth(band->width()));
+    }
 }
 
 TEST_F(CommunityPaging, TheGalleryAsksForTheNextPageNearTheEndOnceAndSaysWhenItIsAll)

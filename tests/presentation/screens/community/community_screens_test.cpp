@@ -43,6 +43,7 @@
 #include "presentation/widgets/community/quick_publish_sheet.h"
 #include "presentation/widgets/community/share_sheet.h"
 #include "presentation/widgets/foundation/elided_lines.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -1689,6 +1690,22 @@ TEST_F(CommunityScreens, SearchResultsSayWhatWasFoundOrWhatWentWrong)
     // Five tags show three chips; no flame without fire.
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultTag")).size(), 3);
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("resultFire")).size(), 1);
+
+    // A long failure reads in three whole lines, the last ending in "…".
+    {
+        std::string reason;
+        for (int i = 0; i < 40; ++i)
+            reason += "the backend answered with an error page ";
+        *state = CommunitySearchState::failed(std::make_exception_ptr(std::runtime_error(reason)));
+        container().invalidate(communitySearchResultsProvider);
+        settle();
+        ASSERT_EQ(view.shows(), Shows::failed);
+        auto* detail = view.findChild<LinesLabel*>(QStringLiteral("searchMessageDetail"));
+        ASSERT_NE(detail, nullptr);
+        const QStringList lines = detail->shownLines();
+        EXPECT_EQ(lines.size(), 3);
+        EXPECT_TRUE(!lines.isEmpty() && lines.back().endsWith(QChar(0x2026)));
+    }
 
     // Many tags and authors keep every chip whole: the rows, 40 and 56 high, scroll sideways;
     // a post of a known sport shows its 14 px icon before the author.

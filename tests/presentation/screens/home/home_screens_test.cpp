@@ -21,6 +21,7 @@
 #include "presentation/services/tutorial_completion.h"
 #include "presentation/theme/text_scaler.h"
 #include "presentation/widgets/community/share_sheet.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/foundation/pull_refresh_area.h"
 #include "presentation/widgets/home/coach_home_card.h"
 #include "presentation/widgets/home/home_cards.h"
@@ -231,6 +232,11 @@ TEST_F(HomeScreensTest, ACoachWithPlaysAndAWeekPlansAndPicksDays)
     ASSERT_TRUE(recent);
     ASSERT_EQ(recent->plays().size(), 10u);
     EXPECT_EQ(recent->plays().front().id(), QStringLiteral("p0"));
+    // Its heading is held to two lines.
+    auto* heading = recent->findChild<LinesLabel*>(QStringLiteral("recent-title"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->maxLines(), 2);
+    EXPECT_EQ(heading->text(), QStringLiteral("Recent Strategies"));
     auto* agenda = find<ComingUpRow>();
     ASSERT_TRUE(agenda);
     EXPECT_EQ(agenda->labelText(), QStringLiteral("COMING UP"));

@@ -87,6 +87,7 @@
 #include "support/drawn_contrast.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -1910,6 +1911,29 @@ TEST_F(TeamScreens, TheAgendaNamesEachPlansTypeAndDatesInTheScreensLanguage)
     EXPECT_EQ(badgesIn(later), QStringList { planTypeName(TrainingPlanType::review) });
     EXPECT_NE(shown(host.get(), laterDate), nullptr);
     switchTo(i18n::AppLocale::en);
+}
+
+// A plan's name too long for the agenda card keeps two whole lines, the second ending in "…".
+TEST_F(TeamScreens, TheAgendaCardsTitleTakesTwoWholeLinesAtMost)
+{
+    initialTeam = AsyncValue<std::optional<Team>>::data(falcons());
+    const DateTime now = DateTime::now();
+    std::string name;
+    for (int i = 0; i < 10; ++i)
+        name += "Derby preparation with set pieces and pressing ";
+    plans = { teamPlan(
+        "p1", name.c_str(), TrainingPlanStatus::published, now.addMicroseconds(86'400'000'000LL)) };
+    open(QStringLiteral("/team"));
+    settle();
+    const QList<QWidget*> cards = host->findChildren<QWidget*>(QStringLiteral("agendaCard"));
+    ASSERT_EQ(cards.size(), 1);
+    auto* title = cards[0]->findChild<LinesLabel*>(QStringLiteral("agendaTitle"));
+    ASSERT_NE(title, nullptr);
+    const QStringList lines = title->shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    EXPECT_GE(title->height(), 2 * QFontMetrics(title->font()).lineSpacing());
+    EXPECT_EQ(title->text(), QString::fromStdString(name));
 }
 
 // Opened before the members load, the schedule first knows only a player; it turns into the

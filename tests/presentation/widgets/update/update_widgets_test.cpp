@@ -11,6 +11,7 @@
 #include "support/update_shown_state.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@
 #include "presentation/widgets/foundation/busy_ring.h"
 #include "presentation/widgets/foundation/icon_glyphs.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,26 @@ TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
     ASSERT_TRUE(dismiss);
     EXPECT_FALSE(dismiss->isEnabled());
     EXPECT_EQ(m_service->applies, std::vector<bool> { true });
+}
+
+// On a narrow banner the notice's text keeps two whole lines, the second ending in "…".
+TEST_F(UpdateScreensTest, BannerTextTakesTwoWholeLinesAtMost)
+{
+    show({ updateStatus(UpdateKind::ready, 0, "2.0.0"), {} });
+    auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
+    m_widget.reset(banner);
+    m_widget->resize(300, 200);
+    m_widget->show();
+    settle();
+    ASSERT_TRUE(banner->body());
+    auto* text = banner->body()->findChild<LinesLabel*>(QStringLiteral("update-notice-text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(
+        text->text(), QStringLiteral("Restart to finish the update. Your work is saved first."));
+    const QStringList lines = text->shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    EXPECT_GE(text->height(), 2 * QFontMetrics(text->font()).lineSpacing());
 }
 
 TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeOrATapOutsideDismissesIt)

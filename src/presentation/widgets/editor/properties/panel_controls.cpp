@@ -7,6 +7,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/lines_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -315,10 +316,8 @@ QLabel* PropertySection::addRow(const QString& label, QWidget* control)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* text = new QLabel(label, this);
-    text->setWordWrap(true);
-    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
-    row->addWidget(text, 1);
+    auto* text = new LinesLabel(2, label, this);
+    row->addWidget(text, 1, Qt::AlignVCenter);
     if (control) {
         control->setParent(this);
         row->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
