@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/foundation/lines_label.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QStringList>
@@ -8,8 +10,9 @@
 namespace velmora::testing {
 
 // The shown labels under `root` whose text is cut (a line wider than the label and not ending in
-// an ellipsis, or wrapped lines taller than the label) or that overlap another shown label: one
-// line each, empty when every text reads whole and apart. Lays `root` out first.
+// an ellipsis, wrapped lines taller than the label, or a lines label lower than its lines) or that
+// overlap another shown label: one line each, empty when every text reads whole and apart. Lays
+// `root` out first.
 inline QStringList cutOrOverlappingTexts(QWidget* root)
 {
     QApplication::processEvents();
@@ -21,7 +24,15 @@ inline QStringList cutOrOverlappingTexts(QWidget* root)
             continue;
         const QRect inside = label->contentsRect();
         const QString name = label->text().left(40);
-        if (label->wordWrap()) {
+        if (const auto* lines = qobject_cast<const LinesLabel*>(label)) {
+            // Its lines are whole or end in "…" by make; only too little height cuts one.
+            const int needed = lines->heightForWidth(lines->width());
+            if (needed > lines->height() + 1)
+                found << QStringLiteral("%1: %2 px high for %3 lines")
+                             .arg(name)
+                             .arg(lines->height())
+                             .arg(lines->shownLines().size());
+        } else if (label->wordWrap()) {
             const int needed = label->heightForWidth(label->width());
             if (needed > label->height() + 1)
                 found << QStringLiteral("%1: %2 px high for %3")

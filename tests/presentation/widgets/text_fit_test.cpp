@@ -2,8 +2,10 @@
 // texts: every line reads whole or ends in an ellipsis, and no two overlap.
 #include "text_fit.h"
 
+#include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/community/publish_to_community_dialog.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/elided_label.h"
 #include "presentation/widgets/foundation/lines_label.h"
 
@@ -49,6 +51,22 @@ TEST(TextFit, EveryLineIsWholeOrEllipsisedAndNoneOverlap)
                     { QStringLiteral("wingplay"), QStringLiteral("counterattacking"),
                         QStringLiteral("lineoutmaul") },
                     QStringLiteral("Tags"), parent);
+            } },
+        { "a property row's long label",
+            [](QWidget* parent) {
+                auto* section = new PropertySection(0xE3C9, QStringLiteral("Object"), parent);
+                section->addRow(QStringLiteral("Visible on every frame of the play from the "
+                                               "kick-off to the final whistle"),
+                    new QPushButton(QStringLiteral("On"), section));
+                return section;
+            } },
+        { "a backup password's long error",
+            [](QWidget* parent) {
+                auto* field = new BackupPasswordField(QStringLiteral("Password"), parent);
+                field->setError(QStringLiteral("The password must hold at least eight "
+                                               "characters, one of them a digit, and must not "
+                                               "be the one of the last backup"));
+                return field;
             } },
         { "a short team name",
             [](QWidget* parent) { return nameRow(QStringLiteral("Lions"), parent); } },

@@ -91,8 +91,8 @@ TEST(LinesLabelCallers, ALongTextKeepsItsWholeLinesAndEndsInAnEllipsis)
         const QStringList shown = label->shownLines();
         ASSERT_EQ(shown.size(), c.lines);
         EXPECT_TRUE(shown.back().endsWith(QChar(0x2026))) << shown.back().toStdString();
-        EXPECT_GE(label->contentsRect().height(),
-            c.lines * QFontMetrics(label->font()).lineSpacing());
+        EXPECT_GE(
+            label->contentsRect().height(), c.lines * QFontMetrics(label->font()).lineSpacing());
         EXPECT_EQ(label->text(), text);
     }
 }
