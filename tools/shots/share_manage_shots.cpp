@@ -146,8 +146,8 @@ int runShareManageGroup(const QString& out, box_store::BoxStore& engine, const Q
         if (scene == QStringLiteral("deeplink-role"))
             waitFor(storage->metadata().removeValue(QStringLiteral("user_role")));
         else
-            waitFor(storage->metadata().setValue(
-                QStringLiteral("user_role"), QStringLiteral("coach")));
+            waitFor(
+                storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
         container.invalidate(userRoleManagerProvider);
         waitFor(container.readFuture(authProvider));
         // The records this device keeps of the links name their plays.
