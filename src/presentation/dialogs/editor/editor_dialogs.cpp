@@ -298,7 +298,7 @@ Task<std::optional<QString>> showLinkVideoDialog(QWidget* parent, LinkVideoReque
     };
     QObject::connect(field, &QLineEdit::returnPressed, dialog, save);
     if (request.currentUrl) {
-        dialog->addAction(t("general.remove"), Kind::destructive, [dialog, result] {
+        dialog->addAction(t("general.remove"), Kind::errorText, [dialog, result] {
             *result = QString();
             dialog->accept();
         });
