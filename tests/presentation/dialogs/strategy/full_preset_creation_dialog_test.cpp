@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -134,6 +136,11 @@ TEST_F(PresetDialogTest, StoresThePresetWithTheTickedObjectsAndBranches)
         "isVisible": true}}})");
     FullPresetCreationDialog dialog(container);
     EXPECT_EQ(dialog.branchVisibility().size(), 1u);
+    QStringList cancelKinds;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancelKinds.append(button->property("buttonKind").toString());
+    EXPECT_EQ(cancelKinds, QStringList { QStringLiteral("text") });
     dialog.objectVisibility().set("p1", false);
     dialog.nameField()->setText(QStringLiteral("  Wide  "));
     Task<void> created = dialog.create();

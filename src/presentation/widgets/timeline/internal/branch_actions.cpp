@@ -162,6 +162,8 @@ BranchActionsBar::BranchActionsBar(TimelineBranchView* view)
     m_create->setObjectName(QStringLiteral("create_branch"));
     m_delete = new QPushButton(this);
     m_delete->setObjectName(QStringLiteral("delete_branch"));
+    m_create->setProperty("buttonKind", QStringLiteral("filled"));
+    m_delete->setProperty("buttonKind", QStringLiteral("destructive"));
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_model.createEnabled && m_view->selectedFrame())
             m_view->showCreateBranchDialog(*m_view->selectedFrame());

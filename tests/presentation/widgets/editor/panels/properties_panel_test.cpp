@@ -383,6 +383,8 @@ TEST_F(SelectionActionsTest, ActionsFollowTheSelectionTheFrameAndTheMode)
     }
     EXPECT_EQ(panel->resetButton()->text(), QStringLiteral("Reset position"));
     EXPECT_EQ(panel->straightenButton()->text(), QStringLiteral("Straighten trajectory"));
+    for (const QAbstractButton* compact : { panel->resetButton(), panel->straightenButton() })
+        EXPECT_EQ(compact->property("buttonKind").toString(), QStringLiteral("outlined"));
 }
 
 // The actions sit in a card of the panel, shown empty when neither applies; in a narrow panel the
