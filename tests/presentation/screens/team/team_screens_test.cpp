@@ -3052,6 +3052,14 @@ TEST_F(TeamLibrary, AnOrganisersMenuFollowsFoldersAndStatus)
     EXPECT_EQ(actions[3].id, QStringLiteral("unarchive"));
     EXPECT_TRUE(actions[3].dividerBefore);
     EXPECT_TRUE(actions[4].destructive);
+    // Open in new, then the outlined library add, file move, unarchive and bin.
+    std::vector<char32_t> icons;
+    for (const ItemAction& action : actions)
+        icons.push_back(action.icon);
+    EXPECT_EQ(icons,
+        (std::vector<char32_t> { ShellIcons::openInNew, outlined(ShellIcons::libraryAdd),
+            outlined(ShellIcons::driveFileMove), outlined(0xE169), ShellIcons::deleteOutline }));
+    EXPECT_EQ(teamLibraryItemActions(plays[0], true, true)[3].icon, outlined(ShellIcons::archive));
 }
 
 TEST_F(TeamLibrary, AFolderOrLayoutChangeCrossFadesAndAPullAtTheTopReloads)
