@@ -783,6 +783,7 @@ RoleSelectionScreen::RoleSelectionScreen(
 
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("role-selection-continue"));
+    m_continue->setProperty("buttonKind", QStringLiteral("filled"));
     // Enter on the page presses it.
     m_continue->setDefault(true);
     m_continue->setIcon(roleGlyphIcon(ShellIcons::checkCircle, theme.scheme.onPrimary, 20));

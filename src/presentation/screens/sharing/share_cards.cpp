@@ -209,6 +209,7 @@ QPushButton* errorFilledButton(const QString& label, char32_t icon, QWidget* par
 {
     const ColorScheme& scheme = currentTheme().scheme;
     QPushButton* button = SharingParts::filledButton(label, icon, parent);
+    button->setProperty("buttonKind", QStringLiteral("destructive"));
     button->setIcon(SharingParts::glyphIcon(icon, scheme.onError));
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "

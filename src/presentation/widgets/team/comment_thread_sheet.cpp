@@ -148,7 +148,7 @@ QWidget* lockedNotice(std::function<void()> unlock, QWidget* parent)
         theme.scheme.onSurfaceVariant);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    QPushButton* button = teamButton(teamText("general.unlock"), "outlined", notice);
+    QPushButton* button = teamButton(teamText("general.unlock"), "tonal", notice);
     button->setIcon(iconOfGlyph(ShellIcons::lockOpen, theme.scheme.onSurface, 18));
     QObject::connect(button, &QPushButton::clicked, notice, std::move(unlock));
     column->addWidget(button, 0, Qt::AlignHCenter);

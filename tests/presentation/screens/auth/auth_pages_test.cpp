@@ -271,6 +271,35 @@ TEST_F(AuthPagesTest, OnlyTheTabValueSignUpOpensTheSignUpTab)
     EXPECT_TRUE(page<AuthScreen>()->signUpForm()->isVisible());
 }
 
+// Each page's main action is a filled button and its ways elsewhere are text buttons.
+TEST_F(AuthPagesTest, EachPagesButtonsAreOfTheirKinds)
+{
+    const struct {
+        const char* location;
+        const char* label;
+        const char* kind;
+    } cases[] = {
+        { "/auth", "Sign In", "filled" },
+        { "/auth", "Forgot Password?", "text" },
+        { "/auth", "Sign Up", "text" },
+        { "/auth?tab=sign-up", "Create Account", "filled" },
+        { "/auth?tab=sign-up", "Sign In", "text" },
+        { "/auth/reset-password", "Send Reset Link", "filled" },
+        { "/auth/reset-password", "Back to Sign In", "text" },
+    };
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.location) + " " + c.label);
+        router->push(QString::fromLatin1(c.location));
+        settle();
+        auto* button = qobject_cast<QPushButton*>(shown(topPage(), QString::fromUtf8(c.label)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("buttonKind").toString(), QString::fromLatin1(c.kind));
+        router->pop();
+        settle();
+    }
+}
+
 TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
 {
     open(QStringLiteral("/auth?tab=sign-up"));

@@ -423,6 +423,11 @@ protected:
             EXPECT_FALSE(landing->createButton()->icon().isNull());
         }
         EXPECT_EQ(landing->joinButton()->icon().isNull(), create);
+        if (create) {
+            EXPECT_EQ(landing->createButton()->property("buttonKind").toString(), "filled");
+        }
+        EXPECT_EQ(
+            landing->joinButton()->property("buttonKind").toString(), create ? "text" : "filled");
         // The three blocks come in through the shared entrance.
         auto* entrance = findWidget<AnimatedEntrance>(landing);
         ASSERT_NE(entrance, nullptr);
@@ -979,6 +984,8 @@ TEST_F(TeamScreens, ATeamNameIsCheckedOnlyOnPressAndAFailedCreateKeepsTheScreen)
     auto* create = findWidget<TeamCreateScreen>(host.get());
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->nameField()->maxLength(), 50);
+    EXPECT_FALSE(create->createButton()->property("buttonKind").isValid())
+        << "the theme's raised button, of no kind";
     create->nameField()->setText(QStringLiteral("   "));
     EXPECT_EQ(create->problemText(), QString()) << "nothing while typing";
     click(create->createButton());
@@ -1493,6 +1500,9 @@ TEST_F(TeamScreens, TheQuestionsCardShowsTheLatestSayingLiterallyAndOpensEveryQu
         shown(sheet(),
             QStringLiteral("Messages are end-to-end encrypted. Unlock your account to read them.")),
         nullptr);
+    auto* unlock = qobject_cast<QPushButton*>(shown(sheet(), QStringLiteral("Unlock")));
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(unlock->property("buttonKind").toString(), "tonal");
     EXPECT_FALSE(sheet()->findChild<QWidget*>(QStringLiteral("replyField"))->isVisibleTo(sheet()));
     pressEscape();
     EXPECT_EQ(sheet()->page(), CommentThreadSheet::Page::list);

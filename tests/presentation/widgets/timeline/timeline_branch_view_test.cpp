@@ -17,6 +17,7 @@
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "support/high_contrast_look.h"
 #include "support/pending_work.h"
 #include "timeline_test_support.h"
 
@@ -290,6 +291,25 @@ TEST_F(BranchViewTest, ReopeningTheViewKeepsTheHorizontalScroll)
     view = nullptr;
     makeView({}, 500);
     EXPECT_EQ(view->scroller()->horizontalScrollBar()->value(), 300);
+}
+
+// The divider line on top of the actions bar is two thick with high contrast, one otherwise.
+TEST_F(BranchViewTest, TheBarsDividerIsTwoThickInHighContrastOnly)
+{
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        makeView();
+        ASSERT_NE(bar(), nullptr);
+        const QImage drawn = bar()->grab().toImage();
+        const QRgb line = currentTheme().scheme.outlineVariant.rgb();
+        int rows = 0;
+        while (rows < drawn.height() && drawn.pixel(4, rows) == line)
+            ++rows;
+        EXPECT_EQ(rows, contrast ? 2 : 1);
+        delete view;
+        view = nullptr;
+    }
 }
 
 TEST_F(BranchViewTest, ReadOnlyHasNoActionsBarButTapsWork)

@@ -16,6 +16,7 @@
 #include "data/models/video_reference.h"
 
 #include "core/platform/editor_ports.h"
+#include "support/high_contrast_look.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -413,6 +414,23 @@ TEST_F(SelectionActionsTest, TheActionsSitInACardThatWrapsThem)
     for (const QAbstractButton* button : { straighten, reset })
         EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())));
     delete panel;
+}
+
+// With high contrast the actions' card is the theme's raised card in its card border.
+TEST_F(SelectionActionsTest, TheActionsCardIsOutlinedInHighContrastOnly)
+{
+    show(1);
+    for (const bool contrast : { false, true }) {
+        SCOPED_TRACE(contrast ? "high contrast" : "normal");
+        const ScopedContrast scoped(contrast);
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(0, 0, 190, 700);
+        panel->show();
+        select({ "p1" });
+        ASSERT_FALSE(panel->straightenButton()->isHidden());
+        EXPECT_EQ(outlinedAsCard(panel->selectionActions()), contrast);
+        delete panel;
+    }
 }
 
 TEST_F(SelectionActionsTest, PressingAnActionEditsTheKeyframeAsOneUndoStep)
